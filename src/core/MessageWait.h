@@ -1,0 +1,10 @@
+// Waits that keep dispatching the calling thread's window messages, so that a
+// UI thread stays responsive (and COM calls into it proceed) while it waits.
+#pragma once
+
+#include <windows.h>
+
+// Returns what WaitForMultipleObjects would, or WAIT_TIMEOUT. A WM_QUIT met while
+// waiting is posted again so the caller's own loop still ends.
+DWORD WaitWithMessageLoop(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD timeoutMs);
+DWORD WaitWithMessageLoopSingle(HANDLE handle, DWORD timeoutMs);

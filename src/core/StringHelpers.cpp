@@ -1,0 +1,168 @@
+#include "core/StringHelpers.h"
+
+#include <windows.h>
+
+#include <cwchar>
+
+namespace {
+
+volatile LONG g_objectCounter = 0;
+
+template <class Container> void SplitInto(Container& pieces, const wchar_t* text, wchar_t separator)
+{
+    if (!text) return;
+    const wchar_t* start = text;
+    for (const wchar_t* p = text;; ++p) {
+        if (*p == separator || !*p) {
+            pieces.emplace_back(start, int(p - start));
+            if (!*p) return;
+            start = p + 1;
+        }
+    }
+}
+
+bool IsUnsafeUrlChar(wchar_t c)
+{
+    if (c < 0x20 || c > 0x7E) return true;
+    return wcschr(L";\\?@&=+$, <>#%\"{}|^[]`", c) != nullptr;
+}
+
+} // namespace
+
+bool StringStartsWith(const CString& text, const wchar_t* prefix)
+{
+    if (!prefix) return false;
+    const size_t length = wcslen(prefix);
+    return length <= size_t(text.GetLength()) && wmemcmp(text.GetString(), prefix, length) == 0;
+}
+
+bool EndsWith(const CString& text, const wchar_t* suffix)
+{
+    if (!suffix) return false;
+    const size_t length = wcslen(suffix);
+    const size_t total = size_t(text.GetLength());
+    return length <= total && wmemcmp(text.GetString() + total - length, suffix, length) == 0;
+}
+
+bool StartsWithNoCase(const CString& text, const wchar_t* prefix)
+{
+    if (!prefix) return false;
+    const int length = int(wcslen(prefix));
+    return length <= text.GetLength() && text.Left(length).CompareNoCase(prefix) == 0;
+}
+
+HRESULT EscapeJsString(CString& out, const wchar_t* text)
+{
+    out.Empty();
+    if (!text) return S_OK;
+    const size_t length = wcslen(text);
+    if (length >= (size_t(1) << 30)) return E_INVALIDARG;
+    std::wstring& result = out.Str();
+    result.reserve(length + length / 8);
+    for (const wchar_t* p = text; *p; ++p) {
+        switch (*p) {
+        case L'\\': result += L"\\\\"; break;
+        case L'\'': result += L"\\'"; break;
+        case L'\r': result += L"\\r"; break;
+        case L'\n': result += L"\\n"; break;
+        default: result += *p; break;
+        }
+    }
+    return S_OK;
+}
+
+bool UrlEscapeString(const CString& text, CString& out)
+{
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    const std::string utf8 = ToUtf8(text.GetString(), text.GetLength());
+    if (utf8.empty() && !text.IsEmpty()) return false;
+    std::wstring result;
+    result.reserve(utf8.size() + utf8.size() / 4);
+    for (const unsigned char byte : utf8) {
+        if (IsUnsafeUrlChar(wchar_t(byte))) {
+            result += L'%';
+            result += kHex[byte >> 4];
+            result += kHex[byte & 15];
+        } else {
+            result += wchar_t(byte);
+        }
+    }
+    out = CString(std::move(result));
+    return true;
+}
+
+void SplitAtChar(CString& left, CString& right, const wchar_t* text, wchar_t separator)
+{
+    left.Empty();
+    right.Empty();
+    if (!text) return;
+    const wchar_t* at = wcschr(text, separator);
+    if (!at || !separator) {
+        left = text;
+        return;
+    }
+    left = CString(text, int(at - text));
+    right = at + 1;
+}
+
+void SplitToList(std::list<CString>& pieces, const wchar_t* text, wchar_t separator)
+{
+    SplitInto(pieces, text, separator);
+}
+
+void SplitToVector(std::vector<CString>& pieces, const wchar_t* text, wchar_t separator)
+{
+    SplitInto(pieces, text, separator);
+}
+
+void SplitPairsToMap(std::map<CString, CString>& map, const std::list<CString>& texts, wchar_t separator)
+{
+    for (const CString& text : texts) {
+        CString key, value;
+        SplitAtChar(key, value, text, separator);
+        map[key] = value;
+    }
+}
+
+void FormatGuid(CString& out, const GUID& guid)
+{
+    wchar_t buffer[39];
+    if (StringFromGUID2(guid, buffer, 39) == 0) {
+        out.Empty();
+        return;
+    }
+    out = buffer;
+}
+
+long ParseLong(const wchar_t* text, int base) { return text ? wcstol(text, nullptr, base) : 0; }
+unsigned long ParseULong(const wchar_t* text, int base) { return text ? wcstoul(text, nullptr, base) : 0; }
+long long ParseInt64(const wchar_t* text, int base) { return text ? _wcstoi64(text, nullptr, base) : 0; }
+unsigned long long ParseUInt64(const wchar_t* text, int base) { return text ? _wcstoui64(text, nullptr, base) : 0; }
+
+HRESULT BoolToHResult(BOOL flag)
+{
+    if (flag) return S_OK;
+    return HRESULT_FROM_WIN32(GetLastError());
+}
+
+LONG NextObjectId() { return InterlockedIncrement(&g_objectCounter); }
+
+std::string ToUtf8(const wchar_t* text, int length)
+{
+    if (!text || length == 0) return {};
+    if (length < 0) length = int(wcslen(text));
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string result(size_t(needed > 0 ? needed : 0), '\0');
+    if (needed > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), needed, nullptr, nullptr);
+    return result;
+}
+
+CString FromUtf8(const char* text, int length)
+{
+    if (!text || length == 0) return {};
+    if (length < 0) length = int(strlen(text));
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, text, length, nullptr, 0);
+    CString result;
+    if (needed > 0) MultiByteToWideChar(CP_UTF8, 0, text, length, result.GetBufferSetLength(needed), needed);
+    return result;
+}

@@ -1,0 +1,48 @@
+// Small text helpers shared by every subsystem.
+#pragma once
+
+#include <list>
+#include <map>
+#include <vector>
+
+#include "platform/String.h"
+
+// Prefix and suffix tests: a null prefix never matches, an empty one always does.
+bool StringStartsWith(const CString& text, const wchar_t* prefix);
+bool EndsWith(const CString& text, const wchar_t* suffix);
+// As StringStartsWith, folding only A-Z and a-z as the C locale does.
+bool StartsWithNoCase(const CString& text, const wchar_t* prefix);
+
+// For a single-quoted script string: \ ' CR LF become \\ \' \r \n.
+// Null gives empty text; a text of 2^30 characters or more gives E_INVALIDARG.
+HRESULT EscapeJsString(CString& out, const wchar_t* text);
+// Percent-escapes the characters not allowed in an address, and "%" itself;
+// characters beyond ASCII are escaped as their UTF-8 bytes.
+bool UrlEscapeString(const CString& text, CString& out);
+
+// Cuts at the first 'separator': left gets the text before it, right the text after.
+void SplitAtChar(CString& left, CString& right, const wchar_t* text, wchar_t separator);
+// Appends every piece between separators, empty pieces included; null appends nothing.
+void SplitToList(std::list<CString>& pieces, const wchar_t* text, wchar_t separator);
+void SplitToVector(std::vector<CString>& pieces, const wchar_t* text, wchar_t separator);
+// "key<separator>value" texts into a map; later keys replace earlier ones.
+void SplitPairsToMap(std::map<CString, CString>& map, const std::list<CString>& texts, wchar_t separator);
+
+// The GUID in braces with upper-case digits; empty when it cannot be formatted.
+void FormatGuid(CString& out, const GUID& guid);
+
+// The C library's conversions; null gives 0.
+long ParseLong(const wchar_t* text, int base = 10);
+unsigned long ParseULong(const wchar_t* text, int base = 10);
+long long ParseInt64(const wchar_t* text, int base = 10);
+unsigned long long ParseUInt64(const wchar_t* text, int base = 10);
+
+// S_OK for a nonzero flag, else the last Win32 error (S_OK when there is none).
+HRESULT BoolToHResult(BOOL flag);
+
+// The next value of the process-wide object counter: 1, 2, 3 ...
+LONG NextObjectId();
+
+// UTF-16 to UTF-8 and back, for hashes, files and sockets.
+std::string ToUtf8(const wchar_t* text, int length = -1);
+CString FromUtf8(const char* text, int length = -1);

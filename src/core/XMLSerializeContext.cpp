@@ -1,0 +1,297 @@
+#include "core/XMLSerializeContext.h"
+
+#include <cwchar>
+
+#include "core/StringHelpers.h"
+#include "core/XmlDom.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "platform/Variant.h"
+
+// ---- text forms ----------------------------------------------------------------------------------
+
+CString BoolToText(uint8_t value)
+{
+    CString text;
+    text.Format(L"%i", int(value));
+    return text;
+}
+
+CString IntToText(int32_t value)
+{
+    CString text;
+    text.Format(L"%i", value);
+    return text;
+}
+
+CString UInt32ToText(uint32_t value) { return Int64ToText(int64_t(value)); }
+
+CString Int64ToText(int64_t value)
+{
+    CString text;
+    text.Format(L"%I64d", value);
+    return text;
+}
+
+CString UInt64ToText(uint64_t value)
+{
+    CString text;
+    text.Format(L"%I64u", value);
+    return text;
+}
+
+CString FloatToText(float value) { return DoubleToText(double(value)); }
+
+CString DoubleToText(double value)
+{
+    CString text;
+    text.Format(L"%.9e", value);
+    return text;
+}
+
+CString GuidToText(const GUID& value)
+{
+    CString text;
+    FormatGuid(text, value);
+    return text;
+}
+
+bool TextToBool(const CString& text, uint8_t& value)
+{
+    value = uint8_t(wcstol(text, nullptr, 10));
+    return !text.IsEmpty();
+}
+
+bool TextToInt(const CString& text, int32_t& value)
+{
+    value = int32_t(wcstol(text, nullptr, 10));
+    return !text.IsEmpty();
+}
+
+bool TextToUInt32(const CString& text, uint32_t& value)
+{
+    value = uint32_t(_wcstoi64(text, nullptr, 10));
+    return !text.IsEmpty();
+}
+
+bool TextToInt64(const CString& text, int64_t& value)
+{
+    value = _wcstoi64(text, nullptr, 10);
+    return !text.IsEmpty();
+}
+
+bool TextToUInt64(const CString& text, uint64_t& value)
+{
+    value = _wcstoui64(text, nullptr, 10);
+    return !text.IsEmpty();
+}
+
+bool TextToFloat(const CString& text, float& value)
+{
+    value = float(wcstod(text, nullptr));
+    return !text.IsEmpty();
+}
+
+bool TextToDouble(const CString& text, double& value)
+{
+    value = wcstod(text, nullptr);
+    return !text.IsEmpty();
+}
+
+bool TextToGuid(const CString& text, GUID& value)
+{
+    // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
+    if (text.GetLength() != 38 || text[0] != L'{' || text[37] != L'}') return false;
+    unsigned char bytes[16];
+    int byte = 0;
+    for (int i = 1; i < 37;) {
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
+            if (text[i++] != L'-') return false;
+            continue;
+        }
+        int pair = 0;
+        for (int k = 0; k < 2; ++k, ++i) {
+            const wchar_t c = text[i];
+            const int digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                              : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                              : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                                       : -1;
+            if (digit < 0) return false;
+            pair = pair * 16 + digit;
+        }
+        bytes[byte++] = static_cast<unsigned char>(pair);
+    }
+    value.Data1 = (unsigned long)bytes[0] << 24 | (unsigned long)bytes[1] << 16 | (unsigned long)bytes[2] << 8 | bytes[3];
+    value.Data2 = static_cast<unsigned short>(bytes[4] << 8 | bytes[5]);
+    value.Data3 = static_cast<unsigned short>(bytes[6] << 8 | bytes[7]);
+    std::copy(bytes + 8, bytes + 16, value.Data4);
+    return true;
+}
+
+bool TextToString(const CString& text, CString& value)
+{
+    value = text;
+    return true;
+}
+
+// ---- document ------------------------------------------------------------------------------------
+
+HRESULT CXMLSerializeContext::NewDocument()
+{
+    m_node.Reset();
+    RETURN_IF_FAILED(CreateDomDocument(kClsidDomDocument30, true, m_document));
+    m_node = m_document.Get();
+    return S_OK;
+}
+
+bool CXMLSerializeContext::Load(const wchar_t* source, bool fromFile)
+{
+    if (!source) return false;
+    if (!m_document && FAILED(CreateDomDocument(kClsidDomDocument30, true, m_document))) return false;
+    VARIANT_BOOL parsed = VARIANT_FALSE;
+    const HRESULT hr = fromFile ? m_document->load(Variant(source), &parsed) : m_document->loadXML(BStr(source), &parsed);
+    if (FAILED(hr) || !parsed) return false;
+    m_node = m_document.Get();
+    return true;
+}
+
+HRESULT CXMLSerializeContext::Save(const wchar_t* fileName) const
+{
+    RETURN_HR_IF(E_UNEXPECTED, !m_document);
+    return SaveDomDocument(m_document.Get(), fileName);
+}
+
+CString CXMLSerializeContext::GetXml() const
+{
+    BStr xml;
+    if (!m_node || FAILED(m_node->get_xml(xml.Put()))) return CString();
+    return xml.ToString();
+}
+
+CString CXMLSerializeContext::GetDocumentXml() const
+{
+    BStr xml;
+    if (!m_document || FAILED(m_document->get_xml(xml.Put()))) return CString();
+    return xml.ToString();
+}
+
+// ---- children ------------------------------------------------------------------------------------
+
+CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeType, bool reuse) const
+{
+    CXMLSerializeContext child(*this);
+    child.m_node.Reset();
+    if (!m_node || !name) return child;
+
+    // "name:index": the index counts elements of that name when loading.
+    const CString fullName(name);
+    const int colon = fullName.Find(L':');
+    const CString bareName = colon < 0 ? fullName : fullName.Left(colon);
+    const long index = colon < 0 ? 0 : wcstol(fullName.GetString() + colon + 1, nullptr, 10);
+
+    if (nodeType == kAttribute) {
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(m_node.As(element))) return child;
+        if (m_loading) {
+            ComPtr<IXMLDOMAttribute> attribute;
+            if (element->getAttributeNode(BStr(bareName), attribute.Put()) == S_OK && attribute)
+                child.m_node = attribute.Get();
+        } else if (m_document) {
+            // A new node replaces an attribute of the same name: the last write wins.
+            // The node in the tree is looked up again, since a DOM may store a copy.
+            const BStr attributeName(bareName);
+            ComPtr<IXMLDOMAttribute> attribute, replaced, stored;
+            if (SUCCEEDED(m_document->createAttribute(attributeName, attribute.Put())) &&
+                SUCCEEDED(element->setAttributeNode(attribute.Get(), replaced.Put())) &&
+                element->getAttributeNode(attributeName, stored.Put()) == S_OK)
+                child.m_node = stored.Get();
+        }
+        return child;
+    }
+
+    if (m_loading) {
+        child.m_node = FindChildElement(m_node.Get(), bareName, index);
+        return child;
+    }
+    if (reuse && colon < 0) {
+        child.m_node = FindChildElement(m_node.Get(), fullName, 0);
+        if (child.m_node) return child;
+    }
+    ComPtr<IXMLDOMElement> element;
+    ComPtr<IXMLDOMNode> appended;
+    if (m_document && SUCCEEDED(m_document->createElement(BStr(bareName), element.Put())) &&
+        SUCCEEDED(m_node->appendChild(element.Get(), appended.Put())))
+        child.m_node = std::move(appended);
+    return child;
+}
+
+int CXMLSerializeContext::CountChildren(const wchar_t* name) const
+{
+    // Callers create this many entries, so a failing query counts as none.
+    return m_node ? int(CountChildElements(m_node.Get(), name)) : 0;
+}
+
+// ---- exchange ------------------------------------------------------------------------------------
+
+bool CXMLSerializeContext::ReadText(CString& text) const
+{
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(m_node->get_nodeType(&type))) return false;
+    if (type == NODE_ATTRIBUTE) {
+        Variant value;
+        if (FAILED(m_node->get_nodeValue(value.Put()))) return false;
+        text = value.ToString();
+        return true;
+    }
+    BStr content;
+    if (FAILED(m_node->get_text(content.Put()))) return false;
+    text = content.ToString();
+    return true;
+}
+
+bool CXMLSerializeContext::WriteText(const CString& text) const
+{
+    DOMNodeType type = NODE_INVALID;
+    if (!m_document || FAILED(m_node->get_nodeType(&type))) return false;
+    if (type == NODE_ATTRIBUTE) {
+        // Appending to an attribute extends its value.
+        Variant value;
+        if (FAILED(m_node->get_nodeValue(value.Put()))) return false;
+        return SUCCEEDED(m_node->put_nodeValue(Variant(value.ToString() + text)));
+    }
+    ComPtr<IXMLDOMText> textNode;
+    ComPtr<IXMLDOMNode> appended;
+    return SUCCEEDED(m_document->createTextNode(BStr(text), textNode.Put())) &&
+           SUCCEEDED(m_node->appendChild(textNode.Get(), appended.Put()));
+}
+
+template <class T, class Writer, class Reader>
+bool CXMLSerializeContext::ExchangeValue(T& value, Writer write, Reader read)
+{
+    if (!m_node) return false;
+    if (m_loading) {
+        CString text;
+        return ReadText(text) && read(text, value);
+    }
+    return WriteText(write(value));
+}
+
+bool CXMLSerializeContext::ExchangeBool(uint8_t& value) { return ExchangeValue(value, BoolToText, TextToBool); }
+bool CXMLSerializeContext::ExchangeInt(int32_t& value) { return ExchangeValue(value, IntToText, TextToInt); }
+bool CXMLSerializeContext::ExchangeUInt32(uint32_t& value) { return ExchangeValue(value, UInt32ToText, TextToUInt32); }
+bool CXMLSerializeContext::ExchangeInt64(int64_t& value) { return ExchangeValue(value, Int64ToText, TextToInt64); }
+bool CXMLSerializeContext::ExchangeUInt64(uint64_t& value) { return ExchangeValue(value, UInt64ToText, TextToUInt64); }
+bool CXMLSerializeContext::ExchangeFloat(float& value) { return ExchangeValue(value, FloatToText, TextToFloat); }
+bool CXMLSerializeContext::ExchangeDouble(double& value) { return ExchangeValue(value, DoubleToText, TextToDouble); }
+bool CXMLSerializeContext::ExchangeString(CString& value) { return ExchangeValue(value, [](const CString& v) { return v; }, TextToString); }
+
+bool CXMLSerializeContext::ExchangeGuid(GUID& value)
+{
+    // Reading a text that is not a braced GUID leaves the value as it was.
+    return ExchangeValue(value, GuidToText, [](const CString& text, GUID& guid) {
+        GUID parsed;
+        if (!TextToGuid(text, parsed)) return false;
+        guid = parsed;
+        return true;
+    });
+}

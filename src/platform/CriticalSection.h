@@ -1,0 +1,30 @@
+// A re-entrant critical section and its scoped lock.
+#pragma once
+
+#include <windows.h>
+
+class CriticalSection {
+public:
+    CriticalSection() { InitializeCriticalSection(&m_section); }
+    ~CriticalSection() { DeleteCriticalSection(&m_section); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    void Lock() { EnterCriticalSection(&m_section); }
+    void Unlock() { LeaveCriticalSection(&m_section); }
+    bool TryLock() { return TryEnterCriticalSection(&m_section) != FALSE; }
+
+private:
+    CRITICAL_SECTION m_section;
+};
+
+class ScopedLock {
+public:
+    explicit ScopedLock(CriticalSection& section) : m_section(section) { m_section.Lock(); }
+    ~ScopedLock() { m_section.Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    CriticalSection& m_section;
+};

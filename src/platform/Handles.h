@@ -1,0 +1,81 @@
+// Owners of Win32 handles: each closes its handle with the right function.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+template <class Traits> class UniqueResource {
+public:
+    using Type = typename Traits::Type;
+
+    UniqueResource() = default;
+    explicit UniqueResource(Type value) : m_value(value) {}
+    UniqueResource(UniqueResource&& other) noexcept : m_value(other.Release()) {}
+    ~UniqueResource() { Reset(); }
+    UniqueResource(const UniqueResource&) = delete;
+    UniqueResource& operator=(const UniqueResource&) = delete;
+    UniqueResource& operator=(UniqueResource&& other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
+
+    Type Get() const { return m_value; }
+    bool IsValid() const { return Traits::IsValid(m_value); }
+    explicit operator bool() const { return IsValid(); }
+
+    void Reset(Type value = Traits::Invalid())
+    {
+        Type old = std::exchange(m_value, value);
+        if (Traits::IsValid(old)) Traits::Close(old);
+    }
+    Type Release() { return std::exchange(m_value, Traits::Invalid()); }
+    // The address to receive a new handle; any held handle is closed first.
+    Type* Put() { Reset(); return &m_value; }
+
+private:
+    Type m_value = Traits::Invalid();
+};
+
+struct KernelHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return nullptr; }
+    // Win32 uses both null and INVALID_HANDLE_VALUE for "no handle".
+    static bool IsValid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Type h) { CloseHandle(h); }
+};
+
+struct MappedViewTraits {
+    using Type = void*;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type p) { return p != nullptr; }
+    static void Close(Type p) { UnmapViewOfFile(p); }
+};
+
+struct RegKeyTraits {
+    using Type = HKEY;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type k) { return k != nullptr; }
+    static void Close(Type k) { RegCloseKey(k); }
+};
+
+struct GdiObjectTraits {
+    using Type = HGDIOBJ;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type o) { return o != nullptr; }
+    static void Close(Type o) { DeleteObject(o); }
+};
+
+struct ModuleTraits {
+    using Type = HMODULE;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type m) { return m != nullptr; }
+    static void Close(Type m) { FreeLibrary(m); }
+};
+
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
+using UniqueMappedView = UniqueResource<MappedViewTraits>;
+using UniqueRegKey = UniqueResource<RegKeyTraits>;
+using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
+using UniqueModule = UniqueResource<ModuleTraits>;

@@ -1,0 +1,56 @@
+#include "platform/Unknown.h"
+
+namespace {
+volatile LONG g_objectCount = 0;
+}
+
+CUnknown::CUnknown(const wchar_t* name, IUnknown* outer)
+    : m_name(name),
+      m_owner(outer ? outer : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)))
+{
+    InterlockedIncrement(&g_objectCount);
+}
+
+CUnknown::~CUnknown()
+{
+    InterlockedDecrement(&g_objectCount);
+}
+
+LONG CUnknown::ObjectCount()
+{
+    return InterlockedCompareExchange(&g_objectCount, 0, 0);
+}
+
+HRESULT CUnknown::GetInterface(IUnknown* self, void** object)
+{
+    if (!object) return E_POINTER;
+    *object = self;
+    self->AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CUnknown::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown)
+        return GetInterface(reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)), object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingAddRef()
+{
+    return ULONG(InterlockedIncrement(&m_refCount));
+}
+
+ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingRelease()
+{
+    const LONG count = InterlockedDecrement(&m_refCount);
+    if (count == 0) {
+        // Guard against re-entry while the destructor releases what it holds.
+        m_refCount = 1;
+        delete this;
+        return 0;
+    }
+    return ULONG(count > 0 ? count : 0);
+}

@@ -1,0 +1,53 @@
+// CUnknown: the base of the program's COM objects, with aggregation-aware
+// reference counting. A derived class answers its own interfaces in
+// NonDelegatingQueryInterface and forwards IUnknown with CORVIX_DECLARE_IUNKNOWN.
+#pragma once
+
+#include <objbase.h>
+
+// The object's own IUnknown, which an aggregating outer object holds. Its three
+// entries stand where IUnknown's do, so a pointer to it can serve as an IUnknown*.
+struct INonDelegatingUnknown {
+    virtual HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) = 0;
+    virtual ULONG STDMETHODCALLTYPE NonDelegatingAddRef() = 0;
+    virtual ULONG STDMETHODCALLTYPE NonDelegatingRelease() = 0;
+};
+
+class CUnknown : public INonDelegatingUnknown {
+public:
+    // 'outer' is the aggregating object, or null for an object of its own.
+    CUnknown(const wchar_t* name, IUnknown* outer);
+    virtual ~CUnknown();
+    CUnknown(const CUnknown&) = delete;
+    CUnknown& operator=(const CUnknown&) = delete;
+
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE NonDelegatingAddRef() override;
+    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
+
+    // Where IUnknown calls go: the outer object, or this object's own IUnknown.
+    IUnknown* GetOwner() const { return m_owner; }
+    const wchar_t* Name() const { return m_name; }
+
+    // Number of CUnknown objects alive in the process (for leak checks and unloading).
+    static LONG ObjectCount();
+
+protected:
+    // Hands out 'self' as the interface asked for, with a new reference.
+    static HRESULT GetInterface(IUnknown* self, void** object);
+
+    volatile LONG m_refCount = 0;
+
+private:
+    const wchar_t* m_name;
+    IUnknown* m_owner;
+};
+
+// Forwards the three IUnknown entries of a derived class's interfaces to the owner.
+#define CORVIX_DECLARE_IUNKNOWN                                                              \
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override                          \
+    {                                                                                        \
+        return GetOwner()->QueryInterface(iid, object);                                     \
+    }                                                                                        \
+    STDMETHODIMP_(ULONG) AddRef() override { return GetOwner()->AddRef(); }                  \
+    STDMETHODIMP_(ULONG) Release() override { return GetOwner()->Release(); }

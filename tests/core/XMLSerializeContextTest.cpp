@@ -1,0 +1,246 @@
+#include "common/Test.h"
+
+#include <cfloat>
+
+#include "common/TestFiles.h"
+#include "core/XMLSerializeContext.h"
+
+namespace {
+
+// A record of every field type, with a nested record and a repeated child.
+struct Position {
+    float x = 0, y = 0;
+    bool Serialize(CXMLSerializeContext& context)
+    {
+        context.ExchangeField(L"x", x, 0.5f);
+        context.ExchangeField(L"y", y, 0.5f);
+        return true;
+    }
+};
+
+struct Record {
+    uint8_t visible = 1;
+    int32_t count = 0;
+    uint32_t color = 0;
+    int64_t frames = 0;
+    uint64_t bytes = 0;
+    double rate = 0;
+    GUID id = GUID_NULL;
+    CString name;
+    Position position;
+    std::vector<CString> tags;
+
+    bool Serialize(CXMLSerializeContext& context)
+    {
+        context.ExchangeField(L"visible", visible, 1);
+        context.ExchangeField(L"count", count, -1);
+        context.ExchangeField(L"color", color, 0xFFFFFFFFu);
+        context.ExchangeField(L"frames", frames, 0);
+        context.ExchangeField(L"bytes", bytes, 0);
+        context.ExchangeField(L"rate", rate, 29.97);
+        context.ExchangeField(L"id", id, GUID_NULL);
+        context.ExchangeField(L"name", name, L"unnamed");
+        CXMLSerializeContext pos = context.Child(L"pos");
+        if (!pos.ExchangeObject(position)) position = Position{0.5f, 0.5f};
+        if (context.IsLoading()) tags.resize(size_t(context.CountChildren(L"tag")));
+        for (size_t i = 0; i < tags.size(); ++i) {
+            CString name;
+            name.Format(L"tag:%u", unsigned(i));
+            CXMLSerializeContext tag = context.Child(name);
+            tag.ExchangeField(L"", tags[i], L"");
+        }
+        return true;
+    }
+};
+
+CXMLSerializeContext LoadText(const wchar_t* xml)
+{
+    CXMLSerializeContext context(1, 0);
+    EXPECT_TRUE(context.Load(xml, false));
+    return context.Child(L"configuration");
+}
+
+TEST(XMLSerializeContext, RecordRoundTripsWithExactTexts)
+{
+    Record record;
+    record.visible = 0;
+    record.count = -7;
+    record.color = 4294967295u;
+    record.frames = INT64_MIN;
+    record.bytes = UINT64_MAX;
+    record.rate = 0.1;
+    record.id = {0x0A1B2C3D, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+    record.name = L"Camera <1> & \"mic\"";
+    record.position = {0.1f, 1920.0f};
+    record.tags = {L"a", L"", L"c"};
+
+    CXMLSerializeContext saved = SaveRecordXml(record, 0);
+    const CString xml = saved.GetDocumentXml();
+    for (const wchar_t* expected : {L"visible=\"0\"", L"count=\"-7\"", L"color=\"4294967295\"",
+                                    L"frames=\"-9223372036854775808\"", L"bytes=\"18446744073709551615\"",
+                                    L"rate=\"1.000000000e-01\"", L"id=\"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}\"",
+                                    L"x=\"1.000000015e-01\"", L"y=\"1.920000000e+03\"", L"<tag>a</tag>"})
+        EXPECT_NE(xml.Find(expected), -1) << expected << L" in " << xml.GetString();
+
+    Record loaded;
+    ASSERT_TRUE(LoadRecordXml(loaded, xml, false));
+    EXPECT_EQ(loaded.visible, 0);
+    EXPECT_EQ(loaded.count, -7);
+    EXPECT_EQ(loaded.color, 4294967295u);
+    EXPECT_EQ(loaded.frames, INT64_MIN);
+    EXPECT_EQ(loaded.bytes, UINT64_MAX);
+    EXPECT_EQ(loaded.rate, 0.1);
+    EXPECT_TRUE(IsEqualGUID(loaded.id, record.id));
+    EXPECT_EQ(loaded.name, record.name);
+    EXPECT_EQ(loaded.position.x, 0.1f);
+    EXPECT_EQ(loaded.position.y, 1920.0f);
+    EXPECT_EQ(loaded.tags, record.tags);
+}
+
+TEST(XMLSerializeContext, MissingEmptyAndMalformedFieldsOnLoad)
+{
+    Record record;
+    ASSERT_TRUE(LoadRecordXml(record, L"<configuration count='' color='abc' frames=' 42x' name='' id='0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9'/>", false));
+    EXPECT_EQ(record.visible, 1);         // missing: default
+    EXPECT_EQ(record.count, -1);          // empty number: default
+    EXPECT_EQ(record.color, 0u);          // not a number: 0
+    EXPECT_EQ(record.frames, 42);         // leading blank, trailing junk
+    EXPECT_EQ(record.rate, 29.97);
+    EXPECT_EQ(record.name, L"");          // present but empty: kept
+    EXPECT_TRUE(IsEqualGUID(record.id, GUID_NULL));  // no braces: default
+    EXPECT_EQ(record.position.x, 0.5f);   // missing nested record: defaults
+    EXPECT_TRUE(record.tags.empty());
+}
+
+TEST(XMLSerializeContext, PrimitiveReadingRules)
+{
+    struct Case { const wchar_t* text; uint8_t asBool; uint32_t asUInt32; int32_t asInt; };
+    const Case cases[] = {
+        {L"1", 1, 1, 1},
+        {L"0", 0, 0, 0},
+        {L"256", 0, 256, 256},
+        {L"2", 2, 2, 2},
+        {L"-1", 255, 4294967295u, -1},
+        {L"4294967295", 255, 4294967295u, INT32_MAX},   // the 32-bit conversion saturates
+        {L"-99999999999", 0, 0xB7891801u, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        CString xml;
+        xml.Format(L"<configuration v='%s'/>", c.text);
+        CXMLSerializeContext field = LoadText(xml).Child(L"v", CXMLSerializeContext::kAttribute);
+        uint8_t b = 9;
+        uint32_t u = 9;
+        int32_t i = 9;
+        EXPECT_TRUE(field.ExchangeBool(b));
+        EXPECT_TRUE(field.ExchangeUInt32(u));
+        EXPECT_TRUE(field.ExchangeInt(i));
+        EXPECT_EQ(b, c.asBool) << c.text;
+        EXPECT_EQ(u, c.asUInt32) << c.text;
+        EXPECT_EQ(i, c.asInt) << c.text;
+    }
+
+    CXMLSerializeContext root = LoadText(L"<configuration e='' s=''/>");
+    int32_t value = 5;
+    EXPECT_FALSE(root.Child(L"e", 2).ExchangeInt(value));
+    EXPECT_EQ(value, 0);                  // an empty text still stores 0
+    value = 5;
+    EXPECT_FALSE(root.Child(L"missing", 2).ExchangeInt(value));
+    EXPECT_EQ(value, 5);                  // a missing node leaves the value
+    CString text(L"old");
+    EXPECT_TRUE(root.Child(L"s", 2).ExchangeString(text));
+    EXPECT_EQ(text, L"");
+}
+
+TEST(XMLSerializeContext, IndexedChildrenWhenLoadingAndSaving)
+{
+    CXMLSerializeContext root = LoadText(L"<configuration><item n='0'/><other/><item n='1'/><item n='2'/><item n='3'/></configuration>");
+    EXPECT_EQ(root.CountChildren(L"item"), 4);
+    EXPECT_EQ(root.CountChildren(L""), 5);
+    int32_t n = -1;
+    EXPECT_TRUE(root.Child(L"item:2").Child(L"n", 2).ExchangeInt(n));
+    EXPECT_EQ(n, 2);
+    CXMLSerializeContext beyond = root.Child(L"item:7");
+    EXPECT_EQ(beyond.GetNode(), nullptr);
+    EXPECT_FALSE(beyond.ExchangeInt(n));
+    EXPECT_EQ(beyond.Child(L"n", 2).GetNode(), nullptr);
+    EXPECT_EQ(beyond.CountChildren(L"item"), 0);
+
+    CXMLSerializeContext saving(0, 0);
+    ASSERT_EQ(saving.NewDocument(), S_OK);
+    CXMLSerializeContext config = saving.Child(L"configuration", 1, true);
+    CXMLSerializeContext again = saving.Child(L"configuration", 1, true);
+    EXPECT_EQ(saving.CountChildren(L"configuration"), 1);
+    for (int32_t i = 0; i < 3; ++i) {
+        CString name;
+        name.Format(L"item:%d", i);
+        CXMLSerializeContext item = again.Child(name, 1, true);  // indexed names are never reused
+        item.ExchangeField(L"n", i, 0);
+    }
+    EXPECT_EQ(config.CountChildren(L"item"), 3);
+    EXPECT_NE(saving.GetDocumentXml().Find(L"<item n=\"2\"/>"), -1);
+}
+
+TEST(XMLSerializeContext, AttributeWrittenTwiceKeepsTheLastValue)
+{
+    CXMLSerializeContext saving(0, 1);
+    ASSERT_EQ(saving.NewDocument(), S_OK);
+    CXMLSerializeContext root = saving.Child(L"configuration");
+    int32_t first = 1, second = 2;
+    root.Child(L"a", 2).ExchangeInt(first);
+    root.Child(L"a", 2).ExchangeInt(second);
+    EXPECT_NE(root.GetXml().Find(L"a=\"2\""), -1) << root.GetXml().GetString();
+    // Writing twice into one node appends
+    CXMLSerializeContext same = root.Child(L"b", 2);
+    same.ExchangeInt(first);
+    same.ExchangeInt(second);
+    EXPECT_NE(root.GetXml().Find(L"b=\"12\""), -1);
+}
+
+TEST(XMLSerializeContext, ContextWithoutNodeExchangesNothing)
+{
+    CXMLSerializeContext empty(1, 0);
+    double d = 1.5;
+    CString s(L"kept");
+    GUID g = GUID_NULL;
+    EXPECT_FALSE(empty.ExchangeDouble(d));
+    EXPECT_FALSE(empty.ExchangeString(s));
+    EXPECT_FALSE(empty.ExchangeGuid(g));
+    EXPECT_EQ(d, 1.5);
+    EXPECT_EQ(s, L"kept");
+    EXPECT_EQ(empty.Child(L"x").GetNode(), nullptr);
+    EXPECT_EQ(empty.CountChildren(L""), 0);
+    EXPECT_EQ(empty.GetXml(), L"");
+    Position p;
+    EXPECT_FALSE(empty.ExchangeObject(p));
+}
+
+TEST(XMLSerializeContext, OptionsAndFormatAreInherited)
+{
+    CXMLSerializeContext saving(0, 1);
+    saving.GetOptions()[L"stats"] = L"";
+    ASSERT_EQ(saving.NewDocument(), S_OK);
+    CXMLSerializeContext grandchild = saving.Child(L"configuration").Child(L"scene");
+    EXPECT_TRUE(grandchild.HasOption(L"stats"));
+    EXPECT_FALSE(grandchild.HasOption(L"other"));
+    EXPECT_EQ(grandchild.GetFormat(), 1);
+    EXPECT_FALSE(grandchild.IsLoading());
+}
+
+TEST(XMLSerializeContext, SaveReportsFailureAndKeepsTheOldFile)
+{
+    ScratchFolder folder;
+    Record record;
+    record.name = L"first";
+    const CString path = folder.File(L"presentation.xml");
+    ASSERT_EQ(SaveRecordXml(record, 0).Save(path), S_OK);
+    Record loaded;
+    ASSERT_TRUE(LoadRecordXml(loaded, path, true));
+    EXPECT_EQ(loaded.name, L"first");
+
+    EXPECT_TRUE(FAILED(SaveRecordXml(record, 0).Save(folder.File(L"no-such-folder\\x.xml"))));
+    EXPECT_TRUE(FAILED(CXMLSerializeContext(0, 0).Save(path)));  // no document
+    ASSERT_TRUE(LoadRecordXml(loaded, path, true));
+    EXPECT_FALSE(LoadRecordXml(loaded, folder.File(L"missing.xml"), true));
+}
+
+} // namespace
