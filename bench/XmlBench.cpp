@@ -35,7 +35,8 @@ void DirectOnTheDom()
 {
     ComPtr<IXMLDOMDocument> document;
     CreateDomDocument(kClsidFreeThreadedDomDocument30, false, document);
-    document->loadXML(BStr(L"<configuration><items/></configuration>"), nullptr);
+    VARIANT_BOOL parsed = VARIANT_FALSE;
+    document->loadXML(BStr(L"<configuration><items/></configuration>"), &parsed);
     ComPtr<IXMLDOMElement> root;
     document->get_documentElement(root.Put());
     CString name, value;
