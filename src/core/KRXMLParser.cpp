@@ -379,16 +379,12 @@ HRESULT CKRXMLParser2::SetAttribute(const wchar_t* path, const wchar_t* value)
 
 HRESULT CKRXMLParser2::SetAttributeInt(const wchar_t* path, int value)
 {
-    CString text;
-    text.Format(L"%d", value);
-    return m_parser.SetAttribute(path, text);
+    return m_parser.SetAttribute(path, FormatString(L"%d", value));
 }
 
 HRESULT CKRXMLParser2::SetAttributeInt64(const wchar_t* path, long long value)
 {
-    CString text;
-    text.Format(L"%I64d", value);
-    return m_parser.SetAttribute(path, text);
+    return m_parser.SetAttribute(path, FormatString(L"%I64d", value));
 }
 
 HRESULT CKRXMLParser2::SetText(const wchar_t* path, const wchar_t* text) { return m_parser.SetText(path, text); }

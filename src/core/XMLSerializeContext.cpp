@@ -10,44 +10,13 @@
 
 // ---- text forms ----------------------------------------------------------------------------------
 
-CString BoolToText(uint8_t value)
-{
-    CString text;
-    text.Format(L"%i", int(value));
-    return text;
-}
-
-CString IntToText(int32_t value)
-{
-    CString text;
-    text.Format(L"%i", value);
-    return text;
-}
-
-CString UInt32ToText(uint32_t value) { return Int64ToText(int64_t(value)); }
-
-CString Int64ToText(int64_t value)
-{
-    CString text;
-    text.Format(L"%I64d", value);
-    return text;
-}
-
-CString UInt64ToText(uint64_t value)
-{
-    CString text;
-    text.Format(L"%I64u", value);
-    return text;
-}
-
-CString FloatToText(float value) { return DoubleToText(double(value)); }
-
-CString DoubleToText(double value)
-{
-    CString text;
-    text.Format(L"%.9e", value);
-    return text;
-}
+CString BoolToText(uint8_t value) { return FormatString(L"%i", int(value)); }
+CString IntToText(int32_t value) { return FormatString(L"%i", value); }
+CString UInt32ToText(uint32_t value) { return FormatString(L"%I64d", int64_t(value)); }
+CString Int64ToText(int64_t value) { return FormatString(L"%I64d", value); }
+CString UInt64ToText(uint64_t value) { return FormatString(L"%I64u", value); }
+CString FloatToText(float value) { return FormatString(L"%.9e", double(value)); }
+CString DoubleToText(double value) { return FormatString(L"%.9e", value); }
 
 CString GuidToText(const GUID& value)
 {

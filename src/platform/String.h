@@ -122,6 +122,14 @@ private:
 
 inline const wchar_t* format_detail::Arg(const CString& s) { return s.GetString(); }
 
+// A new string formatted as CString::Format does.
+template <class... Args> CString FormatString(const wchar_t* format, const Args&... args)
+{
+    CString text;
+    text.Format(format, args...);
+    return text;
+}
+
 template <> struct std::hash<CString> {
     size_t operator()(const CString& s) const noexcept { return std::hash<std::wstring>()(s.Str()); }
 };
