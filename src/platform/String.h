@@ -23,7 +23,7 @@ template <class T> inline const T& Arg(const T& value) { return value; }
 class CString {
 public:
     CString() = default;
-    CString(const wchar_t* text) : m_text(text ? text : L"") {}
+    CString(const wchar_t* text) { if (text) m_text = text; }
     CString(const wchar_t* text, int length) : m_text(text ? std::wstring(text, size_t(length)) : std::wstring()) {}
     CString(const char* text);  // from the ANSI code page
     CString(wchar_t ch, int repeat = 1) : m_text(size_t(repeat > 0 ? repeat : 0), ch) {}
@@ -44,7 +44,12 @@ public:
     std::wstring_view View() const { return m_text; }
 
     // Building
-    CString& operator=(const wchar_t* text) { m_text = text ? text : L""; return *this; }
+    CString& operator=(const wchar_t* text)
+    {
+        if (text) m_text = text;
+        else m_text.clear();
+        return *this;
+    }
     CString& operator=(wchar_t ch) { m_text.assign(1, ch); return *this; }
     CString& operator+=(const CString& text) { m_text += text.m_text; return *this; }
     CString& operator+=(const wchar_t* text) { if (text) m_text += text; return *this; }

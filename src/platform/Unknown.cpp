@@ -6,7 +6,7 @@ volatile LONG g_objectCount = 0;
 
 CUnknown::CUnknown(const wchar_t* name, IUnknown* outer)
     : m_name(name),
-      m_owner(outer ? outer : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)))
+      m_owner(outer ? outer : &m_nonDelegating)
 {
     InterlockedIncrement(&g_objectCount);
 }
@@ -33,7 +33,7 @@ HRESULT STDMETHODCALLTYPE CUnknown::NonDelegatingQueryInterface(REFIID iid, void
 {
     if (!object) return E_POINTER;
     if (iid == IID_IUnknown)
-        return GetInterface(reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)), object);
+        return GetInterface(&m_nonDelegating, object);
     *object = nullptr;
     return E_NOINTERFACE;
 }

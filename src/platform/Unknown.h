@@ -5,8 +5,8 @@
 
 #include <objbase.h>
 
-// The object's own IUnknown, which an aggregating outer object holds. Its three
-// entries stand where IUnknown's do, so a pointer to it can serve as an IUnknown*.
+// The object's own reference counting and interface lookup, which an aggregating
+// outer object reaches through GetNonDelegatingUnknown.
 struct INonDelegatingUnknown {
     virtual HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) = 0;
     virtual ULONG STDMETHODCALLTYPE NonDelegatingAddRef() = 0;
@@ -27,6 +27,9 @@ public:
 
     // Where IUnknown calls go: the outer object, or this object's own IUnknown.
     IUnknown* GetOwner() const { return m_owner; }
+    // The IUnknown that does not delegate: what an outer object holds, and what
+    // creators hand out for an object of its own.
+    IUnknown* GetNonDelegatingUnknown() { return &m_nonDelegating; }
     const wchar_t* Name() const { return m_name; }
 
     // Number of CUnknown objects alive in the process (for leak checks and unloading).
@@ -39,7 +42,23 @@ protected:
     volatile LONG m_refCount = 0;
 
 private:
+    // An IUnknown whose three entries are the non-delegating ones.
+    class NonDelegatingUnknown : public IUnknown {
+    public:
+        explicit NonDelegatingUnknown(CUnknown* object) : m_object(object) {}
+        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+        {
+            return m_object->NonDelegatingQueryInterface(iid, object);
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return m_object->NonDelegatingAddRef(); }
+        ULONG STDMETHODCALLTYPE Release() override { return m_object->NonDelegatingRelease(); }
+
+    private:
+        CUnknown* m_object;
+    };
+
     const wchar_t* m_name;
+    NonDelegatingUnknown m_nonDelegating{this};
     IUnknown* m_owner;
 };
 

@@ -33,10 +33,7 @@ private:
     int m_value = 0;
 };
 
-IUnknown* AsUnknown(CTestCounter* object)
-{
-    return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(object));
-}
+IUnknown* AsUnknown(CTestCounter* object) { return object->GetNonDelegatingUnknown(); }
 
 TEST(Com, ObjectLivesWhileReferencedAndAnswersItsInterfaces)
 {

@@ -1,0 +1,32 @@
+// CDialog: a modal or modeless dialog from a dialog template in the module's
+// resources. Once created, every message of the dialog reaches WindowProc.
+#pragma once
+
+#include "platform/Wnd.h"
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr) : m_templateId(templateId), m_parent(parent) {}
+
+    // Runs the dialog modally; the result is the code given to EndDialog, or -1.
+    virtual INT_PTR DoModal();
+    // Creates the dialog modelessly.
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    void EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+    UINT GetTemplateId() const { return m_templateId; }
+
+protected:
+    // Whether the system should set the focus to the first control.
+    virtual BOOL OnInitDialog() { return TRUE; }
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+
+    const MessageMap* GetMessageMap() const override;
+    LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
+
+private:
+    static INT_PTR CALLBACK StaticDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    UINT m_templateId;
+    CWnd* m_parent;
+};

@@ -1,0 +1,141 @@
+#include "platform/Wnd.h"
+
+namespace {
+
+// The window property that points from an HWND to its CWnd.
+const wchar_t kWindowProperty[] = L"CorvixWnd";
+
+} // namespace
+
+CWnd::~CWnd()
+{
+    if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+    Detach();
+}
+
+CWnd* CWnd::FromHandlePermanent(HWND window)
+{
+    return window ? static_cast<CWnd*>(::GetPropW(window, kWindowProperty)) : nullptr;
+}
+
+const wchar_t* CWnd::RegisterWindowClass(const wchar_t* className, UINT classStyle, HCURSOR cursor, HBRUSH background)
+{
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    if (::GetClassInfoExW(::GetModuleHandleW(nullptr), className, &windowClass)) return className;
+    windowClass.style = classStyle;
+    windowClass.lpfnWndProc = &StaticWindowProc;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = cursor ? cursor : ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = className;
+    return ::RegisterClassExW(&windowClass) ? className : nullptr;
+}
+
+BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, const RECT& rect,
+                    HWND parent, UINT_PTR idOrMenu)
+{
+    if (m_hWnd) return FALSE;
+    // The window attaches itself to 'this' on its first message (see StaticWindowProc).
+    const HWND window = ::CreateWindowExW(exStyle, className, title, style, rect.left, rect.top,
+                                          rect.right - rect.left, rect.bottom - rect.top, parent,
+                                          reinterpret_cast<HMENU>(idOrMenu), ::GetModuleHandleW(nullptr), this);
+    return window != nullptr;
+}
+
+bool CWnd::Attach(HWND window)
+{
+    if (m_hWnd || !window || FromHandlePermanent(window)) return false;
+    if (!::SetPropW(window, kWindowProperty, this)) return false;
+    m_hWnd = window;
+    return true;
+}
+
+void CWnd::Detach()
+{
+    if (!m_hWnd) return;
+    if (::IsWindow(m_hWnd)) {
+        if (m_previousProc) ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+        ::RemovePropW(m_hWnd, kWindowProperty);
+    }
+    m_previousProc = nullptr;
+    m_hWnd = nullptr;
+}
+
+BOOL CWnd::SubclassWindow(HWND window)
+{
+    if (!Attach(window)) return FALSE;
+    m_previousProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticWindowProc)));
+    return TRUE;
+}
+
+HWND CWnd::UnsubclassWindow()
+{
+    const HWND window = m_hWnd;
+    Detach();
+    return window;
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE;
+}
+
+CString CWnd::GetWindowText() const
+{
+    CString text;
+    const int length = ::GetWindowTextLengthW(m_hWnd);
+    if (length > 0) {
+        const int copied = ::GetWindowTextW(m_hWnd, text.GetBufferSetLength(length + 1), length + 1);
+        text.ReleaseBuffer(copied);
+    }
+    return text;
+}
+
+const MessageMap* CWnd::GetMessageMap() const
+{
+    static const MessageMap map{nullptr, {}};
+    return &map;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    for (const MessageMap* map = GetMessageMap(); map; map = map->base)
+        for (const MessageHandlerEntry& entry : map->entries)
+            if (entry.message == message) return (this->*entry.handler)(wParam, lParam);
+    return DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_previousProc) return ::CallWindowProcW(m_previousProc, m_hWnd, message, wParam, lParam);
+    return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default()
+{
+    return DefWindowProc(m_current.message, m_current.wParam, m_current.lParam);
+}
+
+LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CWnd* self = FromHandlePermanent(window);
+    if (!self && message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        self = static_cast<CWnd*>(create->lpCreateParams);
+        if (self && !self->Attach(window)) self = nullptr;
+    }
+    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+
+    const CurrentMessage outer = self->m_current;
+    self->m_current = {message, wParam, lParam};
+    const LRESULT result = self->WindowProc(message, wParam, lParam);
+    self->m_current = outer;
+
+    if (message == WM_NCDESTROY) {
+        self->Detach();
+        self->PostNcDestroy();
+    }
+    return result;
+}

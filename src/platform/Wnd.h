@@ -1,0 +1,120 @@
+// CWnd: a C++ object over one HWND. Messages reach the virtual WindowProc, which
+// looks them up in the class's handler table (most derived class first) and
+// otherwise passes them to the window's default procedure.
+//
+// A class lists its handlers once:
+//     const MessageMap* CMyDlg::GetMessageMap() const
+//     {
+//         static const MessageHandlerEntry entries[] = {OnMessage(WM_TIMER, &CMyDlg::OnTimer)};
+//         static const MessageMap map{CDialog::GetMessageMap(), entries};
+//         return &map;
+//     }
+// A handler is LRESULT Handler(WPARAM, LPARAM); it may call Default() to run the
+// default processing of the message it is handling.
+#pragma once
+
+#include <windows.h>
+
+#include <span>
+
+#include "platform/String.h"
+
+class CWnd;
+
+using MessageHandler = LRESULT (CWnd::*)(WPARAM, LPARAM);
+
+struct MessageHandlerEntry {
+    UINT message;
+    MessageHandler handler;
+};
+
+struct MessageMap {
+    const MessageMap* base;
+    std::span<const MessageHandlerEntry> entries;
+};
+
+template <class Window> MessageHandlerEntry OnMessage(UINT message, LRESULT (Window::*handler)(WPARAM, LPARAM))
+{
+    return {message, static_cast<MessageHandler>(handler)};
+}
+
+class CWnd {
+public:
+    CWnd() = default;
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND m_hWnd = nullptr;
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    operator HWND() const { return m_hWnd; }
+    static CWnd* FromHandlePermanent(HWND window);
+
+    // A window of a class registered with RegisterWindowClass.
+    BOOL CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, const RECT& rect,
+                  HWND parent, UINT_PTR idOrMenu);
+    // Registers a window class whose windows are CWnd objects; returns the class name.
+    static const wchar_t* RegisterWindowClass(const wchar_t* className, UINT classStyle = 0,
+                                              HCURSOR cursor = nullptr, HBRUSH background = nullptr);
+    // Takes over an existing window's messages; undone by UnsubclassWindow or its destruction.
+    BOOL SubclassWindow(HWND window);
+    HWND UnsubclassWindow();
+    virtual BOOL DestroyWindow();
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return ::SendMessageW(m_hWnd, message, wParam, lParam);
+    }
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
+    {
+        return ::PostMessageW(m_hWnd, message, wParam, lParam);
+    }
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs) { return ::SetTimer(m_hWnd, id, elapseMs, nullptr); }
+    BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+    BOOL ShowWindow(int command) { return ::ShowWindow(m_hWnd, command); }
+    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    BOOL EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
+    void SetWindowText(const wchar_t* text) { ::SetWindowTextW(m_hWnd, text); }
+    CString GetWindowText() const;
+    void GetClientRect(RECT* rect) const { ::GetClientRect(m_hWnd, rect); }
+    void GetWindowRect(RECT* rect) const { ::GetWindowRect(m_hWnd, rect); }
+    BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE)
+    {
+        return ::MoveWindow(m_hWnd, x, y, width, height, repaint);
+    }
+    BOOL SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+    {
+        return ::SetWindowPos(m_hWnd, insertAfter, x, y, cx, cy, flags);
+    }
+    HWND GetDlgItem(int id) const { return ::GetDlgItem(m_hWnd, id); }
+    HWND GetParent() const { return ::GetParent(m_hWnd); }
+
+protected:
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's own default processing: the procedure it had before it was ours.
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Default processing of the message being handled.
+    LRESULT Default();
+    virtual const MessageMap* GetMessageMap() const;
+    // Runs after the window is gone; a class that deletes itself does it here.
+    virtual void PostNcDestroy() {}
+
+    bool Attach(HWND window);
+    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    WNDPROC m_previousProc = nullptr;
+
+private:
+    struct CurrentMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    void Detach();
+
+    CurrentMessage m_current{};
+};
+
+// The window of an optional CWnd, or null.
+inline HWND SafeHwnd(const CWnd* window) { return window ? window->m_hWnd : nullptr; }

@@ -1,0 +1,4 @@
+#pragma once
+
+#define IDD_TEST_DIALOG 101
+#define IDC_TEST_EDIT 1001
