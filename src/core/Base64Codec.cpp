@@ -9,6 +9,20 @@ namespace {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char kPadding = '=';
 
+// Runs a block operation into 'out' sized 'capacity' and keeps what it wrote;
+// nothing on failure.
+template <class Block> HRESULT IntoString(std::string& out, size_t capacity, Block block)
+{
+    return ComBoundary([&] {
+        out.assign(capacity, '\0');
+        if (capacity == 0) return S_OK;
+        size_t written = capacity;
+        const HRESULT hr = block(out.data(), &written);
+        out.resize(SUCCEEDED(hr) ? written : 0);
+        return hr;
+    });
+}
+
 } // namespace
 
 CBase64Codec::CBase64Codec()
@@ -85,25 +99,17 @@ HRESULT CBase64Codec::DecodeBlock(const char* text, size_t length, BYTE* out, si
 HRESULT CBase64Codec::Encode(const BYTE* data, size_t length, std::string& out) const
 {
     RETURN_HR_IF(E_POINTER, !data);
-    return ComBoundary([&] {
-        out.assign(GetEncodedLength(length), '\0');
-        if (length == 0) return S_OK;
-        size_t written = out.size();
-        const HRESULT hr = EncodeBlock(data, length, out.data(), &written);
-        out.resize(SUCCEEDED(hr) ? written : 0);
-        return hr;
+    return IntoString(out, GetEncodedLength(length), [&](char* buffer, size_t* written) {
+        return EncodeBlock(data, length, buffer, written);
     });
 }
 
 HRESULT CBase64Codec::Decode(const char* text, size_t length, std::string& out) const
 {
     RETURN_HR_IF(E_POINTER, !text);
-    return ComBoundary([&] {
-        out.assign(GetDecodedLength(length), '\0');
-        if (length == 0) return S_OK;
-        size_t written = out.size();
-        const HRESULT hr = DecodeBlock(text, length, reinterpret_cast<BYTE*>(out.data()), &written);
-        out.resize(SUCCEEDED(hr) ? strnlen(out.data(), written) : 0);
-        return hr;
+    const HRESULT hr = IntoString(out, GetDecodedLength(length), [&](char* buffer, size_t* written) {
+        return DecodeBlock(text, length, reinterpret_cast<BYTE*>(buffer), written);
     });
+    out.resize(strnlen(out.data(), out.size()));
+    return hr;
 }

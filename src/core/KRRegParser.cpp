@@ -23,6 +23,15 @@ bool ExpandText(const wchar_t* text, CString& expanded)
     return true;
 }
 
+// A signed value through the read of its unsigned twin; a failed read leaves it unchanged.
+template <class Unsigned, class Signed, class Read> HRESULT ReadAsSigned(Signed& value, Signed defaultValue, Read read)
+{
+    Unsigned stored = 0;
+    const HRESULT hr = read(stored, Unsigned(defaultValue));
+    if (SUCCEEDED(hr)) value = Signed(stored);
+    return hr;
+}
+
 } // namespace
 
 CKRRegParser::CKRRegParser(HKEY root, const wchar_t* subKey, HRESULT* result, REGSAM access)
@@ -133,18 +142,16 @@ HRESULT CKRRegParser::ReadDWORD(const wchar_t* name, DWORD& value, DWORD default
 
 HRESULT CKRRegParser::ReadInt(const wchar_t* name, int& value, int defaultValue)
 {
-    DWORD read = 0;
-    const HRESULT hr = ReadDWORD(name, read, DWORD(defaultValue));
-    if (SUCCEEDED(hr)) value = int(read);
-    return hr;
+    return ReadAsSigned<DWORD>(value, defaultValue, [&](DWORD& read, DWORD fallback) {
+        return ReadDWORD(name, read, fallback);
+    });
 }
 
 HRESULT CKRRegParser::ReadInt(const wchar_t* name, long& value, long defaultValue)
 {
-    DWORD read = 0;
-    const HRESULT hr = ReadDWORD(name, read, DWORD(defaultValue));
-    if (SUCCEEDED(hr)) value = long(read);
-    return hr;
+    return ReadAsSigned<DWORD>(value, defaultValue, [&](DWORD& read, DWORD fallback) {
+        return ReadDWORD(name, read, fallback);
+    });
 }
 
 HRESULT CKRRegParser::ReadUInt64(const wchar_t* name, UINT64& value, UINT64 defaultValue)
@@ -154,10 +161,9 @@ HRESULT CKRRegParser::ReadUInt64(const wchar_t* name, UINT64& value, UINT64 defa
 
 HRESULT CKRRegParser::ReadInt64(const wchar_t* name, INT64& value, INT64 defaultValue)
 {
-    UINT64 read = 0;
-    const HRESULT hr = ReadUInt64(name, read, UINT64(defaultValue));
-    if (SUCCEEDED(hr)) value = INT64(read);
-    return hr;
+    return ReadAsSigned<UINT64>(value, defaultValue, [&](UINT64& read, UINT64 fallback) {
+        return ReadUInt64(name, read, fallback);
+    });
 }
 
 HRESULT CKRRegParser::ReadString(const wchar_t* name, CString& text, const wchar_t* defaultText)

@@ -10,27 +10,6 @@
 #include "platform/Handles.h"
 #include "platform/String.h"
 
-struct CryptProviderTraits {
-    using Type = HCRYPTPROV;
-    static Type Invalid() { return 0; }
-    static bool IsValid(Type p) { return p != 0; }
-    static void Close(Type p) { CryptReleaseContext(p, 0); }
-};
-
-struct CryptHashTraits {
-    using Type = HCRYPTHASH;
-    static Type Invalid() { return 0; }
-    static bool IsValid(Type h) { return h != 0; }
-    static void Close(Type h) { CryptDestroyHash(h); }
-};
-
-struct CryptKeyTraits {
-    using Type = HCRYPTKEY;
-    static Type Invalid() { return 0; }
-    static bool IsValid(Type k) { return k != 0; }
-    static void Close(Type k) { CryptDestroyKey(k); }
-};
-
 // Turns an identity text into the encryptor's key text, in place: the 16 bytes of
 // MD5(MD5(identity as UTF-16LE) + MD5(salt)) read in the thread's ANSI code page.
 // Without a salt its digest is 16 zero bytes. The key text may hold U+0000.
@@ -71,8 +50,8 @@ private:
     ALG_ID m_algorithm = CALG_RC4;
     DWORD m_keyFlags = 128 << 16;  // key length in bits in the upper half, no other flags
     DWORD m_blockSize = 8;
-    UniqueResource<CryptProviderTraits> m_provider;
+    UniqueCryptProvider m_provider;
     BOOL m_ready = FALSE;
-    UniqueResource<CryptHashTraits> m_hash;
-    UniqueResource<CryptKeyTraits> m_key;
+    UniqueCryptHash m_hash;
+    UniqueCryptKey m_key;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MD5.h"
+#include "platform/Handles.h"
 
 namespace {
 
@@ -48,19 +49,18 @@ TEST(MD5, RfcTestSuite)
 // 56- and 64-byte padding boundaries and data fed in uneven pieces.
 TEST(MD5, MatchesThePlatformDigestForPiecewiseInput)
 {
-    HCRYPTPROV provider = 0;
-    ASSERT_TRUE(CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT));
+    UniqueCryptProvider provider;
+    ASSERT_TRUE(CryptAcquireContextW(provider.Put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT));
     std::vector<BYTE> data(1000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = BYTE(i * 7 + (i >> 3));
 
     for (const size_t length : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u, 1000u}) {
-        HCRYPTHASH hash = 0;
-        ASSERT_TRUE(CryptCreateHash(provider, CALG_MD5, 0, 0, &hash));
-        ASSERT_TRUE(CryptHashData(hash, data.data(), DWORD(length), 0));
+        UniqueCryptHash hash;
+        ASSERT_TRUE(CryptCreateHash(provider.Get(), CALG_MD5, 0, 0, hash.Put()));
+        ASSERT_TRUE(CryptHashData(hash.Get(), data.data(), DWORD(length), 0));
         BYTE expected[16];
         DWORD expectedLength = sizeof(expected);
-        ASSERT_TRUE(CryptGetHashParam(hash, HP_HASHVAL, expected, &expectedLength, 0));
-        CryptDestroyHash(hash);
+        ASSERT_TRUE(CryptGetHashParam(hash.Get(), HP_HASHVAL, expected, &expectedLength, 0));
 
         CMD5 md5;
         for (size_t done = 0, piece = 1; done < length; done += piece, piece = piece * 3 % 70 + 1)
@@ -69,7 +69,6 @@ TEST(MD5, MatchesThePlatformDigestForPiecewiseInput)
         md5.Final(digest);
         EXPECT_EQ(Hex(digest, 16), Hex(expected, 16)) << length;
     }
-    CryptReleaseContext(provider, 0);
 }
 
 } // namespace

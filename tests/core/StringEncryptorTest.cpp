@@ -46,10 +46,9 @@ protected:
     {
         // The enhanced provider wants the user's default key container; a fresh
         // prefix has none yet.
-        HCRYPTPROV provider = 0;
-        if (CryptAcquireContextW(&provider, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, 0) ||
-            CryptAcquireContextW(&provider, nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET))
-            CryptReleaseContext(provider, 0);
+        UniqueCryptProvider provider;
+        if (!CryptAcquireContextW(provider.Put(), nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, 0))
+            CryptAcquireContextW(provider.Put(), nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET);
     }
 
     BStr Encrypt(CStringEncryptor& encryptor, const std::wstring& text, const wchar_t* keyText)
