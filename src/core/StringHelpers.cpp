@@ -4,6 +4,8 @@
 
 #include <cwchar>
 
+#include "platform/HResult.h"
+
 namespace {
 
 volatile LONG g_objectCounter = 0;
@@ -147,14 +149,39 @@ HRESULT BoolToHResult(BOOL flag)
 
 LONG NextObjectId() { return InterlockedIncrement(&g_objectCounter); }
 
+namespace {
+
+// 'length' is at least 1; a failed conversion leaves 'out' empty.
+HRESULT ConvertToUtf8(const wchar_t* text, int length, std::string& out)
+{
+    out.clear();
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0) return HResultFromLastError();
+    out.resize(size_t(needed));
+    if (WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), needed, nullptr, nullptr) != needed) {
+        out.clear();
+        return HResultFromLastError();
+    }
+    return S_OK;
+}
+
+} // namespace
+
 std::string ToUtf8(const wchar_t* text, int length)
 {
     if (!text || length == 0) return {};
     if (length < 0) length = int(wcslen(text));
-    const int needed = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string result(size_t(needed > 0 ? needed : 0), '\0');
-    if (needed > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, result.data(), needed, nullptr, nullptr);
+    std::string result;
+    ConvertToUtf8(text, length, result);
     return result;
+}
+
+HRESULT WideToUtf8(const wchar_t* text, std::string& out)
+{
+    out.clear();
+    if (!text) return E_POINTER;
+    if (!*text) return S_OK;
+    return ComBoundary([&] { return ConvertToUtf8(text, int(wcslen(text)), out); });
 }
 
 CString FromUtf8(const char* text, int length)

@@ -45,4 +45,6 @@ LONG NextObjectId();
 
 // UTF-16 to UTF-8 and back, for hashes, files and sockets.
 std::string ToUtf8(const wchar_t* text, int length = -1);
+// The NUL-terminated text as UTF-8; S_OK (0), or the conversion's error with 'out' empty.
+HRESULT WideToUtf8(const wchar_t* text, std::string& out);
 CString FromUtf8(const char* text, int length = -1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <utility>
 
@@ -74,8 +75,32 @@ struct ModuleTraits {
     static void Close(Type m) { FreeLibrary(m); }
 };
 
+struct CryptProviderTraits {
+    using Type = HCRYPTPROV;
+    static Type Invalid() { return 0; }
+    static bool IsValid(Type p) { return p != 0; }
+    static void Close(Type p) { CryptReleaseContext(p, 0); }
+};
+
+struct CryptHashTraits {
+    using Type = HCRYPTHASH;
+    static Type Invalid() { return 0; }
+    static bool IsValid(Type h) { return h != 0; }
+    static void Close(Type h) { CryptDestroyHash(h); }
+};
+
+struct CryptKeyTraits {
+    using Type = HCRYPTKEY;
+    static Type Invalid() { return 0; }
+    static bool IsValid(Type k) { return k != 0; }
+    static void Close(Type k) { CryptDestroyKey(k); }
+};
+
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueMappedView = UniqueResource<MappedViewTraits>;
 using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
+using UniqueCryptProvider = UniqueResource<CryptProviderTraits>;
+using UniqueCryptHash = UniqueResource<CryptHashTraits>;
+using UniqueCryptKey = UniqueResource<CryptKeyTraits>;
