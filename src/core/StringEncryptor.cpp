@@ -69,6 +69,11 @@ CStringEncryptor::CStringEncryptor(const wchar_t* passPhrase)
         m_passPhrase = setting.value;
     }
     m_ready = CryptAcquireContextW(m_provider.Put(), nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, 0);
+    // A user without a default key container still gets a provider: the keys made
+    // here are derived and never stored, so an ephemeral context serves the same.
+    if (!m_ready && GetLastError() == DWORD(NTE_BAD_KEYSET))
+        m_ready = CryptAcquireContextW(m_provider.Put(), nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL,
+                                       CRYPT_VERIFYCONTEXT);
 }
 
 CStringEncryptor::~CStringEncryptor() { Release(); }

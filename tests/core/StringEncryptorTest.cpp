@@ -42,15 +42,6 @@ std::wstring ToWide(const BStr& text) { return std::wstring(text.Get() ? text.Ge
 
 class StringEncryptorTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The enhanced provider wants the user's default key container; a fresh
-        // prefix has none yet.
-        UniqueCryptProvider provider;
-        if (!CryptAcquireContextW(provider.Put(), nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, 0))
-            CryptAcquireContextW(provider.Put(), nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, CRYPT_NEWKEYSET);
-    }
-
     BStr Encrypt(CStringEncryptor& encryptor, const std::wstring& text, const wchar_t* keyText)
     {
         BStr cipher;
