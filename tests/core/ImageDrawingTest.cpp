@@ -1,0 +1,4 @@
+#include "common/Test.h"
+#include "common/TestFiles.h"
+
+#include "core/ImageDrawing.h"
