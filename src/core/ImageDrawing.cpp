@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "platform/HResult.h"
 #include "platform/Handles.h"
 #include "platform/ScopedSelect.h"
@@ -759,19 +763,65 @@ namespace {
 template <bool kPerPixelAlpha, bool kCopy>
 void BlendRow(BYTE* to, const BYTE* from, const int* columns, int width, const int* weights)
 {
-    const int constant = weights[255];
-    for (int i = 0; i < width; ++i, to += 4) {
-        const BYTE* s = columns ? from + columns[i] : from + i * 4;
-        if constexpr (kCopy) {
-            to[0] = s[0], to[1] = s[1], to[2] = s[2];
-        } else {
-            const int w = kPerPixelAlpha ? weights[s[3]] : constant;
-            const int keep = 256 - w;
-            to[0] = BYTE((s[0] * w + to[0] * keep) >> 8);
-            to[1] = BYTE((s[1] * w + to[1] * keep) >> 8);
-            to[2] = BYTE((s[2] * w + to[2] * keep) >> 8);
+    int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Four pixels at a time, blue and red in the 16-bit lanes of one vector,
+    // green and alpha in another. Every sum source x w + target x (256 - w)
+    // stays below 65536, so the lanes give exactly the scalar result.
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i constant = _mm_set1_epi16(short(weights[255]));
+    const bool fullOpacity = weights[254] == 254 && weights[255] == 256;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i s = columns ? _mm_setr_epi32(*reinterpret_cast<const int*>(from + columns[i]),
+                                                   *reinterpret_cast<const int*>(from + columns[i + 1]),
+                                                   *reinterpret_cast<const int*>(from + columns[i + 2]),
+                                                   *reinterpret_cast<const int*>(from + columns[i + 3]))
+                                  : _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4));
+        __m128i result = s;
+        if constexpr (!kCopy) {
+            __m128i w = constant;  // each pixel's weight in both of its 16-bit lanes
+            if constexpr (kPerPixelAlpha) {
+                if (fullOpacity) {
+                    // At full opacity w[a] is a, and 256 for 255: a + (a + 1) / 256.
+                    const __m128i a = _mm_srli_epi32(s, 24);
+                    const __m128i wa = _mm_add_epi32(a, _mm_srli_epi32(_mm_add_epi32(a, _mm_set1_epi32(1)), 8));
+                    w = _mm_or_si128(wa, _mm_slli_epi32(wa, 16));
+                } else {
+                    auto weightOf = [&](int k) {
+                        const BYTE alpha = columns ? from[columns[i + k] + 3] : from[(i + k) * 4 + 3];
+                        return weights[alpha] * 0x10001;
+                    };
+                    w = _mm_setr_epi32(weightOf(0), weightOf(1), weightOf(2), weightOf(3));
+                }
+            }
+            const __m128i keep = _mm_sub_epi16(full, w);
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i * 4));
+            const __m128i blueRed = _mm_srli_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, lowBytes), w),
+                              _mm_mullo_epi16(_mm_and_si128(t, lowBytes), keep)), 8);
+            const __m128i greenAlpha = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(s, 8), w),
+                                                     _mm_mullo_epi16(_mm_srli_epi16(t, 8), keep));
+            result = _mm_or_si128(blueRed, _mm_andnot_si128(lowBytes, greenAlpha));
         }
-        to[3] = 0;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), _mm_and_si128(result, colourBytes));
+    }
+#endif
+    const int constantWeight = weights[255];
+    for (; i < width; ++i) {
+        const BYTE* s = columns ? from + columns[i] : from + i * 4;
+        BYTE* t = to + i * 4;
+        if constexpr (kCopy) {
+            t[0] = s[0], t[1] = s[1], t[2] = s[2];
+        } else {
+            const int w = kPerPixelAlpha ? weights[s[3]] : constantWeight;
+            const int keep = 256 - w;
+            t[0] = BYTE((s[0] * w + t[0] * keep) >> 8);
+            t[1] = BYTE((s[1] * w + t[1] * keep) >> 8);
+            t[2] = BYTE((s[2] * w + t[2] * keep) >> 8);
+        }
+        t[3] = 0;
     }
 }
 
