@@ -5,6 +5,7 @@
 
 #include "BenchHarness.h"
 #include "core/ImageDrawing.h"
+#include "platform/BitmapHeader.h"
 
 namespace {
 
@@ -13,13 +14,7 @@ constexpr int kHeight = 1080;
 
 void MakeFrame(CImageDrawing& frame, BYTE seed)
 {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = kWidth;
-    header.biHeight = kHeight;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    header.biCompression = BI_RGB;
+    const BITMAPINFOHEADER header = MakeBitmapHeader(kWidth, kHeight, 32);
     frame.Attach(nullptr, &header, 0);
     for (int row = 0; row < kHeight; ++row) {
         BYTE* pixel = frame.Row(row);

@@ -2,6 +2,7 @@
 
 #include <gdiplus.h>
 
+#include "platform/BitmapHeader.h"
 #include "platform/CriticalSection.h"
 #include "platform/HResult.h"
 #include "platform/ScopedSelect.h"
@@ -60,12 +61,7 @@ HRESULT CDibImage::Load(IStream* stream)
     const bool hasAlpha = gp::IsAlphaPixelFormat(format);
     const int bitsPerPixel = hasAlpha ? 32 : 24;
     BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = LONG(width);
-    info.bmiHeader.biHeight = -LONG(height);  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = WORD(bitsPerPixel);
-    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader = MakeBitmapHeader(LONG(width), -LONG(height), WORD(bitsPerPixel));  // top-down
     void* bits = nullptr;
     UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     RETURN_HR_IF(E_FAIL, !bitmap || !bits);

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/BitmapHeader.h"
 #include "platform/HResult.h"
 #include "platform/Handles.h"
 #include "platform/ScopedSelect.h"
@@ -590,12 +591,7 @@ void CImageDrawing::DrawText(const wchar_t* text, int x, int y, COLORREF colour,
         BITMAPINFOHEADER header;
         RGBQUAD palette[256];
     } info{};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = width;
-    info.header.biHeight = -height;  // top-down
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 8;
-    info.header.biCompression = BI_RGB;
+    info.header = MakeBitmapHeader(width, -height, 8);  // top-down
     info.header.biClrUsed = 256;
     for (int i = 0; i < 256; ++i) info.palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
     void* bits = nullptr;
@@ -611,13 +607,7 @@ void CImageDrawing::DrawText(const wchar_t* text, int x, int y, COLORREF colour,
         GdiFlush();
     }
 
-    BITMAPINFOHEADER maskFormat{};
-    maskFormat.biSize = sizeof(maskFormat);
-    maskFormat.biWidth = width;
-    maskFormat.biHeight = height;
-    maskFormat.biPlanes = 1;
-    maskFormat.biBitCount = 8;
-    maskFormat.biCompression = kFourccGray;
+    const BITMAPINFOHEADER maskFormat = MakeBitmapHeader(width, height, 8, kFourccGray);
     CImageDrawing mask;
     mask.Attach(static_cast<BYTE*>(bits), &maskFormat, stride);
     if (outline != kNoOutline) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/BitmapHeader.h"
 #include "platform/HResult.h"
 #include "platform/Handles.h"
 #include "platform/ScopedSelect.h"
@@ -46,12 +47,7 @@ struct BottomUpDib {
 HRESULT CreateBottomUpDib(HDC dc, int width, int height, BottomUpDib& out)
 {
     BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader = MakeBitmapHeader(width, height, 32);
     info.bmiHeader.biSizeImage = DWORD(width) * DWORD(height) * 4;
     void* bits = nullptr;
     out.bitmap.Reset(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));

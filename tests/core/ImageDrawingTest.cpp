@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "core/ImageDrawing.h"
+#include "platform/BitmapHeader.h"
 
 namespace {
 
 BITMAPINFOHEADER Format(int width, int height, int bits, DWORD compression = BI_RGB)
 {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = WORD(bits);
-    header.biCompression = compression;
-    return header;
+    return MakeBitmapHeader(width, height, WORD(bits), compression);
 }
 
 // A surface with a buffer of its own, every byte set to 'fill'.
