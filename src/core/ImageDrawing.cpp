@@ -760,6 +760,7 @@ void BlendRow(BYTE* to, const BYTE* from, const int* columns, int width, const i
     // stays below 65536, so the lanes give exactly the scalar result.
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i greenByte = _mm_set1_epi32(0x0000FF00);
     const __m128i full = _mm_set1_epi16(256);
     const __m128i constant = _mm_set1_epi16(short(weights[255]));
     const bool fullOpacity = weights[254] == 254 && weights[255] == 256;
@@ -769,7 +770,7 @@ void BlendRow(BYTE* to, const BYTE* from, const int* columns, int width, const i
                                                    *reinterpret_cast<const int*>(from + columns[i + 2]),
                                                    *reinterpret_cast<const int*>(from + columns[i + 3]))
                                   : _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4));
-        __m128i result = s;
+        __m128i result;
         if constexpr (!kCopy) {
             __m128i w = constant;  // each pixel's weight in both of its 16-bit lanes
             if constexpr (kPerPixelAlpha) {
@@ -793,9 +794,12 @@ void BlendRow(BYTE* to, const BYTE* from, const int* columns, int width, const i
                               _mm_mullo_epi16(_mm_and_si128(t, lowBytes), keep)), 8);
             const __m128i greenAlpha = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(s, 8), w),
                                                      _mm_mullo_epi16(_mm_srli_epi16(t, 8), keep));
-            result = _mm_or_si128(blueRed, _mm_andnot_si128(lowBytes, greenAlpha));
+            // Green from the high byte of its lane; the fourth byte is written as 0.
+            result = _mm_or_si128(blueRed, _mm_and_si128(greenAlpha, greenByte));
+        } else {
+            result = _mm_and_si128(s, colourBytes);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), _mm_and_si128(result, colourBytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i * 4), result);
     }
 #endif
     const int constantWeight = weights[255];
