@@ -54,6 +54,21 @@ struct MappedViewTraits {
     static void Close(Type p) { UnmapViewOfFile(p); }
 };
 
+struct GlobalMemoryTraits {
+    using Type = HGLOBAL;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type m) { return m != nullptr; }
+    static void Close(Type m) { GlobalFree(m); }
+};
+
+// Device contexts made with CreateDCW or CreateCompatibleDC.
+struct CreatedDcTraits {
+    using Type = HDC;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type dc) { return dc != nullptr; }
+    static void Close(Type dc) { DeleteDC(dc); }
+};
+
 struct RegKeyTraits {
     using Type = HKEY;
     static Type Invalid() { return nullptr; }
@@ -98,6 +113,8 @@ struct CryptKeyTraits {
 
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueMappedView = UniqueResource<MappedViewTraits>;
+using UniqueGlobalMemory = UniqueResource<GlobalMemoryTraits>;
+using UniqueCreatedDc = UniqueResource<CreatedDcTraits>;
 using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
