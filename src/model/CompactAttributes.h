@@ -29,6 +29,13 @@ template <size_t N> using CompactForm = std::array<CompactField, N>;
 CString FormatCompactFields(wchar_t separator, std::span<const CompactField> fields);
 void ParseCompactFields(const wchar_t* text, wchar_t separator, std::span<const CompactField> fields);
 
+// A form whose table 'form' builds over a record's members. The table holds
+// writable pointers for the parser; the writer only reads through them.
+template <class Record, class Form> CString FormatCompactForm(wchar_t separator, Form form, const Record& record)
+{
+    return FormatCompactFields(separator, form(const_cast<Record&>(record)));
+}
+
 // Rectangle "l:|t:|r:|b:" over four consecutive floats: left, top, right, bottom.
 void FormatRectLTRB(CString& text, const float* rect);
 void ParseRectLTRB(float* rect, const wchar_t* text);

@@ -8,7 +8,7 @@
 
 namespace {
 
-// The forms' tables over an item's members. Writers pass a const item: they only read.
+// The forms' tables over an item's members.
 CompactForm<5> ColorCorrectionForm(CVideoItemPlace& item)
 {
     return {{{L"br", &item.m_ccBrightness, 0},
@@ -44,8 +44,6 @@ CompactForm<3> PanForm(CVideoItemPlace& item)
     return {{{L"R", &item.m_panConfig[0], 1.0}, {L"la", &item.m_panConfig[1], 0}, {L"fi", &item.m_panConfig[2], 0}}};
 }
 
-CVideoItemPlace& Writable(const CVideoItemPlace& item) { return const_cast<CVideoItemPlace&>(item); }
-
 bool AnyNonZero(const float* values, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -57,22 +55,22 @@ bool AnyNonZero(const float* values, int count)
 
 void FormatColorCorrection(CString& text, const CVideoItemPlace& item)
 {
-    text = FormatCompactFields(L'|', ColorCorrectionForm(Writable(item)));
+    text = FormatCompactForm(L'|', ColorCorrectionForm, item);
 }
 void ParseColorCorrection(CVideoItemPlace& item, const wchar_t* text) { ParseCompactFields(text, L'|', ColorCorrectionForm(item)); }
-void FormatChromaKey(CString& text, const CVideoItemPlace& item) { text = FormatCompactFields(L'|', ChromaKeyForm(Writable(item))); }
+void FormatChromaKey(CString& text, const CVideoItemPlace& item) { text = FormatCompactForm(L'|', ChromaKeyForm, item); }
 void ParseChromaKey(CVideoItemPlace& item, const wchar_t* text) { ParseCompactFields(text, L'|', ChromaKeyForm(item)); }
-void FormatColorKey(CString& text, const CVideoItemPlace& item) { text = FormatCompactFields(L'|', ColorKeyForm(Writable(item))); }
+void FormatColorKey(CString& text, const CVideoItemPlace& item) { text = FormatCompactForm(L'|', ColorKeyForm, item); }
 void ParseColorKey(CVideoItemPlace& item, const wchar_t* text) { ParseCompactFields(text, L'|', ColorKeyForm(item)); }
 void FormatChromaRgbKey(CString& text, const CVideoItemPlace& item)
 {
-    text = FormatCompactFields(L'|', ChromaRgbKeyForm(Writable(item)));
+    text = FormatCompactForm(L'|', ChromaRgbKeyForm, item);
 }
 void ParseChromaRgbKey(CVideoItemPlace& item, const wchar_t* text) { ParseCompactFields(text, L'|', ChromaRgbKeyForm(item)); }
 void FormatItemOffset(CString& text, const CVideoItemPlace& item) { FormatPointXY(text, item.m_offsetX, item.m_offsetY); }
 void ParseItemOffset(CVideoItemPlace& item, const wchar_t* text) { ParsePointXY(item.m_offsetX, item.m_offsetY, text); }
 
-void CVideoItemPlace::FormatPanConfig(CString& text) const { text = FormatCompactFields(L'&', PanForm(Writable(*this))); }
+void CVideoItemPlace::FormatPanConfig(CString& text) const { text = FormatCompactForm(L'&', PanForm, *this); }
 void CVideoItemPlace::ParsePanConfig(const wchar_t* text) { ParseCompactFields(text, L'&', PanForm(*this)); }
 
 bool FindShowPositionInFileText(const wchar_t* text, int32_t& showPosition)

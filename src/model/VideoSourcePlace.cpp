@@ -27,7 +27,7 @@ CVideoSourcePlace::CVideoSourcePlace()
 
 void CVideoSourcePlace::FormatTobiiConfig(CString& text) const
 {
-    text = FormatCompactFields(L'&', TobiiForm(const_cast<CVideoSourcePlace&>(*this)));  // the writer only reads
+    text = FormatCompactForm(L'&', TobiiForm, *this);
 }
 
 void CVideoSourcePlace::ParseTobiiConfig(const wchar_t* text) { ParseCompactFields(text, L'&', TobiiForm(*this)); }

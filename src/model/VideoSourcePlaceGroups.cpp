@@ -54,9 +54,6 @@ CompactForm<7> BrowserForm(CVideoSourcePlace& s)
              {L"z", &s.m_browserZoom, 1.0}}};
 }
 
-// The writers only read the record.
-CVideoSourcePlace& Writable(const CVideoSourcePlace& source) { return const_cast<CVideoSourcePlace&>(source); }
-
 template <class Form>
 void ExchangeGroup(CXMLSerializeContext& context, const wchar_t* name, bool compact, CVideoSourcePlace& source, Form form)
 {
@@ -66,13 +63,13 @@ void ExchangeGroup(CXMLSerializeContext& context, const wchar_t* name, bool comp
 
 } // namespace
 
-void FormatMediaFileParams(CString& text, const CVideoSourcePlace& s) { text = FormatCompactFields(L'|', MediaFileForm(Writable(s))); }
+void FormatMediaFileParams(CString& text, const CVideoSourcePlace& s) { text = FormatCompactForm(L'|', MediaFileForm, s); }
 void ParseMediaFileParams(CVideoSourcePlace& s, const wchar_t* text) { ParseCompactFields(text, L'|', MediaFileForm(s)); }
-void FormatScrCapParams(CString& text, const CVideoSourcePlace& s) { text = FormatCompactFields(L'|', ScrCapForm(Writable(s))); }
+void FormatScrCapParams(CString& text, const CVideoSourcePlace& s) { text = FormatCompactForm(L'|', ScrCapForm, s); }
 void ParseScrCapParams(CVideoSourcePlace& s, const wchar_t* text) { ParseCompactFields(text, L'|', ScrCapForm(s)); }
-void FormatGameCapParams(CString& text, const CVideoSourcePlace& s) { text = FormatCompactFields(L'|', GameCapForm(Writable(s))); }
+void FormatGameCapParams(CString& text, const CVideoSourcePlace& s) { text = FormatCompactForm(L'|', GameCapForm, s); }
 void ParseGameCapParams(CVideoSourcePlace& s, const wchar_t* text) { ParseCompactFields(text, L'|', GameCapForm(s)); }
-void FormatBrowserParams(CString& text, const CVideoSourcePlace& s) { text = FormatCompactFields(L'|', BrowserForm(Writable(s))); }
+void FormatBrowserParams(CString& text, const CVideoSourcePlace& s) { text = FormatCompactForm(L'|', BrowserForm, s); }
 void ParseBrowserParams(CVideoSourcePlace& s, const wchar_t* text) { ParseCompactFields(text, L'|', BrowserForm(s)); }
 
 void CVideoSourcePlace::ExchangeMediaFileGroup(CXMLSerializeContext& context, bool separate, bool compact)
