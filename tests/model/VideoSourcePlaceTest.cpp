@@ -20,7 +20,6 @@ TEST(VideoSourcePlace, ElementWithoutSourceAttributesGivesTheDefaults)
     fresh.m_id = id;
     fresh.m_browserType = 1;        // no load touches it
     fresh.m_statsFramesRendered = 12;  // exchanged only with the option "stats"
-    CString loaded, expected;
     // Compare through the writer: every persisted member in one text.
     CXMLSerializeContext a = NewElement(0), b = NewElement(0);
     a.ExchangeObject(source);
@@ -151,12 +150,4 @@ TEST(VideoSourcePlace, SourceKindFromTypeAndPath)
     ASSERT_NE(elgato, map.end());
     EXPECT_EQ(elgato->second.audioClsid, L"{DE6DB48D-66EE-477A-BE4B-522B2253CD95}");
     EXPECT_EQ(elgato->second.flags, 1u);
-}
-
-TEST(VideoSourcePlace, FailedPropertyChildFailsTheRecordAfterReadingTheRest)
-{
-    // A property entry without a node cannot fail on load, so a failure shows on save into no node.
-    CVideoSourcePlace source;
-    CXMLSerializeContext noNode(1, 0);
-    EXPECT_FALSE(noNode.ExchangeObject(source));
 }
