@@ -146,8 +146,8 @@ TEST(VideoSourcePlace, SourceKindFromTypeAndPath)
     }
     const KnownCaptureDeviceMap& map = GetKnownCaptureDeviceMap();
     EXPECT_EQ(map.size(), 26u);
-    const auto elgato = map.find(L"@DEVICE:SW:{860BB310-5D01-11D0-BD3B-00A0C911CE86}\\{929CE8E6-96DB-4FE0-980A-83DAB2D2AF31}");
-    ASSERT_NE(elgato, map.end());
-    EXPECT_EQ(elgato->second.audioClsid, L"{DE6DB48D-66EE-477A-BE4B-522B2253CD95}");
-    EXPECT_EQ(elgato->second.flags, 1u);
+    const auto fifth = map.find(L"@DEVICE:SW:{860BB310-5D01-11D0-BD3B-00A0C911CE86}\\{929CE8E6-96DB-4FE0-980A-83DAB2D2AF31}");
+    ASSERT_NE(fifth, map.end());
+    EXPECT_EQ(fifth->second.audioClsid, L"{DE6DB48D-66EE-477A-BE4B-522B2253CD95}");
+    EXPECT_EQ(fifth->second.flags, 1u);
 }
