@@ -110,6 +110,7 @@ HRESULT CXMLSerializeContext::NewDocument()
     m_node.Reset();
     RETURN_IF_FAILED(CreateDomDocument(kClsidDomDocument30, true, m_document));
     m_node = m_document.Get();
+    m_lastLookup = {};
     return S_OK;
 }
 
@@ -121,6 +122,7 @@ bool CXMLSerializeContext::Load(const wchar_t* source, bool fromFile)
     const HRESULT hr = fromFile ? m_document->load(Variant(source), &parsed) : m_document->loadXML(BStr(source), &parsed);
     if (FAILED(hr) || !parsed) return false;
     m_node = m_document.Get();
+    m_lastLookup = {};
     return true;
 }
 
@@ -150,6 +152,7 @@ CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeTy
 {
     CXMLSerializeContext child(*this);
     child.m_node.Reset();
+    child.m_lastLookup = {};
     if (!m_node || !name) return child;
 
     // "name:index": the index counts elements of that name when loading.
@@ -179,7 +182,7 @@ CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeTy
     }
 
     if (m_loading) {
-        child.m_node = FindChildElement(m_node.Get(), bareName, index);
+        child.m_node = FindIndexedChild(bareName, index);
         return child;
     }
     if (reuse && colon < 0) {
@@ -192,6 +195,21 @@ CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeTy
         SUCCEEDED(m_node->appendChild(element.Get(), appended.Put())))
         child.m_node = std::move(appended);
     return child;
+}
+
+ComPtr<IXMLDOMNode> CXMLSerializeContext::FindIndexedChild(const CString& name, long index) const
+{
+    // Continue after the element found last when it is an earlier one of the same
+    // name and still in the tree (a detached node has no parent).
+    ComPtr<IXMLDOMNode> found, parent;
+    IndexedLookup& last = m_lastLookup;
+    if (last.node && index > last.index && last.name == name && last.node->get_parentNode(parent.Put()) == S_OK && parent)
+        found = FindFollowingElement(last.node.Get(), name, index - last.index - 1);
+    else
+        found = FindChildElement(m_node.Get(), name, index);
+    if (found)
+        last = {name, index, found};
+    return found;
 }
 
 int CXMLSerializeContext::CountChildren(const wchar_t* name) const

@@ -104,6 +104,7 @@ private:
     bool Exchange(CString& v) { return ExchangeString(v); }
 
     template <class T, class Writer, class Reader> bool ExchangeValue(T& value, Writer write, Reader read);
+    ComPtr<IXMLDOMNode> FindIndexedChild(const CString& name, long index) const;
     bool ReadText(CString& text) const;
     bool WriteText(const CString& text) const;
 
@@ -112,6 +113,16 @@ private:
     int m_format;
     ComPtr<IXMLDOMNode> m_node;
     ComPtr<IXMLDOMDocument> m_document;
+
+    // The element that the last indexed lookup found, so that collections read
+    // "name:0", "name:1" ... walk the children once instead of from the start
+    // each time. Only a cache: any other lookup scans from the first child.
+    struct IndexedLookup {
+        CString name;
+        long index = -1;
+        ComPtr<IXMLDOMNode> node;
+    };
+    mutable IndexedLookup m_lastLookup;
 };
 
 // The passes as callers run them: the record is bound to the document element.

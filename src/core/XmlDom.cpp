@@ -23,11 +23,9 @@ bool NodeNameIs(IXMLDOMNode* node, const wchar_t* name)
 
 namespace {
 
-// Calls visit(child) for each child element in document order until it returns false.
-template <class Visit> void ForEachChildElement(IXMLDOMNode* parent, Visit&& visit)
+// Calls visit(node) for 'first' and each sibling element after it until it returns false.
+template <class Visit> void ForEachElementFrom(ComPtr<IXMLDOMNode> child, Visit&& visit)
 {
-    ComPtr<IXMLDOMNode> child;
-    if (FAILED(parent->get_firstChild(child.Put()))) return;
     while (child) {
         DOMNodeType type = NODE_INVALID;
         if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT && !visit(child.Get())) return;
@@ -37,13 +35,19 @@ template <class Visit> void ForEachChildElement(IXMLDOMNode* parent, Visit&& vis
     }
 }
 
-} // namespace
+// Calls visit(child) for each child element in document order until it returns false.
+template <class Visit> void ForEachChildElement(IXMLDOMNode* parent, Visit&& visit)
+{
+    ComPtr<IXMLDOMNode> first;
+    if (SUCCEEDED(parent->get_firstChild(first.Put()))) ForEachElementFrom(std::move(first), visit);
+}
 
-ComPtr<IXMLDOMNode> FindChildElement(IXMLDOMNode* parent, const wchar_t* name, long index)
+// The index-th element named 'name' from 'first' on.
+ComPtr<IXMLDOMNode> FindElementFrom(ComPtr<IXMLDOMNode> first, const wchar_t* name, long index)
 {
     ComPtr<IXMLDOMNode> found;
-    if (!parent || index < 0) return found;
-    ForEachChildElement(parent, [&](IXMLDOMNode* child) {
+    if (index < 0) return found;
+    ForEachElementFrom(std::move(first), [&](IXMLDOMNode* child) {
         if (NodeNameIs(child, name) && index-- == 0) {
             found = child;
             return false;
@@ -51,6 +55,22 @@ ComPtr<IXMLDOMNode> FindChildElement(IXMLDOMNode* parent, const wchar_t* name, l
         return true;
     });
     return found;
+}
+
+} // namespace
+
+ComPtr<IXMLDOMNode> FindChildElement(IXMLDOMNode* parent, const wchar_t* name, long index)
+{
+    ComPtr<IXMLDOMNode> first;
+    if (!parent || FAILED(parent->get_firstChild(first.Put()))) return nullptr;
+    return FindElementFrom(std::move(first), name, index);
+}
+
+ComPtr<IXMLDOMNode> FindFollowingElement(IXMLDOMNode* node, const wchar_t* name, long index)
+{
+    ComPtr<IXMLDOMNode> next;
+    if (!node || FAILED(node->get_nextSibling(next.Put()))) return nullptr;
+    return FindElementFrom(std::move(next), name, index);
 }
 
 long CountChildElements(IXMLDOMNode* parent, const wchar_t* name)

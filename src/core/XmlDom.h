@@ -30,6 +30,9 @@ bool NodeNameIs(IXMLDOMNode* node, const wchar_t* name);
 // The index-th child element named 'name' (counting from 0), or null.
 ComPtr<IXMLDOMNode> FindChildElement(IXMLDOMNode* parent, const wchar_t* name, long index = 0);
 
+// The index-th element named 'name' among the siblings that follow 'node', or null.
+ComPtr<IXMLDOMNode> FindFollowingElement(IXMLDOMNode* node, const wchar_t* name, long index = 0);
+
 // Number of child elements named 'name'; every child node when 'name' is empty.
 long CountChildElements(IXMLDOMNode* parent, const wchar_t* name);
 

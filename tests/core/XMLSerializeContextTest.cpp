@@ -180,6 +180,23 @@ TEST(XMLSerializeContext, IndexedChildrenWhenLoadingAndSaving)
     EXPECT_NE(saving.GetDocumentXml().Find(L"<item n=\"2\"/>"), -1);
 }
 
+TEST(XMLSerializeContext, IndexedLookupsInAnyOrderFindTheSameElements)
+{
+    // Sequential lookups continue from the last one found; others must not be misled by that.
+    CXMLSerializeContext root =
+        LoadText(L"<configuration><item n='0'/><x n='10'/><item n='1'/><x n='11'/><item n='2'/><item n='3'/></configuration>");
+    const struct {
+        const wchar_t* name;
+        int32_t expected;  // -1: no element
+    } lookups[] = {{L"item:0", 0}, {L"item:1", 1}, {L"x:1", 11}, {L"item:2", 2}, {L"item:1", 1},
+                   {L"item:3", 3}, {L"item:4", -1}, {L"item:3", 3}, {L"x:0", 10}, {L"item:0", 0}};
+    for (const auto& lookup : lookups) {
+        int32_t n = -1;
+        root.Child(lookup.name).Child(L"n", 2).ExchangeInt(n);
+        EXPECT_EQ(n, lookup.expected) << lookup.name;
+    }
+}
+
 TEST(XMLSerializeContext, AttributeWrittenTwiceKeepsTheLastValue)
 {
     CXMLSerializeContext saving(0, 1);

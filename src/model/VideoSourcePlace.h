@@ -1,0 +1,144 @@
+// The persisted settings of one source. A source has no element of its own: its
+// attributes stand on the element of the item that shows it, after the item's.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/MediaPlaylist.h"
+#include "model/RecordCollections.h"
+#include "platform/String.h"
+
+class CXMLSerializeContext;
+
+class CVideoSourcePlace {
+public:
+    CVideoSourcePlace();  // every member at its default, a new random identity
+    virtual ~CVideoSourcePlace() = default;
+    // Member-wise: a copy keeps the identity and has its own property map and playback data.
+    CVideoSourcePlace(const CVideoSourcePlace&) = default;
+    CVideoSourcePlace& operator=(const CVideoSourcePlace&) = default;
+
+    // Loads or saves the attributes and "presproperty" children; the result is
+    // that of the property map. After a load the playback data is rebuilt.
+    virtual bool Serialize(CXMLSerializeContext& context);
+
+    // "moniker", "extsrc" or empty, from the type and "item".
+    const wchar_t* GetSourceKind() const;
+    // Rebuild the cue-point list from "CuePoints" and the playlist from "FilePlaylist".
+    void ParseMediaFileList();
+    void RebuildFileList();
+
+    // The eye-tracker form "decay:&str:&rad:&color:&trail:&filtering:&fill:".
+    void FormatTobiiConfig(CString& text) const;
+    void ParseTobiiConfig(const wchar_t* text);
+
+    GUID m_id = GUID_NULL;
+    uint32_t m_type = 0;
+    CString m_name;
+    CString m_cname;
+    CString m_item;
+    CString m_itemAudio;
+    int32_t m_volume = 100;
+    int32_t m_mute = 0;
+    int32_t m_keepAudio = 0;
+    int32_t m_soundDev = 0;
+    int32_t m_fDeinterlace = 0;
+    int32_t m_mipmaps = 0;
+    int32_t m_autoResDet = 1;
+    int32_t m_keepLoaded = 0;
+    int32_t m_refreshOnScnLoad = 0;
+    int32_t m_refreshOnSrcShow = 0;
+    float m_zoom[4] = {0, 0, 1, 1};  // left, top, right, bottom
+    int32_t m_orEnable = 0;
+    int32_t m_orMode = 0;
+    int32_t m_orAngle = 0;
+    int32_t m_ccPin = 0;
+    int32_t m_keyPin = 0;
+    int32_t m_edgeEffectPin = 0;
+    int32_t m_effectsPin = 0;
+    int32_t m_keySmartCamEnable = 0;
+    CString m_keySmartCamConfig;
+    CString m_keyRsSmartCamConfig;
+    int32_t m_tobii = 0;
+    float m_tobiiDecay = 0.97f;
+    float m_tobiiStrength = 0.9f;
+    float m_tobiiRadius = 0.07f;
+    float m_tobiiTrail = 0;
+    float m_tobiiFiltering = 0;
+    int32_t m_tobiiFill = 0;
+    uint32_t m_tobiiColor = 0x80808080u;
+    int64_t m_streamDelay = 0;
+    int64_t m_audioDelay = 0;
+    int32_t m_audioGainEnable = 0;
+    int32_t m_audioGain = 5;
+    int32_t m_audioGainLatency = 1000;
+    int32_t m_liveClockSync = 0;
+    int32_t m_liveDetectSignal = 1;
+    int32_t m_liveSrcMode = 0;
+    // Media file
+    int64_t m_inPoint = 0;
+    int64_t m_outPoint = 0;
+    CString m_cuePoints;
+    CString m_filePlaylist;
+    int32_t m_opWhenFinished = 0;
+    int32_t m_startOnLoad = 1;
+    int32_t m_startOnSrcShow = 0;
+    int32_t m_rememberPosition = 1;
+    int64_t m_lastPosition = 0;
+    int32_t m_lastRunState = -1;
+    // Screen capture
+    int32_t m_scrCapMethod = 3;
+    int32_t m_scrCapLayered = 1;
+    int32_t m_scrCapOptCapture1 = 1;
+    int32_t m_scrCapShowMouse = 1;
+    int32_t m_scrCapShowClicks = 1;
+    int32_t m_scrCapTrackWindowTitle = 0;
+    // Game capture
+    int32_t m_gameCapShowMouse = 0;
+    int32_t m_gameCapSurfSharing = 0;
+    int32_t m_gameCapEnc = 0;
+    int32_t m_gameCapAlpha = 0;
+    int32_t m_gameCapPlSmooth = 0;
+    int64_t m_gameCapFrameTimeLimit = 0;
+    int32_t m_gameCapTrackActive = 0;
+    int32_t m_gameCapTrackActiveFullscreen = 1;
+    int32_t m_gameCapHideInactive = 0;
+    uint32_t m_gameCapFormat = 0;
+    // Web page
+    int32_t m_browserType = 0;  // not persisted
+    CString m_browserJs;
+    int32_t m_browserSizeX = 0;
+    int32_t m_browserSizeY = 0;
+    int32_t m_browserTransparent = 1;
+    int32_t m_browserRightClick = 0;
+    CString m_browserCookiePath;
+    int32_t m_browserCookieFlags = 0;
+    int32_t m_browser60fps = 0;
+    float m_browserZoom = 1.0f;
+
+    int32_t m_swfWrapper = 1;
+    CString m_dllGrant;  // stored and copied only
+    CString m_custom;
+    CStringMap m_presProperties;
+    // Run-time playback data, rebuilt after every load and never written.
+    std::vector<MediaCuePoint> m_cueList;
+    std::vector<FilePlaylistEntry> m_fileList;
+    int64_t m_statsFramesRendered = 0;
+
+private:
+    void ExchangeMediaFileGroup(CXMLSerializeContext& context, bool separate, bool compact);
+    void ExchangeScreenCaptureGroup(CXMLSerializeContext& context, bool separate, bool compact);
+    void ExchangeGameCaptureGroup(CXMLSerializeContext& context, bool separate, bool compact);
+    void ExchangeBrowserGroup(CXMLSerializeContext& context, bool separate, bool compact);
+};
+
+// The compact forms of the capture and playback groups.
+void FormatMediaFileParams(CString& text, const CVideoSourcePlace& source);
+void ParseMediaFileParams(CVideoSourcePlace& source, const wchar_t* text);
+void FormatScrCapParams(CString& text, const CVideoSourcePlace& source);
+void ParseScrCapParams(CVideoSourcePlace& source, const wchar_t* text);
+void FormatGameCapParams(CString& text, const CVideoSourcePlace& source);
+void ParseGameCapParams(CVideoSourcePlace& source, const wchar_t* text);  // leaves the frame-time limit without "gfrt"
+void FormatBrowserParams(CString& text, const CVideoSourcePlace& source);
+void ParseBrowserParams(CVideoSourcePlace& source, const wchar_t* text);
