@@ -1,0 +1,290 @@
+#include "standins/StandinBrowser.h"
+
+#include "interfaces/BrowserHost.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "platform/Variant.h"
+#include "standins/StandinRecord.h"
+
+namespace {
+
+class CStandinBrowser final : public CUnknown, public ICefBrowser, private IStandinOwner {
+public:
+    CStandinBrowser() : CUnknown(L"CStandinBrowser", nullptr), m_record(CStandinRecord::Create(L"browser", this)) {}
+    ~CStandinBrowser() override { m_record->Detach(); }
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
+        if (iid == __uuidof(ICefBrowser)) return GetInterface(static_cast<ICefBrowser*>(this), object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+
+    STDMETHODIMP Create(BSTR configuration) override
+    {
+        return ComBoundary([&] {
+            m_record->JournalFormat(L"Create(%s)", m_record->AddDocument(standin::Text(configuration)));
+            return m_record->InjectedFailure(L"Create");
+        });
+    }
+    STDMETHODIMP GetDefaultConfiguration(BSTR* configuration) override
+    {
+        m_record->Journal(L"GetDefaultConfiguration()");
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetDefaultConfiguration"));
+        CString text;
+        if (!m_record->Scripted(L"defaultconfig", text)) text = L"<configuration />";
+        return standin::CopyOut(text, configuration);
+    }
+    STDMETHODIMP SetCallback(ICefBrowserCB* callback) override
+    {
+        m_record->JournalFormat(L"SetCallback(%s)", callback ? L"callback" : L"null");
+        ScopedLock lock(m_lock);
+        m_callback = callback;
+        return S_OK;
+    }
+    STDMETHODIMP SetRenderCallback(ICefBrowserRenderCB* callback) override
+    {
+        m_record->JournalFormat(L"SetRenderCallback(%s)", callback ? L"callback" : L"null");
+        ScopedLock lock(m_lock);
+        m_renderCallback = callback;
+        return S_OK;
+    }
+    STDMETHODIMP Resize(LONG width, LONG height) override
+    {
+        m_record->JournalFormat(L"Resize(%d, %d)", int(width), int(height));
+        return m_record->InjectedFailure(L"Resize");
+    }
+    STDMETHODIMP GetWindowHandle(HWND* window) override
+    {
+        m_record->Journal(L"GetWindowHandle()");
+        RETURN_HR_IF_NULL(E_POINTER, window);
+        *window = nullptr;  // the stand-in draws nowhere
+        return S_FALSE;
+    }
+    STDMETHODIMP LoadUrl(BSTR url) override
+    {
+        m_record->JournalFormat(L"LoadUrl(%s)", standin::Text(url));
+        return m_record->InjectedFailure(L"LoadUrl");
+    }
+    STDMETHODIMP LoadUrlWithHeaders(BSTR url, BSTR referrer, BSTR headers) override
+    {
+        m_record->JournalFormat(L"LoadUrlWithHeaders(%s, %s, %s)", standin::Text(url), standin::Text(referrer),
+                                standin::Text(headers));
+        return m_record->InjectedFailure(L"LoadUrlWithHeaders");
+    }
+    STDMETHODIMP LoadHtml(BSTR baseUrl, BSTR html) override
+    {
+        m_record->JournalFormat(L"LoadHtml(%s, %s)", standin::Text(baseUrl), standin::Text(html));
+        return m_record->InjectedFailure(L"LoadHtml");
+    }
+    STDMETHODIMP SendInputMessage(DWORD time, UINT message, WPARAM wParam, LPARAM lParam, DWORD) override
+    {
+        m_record->JournalFormat(L"SendInputMessage(%u, %u, %I64u, %I64d)", unsigned(time), message,
+                                static_cast<unsigned long long>(wParam), static_cast<long long>(lParam));
+        return m_record->InjectedFailure(L"SendInputMessage");
+    }
+    STDMETHODIMP ExecuteScript(BSTR script) override
+    {
+        m_record->JournalFormat(L"ExecuteScript(%s)", standin::Text(script));
+        return m_record->InjectedFailure(L"ExecuteScript");
+    }
+    STDMETHODIMP ExecuteScriptInFrame(BSTR script, BSTR frameName) override
+    {
+        m_record->JournalFormat(L"ExecuteScriptInFrame(%s, %s)", standin::Text(script), standin::Text(frameName));
+        return m_record->InjectedFailure(L"ExecuteScriptInFrame");
+    }
+    STDMETHODIMP SetScaleFactor(float scale) override
+    {
+        m_record->JournalFormat(L"SetScaleFactor(%g)", double(scale));
+        ScopedLock lock(m_lock);
+        m_scale = scale;
+        return S_OK;
+    }
+    STDMETHODIMP GetScaleFactor(float* scale) override
+    {
+        m_record->Journal(L"GetScaleFactor()");
+        RETURN_HR_IF_NULL(E_POINTER, scale);
+        ScopedLock lock(m_lock);
+        *scale = m_scale;
+        return S_OK;
+    }
+    STDMETHODIMP LoadRequest(BSTR url, BSTR referrer, BSTR headers, BSTR content) override
+    {
+        m_record->JournalFormat(L"LoadRequest(%s, %s, %s, %s)", standin::Text(url), standin::Text(referrer),
+                                standin::Text(headers), standin::Text(content));
+        return m_record->InjectedFailure(L"LoadRequest");
+    }
+
+private:
+    ComPtr<ICefBrowserCB> Callback()
+    {
+        ScopedLock lock(m_lock);
+        return m_callback;
+    }
+
+    // Raises one of the program's callbacks as the browser component would.
+    HRESULT RaiseCallback(const CString& what, LONG count, VARIANT* arguments, VARIANT* result)
+    {
+        const ComPtr<ICefBrowserCB> callback = Callback();
+        RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, callback);
+        auto text = [&](LONG index) { return BStr(standin::ArgText(count, arguments, index)); };
+        if (what == L"GetExternalNames") {
+            BStr names;
+            const HRESULT hr = callback->GetExternalNames(names.Put());
+            if (result && names.Get()) {
+                result->vt = VT_BSTR;
+                result->bstrVal = names.Detach();
+            }
+            return hr;
+        }
+        if (what == L"ExternalCall") {
+            const BStr frame = text(1);
+            Variant ignored;
+            return callback->OnExternalCall(text(0), count > 2 ? arguments + 2 : nullptr, count > 2 ? count - 2 : 0,
+                                            frame, 0, result ? result : ignored.Put());
+        }
+        if (what == L"NewWindow") {
+            ComPtr<ICefBrowser> popup;
+            RETURN_IF_FAILED(standin::CreateBrowser(popup.Put()));
+            const HRESULT hr = callback->OnNewWindow(text(0), popup.Get(), text(1), 0, text(2));
+            if (result) {
+                result->vt = VT_UNKNOWN;
+                result->punkVal = popup.Detach();
+            }
+            return hr;
+        }
+        if (what == L"LoadStart") return callback->OnLoadStart(text(0));
+        if (what == L"LoadEnd") return callback->OnLoadEnd(text(0), standin::ArgLong(count, arguments, 1));
+        if (what == L"LoadError")
+            return callback->OnLoadError(text(0), standin::ArgLong(count, arguments, 1), text(2), text(3));
+        if (what == L"TitleChange") return callback->OnTitleChange(text(0));
+        if (what == L"BeforeNavigation") return callback->OnBeforeNavigation(text(0));
+        if (what == L"RefreshRequested") return callback->OnRefreshRequested();
+        if (what == L"GetResource") {
+            BStr mimeType, content;
+            const HRESULT hr = callback->GetResource(text(0), mimeType.Put(), content.Put());
+            if (result && SUCCEEDED(hr)) {
+                result->vt = VT_BSTR;
+                result->bstrVal = BStr(mimeType.ToString() + L"\n" + content.ToString()).Detach();
+            }
+            return hr;
+        }
+        return E_NOTIMPL;
+    }
+
+    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
+    HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT* result) override
+    {
+        m_record->JournalFormat(L"[raise %s]", what);
+        return RaiseCallback(what, count, arguments, result);
+    }
+    HRESULT GetNamedObject(const CString& name, IUnknown** object) override
+    {
+        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name != L"callback");
+        const ComPtr<ICefBrowserCB> callback = Callback();
+        RETURN_HR_IF_NULL(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), callback);
+        return callback->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+    }
+    void OnScript(const CString&) override {}
+
+    CriticalSection m_lock;
+    ComPtr<ICefBrowserCB> m_callback;
+    ComPtr<ICefBrowserRenderCB> m_renderCallback;
+    float m_scale = 1.0f;
+    const ComPtr<CStandinRecord> m_record;
+};
+
+class CStandinBrowserHost final : public CUnknown, public IBrowserHost, private IStandinOwner {
+public:
+    CStandinBrowserHost() : CUnknown(L"CStandinBrowserHost", nullptr), m_record(CStandinRecord::Create(L"host", this)) {}
+    ~CStandinBrowserHost() override { m_record->Detach(); }
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
+        if (iid == __uuidof(IBrowserHost)) return GetInterface(static_cast<IBrowserHost*>(this), object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+
+    STDMETHODIMP Initialize(BSTR configuration) override
+    {
+        return ComBoundary([&] {
+            m_record->JournalFormat(L"Initialize(%s)", m_record->AddDocument(standin::Text(configuration)));
+            RETURN_IF_FAILED(m_record->InjectedFailure(L"Initialize"));
+            InterlockedExchange(&m_initialized, 1);
+            return S_OK;
+        });
+    }
+    STDMETHODIMP Shutdown() override
+    {
+        m_record->Journal(L"Shutdown()");
+        return m_record->InjectedFailure(L"Shutdown");
+    }
+    STDMETHODIMP_(BOOL) NeedsInitialize() override
+    {
+        m_record->Journal(L"NeedsInitialize()");
+        return InterlockedCompareExchange(&m_initialized, 0, 0) == 0;
+    }
+    STDMETHODIMP CreateBrowser(ICefBrowser** browser) override
+    {
+        m_record->Journal(L"CreateBrowser()");
+        RETURN_HR_IF_NULL(E_POINTER, browser);
+        *browser = nullptr;
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"CreateBrowser"));
+        return standin::CreateBrowser(browser);
+    }
+    STDMETHODIMP CookieDelete(BSTR text1, BSTR text2, BSTR text3) override
+    {
+        return Cookie(L"CookieDelete", text1, text2, text3);
+    }
+    STDMETHODIMP GetVersion(BSTR* version) override
+    {
+        m_record->Journal(L"GetVersion()");
+        RETURN_HR_IF_NULL(E_POINTER, version);
+        *version = nullptr;
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetVersion"));
+        CString text;
+        RETURN_HR_IF(E_NOTIMPL, !m_record->Scripted(L"version", text));
+        return standin::CopyOut(text, version);
+    }
+    STDMETHODIMP CookieSet(BSTR text1, BSTR text2, BSTR text3) override
+    {
+        return Cookie(L"CookieSet", text1, text2, text3);
+    }
+
+private:
+    HRESULT Cookie(const wchar_t* operation, BSTR text1, BSTR text2, BSTR text3)
+    {
+        m_record->JournalFormat(L"%s(%s, %s, %s)", operation, standin::Text(text1), standin::Text(text2),
+                                standin::Text(text3));
+        return m_record->InjectedFailure(operation);
+    }
+
+    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
+    HRESULT Fire(const CString&, LONG, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT GetNamedObject(const CString&, IUnknown**) override { return HRESULT_FROM_WIN32(ERROR_NOT_FOUND); }
+    void OnScript(const CString&) override {}
+
+    volatile LONG m_initialized = 0;
+    const ComPtr<CStandinRecord> m_record;
+};
+
+} // namespace
+
+namespace standin {
+
+HRESULT CreateBrowserHost(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    return CreateAndQuery<CStandinBrowserHost>(iid, object);
+}
+
+HRESULT CreateBrowser(ICefBrowser** browser)
+{
+    RETURN_HR_IF_NULL(E_POINTER, browser);
+    return CreateAndQuery<CStandinBrowser>(__uuidof(ICefBrowser), reinterpret_cast<void**>(browser));
+}
+
+} // namespace standin
