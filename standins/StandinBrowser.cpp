@@ -8,17 +8,15 @@
 
 namespace {
 
-class CStandinBrowser final : public CUnknown, public ICefBrowser, private IStandinOwner {
+class CStandinBrowser final : public CStandinObject, public ICefBrowser {
 public:
-    CStandinBrowser() : CUnknown(L"CStandinBrowser", nullptr), m_record(CStandinRecord::Create(L"browser", this)) {}
-    ~CStandinBrowser() override { m_record->Detach(); }
+    CStandinBrowser() : CStandinObject(L"CStandinBrowser", L"browser") {}
     CORVIX_DECLARE_IUNKNOWN
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
-        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
         if (iid == __uuidof(ICefBrowser)) return GetInterface(static_cast<ICefBrowser*>(this), object);
-        return CUnknown::NonDelegatingQueryInterface(iid, object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
     STDMETHODIMP Create(BSTR configuration) override
@@ -173,7 +171,6 @@ private:
         return E_NOTIMPL;
     }
 
-    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT* result) override
     {
         m_record->JournalFormat(L"[raise %s]", what);
@@ -186,26 +183,22 @@ private:
         RETURN_HR_IF_NULL(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), callback);
         return callback->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
     }
-    void OnScript(const CString&) override {}
 
     CriticalSection m_lock;
     ComPtr<ICefBrowserCB> m_callback;
     ComPtr<ICefBrowserRenderCB> m_renderCallback;
     float m_scale = 1.0f;
-    const ComPtr<CStandinRecord> m_record;
 };
 
-class CStandinBrowserHost final : public CUnknown, public IBrowserHost, private IStandinOwner {
+class CStandinBrowserHost final : public CStandinObject, public IBrowserHost {
 public:
-    CStandinBrowserHost() : CUnknown(L"CStandinBrowserHost", nullptr), m_record(CStandinRecord::Create(L"host", this)) {}
-    ~CStandinBrowserHost() override { m_record->Detach(); }
+    CStandinBrowserHost() : CStandinObject(L"CStandinBrowserHost", L"host") {}
     CORVIX_DECLARE_IUNKNOWN
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
-        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
         if (iid == __uuidof(IBrowserHost)) return GetInterface(static_cast<IBrowserHost*>(this), object);
-        return CUnknown::NonDelegatingQueryInterface(iid, object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
     STDMETHODIMP Initialize(BSTR configuration) override
@@ -262,13 +255,8 @@ private:
         return m_record->InjectedFailure(operation);
     }
 
-    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
-    HRESULT Fire(const CString&, LONG, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT GetNamedObject(const CString&, IUnknown**) override { return HRESULT_FROM_WIN32(ERROR_NOT_FOUND); }
-    void OnScript(const CString&) override {}
 
     volatile LONG m_initialized = 0;
-    const ComPtr<CStandinRecord> m_record;
 };
 
 } // namespace

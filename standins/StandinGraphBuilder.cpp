@@ -63,25 +63,21 @@ private:
 
 // A node of the graph: offers the interfaces its script entry lists and journals
 // what it is told.
-class CStandinNode final : public CUnknown,
+class CStandinNode final : public CStandinObject,
                            public IGraphNodeParameters,
                            public INoiseSuppressionSettings,
                            public IEffectControl,
-                           public IBaseFilter,
-                           private IStandinOwner {
+                           public IBaseFilter {
 public:
     CStandinNode(const CString& name, const CString& interfaces)
-        : CUnknown(L"CStandinNode", nullptr), m_interfaces(L"," + interfaces + L","),
-          m_record(CStandinRecord::Create(L"node", this))
+        : CStandinObject(L"CStandinNode", L"node"), m_interfaces(L"," + interfaces + L",")
     {
         m_record->JournalFormat(L"Node(%s)", name);
     }
-    ~CStandinNode() override { m_record->Detach(); }
     CORVIX_DECLARE_IUNKNOWN
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
-        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
         if (iid == __uuidof(IGraphNodeParameters) && Offers(L"IGraphNodeParameters"))
             return GetInterface(static_cast<IGraphNodeParameters*>(this), object);
         if (iid == __uuidof(INoiseSuppressionSettings) && Offers(L"INoiseSuppressionSettings"))
@@ -90,7 +86,7 @@ public:
             return GetInterface(static_cast<IEffectControl*>(this), object);
         if ((iid == __uuidof(IBaseFilter) || iid == __uuidof(IMediaFilter) || iid == IID_IPersist) && Offers(L"IBaseFilter"))
             return GetInterface(static_cast<IBaseFilter*>(this), object);
-        return CUnknown::NonDelegatingQueryInterface(iid, object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
     // IGraphNodeParameters
@@ -143,50 +139,32 @@ private:
         return m_interfaces.Find(key) >= 0;
     }
 
-    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
-    HRESULT Fire(const CString&, LONG, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT GetNamedObject(const CString&, IUnknown**) override { return HRESULT_FROM_WIN32(ERROR_NOT_FOUND); }
-    void OnScript(const CString&) override {}
 
     const CString m_interfaces;
-    const ComPtr<CStandinRecord> m_record;
 };
 
-class CStandinGraphBuilder final : public CUnknown, public IGraphBuilderEngine, private IStandinOwner {
+class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {
 public:
     CStandinGraphBuilder()
-        : CUnknown(L"CStandinGraphBuilder", nullptr), m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
-          m_record(CStandinRecord::Create(L"graph", this))
+        : CStandinObject(L"CStandinGraphBuilder", L"graph"), m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          m_parameters(*m_record)
     {
     }
-    ~CStandinGraphBuilder() override { m_record->Detach(); }
     CORVIX_DECLARE_IUNKNOWN
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
-        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
         if (iid == __uuidof(IGraphBuilderEngine)) return GetInterface(static_cast<IGraphBuilderEngine*>(this), object);
-        return CUnknown::NonDelegatingQueryInterface(iid, object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
     STDMETHODIMP GetIntParameter(BSTR path, LONG* value) override
     {
-        m_record->JournalFormat(L"GetIntParameter(%s)", standin::Text(path));
-        RETURN_HR_IF_NULL(E_POINTER, value);
-        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetIntParameter"));
-        CString text;
-        RETURN_IF_FAILED(m_record->ReadValue(standin::Text(path), text));
-        *value = LONG(wcstol(text, nullptr, 10));
-        return S_OK;
+        return m_parameters.GetLong(L"GetIntParameter", path, value);
     }
     STDMETHODIMP SetIntParameter(BSTR path, LONG value) override
     {
-        m_record->JournalFormat(L"SetIntParameter(%s, %d)", standin::Text(path), int(value));
-        RETURN_IF_FAILED(m_record->InjectedFailure(L"SetIntParameter"));
-        CString text;
-        text.Format(L"%d", int(value));
-        m_record->StoreValue(standin::Text(path), text);
-        return S_OK;
+        return m_parameters.Set(L"SetIntParameter", path, L"%d", int(value));
     }
     STDMETHODIMP GetHandleParameter(BSTR path, HANDLE* handle) override
     {
@@ -199,22 +177,12 @@ public:
     }
     STDMETHODIMP GetParameter(BSTR path, BSTR* value) override
     {
-        m_record->JournalFormat(L"GetParameter(%s)", standin::Text(path));
-        RETURN_HR_IF_NULL(E_POINTER, value);
-        *value = nullptr;
-        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetParameter"));
-        return ComBoundary([&] {
-            CString text;
-            RETURN_IF_FAILED(m_record->ReadValue(standin::Text(path), text));
-            return standin::CopyOut(text, value);
-        });
+        return m_parameters.GetText(L"GetParameter", path, value);
     }
+    // "state\state" = "running" starts, "stopped" stops; the stand-in only keeps it.
     STDMETHODIMP SetParameter(BSTR path, BSTR value) override
     {
-        m_record->JournalFormat(L"SetParameter(%s, %s)", standin::Text(path), standin::Text(value));
-        RETURN_IF_FAILED(m_record->InjectedFailure(L"SetParameter"));
-        m_record->StoreValue(standin::Text(path), CString(value));
-        return S_OK;
+        return m_parameters.Set(L"SetParameter", path, L"%s", standin::Text(value));
     }
     STDMETHODIMP Configure(BSTR document) override { return TakeDocument(L"Configure", document); }
     STDMETHODIMP Build(BSTR document) override { return TakeDocument(L"Build", document); }
@@ -316,15 +284,10 @@ private:
     {
         ScopedLock lock(m_lock);
         SetEvent(m_event.Get());
-        if (m_eventEnable == L"0" || m_eventWindow.IsEmpty()) return S_FALSE;
-        const HWND window = reinterpret_cast<HWND>(_wcstoi64(m_eventWindow, nullptr, 10));
-        const UINT message = UINT(wcstoul(m_eventMessage, nullptr, 10));
-        const WPARAM instance = WPARAM(_wcstoui64(m_eventInstance, nullptr, 10));
-        RETURN_LAST_ERROR_IF(!PostMessageW(window, message, instance, lParam));
-        return S_OK;
+        if (m_eventEnable == L"0") return S_FALSE;
+        return standin::PostEventMessage(m_eventWindow, m_eventMessage, m_eventInstance, lParam);
     }
 
-    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT*) override
     {
         if (what == L"event") return PostEvent(LPARAM(standin::ArgLong(count, arguments, 0)));
@@ -338,13 +301,12 @@ private:
         RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), found == m_nodes.end());
         return found->second.CopyTo(object);
     }
-    void OnScript(const CString&) override {}
 
     CriticalSection m_lock;
     UniqueHandle m_event;
     CString m_eventWindow, m_eventMessage, m_eventInstance, m_eventEnable;
     std::map<std::wstring, ComPtr<IUnknown>> m_nodes;
-    const ComPtr<CStandinRecord> m_record;
+    CParameterStore m_parameters;
 };
 
 } // namespace

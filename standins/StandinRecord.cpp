@@ -220,6 +220,39 @@ STDMETHODIMP CStandinRecord::Fire(BSTR what, LONG count, VARIANT* arguments, VAR
     });
 }
 
+HRESULT CParameterStore::Get(const wchar_t* operation, BSTR name, CString& text)
+{
+    m_record.JournalFormat(L"%s(%s)", operation, standin::Text(name));
+    RETURN_IF_FAILED(m_record.InjectedFailure(operation));
+    return m_record.ReadValue(standin::Text(name), text);
+}
+HRESULT CParameterStore::GetLong(const wchar_t* operation, BSTR name, LONG* value)
+{
+    RETURN_HR_IF_NULL(E_POINTER, value);
+    CString text;
+    RETURN_IF_FAILED(Get(operation, name, text));
+    *value = LONG(wcstol(text, nullptr, 10));
+    return S_OK;
+}
+HRESULT CParameterStore::GetInt64(const wchar_t* operation, BSTR name, LONGLONG* value)
+{
+    RETURN_HR_IF_NULL(E_POINTER, value);
+    CString text;
+    RETURN_IF_FAILED(Get(operation, name, text));
+    *value = _wcstoi64(text, nullptr, 10);
+    return S_OK;
+}
+HRESULT CParameterStore::GetText(const wchar_t* operation, BSTR name, BSTR* value)
+{
+    RETURN_HR_IF_NULL(E_POINTER, value);
+    *value = nullptr;
+    return ComBoundary([&] {
+        CString text;
+        RETURN_IF_FAILED(Get(operation, name, text));
+        return standin::CopyOut(text, value);
+    });
+}
+
 namespace standin {
 
 CString Text(const wchar_t* text)
@@ -245,6 +278,15 @@ LONG ArgLong(LONG count, const VARIANT* arguments, LONG index)
     if (index >= count) return 0;
     Variant value(arguments[index]);
     return SUCCEEDED(value.ChangeType(VT_I4)) ? value.lVal : 0;
+}
+
+HRESULT PostEventMessage(const CString& window, const CString& message, const CString& wParam, LPARAM lParam)
+{
+    if (window.IsEmpty() || message.IsEmpty()) return S_FALSE;
+    const HWND target = reinterpret_cast<HWND>(_wcstoi64(window, nullptr, 10));
+    RETURN_LAST_ERROR_IF(!PostMessageW(target, UINT(wcstoul(message, nullptr, 10)),
+                                       WPARAM(_wcstoui64(wParam, nullptr, 10)), lParam));
+    return S_OK;
 }
 
 } // namespace standin

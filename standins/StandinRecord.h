@@ -88,6 +88,33 @@ private:
     std::map<std::wstring, ComPtr<IUnknown>> m_bound;
 };
 
+// The base of every stand-in object: its record (created with the object, told
+// when the object goes) and the owner side with nothing to offer; stand-ins
+// override what their kind knows.
+class CStandinObject : public CUnknown, protected IStandinOwner {
+public:
+    // IStandinControl leads to the record; the rest is CUnknown's.
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+
+protected:
+    CStandinObject(const wchar_t* name, const wchar_t* kind)
+        : CUnknown(name, nullptr), m_record(CStandinRecord::Create(kind, this))
+    {
+    }
+    ~CStandinObject() override { m_record->Detach(); }
+
+    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
+    HRESULT Fire(const CString&, LONG, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT GetNamedObject(const CString&, IUnknown**) override { return HRESULT_FROM_WIN32(ERROR_NOT_FOUND); }
+    void OnScript(const CString&) override {}
+
+    const ComPtr<CStandinRecord> m_record;
+};
+
 // Small helpers the stand-ins share.
 namespace standin {
 // Makes a stand-in object and hands out the interface asked for (the object goes
@@ -107,4 +134,32 @@ HRESULT CopyOut(const CString& text, BSTR* out);
 // A call argument as text or number (VariantChangeType's rules); empty or 0 when missing.
 CString ArgText(LONG count, const VARIANT* arguments, LONG index);
 LONG ArgLong(LONG count, const VARIANT* arguments, LONG index);
+// Posts an event message whose window, number and wParam come as decimal texts
+// from a document; S_FALSE when the document names no window or message.
+HRESULT PostEventMessage(const CString& window, const CString& message, const CString& wParam, LPARAM lParam);
 } // namespace standin
+
+// Parameters of engines, objects and graphs: every set is journalled and kept;
+// reads answer the script ("answer:<name>") or the last value set.
+class CParameterStore {
+public:
+    explicit CParameterStore(CStandinRecord& record) : m_record(record) {}
+
+    template <class T> HRESULT Set(const wchar_t* operation, BSTR name, const wchar_t* format, T value)
+    {
+        CString text;
+        text.Format(format, value);
+        m_record.JournalFormat(L"%s(%s, %s)", operation, standin::Text(name), text);
+        const HRESULT injected = m_record.InjectedFailure(operation);
+        if (FAILED(injected)) return injected;
+        m_record.StoreValue(standin::Text(name), text);
+        return S_OK;
+    }
+    HRESULT Get(const wchar_t* operation, BSTR name, CString& text);
+    HRESULT GetLong(const wchar_t* operation, BSTR name, LONG* value);
+    HRESULT GetInt64(const wchar_t* operation, BSTR name, LONGLONG* value);
+    HRESULT GetText(const wchar_t* operation, BSTR name, BSTR* value);
+
+private:
+    CStandinRecord& m_record;
+};

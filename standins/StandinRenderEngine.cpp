@@ -18,44 +18,13 @@
 
 namespace {
 
-// Parameters of engines and objects: every set is journalled and kept; reads
-// answer the script or the last value set.
-class CParameterStore {
-public:
-    explicit CParameterStore(CStandinRecord& record) : m_record(record) {}
-
-    template <class T> HRESULT Set(const wchar_t* operation, BSTR name, const wchar_t* format, T value)
-    {
-        CString text;
-        text.Format(format, value);
-        m_record.JournalFormat(L"%s(%s, %s)", operation, standin::Text(name), text);
-        RETURN_IF_FAILED(m_record.InjectedFailure(operation));
-        m_record.StoreValue(standin::Text(name), text);
-        return S_OK;
-    }
-    HRESULT Get(const wchar_t* operation, BSTR name, CString& text)
-    {
-        m_record.JournalFormat(L"%s(%s)", operation, standin::Text(name));
-        RETURN_IF_FAILED(m_record.InjectedFailure(operation));
-        return m_record.ReadValue(standin::Text(name), text);
-    }
-
-private:
-    CStandinRecord& m_record;
-};
-
-class CStandinRenderObject final : public CUnknown,
-                                   public IRenderEngineObject,
-                                   public IVMRSurfaceAllocator9,
-                                   private IStandinOwner {
+class CStandinRenderObject final : public CStandinObject, public IRenderEngineObject, public IVMRSurfaceAllocator9 {
 public:
     CStandinRenderObject(const CString& xml, const void* pixels)
-        : CUnknown(L"CStandinRenderObject", nullptr), m_record(CStandinRecord::Create(L"object", this)),
-          m_parameters(*m_record)
+        : CStandinObject(L"CStandinRenderObject", L"object"), m_parameters(*m_record)
     {
         m_record->JournalFormat(L"Created(%s%s)", m_record->AddDocument(xml), pixels ? L", pixels" : L"");
     }
-    ~CStandinRenderObject() override { m_record->Detach(); }
     CORVIX_DECLARE_IUNKNOWN
 
     // Reads what the object's XML says; fails when it does not parse.
@@ -83,7 +52,6 @@ public:
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
-        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
         if (iid == __uuidof(IRenderEngineObject)) return GetInterface(static_cast<IRenderEngineObject*>(this), object);
         if (iid == __uuidof(IVMRSurfaceAllocator9))
             return GetInterface(static_cast<IVMRSurfaceAllocator9*>(this), object);
@@ -91,17 +59,13 @@ public:
             ScopedLock lock(m_lock);
             if (m_browser) return m_browser->QueryInterface(iid, object);
         }
-        return CUnknown::NonDelegatingQueryInterface(iid, object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
     // IRenderEngineObject
     STDMETHODIMP GetIntParameter(BSTR name, LONG* value) override
     {
-        RETURN_HR_IF_NULL(E_POINTER, value);
-        CString text;
-        RETURN_IF_FAILED(m_parameters.Get(L"GetIntParameter", name, text));
-        *value = LONG(wcstol(text, nullptr, 10));
-        return S_OK;
+        return m_parameters.GetLong(L"GetIntParameter", name, value);
     }
     STDMETHODIMP SetIntParameter(BSTR name, LONG value) override
     {
@@ -113,11 +77,7 @@ public:
     }
     STDMETHODIMP GetInt64Parameter(BSTR name, LONGLONG* value) override
     {
-        RETURN_HR_IF_NULL(E_POINTER, value);
-        CString text;
-        RETURN_IF_FAILED(m_parameters.Get(L"GetInt64Parameter", name, text));
-        *value = _wcstoi64(text, nullptr, 10);
-        return S_OK;
+        return m_parameters.GetInt64(L"GetInt64Parameter", name, value);
     }
     STDMETHODIMP SetInt64Parameter(BSTR name, LONGLONG value) override
     {
@@ -189,18 +149,13 @@ private:
         return S_OK;
     }
 
-    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
     // "event": the object's news, posted as its XML asks.
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT*) override
     {
         RETURN_HR_IF(E_NOTIMPL, what != L"event");
         ScopedLock lock(m_lock);
-        RETURN_HR_IF(S_FALSE, m_eventWindow.IsEmpty() || m_eventMessage.IsEmpty());
-        const HWND window = reinterpret_cast<HWND>(_wcstoi64(m_eventWindow, nullptr, 10));
-        const UINT message = UINT(wcstoul(m_eventMessage, nullptr, 10));
-        const WPARAM wParam = WPARAM(_wcstoui64(m_eventWParam, nullptr, 10));
-        RETURN_LAST_ERROR_IF(!PostMessageW(window, message, wParam, LPARAM(standin::ArgLong(count, arguments, 0))));
-        return S_OK;
+        return standin::PostEventMessage(m_eventWindow, m_eventMessage, m_eventWParam,
+                                         LPARAM(standin::ArgLong(count, arguments, 0)));
     }
     HRESULT GetNamedObject(const CString& name, IUnknown** object) override
     {
@@ -208,12 +163,10 @@ private:
         RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name != L"browser" || !m_browser);
         return m_browser->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
     }
-    void OnScript(const CString&) override {}
 
     CriticalSection m_lock;
     CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_width, m_height;
     ComPtr<ICefBrowser> m_browser;
-    const ComPtr<CStandinRecord> m_record;
     CParameterStore m_parameters;
 };
 
@@ -225,11 +178,10 @@ struct ClockAdvise {
     HANDLE timer = nullptr;  // real-time mode: the timer-queue timer that signals
 };
 
-class CStandinRenderEngine final : public CUnknown, public IRenderEngine, public IReferenceClock, private IStandinOwner {
+class CStandinRenderEngine final : public CStandinObject, public IRenderEngine, public IReferenceClock {
 public:
     CStandinRenderEngine()
-        : CUnknown(L"CStandinRenderEngine", nullptr), m_record(CStandinRecord::Create(L"render", this)),
-          m_parameters(*m_record)
+        : CStandinObject(L"CStandinRenderEngine", L"render"), m_parameters(*m_record)
     {
         LARGE_INTEGER frequency{}, now{};
         QueryPerformanceFrequency(&frequency);
@@ -242,7 +194,6 @@ public:
     }
     ~CStandinRenderEngine() override
     {
-        m_record->Detach();
         for (auto& [cookie, advise] : m_advises)
             if (advise.timer) DeleteTimerQueueTimer(nullptr, advise.timer, INVALID_HANDLE_VALUE);
     }
@@ -250,20 +201,15 @@ public:
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
-        if (iid == __uuidof(IStandinControl)) return m_record->NonDelegatingQueryInterface(iid, object);
         if (iid == __uuidof(IRenderEngine)) return GetInterface(static_cast<IRenderEngine*>(this), object);
         if (iid == __uuidof(IReferenceClock)) return GetInterface(static_cast<IReferenceClock*>(this), object);
-        return CUnknown::NonDelegatingQueryInterface(iid, object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
     // IRenderEngine
     STDMETHODIMP GetIntParameter(BSTR name, LONG* value) override
     {
-        RETURN_HR_IF_NULL(E_POINTER, value);
-        CString text;
-        RETURN_IF_FAILED(m_parameters.Get(L"GetIntParameter", name, text));
-        *value = LONG(wcstol(text, nullptr, 10));
-        return S_OK;
+        return m_parameters.GetLong(L"GetIntParameter", name, value);
     }
     STDMETHODIMP SetIntParameter(BSTR name, LONG value) override
     {
@@ -275,13 +221,7 @@ public:
     }
     STDMETHODIMP GetParameter(BSTR name, BSTR* value) override
     {
-        RETURN_HR_IF_NULL(E_POINTER, value);
-        *value = nullptr;
-        return ComBoundary([&] {
-            CString text;
-            RETURN_IF_FAILED(m_parameters.Get(L"GetParameter", name, text));
-            return standin::CopyOut(text, value);
-        });
+        return m_parameters.GetText(L"GetParameter", name, value);
     }
     STDMETHODIMP SetParameter(BSTR name, BSTR value) override
     {
@@ -410,8 +350,6 @@ private:
         }
     }
 
-    IUnknown* Identity() override { return reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)); }
-    HRESULT Fire(const CString&, LONG, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
     HRESULT GetNamedObject(const CString& name, IUnknown** object) override
     {
         RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name.Left(7) != L"object:");
@@ -455,7 +393,6 @@ private:
     DWORD_PTR m_nextCookie = 0;
     std::map<DWORD_PTR, ClockAdvise> m_advises;
     std::map<std::wstring, ComPtr<CStandinRecord>> m_objects;
-    const ComPtr<CStandinRecord> m_record;
     CParameterStore m_parameters;
 };
 
