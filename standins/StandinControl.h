@@ -39,7 +39,7 @@
 //     "LoadEnd" [url, status]; "LoadError" [url, code, failed url, text];
 //     "TitleChange" [title]; "BeforeNavigation" [url]; "RefreshRequested";
 //     "GetResource" [url] (result: MIME type, a line break, the content).
-//   Fire returns the callback's HRESULT.
+//   Fire returns the callback's HRESULT; on a browser it also journals "[raise <what>]".
 #pragma once
 
 #include <objbase.h>
