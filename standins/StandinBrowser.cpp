@@ -1,5 +1,7 @@
 #include "standins/StandinBrowser.h"
 
+#include <map>
+
 #include "interfaces/BrowserHost.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -7,6 +9,79 @@
 #include "standins/StandinRecord.h"
 
 namespace {
+
+// A download of the page: its id and address come from the test that raises it;
+// every other reading answers its "answer:<Getter>" script entry and fails
+// without one, as a download that cannot tell fails.
+class CStandinDownload final : public CStandinObject, public ICefDownloadItem {
+public:
+    CStandinDownload(ULONG id, const CString& url) : CStandinObject(L"CStandinDownload", L"download"), m_id(id), m_url(url)
+    {
+        m_record->JournalFormat(L"Download(%u, %s)", unsigned(id), url);
+    }
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(ICefDownloadItem)) return GetInterface(static_cast<ICefDownloadItem*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+
+    STDMETHODIMP IsValid(LONG* value) override { return Long(L"IsValid", value); }
+    STDMETHODIMP IsInProgress(LONG* value) override { return Long(L"IsInProgress", value); }
+    STDMETHODIMP IsComplete(LONG* value) override { return Long(L"IsComplete", value); }
+    STDMETHODIMP IsCanceled(LONG* value) override { return Long(L"IsCanceled", value); }
+    STDMETHODIMP GetCurrentSpeed(LONGLONG* value) override { return Int64(L"GetCurrentSpeed", value); }
+    STDMETHODIMP GetPercentComplete(LONG* value) override { return Long(L"GetPercentComplete", value); }
+    STDMETHODIMP GetTotalBytes(LONGLONG* value) override { return Int64(L"GetTotalBytes", value); }
+    STDMETHODIMP GetReceivedBytes(LONGLONG* value) override { return Int64(L"GetReceivedBytes", value); }
+    STDMETHODIMP GetStartTime(ULONGLONG* value) override { return Int64(L"GetStartTime", reinterpret_cast<LONGLONG*>(value)); }
+    STDMETHODIMP GetEndTime(ULONGLONG* value) override { return Int64(L"GetEndTime", reinterpret_cast<LONGLONG*>(value)); }
+    STDMETHODIMP GetFullPath(BSTR* value) override { return Text(L"GetFullPath", value); }
+    STDMETHODIMP GetId(ULONG* value) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, value);
+        *value = m_id;
+        return S_OK;
+    }
+    STDMETHODIMP GetUrl(BSTR* value) override { return standin::CopyOut(m_url, value); }
+    STDMETHODIMP GetSuggestedFileName(BSTR* value) override { return Text(L"GetSuggestedFileName", value); }
+    STDMETHODIMP GetContentDisposition(BSTR* value) override { return Text(L"GetContentDisposition", value); }
+    STDMETHODIMP GetMimeType(BSTR* value) override { return Text(L"GetMimeType", value); }
+
+private:
+    HRESULT Answer(const wchar_t* getter, CString& text) const
+    {
+        CString key;
+        key.Format(L"answer:%s", getter);
+        return m_record->Scripted(key, text) ? S_OK : E_NOTIMPL;
+    }
+    HRESULT Long(const wchar_t* getter, LONG* value) const
+    {
+        RETURN_HR_IF_NULL(E_POINTER, value);
+        CString text;
+        RETURN_IF_FAILED(Answer(getter, text));
+        *value = LONG(wcstol(text, nullptr, 10));
+        return S_OK;
+    }
+    HRESULT Int64(const wchar_t* getter, LONGLONG* value) const
+    {
+        RETURN_HR_IF_NULL(E_POINTER, value);
+        CString text;
+        RETURN_IF_FAILED(Answer(getter, text));
+        *value = _wcstoi64(text, nullptr, 10);
+        return S_OK;
+    }
+    HRESULT Text(const wchar_t* getter, BSTR* value) const
+    {
+        CString text;
+        RETURN_IF_FAILED(Answer(getter, text));
+        return standin::CopyOut(text, value);
+    }
+
+    const ULONG m_id;
+    const CString m_url;
+};
 
 class CStandinBrowser final : public CStandinObject, public ICefBrowser {
 public:
@@ -122,6 +197,41 @@ private:
     }
 
     // Raises one of the program's callbacks as the browser component would.
+    // The page's download of that id, made on its first mention.
+    HRESULT Download(ULONG id, const CString& url, ComPtr<ICefDownloadItem>& download)
+    {
+        ScopedLock lock(m_lock);
+        auto found = m_downloads.find(id);
+        if (found == m_downloads.end()) {
+            ComPtr<ICefDownloadItem> created;
+            RETURN_IF_FAILED(standin::CreateAndQuery<CStandinDownload>(__uuidof(ICefDownloadItem), created.PutVoid(),
+                                                                      id, url));
+            found = m_downloads.emplace(id, created).first;
+        }
+        download = found->second;
+        return S_OK;
+    }
+
+    // [id, url, target path]: the result is the target path the program left.
+    HRESULT BeginDownload(ICefBrowserCB& callback, LONG count, VARIANT* arguments, VARIANT* result)
+    {
+        ComPtr<ICefDownloadItem> download;
+        RETURN_IF_FAILED(Download(ULONG(standin::ArgLong(count, arguments, 0)), standin::ArgText(count, arguments, 1),
+                                  download));
+        // The target path is in and out: the program may replace it.
+        BSTR target = BStr(standin::ArgText(count, arguments, 2)).Detach();
+        LONG mode = 0;
+        const HRESULT hr = callback.OnDownloadBegin(download.Get(), &target, &mode);
+        BStr kept;
+        kept.Attach(target);
+        m_record->JournalFormat(L"[download target %s, mode %d]", kept.ToString(), int(mode));
+        if (result) {
+            result->vt = VT_BSTR;
+            result->bstrVal = kept.Detach();
+        }
+        return hr;
+    }
+
     HRESULT RaiseCallback(const CString& what, LONG count, VARIANT* arguments, VARIANT* result)
     {
         const ComPtr<ICefBrowserCB> callback = Callback();
@@ -159,6 +269,12 @@ private:
         if (what == L"TitleChange") return callback->OnTitleChange(text(0));
         if (what == L"BeforeNavigation") return callback->OnBeforeNavigation(text(0));
         if (what == L"RefreshRequested") return callback->OnRefreshRequested();
+        if (what == L"DownloadBegin") return BeginDownload(*callback.Get(), count, arguments, result);
+        if (what == L"DownloadUpdate") {
+            ComPtr<ICefDownloadItem> download;
+            RETURN_IF_FAILED(Download(ULONG(standin::ArgLong(count, arguments, 0)), CString(), download));
+            return callback->OnDownloadUpdate(download.Get(), 0, 0);
+        }
         if (what == L"GetResource") {
             BStr mimeType, content;
             const HRESULT hr = callback->GetResource(text(0), mimeType.Put(), content.Put());
@@ -187,6 +303,7 @@ private:
     CriticalSection m_lock;
     ComPtr<ICefBrowserCB> m_callback;
     ComPtr<ICefBrowserRenderCB> m_renderCallback;
+    std::map<ULONG, ComPtr<ICefDownloadItem>> m_downloads;
     float m_scale = 1.0f;
 };
 

@@ -10,6 +10,7 @@
 //   "graph"   graph-builder engines        "node"    nodes they hand out
 //   "render"  render engines               "object"  render-engine objects
 //   "host"    browser hosts                "browser" browsers
+//   "download" downloads a browser raised
 //
 // Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
 // (N indexes the record's documents), null texts as "null".
@@ -38,7 +39,12 @@
 //     "NewWindow" [url, target, frame] (result: the new browser); "LoadStart" [url];
 //     "LoadEnd" [url, status]; "LoadError" [url, code, failed url, text];
 //     "TitleChange" [title]; "BeforeNavigation" [url]; "RefreshRequested";
-//     "GetResource" [url] (result: MIME type, a line break, the content).
+//     "GetResource" [url] (result: MIME type, a line break, the content);
+//     "DownloadBegin" [id, url, target path] (result: the target path the program
+//     left; the mode it gave is journalled); "DownloadUpdate" [id] (the callback's
+//     answer: 1 cancels). Downloads are stand-ins of kind "download": their id and
+//     url come from the raise, other readings answer "answer:<Getter>" entries
+//     ("answer:IsComplete" = "1") and fail without one.
 //   Fire returns the callback's HRESULT; on a browser it also journals "[raise <what>]".
 #pragma once
 

@@ -60,8 +60,28 @@ public:
         return S_OK;
     }
     STDMETHODIMP OnBeforeNavigation(BSTR url) override { return Note(L"before navigation", url); }
-    STDMETHODIMP OnDownloadBegin(ICefDownloadItem*, BSTR*, LONG*) override { return S_FALSE; }
-    STDMETHODIMP OnDownloadUpdate(ICefDownloadItem*, LONG, LONG) override { return S_FALSE; }
+    // Redirects every download into one folder.
+    STDMETHODIMP OnDownloadBegin(ICefDownloadItem* download, BSTR* targetPath, LONG* mode) override
+    {
+        ULONG id = 0;
+        BSTR url = nullptr;
+        download->GetId(&id);
+        download->GetUrl(&url);
+        CString note;
+        note.Format(L"download %u %s", unsigned(id), url);
+        SysFreeString(url);
+        calls.push_back(note);
+        SysFreeString(*targetPath);
+        *targetPath = SysAllocString(L"D:\\downloads\\file.zip");
+        *mode = 3;
+        return S_OK;
+    }
+    // Cancels what has not completed; a download that cannot tell counts as running.
+    STDMETHODIMP OnDownloadUpdate(ICefDownloadItem* download, LONG, LONG) override
+    {
+        LONG complete = 0;
+        return SUCCEEDED(download->IsComplete(&complete)) && complete ? S_OK : S_FALSE;
+    }
     STDMETHODIMP OnRefreshRequested() override { return Note(L"refresh", nullptr); }
     STDMETHODIMP OnRefreshRequested2() override { return Note(L"refresh", nullptr); }
     STDMETHODIMP OnCursorChange(LONG, HCURSOR) override { return S_FALSE; }
@@ -207,6 +227,36 @@ TEST_F(BrowserStandin, PageObjectHandsItsBoundCallbackToItsBrowser)
     Variant result;
     EXPECT_EQ(Raise(ControlOf(browser.Get()).Get(), L"LoadStart", {Variant(L"https://w.example/")}, result), S_OK);
     EXPECT_EQ(recording->calls, std::vector<CString>{L"load start https://w.example/"});
+}
+
+TEST_F(BrowserStandin, RaisedDownloadsReachTheProgramAndAnswerTheirScript)
+{
+    ComPtr<ICefBrowser> browser;
+    ComPtr<IBrowserHost> host;
+    ASSERT_EQ(host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_ALL), S_OK);
+    ASSERT_EQ(host->CreateBrowser(browser.Put()), S_OK);
+    CRecordingCallback* recording = nullptr;
+    auto callback = MakeCallback(recording);
+    browser->SetCallback(callback.Get());
+    auto control = ControlOf(browser.Get());
+
+    Variant result;
+    EXPECT_EQ(Raise(control.Get(), L"DownloadBegin",
+                    {Variant(int32_t(7)), Variant(L"https://d.example/file.zip"), Variant(L"C:\\tmp\\file.zip")}, result),
+              S_OK);
+    EXPECT_EQ(result.ToString(), CString(L"D:\\downloads\\file.zip"));
+    EXPECT_EQ(JournalOf(control.Get()).back(), CString(L"[download target D:\\downloads\\file.zip, mode 3]"));
+    EXPECT_EQ(recording->calls, std::vector<CString>{L"download 7 https://d.example/file.zip"});
+
+    // Progress of the same download: unknown completion, then complete.
+    EXPECT_EQ(Raise(control.Get(), L"DownloadUpdate", {Variant(int32_t(7))}, result), S_FALSE);
+    auto download = FindStandin(L"download");
+    ASSERT_TRUE(download);
+    ScriptStandin(download.Get(), L"answer:IsComplete", L"1");
+    EXPECT_EQ(Raise(control.Get(), L"DownloadUpdate", {Variant(int32_t(7))}, result), S_OK);
+    LONG count = 0;
+    StandinRegistry()->GetCount(BStr(L"download"), &count);
+    EXPECT_EQ(count, 1);
 }
 
 } // namespace
