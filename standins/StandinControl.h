@@ -1,0 +1,85 @@
+// The test-only side of the stand-ins in CorvixStandins.dll. Every stand-in object
+// answers QueryInterface for IStandinControl with its record: the journal of the
+// calls it received, the documents it was given, the answers a test scripts and
+// the program callbacks a test raises. The record outlives the object, so a test
+// can read what the program sent after the program let the object go.
+//
+// The program never includes this header; tests do. A test reaches the objects the
+// program created through the registry class (CLSID_StandinRegistry), which lists
+// every record of the process in creation order, by kind:
+//   "graph"   graph-builder engines        "node"    nodes they hand out
+//   "render"  render engines               "object"  render-engine objects
+//   "host"    browser hosts                "browser" browsers
+//   "download" downloads a browser raised
+//
+// Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
+// (N indexes the record's documents), null texts as "null".
+//
+// Script keys (Script, or ScriptNext for objects created later):
+//   "hr:<Operation>"   the operation fails with that HRESULT ("0x80004005")
+//   "answer:<path>"    what a parameter read answers, whatever was set
+//   "streams"          graph: source stream count     "pin:<n>" subtype GUID of stream n
+//   "node:<name>"      graph: GetNode answers a node offering the listed interfaces
+//                      ("IGraphNodeParameters,INoiseSuppressionSettings,IEffectControl,IBaseFilter")
+//   "duration"         graph: GetDuration's answer
+//   "size:<name>"      object: GetSizeParameter answers "cx,cy"
+//   "clock"            render: the virtual clock time (100-ns units)
+//   "clock:realtime"   render: "1" makes the clock follow the real time
+//   "version"          host: GetVersion's answer
+//   "defaultconfig"    browser: GetDefaultConfiguration's answer
+//
+// FindObject names: "self" (the live object), "node:<name>", "bound:<name>"
+// (what BindNode/BindObject/SetParameterObject received), "object:<id>" (render:
+// a render-engine object by its XML id), "callback" (browser: the program's
+// ICefBrowserCB), "browser" (object: the browser of a "cef" or "3ds" object).
+//
+// Fire(what, count, args, result) raises what the real component would:
+//   graph, object: "event" [lParam] posts the event message of the document.
+//   browser: "GetExternalNames"; "ExternalCall" [name, frame, call arguments...];
+//     "NewWindow" [url, target, frame] (result: the new browser); "LoadStart" [url];
+//     "LoadEnd" [url, status]; "LoadError" [url, code, failed url, text];
+//     "TitleChange" [title]; "BeforeNavigation" [url]; "RefreshRequested";
+//     "GetResource" [url] (result: MIME type, a line break, the content);
+//     "DownloadBegin" [id, url, target path] (result: the target path the program
+//     left; the mode it gave is journalled); "DownloadUpdate" [id] (the callback's
+//     answer: 1 cancels). Downloads are stand-ins of kind "download": their id and
+//     url come from the raise, other readings answer "answer:<Getter>" entries
+//     ("answer:IsComplete" = "1") and fail without one.
+//   Fire returns the callback's HRESULT; on a browser it also journals "[raise <what>]".
+#pragma once
+
+#include <objbase.h>
+
+#include "platform/ComUuid.h"
+
+struct IStandinControl : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetKind(BSTR* kind) = 0;
+    // S_OK while the object lives, S_FALSE once it was destroyed.
+    virtual HRESULT STDMETHODCALLTYPE IsAlive() = 0;
+    // The journal lines joined with "\n".
+    virtual HRESULT STDMETHODCALLTYPE GetJournal(BSTR* lines) = 0;
+    virtual HRESULT STDMETHODCALLTYPE ClearJournal() = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetDocumentCount(LONG* count) = 0;
+    // A negative index counts from the end (-1 is the last document).
+    virtual HRESULT STDMETHODCALLTYPE GetDocument(LONG index, BSTR* xml) = 0;
+    // An attribute of a document by backslash path ("params\event\window").
+    virtual HRESULT STDMETHODCALLTYPE GetDocumentValue(LONG index, BSTR path, BSTR* value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Script(BSTR key, BSTR value) = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindObject(BSTR name, IUnknown** object) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Fire(BSTR what, LONG count, VARIANT* arguments, VARIANT* result) = 0;
+};
+CORVIX_DECLARE_UUID(IStandinControl, "E382D1CA-17EF-4DAB-ACCA-1274A10124FD")
+
+struct IStandinRegistry : public IUnknown {
+    // An empty kind counts every record.
+    virtual HRESULT STDMETHODCALLTYPE GetCount(BSTR kind, LONG* count) = 0;
+    // Records of a kind in creation order; a negative index counts from the end.
+    virtual HRESULT STDMETHODCALLTYPE GetControl(BSTR kind, LONG index, IStandinControl** control) = 0;
+    // A script entry that every object of the kind created from now on starts with.
+    virtual HRESULT STDMETHODCALLTYPE ScriptNext(BSTR kind, BSTR key, BSTR value) = 0;
+    // Forgets every record and every ScriptNext entry.
+    virtual HRESULT STDMETHODCALLTYPE Reset() = 0;
+};
+CORVIX_DECLARE_UUID(IStandinRegistry, "63354972-F87E-4A04-A2C8-6F0FEB0AFC07")
+
+inline constexpr CLSID CLSID_StandinRegistry = corvix_uuid::Parse("88B85AED-EA5A-450E-BCDE-BC4857D1AFC7");

@@ -1,0 +1,322 @@
+#include "standins/StandinGraphBuilder.h"
+
+#include <strmif.h>
+
+#include <map>
+#include <string>
+
+#include "core/KRXMLParser.h"
+#include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/GraphNodes.h"
+#include "platform/Handles.h"
+#include "platform/HResult.h"
+#include "standins/StandinRecord.h"
+
+namespace {
+
+constexpr GUID kMediaTypeVideo = corvix_uuid::Parse("73646976-0000-0010-8000-00AA00389B71");
+
+// A source stream's pin: only its connection media type is known.
+class CStandinPin final : public CUnknown, public IPin {
+public:
+    explicit CStandinPin(const GUID& subtype) : CUnknown(L"CStandinPin", nullptr), m_subtype(subtype) {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IPin)) return GetInterface(static_cast<IPin*>(this), object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+
+    STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, type);
+        ZeroMemory(type, sizeof(*type));
+        type->majortype = kMediaTypeVideo;
+        type->subtype = m_subtype;
+        type->bFixedSizeSamples = TRUE;
+        return S_OK;
+    }
+    STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, direction);
+        *direction = PINDIR_OUTPUT;
+        return S_OK;
+    }
+    STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
+    STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
+    STDMETHODIMP Disconnect() override { return E_NOTIMPL; }
+    STDMETHODIMP ConnectedTo(IPin**) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryPinInfo(PIN_INFO*) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryId(LPWSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP EndOfStream() override { return E_NOTIMPL; }
+    STDMETHODIMP BeginFlush() override { return E_NOTIMPL; }
+    STDMETHODIMP EndFlush() override { return E_NOTIMPL; }
+    STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return E_NOTIMPL; }
+
+private:
+    const GUID m_subtype;
+};
+
+// A node of the graph: offers the interfaces its script entry lists and journals
+// what it is told.
+class CStandinNode final : public CStandinObject,
+                           public IGraphNodeParameters,
+                           public INoiseSuppressionSettings,
+                           public IEffectControl,
+                           public IBaseFilter {
+public:
+    CStandinNode(const CString& name, const CString& interfaces)
+        : CStandinObject(L"CStandinNode", L"node"), m_interfaces(L"," + interfaces + L",")
+    {
+        m_record->JournalFormat(L"Node(%s)", name);
+    }
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IGraphNodeParameters) && Offers(L"IGraphNodeParameters"))
+            return GetInterface(static_cast<IGraphNodeParameters*>(this), object);
+        if (iid == __uuidof(INoiseSuppressionSettings) && Offers(L"INoiseSuppressionSettings"))
+            return GetInterface(static_cast<INoiseSuppressionSettings*>(this), object);
+        if (iid == __uuidof(IEffectControl) && Offers(L"IEffectControl"))
+            return GetInterface(static_cast<IEffectControl*>(this), object);
+        if ((iid == __uuidof(IBaseFilter) || iid == __uuidof(IMediaFilter) || iid == IID_IPersist) && Offers(L"IBaseFilter"))
+            return GetInterface(static_cast<IBaseFilter*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+
+    // IGraphNodeParameters
+    STDMETHODIMP SetIntParameter(BSTR path, LONG value) override
+    {
+        m_record->JournalFormat(L"SetIntParameter(%s, %d)", standin::Text(path), int(value));
+        return m_record->InjectedFailure(L"SetIntParameter");
+    }
+    STDMETHODIMP SetInt64Parameter(BSTR path, LONGLONG value) override
+    {
+        m_record->JournalFormat(L"SetInt64Parameter(%s, %I64d)", standin::Text(path), value);
+        return m_record->InjectedFailure(L"SetInt64Parameter");
+    }
+    STDMETHODIMP SetConfiguration(BSTR configuration) override
+    {
+        m_record->JournalFormat(L"SetConfiguration(%s)", m_record->AddDocument(standin::Text(configuration)));
+        return m_record->InjectedFailure(L"SetConfiguration");
+    }
+    // INoiseSuppressionSettings
+    STDMETHODIMP SetSettings(BSTR settings) override
+    {
+        m_record->JournalFormat(L"SetSettings(%s)", m_record->AddDocument(standin::Text(settings)));
+        return m_record->InjectedFailure(L"SetSettings");
+    }
+    // IEffectControl
+    STDMETHODIMP SetFlags(DWORD flags) override
+    {
+        m_record->JournalFormat(L"SetFlags(0x%X)", unsigned(flags));
+        return m_record->InjectedFailure(L"SetFlags");
+    }
+    // IBaseFilter: the node is only an identity (the meter table keys on it).
+    STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Stop() override { return E_NOTIMPL; }
+    STDMETHODIMP Pause() override { return E_NOTIMPL; }
+    STDMETHODIMP Run(REFERENCE_TIME) override { return E_NOTIMPL; }
+    STDMETHODIMP GetState(DWORD, FILTER_STATE*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetSyncSource(IReferenceClock*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetSyncSource(IReferenceClock**) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumPins(IEnumPins**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindPin(LPCWSTR, IPin**) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryFilterInfo(FILTER_INFO*) override { return E_NOTIMPL; }
+    STDMETHODIMP JoinFilterGraph(IFilterGraph*, LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
+
+private:
+    bool Offers(const wchar_t* name) const
+    {
+        CString key;
+        key.Format(L",%s,", name);
+        return m_interfaces.Find(key) >= 0;
+    }
+
+
+    const CString m_interfaces;
+};
+
+class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {
+public:
+    CStandinGraphBuilder()
+        : CStandinObject(L"CStandinGraphBuilder", L"graph"), m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          m_parameters(*m_record)
+    {
+    }
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IGraphBuilderEngine)) return GetInterface(static_cast<IGraphBuilderEngine*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+
+    STDMETHODIMP GetIntParameter(BSTR path, LONG* value) override
+    {
+        return m_parameters.GetLong(L"GetIntParameter", path, value);
+    }
+    STDMETHODIMP SetIntParameter(BSTR path, LONG value) override
+    {
+        return m_parameters.Set(L"SetIntParameter", path, L"%d", int(value));
+    }
+    STDMETHODIMP GetHandleParameter(BSTR path, HANDLE* handle) override
+    {
+        m_record->JournalFormat(L"GetHandleParameter(%s)", standin::Text(path));
+        RETURN_HR_IF_NULL(E_POINTER, handle);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetHandleParameter"));
+        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), standin::Text(path) != L"params\\event\\handle");
+        *handle = m_event.Get();
+        return S_OK;
+    }
+    STDMETHODIMP GetParameter(BSTR path, BSTR* value) override
+    {
+        return m_parameters.GetText(L"GetParameter", path, value);
+    }
+    // "state\state" = "running" starts, "stopped" stops; the stand-in only keeps it.
+    STDMETHODIMP SetParameter(BSTR path, BSTR value) override
+    {
+        return m_parameters.Set(L"SetParameter", path, L"%s", standin::Text(value));
+    }
+    STDMETHODIMP Configure(BSTR document) override { return TakeDocument(L"Configure", document); }
+    STDMETHODIMP Build(BSTR document) override { return TakeDocument(L"Build", document); }
+    STDMETHODIMP Rebuild(BSTR document) override { return TakeDocument(L"Rebuild", document); }
+    STDMETHODIMP GetSourceStreamCount(LONG* count) override
+    {
+        m_record->Journal(L"GetSourceStreamCount()");
+        RETURN_HR_IF_NULL(E_POINTER, count);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetSourceStreamCount"));
+        CString text;
+        *count = m_record->Scripted(L"streams", text) ? LONG(wcstol(text, nullptr, 10)) : 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetSourceStreamPin(LONG index, IPin** pin) override
+    {
+        m_record->JournalFormat(L"GetSourceStreamPin(%d)", int(index));
+        RETURN_HR_IF_NULL(E_POINTER, pin);
+        *pin = nullptr;
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetSourceStreamPin"));
+        return ComBoundary([&] {
+            CString key, subtypeText;
+            key.Format(L"pin:%d", int(index));
+            RETURN_HR_IF(E_INVALIDARG, !m_record->Scripted(key, subtypeText));
+            GUID subtype{};
+            RETURN_IF_FAILED(CLSIDFromString(subtypeText, &subtype));
+            return standin::CreateAndQuery<CStandinPin>(__uuidof(IPin), reinterpret_cast<void**>(pin), subtype);
+        });
+    }
+    STDMETHODIMP GetNode(BSTR name, IUnknown** node) override
+    {
+        m_record->JournalFormat(L"GetNode(%s)", standin::Text(name));
+        RETURN_HR_IF_NULL(E_POINTER, node);
+        *node = nullptr;
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetNode"));
+        return ComBoundary([&] { return FindNode(standin::Text(name), node); });
+    }
+    STDMETHODIMP BindNode(BSTR name, IUnknown* object) override
+    {
+        m_record->JournalFormat(L"BindNode(%s%s)", standin::Text(name), object ? L"" : L", null");
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"BindNode"));
+        m_record->StoreBound(standin::Text(name), object);
+        return S_OK;
+    }
+    STDMETHODIMP GetDuration(LONGLONG* duration) override
+    {
+        m_record->Journal(L"GetDuration()");
+        RETURN_HR_IF_NULL(E_POINTER, duration);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetDuration"));
+        CString text;
+        *duration = m_record->Scripted(L"duration", text) ? _wcstoi64(text, nullptr, 10) : 0;
+        return S_OK;
+    }
+    STDMETHODIMP PropertyCall(BSTR nodeName, HWND owner, DWORD flags) override
+    {
+        m_record->JournalFormat(L"PropertyCall(%s, %s, %u)", standin::Text(nodeName), owner ? L"window" : L"null",
+                                unsigned(flags));
+        return m_record->InjectedFailure(L"PropertyCall");
+    }
+
+private:
+    HRESULT TakeDocument(const wchar_t* operation, BSTR document)
+    {
+        return ComBoundary([&] {
+            const CString tag = document ? m_record->AddDocument(document) : CString(L"null");
+            m_record->JournalFormat(L"%s(%s)", operation, tag);
+            RETURN_IF_FAILED(m_record->InjectedFailure(operation));
+            if (document) {
+                CKRXMLParser2 parsed;
+                RETURN_IF_FAILED(parsed.LoadXml(document));
+                ScopedLock lock(m_lock);
+                m_eventWindow = parsed.GetAttributeValue(L"params\\event\\window");
+                m_eventMessage = parsed.GetAttributeValue(L"params\\event\\message");
+                m_eventInstance = parsed.GetAttributeValue(L"params\\event\\instdata");
+                m_eventEnable = parsed.GetAttributeValue(L"params\\event\\enable");
+            }
+            return S_OK;
+        });
+    }
+
+    HRESULT FindNode(const CString& name, IUnknown** node)
+    {
+        CString key, interfaces;
+        key.Format(L"node:%s", name);
+        const bool scripted = m_record->Scripted(key, interfaces);
+        ScopedLock lock(m_lock);
+        auto found = m_nodes.find(name.Str());
+        if (found == m_nodes.end()) {
+            RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), !scripted);
+            ComPtr<IUnknown> created;
+            RETURN_IF_FAILED(standin::CreateAndQuery<CStandinNode>(IID_IUnknown, created.PutVoid(), name, interfaces));
+            found = m_nodes.emplace(name.Str(), created).first;
+        }
+        return found->second.CopyTo(node);
+    }
+
+    // Posts the document's event message (wParam: the instance data), unless the
+    // document silenced it, and signals the event handle.
+    HRESULT PostEvent(LPARAM lParam)
+    {
+        ScopedLock lock(m_lock);
+        SetEvent(m_event.Get());
+        if (m_eventEnable == L"0") return S_FALSE;
+        return standin::PostEventMessage(m_eventWindow, m_eventMessage, m_eventInstance, lParam);
+    }
+
+    HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT*) override
+    {
+        if (what == L"event") return PostEvent(LPARAM(standin::ArgLong(count, arguments, 0)));
+        return E_NOTIMPL;
+    }
+    HRESULT GetNamedObject(const CString& name, IUnknown** object) override
+    {
+        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name.Left(5) != L"node:");
+        ScopedLock lock(m_lock);
+        const auto found = m_nodes.find(name.Mid(5).Str());
+        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), found == m_nodes.end());
+        return found->second.CopyTo(object);
+    }
+
+    CriticalSection m_lock;
+    UniqueHandle m_event;
+    CString m_eventWindow, m_eventMessage, m_eventInstance, m_eventEnable;
+    std::map<std::wstring, ComPtr<IUnknown>> m_nodes;
+    CParameterStore m_parameters;
+};
+
+} // namespace
+
+namespace standin {
+
+HRESULT CreateGraphBuilder(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    return CreateAndQuery<CStandinGraphBuilder>(iid, object);
+}
+
+} // namespace standin

@@ -1,0 +1,117 @@
+// The in-process server: class objects and self-registration of every stand-in.
+#include <objbase.h>
+
+#include <iterator>
+
+#include "interfaces/BrowserHost.h"
+#include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/RenderEngine.h"
+#include "platform/ClassFactory.h"
+#include "platform/ComRegistrar.h"
+#include "standins/StandinBrowser.h"
+#include "standins/StandinControl.h"
+#include "standins/StandinGraphBuilder.h"
+#include "standins/StandinRegistry.h"
+#include "standins/StandinRenderEngine.h"
+
+namespace {
+
+HMODULE g_module = nullptr;
+
+struct GraphBuilderClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateGraphBuilder(outer, iid, object);
+    }
+};
+struct RenderEngineClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateRenderEngine(outer, iid, object);
+    }
+};
+struct BrowserHostClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateBrowserHost(outer, iid, object);
+    }
+};
+struct RegistryClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateRegistry(outer, iid, object);
+    }
+};
+
+struct ServedClass {
+    ComClassRegistration registration;
+    IClassFactory* factory;
+};
+
+// "Both": the objects are created in the caller's apartment, whatever its kind;
+// their interfaces have no proxies, and they lock what they share.
+const ServedClass kClasses[] = {
+    {{&CLSID_GraphBuilderEngine, L"CorvixMavren stand-in: graph builder", L"Both"},
+     &CClassFactory<GraphBuilderClass>::Instance()},
+    {{&CLSID_GraphBuilderEngineFallback1, L"CorvixMavren stand-in: graph builder", L"Both"},
+     &CClassFactory<GraphBuilderClass>::Instance()},
+    {{&CLSID_GraphBuilderEngineFallback2, L"CorvixMavren stand-in: graph builder", L"Both"},
+     &CClassFactory<GraphBuilderClass>::Instance()},
+    {{&CLSID_RenderEngine, L"CorvixMavren stand-in: render engine", L"Both"},
+     &CClassFactory<RenderEngineClass>::Instance()},
+    {{&CLSID_RenderEngine3, L"CorvixMavren stand-in: render engine", L"Both"},
+     &CClassFactory<RenderEngineClass>::Instance()},
+    {{&CLSID_BrowserHost, L"CorvixMavren stand-in: browser host", L"Both"},
+     &CClassFactory<BrowserHostClass>::Instance()},
+    {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},
+     &CClassFactory<RegistryClass>::Instance()},
+};
+
+template <class Visit> HRESULT ForEachRegistration(Visit&& visit)
+{
+    ComClassRegistration registrations[std::size(kClasses)];
+    for (size_t i = 0; i < std::size(kClasses); ++i) registrations[i] = kClasses[i].registration;
+    return visit(registrations, std::size(kClasses));
+}
+
+} // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        g_module = instance;
+        DisableThreadLibraryCalls(instance);
+    }
+    return TRUE;
+}
+
+extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** object)
+{
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    for (const ServedClass& served : kClasses)
+        if (clsid == *served.registration.clsid) return served.factory->QueryInterface(iid, object);
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+// The records of every stand-in stay for the tests as long as the process runs.
+extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow()
+{
+    return S_FALSE;
+}
+
+extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
+{
+    wchar_t path[MAX_PATH] = {};
+    const HRESULT hr = GetModulePath(g_module, path, MAX_PATH);
+    if (FAILED(hr)) return hr;
+    return ForEachRegistration([&](const ComClassRegistration* classes, size_t count) {
+        return RegisterComClasses(classes, count, L"InprocServer32", path);
+    });
+}
+
+extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer()
+{
+    return ForEachRegistration(
+        [](const ComClassRegistration* classes, size_t count) { return UnregisterComClasses(classes, count); });
+}

@@ -1,0 +1,409 @@
+#include "standins/StandinRenderEngine.h"
+
+#include <d3d9.h>
+#include <strmif.h>
+#include <vmr9.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/KRXMLParser.h"
+#include "interfaces/CefBrowser.h"
+#include "interfaces/RenderEngine.h"
+#include "platform/Handles.h"
+#include "platform/HResult.h"
+#include "standins/StandinBrowser.h"
+#include "standins/StandinRecord.h"
+
+namespace {
+
+class CStandinRenderObject final : public CStandinObject, public IRenderEngineObject, public IVMRSurfaceAllocator9 {
+public:
+    CStandinRenderObject(const CString& xml, const void* pixels)
+        : CStandinObject(L"CStandinRenderObject", L"object"), m_parameters(*m_record)
+    {
+        m_record->JournalFormat(L"Created(%s%s)", m_record->AddDocument(xml), pixels ? L", pixels" : L"");
+    }
+    CORVIX_DECLARE_IUNKNOWN
+
+    // Reads what the object's XML says; fails when it does not parse.
+    HRESULT Load(const CString& xml)
+    {
+        CKRXMLParser2 parsed;
+        RETURN_IF_FAILED(parsed.LoadXml(xml));
+        ScopedLock lock(m_lock);
+        m_id = parsed.GetAttributeValue(L"id");
+        m_type = parsed.GetAttributeValue(L"type");
+        m_eventWindow = parsed.GetAttributeValue(L"event\\hWnd");
+        m_eventMessage = parsed.GetAttributeValue(L"event\\Msg");
+        m_eventWParam = parsed.GetAttributeValue(L"event\\wParam");
+        m_width = parsed.GetAttributeValue(L"bitmapinfoheader\\biWidth");
+        m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
+        if ((m_type == L"cef" || m_type == L"3ds") && !m_browser) RETURN_IF_FAILED(standin::CreateBrowser(m_browser.Put()));
+        return S_OK;
+    }
+    CString Id()
+    {
+        ScopedLock lock(m_lock);
+        return m_id;
+    }
+    CStandinRecord* Record() const { return m_record.Get(); }
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IRenderEngineObject)) return GetInterface(static_cast<IRenderEngineObject*>(this), object);
+        if (iid == __uuidof(IVMRSurfaceAllocator9))
+            return GetInterface(static_cast<IVMRSurfaceAllocator9*>(this), object);
+        if (iid == __uuidof(ICefBrowser)) {
+            ScopedLock lock(m_lock);
+            if (m_browser) return m_browser->QueryInterface(iid, object);
+        }
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+
+    // IRenderEngineObject
+    STDMETHODIMP GetIntParameter(BSTR name, LONG* value) override
+    {
+        return m_parameters.GetLong(L"GetIntParameter", name, value);
+    }
+    STDMETHODIMP SetIntParameter(BSTR name, LONG value) override
+    {
+        return m_parameters.Set(L"SetIntParameter", name, L"%d", int(value));
+    }
+    STDMETHODIMP SetUIntParameter(BSTR name, ULONG value) override
+    {
+        return m_parameters.Set(L"SetUIntParameter", name, L"%u", unsigned(value));
+    }
+    STDMETHODIMP GetInt64Parameter(BSTR name, LONGLONG* value) override
+    {
+        return m_parameters.GetInt64(L"GetInt64Parameter", name, value);
+    }
+    STDMETHODIMP SetInt64Parameter(BSTR name, LONGLONG value) override
+    {
+        return m_parameters.Set(L"SetInt64Parameter", name, L"%I64d", value);
+    }
+    STDMETHODIMP SetParameter(BSTR name, BSTR value) override
+    {
+        return m_parameters.Set(L"SetParameter", name, L"%s", standin::Text(value));
+    }
+    STDMETHODIMP GetSizeParameter(BSTR name, LONG* cx, LONG* cy) override
+    {
+        m_record->JournalFormat(L"GetSizeParameter(%s)", standin::Text(name));
+        RETURN_HR_IF(E_POINTER, !cx || !cy);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetSizeParameter"));
+        CString key, size;
+        key.Format(L"size:%s", standin::Text(name));
+        if (!m_record->Scripted(key, size) && standin::Text(name) == L"NativeSize") {
+            ScopedLock lock(m_lock);
+            if (!m_width.IsEmpty() && !m_height.IsEmpty()) size = m_width + L"," + m_height;
+        }
+        // Unknown sizes are no answer at all.
+        RETURN_HR_IF(E_FAIL, size.IsEmpty());
+        const int comma = size.Find(L',');
+        *cx = LONG(wcstol(size, nullptr, 10));
+        *cy = comma < 0 ? 0 : LONG(labs(wcstol(size.Mid(comma + 1), nullptr, 10)));
+        return S_OK;
+    }
+    STDMETHODIMP SetParameterObject(BSTR name, IUnknown* object) override
+    {
+        return Bind(L"SetParameterObject", name, object);
+    }
+    STDMETHODIMP SetObjectXml(BSTR xml, LONG) override
+    {
+        return ComBoundary([&] {
+            m_record->JournalFormat(L"SetObjectXml(%s)", m_record->AddDocument(standin::Text(xml)));
+            RETURN_IF_FAILED(m_record->InjectedFailure(L"SetObjectXml"));
+            return Load(CString(xml));
+        });
+    }
+    STDMETHODIMP BindObject(BSTR name, LONG, IUnknown* object) override
+    {
+        RETURN_IF_FAILED(Bind(L"BindObject", name, object));
+        // A page object hands its callback to its browser.
+        ComPtr<ICefBrowser> browser;
+        {
+            ScopedLock lock(m_lock);
+            browser = m_browser;
+        }
+        if (browser && standin::Text(name) == L"Cef:Callback") {
+            ComPtr<ICefBrowserCB> callback;
+            if (object) RETURN_IF_FAILED(object->QueryInterface(__uuidof(ICefBrowserCB), callback.PutVoid()));
+            return browser->SetCallback(callback.Get());
+        }
+        return S_OK;
+    }
+
+    // IVMRSurfaceAllocator9: the object only has to be bindable to a graph.
+    STDMETHODIMP InitializeDevice(DWORD_PTR, VMR9AllocationInfo*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP TerminateDevice(DWORD_PTR) override { return E_NOTIMPL; }
+    STDMETHODIMP GetSurface(DWORD_PTR, DWORD, DWORD, IDirect3DSurface9**) override { return E_NOTIMPL; }
+    STDMETHODIMP AdviseNotify(IVMRSurfaceAllocatorNotify9*) override { return E_NOTIMPL; }
+
+private:
+    HRESULT Bind(const wchar_t* operation, BSTR name, IUnknown* object)
+    {
+        m_record->JournalFormat(L"%s(%s%s)", operation, standin::Text(name), object ? L"" : L", null");
+        RETURN_IF_FAILED(m_record->InjectedFailure(operation));
+        m_record->StoreBound(standin::Text(name), object);
+        return S_OK;
+    }
+
+    // "event": the object's news, posted as its XML asks.
+    HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT*) override
+    {
+        RETURN_HR_IF(E_NOTIMPL, what != L"event");
+        ScopedLock lock(m_lock);
+        return standin::PostEventMessage(m_eventWindow, m_eventMessage, m_eventWParam,
+                                         LPARAM(standin::ArgLong(count, arguments, 0)));
+    }
+    HRESULT GetNamedObject(const CString& name, IUnknown** object) override
+    {
+        ScopedLock lock(m_lock);
+        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name != L"browser" || !m_browser);
+        return m_browser->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+    }
+
+    CriticalSection m_lock;
+    CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_width, m_height;
+    ComPtr<ICefBrowser> m_browser;
+    CParameterStore m_parameters;
+};
+
+// One pending clock advise: an event once, or a semaphore every period.
+struct ClockAdvise {
+    REFERENCE_TIME due = 0;
+    REFERENCE_TIME period = 0;
+    HANDLE signal = nullptr;
+    HANDLE timer = nullptr;  // real-time mode: the timer-queue timer that signals
+};
+
+class CStandinRenderEngine final : public CStandinObject, public IRenderEngine, public IReferenceClock {
+public:
+    CStandinRenderEngine()
+        : CStandinObject(L"CStandinRenderEngine", L"render"), m_parameters(*m_record)
+    {
+        LARGE_INTEGER frequency{}, now{};
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&now);
+        m_frequency = frequency.QuadPart;
+        m_realStart = now.QuadPart;
+        // ScriptNext entries arrived before the record was ours.
+        OnScript(L"clock");
+        OnScript(L"clock:realtime");
+    }
+    ~CStandinRenderEngine() override
+    {
+        for (auto& [cookie, advise] : m_advises)
+            if (advise.timer) DeleteTimerQueueTimer(nullptr, advise.timer, INVALID_HANDLE_VALUE);
+    }
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IRenderEngine)) return GetInterface(static_cast<IRenderEngine*>(this), object);
+        if (iid == __uuidof(IReferenceClock)) return GetInterface(static_cast<IReferenceClock*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+
+    // IRenderEngine
+    STDMETHODIMP GetIntParameter(BSTR name, LONG* value) override
+    {
+        return m_parameters.GetLong(L"GetIntParameter", name, value);
+    }
+    STDMETHODIMP SetIntParameter(BSTR name, LONG value) override
+    {
+        return m_parameters.Set(L"SetIntParameter", name, L"%d", int(value));
+    }
+    STDMETHODIMP SetInt64Parameter(BSTR name, LONGLONG value) override
+    {
+        return m_parameters.Set(L"SetInt64Parameter", name, L"%I64d", value);
+    }
+    STDMETHODIMP GetParameter(BSTR name, BSTR* value) override
+    {
+        return m_parameters.GetText(L"GetParameter", name, value);
+    }
+    STDMETHODIMP SetParameter(BSTR name, BSTR value) override
+    {
+        return m_parameters.Set(L"SetParameter", name, L"%s", standin::Text(value));
+    }
+    STDMETHODIMP Initialize(HWND window) override
+    {
+        m_record->JournalFormat(L"Initialize(%s)", window ? L"window" : L"null");
+        return m_record->InjectedFailure(L"Initialize");
+    }
+    STDMETHODIMP CreateObject(BSTR xml, const void* pixels, IRenderEngineObject** object) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, object);
+        *object = nullptr;
+        return ComBoundary([&] {
+            const CString text = standin::Text(xml);
+            m_record->JournalFormat(L"CreateObject(%s%s)", m_record->AddDocument(text), pixels ? L", pixels" : L"");
+            RETURN_IF_FAILED(m_record->InjectedFailure(L"CreateObject"));
+            ComPtr<IRenderEngineObject> created;
+            RETURN_IF_FAILED(standin::CreateAndQuery<CStandinRenderObject>(__uuidof(IRenderEngineObject),
+                                                                          created.PutVoid(), text, pixels));
+            auto* standinObject = static_cast<CStandinRenderObject*>(created.Get());
+            RETURN_IF_FAILED(standinObject->Load(text));
+            {
+                ScopedLock lock(m_lock);
+                m_objects[standinObject->Id().Str()] = standinObject->Record();
+            }
+            *object = created.Detach();
+            return S_OK;
+        });
+    }
+    STDMETHODIMP SetFrameTime(LONGLONG frameTime) override
+    {
+        m_record->JournalFormat(L"SetFrameTime(%I64d)", frameTime);
+        return m_record->InjectedFailure(L"SetFrameTime");
+    }
+
+    // IReferenceClock
+    STDMETHODIMP GetTime(REFERENCE_TIME* time) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, time);
+        ScopedLock lock(m_lock);
+        *time = NowLocked();
+        return S_OK;
+    }
+    STDMETHODIMP AdviseTime(REFERENCE_TIME baseTime, REFERENCE_TIME streamTime, HEVENT event,
+                            DWORD_PTR* cookie) override
+    {
+        return Advise(baseTime + streamTime, 0, reinterpret_cast<HANDLE>(event), cookie);
+    }
+    STDMETHODIMP AdvisePeriodic(REFERENCE_TIME startTime, REFERENCE_TIME period, HSEMAPHORE semaphore,
+                                DWORD_PTR* cookie) override
+    {
+        RETURN_HR_IF(E_INVALIDARG, period <= 0);
+        return Advise(startTime, period, reinterpret_cast<HANDLE>(semaphore), cookie);
+    }
+    STDMETHODIMP Unadvise(DWORD_PTR cookie) override
+    {
+        ScopedLock lock(m_lock);
+        const auto found = m_advises.find(cookie);
+        RETURN_HR_IF(S_FALSE, found == m_advises.end());
+        // Waits for a running timer callback (it takes no lock) before the entry goes.
+        if (found->second.timer) DeleteTimerQueueTimer(nullptr, found->second.timer, INVALID_HANDLE_VALUE);
+        m_advises.erase(found);
+        return S_OK;
+    }
+
+private:
+    REFERENCE_TIME NowLocked() const
+    {
+        if (!m_realTime) return m_virtualTime;
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        const long long ticks = now.QuadPart - m_realStart;
+        return m_realBase + ticks / m_frequency * 10000000 + ticks % m_frequency * 10000000 / m_frequency;
+    }
+
+    static void Signal(const ClockAdvise& advise)
+    {
+        if (advise.period) ReleaseSemaphore(advise.signal, 1, nullptr);
+        else SetEvent(advise.signal);
+    }
+
+    static void CALLBACK OnTimer(void* context, BOOLEAN)
+    {
+        auto* advise = static_cast<ClockAdvise*>(context);
+        Signal(*advise);
+    }
+
+    HRESULT Advise(REFERENCE_TIME due, REFERENCE_TIME period, HANDLE signal, DWORD_PTR* cookie)
+    {
+        RETURN_HR_IF(E_POINTER, !cookie || !signal);
+        ScopedLock lock(m_lock);
+        const DWORD_PTR id = ++m_nextCookie;
+        ClockAdvise& advise = m_advises[id];
+        advise.due = due;
+        advise.period = period;
+        advise.signal = signal;
+        if (m_realTime) {
+            const REFERENCE_TIME wait = due - NowLocked();
+            const DWORD dueMs = wait > 0 ? DWORD(wait / 10000) : 0;
+            if (!CreateTimerQueueTimer(&advise.timer, nullptr, OnTimer, &advise, dueMs, DWORD(period / 10000),
+                                       period ? WT_EXECUTEDEFAULT : WT_EXECUTEONLYONCE)) {
+                m_advises.erase(id);
+                return HResultFromLastError();
+            }
+        } else {
+            FireDueLocked();
+        }
+        *cookie = id;
+        return S_OK;
+    }
+
+    // Virtual time: signals what has come due; a one-shot advise ends with it.
+    void FireDueLocked()
+    {
+        for (auto it = m_advises.begin(); it != m_advises.end();) {
+            ClockAdvise& advise = it->second;
+            bool finished = false;
+            while (!advise.timer && advise.due <= m_virtualTime && !finished) {
+                Signal(advise);
+                if (advise.period) advise.due += advise.period;
+                else finished = true;
+            }
+            it = finished ? m_advises.erase(it) : std::next(it);
+        }
+    }
+
+    HRESULT GetNamedObject(const CString& name, IUnknown** object) override
+    {
+        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name.Left(7) != L"object:");
+        ComPtr<CStandinRecord> record;
+        {
+            ScopedLock lock(m_lock);
+            const auto found = m_objects.find(name.Mid(7).Str());
+            RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), found == m_objects.end());
+            record = found->second;
+        }
+        return record->NonDelegatingQueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+    }
+    // "clock" sets the virtual time, "clock:realtime" switches to real time from now.
+    void OnScript(const CString& key) override
+    {
+        if (!m_record) return;
+        CString value;
+        ScopedLock lock(m_lock);
+        if (key == L"clock" && m_record->Scripted(L"clock", value)) {
+            m_virtualTime = _wcstoi64(value, nullptr, 10);
+            FireDueLocked();
+        } else if (key == L"clock:realtime" && m_record->Scripted(key, value)) {
+            const bool realTime = value == L"1";
+            if (realTime && !m_realTime) {
+                LARGE_INTEGER now{};
+                QueryPerformanceCounter(&now);
+                m_realStart = now.QuadPart;
+                m_realBase = m_virtualTime;
+            } else if (!realTime && m_realTime) {
+                m_virtualTime = NowLocked();
+            }
+            m_realTime = realTime;
+        }
+    }
+
+    CriticalSection m_lock;
+    REFERENCE_TIME m_virtualTime = 0;
+    bool m_realTime = false;
+    long long m_frequency = 1, m_realStart = 0;
+    REFERENCE_TIME m_realBase = 0;
+    DWORD_PTR m_nextCookie = 0;
+    std::map<DWORD_PTR, ClockAdvise> m_advises;
+    std::map<std::wstring, ComPtr<CStandinRecord>> m_objects;
+    CParameterStore m_parameters;
+};
+
+} // namespace
+
+namespace standin {
+
+HRESULT CreateRenderEngine(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    return CreateAndQuery<CStandinRenderEngine>(iid, object);
+}
+
+} // namespace standin

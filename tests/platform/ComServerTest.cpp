@@ -1,0 +1,93 @@
+#include "common/Test.h"
+
+#include "platform/ClassFactory.h"
+#include "platform/ComPtr.h"
+#include "platform/ComRegistrar.h"
+#include "platform/Handles.h"
+#include "platform/Unknown.h"
+
+struct ITestServed : public IUnknown {
+    virtual int STDMETHODCALLTYPE Answer() = 0;
+};
+CORVIX_DECLARE_UUID(ITestServed, "3F0C6B52-9D61-4E83-8F0A-6B7E2D4C1A90")
+
+namespace {
+
+constexpr CLSID kServedClass = corvix_uuid::Parse("B7D2E4A1-5C3F-4E6B-9A80-1F2E3D4C5B6A");
+
+class CTestServed : public CUnknown, public ITestServed {
+public:
+    CTestServed() : CUnknown(L"test served", nullptr) {}
+    CORVIX_DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(ITestServed)) return GetInterface(static_cast<ITestServed*>(this), object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+    int STDMETHODCALLTYPE Answer() override { return 42; }
+
+    static HRESULT CreateInstance(IUnknown*, REFIID iid, void** object)
+    {
+        auto* created = new CTestServed;
+        created->NonDelegatingAddRef();
+        const HRESULT hr = created->NonDelegatingQueryInterface(iid, object);
+        created->NonDelegatingRelease();
+        return hr;
+    }
+};
+
+CString ReadDefault(const wchar_t* keyPath, const wchar_t* valueName)
+{
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, keyPath, valueName, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return value;
+}
+
+TEST(ComServer, ClassFactoryServesItsClassThroughCoCreateInstance)
+{
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(kServedClass, &CClassFactory<CTestServed>::Instance(), CLSCTX_INPROC_SERVER,
+                                    REGCLS_MULTIPLEUSE, &cookie),
+              S_OK);
+    ComPtr<ITestServed> served;
+    EXPECT_EQ(served.CreateInstance(kServedClass, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->Answer(), 42);
+
+    // An aggregating caller may only ask for IUnknown.
+    ComPtr<ITestServed> aggregated;
+    EXPECT_EQ(CClassFactory<CTestServed>::Instance().CreateInstance(served.Get(), __uuidof(ITestServed),
+                                                                    aggregated.PutVoid()),
+              CLASS_E_NOAGGREGATION);
+    const LONG locks = ComModuleLocks::Get();
+    CClassFactory<CTestServed>::Instance().LockServer(TRUE);
+    EXPECT_EQ(ComModuleLocks::Get(), locks + 1);
+    CClassFactory<CTestServed>::Instance().LockServer(FALSE);
+    EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+}
+
+TEST(ComServer, RegistrarWritesAndRemovesTheClassKeys)
+{
+    const ComClassRegistration classes[] = {{&kServedClass, L"Test served class", L"Both"}};
+    const wchar_t* classKey = L"CLSID\\{B7D2E4A1-5C3F-4E6B-9A80-1F2E3D4C5B6A}";
+    const wchar_t* inprocKey = L"CLSID\\{B7D2E4A1-5C3F-4E6B-9A80-1F2E3D4C5B6A}\\InprocServer32";
+
+    ASSERT_EQ(RegisterComClasses(classes, 1, L"InprocServer32", L"C:\\test\\served.dll"), S_OK);
+    EXPECT_EQ(ReadDefault(classKey, nullptr), CString(L"Test served class"));
+    EXPECT_EQ(ReadDefault(inprocKey, nullptr), CString(L"C:\\test\\served.dll"));
+    EXPECT_EQ(ReadDefault(inprocKey, L"ThreadingModel"), CString(L"Both"));
+
+    // A local server's entry carries no threading model.
+    const ComClassRegistration local[] = {{&kServedClass, L"Test served class", nullptr}};
+    ASSERT_EQ(RegisterComClasses(local, 1, L"LocalServer32", L"C:\\test\\served.exe"), S_OK);
+    EXPECT_EQ(ReadDefault(L"CLSID\\{B7D2E4A1-5C3F-4E6B-9A80-1F2E3D4C5B6A}\\LocalServer32", nullptr),
+              CString(L"C:\\test\\served.exe"));
+
+    EXPECT_EQ(UnregisterComClasses(classes, 1), S_OK);
+    EXPECT_EQ(ReadDefault(classKey, nullptr), CString(L"<missing>"));
+    EXPECT_EQ(UnregisterComClasses(classes, 1), S_OK);  // gone already: no failure
+}
+
+} // namespace
