@@ -52,9 +52,11 @@ DWORD CAMThread2::CallWorkerLocked(DWORD request)
     HANDLE thread = m_thread;
     if (!thread) return DWORD(E_FAIL);
     m_request = request;
+    m_requestPosted = true;
     SetEvent(m_requestEvent);
     const HANDLE waits[2] = {m_completeEvent, thread};
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) return m_reply;
+    m_requestPosted = false;
     ResetEvent(m_requestEvent);
     return DWORD(-1);
 }
@@ -112,7 +114,7 @@ BOOL CAMThread2::Close(int mode)
 
 bool CAMThread2::CheckRequest(DWORD* request)
 {
-    if (WaitForSingleObject(m_requestEvent, 0) != WAIT_OBJECT_0) return false;
+    if (!m_requestPosted) return false;
     if (request) *request = m_request;
     return true;
 }
@@ -120,6 +122,7 @@ bool CAMThread2::CheckRequest(DWORD* request)
 void CAMThread2::Reply(DWORD reply)
 {
     m_reply = reply;
+    m_requestPosted = false;
     ResetEvent(m_requestEvent);
     SetEvent(m_completeEvent);
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/CriticalSection.h"
 
 class CAMThread2 {
@@ -32,6 +34,7 @@ public:
     BOOL Close(int mode);
 
     bool ThreadExists() const { return m_thread != nullptr; }
+    DWORD ThreadId() const { return DWORD(m_threadId); }
     HANDLE RequestEvent() const { return m_requestEvent; }
     HANDLE EndedEvent() const { return m_endedEvent; }
 
@@ -57,6 +60,8 @@ private:
     HANDLE TakeThread();
 
     HANDLE m_requestEvent;
+    // Mirrors the request event so that a body polling between its I/O needs no kernel call.
+    std::atomic<bool> m_requestPosted{false};
     HANDLE m_completeEvent;
     DWORD m_request = 0;
     DWORD m_reply = 0;

@@ -13,6 +13,7 @@ constexpr DWORD kLoopSliceMs = 100;
 constexpr size_t kBufferSlack = 256;
 constexpr size_t kRawReadMax = 256;
 constexpr DWORD kMaxWritePiece = 1u << 30;
+constexpr DWORD kMaxReadPiece = 1u << 30;
 constexpr int kMaxLogChars = 128;
 
 // Log lines of the transport are cut to 128 characters.
@@ -64,7 +65,7 @@ CKRPipesConn::~CKRPipesConn()
 HRESULT CKRPipesConn::StartLink(HANDLE pipe, const wchar_t* name, int reconnect, int client)
 {
     m_io = pipe;
-    ResetEvent(m_activeEvent);
+    SetActive(false);
     ResetEvent(m_queueEvent);
     if (name) {
         m_name = name;
@@ -144,12 +145,21 @@ void CKRPipesConn::GetName(CString& name)
 
 void CKRPipesConn::Pause()
 {
+    m_running = false;
     ResetEvent(m_runEvent);
 }
 
 void CKRPipesConn::Resume()
 {
+    m_running = true;
     SetEvent(m_runEvent);
+}
+
+void CKRPipesConn::SetActive(bool active)
+{
+    m_active = active;
+    if (active) SetEvent(m_activeEvent);
+    else ResetEvent(m_activeEvent);
 }
 
 DWORD CKRPipesConn::WaitEvents(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
@@ -212,9 +222,7 @@ HRESULT CKRPipesConn::QueueInlineCopy(CKRPipesMsg* message)
     chunk.outsideLength = DWORD(block->MappedSize());
     chunk.holder = static_cast<IUnknown*>(viewLock.Get());
     inlineMessage->AppendChunk(chunk);
-    ScopedLock lock(m_sendLock);
-    m_sendQueue.push_back(inlineMessage);
-    SetEvent(m_queueEvent);
+    Enqueue(inlineMessage.Get());
     return S_OK;
 }
 
@@ -228,10 +236,16 @@ HRESULT CKRPipesConn::Send(CKRPipesMsg* message)
             SUCCEEDED(ComBoundary([&] { return QueueInlineCopy(message); })))
             return S_OK;
     }
+    Enqueue(message);
+    return S_OK;
+}
+
+void CKRPipesConn::Enqueue(CKRPipesMsg* message)
+{
     ScopedLock lock(m_sendLock);
     m_sendQueue.push_back(message);
-    SetEvent(m_queueEvent);
-    return S_OK;
+    // The I/O thread itself looks at the queue on each pass of its loop.
+    if (!OnIoThread()) SetEvent(m_queueEvent);
 }
 
 // ---- decoding ----
@@ -315,9 +329,9 @@ DWORD CKRPipesConn::ThreadProc()
 {
     OnThreadStart();
     for (;;) {
-        SetEvent(m_activeEvent);
+        SetActive(true);
         if (!m_io && !AcquireHandle()) {
-            ResetEvent(m_activeEvent);
+            SetActive(false);
             OnThreadEnd();
             Cancel();
             return 0;
@@ -386,6 +400,8 @@ CKRPipesConn::LinkEnd CKRPipesConn::RunLink()
             WaitEvents(2, waits, FALSE, kLoopSliceMs);
             continue;
         }
+        // Messages queued by our own handlers need no wake-up.
+        if (m_link.waits[m_link.writeIndex] == m_queueEvent) WritePath();
         const DWORD waited = WaitEvents(3, m_link.waits, FALSE, kLoopSliceMs);
         if (waited == WAIT_OBJECT_0 + m_link.readIndex) ReadPath();
         else if (waited == WAIT_OBJECT_0 + m_link.writeIndex) WritePath();
@@ -398,7 +414,7 @@ void CKRPipesConn::EndLink(bool exiting)
 {
     m_pending.clear();
     if (IsActive()) OnDisconnected();
-    ResetEvent(m_activeEvent);
+    SetActive(false);
     if (m_io) CancelIo(m_io);
     DWORD transferred = 0;
     if (m_link.readPending) GetOverlappedResult(m_io, &m_link.readOverlapped, &transferred, TRUE);
@@ -416,7 +432,7 @@ void CKRPipesConn::EndLink(bool exiting)
 void CKRPipesConn::BreakLink()
 {
     if (!IsActive()) return;
-    ResetEvent(m_activeEvent);
+    SetActive(false);
     OnDisconnected();
 }
 
@@ -434,6 +450,8 @@ void CKRPipesConn::ReadPath()
         if (!Consume(count)) return;
     }
     while (IsActive()) {
+        // Frames that arrived while paused go first.
+        if (!m_raw && !DeliverFrames()) return;
         if (Paused()) {
             // Come back to this path once resumed.
             SetEvent(m_link.readEvent);
@@ -454,8 +472,13 @@ bool CKRPipesConn::IssueRead()
         want = DWORD(std::min<uint64_t>(std::min<size_t>(m_link.buffer.size(), kRawReadMax), available));
         into = m_link.buffer.data();
     } else {
-        want = DWORD(m_link.expected - m_link.received);
-        into = m_link.buffer.data() + m_link.received;
+        // Between frames, up to 256 bytes: a small frame often comes whole with its
+        // header. Inside a frame, exactly its missing bytes, so that a read never
+        // waits for the next frame.
+        uint64_t missing = kRawReadMax - std::min<uint64_t>(m_link.filled, kRawReadMax - 1);
+        if (m_link.filled >= 4) missing = 4 + uint64_t(ReadLe32(m_link.buffer.data())) - m_link.filled;
+        want = DWORD(std::min<uint64_t>(missing, kMaxReadPiece));
+        into = m_link.buffer.data() + m_link.filled;
     }
     m_link.readOverlapped = OVERLAPPED{};
     m_link.readOverlapped.hEvent = m_link.readEvent;
@@ -486,35 +509,52 @@ bool CKRPipesConn::Consume(DWORD count)
         }
         return true;
     }
-    m_link.received += count;
-    if (m_link.received < m_link.expected) return true;
-    if (!m_link.inBody) {
-        const uint64_t announced = ReadLe32(m_link.buffer.data());
-        if (announced > m_maxBodyLength) {
-            LogShort(L"pipe \"%s\": message of %I64u bytes refused, the limit is %I64u\n", m_name, announced,
-                     m_maxBodyLength);
+    m_link.filled += count;
+    return DeliverFrames();
+}
+
+// Hands every complete frame of the buffer to ParseMessage while the connection
+// runs, then makes room for the frame in progress; false when the link broke.
+bool CKRPipesConn::DeliverFrames()
+{
+    BYTE* buffer = m_link.buffer.data();
+    size_t start = 0;
+    bool broken = false;
+    while (IsActive() && !Paused() && m_link.filled - start >= 4) {
+        const uint64_t length = ReadLe32(buffer + start);
+        if (length > m_maxBodyLength || m_link.filled - start - 4 < length) break;
+        const HRESULT hr = ParseMessage(buffer + start + 4, DWORD(length));
+        start += size_t(4 + length);
+        if (FAILED(hr)) {
             BreakLink();
-            return false;
+            broken = true;
+            break;
         }
-        if (m_link.buffer.size() < announced) {
-            try {
-                m_link.buffer.resize(size_t(announced + kBufferSlack));
-            } catch (const std::bad_alloc&) {
-                LogShort(L"pipe \"%s\": no memory for a message of %I64u bytes\n", m_name, announced);
-                BreakLink();
-                return false;
-            }
-        }
-        m_link.inBody = true;
-        m_link.received = 0;
-        m_link.expected = announced;
-        if (announced > 0) return true;
     }
-    const DWORD length = DWORD(m_link.expected);
-    m_link.inBody = false;
-    m_link.received = 0;
-    m_link.expected = 4;
-    if (FAILED(ParseMessage(m_link.buffer.data(), length))) {
+    if (start) {
+        memmove(buffer, buffer + start, m_link.filled - start);
+        m_link.filled -= start;
+    }
+    return !broken && MakeRoomForFrame();
+}
+
+// The announced length is bounded before the buffer grows to hold the frame.
+bool CKRPipesConn::MakeRoomForFrame()
+{
+    if (m_link.filled < 4) return true;
+    const uint64_t announced = ReadLe32(m_link.buffer.data());
+    if (announced > m_maxBodyLength) {
+        LogShort(L"pipe \"%s\": message of %I64u bytes refused, the limit is %I64u\n", m_name, announced,
+                 m_maxBodyLength);
+        BreakLink();
+        return false;
+    }
+    const uint64_t frame = 4 + announced;
+    if (m_link.buffer.size() >= frame) return true;
+    try {
+        m_link.buffer.resize(size_t(frame + kBufferSlack));
+    } catch (const std::bad_alloc&) {
+        LogShort(L"pipe \"%s\": no memory for a message of %I64u bytes\n", m_name, announced);
         BreakLink();
         return false;
     }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -51,7 +52,8 @@ public:
 
     HRESULT SendCommand(const wchar_t* command, DWORD payloadLength, const void* payload);
 
-    bool IsActive() const { return WaitForSingleObject(m_activeEvent, 0) == WAIT_OBJECT_0; }
+    bool IsActive() const { return m_active; }
+    bool OnIoThread() const { return GetCurrentThreadId() == ThreadId(); }
     HANDLE ActiveEvent() const { return m_activeEvent; }
     void SetRawMode(bool raw) { m_raw = raw ? 1 : 0; }
     void SetReadFirst(bool readFirst) { m_readFirst = readFirst ? 1 : 0; }
@@ -73,10 +75,9 @@ private:
         HANDLE waits[3] = {};
         DWORD readIndex = 1;
         DWORD writeIndex = 2;
+        // Framed mode: bytes [0, filled) of 'buffer' are frames not yet delivered.
         std::vector<BYTE> buffer;
-        uint64_t received = 0;
-        uint64_t expected = 4;
-        bool inBody = false;
+        size_t filled = 0;
         ComPtr<CKRPipesMsg> current;
         uint64_t written = 0;
         BYTE lengthField[4] = {};
@@ -90,15 +91,22 @@ private:
     void ReadPath();
     bool IssueRead();
     bool Consume(DWORD count);
+    bool DeliverFrames();
+    bool MakeRoomForFrame();
     void WritePath();
     bool TakeNextMessage();
-    bool Paused() const { return WaitForSingleObject(m_runEvent, 0) != WAIT_OBJECT_0; }
+    bool Paused() const { return !m_running; }
+    void SetActive(bool active);
     HRESULT ParseShared(const CString& command, const BYTE* payload, DWORD length);
     void ReleaseAcknowledged(const BYTE* body, DWORD length);
     HRESULT QueueInlineCopy(CKRPipesMsg* message);
+    void Enqueue(CKRPipesMsg* message);
 
     HANDLE m_activeEvent;
     HANDLE m_runEvent;
+    // The two events' states, read on every pass of the I/O loop without a kernel call.
+    std::atomic<bool> m_active{false};
+    std::atomic<bool> m_running{true};
     HANDLE m_io = nullptr;
     CString m_name;
     int m_reconnect = 0;

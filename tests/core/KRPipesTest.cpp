@@ -430,18 +430,28 @@ TEST(KRPipesConn, RawModeDeliversTheFirstByteAloneThenPiecesOfAtMost256)
 
 TEST(KRPipesConn, PauseHoldsBothDirectionsUntilResume)
 {
-    Journal journal;
     const CString name = UniquePipeName();
-    CTestServer server(journal);
-    ASSERT_EQ(server.Start(name, 0), S_OK);
-    ComPtr<CTestConn> client = ConnectClient(journal, name, L"client");
+    UniqueHandle server(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(server.IsValid());
+    Journal journal;
+    ComPtr<CTestConn> client(new CTestConn(journal, L"client", false));
+    ASSERT_EQ(client->Connect(name, kWaitMs, 0), S_OK);
+    ConnectNamedPipe(server.Get(), nullptr);
+
     client->Pause();
     client->SendCommand(L"held", 0, nullptr);
+    WriteAll(server.Get(), Frame(MessageBody(kPipeTagMessage, L"in1")) + Frame(MessageBody(kPipeTagMessage, L"in2")));
     Sleep(300);
-    EXPECT_TRUE(journal.Entries().empty()) << "nothing written while paused";
+    DWORD waiting = 1;
+    ASSERT_TRUE(PeekNamedPipe(server.Get(), nullptr, 0, nullptr, &waiting, nullptr));
+    EXPECT_EQ(waiting, 0u) << "nothing written while paused";
+    EXPECT_TRUE(journal.Entries().empty()) << "nothing delivered while paused";
+
     client->Resume();
+    EXPECT_EQ(ReadFrame(server.Get()), MessageBody(kPipeTagMessage, L"held"));
     ASSERT_TRUE(journal.WaitFor(2));
-    EXPECT_EQ(journal.Entries()[1].command, L"echo:held");
+    EXPECT_EQ(journal.Entries()[0].command, L"in1");
+    EXPECT_EQ(journal.Entries()[1].command, L"in2");
 }
 
 TEST(KRPipesConn, ConnectFailsOnAMissingOrBusyPipe)
