@@ -338,6 +338,39 @@ TEST(KRPipesConn, SharedPayloadsAreReadFromTheMappingAndAcknowledged)
     block->UnlockView();
 }
 
+// A sender whose peer runs in an app container.
+class CAppContainerConn : public CTestConn {
+public:
+    using CTestConn::CTestConn;
+    void SetAppContainer() { m_appContainer = TRUE; }
+};
+
+TEST(KRPipesConn, SharedPayloadsGoInlineToAnAppContainerPeer)
+{
+    const CString name = UniquePipeName();
+    UniqueHandle server(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(server.IsValid());
+    Journal journal;
+    ComPtr<CAppContainerConn> client(new CAppContainerConn(journal, L"client", false));
+    client->SetAppContainer();
+    ASSERT_EQ(client->Connect(name, kWaitMs, 0), S_OK);
+    ConnectNamedPipe(server.Get(), nullptr);
+
+    CString mappingName;
+    mappingName.Format(L"corvix-test-inline-%u", unsigned(GetCurrentProcessId()));
+    ComPtr<CKRPipesMemData> block;
+    ASSERT_EQ(CKRPipesMemData::Create(mappingName, 4096, block.Put()), S_OK);
+    ASSERT_TRUE(block->LockView());
+    memcpy(block->View(), "inline", 6);
+    block->UnlockView();
+    ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
+    ASSERT_EQ(message->BuildShared(L"frame", block.Get()), S_OK);
+    ASSERT_EQ(client->Send(message.Get()), S_OK);
+    std::string payload(4096, '\0');
+    memcpy(payload.data(), "inline", 6);
+    EXPECT_EQ(ReadFrame(server.Get()), MessageBody(kPipeTagMessage, L"frame", payload));
+}
+
 TEST(KRPipesConn, SharedPayloadThatCannotBeMappedIsLoggedAndStillAcknowledged)
 {
     Journal journal;
