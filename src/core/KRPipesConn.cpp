@@ -436,6 +436,15 @@ void CKRPipesConn::BreakLink()
     OnDisconnected();
 }
 
+// The byte count of a finished overlapped operation; a failed one breaks the link.
+bool CKRPipesConn::CompleteIo(OVERLAPPED& overlapped, BOOL wait, DWORD& count)
+{
+    count = 0;
+    if (GetOverlappedResult(m_io, &overlapped, &count, wait)) return true;
+    BreakLink();
+    return false;
+}
+
 // ---- reading ----
 
 void CKRPipesConn::ReadPath()
@@ -443,11 +452,7 @@ void CKRPipesConn::ReadPath()
     if (m_link.readPending) {
         m_link.readPending = false;
         DWORD count = 0;
-        if (!GetOverlappedResult(m_io, &m_link.readOverlapped, &count, TRUE)) {
-            BreakLink();
-            return;
-        }
-        if (!Consume(count)) return;
+        if (!CompleteIo(m_link.readOverlapped, TRUE, count) || !Consume(count)) return;
     }
     while (IsActive()) {
         // Frames that arrived while paused go first.
@@ -484,11 +489,7 @@ bool CKRPipesConn::IssueRead()
     m_link.readOverlapped.hEvent = m_link.readEvent;
     if (ReadFile(m_io, into, want, nullptr, &m_link.readOverlapped)) {
         DWORD count = 0;
-        if (!GetOverlappedResult(m_io, &m_link.readOverlapped, &count, FALSE)) {
-            BreakLink();
-            return false;
-        }
-        return Consume(count);
+        return CompleteIo(m_link.readOverlapped, FALSE, count) && Consume(count);
     }
     if (GetLastError() == ERROR_IO_PENDING) {
         m_link.readPending = true;
@@ -596,10 +597,7 @@ void CKRPipesConn::WritePath()
     if (m_link.writePending) {
         m_link.writePending = false;
         DWORD count = 0;
-        if (!GetOverlappedResult(m_io, &m_link.writeOverlapped, &count, TRUE)) {
-            BreakLink();
-            return;
-        }
+        if (!CompleteIo(m_link.writeOverlapped, TRUE, count)) return;
         m_link.written += count;
     }
     while (IsActive()) {
@@ -631,10 +629,7 @@ void CKRPipesConn::WritePath()
         m_link.writeOverlapped.hEvent = m_link.writeEvent;
         if (WriteFile(m_io, piece, ask, nullptr, &m_link.writeOverlapped)) {
             DWORD count = 0;
-            if (!GetOverlappedResult(m_io, &m_link.writeOverlapped, &count, FALSE)) {
-                BreakLink();
-                return;
-            }
+            if (!CompleteIo(m_link.writeOverlapped, FALSE, count)) return;
             m_link.written += count;
             continue;
         }

@@ -88,6 +88,7 @@ private:
     LinkEnd RunLink();
     void EndLink(bool exiting);
     void BreakLink();
+    bool CompleteIo(OVERLAPPED& overlapped, BOOL wait, DWORD& count);
     void ReadPath();
     bool IssueRead();
     bool Consume(DWORD count);

@@ -197,6 +197,41 @@ std::string ReadFrame(HANDLE pipe)
     return readExactly(ReadLe32(reinterpret_cast<const BYTE*>(length.data())));
 }
 
+// An echoing server on a fresh pipe name.
+class PipeServerTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(server.Start(name, 0), S_OK); }
+
+    Journal journal;
+    const CString name = UniquePipeName();
+    CTestServer server{journal};
+};
+
+// A plain one-instance server end, with 'client' connected to it.
+UniqueHandle ServeRawTo(CTestConn* client, const CString& name, DWORD bufferSize = 4096)
+{
+    UniqueHandle server(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, bufferSize,
+                                         bufferSize, 0, nullptr));
+    EXPECT_TRUE(server.IsValid());
+    EXPECT_EQ(client->Connect(name, kWaitMs, 0), S_OK);
+    ConnectNamedPipe(server.Get(), nullptr);
+    return server;
+}
+
+// A 4096-byte block named after 'purpose' and this process, starting with 'content'.
+ComPtr<CKRPipesMemData> NewBlock(const wchar_t* purpose, const std::string& content = {})
+{
+    CString name;
+    name.Format(L"corvix-test-%s-%u", purpose, unsigned(GetCurrentProcessId()));
+    ComPtr<CKRPipesMemData> block;
+    EXPECT_EQ(CKRPipesMemData::Create(name, 4096, block.Put()), S_OK);
+    if (block && block->LockView()) {
+        memcpy(block->View(), content.data(), content.size());
+        block->UnlockView();
+    }
+    return block;
+}
+
 ULONG RefCount(IUnknown* object)
 {
     object->AddRef();
@@ -225,12 +260,8 @@ TEST(KRPipesConnect, ServerInstanceWaitsInSlicesUntilAClientOrAStop)
     EXPECT_EQ(connect.CreateAndConnect(&pipe, UniquePipeName(), 1, nullptr), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 
-TEST(KRPipesServer, ServesSeveralClientsAndDropsThoseThatLeave)
+TEST_F(PipeServerTest, ServesSeveralClientsAndDropsThoseThatLeave)
 {
-    Journal journal;
-    const CString name = UniquePipeName();
-    CTestServer server(journal);
-    ASSERT_EQ(server.Start(name, 0), S_OK);
     std::vector<ComPtr<CTestConn>> clients;
     for (const wchar_t* label : {L"one", L"two", L"three"}) clients.push_back(ConnectClient(journal, name, label));
     ASSERT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 3; }));
@@ -286,12 +317,8 @@ TEST(KRPipesServer, StopEndsEveryConnectionAndStartMovesToANewName)
     EXPECT_EQ(CUnknown::ObjectCount(), objectsBefore) << "every connection was released";
 }
 
-TEST(KRPipesConn, IgnoresEmptyShortAndUnknownBodiesAndKeepsTheLink)
+TEST_F(PipeServerTest, IgnoresEmptyShortAndUnknownBodiesAndKeepsTheLink)
 {
-    Journal journal;
-    const CString name = UniquePipeName();
-    CTestServer server(journal);
-    ASSERT_EQ(server.Start(name, 0), S_OK);
     UniqueHandle client = OpenRawClient(name);
     ASSERT_TRUE(client.IsValid());
 
@@ -309,20 +336,12 @@ TEST(KRPipesConn, IgnoresEmptyShortAndUnknownBodiesAndKeepsTheLink)
     EXPECT_EQ(ReadFrame(client.Get()), MessageBody(kPipeTagMessage, L"echo:bare"));
 }
 
-TEST(KRPipesConn, SharedPayloadsAreReadFromTheMappingAndAcknowledged)
+TEST_F(PipeServerTest, SharedPayloadsAreReadFromTheMappingAndAcknowledged)
 {
-    Journal journal;
-    const CString name = UniquePipeName();
-    CTestServer server(journal);
-    ASSERT_EQ(server.Start(name, 0), S_OK);
     ComPtr<CTestConn> client = ConnectClient(journal, name, L"client");
 
-    CString mappingName;
-    mappingName.Format(L"corvix-test-block-%u", unsigned(GetCurrentProcessId()));
-    ComPtr<CKRPipesMemData> block;
-    ASSERT_EQ(CKRPipesMemData::Create(mappingName, 4096, block.Put()), S_OK);
-    ASSERT_TRUE(block->LockView());
-    memcpy(block->View(), "shared bytes", 12);
+    ComPtr<CKRPipesMemData> block = NewBlock(L"block", "shared bytes");
+    ASSERT_TRUE(block);
     {
         ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
         ASSERT_EQ(message->BuildShared(L"frame", block.Get()), S_OK);
@@ -335,7 +354,6 @@ TEST(KRPipesConn, SharedPayloadsAreReadFromTheMappingAndAcknowledged)
     EXPECT_EQ(atServer.payload.substr(0, 12), "shared bytes");
     // The acknowledgement frees the block that waited in the sender's pending list.
     EXPECT_TRUE(WaitUntil([&] { return RefCount(static_cast<IUnknown*>(block.Get())) == 1; }));
-    block->UnlockView();
 }
 
 // A sender whose peer runs in an app container.
@@ -347,22 +365,13 @@ public:
 
 TEST(KRPipesConn, SharedPayloadsGoInlineToAnAppContainerPeer)
 {
-    const CString name = UniquePipeName();
-    UniqueHandle server(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-    ASSERT_TRUE(server.IsValid());
     Journal journal;
     ComPtr<CAppContainerConn> client(new CAppContainerConn(journal, L"client", false));
     client->SetAppContainer();
-    ASSERT_EQ(client->Connect(name, kWaitMs, 0), S_OK);
-    ConnectNamedPipe(server.Get(), nullptr);
+    UniqueHandle server = ServeRawTo(client.Get(), UniquePipeName());
 
-    CString mappingName;
-    mappingName.Format(L"corvix-test-inline-%u", unsigned(GetCurrentProcessId()));
-    ComPtr<CKRPipesMemData> block;
-    ASSERT_EQ(CKRPipesMemData::Create(mappingName, 4096, block.Put()), S_OK);
-    ASSERT_TRUE(block->LockView());
-    memcpy(block->View(), "inline", 6);
-    block->UnlockView();
+    ComPtr<CKRPipesMemData> block = NewBlock(L"inline", "inline");
+    ASSERT_TRUE(block);
     ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
     ASSERT_EQ(message->BuildShared(L"frame", block.Get()), S_OK);
     ASSERT_EQ(client->Send(message.Get()), S_OK);
@@ -371,25 +380,19 @@ TEST(KRPipesConn, SharedPayloadsGoInlineToAnAppContainerPeer)
     EXPECT_EQ(ReadFrame(server.Get()), MessageBody(kPipeTagMessage, L"frame", payload));
 }
 
-TEST(KRPipesConn, SharedPayloadThatCannotBeMappedIsLoggedAndStillAcknowledged)
+TEST_F(PipeServerTest, SharedPayloadThatCannotBeMappedIsLoggedAndStillAcknowledged)
 {
-    Journal journal;
-    const CString name = UniquePipeName();
-    CTestServer server(journal);
-    ASSERT_EQ(server.Start(name, 0), S_OK);
     UniqueHandle client = OpenRawClient(name);
     ASSERT_TRUE(client.IsValid());
 
-    CString smallName;
-    smallName.Format(L"corvix-test-small-%u", unsigned(GetCurrentProcessId()));
-    ComPtr<CKRPipesMemData> small;
-    ASSERT_EQ(CKRPipesMemData::Create(smallName, 4096, small.Put()), S_OK);
+    ComPtr<CKRPipesMemData> small = NewBlock(L"small");
+    ASSERT_TRUE(small);
 
     struct Case { CString mapping; DWORD size; const wchar_t* logged; };
     const Case cases[] = {
         {L"corvix-test-no-such-mapping", 16, L"MOpen failed: 2\n"},
         // Announcing more than the mapping holds must not expose what lies beyond it.
-        {smallName, 1u << 20, L"MOpenMap failed: "},
+        {small->Name(), 1u << 20, L"MOpenMap failed: "},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -408,12 +411,8 @@ TEST(KRPipesConn, SharedPayloadThatCannotBeMappedIsLoggedAndStillAcknowledged)
     for (const Received& r : entries) EXPECT_FALSE(r.hadPayload);
 }
 
-TEST(KRPipesConn, OversizeAnnouncementDropsOnlyThatClient)
+TEST_F(PipeServerTest, OversizeAnnouncementDropsOnlyThatClient)
 {
-    Journal journal;
-    const CString name = UniquePipeName();
-    CTestServer server(journal);
-    ASSERT_EQ(server.Start(name, 0), S_OK);
     ComPtr<CTestConn> good = ConnectClient(journal, name, L"good");
     UniqueHandle bad = OpenRawClient(name);
     ASSERT_TRUE(bad.IsValid());
@@ -440,14 +439,10 @@ TEST(KRPipesConn, OversizeAnnouncementDropsOnlyThatClient)
 
 TEST(KRPipesConn, RawModeDeliversTheFirstByteAloneThenPiecesOfAtMost256)
 {
-    const CString name = UniquePipeName();
-    UniqueHandle server(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-    ASSERT_TRUE(server.IsValid());
     Journal journal;
     ComPtr<CTestConn> client(new CTestConn(journal, L"raw", false));
     client->SetRawMode(true);
-    ASSERT_EQ(client->Connect(name, kWaitMs, 0), S_OK);
-    ConnectNamedPipe(server.Get(), nullptr);
+    UniqueHandle server = ServeRawTo(client.Get(), UniquePipeName());
 
     WriteAll(server.Get(), "A");
     ASSERT_TRUE(WaitUntil([&] { return client->Raw() == "A"; }));
@@ -463,13 +458,9 @@ TEST(KRPipesConn, RawModeDeliversTheFirstByteAloneThenPiecesOfAtMost256)
 
 TEST(KRPipesConn, PauseHoldsBothDirectionsUntilResume)
 {
-    const CString name = UniquePipeName();
-    UniqueHandle server(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-    ASSERT_TRUE(server.IsValid());
     Journal journal;
     ComPtr<CTestConn> client(new CTestConn(journal, L"client", false));
-    ASSERT_EQ(client->Connect(name, kWaitMs, 0), S_OK);
-    ConnectNamedPipe(server.Get(), nullptr);
+    UniqueHandle server = ServeRawTo(client.Get(), UniquePipeName());
 
     client->Pause();
     client->SendCommand(L"held", 0, nullptr);
