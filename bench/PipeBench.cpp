@@ -20,6 +20,8 @@ constexpr int kBigMessages = 8;
 constexpr int kRoundTrips = 1000;
 constexpr DWORD kPipeBuffer = 512;
 constexpr DWORD kWaitMs = 30000;
+// Best of several runs: this machine is shared with other builds.
+constexpr int kRepeats = 9;
 
 CString PipeName(const wchar_t* purpose)
 {
@@ -80,7 +82,7 @@ double RawThroughput(const std::vector<BYTE>& payload)
         UniqueHandle thread(StartThread(&writer));
         for (int i = 0; i < kBigMessages; ++i) ReadExactly(pair.client.Get(), received.data(), DWORD(received.size()));
         WaitForSingleObject(thread.Get(), kWaitMs);
-    });
+    }, kRepeats);
 }
 
 double RawRoundTrip(DWORD frameBytes)
@@ -99,7 +101,7 @@ double RawRoundTrip(DWORD frameBytes)
             WriteAll(pair.client.Get(), frame.data(), frameBytes);
             ReadExactly(pair.client.Get(), frame.data(), frameBytes);
         }
-    });
+    }, kRepeats);
     stop = true;
     pair.client.Reset();  // the echo thread's read fails and it ends
     WaitForSingleObject(thread.Get(), kWaitMs);
@@ -173,7 +175,7 @@ double TransportThroughput(const std::vector<BYTE>& payload)
             sender->Send(message.Get());
         }
         for (int i = 0; i < kBigMessages; ++i) WaitForSingleObject(session.client->Arrived(), kWaitMs);
-    });
+    }, kRepeats);
 }
 
 double TransportRoundTrip(DWORD payloadBytes)
@@ -185,7 +187,7 @@ double TransportRoundTrip(DWORD payloadBytes)
             session.client->SendCommand(L"ping", payloadBytes, payload.data());
             WaitForSingleObject(session.client->Arrived(), kWaitMs);
         }
-    });
+    }, kRepeats);
 }
 
 } // namespace
