@@ -481,7 +481,11 @@ bool CKRPipesConn::IssueRead()
         // header. Inside a frame, exactly its missing bytes, so that a read never
         // waits for the next frame.
         uint64_t missing = kRawReadMax - std::min<uint64_t>(m_link.filled, kRawReadMax - 1);
-        if (m_link.filled >= 4) missing = 4 + uint64_t(ReadLe32(m_link.buffer.data())) - m_link.filled;
+        if (m_link.filled >= 4) {
+            const uint64_t frameEnd = 4 + uint64_t(ReadLe32(m_link.buffer.data()));
+            if (frameEnd <= m_link.filled) return true;  // complete: deliver it first
+            missing = frameEnd - m_link.filled;
+        }
         want = DWORD(std::min<uint64_t>(missing, kMaxReadPiece));
         into = m_link.buffer.data() + m_link.filled;
     }
