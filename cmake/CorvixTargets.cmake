@@ -35,6 +35,8 @@ function(corvix_test folder)
   corvix_use_pch(${exe})
   add_test(NAME ${folder} COMMAND ${exe} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  # A wait that never ends fails the run instead of holding it.
+  set_tests_properties(${folder} PROPERTIES TIMEOUT 600)
 endfunction()
 
 # corvix_bench(name SOURCES... [LIBS ...])

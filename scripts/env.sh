@@ -1,7 +1,8 @@
 # Shared settings of the project's scripts; sourced, never run.
 CORVIX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORVIX_BUILD="${CORVIX_BUILD:-$CORVIX_ROOT/build}"
-export WINEPREFIX="${WINEPREFIX:-$CORVIX_BUILD/wineprefix}"
+# Always the project's own prefix: setup may rebuild it from scratch.
+export WINEPREFIX="$CORVIX_BUILD/wineprefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=;mshtml=}"
 export WINEARCH=win64

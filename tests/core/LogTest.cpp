@@ -1,24 +1,11 @@
 #include "common/Test.h"
 
-#include <iostream>
 #include <regex>
-#include <sstream>
 
+#include "common/LogCapture.h"
 #include "core/Log.h"
 
 namespace {
-
-// Captures what the log writers send to the wide standard-error stream.
-class LogCapture {
-public:
-    LogCapture() : m_previous(std::wcerr.rdbuf(m_captured.rdbuf())) {}
-    ~LogCapture() { std::wcerr.rdbuf(m_previous); }
-    std::wstring Text() const { return m_captured.str(); }
-
-private:
-    std::wostringstream m_captured;
-    std::wstreambuf* m_previous;
-};
 
 const std::wregex kStamp(LR"(\[\d{6}/\d{6}\.\d{3}\] )");
 

@@ -1,0 +1,123 @@
+// CKRPipesConn: one pipe connection with its own overlapped I/O thread. Framed
+// mode carries messages ('msg ', 'msg2', 'msga') behind a 32-bit length; raw mode
+// hands the bytes over as read.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "core/AMThread2.h"
+#include "core/KRPipesConnect.h"
+#include "core/KRPipesMsg.h"
+#include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
+#include "platform/String.h"
+#include "platform/Unknown.h"
+
+class CKRPipesConn : public CUnknown, public IUnknown, public CAMThread2, public CKRPipesConnect {
+public:
+    // Bodies announced longer than this break the link unless the owner raises it.
+    static constexpr uint64_t kDefaultMaxBodyLength = 64ull << 20;
+
+    explicit CKRPipesConn(BOOL initCom = FALSE);
+    ~CKRPipesConn() override;
+    CORVIX_DECLARE_IUNKNOWN
+
+    // Starts a link on 'pipe', or with no handle lets the thread create (client 0)
+    // or open (client 1) the pipe 'name' itself.
+    virtual HRESULT Attach(HANDLE pipe, const wchar_t* name, int reconnect, int client);
+    // Client side: opens the pipe (waiting up to 'timeoutMs' while it is busy), then starts the thread.
+    virtual HRESULT Connect(const wchar_t* name, DWORD timeoutMs, int reconnect);
+    virtual HRESULT Listen(const wchar_t* name, int reconnect, int client);
+    // Stops the thread and closes the pipe; queued messages are dropped. Returns 0.
+    virtual DWORD Close(int mode);
+    virtual void GetName(CString& name);
+    virtual HRESULT Send(CKRPipesMsg* message);
+    virtual void Pause();
+    virtual void Resume();
+    virtual HRESULT ParseMessage(const BYTE* body, DWORD length);
+    virtual HRESULT OnRawData(const BYTE* data, DWORD length);
+    virtual HRESULT OnMessage(const wchar_t* command, const BYTE* payload, DWORD length);
+    virtual void OnThreadStart() {}
+    virtual void OnConnected() {}
+    virtual DWORD WaitEvents(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
+    virtual void OnDisconnected() {}
+    virtual void OnThreadEnd() {}
+    virtual int FilterOutgoing(CKRPipesMsg* message);
+    virtual int OnMessageSent(CKRPipesMsg* message);
+
+    HRESULT SendCommand(const wchar_t* command, DWORD payloadLength, const void* payload);
+
+    bool IsActive() const { return m_active; }
+    bool OnIoThread() const { return GetCurrentThreadId() == ThreadId(); }
+    HANDLE ActiveEvent() const { return m_activeEvent; }
+    void SetRawMode(bool raw) { m_raw = raw ? 1 : 0; }
+    void SetReadFirst(bool readFirst) { m_readFirst = readFirst ? 1 : 0; }
+    void SetMaxBodyLength(uint64_t bytes) { m_maxBodyLength = bytes; }
+
+    DWORD ThreadProc() override;
+
+private:
+    enum class LinkEnd { Reconnect, Exit };
+
+    // What one link owns: its events, its pending I/O and the frame in progress.
+    struct Link {
+        HANDLE readEvent = nullptr;
+        HANDLE writeEvent = nullptr;
+        OVERLAPPED readOverlapped{};
+        OVERLAPPED writeOverlapped{};
+        bool readPending = false;
+        bool writePending = false;
+        HANDLE waits[3] = {};
+        DWORD readIndex = 1;
+        DWORD writeIndex = 2;
+        // Framed mode: bytes [0, filled) of 'buffer' are frames not yet delivered.
+        std::vector<BYTE> buffer;
+        size_t filled = 0;
+        ComPtr<CKRPipesMsg> current;
+        uint64_t written = 0;
+        BYTE lengthField[4] = {};
+    };
+
+    HRESULT StartLink(HANDLE pipe, const wchar_t* name, int reconnect, int client);
+    bool AcquireHandle();
+    LinkEnd RunLink();
+    void EndLink(bool exiting);
+    void BreakLink();
+    bool CompleteIo(OVERLAPPED& overlapped, BOOL wait, DWORD& count);
+    void ReadPath();
+    bool IssueRead();
+    bool Consume(DWORD count);
+    bool DeliverFrames();
+    bool MakeRoomForFrame();
+    void WritePath();
+    bool TakeNextMessage();
+    bool Paused() const { return !m_running; }
+    void SetActive(bool active);
+    HRESULT ParseShared(const CString& command, const BYTE* payload, DWORD length);
+    void ReleaseAcknowledged(const BYTE* body, DWORD length);
+    HRESULT QueueInlineCopy(CKRPipesMsg* message);
+    void Enqueue(CKRPipesMsg* message);
+
+    HANDLE m_activeEvent;
+    HANDLE m_runEvent;
+    // The two events' states, read on every pass of the I/O loop without a kernel call.
+    std::atomic<bool> m_active{false};
+    std::atomic<bool> m_running{true};
+    HANDLE m_io = nullptr;
+    CString m_name;
+    int m_reconnect = 0;
+    int m_client = 1;
+    CriticalSection m_sendLock;
+    std::list<ComPtr<CKRPipesMsg>> m_sendQueue;
+    HANDLE m_queueEvent;
+    std::list<ComPtr<CKRPipesMemData>> m_pending;
+    int m_readFirst = 1;
+    int m_raw = 0;
+    uint64_t m_maxBodyLength = kDefaultMaxBodyLength;
+    Link m_link;
+};
