@@ -3,10 +3,15 @@
 #include "core/XMLSerializeContext.h"
 #include "model/RecordCollections.h"
 
+void ExchangeNameValueFields(CXMLSerializeContext& context, CString& name, CString& value)
+{
+    context.ExchangeField(L"name", name, L"");
+    context.ExchangeField(L"value", value, L"");
+}
+
 bool CCorvixGameSourceXML_src_param::Serialize(CXMLSerializeContext& context)
 {
-    context.ExchangeField(L"name", m_name, L"");
-    context.ExchangeField(L"value", m_value, L"");
+    ExchangeNameValueFields(context, m_name, m_value);
     return true;
 }
 

@@ -11,6 +11,10 @@
 
 class CXMLSerializeContext;
 
+// "name", then "value", texts with default empty: the exchange of every
+// name/value parameter record.
+void ExchangeNameValueFields(CXMLSerializeContext& context, CString& name, CString& value);
+
 class CCorvixGameSourceXML_src_param {
 public:
     virtual ~CCorvixGameSourceXML_src_param() = default;

@@ -1,12 +1,12 @@
 #include "model/CorvixMavrenSwfXML.h"
 
 #include "core/XMLSerializeContext.h"
+#include "model/CorvixGameSourceXML.h"
 #include "model/RecordCollections.h"
 
 bool CCorvixMavrenSwfXML_param::Serialize(CXMLSerializeContext& context)
 {
-    context.ExchangeField(L"name", m_name, L"");
-    context.ExchangeField(L"value", m_value, L"");
+    ExchangeNameValueFields(context, m_name, m_value);
     return true;
 }
 

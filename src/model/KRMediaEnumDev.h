@@ -41,7 +41,6 @@ public:
     ComPtr<IMoniker> m_moniker;
     CString m_name;         // friendly name
     CString m_displayName;  // the moniker's display name
-    CString m_upperName;
     std::list<CKRMediaEnumFormat> m_formats;
 
 private:

@@ -1,16 +1,15 @@
 #include "model/ScreenSourceXML.h"
 
 #include "core/XMLSerializeContext.h"
+#include "model/RectFields.h"
 
 bool CScreenSourceXML::Serialize(CXMLSerializeContext& context)
 {
-    int32_t left = m_region.left, top = m_region.top;
-    int32_t width = m_region.right - m_region.left, height = m_region.bottom - m_region.top;
+    // Written as origin and size; the "right" and "bottom" of this working copy
+    // carry the width and height.
+    RECT originAndSize = {m_region.left, m_region.top, m_region.right - m_region.left, m_region.bottom - m_region.top};
     int64_t hwnd = m_hwnd;
-    context.ExchangeField(L"left", left, 0);
-    context.ExchangeField(L"top", top, 0);
-    context.ExchangeField(L"width", width, 0);
-    context.ExchangeField(L"height", height, 0);
+    ExchangeRectFields(context, originAndSize, {L"left", L"top", L"width", L"height"});
     context.ExchangeField(L"hwnd", hwnd, 0);
     context.ExchangeField(L"module", m_module, L"");
     context.ExchangeField(L"window", m_window, L"");
@@ -19,6 +18,7 @@ bool CScreenSourceXML::Serialize(CXMLSerializeContext& context)
     context.ExchangeField(L"desktop", m_desktop, L"");
     if (!context.IsLoading()) return true;
 
+    const LONG left = originAndSize.left, top = originAndSize.top, width = originAndSize.right, height = originAndSize.bottom;
     if (width > 0 && height > 0)
         m_region = RECT{left, top, left + width, top + height};
     else

@@ -3,6 +3,7 @@
 #include "core/KRRegParser.h"
 #include "core/XMLSerializeContext.h"
 #include "model/RecordCollections.h"
+#include "model/RectFields.h"
 
 namespace {
 
@@ -13,14 +14,8 @@ constexpr wchar_t kRegistryValue[] = L"wpconfig";
 
 bool CTrackHtmlWindow::Serialize(CXMLSerializeContext& context)
 {
-    int32_t left = m_normalPosition.left, top = m_normalPosition.top;
-    int32_t right = m_normalPosition.right, bottom = m_normalPosition.bottom;
     context.ExchangeField(L"showCmd", m_showCmd, 5u);
-    context.ExchangeField(L"n_left", left, 0);
-    context.ExchangeField(L"n_top", top, 0);
-    context.ExchangeField(L"n_right", right, 0);
-    context.ExchangeField(L"n_bottom", bottom, 0);
-    m_normalPosition = RECT{left, top, right, bottom};
+    ExchangeRectFields(context, m_normalPosition, {L"n_left", L"n_top", L"n_right", L"n_bottom"});
     return true;
 }
 
@@ -44,21 +39,21 @@ void CTrackHtmlWindowList::Save()
 
 void CTrackHtmlWindowList::SetFile(const wchar_t* path)
 {
-    ScopedLock lock(m_lock);
-    Save();
-    m_windows.clear();
-    m_file = path ? path : L"";
-    m_registryKey.Empty();
-    LoadFromCurrentPlace();
+    MoveTo(path, L"");
 }
 
 void CTrackHtmlWindowList::SetRegistryKey(const wchar_t* keyPath)
 {
+    MoveTo(L"", keyPath);
+}
+
+void CTrackHtmlWindowList::MoveTo(const wchar_t* file, const wchar_t* registryKey)
+{
     ScopedLock lock(m_lock);
     Save();
     m_windows.clear();
-    m_registryKey = keyPath ? keyPath : L"";
-    m_file.Empty();
+    m_file = file ? file : L"";
+    m_registryKey = registryKey ? registryKey : L"";
     LoadFromCurrentPlace();
 }
 

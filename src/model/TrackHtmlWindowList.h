@@ -43,6 +43,7 @@ public:
     std::map<CString, CTrackHtmlWindow> m_windows;
 
 private:
+    void MoveTo(const wchar_t* file, const wchar_t* registryKey);
     void LoadFromCurrentPlace();
 
     CriticalSection m_lock;
