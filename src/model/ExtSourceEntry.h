@@ -1,0 +1,34 @@
+// The run-time record of one source the main window starts ahead of time (an
+// external source or a capture device), keyed by the source's engine object id.
+#pragma once
+
+#include <unknwn.h>
+
+#include <cstdint>
+
+#include "model/CorvixMavrenExtSrcXML.h"
+#include "platform/ComPtr.h"
+#include "platform/String.h"
+
+class ExtSourceEntry {
+public:
+    static constexpr int kObjectCount = 7;
+
+    ExtSourceEntry() = default;
+    // Member by member: each reference is taken anew and the old one released.
+    ExtSourceEntry(const ExtSourceEntry&) = default;
+    ExtSourceEntry& operator=(const ExtSourceEntry&) = default;
+
+    // The source's run-time objects, the graph among them; their roles belong to
+    // the source-graph code.
+    ComPtr<IUnknown> m_objects[kObjectCount];
+    CString m_texts[3];
+    uint8_t m_state = 0;  // 0..2 as the graph reports, 3 while the producer is not running
+    CString m_kind;       // "moniker" or "extsrc"
+    uint32_t m_startState = 0;  // 0 not started, 1 started, 2 pending, 4 marked for a new start
+    uint32_t m_progress = 0;
+    uint32_t m_value = 0;
+    // Members are destroyed in reverse order: the description, then the texts,
+    // then the references.
+    CCorvixMavrenExtSrcXML m_description;
+};
