@@ -1,0 +1,89 @@
+#include "scenes/CorvixMavrenEventHandlers.h"
+
+#include <vector>
+
+#include "core/StringHelpers.h"
+
+namespace {
+
+std::vector<CString> SplitNames(const wchar_t* names)
+{
+    std::vector<CString> pieces;
+    SplitToVector(pieces, names ? names : L"", L',');
+    if (pieces.empty()) pieces.emplace_back();  // an empty text is the empty name
+    return pieces;
+}
+
+bool SameCookie(BSTR a, BSTR b) { return VarBstrCmp(a, b, LOCALE_USER_DEFAULT, 0) == static_cast<HRESULT>(VARCMP_EQ); }
+
+} // namespace
+
+void CCorvixMavrenEventHandlers::RemoveMatching(EntryList& entries, IEventSubscriber* subscriber, BSTR cookie)
+{
+    entries.remove_if([&](const Entry& entry) { return entry.subscriber.Get() == subscriber && SameCookie(entry.cookie, cookie); });
+}
+
+HRESULT CCorvixMavrenEventHandlers::AddEventHandler(IEventSubscriber* subscriber, BSTR cookie, const wchar_t* names)
+{
+    if (!subscriber) return E_POINTER;
+    ScopedLock lock(m_handlersLock);
+    for (const CString& name : SplitNames(names)) {
+        Entry entry{subscriber, cookie ? BStr(cookie, SysStringLen(cookie)) : BStr()};
+        EntryList& entries = m_handlers[name];
+        RemoveMatching(entries, subscriber, cookie);
+        entries.push_back(std::move(entry));
+    }
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenEventHandlers::RemoveEventHandler(IEventSubscriber* subscriber, BSTR cookie, const wchar_t* names)
+{
+    ScopedLock lock(m_handlersLock);
+    for (const CString& name : SplitNames(names)) {
+        auto found = m_handlers.find(name);
+        if (found == m_handlers.end()) continue;
+        RemoveMatching(found->second, subscriber, cookie);
+        if (found->second.empty()) m_handlers.erase(found);
+    }
+    return S_OK;
+}
+
+void CCorvixMavrenEventHandlers::RemoveAllEventHandlers(IEventSubscriber* subscriber)
+{
+    ScopedLock lock(m_handlersLock);
+    for (auto it = m_handlers.begin(); it != m_handlers.end();) {
+        it->second.remove_if([&](const Entry& entry) { return entry.subscriber.Get() == subscriber; });
+        it = it->second.empty() ? m_handlers.erase(it) : std::next(it);
+    }
+}
+
+bool CCorvixMavrenEventHandlers::HasEventHandlers(const wchar_t* name)
+{
+    ScopedLock lock(m_handlersLock);
+    for (auto it = m_handlers.begin(); it != m_handlers.end();) {
+        it->second.remove_if([](const Entry& entry) { return entry.subscriber->IsClosed() != FALSE; });
+        it = it->second.empty() ? m_handlers.erase(it) : std::next(it);
+    }
+    return m_handlers.count(CString(name ? name : L"")) != 0;
+}
+
+void CCorvixMavrenEventHandlers::FireEvent(const wchar_t* script, const wchar_t* name)
+{
+    ScopedLock lock(m_handlersLock);
+    auto found = m_handlers.find(CString(name ? name : L""));
+    if (found == m_handlers.end()) return;
+    const BStr text(script);
+    for (const Entry& entry : found->second) {
+        ComPtr<ICefBrowser> page;
+        entry.subscriber->LockPage();
+        page = entry.subscriber->GetPage();
+        entry.subscriber->UnlockPage();
+        if (page) page->ExecuteScriptInFrame(text, entry.cookie);
+    }
+}
+
+void CCorvixMavrenEventHandlers::ClearEventHandlers()
+{
+    ScopedLock lock(m_handlersLock);
+    m_handlers.clear();
+}

@@ -1,0 +1,105 @@
+#include "scenes/CorvixMavrenEventHandlers.h"
+
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "scenes/TestSubscriber.h"
+
+namespace {
+
+class CHandlers : public CCorvixMavrenEventHandlers {};
+
+using EventHandlers = StandinTest;
+
+ComPtr<CTestSubscriber> NewSubscriber(bool withPage = true) { return ComPtr<CTestSubscriber>(new CTestSubscriber(withPage)); }
+
+// The scripts a subscriber's page ran, as the stand-in browser journalled them.
+std::vector<CString> Deliveries(CTestSubscriber* subscriber)
+{
+    std::vector<CString> runs;
+    for (const CString& line : JournalOf(ControlOf(subscriber->m_page)))
+        if (line.Find(L"ExecuteScriptInFrame(") == 0) runs.push_back(line);
+    return runs;
+}
+
+TEST_F(EventHandlers, DeliversOncePerCookieInSubscriptionOrder)
+{
+    CHandlers handlers;
+    auto page = NewSubscriber();
+    ASSERT_TRUE(page->m_page);
+    EXPECT_EQ(handlers.AddEventHandler(page, BStr(L"top"), L""), S_OK);
+    EXPECT_EQ(handlers.AddEventHandler(page, BStr(L"panel"), L""), S_OK);
+    // The same pair again moves to the end instead of adding a second entry.
+    EXPECT_EQ(handlers.AddEventHandler(page, BStr(L"top"), L""), S_OK);
+
+    handlers.FireEvent(L"OnEvent('x');", L"");
+    EXPECT_EQ(Deliveries(page), (std::vector<CString>{L"ExecuteScriptInFrame(OnEvent('x');, panel)",
+                                                      L"ExecuteScriptInFrame(OnEvent('x');, top)"}));
+    EXPECT_EQ(handlers.AddEventHandler(nullptr, BStr(L"top"), L""), E_POINTER);
+}
+
+TEST_F(EventHandlers, NamesAreSplitAtEveryComma)
+{
+    struct Case {
+        const wchar_t* names;
+        std::vector<const wchar_t*> subscribed, notSubscribed;
+    } cases[] = {
+        {L"a,,b", {L"a", L"", L"b"}, {L"c", L"a,,b"}},
+        {L"", {L""}, {L"a"}},
+        {L"a,", {L"a", L""}, {L"b"}},
+    };
+    for (const Case& c : cases) {
+        CHandlers handlers;
+        auto page = NewSubscriber();
+        handlers.AddEventHandler(page, nullptr, c.names);
+        for (const wchar_t* name : c.subscribed) EXPECT_TRUE(handlers.HasEventHandlers(name)) << c.names << " / " << name;
+        for (const wchar_t* name : c.notSubscribed) EXPECT_FALSE(handlers.HasEventHandlers(name)) << c.names << " / " << name;
+    }
+}
+
+TEST_F(EventHandlers, RemovingMatchesTheSubscriberAndTheExactCookie)
+{
+    CHandlers handlers;
+    auto page = NewSubscriber();
+    auto other = NewSubscriber();
+    handlers.AddEventHandler(page, BStr(L"Frame"), L"a,b");
+    handlers.AddEventHandler(other, BStr(L"Frame"), L"a");
+
+    handlers.RemoveEventHandler(page, BStr(L"frame"), L"a,b");  // letter case differs
+    handlers.RemoveEventHandler(page, BStr(L"Frame"), L"nothing");
+    handlers.FireEvent(L"s", L"b");
+    EXPECT_EQ(Deliveries(page).size(), 1u);
+
+    handlers.RemoveEventHandler(page, BStr(L"Frame"), L"b");
+    EXPECT_FALSE(handlers.HasEventHandlers(L"b"));
+    EXPECT_TRUE(handlers.HasEventHandlers(L"a"));
+
+    handlers.RemoveAllEventHandlers(page);
+    handlers.FireEvent(L"t", L"a");
+    EXPECT_EQ(Deliveries(page).size(), 1u);
+    EXPECT_EQ(Deliveries(other).size(), 1u);
+    handlers.RemoveAllEventHandlers(other);
+    for (const wchar_t* name : {L"a", L"b", L""}) EXPECT_FALSE(handlers.HasEventHandlers(name));
+}
+
+TEST_F(EventHandlers, PagelessAndClosedSubscribersGetNothing)
+{
+    CHandlers handlers;
+    auto pageless = NewSubscriber(false);
+    auto closing = NewSubscriber();
+    handlers.AddEventHandler(pageless, nullptr, L"");
+    handlers.AddEventHandler(closing, nullptr, L"");
+    handlers.FireEvent(L"s", L"");  // returns normally without a page to run in
+    handlers.FireEvent(L"s", L"no such name");
+    EXPECT_EQ(Deliveries(closing).size(), 1u);
+
+    // A closed host stays subscribed until the next has-handlers test drops it.
+    closing->m_closed = TRUE;
+    pageless->m_closed = TRUE;
+    handlers.FireEvent(L"s", L"");
+    EXPECT_EQ(Deliveries(closing).size(), 2u);
+    EXPECT_FALSE(handlers.HasEventHandlers(L""));
+    handlers.FireEvent(L"s", L"");
+    EXPECT_EQ(Deliveries(closing).size(), 2u);
+}
+
+} // namespace

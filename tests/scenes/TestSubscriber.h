@@ -1,0 +1,38 @@
+// A page host for event tests: it offers a stand-in browser as its page (or none)
+// and can be marked closed.
+#pragma once
+
+#include "interfaces/BrowserHost.h"
+#include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
+#include "platform/Unknown.h"
+#include "scenes/CorvixMavrenEventHandlers.h"
+
+class CTestSubscriber final : public CUnknown, public IEventSubscriber {
+public:
+    // With 'withPage' the host has a stand-in browser loaded.
+    explicit CTestSubscriber(bool withPage) : CUnknown(L"test subscriber", nullptr)
+    {
+        if (!withPage) return;
+        ComPtr<IBrowserHost> host;
+        if (SUCCEEDED(host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_INPROC_SERVER)))
+            host->CreateBrowser(m_page.Put());
+    }
+    CORVIX_DECLARE_IUNKNOWN
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IEventSubscriber)) return GetInterface(static_cast<IEventSubscriber*>(this), object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+
+    void LockPage() override { m_lock.Lock(); }
+    void UnlockPage() override { m_lock.Unlock(); }
+    ICefBrowser* GetPage() override { return m_page.Get(); }
+    BOOL IsClosed() override { return m_closed; }
+
+    ComPtr<ICefBrowser> m_page;
+    BOOL m_closed = FALSE;
+
+private:
+    CriticalSection m_lock;
+};
