@@ -82,6 +82,9 @@ bool CVideoSource::WantsMipmaps() const { return m_mipmaps != 0 || m_type == kSo
 
 bool CVideoSource::GetNativeSize(SIZE& size, int aspectMode) const
 {
+    // A nested scene's size comes from the items that show it (NestedSceneSize);
+    // until items attach to sources there is none to tell.
+    if (m_type == kSourceNestedScene) return false;
     if (!m_sourceGraph && m_type != kSourceWorkspace) {
         size = m_nativeSize;
         return IsPositive(m_nativeSize);
@@ -142,6 +145,37 @@ void DetectSourceType(const CString& path, uint32_t& type, bool& animated)
         return;
     }
     if (type == kSourceMediaFile) type = TypeByName(name);
+}
+
+double NestedSceneItemExtent(const float rect[4], int rotateCanvas, bool keepAspect, SIZE mixer)
+{
+    if (!IsPositive(mixer)) return 0;
+    double width = double(rect[2]) - rect[0];
+    double height = double(rect[3]) - rect[1];
+    if ((rotateCanvas % 180 + 180) % 180 == 90) {
+        width *= double(mixer.cy) / mixer.cx;
+        height *= double(mixer.cx) / mixer.cy;
+    }
+    return keepAspect ? (width < height ? width : height) : (width > height ? width : height);
+}
+
+SIZE NestedSceneSize(const float bounds[4], double extent, SIZE mixer)
+{
+    return SIZE{LONG((double(bounds[2]) - bounds[0]) * extent * mixer.cx + 0.5),
+                LONG((double(bounds[3]) - bounds[1]) * extent * mixer.cy + 0.5)};
+}
+
+void TurnRectQuarter(float rect[4], SIZE mixer)
+{
+    if (!IsPositive(mixer)) return;
+    const double centreX = (double(rect[0]) + rect[2]) / 2;
+    const double centreY = (double(rect[1]) + rect[3]) / 2;
+    const double width = (double(rect[3]) - rect[1]) * mixer.cy / mixer.cx;
+    const double height = (double(rect[2]) - rect[0]) * mixer.cx / mixer.cy;
+    rect[0] = float(centreX - width / 2);
+    rect[2] = float(centreX + width / 2);
+    rect[1] = float(centreY - height / 2);
+    rect[3] = float(centreY + height / 2);
 }
 
 HRESULT MakeUniqueObjectId(CString& id)

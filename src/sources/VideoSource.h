@@ -73,6 +73,21 @@ HRESULT CreateVideoSource(ComPtr<CVideoSource>& place);
 // presentations and otherwise media files. 'animated' is set for a ".gif" picture.
 void DetectSourceType(const CString& path, uint32_t& type, bool& animated);
 
+// Nested-scene and orientation arithmetic on item rectangles ({left, top, right,
+// bottom} as fractions of a mixer of the given size). The source applies it to the
+// items that show it and to its own scene's content bounds.
+//
+// One item's display extent: its width and height as fractions of the mixer, the
+// two exchanged in mixer terms when its canvas stands a quarter turn; the smaller
+// of the two when it keeps its aspect, else the larger. 0 on an empty mixer.
+double NestedSceneItemExtent(const float rect[4], int rotateCanvas, bool keepAspect, SIZE mixer);
+// The size at which a nested scene renders: the content bounds scaled by the
+// largest extent, in mixer pixels, rounded.
+SIZE NestedSceneSize(const float bounds[4], double extent, SIZE mixer);
+// Turns a rectangle a quarter turn about its centre: the new width is the old
+// height in mixer terms and the other way round. Unchanged on an empty mixer.
+void TurnRectQuarter(float rect[4], SIZE mixer);
+
 // "obj-{GUID}-N" with a new GUID and the next process-wide object number.
 HRESULT MakeUniqueObjectId(CString& id);
 

@@ -99,6 +99,37 @@ TEST(VideoSource, RotationAndMipmaps)
     EXPECT_TRUE(source->WantsMipmaps());
 }
 
+TEST(NestedScene, SizeFromItemExtents)
+{
+    const SIZE mixer{1920, 1080};
+    // Shown at half the mixer width with all its content in the left half: a quarter of the width.
+    const float item[4] = {0, 0, 0.5f, 0.5f};
+    const float leftHalf[4] = {0, 0, 0.5f, 1};
+    const double extent = NestedSceneItemExtent(item, 0, true, mixer);
+    EXPECT_DOUBLE_EQ(0.5, extent);
+    const SIZE size = NestedSceneSize(leftHalf, extent, mixer);
+    EXPECT_EQ(480, size.cx);
+    EXPECT_EQ(540, size.cy);
+
+    // keep_ar takes the smaller side, otherwise the larger; a quarter-turned canvas trades sides in mixer terms.
+    const float wide[4] = {0, 0, 0.8f, 0.4f};
+    EXPECT_NEAR(0.4, NestedSceneItemExtent(wide, 0, true, mixer), 1e-6);
+    EXPECT_NEAR(0.8, NestedSceneItemExtent(wide, 0, false, mixer), 1e-6);
+    EXPECT_NEAR(0.8 * 1080 / 1920, NestedSceneItemExtent(wide, 90, true, mixer), 1e-6);
+    EXPECT_NEAR(0.4 * 1920 / 1080, NestedSceneItemExtent(wide, 270, false, mixer), 1e-6);
+    EXPECT_EQ(0, NestedSceneItemExtent(wide, 0, true, SIZE{0, 0}));
+}
+
+TEST(NestedScene, QuarterTurnKeepsTheCentre)
+{
+    float rect[4] = {0.25f, 0.25f, 0.75f, 0.5f};  // 960 x 270 pixels on 1920 x 1080
+    TurnRectQuarter(rect, SIZE{1920, 1080});
+    EXPECT_NEAR(0.5, (rect[0] + rect[2]) / 2, 1e-6);
+    EXPECT_NEAR(0.375, (rect[1] + rect[3]) / 2, 1e-6);
+    EXPECT_NEAR(270.0 / 1920, rect[2] - rect[0], 1e-6);  // 270 x 960 pixels now
+    EXPECT_NEAR(960.0 / 1080, rect[3] - rect[1], 1e-6);
+}
+
 class VideoSourceNativeSize : public StandinTest {};
 
 TEST_F(VideoSourceNativeSize, StoredSizeThenGraph)
@@ -126,6 +157,9 @@ TEST_F(VideoSourceNativeSize, StoredSizeThenGraph)
     ASSERT_EQ(S_OK, ScriptStandin(control.Get(), L"answer:target\\video\\native", L"0,1080"));
     EXPECT_TRUE(source->GetNativeSize(size, 1));  // falls back to the stored size
     EXPECT_EQ(320, size.cx);
+
+    source->m_type = kSourceNestedScene;  // never the stored size
+    EXPECT_FALSE(source->GetNativeSize(size, 0));
 }
 
 namespace {
