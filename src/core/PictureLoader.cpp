@@ -14,30 +14,6 @@ namespace {
 
 constexpr wchar_t kMappingPrefix[] = L"mmapfile:";
 
-// Size of the content of a file mapping whose whole extent is mapped at 'view':
-// the section's own size when the system tells it, never more than the view.
-SIZE_T MappedContentSize(HANDLE mapping, const void* view)
-{
-    MEMORY_BASIC_INFORMATION region{};
-    if (!VirtualQuery(view, &region, sizeof(region))) return 0;
-    SIZE_T size = region.RegionSize;
-
-    struct SectionBasicInformation {
-        PVOID base;
-        ULONG attributes;
-        LARGE_INTEGER size;
-    };
-    using QuerySection = LONG(NTAPI*)(HANDLE, int, PVOID, SIZE_T, PSIZE_T);
-    constexpr int kSectionBasicInformation = 0;
-    static const auto query = reinterpret_cast<QuerySection>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySection")));
-    SectionBasicInformation section{};
-    if (query && query(mapping, kSectionBasicInformation, &section, sizeof(section), nullptr) >= 0 &&
-        section.size.QuadPart > 0 && ULONGLONG(section.size.QuadPart) < size)
-        size = SIZE_T(section.size.QuadPart);
-    return size;
-}
-
 // A cleared 32-bit DIB section with bottom-up rows (positive height).
 struct BottomUpDib {
     UniqueGdiObject bitmap;
@@ -72,6 +48,28 @@ bool IsPng(IStream* stream)
 }
 
 } // namespace
+
+SIZE_T MappedContentSize(HANDLE mapping, const void* view)
+{
+    MEMORY_BASIC_INFORMATION region{};
+    if (!VirtualQuery(view, &region, sizeof(region))) return 0;
+    SIZE_T size = region.RegionSize;
+
+    struct SectionBasicInformation {
+        PVOID base;
+        ULONG attributes;
+        LARGE_INTEGER size;
+    };
+    using QuerySection = LONG(NTAPI*)(HANDLE, int, PVOID, SIZE_T, PSIZE_T);
+    constexpr int kSectionBasicInformation = 0;
+    static const auto query = reinterpret_cast<QuerySection>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySection")));
+    SectionBasicInformation section{};
+    if (query && query(mapping, kSectionBasicInformation, &section, sizeof(section), nullptr) >= 0 &&
+        section.size.QuadPart > 0 && ULONGLONG(section.size.QuadPart) < size)
+        size = SIZE_T(section.size.QuadPart);
+    return size;
+}
 
 CPictureLoader::CPictureLoader(HMODULE module, HRSRC resource, DWORD flags)
 {

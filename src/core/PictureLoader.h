@@ -15,6 +15,10 @@
 #include "core/DibImage.h"
 #include "platform/ComPtr.h"
 
+// Size of the content of a file mapping whose whole extent is mapped at 'view':
+// the section's own size when the system tells it, never more than the view.
+SIZE_T MappedContentSize(HANDLE mapping, const void* view);
+
 class CPictureLoader {
 public:
     // Load flags.

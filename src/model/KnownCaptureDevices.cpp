@@ -78,3 +78,11 @@ const wchar_t* ClassifySourcePath(uint32_t sourceType, const CString& path)
     if (sourceType == 1 && EndsWith(upper, L".CMX")) return L"extsrc";
     return L"";
 }
+
+bool NormalizeDeckLinkMoniker(CString& moniker)
+{
+    if (!StartsWithNoCase(moniker, L"@device:pnp:\\\\?\\decklink#avstream#")) return false;
+    const int brace = moniker.Find(L'{');
+    if (brace >= 0) moniker = moniker.Left(brace);
+    return true;
+}

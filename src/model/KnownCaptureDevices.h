@@ -29,3 +29,8 @@ const KnownCaptureDeviceMap& GetKnownCaptureDeviceMap();
 
 // "moniker" for capture devices, "extsrc" for external sources, empty for the rest.
 const wchar_t* ClassifySourcePath(uint32_t sourceType, const CString& path);
+
+// A DeckLink moniker ("@device:pnp:\\?\decklink#avstream#...", any case) is cut
+// before its first '{', whose suffix changes between sessions; true for such a
+// moniker (also when it has no '{'), false with the text unchanged otherwise.
+bool NormalizeDeckLinkMoniker(CString& moniker);

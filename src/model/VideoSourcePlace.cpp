@@ -34,6 +34,16 @@ void CVideoSourcePlace::ParseTobiiConfig(const wchar_t* text) { ParseCompactFiel
 
 const wchar_t* CVideoSourcePlace::GetSourceKind() const { return ClassifySourcePath(m_type, m_item); }
 
+void CVideoSourcePlace::MakeObjectId(CString& id) const { MakeSourceObjectId(id, GetSourceKind(), m_item); }
+
+void MakeSourceObjectId(CString& id, const wchar_t* kind, const CString& path)
+{
+    CString lower(path);
+    NormalizeDeckLinkMoniker(lower);
+    lower.MakeLower();
+    id.Format(L"obj-%s-%s", kind, lower.GetString());
+}
+
 void CVideoSourcePlace::ParseMediaFileList() { ParseCuePointList(m_cueList, m_cuePoints); }
 
 void CVideoSourcePlace::RebuildFileList()

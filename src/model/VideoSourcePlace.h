@@ -25,6 +25,8 @@ public:
 
     // "moniker", "extsrc" or empty, from the type and "item".
     const wchar_t* GetSourceKind() const;
+    // The engine object id of the source's own kind and "item" (see MakeSourceObjectId).
+    void MakeObjectId(CString& id) const;
     // Rebuild the cue-point list from "CuePoints" and the playlist from "FilePlaylist".
     void ParseMediaFileList();
     void RebuildFileList();
@@ -132,6 +134,10 @@ private:
     void ExchangeGameCaptureGroup(CXMLSerializeContext& context, bool separate, bool compact);
     void ExchangeBrowserGroup(CXMLSerializeContext& context, bool separate, bool compact);
 };
+
+// "obj-<kind>-<path>": the path lower-cased and a DeckLink moniker cut, so that two
+// sources on one device share one engine object.
+void MakeSourceObjectId(CString& id, const wchar_t* kind, const CString& path);
 
 // The compact forms of the capture and playback groups.
 void FormatMediaFileParams(CString& text, const CVideoSourcePlace& source);

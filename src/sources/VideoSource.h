@@ -1,0 +1,96 @@
+// CVideoSource: the runtime object behind the items that show one source. Its
+// settings are its CVideoSourcePlace base; it owns the engine objects that make
+// the source's picture and sound while loaded items use it.
+#pragma once
+
+#include <windows.h>
+
+#include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/RenderEngine.h"
+#include "model/VideoSourcePlace.h"
+#include "platform/ComPtr.h"
+#include "platform/String.h"
+#include "platform/Unknown.h"
+
+class CCorvixMavrenDlg;
+
+// The "type" of a source's settings.
+enum VideoSourceType : uint32_t {
+    kSourceMediaFile = 1,      // media file or network stream, also an animated ".gif"
+    kSourceDevice = 2,         // live capture device (DirectShow moniker)
+    kSourcePicture = 4,
+    kSourceScreen = 5,         // screen or window region
+    kSourceFlash = 6,
+    kSourceGame = 7,           // game capture
+    kSourceWebPage = 8,
+    kSourceModel3d = 9,
+    kSourcePowerPoint = 10,
+    kSourceSceneById = 11,
+    kSourceNestedScene = 12,
+    kSourceOutputVideo = 13,   // video of a started output
+    kSourceWorkspace = 14,
+};
+
+class CVideoSource : public IUnknown, public CUnknown, public CVideoSourcePlace {
+public:
+    // Settings at their defaults; 'result' (optional) receives the construction's outcome.
+    explicit CVideoSource(HRESULT* result = nullptr);
+    ~CVideoSource() override;
+
+    CORVIX_DECLARE_IUNKNOWN
+
+    // Mipmaps are built when asked for and always for a nested scene.
+    bool WantsMipmaps() const;
+    // The picture size: from the engine objects when they know it, else the stored
+    // native size. A nonzero 'aspectMode' lets a known aspect ratio replace the size.
+    bool GetNativeSize(SIZE& size, int aspectMode) const;
+    // True when the orientation settings turn the picture a quarter turn.
+    bool IsRotatedQuarter() const;
+    // The identifier for a new engine object of this source: the shared device or
+    // scene-file form for those kinds, else a fresh "obj-{GUID}-N".
+    HRESULT MakeEngineObjectId(CString& id) const;
+
+    // The main window; null until one owns the source.
+    CCorvixMavrenDlg* m_owner = nullptr;
+    // Engine objects, set while the source is connected.
+    ComPtr<IGraphBuilderEngine> m_sourceGraph;
+    ComPtr<IGraphBuilderEngine> m_secondGraph;  // preferred for queries when present
+    ComPtr<IRenderEngineObject> m_engineObject;
+    ComPtr<IRenderEngineObject> m_sceneObject;
+    CString m_objectId;
+    SIZE m_nativeSize{};      // what the source knows of its size when the engine cannot tell
+    int m_screenMode = -1;    // effective screen-capture mode, chosen at connection
+    bool m_positionTracking = false;
+    bool m_animatedPicture = false;
+    bool m_audioOnly = false;
+};
+
+// A new source in 'place' (released first). The constructor's failure is returned
+// with the source still handed out; E_OUTOFMEMORY when it cannot be allocated.
+HRESULT CreateVideoSource(ComPtr<CVideoSource>& place);
+
+// The source type of a path: inline content, pictures, pages, movies, models,
+// presentations and otherwise media files. 'animated' is set for a ".gif" picture.
+void DetectSourceType(const CString& path, uint32_t& type, bool& animated);
+
+// Nested-scene and orientation arithmetic on item rectangles ({left, top, right,
+// bottom} as fractions of a mixer of the given size). The source applies it to the
+// items that show it and to its own scene's content bounds.
+//
+// One item's display extent: its width and height as fractions of the mixer, the
+// two exchanged in mixer terms when its canvas stands a quarter turn; the smaller
+// of the two when it keeps its aspect, else the larger. 0 on an empty mixer.
+double NestedSceneItemExtent(const float rect[4], int rotateCanvas, bool keepAspect, SIZE mixer);
+// The size at which a nested scene renders: the content bounds scaled by the
+// largest extent, in mixer pixels, rounded.
+SIZE NestedSceneSize(const float bounds[4], double extent, SIZE mixer);
+// Turns a rectangle a quarter turn about its centre: the new width is the old
+// height in mixer terms and the other way round. Unchanged on an empty mixer.
+void TurnRectQuarter(float rect[4], SIZE mixer);
+
+// "obj-{GUID}-N" with a new GUID and the next process-wide object number.
+HRESULT MakeUniqueObjectId(CString& id);
+
+// The object's saved IPersistStream state as base64 (empty for an empty state).
+// 'text' is written only on success.
+HRESULT SavePersistStreamAsBase64(IUnknown* object, CString& text);
