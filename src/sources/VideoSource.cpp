@@ -6,8 +6,11 @@
 
 #include "core/Base64Codec.h"
 #include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
 #include "sources/PictureProbe.h"
 
 namespace {
@@ -73,10 +76,21 @@ uint32_t TypeByName(const CString& path)
 
 CVideoSource::CVideoSource(HRESULT* result) : CUnknown(L"video source", nullptr)
 {
-    if (result) *result = S_OK;
+    const HRESULT created = CVideoPlaceConfig::CreateInstance(m_nestedScene);
+    if (result) *result = FAILED(created) ? created : S_OK;
 }
 
 CVideoSource::~CVideoSource() = default;
+
+bool CVideoSource::Serialize(CXMLSerializeContext& context)
+{
+    bool result = CVideoSourcePlace::Serialize(context);
+    if (m_nestedScene && m_type == kSourceNestedScene) {
+        CXMLSerializeContext placement = context.Child(L"placement");
+        result = placement.GetNode() ? m_nestedScene->Serialize(placement) && result : false;
+    }
+    return result;
+}
 
 bool CVideoSource::WantsMipmaps() const { return m_mipmaps != 0 || m_type == kSourceNestedScene; }
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "model/VideoSourcePlace.h"
@@ -13,6 +15,9 @@
 #include "platform/Unknown.h"
 
 class CCorvixMavrenDlg;
+class CVideoItem;
+class CVideoPlaceConfig;
+class CXMLSerializeContext;
 
 // The "type" of a source's settings.
 enum VideoSourceType : uint32_t {
@@ -39,6 +44,10 @@ public:
 
     CORVIX_DECLARE_IUNKNOWN
 
+    // The settings, then, for a group, its nested scene as the child "placement";
+    // false when a group's element has none.
+    bool Serialize(CXMLSerializeContext& context) override;
+
     // Mipmaps are built when asked for and always for a nested scene.
     bool WantsMipmaps() const;
     // The picture size: from the engine objects when they know it, else the stored
@@ -52,6 +61,11 @@ public:
 
     // The main window; null until one owns the source.
     CCorvixMavrenDlg* m_owner = nullptr;
+    // The items that show the source, in order. Each item enters and leaves the list
+    // itself and is not held by it: the item holds the source.
+    std::vector<CVideoItem*> m_itemList;
+    // The scene a group source shows; every source has one, empty until it is a group.
+    ComPtr<CVideoPlaceConfig> m_nestedScene;
     // Engine objects, set while the source is connected.
     ComPtr<IGraphBuilderEngine> m_sourceGraph;
     ComPtr<IGraphBuilderEngine> m_secondGraph;  // preferred for queries when present

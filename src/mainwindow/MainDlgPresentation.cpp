@@ -1,0 +1,211 @@
+// Reading and writing the presentation document.
+#include <shlwapi.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/XMLSerializeContext.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "model/KnownCaptureDevices.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+// A text that is neither readable XML nor a document with "configuration".
+constexpr HRESULT kNotAPresentation = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
+};
+
+struct PresentationSource {
+    CString text;         // the XML text or the file path
+    bool fromFile = false;
+    CString mediaFolder;  // ends in one backslash; empty when there is none
+};
+
+// XML text, or a path with an optional "|media folder" (a bar in first place is part of the path).
+PresentationSource SplitPresentationArgument(const wchar_t* argument)
+{
+    PresentationSource source;
+    source.text = argument;
+    if (source.text.Left(1) == L"<") return source;
+    source.fromFile = true;
+    const int bar = source.text.Find(L'|');
+    if (bar > 0) {
+        source.mediaFolder = source.text.Mid(bar + 1);
+        source.text = source.text.Left(bar);
+        source.mediaFolder.TrimRight(L"\\");
+        source.mediaFolder += L"\\";
+    } else if (!PathIsRelativeW(source.text)) {
+        source.mediaFolder = source.text.Left(source.text.ReverseFind(L'\\') + 1);
+    }
+    return source;
+}
+
+// A relative path without a colon is put under the folder, its leading backslashes dropped.
+CString ResolveMediaPart(const CString& part, const CString& folder)
+{
+    if (part.Find(L':') >= 0 || !PathIsRelativeW(part)) return part;
+    CString relative = part;
+    relative.TrimLeft(L"\\");
+    return folder + relative;
+}
+
+// Inline content stays; of files joined by "*" only the first is resolved.
+CString ResolveMediaPath(const CString& path, const CString& folder)
+{
+    if (path.Left(1) == L"<") return path;
+    const int star = path.Find(L'*');
+    if (star < 0) return ResolveMediaPart(path, folder);
+    CString joined;
+    joined.Format(L"%s*%s", ResolveMediaPart(path.Left(star), folder), path.Mid(star + 1));
+    return joined;
+}
+
+bool HasMediaPath(uint32_t type)
+{
+    switch (type) {
+    case kSourceMediaFile:
+    case kSourcePicture:
+    case kSourceFlash:
+    case kSourceWebPage:
+    case kSourceModel3d:
+    case kSourcePowerPoint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The user scenes in order, then the scenes nested in group sources, outer before inner.
+std::vector<CVideoPlaceConfig*> AllScenes(const CVideoPlacementXML& sceneList)
+{
+    std::vector<CVideoPlaceConfig*> scenes;
+    for (const ComPtr<CVideoPlaceConfig>& scene : sceneList.m_scenes) scenes.push_back(scene.Get());
+    std::set<CVideoPlaceConfig*> listed(scenes.begin(), scenes.end());
+    for (size_t index = 0; index < scenes.size(); ++index) {
+        for (const ComPtr<CVideoItem>& item : scenes[index]->m_items) {
+            CVideoSource* source = item->GetSource();
+            if (!source || source->m_type != kSourceNestedScene || !source->m_nestedScene) continue;
+            if (listed.insert(source->m_nestedScene.Get()).second) scenes.push_back(source->m_nestedScene.Get());
+        }
+    }
+    return scenes;
+}
+
+void ResolveMediaPaths(const std::vector<CVideoPlaceConfig*>& scenes, const CString& folder)
+{
+    for (CVideoPlaceConfig* scene : scenes) {
+        for (const ComPtr<CVideoItem>& item : scene->m_items) {
+            CVideoSource* source = item->GetSource();
+            if (!source || !HasMediaPath(source->m_type)) continue;
+            source->m_item = ResolveMediaPath(source->m_item, folder);
+            // The entries are resolved too; forming the source's combined path again
+            // from them belongs to the playlist's formatter, which the media-file
+            // source work adds.
+            for (FilePlaylistEntry& entry : source->m_fileList) entry.path = ResolveMediaPath(entry.path, folder);
+        }
+    }
+}
+
+// Items with a repeated id get a new one. A device or external source takes the id
+// of the first source of its type with the same path (letter case ignored), and
+// the items of one source id all show the first source of that id.
+void MergeItemsAndSources(const std::vector<CVideoPlaceConfig*>& scenes)
+{
+    std::set<GUID, GuidLess> itemIds;
+    std::map<GUID, CVideoSource*, GuidLess> sourcesById;
+    std::map<CString, GUID> sourceIdsByPath;  // "type:lower-case path"
+    for (CVideoPlaceConfig* scene : scenes) {
+        for (const ComPtr<CVideoItem>& item : scene->m_items) {
+            if (!itemIds.insert(item->m_id).second) {
+                CoCreateGuid(&item->m_id);
+                itemIds.insert(item->m_id);
+            }
+            CVideoSource* source = item->GetSource();
+            if (!source) continue;
+            if (*ClassifySourcePath(source->m_type, source->m_item)) {
+                CString key;
+                key.Format(L"%u:%s", source->m_type, source->m_item);
+                key.MakeLower();
+                const auto known = sourceIdsByPath.emplace(key, source->m_id);
+                if (!known.second) source->m_id = known.first->second;
+            }
+            const auto first = sourcesById.emplace(source->m_id, source);
+            if (!first.second && first.first->second != source) item->AttachSource(first.first->second);
+        }
+    }
+}
+
+} // namespace
+
+HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
+{
+    if (!text) return E_POINTER;
+    m_presentationReady = 0;
+    const HRESULT hr = ReadPresentation(text);
+    if (SUCCEEDED(hr)) {
+        m_scenes.EnsureSceneCount(1);
+        // Still to come with the views and the device sources: the preloaded device
+        // sources are kept or released by their remembered settings, the pending
+        // source graphs start, the scene selection is synchronised and every view
+        // loads the scene its key names.
+    }
+    m_presentationReady = 1;
+    return hr;
+}
+
+HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
+{
+    if (!text) return E_POINTER;
+    const PresentationSource source = SplitPresentationArgument(text);
+    CXMLSerializeContext context(1, 0);
+    if (!context.Load(source.text, source.fromFile)) {
+        LogPrintf(L"The presentation could not be read: %s", source.fromFile ? source.text : CString(L"(XML text)"));
+        return kNotAPresentation;
+    }
+    CXMLSerializeContext configuration = context.Child(L"configuration");
+    if (!configuration.GetNode()) {
+        LogPrintf(L"The document has no presentation: %s", source.fromFile ? source.text : CString(L"(XML text)"));
+        return kNotAPresentation;
+    }
+    // Still to come with the application events: "OnSceneDeleteAll" with "loadpres".
+    m_scenes.RemoveAllScenes();
+    m_firstViewScene = SceneKey{0, CString()};
+    configuration.ExchangeObject(m_scenes);
+    m_firstViewScene = SceneKey{m_scenes.m_currentScene < -1 ? -1 : m_scenes.m_currentScene, CString()};
+
+    const std::vector<CVideoPlaceConfig*> scenes = AllScenes(m_scenes);
+    if (!source.mediaFolder.IsEmpty()) ResolveMediaPaths(scenes, source.mediaFolder);
+    MergeItemsAndSources(scenes);
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenDlg::SavePresentation(const wchar_t* fileName)
+{
+    // Still to come with the device sources: the running cameras' settings are
+    // copied into their remembered records first.
+    return WritePresentation(fileName);
+}
+
+HRESULT CCorvixMavrenDlg::WritePresentation(const wchar_t* fileName)
+{
+    if (!fileName) return E_POINTER;
+    CXMLSerializeContext context(0, int(m_presentationFormat));
+    const HRESULT created = context.NewDocument();
+    if (FAILED(created)) return created;
+    m_scenes.m_currentScene = m_firstViewScene.index;
+    CXMLSerializeContext configuration = context.Child(L"configuration");
+    if (!configuration.ExchangeObject(m_scenes)) {
+        LogPrintf(L"The presentation could not be written completely; %s was left as it was", fileName);
+        return E_FAIL;
+    }
+    const HRESULT saved = context.Save(fileName);
+    if (FAILED(saved)) LogPrintf(L"The presentation could not be saved to %s (0x%08X)", fileName, unsigned(saved));
+    return saved;
+}

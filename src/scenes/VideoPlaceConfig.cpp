@@ -1,0 +1,87 @@
+#include "scenes/VideoPlaceConfig.h"
+
+#include "core/Log.h"
+#include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
+#include "model/RecordCollections.h"
+#include "model/ReferenceCountedRecord.h"
+#include "scenes/VideoItem.h"
+
+CVideoPlaceConfig::CVideoPlaceConfig() : CUnknown(L"scene", nullptr)
+{
+    CoCreateGuid(&m_id);
+}
+
+CVideoPlaceConfig::~CVideoPlaceConfig()
+{
+    // Items that outlive the scene (held by a view or a page) must not point back at it.
+    for (const ComPtr<CVideoItem>& item : m_items)
+        if (item->m_scene == this) item->m_scene = nullptr;
+    m_items.clear();
+    m_presets.clear();
+}
+
+HRESULT CVideoPlaceConfig::CreateInstance(ComPtr<CVideoPlaceConfig>& place)
+{
+    return CreateRecordInstance(place, [](CVideoPlaceConfig&) { return S_OK; });
+}
+
+void CVideoPlaceConfig::BindOwner(CCorvixMavrenDlg* owner)
+{
+    m_owner = owner;
+    for (const ComPtr<CVideoItem>& item : m_items) item->BindOwnerFromSource(this);
+}
+
+bool CVideoPlaceConfig::Serialize(CXMLSerializeContext& context)
+{
+    const bool loading = context.IsLoading();
+    context.ExchangeField(L"name", m_name, L"");
+    if (loading) {
+        GUID fresh = GUID_NULL;
+        CoCreateGuid(&fresh);
+        m_id = fresh;
+        context.Child(L"id", CXMLSerializeContext::kAttribute).ExchangeGuid(m_id);
+    } else {
+        context.ExchangeField(L"id", m_id, GUID_NULL);
+    }
+    context.ExchangeField(L"preset_id", m_presetId, GUID_NULL);
+    context.ExchangeField(L"preset_trtime", m_presetTransitionTime, 0);
+    context.ExchangeField(L"preset_trfunc", m_presetTransitionCurve, L"");
+    context.ExchangeField(L"defpos", m_defaultPosition, 0);
+    if (context.HasOption(L"stats")) {
+        context.ExchangeField(L"FramesRendered", m_framesRendered, 0);
+        context.ExchangeField(L"FramesPresented", m_framesPresented, 0);
+    }
+    bool result = ExchangeSceneItemList(m_items, context, L"item");
+    if (loading)
+        for (const ComPtr<CVideoItem>& item : m_items) item->BindOwnerFromSource(this);
+    result = ExchangeScenePresetList(m_presets, context, L"preset") && result;
+    context.ExchangeField(L"trid", m_transitionId, L"");
+    context.ExchangeField(L"trtime", m_transitionTime, 0);
+    return result;
+}
+
+bool ExchangeSceneItemList(CVideoItemList& items, CXMLSerializeContext& context, const wchar_t* name)
+{
+    auto exchange = [](CXMLSerializeContext& child, ComPtr<CVideoItem>& item) { return child.ExchangeObject(*item); };
+    if (!context.IsLoading()) return collection_detail::ForEachEntry(context, name, items, exchange);
+
+    items.clear();
+    const size_t count = collection_detail::EntryCount(context, name);
+    for (size_t index = 0; index < count; ++index) {
+        ComPtr<CVideoItem> item;
+        if (FAILED(CreateVideoItem(item)) || !item) {
+            items.clear();
+            return true;
+        }
+        CXMLSerializeContext child = context.Child(collection_detail::EntryName(name, index));
+        if (!exchange(child, item)) {
+            CString id;
+            FormatGuid(id, item->m_id);
+            LogPrintf(L"Scene item %d (%s) could not be read and was left out", int(index), id);
+            continue;
+        }
+        items.push_back(std::move(item));
+    }
+    return true;
+}

@@ -1,0 +1,202 @@
+#include "mainwindow/CorvixMavrenDlg.h"
+
+#include <vector>
+
+#include "common/LogCapture.h"
+#include "common/Test.h"
+#include "common/TestFiles.h"
+#include "core/StringHelpers.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+constexpr wchar_t kFixture[] = L"data\\merges.MPres";
+
+CString FullPath(const wchar_t* relative)
+{
+    wchar_t full[MAX_PATH] = {};
+    GetFullPathNameW(relative, MAX_PATH, full, nullptr);
+    return full;
+}
+
+std::vector<CVideoPlaceConfig*> Scenes(const CCorvixMavrenDlg& dlg)
+{
+    std::vector<CVideoPlaceConfig*> scenes;
+    for (const auto& scene : dlg.m_scenes.m_scenes) scenes.push_back(scene.Get());
+    return scenes;
+}
+
+std::vector<CVideoItem*> Items(const CVideoPlaceConfig* scene)
+{
+    std::vector<CVideoItem*> items;
+    for (const auto& item : scene->m_items) items.push_back(item.Get());
+    return items;
+}
+
+CString Text(const GUID& guid)
+{
+    CString text;
+    FormatGuid(text, guid);
+    return text;
+}
+
+CString FileText(const wchar_t* path) { return FromUtf8(ReadFileBytes(path).c_str()); }
+
+TEST(Presentation, RepeatedItemIdsAndSourcesOfOneDeviceOrIdAreSettled)
+{
+    CCorvixMavrenDlg dlg;
+    ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
+    EXPECT_EQ(dlg.m_presentationReady, 1);
+    EXPECT_EQ(dlg.m_firstViewScene.index, 1);
+    const auto scenes = Scenes(dlg);
+    ASSERT_EQ(scenes.size(), 3u);
+    const auto studio = Items(scenes[0]);
+    const auto guest = Items(scenes[1]);
+    ASSERT_EQ(studio.size(), 2u);
+    ASSERT_EQ(guest.size(), 7u);
+
+    // The second item with the first one's id got a new one; its own values stay.
+    EXPECT_EQ(Text(studio[0]->m_id), CString(L"{17E40000-0000-0000-0000-000000000001}"));
+    EXPECT_NE(guest[0]->m_id, studio[0]->m_id);
+    EXPECT_EQ(guest[0]->m_position[0], 0.5f);
+
+    // One camera whatever the letter case of its moniker.
+    EXPECT_EQ(guest[0]->GetSource(), studio[0]->GetSource());
+    EXPECT_EQ(Text(studio[0]->GetSource()->m_id), CString(L"{50C00000-0000-0000-0000-0000000000A1}"));
+    EXPECT_EQ(studio[0]->GetSource()->m_itemList, (std::vector<CVideoItem*>{studio[0], guest[0]}));
+    // One source per source id; a media file is not matched by its path.
+    EXPECT_EQ(guest[1]->GetSource(), studio[1]->GetSource());
+    EXPECT_NE(guest[2]->GetSource(), studio[1]->GetSource());
+
+    // Everything is bound to the window, the nested scene included.
+    EXPECT_EQ(guest[0]->GetOwnerWindow(), &dlg);
+    EXPECT_EQ(guest[0]->m_scene, scenes[1]);
+    CVideoPlaceConfig* nested = Items(scenes[2])[0]->GetSource()->m_nestedScene;
+    ASSERT_EQ(nested->m_items.size(), 1u);
+    EXPECT_EQ(nested->m_items.front()->GetOwnerWindow(), &dlg);
+
+    // The camera's item in the scene "Guest" shows its preset values there.
+    EXPECT_EQ(guest[0]->GetPresetAlpha(), 128);
+    EXPECT_EQ(guest[0]->GetPresetPos()[0], 0.1f);
+    EXPECT_EQ(dlg.m_scenes.m_global.m_cameras.size(), 1u);
+    EXPECT_EQ(dlg.m_scenes.m_scriptProperties.at(L"shell").m_properties.at(L"layout"), CString(L"wide"));
+}
+
+TEST(Presentation, RelativeMediaPathsAreResolvedAgainstTheMediaFolder)
+{
+    const CString dataFolder = FullPath(L"data\\");
+    struct Case {
+        CString argument;
+        CString folder;  // empty: nothing is resolved
+    } cases[] = {
+        {FullPath(kFixture), dataFolder},
+        {FullPath(kFixture) + L"|E:\\media\\\\\\", L"E:\\media\\"},
+        {CString(kFixture) + L"|E:\\media", L"E:\\media\\"},
+        {kFixture, L""},  // a relative path gives no folder
+        {FromUtf8(ReadFileBytes(kFixture).c_str()), L""},
+    };
+    for (const Case& c : cases) {
+        CCorvixMavrenDlg dlg;
+        ASSERT_EQ(dlg.LoadPresentation(c.argument), S_OK) << c.argument.GetString();
+        const auto scenes = Scenes(dlg);
+        const auto guest = Items(scenes[1]);
+        const auto path = [](CVideoItem* item) { return item->GetSource()->m_item; };
+        const CString folder = c.folder;
+        EXPECT_EQ(path(Items(scenes[0])[1]), folder + L"clips\\intro.mp4") << c.argument.GetString();
+        EXPECT_EQ(path(guest[3]), folder + L"a.mp4*b.mp4");
+        EXPECT_EQ(path(guest[4]), CString(L"<b>hi</b>"));
+        EXPECT_EQ(path(guest[5]), CString(L"http://example.com/page.html"));
+        EXPECT_EQ(path(guest[6]), CString(L"C:\\pictures\\logo.png"));
+        // The group's own scene is resolved too; the camera is not a media path.
+        EXPECT_EQ(path(Items(Items(scenes[2])[0]->GetSource()->m_nestedScene)[0]), folder + L"logo.png");
+        EXPECT_EQ(path(guest[0]), CString(L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#cam"));
+    }
+}
+
+TEST(Presentation, TextsWithoutAPresentationChangeNothing)
+{
+    CCorvixMavrenDlg dlg;
+    ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
+    const auto before = Scenes(dlg);
+    const wchar_t* texts[] = {L"data\\no-such-file.MPres", L"<configuration><placement>", L"<other><placement/></other>"};
+    for (const wchar_t* text : texts) {
+        LogCapture log;
+        EXPECT_TRUE(FAILED(dlg.LoadPresentation(text))) << text;
+        EXPECT_EQ(Scenes(dlg), before) << text;
+        EXPECT_EQ(dlg.m_firstViewScene.index, 1);
+        EXPECT_EQ(dlg.m_presentationReady, 1);
+        EXPECT_NE(log.Text().find(L"presentation"), std::wstring::npos);
+    }
+    EXPECT_EQ(dlg.LoadPresentation(nullptr), E_POINTER);
+    EXPECT_EQ(Scenes(dlg), before);
+}
+
+TEST(Presentation, TheDefaultPresentationHasFourEmptyScenes)
+{
+    CCorvixMavrenDlg dlg;
+    ASSERT_EQ(dlg.LoadPresentation(kDefaultPresentation), S_OK);
+    std::vector<CString> names;
+    for (CVideoPlaceConfig* scene : Scenes(dlg)) names.push_back(scene->m_name);
+    EXPECT_EQ(names, (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));
+    EXPECT_EQ(dlg.m_firstViewScene.index, 0);
+
+    // A document without scenes still leaves one to show.
+    ASSERT_EQ(dlg.LoadPresentation(L"<configuration cur='-7'/>"), S_OK);
+    EXPECT_EQ(Scenes(dlg).size(), 1u);
+    EXPECT_EQ(dlg.m_firstViewScene.index, -1);
+}
+
+TEST(Presentation, CompactFormatReadsBackIntoEqualRecords)
+{
+    ScratchFolder folder;
+    CCorvixMavrenDlg original;
+    ASSERT_EQ(original.LoadPresentation(FullPath(kFixture)), S_OK);
+    original.m_firstViewScene.index = 2;
+    original.m_presentationFormat = 1;
+    ASSERT_EQ(original.SavePresentation(folder.File(L"compact.MPres")), S_OK);
+    const CString compact = FileText(folder.File(L"compact.MPres"));
+    EXPECT_NE(compact.Find(L"pos=\"l:"), -1);
+    EXPECT_EQ(compact.Find(L"pos_left="), -1);
+
+    CCorvixMavrenDlg copy;
+    ASSERT_EQ(copy.LoadPresentation(folder.File(L"compact.MPres")), S_OK);
+    EXPECT_EQ(copy.m_firstViewScene.index, 2);
+    // Both written in the separate form give the same text.
+    original.m_presentationFormat = 0;
+    copy.m_presentationFormat = 0;
+    ASSERT_EQ(original.WritePresentation(folder.File(L"a.MPres")), S_OK);
+    ASSERT_EQ(copy.WritePresentation(folder.File(L"b.MPres")), S_OK);
+    const CString text = FileText(folder.File(L"a.MPres"));
+    EXPECT_EQ(text, FileText(folder.File(L"b.MPres")));
+    EXPECT_NE(text.Find(L"cur=\"2\""), -1);
+    EXPECT_NE(text.Find(L"<presproperty __map_id=\"layout\">wide</presproperty>"), -1);
+}
+
+TEST(Presentation, EmptyPresentationIsCurAndAnEmptyGlobal)
+{
+    ScratchFolder folder;
+    CCorvixMavrenDlg dlg;
+    ASSERT_EQ(dlg.SavePresentation(folder.File(L"empty.MPres")), S_OK);
+    CString text = FileText(folder.File(L"empty.MPres"));
+    EXPECT_NE(text.Find(L"<configuration cur=\"0\"><global/></configuration>"), -1) << text.GetString();
+}
+
+TEST(Presentation, FailedSaveKeepsTheOldFileAndAnswersAnError)
+{
+    ScratchFolder folder;
+    const CString target = folder.File(L"show.MPres");
+    WriteFileBytes(target, "old presentation");
+    // Nothing can be written next to the target: the name of the file the save
+    // writes first is taken by a folder.
+    ASSERT_TRUE(CreateDirectoryW(target + L".saving", nullptr));
+    CCorvixMavrenDlg dlg;
+    ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
+    LogCapture log;
+    EXPECT_TRUE(FAILED(dlg.SavePresentation(target)));
+    EXPECT_EQ(ReadFileBytes(target), "old presentation");
+    EXPECT_NE(log.Text().find(L"could not be saved"), std::wstring::npos);
+    RemoveDirectoryW(target + L".saving");
+}
+
+} // namespace
