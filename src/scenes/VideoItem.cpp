@@ -181,6 +181,50 @@ void CVideoItem::CopyPreset(const GUID& targetId, const GUID& sourceId)
     CopyPresetValues(target.Get(), source.Get());
 }
 
+void CVideoItem::ApplyPinnedLook(PinnedLookCallback callback)
+{
+    if (!m_source) return;
+    const CVideoSource& source = *m_source;
+    if (!source.m_ccPin && !source.m_keyPin && !source.m_edgeEffectPin && !source.m_effectsPin) return;
+    // A copy: a callback may change the source's list.
+    const std::vector<CVideoItem*> items = source.m_itemList;
+    for (CVideoItem* other : items) {
+        if (other == this) continue;
+        if (source.m_ccPin) {
+            other->GetPresetBrightness() = GetPresetBrightness();
+            other->GetPresetContrast() = GetPresetContrast();
+            other->GetPresetHue() = GetPresetHue();
+            other->GetPresetSaturation() = GetPresetSaturation();
+            other->m_ccDynamicRange = m_ccDynamicRange;
+            // The colour matrix is rebuilt from these by the render-object build.
+        }
+        if (source.m_keyPin) {
+            other->m_keyAntialiasing = m_keyAntialiasing;
+            other->m_keyChromaKey = m_keyChromaKey;
+            other->m_keyChromaKeyType = m_keyChromaKeyType;
+            other->m_keyChromaHue = m_keyChromaHue;
+            other->m_keyChromaRang = m_keyChromaRang;
+            other->m_keyChromaRangA = m_keyChromaRangA;
+            other->m_keyChromaBr = m_keyChromaBr;
+            other->m_keyChromaSat = m_keyChromaSat;
+            other->m_keyColorRgb = m_keyColorRgb;
+            other->m_keyColorRang = m_keyColorRang;
+            other->m_keyColorRangA = m_keyColorRangA;
+            other->m_keyChromaRgbPrimary = m_keyChromaRgbPrimary;
+            other->m_keyChromaRgbThresh = m_keyChromaRgbThresh;
+            other->m_keyChromaRgbBalance = m_keyChromaRgbBalance;
+        }
+        if (source.m_edgeEffectPin) {
+            other->m_edgeEffectId = m_edgeEffectId;
+            other->m_edgeEffectCfg = m_edgeEffectCfg;
+            other->m_edgeEffectMask = m_edgeEffectMask;
+            other->m_edgeEffectMaskMode = m_edgeEffectMaskMode;
+        }
+        if (source.m_effectsPin) other->m_effects = m_effects;
+        if (callback) callback(*other);
+    }
+}
+
 void CVideoItem::AttachSource(CVideoSource* source)
 {
     const ComPtr<CVideoSource> keep(source);  // the old reference may be the last on 'source'

@@ -51,6 +51,12 @@ public:
     int32_t& GetRotateXRef();
     int32_t& GetRotateYRef();
 
+    // Gives the other items of the source the settings its pin flags share: colour
+    // correction (each item's values in force), keys, edge effect, effects. The
+    // callback then runs for each item changed.
+    using PinnedLookCallback = void (*)(CVideoItem& changed);
+    void ApplyPinnedLook(PinnedLookCallback callback);
+
     // Leaves the current source (its item list and the item's reference) and shows
     // 'source' instead; null only detaches.
     void AttachSource(CVideoSource* source);

@@ -135,7 +135,11 @@ TEST(Presentation, TextsWithoutAPresentationChangeNothing)
 TEST(Presentation, TheDefaultPresentationHasFourEmptyScenes)
 {
     CCorvixMavrenDlg dlg;
+    ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
     ASSERT_EQ(dlg.LoadPresentation(kDefaultPresentation), S_OK);
+    // Without "global" and "cur": no camera records, the first scene.
+    EXPECT_TRUE(dlg.m_scenes.m_global.m_cameras.empty());
+    EXPECT_TRUE(dlg.m_scenes.m_scriptProperties.empty());
     std::vector<CString> names;
     for (CVideoPlaceConfig* scene : Scenes(dlg)) names.push_back(scene->m_name);
     EXPECT_EQ(names, (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));

@@ -97,6 +97,32 @@ TEST(VideoItem, ObjectIdsAreNewAndNumberedInSequence)
     EXPECT_EQ(first->GetSource()->m_itemList, std::vector<CVideoItem*>{first.Get()});
 }
 
+TEST(VideoItem, PinnedColourCorrectionReachesTheOtherItemsInTheirOwnPreset)
+{
+    SceneWithItem first, second;
+    second.item->AttachSource(first.item->GetSource());
+    CVideoSource& source = *first.item->GetSource();
+    second.scene->m_presetId = kPresetA;  // the second item shows a preset of its scene
+    first.item->GetPresetContrast() = 25;
+    first.item->m_keyChromaHue = 90;
+
+    static int refreshed = 0;
+    first.item->ApplyPinnedLook([](CVideoItem&) { ++refreshed; });
+    EXPECT_EQ(refreshed, 0);  // nothing pinned
+    EXPECT_EQ(second.item->GetPresetContrast(), 0);
+
+    source.m_ccPin = 1;
+    first.item->ApplyPinnedLook([](CVideoItem&) { ++refreshed; });
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(second.item->GetPresetContrast(), 25);
+    EXPECT_EQ(second.item->m_ccContrast, 0);  // the item's own value is not the one in force
+    EXPECT_EQ(second.item->m_keyChromaHue, 0);
+
+    source.m_keyPin = 1;
+    first.item->ApplyPinnedLook(nullptr);
+    EXPECT_EQ(second.item->m_keyChromaHue, 90);
+}
+
 using VideoItemEvents = StandinTest;
 
 TEST_F(VideoItemEvents, ASubscribedPageHearsTheItemGo)
