@@ -5,6 +5,7 @@
 
 #include <oleauto.h>
 
+#include <compare>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -113,7 +114,10 @@ public:
     friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
     friend bool operator!=(const CString& a, const wchar_t* b) { return !(a == b); }
     friend bool operator!=(const wchar_t* a, const CString& b) { return !(b == a); }
-    friend bool operator<(const CString& a, const CString& b) { return a.m_text < b.m_text; }
+    // Ordered by text. Without this, std::pair and std::tuple of CString would order
+    // by pointer: their comparisons look for <=>, which the conversion to a wide
+    // pointer would otherwise supply.
+    friend std::strong_ordering operator<=>(const CString& a, const CString& b) { return a.m_text <=> b.m_text; }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_text + b.m_text); }
     friend CString operator+(const CString& a, const wchar_t* b) { CString r(a); r += b; return r; }

@@ -8,3 +8,6 @@
 #include "platform/String.h"
 
 void PrintTo(const CString& text, std::ostream* out);
+
+// Lets a CString stand in an assertion's message.
+std::ostream& operator<<(std::ostream& out, const CString& text);

@@ -55,3 +55,5 @@ void PrintTo(const CString& text, std::ostream* out)
 {
     *out << '"' << ToUtf8(text, text.GetLength()) << '"';
 }
+
+std::ostream& operator<<(std::ostream& out, const CString& text) { return out << ToUtf8(text, text.GetLength()); }

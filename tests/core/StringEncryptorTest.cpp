@@ -65,7 +65,7 @@ TEST_F(StringEncryptorTest, RoundTripsMatchAnIndependentRc4)
 
     std::wstring longText;
     for (int i = 0; i < 1234; ++i) longText += wchar_t(L'a' + i % 26);  // three chunks of work
-    const std::wstring texts[] = {L"", L"x", L"Hello, world", L"\u00c4\u00d6\u00dc \u20ac \u65e5\u672c \U0001F600",
+    const std::wstring texts[] = {std::wstring(), L"x", L"Hello, world", L"\u00c4\u00d6\u00dc \u20ac \u65e5\u672c \U0001F600",
                                   longText};
     const wchar_t* keyTexts[] = {L"dialog-1", L"", derivedKey};
     for (const wchar_t* keyText : keyTexts)

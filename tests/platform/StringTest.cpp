@@ -2,6 +2,9 @@
 
 #include <oleauto.h>
 
+#include <map>
+#include <utility>
+
 #include "platform/String.h"
 
 namespace {
@@ -73,6 +76,21 @@ TEST(CString, NarrowTextConvertsFromTheAnsiCodePage)
     EXPECT_EQ(CString("plain"), L"plain");
     EXPECT_EQ(CString(static_cast<const char*>(nullptr)), L"");
     EXPECT_EQ(CString(static_cast<const wchar_t*>(nullptr)), L"");
+}
+
+} // namespace
+
+namespace {
+
+TEST(CString, OrdersByTextAlsoInsidePairs)
+{
+    // Two equal texts in different buffers: a comparison by pointer would tell them apart.
+    const CString a(L"camera"), b(std::wstring(L"camera"));
+    EXPECT_TRUE((std::pair<int, CString>(1, a) == std::pair<int, CString>(1, b)));
+    std::map<std::pair<int, CString>, int> map;
+    map[{1, a}] = 7;
+    EXPECT_EQ(map.count({1, b}), 1u);
+    EXPECT_LT(CString(L"a"), CString(L"b"));
 }
 
 } // namespace
