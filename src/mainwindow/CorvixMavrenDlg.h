@@ -20,6 +20,8 @@ public:
     // presentation are resolved against. A text that does not hold a presentation
     // changes nothing and is answered with an error.
     HRESULT LoadPresentation(const wchar_t* text);
+    // Replaces the presentation by four empty scenes.
+    HRESULT NewPresentation();
     HRESULT SavePresentation(const wchar_t* fileName);
     // The document side of the two: reading replaces the scenes and settles
     // repeated item ids and shared sources; writing replaces the file only once

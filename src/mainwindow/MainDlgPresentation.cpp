@@ -160,6 +160,21 @@ HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
     return hr;
 }
 
+HRESULT CCorvixMavrenDlg::NewPresentation()
+{
+    m_presentationReady = 0;
+    // Still to come with the application events and the views: "OnSceneDeleteAll"
+    // with "newpres", and every view reset to a blank scene first.
+    m_scenes.RemoveAllScenes();
+    m_firstViewScene = SceneKey{0, CString()};
+    const HRESULT hr = m_scenes.EnsureSceneCount(4);
+    if (FAILED(hr)) return hr;
+    // Still to come with the views: pending source graphs start, the scene
+    // selection is synchronised and every view loads its scene.
+    m_presentationReady = 1;
+    return S_OK;
+}
+
 HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
 {
     if (!text) return E_POINTER;

@@ -149,6 +149,18 @@ TEST(Presentation, TheDefaultPresentationHasFourEmptyScenes)
     ASSERT_EQ(dlg.LoadPresentation(L"<configuration cur='-7'/>"), S_OK);
     EXPECT_EQ(Scenes(dlg).size(), 1u);
     EXPECT_EQ(dlg.m_firstViewScene.index, -1);
+
+    // A new presentation: four empty scenes again, the first one shown.
+    ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
+    ASSERT_EQ(dlg.NewPresentation(), S_OK);
+    names.clear();
+    for (CVideoPlaceConfig* scene : Scenes(dlg)) {
+        names.push_back(scene->m_name);
+        EXPECT_TRUE(scene->m_items.empty());
+    }
+    EXPECT_EQ(names, (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));
+    EXPECT_EQ(dlg.m_firstViewScene.index, 0);
+    EXPECT_EQ(dlg.m_presentationReady, 1);
 }
 
 TEST(Presentation, CompactFormatReadsBackIntoEqualRecords)
