@@ -32,6 +32,7 @@ public:
     // The composition thread's lock, re-entrant; taken before any scene's own lock.
     CriticalSection m_sceneLock;
     CVideoPlacementXML m_scenes{this};
+    SIZE m_mixerSize{};  // the output picture's size in pixels
     // The first view's scene; the views (a later addition) will each hold their own key.
     SceneKey m_firstViewScene{0, CString()};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"

@@ -3,7 +3,11 @@
 // presets, and its event base lets pages follow it.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "model/VideoItemPlace.h"
 #include "model/VideoItemPreset.h"
@@ -16,6 +20,15 @@
 class CCorvixMavrenDlg;
 class CVideoPlaceConfig;
 class CVideoSource;
+
+enum : uint32_t {
+    kTransitionPresetValues = 1,  // position, crop, alpha, colour correction, X/Y rotation
+    kTransitionVisible = 2,
+};
+enum : uint32_t {
+    kTransitionEase = 0,
+    kTransitionStep = 1,  // from values before the start, target values from it on
+};
 
 class CVideoItem : public IUnknown, public CUnknown, public CVideoItemPlace, public CCorvixMavrenEventHandlers {
 public:
@@ -69,11 +82,58 @@ public:
     // The owner's scene lock; null without an owner.
     CriticalSection* GetOwnerLock() const;
 
+    // Preset transitions. The readers give the values shown at the last advance:
+    // the effective value, or while its property animates the blend of the from
+    // state and the effective value by the eased progress (the from value before
+    // the start in step mode).
+    float EaseTransitionProgress(float x) const;
+    // Records 'now' (reference-clock time, 100 ns) and the eased progress for it.
+    void AdvanceTransition(int64_t now);
+    int32_t GetAnimatedVisible();
+    int32_t GetAnimatedBrightness();
+    int32_t GetAnimatedContrast();
+    int32_t GetAnimatedHue();
+    int32_t GetAnimatedSaturation();
+    int32_t GetAnimatedRotateX();
+    int32_t GetAnimatedRotateY();
+    void GetAnimatedCrop(float crop[4]);
+    void GetAnimatedRect(float rect[4]);
+    void InterpolateRect(float result[4], const float from[4], const float target[4]) const;
+
+    // Geometry. Rectangles are {left, top, right, bottom} in scene space (the unit
+    // square of the output picture); for a nested-scene source the stored position
+    // is the nested canvas and the mapped form is the box its items cover.
+    HRESULT UpdateTransform();
+    void GetEffectiveRect(float rect[4]);
+    void SetEffectiveRectFromScene(const float rect[4]);
+    void MapRectFromSceneSource(float rect[4], int32_t rotateX, int32_t rotateY);
+    void UnmapRectFromSceneSource(float rect[4], int32_t rotateX, int32_t rotateY);
+    void GetMirrorFlags(int32_t rotateX, int32_t rotateY, bool& horizontal, bool& vertical) const;
+    // The source's size in pixels with the crop (mode 1: effective, 2: animated)
+    // taken off and turned with the canvas; false when there is no picture left.
+    bool GetNativeSize(float& width, float& height, int mode);
+    SIZE GetMixerSize() const;
+
     ComPtr<CVideoSource> m_source;
     CVideoItemPresetList m_presets;  // creation order
     ComPtr<CVideoItemPreset> m_currentPreset;
     GUID m_cachedPresetId = GUID_NULL;
     CVideoItemPresetConfig m_fromState;  // values shown when a preset transition began
+    float m_transitionProgress = 0;  // eased
+    int64_t m_transitionNow = 0;     // clock at the last advance
+    int64_t m_transitionStart = 0;
+    int64_t m_transitionDuration = 0;  // below 1 counts as 1
+    uint32_t m_transitionFlags = 0;    // kTransitionPresetValues | kTransitionVisible
+    uint32_t m_transitionMode = 0;     // kTransitionEase or kTransitionStep
+    std::string m_transitionEasing;    // curve name; empty or unknown: linear
+    // Results of the last transform.
+    float m_displayedRect[4] = {0, 0, 0, 0};    // drawn: transition, aspect fit, offset
+    float m_targetRect[4] = {0, 0, 0, 0};       // effective position mapped
+    float m_fittedTargetRect[4] = {0, 0, 0, 0};
+    std::vector<std::array<float, 4>> m_letterboxBars;
+    std::vector<float> m_quadVertices;  // x, y, z per corner, four corners per rectangle
+    float m_rotationCentre[2] = {0, 0};
+    bool m_applyFittedRectOnce = false;  // store the next aspect-fitted rectangle as the position
     int32_t m_holdsSourceUse = 0;
     int32_t m_active = 0;
     int32_t m_prepared = 0;
@@ -83,8 +143,14 @@ public:
     std::atomic<CCorvixMavrenDlg*> m_owner{nullptr};
 
 private:
+    int32_t AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from);
     template <class T> T& PresetAware(int32_t flag, T CVideoItemPresetConfig::*inPreset, T CVideoItemPlace::*own);
 };
+
+// Unit-square operations on rectangles: mirror about the centre lines, and a
+// quarter-turn by 90, 180 or 270 degrees (other angles, -90 included, change nothing).
+void FlipNormalizedRect(float rect[4], bool horizontal, bool vertical);
+void RotateNormalizedRect(float rect[4], int32_t degrees);
 
 // A new item with its own new source in 'place', which releases what it held.
 HRESULT CreateVideoItem(ComPtr<CVideoItem>& place);

@@ -1,5 +1,7 @@
 #include "scenes/VideoPlaceConfig.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
@@ -82,6 +84,27 @@ bool ExchangeSceneItemList(CVideoItemList& items, CXMLSerializeContext& context,
             continue;
         }
         items.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool CVideoPlaceConfig::GetItemsBounds(float bounds[4]) const
+{
+    if (m_items.empty()) {
+        const float unit[4] = {0, 0, 1, 1};
+        std::copy(unit, unit + 4, bounds);
+        return false;
+    }
+    bool first = true;
+    for (const ComPtr<CVideoItem>& item : m_items) {
+        float rect[4];
+        item->GetEffectiveRect(rect);
+        if (first) std::copy(rect, rect + 4, bounds);
+        bounds[0] = std::min(bounds[0], rect[0]);
+        bounds[1] = std::min(bounds[1], rect[1]);
+        bounds[2] = std::max(bounds[2], rect[2]);
+        bounds[3] = std::max(bounds[3], rect[3]);
+        first = false;
     }
     return true;
 }

@@ -35,6 +35,10 @@ public:
     void BindOwner(CCorvixMavrenDlg* owner);
     CCorvixMavrenDlg* GetOwnerWindow() const { return m_owner; }
 
+    // The box the items cover (each item's effective position, mapped); the unit
+    // rectangle and false for a scene without items.
+    bool GetItemsBounds(float bounds[4]) const;
+
     GUID m_id = GUID_NULL;
     GUID m_presetId = GUID_NULL;  // GUID_NULL: the default preset
     int32_t m_presetTransitionTime = 0;  // ms; 0 or less changes at once

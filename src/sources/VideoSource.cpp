@@ -114,6 +114,16 @@ bool CVideoSource::GetNativeSize(SIZE& size, int aspectMode) const
     return false;
 }
 
+bool CVideoSource::AllowFrame(float fps)
+{
+    const DWORD now = GetTickCount();
+    // Unsigned difference: right across the tick count's wrap.
+    if (m_moveAccepted && fps >= 1 && now - m_lastMoveTick < static_cast<DWORD>(1000 / fps)) return false;
+    m_lastMoveTick = now;
+    m_moveAccepted = true;
+    return true;
+}
+
 bool CVideoSource::IsRotatedQuarter() const
 {
     const int angle = (m_orAngle % 360 + 360) % 360;

@@ -59,6 +59,10 @@ public:
     // scene-file form for those kinds, else a fresh "obj-{GUID}-N".
     HRESULT MakeEngineObjectId(CString& id) const;
 
+    // Throttles pointer moves forwarded into an interactive source to 'fps' a
+    // second; the first move always passes, and every one below 1 fps.
+    bool AllowFrame(float fps);
+
     // The main window; null until one owns the source.
     CCorvixMavrenDlg* m_owner = nullptr;
     // The items that show the source, in order. Each item enters and leaves the list
@@ -76,6 +80,8 @@ public:
     int m_screenMode = -1;    // effective screen-capture mode, chosen at connection
     bool m_positionTracking = false;
     bool m_animatedPicture = false;
+    DWORD m_lastMoveTick = 0;  // GetTickCount of the last pointer move let through
+    bool m_moveAccepted = false;
     bool m_audioOnly = false;
 };
 

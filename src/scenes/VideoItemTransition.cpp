@@ -1,0 +1,92 @@
+// The item's side of preset transitions: the eased progress and the readers that
+// blend the from state into the effective values.
+#include <algorithm>
+
+#include "scenes/EasingCurves.h"
+#include "scenes/VideoItem.h"
+
+float CVideoItem::EaseTransitionProgress(float x) const
+{
+    if (m_transitionMode != kTransitionEase) return x;
+    const EasingCurve curve = m_transitionEasing.empty() ? nullptr : FindEasingCurve(m_transitionEasing.c_str());
+    return curve ? static_cast<float>(curve(static_cast<double>(x))) : x;
+}
+
+void CVideoItem::AdvanceTransition(int64_t now)
+{
+    m_transitionNow = now;
+    const int64_t duration = std::max<int64_t>(m_transitionDuration, 1);
+    const float progress = static_cast<float>(now - m_transitionStart) / static_cast<float>(duration);
+    m_transitionProgress = EaseTransitionProgress(std::clamp(progress, 0.0f, 1.0f));
+}
+
+int32_t CVideoItem::AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from)
+{
+    SyncCurrentPreset();
+    if (!flag || !(m_transitionFlags & transitionBit)) return target;
+    if (m_transitionMode == kTransitionStep) return m_transitionNow < m_transitionStart ? from : target;
+    return static_cast<int32_t>(static_cast<float>(target - from) * m_transitionProgress + static_cast<float>(from));
+}
+
+int32_t CVideoItem::GetAnimatedVisible()
+{
+    return AnimatedValue(m_visibleAn, kTransitionVisible, GetVisibleRef(), m_fromState.m_visible);
+}
+int32_t CVideoItem::GetAnimatedBrightness()
+{
+    return AnimatedValue(m_ccBrightnessAn, kTransitionPresetValues, GetPresetBrightness(), m_fromState.m_ccBrightness);
+}
+int32_t CVideoItem::GetAnimatedContrast()
+{
+    return AnimatedValue(m_ccContrastAn, kTransitionPresetValues, GetPresetContrast(), m_fromState.m_ccContrast);
+}
+int32_t CVideoItem::GetAnimatedHue()
+{
+    return AnimatedValue(m_ccHueAn, kTransitionPresetValues, GetPresetHue(), m_fromState.m_ccHue);
+}
+int32_t CVideoItem::GetAnimatedSaturation()
+{
+    return AnimatedValue(m_ccSaturationAn, kTransitionPresetValues, GetPresetSaturation(), m_fromState.m_ccSaturation);
+}
+int32_t CVideoItem::GetAnimatedRotateX()
+{
+    return AnimatedValue(m_rotateXAn, kTransitionPresetValues, GetRotateXRef(), m_fromState.m_rotateX);
+}
+int32_t CVideoItem::GetAnimatedRotateY()
+{
+    return AnimatedValue(m_rotateYAn, kTransitionPresetValues, GetRotateYRef(), m_fromState.m_rotateY);
+}
+
+void CVideoItem::InterpolateRect(float result[4], const float from[4], const float target[4]) const
+{
+    if (m_transitionMode == kTransitionStep) {
+        std::copy(from, from + 4, result);
+        if (m_transitionNow >= m_transitionStart) std::copy(target, target + 4, result);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) result[i] = from[i] + (target[i] - from[i]) * m_transitionProgress;
+}
+
+void CVideoItem::GetAnimatedCrop(float crop[4])
+{
+    const float(&target)[4] = GetCropRef();
+    if (m_cropAn && (m_transitionFlags & kTransitionPresetValues)) InterpolateRect(crop, m_fromState.m_crop, target);
+    else std::copy(target, target + 4, crop);
+}
+
+void CVideoItem::GetAnimatedRect(float rect[4])
+{
+    const int32_t rotateX = GetRotateXRef();
+    const int32_t rotateY = GetRotateYRef();
+    float target[4];
+    std::copy(std::begin(GetPresetPos()), std::end(GetPresetPos()), target);
+    MapRectFromSceneSource(target, rotateX, rotateY);
+    if (!m_posAn || !(m_transitionFlags & kTransitionPresetValues)) {
+        std::copy(target, target + 4, rect);
+        return;
+    }
+    float from[4];
+    std::copy(std::begin(m_fromState.m_position), std::end(m_fromState.m_position), from);
+    MapRectFromSceneSource(from, rotateX, rotateY);
+    InterpolateRect(rect, from, target);
+}
