@@ -112,6 +112,20 @@ public:
     // The source's size in pixels with the crop (mode 1: effective, 2: animated)
     // taken off and turned with the canvas; false when there is no picture left.
     bool GetNativeSize(float& width, float& height, int mode);
+    bool GetNativeSizeInt(SIZE& size, int mode);
+    // Output pixels the whole, uncropped picture would cover at the item's scale.
+    SIZE GetFullPixelSize();
+    // A rectangle of the nested scene's canvas to outer scene space through the
+    // displayed rectangle, and back; other sources leave it alone.
+    void MapRectOutOfNestedScene(float rect[4]);
+    void MapRectIntoNestedScene(float rect[4]);
+    // Around a change of the canvas turn or the rotations: the own and every
+    // preset's position to their mapped forms, and back, so the visible box stays.
+    void ToSceneSourceSpace();
+    void FromSceneSourceSpace();
+    // A crop in the picture's orientation to the screen's (turn, then mirror), and back.
+    void RotateCropOut(float crop[4]);
+    void RotateCropIn(float crop[4]);
     SIZE GetMixerSize() const;
 
     ComPtr<CVideoSource> m_source;
@@ -151,6 +165,13 @@ private:
 // quarter-turn by 90, 180 or 270 degrees (other angles, -90 included, change nothing).
 void FlipNormalizedRect(float rect[4], bool horizontal, bool vertical);
 void RotateNormalizedRect(float rect[4], int32_t degrees);
+
+// The views' aspect operations, for a picture of w x h shown in a dw x dh area;
+// nothing changes unless all four are positive.
+void AspectHeightFromWidth(float& x, float& y, float w, float h, float dw, float dh);
+void AspectWidthFromHeight(float& x, float& y, float w, float h, float dw, float dh);
+void AspectFitInside(float& x, float& y, float w, float h, float dw, float dh);
+void AspectFitOutside(float& x, float& y, float w, float h, float dw, float dh);
 
 // A new item with its own new source in 'place', which releases what it held.
 HRESULT CreateVideoItem(ComPtr<CVideoItem>& place);

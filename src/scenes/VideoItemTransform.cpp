@@ -34,6 +34,33 @@ void PlaceInFrame(float rect[4], const float frame[4])
     std::copy(placed, placed + 4, rect);
 }
 
+// The inverse: 'rect' into unit coordinates of 'frame'.
+void UnitInFrame(float rect[4], const float frame[4])
+{
+    const float w = frame[2] - frame[0], h = frame[3] - frame[1];
+    if (w == 0 || h == 0) return;
+    const float unit[4] = {(rect[0] - frame[0]) / w, (rect[1] - frame[1]) / h, (rect[2] - frame[0]) / w,
+                           (rect[3] - frame[1]) / h};
+    std::copy(unit, unit + 4, rect);
+}
+
+// A crop's edges turned by quarter turns: 90 gives (bottom, left, top, right).
+void TurnCrop(float crop[4], int32_t degrees)
+{
+    const int32_t angle = degrees % 360;
+    if (angle != 90 && angle != 180 && angle != 270) return;
+    const int shift = angle / 90;
+    const float in[4] = {crop[0], crop[1], crop[2], crop[3]};
+    for (int i = 0; i < 4; ++i) crop[i] = in[(i + 4 - shift) % 4];
+}
+
+// The share of the picture a crop keeps, each way.
+void CropKeeps(const float crop[4], float& keepX, float& keepY)
+{
+    keepX = 1 - crop[0] - crop[2];
+    keepY = 1 - crop[1] - crop[3];
+}
+
 // Centres the largest rectangle of the picture's aspect (relative to the output's)
 // inside 'rect'; false when there is nothing to fit.
 bool FitAspect(float rect[4], float width, float height, SIZE mixer)
@@ -156,7 +183,8 @@ bool CVideoItem::GetNativeSize(float& width, float& height, int mode)
         float crop[4];
         if (mode == 1) std::copy(std::begin(GetCropRef()), std::end(GetCropRef()), crop);
         else GetAnimatedCrop(crop);
-        const float keepX = 1 - crop[0] - crop[2], keepY = 1 - crop[1] - crop[3];
+        float keepX, keepY;
+        CropKeeps(crop, keepX, keepY);
         if (keepX >= 0 && keepY >= 0) {
             width *= keepX;
             height *= keepY;
@@ -165,6 +193,127 @@ bool CVideoItem::GetNativeSize(float& width, float& height, int mode)
     }
     if (IsQuarterTurn(m_rotateCanvas)) std::swap(width, height);
     return valid;
+}
+
+bool CVideoItem::GetNativeSizeInt(SIZE& size, int mode)
+{
+    float width = 0, height = 0;
+    const bool valid = GetNativeSize(width, height, mode);
+    size = {static_cast<LONG>(width), static_cast<LONG>(height)};
+    return valid;
+}
+
+SIZE CVideoItem::GetFullPixelSize()
+{
+    const SIZE mixer = GetMixerSize();
+    float rect[4];
+    GetEffectiveRect(rect);
+    float width = (rect[2] - rect[0]) * static_cast<float>(mixer.cx);
+    float height = (rect[3] - rect[1]) * static_cast<float>(mixer.cy);
+    if (IsQuarterTurn(m_rotateCanvas)) std::swap(width, height);
+    float keepX, keepY;
+    CropKeeps(GetCropRef(), keepX, keepY);
+    if (keepX > 0) width /= keepX;
+    if (keepY > 0) height /= keepY;
+    return {static_cast<LONG>(width + 0.5f), static_cast<LONG>(height + 0.5f)};
+}
+
+void CVideoItem::MapRectOutOfNestedScene(float rect[4])
+{
+    if (!m_source || m_source->m_type != kSourceNestedScene) return;
+    float bounds[4] = {0, 0, 1, 1};
+    if (m_source->m_nestedScene) m_source->m_nestedScene->GetItemsBounds(bounds);
+    UnitInFrame(rect, bounds);
+    RotateNormalizedRect(rect, m_rotateCanvas);
+    bool horizontal, vertical;
+    GetMirrorFlags(GetRotateXRef(), GetRotateYRef(), horizontal, vertical);
+    FlipNormalizedRect(rect, horizontal, vertical);
+    PlaceInFrame(rect, m_displayedRect);
+}
+
+void CVideoItem::MapRectIntoNestedScene(float rect[4])
+{
+    if (!m_source || m_source->m_type != kSourceNestedScene) return;
+    float bounds[4] = {0, 0, 1, 1};
+    if (m_source->m_nestedScene) m_source->m_nestedScene->GetItemsBounds(bounds);
+    UnitInFrame(rect, m_displayedRect);
+    bool horizontal, vertical;
+    GetMirrorFlags(GetRotateXRef(), GetRotateYRef(), horizontal, vertical);
+    FlipNormalizedRect(rect, horizontal, vertical);
+    RotateNormalizedRect(rect, 360 - m_rotateCanvas);
+    PlaceInFrame(rect, bounds);
+}
+
+void CVideoItem::ToSceneSourceSpace()
+{
+    MapRectFromSceneSource(m_position, m_rotateX, m_rotateY);
+    for (const ComPtr<CVideoItemPreset>& preset : m_presets)
+        MapRectFromSceneSource(preset->m_position, preset->m_rotateX, preset->m_rotateY);
+}
+
+void CVideoItem::FromSceneSourceSpace()
+{
+    UnmapRectFromSceneSource(m_position, m_rotateX, m_rotateY);
+    for (const ComPtr<CVideoItemPreset>& preset : m_presets)
+        UnmapRectFromSceneSource(preset->m_position, preset->m_rotateX, preset->m_rotateY);
+}
+
+void CVideoItem::RotateCropOut(float crop[4])
+{
+    TurnCrop(crop, m_rotateCanvas);
+    bool horizontal, vertical;
+    GetMirrorFlags(GetRotateXRef(), GetRotateYRef(), horizontal, vertical);
+    if (horizontal) std::swap(crop[0], crop[2]);
+    if (vertical) std::swap(crop[1], crop[3]);
+}
+
+void CVideoItem::RotateCropIn(float crop[4])
+{
+    bool horizontal, vertical;
+    GetMirrorFlags(GetRotateXRef(), GetRotateYRef(), horizontal, vertical);
+    if (horizontal) std::swap(crop[0], crop[2]);
+    if (vertical) std::swap(crop[1], crop[3]);
+    TurnCrop(crop, 360 - m_rotateCanvas);
+}
+
+namespace {
+
+// k = (w/h) / (dw/dh); false when a size is not positive.
+bool AspectFactor(float w, float h, float dw, float dh, float& k)
+{
+    if (!(w > 0 && h > 0 && dw > 0 && dh > 0)) return false;
+    k = (w / h) / (dw / dh);
+    return true;
+}
+
+} // namespace
+
+void AspectHeightFromWidth(float& x, float& y, float w, float h, float dw, float dh)
+{
+    float k;
+    if (AspectFactor(w, h, dw, dh, k)) y = x / k;
+}
+
+void AspectWidthFromHeight(float& x, float& y, float w, float h, float dw, float dh)
+{
+    float k;
+    if (AspectFactor(w, h, dw, dh, k)) x = k * y;
+}
+
+void AspectFitInside(float& x, float& y, float w, float h, float dw, float dh)
+{
+    float k;
+    if (!AspectFactor(w, h, dw, dh, k)) return;
+    if (k * y > x) y = x / k;
+    else x = k * y;
+}
+
+void AspectFitOutside(float& x, float& y, float w, float h, float dw, float dh)
+{
+    float k;
+    if (!AspectFactor(w, h, dw, dh, k)) return;
+    if (x < k * y) x = k * y;
+    else y = x / k;
 }
 
 HRESULT CVideoItem::UpdateTransform()
