@@ -196,4 +196,122 @@ TEST(VideoItemTransform, NestedSceneRectanglesMapToTheVisibleBoxAndBack)
     nested.m_items.clear();
 }
 
+TEST(VideoItemTransform, CanvasRectanglesOfANestedSceneMapThroughTheDisplayedBox)
+{
+    ComPtr<CVideoItem> group, inner;
+    ASSERT_HRESULT_SUCCEEDED(CreateVideoItem(group));
+    ASSERT_HRESULT_SUCCEEDED(CreateVideoItem(inner));
+    group->m_source->m_type = kSourceNestedScene;
+    const float box[4] = {0.25f, 0.25f, 0.75f, 0.75f};
+    std::copy(box, box + 4, inner->m_position);
+    group->m_source->m_nestedScene->m_items.push_back(inner);
+    const float displayed[4] = {0, 0, 0.5f, 0.5f};
+    std::copy(displayed, displayed + 4, group->m_displayedRect);
+
+    float rect[4] = {0.25f, 0.25f, 0.5f, 0.75f};  // left half of the visible box
+    group->MapRectOutOfNestedScene(rect);
+    ExpectRect(rect, {0, 0, 0.25f, 0.5f});
+    group->MapRectIntoNestedScene(rect);
+    ExpectRect(rect, {0.25f, 0.25f, 0.5f, 0.75f});
+
+    group->m_rotateY = 180;  // seen from behind: the left half shows on the right
+    group->MapRectOutOfNestedScene(rect);
+    ExpectRect(rect, {0.25f, 0, 0.5f, 0.5f});
+    group->MapRectIntoNestedScene(rect);
+    ExpectRect(rect, {0.25f, 0.25f, 0.5f, 0.75f});
+
+    // Around a turn of the canvas the visible box stays where it was.
+    group->m_rotateY = 0;
+    const float canvas[4] = {0, 0, 0.8f, 0.4f};
+    std::copy(canvas, canvas + 4, group->m_position);
+    float before[4];
+    group->GetEffectiveRect(before);
+    group->ToSceneSourceSpace();
+    group->m_rotateCanvas = 180;
+    group->FromSceneSourceSpace();
+    float after[4];
+    group->GetEffectiveRect(after);
+    ExpectRect(after, {before[0], before[1], before[2], before[3]});
+    group->m_source->m_nestedScene->m_items.clear();
+}
+
+TEST(VideoItemTransform, CropsTurnAndMirrorIntoScreenOrientationAndBack)
+{
+    ComPtr<CVideoItem> item;
+    ASSERT_HRESULT_SUCCEEDED(CreateVideoItem(item));
+    struct Case {
+        int32_t canvas, rotateY;
+        std::initializer_list<float> screen;
+    } cases[] = {
+        {0, 0, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {90, 0, {0.4f, 0.1f, 0.2f, 0.3f}},
+        {180, 0, {0.3f, 0.4f, 0.1f, 0.2f}},
+        {270, 0, {0.2f, 0.3f, 0.4f, 0.1f}},
+        {90, 180, {0.2f, 0.1f, 0.4f, 0.3f}},  // the mirror swaps left and right after the turn
+    };
+    for (const Case& c : cases) {
+        item->m_rotateCanvas = c.canvas;
+        item->m_rotateY = c.rotateY;
+        float crop[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+        SCOPED_TRACE(c.canvas);
+        item->RotateCropOut(crop);
+        ExpectRect(crop, c.screen);
+        item->RotateCropIn(crop);
+        ExpectRect(crop, {0.1f, 0.2f, 0.3f, 0.4f});
+    }
+}
+
+TEST(VideoItemTransform, SizesOfThePictureFollowCropAndCanvasTurn)
+{
+    OwnedItem s;
+    CVideoItem& item = *s.item;
+    s.SetPosition({0, 0, 0.5f, 0.5f});
+    item.m_crop[0] = 0.25f;
+    item.m_crop[2] = 0.25f;
+    SIZE size{};
+    EXPECT_TRUE(item.GetNativeSizeInt(size, 1));
+    EXPECT_EQ(size.cx, 960);
+    EXPECT_EQ(size.cy, 1080);
+    EXPECT_TRUE(item.GetNativeSizeInt(size, 0));
+    EXPECT_EQ(size.cx, 1920);
+    const SIZE full = item.GetFullPixelSize();  // 960 x 540 shown of half the width
+    EXPECT_EQ(full.cx, 1920);
+    EXPECT_EQ(full.cy, 540);
+
+    item.m_rotateCanvas = 270;
+    EXPECT_TRUE(item.GetNativeSizeInt(size, 1));
+    EXPECT_EQ(size.cx, 1080);
+    EXPECT_EQ(size.cy, 960);
+
+    item.m_crop[2] = 0.75f;  // nothing left across
+    EXPECT_FALSE(item.GetNativeSizeInt(size, 1));
+}
+
+TEST(VideoItemTransform, ViewAspectOperations)
+{
+    using Operation = void (*)(float&, float&, float, float, float, float);
+    // A 2:1 picture in a square area: k = 2.
+    struct Case {
+        Operation operation;
+        float x, y, expectedX, expectedY;
+    } cases[] = {
+        {AspectHeightFromWidth, 4, 9, 4, 2},
+        {AspectWidthFromHeight, 9, 3, 6, 3},
+        {AspectFitInside, 4, 4, 4, 2},
+        {AspectFitInside, 4, 1, 2, 1},
+        {AspectFitOutside, 4, 4, 8, 4},
+        {AspectFitOutside, 4, 1, 4, 2},
+    };
+    for (const Case& c : cases) {
+        float x = c.x, y = c.y;
+        c.operation(x, y, 200, 100, 50, 50);
+        EXPECT_FLOAT_EQ(x, c.expectedX) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(y, c.expectedY) << c.x << "," << c.y;
+        x = c.x, y = c.y;
+        c.operation(x, y, 200, 0, 50, 50);  // a flat picture changes nothing
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
 } // namespace
