@@ -126,10 +126,17 @@ public:
     // A crop in the picture's orientation to the screen's (turn, then mirror), and back.
     void RotateCropOut(float crop[4]);
     void RotateCropIn(float crop[4]);
+    // A child shows a replacement picture in the item's place: it takes the item's
+    // placement, look, transition state and the source settings that go with it.
+    void CopyPlacementTo(CVideoItem& child);
+    void SyncChildPlacements();
     SIZE GetMixerSize() const;
 
     ComPtr<CVideoSource> m_source;
     CVideoItemPresetList m_presets;  // creation order
+    std::vector<ComPtr<CVideoItem>> m_children;  // replacement pictures shown in the item's place
+    int32_t m_highlight = 0;        // 0 none, 1 hovered, 2 being moved
+    int32_t m_selectedOutline = 0;  // 1 outlines the item as a highlight does
     ComPtr<CVideoItemPreset> m_currentPreset;
     GUID m_cachedPresetId = GUID_NULL;
     CVideoItemPresetConfig m_fromState;  // values shown when a preset transition began

@@ -8,6 +8,7 @@
 #include "core/Matrix4.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/CriticalSection.h"
+#include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
@@ -276,6 +277,66 @@ void CVideoItem::RotateCropIn(float crop[4])
     TurnCrop(crop, 360 - m_rotateCanvas);
 }
 
+void CVideoItem::CopyPlacementTo(CVideoItem& child)
+{
+    // The replacement keeps its own crop and colour correction.
+    child.m_cropAn = 0;
+    child.m_ccBrightnessAn = child.m_ccContrastAn = child.m_ccHueAn = child.m_ccSaturationAn = 0;
+    // Rotations before the position: the child unmaps the position with them.
+    child.m_rotateXAn = m_rotateXAn;
+    child.m_rotateYAn = m_rotateYAn;
+    child.GetRotateXRef() = GetRotateXRef();
+    child.GetRotateYRef() = GetRotateYRef();
+    child.m_rotateZ = m_rotateZ;
+    child.m_rotateCanvas = m_rotateCanvas;
+    child.m_posAn = m_posAn;
+    float target[4];
+    GetEffectiveRect(target);
+    child.SetEffectiveRectFromScene(target);
+    child.m_keepAr = m_keepAr;
+    child.m_visibleAn = m_visibleAn;
+    child.GetVisibleRef() = GetVisibleRef();
+    child.m_alphaAn = m_alphaAn;
+    child.GetPresetAlpha() = GetPresetAlpha();
+    child.m_border = m_border;
+    child.m_offsetX = m_offsetX;
+    child.m_offsetY = m_offsetY;
+    child.m_transitionId = m_transitionId;
+    child.m_transitionTime = m_transitionTime;
+    child.m_edgeEffectId = m_edgeEffectId;
+    child.m_edgeEffectCfg = m_edgeEffectCfg;
+    child.m_edgeEffectMask = m_edgeEffectMask;
+    child.m_edgeEffectMaskMode = m_edgeEffectMaskMode;
+    child.m_id = m_id;
+    child.m_highlight = m_highlight;
+    child.m_selectedOutline = m_selectedOutline;
+    child.m_transitionProgress = m_transitionProgress;
+    child.m_transitionNow = m_transitionNow;
+    child.m_transitionStart = m_transitionStart;
+    child.m_transitionDuration = m_transitionDuration;
+    child.m_transitionFlags = m_transitionFlags;
+    child.m_transitionMode = m_transitionMode;
+    child.m_transitionEasing = m_transitionEasing;
+    child.m_fromState = m_fromState;
+    if (!m_source || !child.m_source) return;
+    CVideoSource& from = *m_source;
+    CVideoSource& to = *child.m_source;
+    to.m_volume = from.m_volume;
+    to.m_mute = from.m_mute;
+    to.m_soundDev = from.m_soundDev;
+    to.m_mipmaps = from.m_mipmaps;
+    to.m_swfWrapper = from.m_swfWrapper;
+    to.m_id = from.m_id;
+    to.m_invisible = from.m_invisible;
+    to.m_minFilter = from.m_minFilter;
+    to.m_magFilter = from.m_magFilter;
+}
+
+void CVideoItem::SyncChildPlacements()
+{
+    for (const ComPtr<CVideoItem>& child : m_children) CopyPlacementTo(*child);
+}
+
 namespace {
 
 // k = (w/h) / (dw/dh); false when a size is not positive.
@@ -320,6 +381,8 @@ HRESULT CVideoItem::UpdateTransform()
 {
     std::optional<ScopedLock> hold;
     if (CriticalSection* lock = GetOwnerLock()) hold.emplace(*lock);
+    SyncChildPlacements();
+    for (const ComPtr<CVideoItem>& child : m_children) RETURN_IF_FAILED(child->UpdateTransform());
     const SIZE mixer = GetMixerSize();
 
     float current[4], target[4];

@@ -80,6 +80,9 @@ public:
     int m_screenMode = -1;    // effective screen-capture mode, chosen at connection
     bool m_positionTracking = false;
     bool m_animatedPicture = false;
+    int32_t m_invisible = 0;  // written into the item objects, with the two filters
+    int32_t m_minFilter = 0;
+    int32_t m_magFilter = 0;
     DWORD m_lastMoveTick = 0;  // GetTickCount of the last pointer move let through
     bool m_moveAccepted = false;
     bool m_audioOnly = false;

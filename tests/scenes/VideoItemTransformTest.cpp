@@ -287,6 +287,33 @@ TEST(VideoItemTransform, SizesOfThePictureFollowCropAndCanvasTurn)
     EXPECT_FALSE(item.GetNativeSizeInt(size, 1));
 }
 
+TEST(VideoItemTransform, ChildrenTakeTheParentsPlaceBeforeTheParentIsTransformed)
+{
+    OwnedItem s;
+    CVideoItem& item = *s.item;
+    s.SetPosition({0.1f, 0.2f, 0.6f, 0.7f});
+    item.m_rotateX = 370;
+    item.m_border = 0x11223344;
+    item.m_source->m_volume = 35;
+    item.m_transitionEasing = "easeInQuad";
+    item.m_fromState.m_alpha = 7;
+    ComPtr<CVideoItem> child;
+    ASSERT_HRESULT_SUCCEEDED(CreateVideoItem(child));
+    child->m_crop[0] = 0.5f;
+    item.m_children.push_back(child);
+
+    ASSERT_HRESULT_SUCCEEDED(item.UpdateTransform());
+    ExpectRect(child->m_position, {0.1f, 0.2f, 0.6f, 0.7f});
+    ExpectRect(child->m_targetRect, {0.1f, 0.2f, 0.6f, 0.7f});
+    EXPECT_EQ(child->m_rotateX, 10);  // copied, then normalised by its own transform
+    EXPECT_EQ(child->m_cropAn, 0);
+    EXPECT_EQ(child->m_crop[0], 0.5f);  // its own crop stays
+    EXPECT_EQ(child->m_border, 0x11223344);
+    EXPECT_EQ(child->m_source->m_volume, 35);
+    EXPECT_EQ(child->m_transitionEasing, "easeInQuad");
+    EXPECT_EQ(child->m_fromState.m_alpha, 7);
+}
+
 TEST(VideoItemTransform, ViewAspectOperations)
 {
     using Operation = void (*)(float&, float&, float, float, float, float);
