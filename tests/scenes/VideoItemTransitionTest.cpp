@@ -1,4 +1,6 @@
+#include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "interfaces/RenderEngine.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
@@ -108,6 +110,37 @@ TEST(VideoItemTransition, PointerMovesPassAtMostAtTheFrameRate)
     EXPECT_FALSE(source->AllowFrame(1)); // within the same second
     EXPECT_TRUE(source->AllowFrame(0.5f));  // below 1 fps nothing is held back
     EXPECT_TRUE(source->AllowFrame(0.5f));
+}
+
+} // namespace
+
+namespace {
+
+class VideoItemTransitionOnTheEngineClock : public StandinTest {};
+
+// The composition thread advances a running transition once per frame with the
+// render engine's clock; here the test moves the stand-in's virtual clock itself.
+TEST_F(VideoItemTransitionOnTheEngineClock, FrameByFrame)
+{
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ComPtr<IReferenceClock> clock;
+    ASSERT_EQ(engine.As(clock), S_OK);
+    const ComPtr<IStandinControl> control = ControlOf(engine.Get());
+
+    ComPtr<CVideoItem> item;
+    ASSERT_HRESULT_SUCCEEDED(CreateVideoItem(item));
+    StartTransition(*item, "easeInOutQuad");  // 5 s to 6 s
+
+    struct Frame { int64_t clockMs; float progress; };
+    const Frame frames[] = {{4960, 0.0f}, {5000, 0.0f}, {5250, 0.125f}, {5500, 0.5f}, {5750, 0.875f}, {6040, 1.0f}};
+    for (const Frame& frame : frames) {
+        ASSERT_EQ(ScriptStandin(control.Get(), L"clock", FormatString(L"%I64d", frame.clockMs * kMillisecond)), S_OK);
+        REFERENCE_TIME now = 0;
+        ASSERT_EQ(clock->GetTime(&now), S_OK);
+        item->AdvanceTransition(now);
+        EXPECT_NEAR(item->m_transitionProgress, frame.progress, 1e-6f) << frame.clockMs << " ms";
+    }
 }
 
 } // namespace
