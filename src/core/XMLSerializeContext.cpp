@@ -236,6 +236,15 @@ bool CXMLSerializeContext::ReadText(CString& text) const
     return true;
 }
 
+bool CXMLSerializeContext::WriteAttribute(const wchar_t* name, const CString& text) const
+{
+    ComPtr<IXMLDOMElement> element;
+    if (!m_node || !m_document || FAILED(m_node.As(element))) return false;
+    const wchar_t* colon = wcschr(name, L':');
+    const BStr bareName = colon ? BStr(name, UINT(colon - name)) : BStr(name);
+    return SUCCEEDED(element->setAttribute(bareName, Variant(text)));
+}
+
 bool CXMLSerializeContext::WriteText(const CString& text) const
 {
     DOMNodeType type = NODE_INVALID;

@@ -88,8 +88,11 @@ public:
     template <class T, class D> void ExchangeField(const wchar_t* name, T& value, const D& defaultValue)
     {
         const bool own = !name || !*name;
-        CXMLSerializeContext child = own ? *this : Child(name, kAttribute);
-        if (!child.Exchange(value)) value = T(defaultValue);
+        // Saving an attribute is one DOM call: the same result as a new attribute
+        // child written once, without building the child.
+        const bool exchanged = !own && !m_loading ? WriteAttribute(name, ToText(value))
+                                                  : (own ? *this : Child(name, kAttribute)).Exchange(value);
+        if (!exchanged) value = T(defaultValue);
     }
 
 private:
@@ -102,6 +105,18 @@ private:
     bool Exchange(double& v) { return ExchangeDouble(v); }
     bool Exchange(GUID& v) { return ExchangeGuid(v); }
     bool Exchange(CString& v) { return ExchangeString(v); }
+
+    static CString ToText(uint8_t v) { return BoolToText(v); }
+    static CString ToText(int32_t v) { return IntToText(v); }
+    static CString ToText(uint32_t v) { return UInt32ToText(v); }
+    static CString ToText(int64_t v) { return Int64ToText(v); }
+    static CString ToText(uint64_t v) { return UInt64ToText(v); }
+    static CString ToText(float v) { return FloatToText(v); }
+    static CString ToText(double v) { return DoubleToText(v); }
+    static CString ToText(const GUID& v) { return GuidToText(v); }
+    static const CString& ToText(const CString& v) { return v; }
+    // Sets the attribute 'name' (up to a colon) of the current element, replacing one of that name.
+    bool WriteAttribute(const wchar_t* name, const CString& text) const;
 
     template <class T, class Writer, class Reader> bool ExchangeValue(T& value, Writer write, Reader read);
     ComPtr<IXMLDOMNode> FindIndexedChild(const CString& name, long index) const;

@@ -24,7 +24,7 @@ template <class T> inline const T& Arg(const T& value) { return value; }
 class CString {
 public:
     CString() = default;
-    CString(const wchar_t* text) { if (text) m_text = text; }
+    CString(const wchar_t* text) { if (text && *text) m_text = text; }
     CString(const wchar_t* text, int length) : m_text(text ? std::wstring(text, size_t(length)) : std::wstring()) {}
     CString(const char* text);  // from the ANSI code page
     CString(wchar_t ch, int repeat = 1) : m_text(size_t(repeat > 0 ? repeat : 0), ch) {}
