@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "interfaces/RenderEngine.h"
+#include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
@@ -37,6 +39,11 @@ public:
     SceneKey m_firstViewScene{0, CString()};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
+
+    // ---- What the items' render objects use of the main window ----
+    ComPtr<IRenderEngine> m_renderEngine;
+    int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
+    int32_t m_outlineInvisible = 0;         // written into the items' outlines
 };
 
 // What start-up loads before the stored presentation: four empty scenes.
