@@ -1,39 +1,22 @@
-// Render-engine object texts built without a document: a small element tree set
-// through the same backslash attribute paths as the XML front ("pos\x") and
-// written in the engine's layout, one element a line, a tab per level, CR LF line
-// ends and " />" closing empty elements. Attributes stay in the order they were
-// first set (template attributes first); setting one again replaces its value.
+// Render-engine object texts written straight from their templates: one element a
+// line, a tab per level, CR LF line ends, " />" closing empty elements, attributes
+// in the order the engine's templates give them. Text values are escaped for a
+// double-quoted attribute; numbers go in with "%.9e".
 #pragma once
 
-#include <string_view>
-#include <utility>
-#include <vector>
+#include <windows.h>
 
 #include "platform/String.h"
 
-class CObjectXmlElement {
-public:
-    explicit CObjectXmlElement(const wchar_t* name) : m_name(name) {}
+// Appends 'value' escaped for a double-quoted XML attribute.
+void AppendAttributeText(CString& out, const CString& value);
+// Appends ' name="value"' with the value escaped.
+void AppendAttribute(CString& out, const wchar_t* name, const CString& value);
 
-    CObjectXmlElement& AddChild(const wchar_t* name);
-    // "name" on this element, "child\...\name" on the first child of each name,
-    // appended when missing.
-    void SetAttribute(std::wstring_view path, std::wstring_view value);
-    void SetAttributeInt(std::wstring_view path, int value);           // "%d"
-    void SetAttributeUInt(std::wstring_view path, unsigned value);     // "%u"
-    void SetAttributeFloat(std::wstring_view path, float value);       // "%.9e"
-
-    // Appends the element and its children, ending with CR LF.
-    void Write(CString& out, int depth = 0) const;
-    CString ToText() const;
-
-private:
-    CObjectXmlElement& FindOrAddChild(std::wstring_view name);
-
-    CString m_name;
-    std::vector<std::pair<CString, CString>> m_attributes;
-    std::vector<CObjectXmlElement> m_children;
-};
+// ' x="%.9e" y="%.9e" cx="%.9e" cy="%.9e"' of a {left, top, right, bottom} rectangle.
+void AppendPositionAttributes(CString& out, const float rect[4]);
+// ' xyz="..." xyz_c="..."': the twelve floats of a turned quad and its centre.
+void AppendQuadAttributes(CString& out, const float quad[12], const float centre[2]);
 
 // The frame drawn around an item: "<object type=\"rect\" ...>" with its rectangle
 // moved in by one output pixel at the top left, the size reduced by one pixel.

@@ -25,43 +25,11 @@ bool ContentSizePending(const CVideoSource& source)
     return IsContentSource(source.m_type) && (source.m_contentSize.cx < 1 || source.m_contentSize.cy < 1);
 }
 
-CObjectXmlElement PositionedObject(const wchar_t* type)
-{
-    CObjectXmlElement object(L"object");
-    if (type) object.SetAttribute(L"type", type);
-    object.SetAttribute(L"pos", L"9");
-    object.SetAttributeUInt(L"color", kOpaqueWhite);
-    object.AddChild(L"pos");
-    return object;
-}
-
-void SetPosition(CObjectXmlElement& object, const float rect[4])
-{
-    object.SetAttributeFloat(L"pos\\x", rect[0]);
-    object.SetAttributeFloat(L"pos\\y", rect[1]);
-    object.SetAttributeFloat(L"pos\\cx", rect[2] - rect[0]);
-    object.SetAttributeFloat(L"pos\\cy", rect[3] - rect[1]);
-}
-
-// The 3D corners of the quad'th rectangle of the quad list, when the list has it.
-void SetQuad(CObjectXmlElement& object, const CVideoItem& item, size_t quad)
+// The item's turned quad for its quad'th rectangle (0 the picture, then the bars).
+const float* QuadOf(const CVideoItem& item, size_t quad)
 {
     const std::vector<float>& v = item.m_quadVertices;
-    if (v.size() < (quad + 1) * 12) return;
-    const float* q = v.data() + quad * 12;
-    object.SetAttribute(L"pos\\xyz", FormatString(L"%.9e,%.9e,%.9e,%.9e,%.9e,%.9e,%.9e,%.9e,%.9e,%.9e,%.9e,%.9e", q[0],
-                                                  q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9], q[10], q[11])
-                                         .View());
-    object.SetAttribute(L"pos\\xyz_c",
-                        FormatString(L"%.9e,%.9e", item.m_rotationCentre[0], item.m_rotationCentre[1]).View());
-}
-
-void SetPixelShader(CObjectXmlElement& object, const wchar_t* prefix, const CString& shader, const CString& own,
-                    const CString& registers)
-{
-    object.SetAttribute(FormatString(L"%spixshader\\text", prefix).View(), shader.View());
-    object.SetAttribute(FormatString(L"%spixshader\\regs", prefix).View(), own.View());
-    object.SetAttribute(FormatString(L"%spixshader\\regs2", prefix).View(), registers.View());
+    return v.size() >= (quad + 1) * 12 ? v.data() + quad * 12 : nullptr;
 }
 
 CString JoinPasses(const std::vector<ShaderEntry>& passes, CString ShaderEntry::*field, const wchar_t* separator)
@@ -80,53 +48,74 @@ void ReleaseSceneObject(CVideoItem& item)
     item.m_lastSceneObjectXml.Empty();
 }
 
-// Two or more passes: the item's scene object runs all but the last, and the main
-// object draws the scene object. A failure leaves the main object to the caller's
-// single-pass fall-back.
-HRESULT BuildSceneObject(CVideoItem& item, CObjectXmlElement& main, IRenderEngineObject* shown)
+// What the main object draws and with which shader; the rest comes from the item.
+struct MainObjectFields {
+    CString id;
+    bool hasAddon = false;
+    CString addon;
+    CString shader;
+    const CString* registers = nullptr;
+};
+
+void WriteMainObject(CString& out, const CVideoItem& item, const MainObjectFields& fields, const float crop[4])
 {
-    CVideoSource& source = *item.m_source;
+    const CVideoSource& source = *item.m_source;
+    out += L"<object pos=\"9\" color=\"4294967295\"";
+    AppendAttribute(out, L"id", fields.id);
+    out.AppendFormat(L" invisible=\"%s\" minfilter=\"%d\" magfilter=\"%d\"", source.m_invisible ? L"1" : L"0",
+                     source.m_minFilter, source.m_magFilter);
+    if (item.m_pixAlign) out += L" pixalign=\"1\"";
+    if (fields.hasAddon) AppendAttribute(out, L"addonobj", fields.addon);
+    out += L" sizealign=\"1\">\r\n\t<pos";
+    AppendPositionAttributes(out, item.m_displayedRect);
+    out.AppendFormat(L" rotate=\"%d\"", item.m_rotateCanvas);
+    if (const float* quad = QuadOf(item, 0)) AppendQuadAttributes(out, quad, item.m_rotationCentre);
+    out.AppendFormat(L" />\r\n\t<crop left=\"%.9e\" top=\"%.9e\" right=\"%.9e\" bottom=\"%.9e\" />\r\n\t<pixshader",
+                     crop[0], crop[1], crop[2], crop[3]);
+    AppendAttribute(out, L"text", fields.shader);
+    AppendAttribute(out, L"regs", item.m_ownRegisters);
+    AppendAttribute(out, L"regs2", *fields.registers);
+    out += L" />\r\n</object>\r\n";
+}
+
+CString MakeSceneObjectXml(const CVideoItem& item, SIZE size, bool contentPending)
+{
+    const CVideoSource& source = *item.m_source;
     const std::vector<ShaderEntry>& passes = item.m_shaderPasses;
+    const ShaderEntry& first = passes.front();
+    CString xml;
+    xml.Str().reserve(2048);
+    xml += L"<object type=\"scene\"";
+    AppendAttribute(xml, L"id", item.m_objectId);
+    xml.AppendFormat(L">\r\n\t<bitmapinfoheader biWidth=\"%d\" biHeight=\"%d\" />\r\n\t<object name=\"firstpass\" "
+                     L"pos=\"9\" color=\"4294967295\" minfilter=\"1\" magfilter=\"1\"",
+                     int(size.cx), int(size.cy));
+    AppendAttribute(xml, L"id", source.GetShownObjectId());
+    AppendAttribute(xml, L"addonobj", first.resources);
+    xml += L">\r\n\t\t<pos x=\"0\" y=\"0\" cx=\"1\" cy=\"1\" />\r\n\t\t<pixshader";
+    AppendAttribute(xml, L"text", first.shader);
+    AppendAttribute(xml, L"regs", item.m_ownRegisters);
+    AppendAttribute(xml, L"regs2", first.registers);
+    xml += L" />\r\n\t</object>\r\n\t<params";
+    AppendAttribute(xml, L"postproc", JoinPasses(passes, &ShaderEntry::shader, L","));
+    xml += L" composition=\"0\"";
+    AppendAttribute(xml, L"postprocregs", item.m_postProcessRegisters);
+    AppendAttribute(xml, L"postprocaddonobj", JoinPasses(passes, &ShaderEntry::resources, L"|"));
+    xml += source.WantsMipmaps() ? L" mipmaps=\"1\"" : L" mipmaps=\"0\"";
+    if (contentPending) xml += L" fitscene=\"1\"";
+    xml += L" />\r\n</object>\r\n";
+    return xml;
+}
+
+// Two or more passes: the item's scene object runs all but the last. On success
+// the main object draws the scene object.
+HRESULT BuildSceneObject(CVideoItem& item, IRenderEngineObject* shown, MainObjectFields& main)
+{
     LONG width = 0, height = 0;
     const HRESULT sized = shown->GetSizeParameter(BStr(L"NativeSize"), &width, &height);
-    const bool contentPending = ContentSizePending(source);
+    const bool contentPending = ContentSizePending(*item.m_source);
     if ((FAILED(sized) || width <= 0 || height <= 0) && contentPending) width = height = 1;
-
-    CObjectXmlElement scene(L"object");
-    scene.SetAttribute(L"type", L"scene");
-    scene.AddChild(L"bitmapinfoheader");
-    CObjectXmlElement& firstPass = scene.AddChild(L"object");
-    firstPass.SetAttribute(L"name", L"firstpass");
-    firstPass.SetAttribute(L"pos", L"9");
-    firstPass.SetAttributeUInt(L"color", kOpaqueWhite);
-    firstPass.SetAttribute(L"minfilter", L"1");
-    firstPass.SetAttribute(L"magfilter", L"1");
-    CObjectXmlElement& unitPos = firstPass.AddChild(L"pos");
-    unitPos.SetAttribute(L"x", L"0");
-    unitPos.SetAttribute(L"y", L"0");
-    unitPos.SetAttribute(L"cx", L"1");
-    unitPos.SetAttribute(L"cy", L"1");
-    firstPass.AddChild(L"pixshader").SetAttribute(L"text", L"{ccshader_nokeynocc}");
-    CObjectXmlElement& params = scene.AddChild(L"params");
-    params.SetAttribute(L"postproc", L"alphasmoothing5");
-    params.SetAttribute(L"composition", L"0");
-
-    scene.SetAttribute(L"params\\postproc", JoinPasses(passes, &ShaderEntry::shader, L",").View());
-    scene.SetAttribute(L"params\\postprocregs", item.m_postProcessRegisters.View());
-    scene.SetAttribute(L"params\\postprocaddonobj", JoinPasses(passes, &ShaderEntry::resources, L"|").View());
-    scene.SetAttribute(L"id", item.m_objectId.View());
-    scene.SetAttribute(L"object\\id", source.GetShownObjectId().View());
-    scene.SetAttribute(L"params\\mipmaps", source.WantsMipmaps() ? L"1" : L"0");
-    if (contentPending) scene.SetAttribute(L"params\\fitscene", L"1");
-    scene.SetAttributeInt(L"bitmapinfoheader\\biWidth", int(width));
-    scene.SetAttributeInt(L"bitmapinfoheader\\biHeight", int(height));
-    SetPixelShader(scene, L"object\\", passes.front().shader, item.m_ownRegisters, passes.front().registers);
-    scene.SetAttribute(L"object\\addonobj", passes.front().resources.View());
-
-    SetPixelShader(main, L"", passes.back().shader, item.m_ownRegisters, passes.back().registers);
-    main.SetAttribute(L"addonobj", passes.back().resources.View());
-
-    const CString xml = scene.ToText();
+    const CString xml = MakeSceneObjectXml(item, SIZE{width, height}, contentPending);
     if (!item.m_sceneObject) {
         CCorvixMavrenDlg* owner = item.GetOwnerWindow();
         RETURN_HR_IF(E_UNEXPECTED, !owner || !owner->m_renderEngine);
@@ -139,7 +128,7 @@ HRESULT BuildSceneObject(CVideoItem& item, CObjectXmlElement& main, IRenderEngin
     BStr extent;
     RETURN_IF_FAILED(item.m_sceneObject->GetParameter(BStr(L"fu"), extent.Put()));
     RETURN_IF_FAILED(item.m_sceneObject->GetParameter(BStr(L"fv"), extent.Put()));
-    main.SetAttribute(L"id", item.m_objectId.View());
+    main.id = item.m_objectId;
     return S_OK;
 }
 
@@ -147,25 +136,6 @@ HRESULT BuildSceneObject(CVideoItem& item, CObjectXmlElement& main, IRenderEngin
 HRESULT BuildMainObject(CVideoItem& item, int alpha, bool hidden)
 {
     CVideoSource& source = *item.m_source;
-    const float* d = item.m_displayedRect;
-    CObjectXmlElement main = PositionedObject(nullptr);
-    main.AddChild(L"crop");
-    main.AddChild(L"pixshader").SetAttribute(L"text", L"{ccshader_nokeynocc}");
-    main.SetAttribute(L"id", source.GetShownObjectId().View());
-    main.SetAttribute(L"invisible", source.m_invisible ? L"1" : L"0");
-    main.SetAttributeInt(L"minfilter", source.m_minFilter);
-    main.SetAttributeInt(L"magfilter", source.m_magFilter);
-    if (item.m_pixAlign) main.SetAttribute(L"pixalign", L"1");
-    SetPosition(main, d);
-    main.SetAttributeInt(L"pos\\rotate", item.m_rotateCanvas);
-    SetQuad(main, item, 0);
-    float crop[4];
-    item.GetAnimatedCrop(crop);
-    main.SetAttributeFloat(L"crop\\left", crop[0]);
-    main.SetAttributeFloat(L"crop\\top", crop[1]);
-    main.SetAttributeFloat(L"crop\\right", crop[2]);
-    main.SetAttributeFloat(L"crop\\bottom", crop[3]);
-
     const ColorKeyShader colorKey = MakeColorKeyShader(item, alpha, CameraRemovesBackground(item));
     {
         // The pass assembly re-enters the scene lock the caller holds.
@@ -174,25 +144,37 @@ HRESULT BuildMainObject(CVideoItem& item, int alpha, bool hidden)
         RETURN_IF_FAILED(AssembleShaderPasses(item, colorKey, hidden));
     }
 
+    MainObjectFields main;
+    main.id = source.GetShownObjectId();
     IRenderEngineObject* shown = source.GetShownObject();
     const std::vector<ShaderEntry>& passes = item.m_shaderPasses;
     bool drawn = false;
     if (shown && passes.size() == 1) {
         ReleaseSceneObject(item);
-        SetPixelShader(main, L"", passes.front().shader, item.m_ownRegisters, passes.front().registers);
-        if (item.m_edgeEffectMaskMode && item.m_maskItem && item.m_maskItem->m_source)
-            main.SetAttribute(L"addonobj", item.m_maskItem->m_source->GetShownObjectId().View());
+        main.shader = passes.front().shader;
+        main.registers = &passes.front().registers;
+        if (item.m_edgeEffectMaskMode && item.m_maskItem && item.m_maskItem->m_source) {
+            main.hasAddon = true;
+            main.addon = item.m_maskItem->m_source->GetShownObjectId();
+        }
         drawn = true;
     } else if (shown) {
-        drawn = SUCCEEDED(BuildSceneObject(item, main, shown));
+        main.shader = passes.back().shader;
+        main.registers = &passes.back().registers;
+        main.hasAddon = true;
+        main.addon = passes.back().resources;
+        drawn = SUCCEEDED(BuildSceneObject(item, shown, main));
     }
     if (!drawn) {
         ReleaseSceneObject(item);
-        SetPixelShader(main, L"", colorKey.shaderId, item.m_ownRegisters, colorKey.registers);
+        main.shader = colorKey.shaderId;
+        main.registers = &colorKey.registers;
     }
 
-    main.SetAttribute(L"sizealign", L"1");
-    item.m_objectXml = main.ToText();
+    float crop[4];
+    item.GetAnimatedCrop(crop);
+    item.m_objectXml.Str().reserve(1024);
+    WriteMainObject(item.m_objectXml, item, main, crop);
     // sizealign is the root's last attribute and quotes inside values are escaped,
     // so its first occurrence is the root's.
     item.m_objectXmlUnaligned = item.m_objectXml;
@@ -200,16 +182,15 @@ HRESULT BuildMainObject(CVideoItem& item, int alpha, bool hidden)
 
     if ((static_cast<uint32_t>(item.m_border) >> 24) < 0x80) return S_OK;
     const int64_t color = int64_t((uint32_t(alpha) << 24) | (uint32_t(item.m_border) & 0xFFFFFF));
+    CString bar;
     for (size_t i = 0; i < item.m_letterboxBars.size(); ++i) {
-        CObjectXmlElement bar = PositionedObject(L"fillrect");
-        bar.SetAttribute(L"invisible", source.m_invisible ? L"1" : L"0");
-        bar.SetAttribute(L"color", FormatString(L"%I64d", color).View());
-        bar.SetAttributeInt(L"pixalign", item.m_pixAlign);
-        SetPosition(bar, item.m_letterboxBars[i].data());
-        SetQuad(bar, item, i + 1);
-        const CString text = bar.ToText();
-        item.m_objectXml += text;
-        item.m_objectXmlUnaligned += text;
+        bar.Format(L"<object type=\"fillrect\" pos=\"9\" color=\"%I64d\" invisible=\"%s\" pixalign=\"%d\">\r\n\t<pos",
+                   color, source.m_invisible ? L"1" : L"0", item.m_pixAlign);
+        AppendPositionAttributes(bar, item.m_letterboxBars[i].data());
+        if (const float* quad = QuadOf(item, i + 1)) AppendQuadAttributes(bar, quad, item.m_rotationCentre);
+        bar += L" />\r\n</object>\r\n";
+        item.m_objectXml += bar;
+        item.m_objectXmlUnaligned += bar;
     }
     return S_OK;
 }
@@ -284,13 +265,13 @@ HRESULT CVideoItem::BuildRenderObjectXml()
 
     if (hidden || !visible) return S_OK;
     if (m_overlayObject && !m_itemTransitionRunning) {
-        CObjectXmlElement overlay = PositionedObject(nullptr);
-        overlay.SetAttribute(L"id", m_overlayObjectId.View());
-        overlay.SetAttributeInt(L"pixalign", m_pixAlign);
-        SetPosition(overlay, m_displayedRect);
-        const CString text = overlay.ToText();
-        m_objectXml += text;
-        m_objectXmlUnaligned += text;
+        CString overlay = L"<object pos=\"9\" color=\"4294967295\"";
+        AppendAttribute(overlay, L"id", m_overlayObjectId);
+        overlay.AppendFormat(L" pixalign=\"%d\">\r\n\t<pos", m_pixAlign);
+        AppendPositionAttributes(overlay, m_displayedRect);
+        overlay += L" />\r\n</object>\r\n";
+        m_objectXml += overlay;
+        m_objectXmlUnaligned += overlay;
     }
     if (m_highlight == 1 || m_highlight == 2 || m_selectedOutline == 1) {
         CCorvixMavrenDlg* owner = GetOwnerWindow();

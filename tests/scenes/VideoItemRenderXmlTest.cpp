@@ -289,16 +289,12 @@ TEST_F(VideoItemRenderXml, PerFrameUpdateSendsRegistersAndRebuildsOnlyForBakedOn
     EXPECT_FALSE(item->m_sceneObject);
 }
 
-TEST(ObjectXmlText, AttributesKeepTheirFirstPlaceAndValuesAreEscaped)
+TEST_F(VideoItemRenderXml, TextsFromSettingsAreEscapedInTheObject)
 {
-    CObjectXmlElement object(L"object");
-    object.SetAttribute(L"id", L"a");
-    object.AddChild(L"pos");
-    object.SetAttribute(L"pos\\x", L"1");
-    object.SetAttribute(L"params\\cfg", L"<\"&>");
-    object.SetAttribute(L"id", L"b");
-    EXPECT_EQ(object.ToText(), CString(L"<object id=\"b\">\r\n\t<pos x=\"1\" />\r\n\t<params cfg=\"&lt;&quot;&amp;&gt;\" />\r\n"
-                                       L"</object>\r\n"));
+    AddEffect(L"quote", L"a=\"1\" & b<2>");
+    ASSERT_EQ(item->UpdateTransform(), S_OK);
+    EXPECT_NE(item->m_objectXml.Find(L" regs2=\"a=&quot;1&quot; &amp; b&lt;2&gt;\" />\r\n</object>\r\n"), -1)
+        << item->m_objectXml;
 }
 
 } // namespace
