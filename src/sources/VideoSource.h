@@ -138,7 +138,7 @@ private:
     HRESULT WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameSourceXML_src& game);
     HRESULT WriteSceneAttributes(CKRXMLParser2& xml, uint32_t type);
     HRESULT BuildPictureObject(CKRXMLParser2& xml, const CString& path);
-    HRESULT CreateEngineObject(CKRXMLParser2& xml);
+    HRESULT CreateEngineObject(CKRXMLParser2& xml, const void* pixels, bool partial);
     HRESULT FinishEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
     // The region written into the last object XML and sent to the engine object.
     HRESULT ApplyRegionOfInterest();

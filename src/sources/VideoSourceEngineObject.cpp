@@ -259,27 +259,22 @@ HRESULT CVideoSource::BuildPictureObject(CKRXMLParser2& xml, const CString& path
     RETURN_IF_FAILED(xml.SetAttribute(L"bitmapinfoheader\\biCompression", L"0"));
     RETURN_IF_FAILED(XmlSetUInt(xml, L"bitmapinfoheader\\biSizeImage", uint32_t(surface.size())));
 
-    CString text;
-    RETURN_IF_FAILED(xml.GetXml(text));
-    RETURN_HR_IF_NULL(E_UNEXPECTED, m_renderEngine);
-    ComPtr<IRenderEngineObject> created;
-    RETURN_IF_FAILED(m_renderEngine->CreateObject(BStr(text), surface.data(), created.Put()));
-    m_engineObject = created;
-    return S_OK;
+    return CreateEngineObject(xml, surface.data(), false);
 }
 
-// The objects completed by "init": the XML is kept as the last object XML.
-HRESULT CVideoSource::CreateEngineObject(CKRXMLParser2& xml)
+// Has the render engine create the described object (a picture's pixels go with
+// it). A partial description is kept as the last object XML and completed by "init".
+HRESULT CVideoSource::CreateEngineObject(CKRXMLParser2& xml, const void* pixels, bool partial)
 {
-    RETURN_IF_FAILED(xml.SetAttribute(L"params\\partialinit", L"1"));
+    if (partial) RETURN_IF_FAILED(xml.SetAttribute(L"params\\partialinit", L"1"));
     CString text;
     RETURN_IF_FAILED(xml.GetXml(text));
-    m_lastObjectXml = text;
+    if (partial) m_lastObjectXml = text;
     RETURN_HR_IF_NULL(E_UNEXPECTED, m_renderEngine);
     ComPtr<IRenderEngineObject> created;
-    RETURN_IF_FAILED(m_renderEngine->CreateObject(BStr(text), nullptr, created.Put()));
+    RETURN_IF_FAILED(m_renderEngine->CreateObject(BStr(text), pixels, created.Put()));
     m_engineObject = created;
-    return m_engineObject->SetIntParameter(BStr(L"init"), 0);
+    return partial ? m_engineObject->SetIntParameter(BStr(L"init"), 0) : S_OK;
 }
 
 HRESULT CVideoSource::BuildEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game)
@@ -313,12 +308,7 @@ HRESULT CVideoSource::BuildEngineObjectOfType(uint32_t type, const CString& path
         RETURN_IF_FAILED(BuildPictureObject(xml, path));
     } else if (type == kSourceGame) {
         RETURN_IF_FAILED(WriteGameAttributes(xml, *game));
-        CString text;
-        RETURN_IF_FAILED(xml.GetXml(text));
-        RETURN_HR_IF_NULL(E_UNEXPECTED, m_renderEngine);
-        ComPtr<IRenderEngineObject> created;
-        RETURN_IF_FAILED(m_renderEngine->CreateObject(BStr(text), nullptr, created.Put()));
-        m_engineObject = created;
+        RETURN_IF_FAILED(CreateEngineObject(xml, nullptr, false));
     } else {
         uint32_t objectType = type;
         if (type == kSourceScreen) RETURN_IF_FAILED(WriteScreenAttributes(xml, path, objectType));
@@ -353,16 +343,8 @@ HRESULT CVideoSource::BuildEngineObjectOfType(uint32_t type, const CString& path
             RETURN_IF_FAILED(xml.SetAttributeInt(L"params\\deinterlace", postProcess ? 0 : m_fDeinterlace));
             RETURN_IF_FAILED(xml.SetAttribute(L"params\\postproc", postProcess ? L"deinterlace" : L""));
         }
-        if (objectType == kSourceScreen) {
-            CString text;
-            RETURN_IF_FAILED(xml.GetXml(text));
-            RETURN_HR_IF_NULL(E_UNEXPECTED, m_renderEngine);
-            ComPtr<IRenderEngineObject> created;
-            RETURN_IF_FAILED(m_renderEngine->CreateObject(BStr(text), nullptr, created.Put()));
-            m_engineObject = created;
-        } else {
-            RETURN_IF_FAILED(CreateEngineObject(xml));
-        }
+        // Screen objects come whole; the others are completed by "init".
+        RETURN_IF_FAILED(CreateEngineObject(xml, nullptr, objectType != kSourceScreen));
     }
     return FinishEngineObject(type, path, game);
 }
