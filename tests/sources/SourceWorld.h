@@ -1,0 +1,63 @@
+// A source of a main window (1920 x 1080, no window of its own) shown by one item
+// of the window's first scene, with a stand-in render engine as its engine.
+#pragma once
+
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
+
+struct SourceWorld {
+    SourceWorld()
+    {
+        dlg.m_mixerSize = {1920, 1080};
+        dlg.m_scenes.EnsureSceneCount(1);
+        scene = dlg.m_scenes.m_scenes.front();
+        CreateVideoSource(source);
+        source->m_owner = &dlg;
+        source->m_objectId = L"obj-test";
+        engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER);
+        source->m_renderEngine = engine;
+        CreateVideoItem(item);
+        scene->m_items.push_back(item);
+        item->BindOwnerFromSource(scene.Get());
+        scene->BindOwner(&dlg);
+        item->AttachSource(source.Get());
+    }
+    ~SourceWorld()
+    {
+        if (source->m_nestedScene)
+            for (const ComPtr<CVideoItem>& inner : source->m_nestedScene->m_items) inner->AttachSource(nullptr);
+        item->AttachSource(nullptr);
+    }
+    SourceWorld(const SourceWorld&) = delete;
+    SourceWorld& operator=(const SourceWorld&) = delete;
+
+    // An item of the source's own (nested) scene at 'rect'.
+    ComPtr<CVideoItem> AddNestedItem(std::initializer_list<float> rect)
+    {
+        ComPtr<CVideoItem> inner;
+        CreateVideoItem(inner);
+        std::copy(rect.begin(), rect.end(), inner->m_position);
+        source->m_nestedScene->m_items.push_back(inner);
+        inner->BindOwnerFromSource(source->m_nestedScene.Get());
+        return inner;
+    }
+    // The record of the engine object the source holds.
+    ComPtr<IStandinControl> EngineObject() const { return ControlOf(source->m_engineObject.Get()); }
+    // The document the render engine was last given.
+    CString LastDocument() const
+    {
+        BStr xml;
+        if (auto render = ControlOf(engine.Get())) render->GetDocument(-1, xml.Put());
+        return xml.ToString();
+    }
+
+    CCorvixMavrenDlg dlg;
+    ComPtr<CVideoPlaceConfig> scene;
+    ComPtr<CVideoSource> source;
+    ComPtr<CVideoItem> item;
+    ComPtr<IRenderEngine> engine;
+};
