@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
+#include "interfaces/RenderEngine.h"
+#include "model/ExtSourceEntry.h"
+#include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
+
+class CVideoSourcePlace;
 
 class CCorvixMavrenDlg : public CDialog {
 public:
@@ -37,6 +43,21 @@ public:
     SceneKey m_firstViewScene{0, CString()};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
+
+    // ---- Preloaded device and scene-file sources (MainDlgPreloadedSources.cpp) ----
+    using PreloadedSourceTable = std::map<CString, ExtSourceEntry>;
+    // Starts the shared engine object of a device or scene-file source under its
+    // object id; E_INVALIDARG for an empty id or one already in the table.
+    // 'pending' is set when the device graph still has to start.
+    HRESULT PreloadSource(PreloadedSourceTable& table, const CVideoSourcePlace& settings, bool& pending);
+    // Builds and starts the device graph of an entry (MainDlgDeviceSources.cpp).
+    HRESULT StartDeviceSource(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
+    PreloadedSourceTable m_preloadedSources;
+    // The render engine sources create their objects with; the composition
+    // thread will own it once it exists.
+    ComPtr<IRenderEngine> m_renderEngine;
+    // ---- end of preloaded sources ----
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

@@ -5,18 +5,21 @@
 
 #include <windows.h>
 
+#include <map>
 #include <vector>
 
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 
 class CCorvixMavrenDlg;
 class CVideoItem;
 class CVideoPlaceConfig;
+class CKRXMLParser;
 class CXMLSerializeContext;
 
 // The "type" of a source's settings.
@@ -86,6 +89,52 @@ public:
     DWORD m_lastMoveTick = 0;  // GetTickCount of the last pointer move let through
     bool m_moveAccepted = false;
     bool m_audioOnly = false;
+
+    // ---- Connection: engine objects made from the settings and let go again ----
+    // Connect (re)creates the engine objects; E_FAIL when the owner has no render engine.
+    HRESULT Connect();
+    void Disconnect();
+    // Sets "item" and "type" and refines the type from the path; does not reconnect.
+    HRESULT SetMoniker(const wchar_t* path, uint32_t type);
+    // SetMoniker, then a reconnection while items use the source; the connection's result.
+    HRESULT SetMonikerAndReload(const wchar_t* path, uint32_t type);
+    HRESULT ReloadItems();
+    // Switches to another path and type: device and scene-file sources move their
+    // items to another source, others change in place. Always S_OK.
+    HRESULT ChangeSource(const wchar_t* path, uint32_t type);
+    // Keeps the playback position and the content's configuration in the settings.
+    void SaveContentState();
+    void SaveSyncPosition();
+    void RestoreSyncPosition();
+    // The type a path shows as now: pictures and files are probed again.
+    uint32_t RefineType(uint32_t type, const CString& path, bool& animated) const;
+    // Applies a settings document of a page or movie (a side file, a plug-in's
+    // document, the parameters a page sends): the children of its root element.
+    void ApplySideFileSettings(CKRXMLParser& document);
+
+    static constexpr UINT kOpenItemConfigMessage = WM_USER + 10;  // wParam: the item
+
+    ComPtr<IRenderEngine> m_renderEngine;  // the owner's, taken at each connection
+    CriticalSection m_sourceLock;          // guards m_connectedPath
+    CString m_connectedPath;
+    CriticalSection m_settingsLock;        // guards m_pageSettings
+    std::map<CString, CString> m_pageSettings;
+    CString m_configSideFile;    // the configuration page found next to a page or movie
+    bool m_showConfigRequest = false;  // set when an item was added from a path
+    uint8_t m_objectState = 0;   // 0 none, 1 ready, 2 and more still starting
+    DWORD m_stateTick = 0;       // when the object state last changed
+    DWORD m_disconnectTick = 0;
+    int32_t m_displayFlags[3] = {1, 1, 1};
+    int32_t m_useCount = 0;      // loaded items that use the source
+    UINT m_resourcePicture = 0;  // nonzero when the picture comes from the program's resources
+    bool m_studioRange = false;
+    bool m_windowRefound = false;
+    int32_t m_renderFix = 0;     // game options, read at each connection
+    CString m_windowFilter;
+    int32_t m_noTrack = 0;
+    DWORD m_processId = 0;       // the captured process and window
+    HWND m_window = nullptr;
+    // ---- end of connection ----
 };
 
 // A new source in 'place' (released first). The constructor's failure is returned
@@ -110,6 +159,10 @@ SIZE NestedSceneSize(const float bounds[4], double extent, SIZE mixer);
 // Turns a rectangle a quarter turn about its centre: the new width is the old
 // height in mixer terms and the other way round. Unchanged on an empty mixer.
 void TurnRectQuarter(float rect[4], SIZE mixer);
+
+// Unless the text is inline content ("<") or a page address ("htmlurl:"), the
+// path before the first '*' and the extra text after it; else the whole text.
+void SplitSourcePath(CString& path, CString& extra, const CString& text);
 
 // "obj-{GUID}-N" with a new GUID and the next process-wide object number.
 HRESULT MakeUniqueObjectId(CString& id);
