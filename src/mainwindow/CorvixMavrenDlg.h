@@ -58,6 +58,18 @@ public:
     // thread will own it once it exists.
     ComPtr<IRenderEngine> m_renderEngine;
     // ---- end of preloaded sources ----
+
+    // What the sources' engine objects read of the window's settings.
+    CString m_audioOutputs[3];               // "sounddev" 0 to 2: audio output device texts
+    uint32_t m_soundControl = 0;             // "experimental:sndctrl"
+    ComPtr<IUnknown> m_audioObject;          // the outside audio object; none until start-up makes it
+    uint32_t m_screenCaptureModes = 0x1FE;   // allowed screen-capture modes, bit n for mode n
+    int32_t m_renderEngine3 = 1;             // also allows the engine's newer screen-capture objects
+    bool m_windows8 = true;                  // system version flags of start-up
+    bool m_windows10 = true;
+    uint32_t m_enableHtml = 1;               // "enablehtml": web-page sources may be shown
+    CriticalSection m_settingsLock;          // guards the game-capture pipe prefix
+    CString m_gameSourceUniqueId;            // "gsuniqueid": prefix of the game-capture pipe names
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

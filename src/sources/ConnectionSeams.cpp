@@ -1,8 +1,5 @@
 #include "sources/ConnectionSeams.h"
 
-#include "core/KRXMLParser.h"
-#include "platform/BStr.h"
-#include "platform/HResult.h"
 #include "sources/VideoSource.h"
 
 namespace connection_seams {
@@ -20,20 +17,6 @@ void LookUpGameProcess(CVideoSource&, const CString&) {}
 HRESULT StartPowerPoint(CVideoSource&, const CString&, CString&) { return E_NOTIMPL; }
 bool DecodeResourcePicture(const CVideoSource&) { return false; }
 
-HRESULT BuildEngineObject(CVideoSource& source, uint32_t type, const CString&)
-{
-    // The object's full description comes with the object XML of each type; until
-    // then the engine gets the identifier and the type number.
-    CKRXMLParser2 xml;
-    RETURN_IF_FAILED(xml.CreateNew(L"object"));
-    RETURN_IF_FAILED(xml.SetAttribute(L"id", source.m_objectId));
-    RETURN_IF_FAILED(xml.SetAttributeInt(L"type", int(type)));
-    CString text;
-    RETURN_IF_FAILED(xml.GetXml(text));
-    return source.m_renderEngine->CreateObject(BStr(text), nullptr, source.m_engineObject.Put());
-}
-
-HRESULT BuildSceneObject(CVideoSource&) { return S_OK; }
 
 void ApplyVolume(CVideoSource&) {}
 void ApplyDeviceSettings(CVideoSource&) {}
@@ -44,7 +27,6 @@ bool SyncAnyRunning(CVideoSource&) { return false; }
 void SyncPauseAll(CVideoSource&) {}
 void SyncRunAll(CVideoSource&) {}
 void SyncSeek(CVideoSource&, int64_t) {}
-bool IsShownInPrimaryView(const CVideoSource&) { return false; }
 
 void ReloadLoadedItems(CVideoSource&) {}
 bool MoveItemsToNewSource(CVideoSource&, const wchar_t*, uint32_t) { return false; }

@@ -45,8 +45,6 @@ void LookUpGameProcess(CVideoSource& source, const CString& path);
 HRESULT StartPowerPoint(CVideoSource& source, const CString& path, CString& screenXml);
 // Decodes the source's resource picture; true when it is a picture.
 bool DecodeResourcePicture(const CVideoSource& source);
-HRESULT BuildEngineObject(CVideoSource& source, uint32_t type, const CString& path);
-HRESULT BuildSceneObject(CVideoSource& source);
 
 // Audio and device setters.
 void ApplyVolume(CVideoSource& source);
@@ -60,7 +58,6 @@ bool SyncAnyRunning(CVideoSource& source);
 void SyncPauseAll(CVideoSource& source);
 void SyncRunAll(CVideoSource& source);
 void SyncSeek(CVideoSource& source, int64_t position);
-bool IsShownInPrimaryView(const CVideoSource& source);
 
 // Items and content.
 void ReloadLoadedItems(CVideoSource& source);

@@ -50,7 +50,7 @@ HRESULT TakePreloadedObject(CVideoSource& source)
     source.m_audioOnly = entry.m_audioOnly;
     seams::ApplyVolume(source);
     seams::ApplyDeviceSettings(source);
-    seams::BuildSceneObject(source);
+    source.BuildOrientationObject();
     return S_OK;
 }
 
@@ -69,7 +69,7 @@ void TakeOutputObject(CVideoSource& source)
         source.m_displayFlags[2] = output.flag == 0 ? 1 : 0;
     }
     seams::ApplyVolume(source);
-    seams::BuildSceneObject(source);
+    source.BuildOrientationObject();
 }
 
 } // namespace
@@ -124,7 +124,7 @@ HRESULT CVideoSource::Connect()
         type = kSourceScreen;
     }
 
-    const HRESULT built = seams::BuildEngineObject(*this, type, path);
+    const HRESULT built = BuildEngineObject(type, path, type == kSourceGame ? &m_gameRecord : nullptr);
     if (m_animatedPicture) {
         m_positionTracking = false;
         seams::SyncRunAll(*this);
@@ -135,7 +135,7 @@ HRESULT CVideoSource::Connect()
         return built;
     }
     if (m_positionTracking && seams::HasSyncGroup(*this)) seams::SyncSeek(*this, m_lastPosition < 0 ? 0 : m_lastPosition);
-    seams::BuildSceneObject(*this);
+    BuildOrientationObject();
     return built;
 }
 
@@ -145,8 +145,10 @@ void CVideoSource::Disconnect()
     m_audioOnly = false;
     m_sourceGraph.Reset();
     m_secondGraph.Reset();
+    m_modelBrowser.Reset();
     m_engineObject.Reset();
     m_sceneObject.Reset();
+    m_controlHost.reset();
 
     m_objectState = 0;
     m_stateTick = GetTickCount();

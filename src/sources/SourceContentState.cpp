@@ -26,7 +26,7 @@ void CVideoSource::SaveSyncPosition()
 {
     if (!m_positionTracking || !seams::HasSyncGroup(*this)) return;
     m_lastPosition = seams::SyncGraphTime(*this);
-    if (seams::IsShownInPrimaryView(*this)) m_lastRunState = seams::SyncAnyRunning(*this) ? 1 : 0;
+    if (IsShownInPrimaryView()) m_lastRunState = seams::SyncAnyRunning(*this) ? 1 : 0;
 }
 
 void CVideoSource::RestoreSyncPosition()

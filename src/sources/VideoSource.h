@@ -6,16 +6,23 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "interfaces/CefBrowser.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
+#include "model/CorvixGameSourceXML.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
+#include "platform/Wnd.h"
+#include "sources/VideoSourceDuplicationCB.h"
 
+class CCorvixGameSourceXML_src;
+class CKRXMLParser2;
 class CCorvixMavrenDlg;
 class CVideoItem;
 class CVideoPlaceConfig;
@@ -114,7 +121,6 @@ public:
 
     static constexpr UINT kOpenItemConfigMessage = WM_USER + 10;  // wParam: the item
 
-    ComPtr<IRenderEngine> m_renderEngine;  // the owner's, taken at each connection
     CriticalSection m_sourceLock;          // guards m_connectedPath
     CString m_connectedPath;
     CriticalSection m_settingsLock;        // guards m_pageSettings
@@ -126,15 +132,62 @@ public:
     DWORD m_disconnectTick = 0;
     int32_t m_displayFlags[3] = {1, 1, 1};
     int32_t m_useCount = 0;      // loaded items that use the source
-    UINT m_resourcePicture = 0;  // nonzero when the picture comes from the program's resources
     bool m_studioRange = false;
     bool m_windowRefound = false;
-    int32_t m_renderFix = 0;     // game options, read at each connection
-    CString m_windowFilter;
-    int32_t m_noTrack = 0;
-    DWORD m_processId = 0;       // the captured process and window
-    HWND m_window = nullptr;
+    int32_t m_noTrack = 0;       // game option, with the render fix and window filter below
+    CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
     // ---- end of connection ----
+
+    // ---- The engine object: its XML, the nested scene's region, the orientation wrapper ----
+    // Describes the engine object for the working type and path (which may differ
+    // from the settings), has the render engine create it and finishes its set-up.
+    // S_FALSE for a scene-by-id source whose scene does not exist.
+    HRESULT BuildEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    // A nested-scene source follows the scene it shows: its region of interest
+    // becomes the box the scene's items cover.
+    HRESULT OnSceneChanged(CVideoPlaceConfig* scene);
+    // Applies the stored region again, after the engine object was rebuilt.
+    virtual HRESULT UpdateRegionOfInterest();
+    // Rebuilds what the items draw: the engine object itself, or the orientation
+    // wrapper around it; then tells the duplication callbacks. Always S_OK.
+    HRESULT BuildOrientationObject();
+
+    // The mixer size of the main window of the first item; 0 x 0 without items.
+    SIZE GetMixerSize() const;
+    // The size at which a nested scene renders: its content bounds scaled by the
+    // largest display extent of the items that show it.
+    bool GetSceneNativeSize(SIZE& size) const;
+    // The volume the source plays at, in percent.
+    uint32_t GetEffectiveVolume(bool shown) const;
+    // True when an item of the source is visible in the primary view's scene.
+    bool IsShownInPrimaryView() const;
+
+    ComPtr<IRenderEngine> m_renderEngine;   // the main window's, set by the connection
+    ComPtr<ICefBrowser> m_modelBrowser;     // the browser interface of a "3ds" object
+    CString m_sceneObjectId;                // what the items draw
+    CString m_lastObjectXml;                // the text the engine object was last made from
+    float m_regionOfInterest[4] = {0, 0, 1, 1};
+    uint32_t m_resourcePicture = 0;         // nonzero: the picture is this resource of the program
+    int32_t m_renderFix = 0;                // game options found at connection
+    CString m_windowFilter;
+    DWORD m_processId = 0;                  // the captured process and window
+    HWND m_window = nullptr;
+    std::vector<ComPtr<IVideoSourceDuplicationCB>> m_duplicationCallbacks;
+
+    std::unique_ptr<CWnd> m_controlHost;    // hosts the web-browser control of a page
+
+private:
+    HRESULT BuildEngineObjectOfType(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    HRESULT WriteCommonAttributes(CKRXMLParser2& xml);
+    HRESULT WriteScreenAttributes(CKRXMLParser2& xml, const CString& path, uint32_t& type);
+    HRESULT WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameSourceXML_src& game);
+    HRESULT WriteSceneAttributes(CKRXMLParser2& xml, uint32_t type);
+    HRESULT BuildPictureObject(CKRXMLParser2& xml, const CString& path);
+    HRESULT CreateEngineObject(CKRXMLParser2& xml);
+    HRESULT FinishEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    // The region written into the last object XML and sent to the engine object.
+    HRESULT ApplyRegionOfInterest();
+    CVideoPlaceConfig* FindSceneById(const CString& id) const;
 };
 
 // A new source in 'place' (released first). The constructor's failure is returned
