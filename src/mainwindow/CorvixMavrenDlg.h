@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "interfaces/RenderEngine.h"
+#include "model/ExtSourceEntry.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
+
+class CVideoSourcePlace;
 
 class CCorvixMavrenDlg : public CDialog {
 public:
@@ -41,9 +45,23 @@ public:
     int32_t m_presentationReady = 0;
 
     // ---- What the items' render objects use of the main window ----
+    // The render engine items and sources create their objects with; the
+    // composition thread will own it once it exists.
     ComPtr<IRenderEngine> m_renderEngine;
     int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
     int32_t m_outlineInvisible = 0;         // written into the items' outlines
+
+    // ---- Preloaded device and scene-file sources (MainDlgPreloadedSources.cpp) ----
+    using PreloadedSourceTable = std::map<CString, ExtSourceEntry>;
+    // Starts the shared engine object of a device or scene-file source under its
+    // object id; E_INVALIDARG for an empty id or one already in the table.
+    // 'pending' is set when the device graph still has to start.
+    HRESULT PreloadSource(PreloadedSourceTable& table, const CVideoSourcePlace& settings, bool& pending);
+    // Builds and starts the device graph of an entry (MainDlgDeviceSources.cpp).
+    HRESULT StartDeviceSource(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
+    PreloadedSourceTable m_preloadedSources;
+    // ---- end of preloaded sources ----
 
     // What the sources' engine objects read of the window's settings.
     CString m_audioOutputs[3];               // "sounddev" 0 to 2: audio output device texts

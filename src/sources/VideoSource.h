@@ -5,14 +5,17 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "interfaces/CefBrowser.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
+#include "model/CorvixGameSourceXML.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "platform/Wnd.h"
@@ -23,6 +26,7 @@ class CKRXMLParser2;
 class CCorvixMavrenDlg;
 class CVideoItem;
 class CVideoPlaceConfig;
+class CKRXMLParser;
 class CXMLSerializeContext;
 
 // The "type" of a source's settings.
@@ -103,6 +107,45 @@ public:
     bool m_limitedRangeVideo = false;        // video levels 16..235, which the items expand
     SIZE m_contentSize{};                    // the size page, movie or model content reported; 0 x 0 until then
 
+    // ---- Connection: engine objects made from the settings and let go again ----
+    // Connect (re)creates the engine objects; E_FAIL when the owner has no render engine.
+    HRESULT Connect();
+    void Disconnect();
+    // Sets "item" and "type" and refines the type from the path; does not reconnect.
+    HRESULT SetMoniker(const wchar_t* path, uint32_t type);
+    // SetMoniker, then a reconnection while items use the source; the connection's result.
+    HRESULT SetMonikerAndReload(const wchar_t* path, uint32_t type);
+    HRESULT ReloadItems();
+    // Switches to another path and type: device and scene-file sources move their
+    // items to another source, others change in place. Always S_OK.
+    HRESULT ChangeSource(const wchar_t* path, uint32_t type);
+    // Keeps the playback position and the content's configuration in the settings.
+    void SaveContentState();
+    void SaveSyncPosition();
+    void RestoreSyncPosition();
+    // The type a path shows as now: pictures and files are probed again.
+    uint32_t RefineType(uint32_t type, const CString& path, bool& animated) const;
+    // Applies a settings document of a page or movie (a side file, a plug-in's
+    // document, the parameters a page sends): the children of its root element.
+    void ApplySideFileSettings(CKRXMLParser& document);
+
+    static constexpr UINT kOpenItemConfigMessage = WM_USER + 10;  // wParam: the item
+
+    CriticalSection m_sourceLock;          // guards m_connectedPath
+    CString m_connectedPath;
+    CriticalSection m_settingsLock;        // guards m_pageSettings
+    std::map<CString, CString> m_pageSettings;
+    CString m_configSideFile;    // the configuration page found next to a page or movie
+    bool m_showConfigRequest = false;  // set when an item was added from a path
+    uint8_t m_objectState = 0;   // 0 none, 1 ready, 2 and more still starting
+    DWORD m_stateTick = 0;       // when the object state last changed
+    DWORD m_disconnectTick = 0;
+    int32_t m_useCount = 0;      // loaded items that use the source
+    bool m_windowRefound = false;
+    int32_t m_noTrack = 0;       // game option, with the render fix and window filter below
+    CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
+    // ---- end of connection ----
+
     // ---- The engine object: its XML, the nested scene's region, the orientation wrapper ----
     // Describes the engine object for the working type and path (which may differ
     // from the settings), has the render engine create it and finishes its set-up.
@@ -177,6 +220,10 @@ SIZE NestedSceneSize(const float bounds[4], double extent, SIZE mixer);
 // Turns a rectangle a quarter turn about its centre: the new width is the old
 // height in mixer terms and the other way round. Unchanged on an empty mixer.
 void TurnRectQuarter(float rect[4], SIZE mixer);
+
+// Unless the text is inline content ("<") or a page address ("htmlurl:"), the
+// path before the first '*' and the extra text after it; else the whole text.
+void SplitSourcePath(CString& path, CString& extra, const CString& text);
 
 // "obj-{GUID}-N" with a new GUID and the next process-wide object number.
 HRESULT MakeUniqueObjectId(CString& id);
