@@ -175,7 +175,9 @@ TEST_F(VideoItemRenderXml, ColourAndKeyRegisters)
         c.set(*item, dlg);
         item->RefreshLook();
         EXPECT_EQ(Shaders(), c.shaders);
-        if (c.registers) EXPECT_EQ(item->m_shaderPasses.front().registers, CString(c.registers));
+        if (c.registers) {
+            EXPECT_EQ(item->m_shaderPasses.front().registers, CString(c.registers));
+        }
     }
 }
 
