@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
+#include "model/ExtSourceEntry.h"
+#include "model/VideoPlaceGlobal.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
@@ -37,6 +40,13 @@ public:
     SceneKey m_firstViewScene{0, CString()};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
+
+    // --- Devices, as the source queries read them: the remembered capture settings
+    // and the preloaded device objects, both by the source's engine object id.
+    std::map<CString, CVideoPlaceGlobalCam> m_deviceSettings;
+    CriticalSection m_sharedObjectsLock;
+    std::map<CString, ExtSourceEntry> m_sharedObjects;
+    // --- end of the devices block
 };
 
 // What start-up loads before the stored presentation: four empty scenes.
