@@ -1,5 +1,6 @@
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/PropertyTable.h"
 #include "scenes/VideoItem.h"
@@ -105,6 +106,21 @@ TEST_F(SourceQueries, ItemListAndMixerSize)
     EXPECT_EQ(camera.Get(L"itemlist"), L"{00000011-0000-0000-0000-000000000001},{00000022-0000-0000-0000-000000000002}");
     EXPECT_EQ(camera.Get(L"mixerresolution"), L"1920,1080");
     EXPECT_EQ(camera.Set(L"itemlist", L""), E_INVALIDARG);
+}
+
+TEST_F(SourceQueries, FrameStatisticsOfTheEngineObject)
+{
+    Camera camera;
+    CString value;
+    EXPECT_EQ(camera.Get(L"stats:frames", value), E_UNEXPECTED);  // no engine object
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(engine->CreateObject(BStr(L"<object type=\"video\" id=\"cam\"/>"), nullptr, camera.source->m_engineObject.Put()),
+              S_OK);
+    ScriptStandin(ControlOf(camera.source->m_engineObject), L"answer:stats\\frames", L"8589934592");
+    EXPECT_EQ(camera.Get(L"stats:frames"), L"8589934592");
+    EXPECT_EQ(camera.Set(L"stats:frames", L"1"), E_INVALIDARG);
+    EXPECT_EQ(camera.Get(L"stats:other", value), kPropertyNotFound);
 }
 
 TEST_F(SourceQueries, SyncListNamesTheOtherGroupsOfTheScenesOfTheSource)
