@@ -1,5 +1,6 @@
 // The item's side of the property interface: the general entry, which offers a
 // request to the source first, the item's change event, and the item's names.
+#include <algorithm>
 #include <iterator>
 
 #include "core/StringHelpers.h"

@@ -25,6 +25,8 @@ public:
     // True when any source's graph state is "running".
     bool IsAnyRunning() const;
     HRESULT PauseAll();
+    // Starts every source's graph together ("state\run"); the re-timing of a
+    // pending resync belongs to the views and joins here with them.
     HRESULT RunAll();
     // Pauses, moves every source to 'position' and resumes those that ran.
     HRESULT Seek(int64_t position);

@@ -94,15 +94,6 @@ TEST_F(ItemPropertyCall, ASourceSetTellsEveryItemWithSubscribersWithItsOwnIdAndE
               std::vector<CString>{CString(L"OnEvent('itempropchange', '{1A000000-0000-0000-0000-000000000003}") + tail});
 }
 
-TEST_F(ItemPropertyCall, ANameFromACallerIsEscapedInTheEvent)
-{
-    ComPtr<CVideoItem> item = NewItem(4);
-    auto page = Subscribe(*item);
-    item->FirePropertyChange(L"prop:presproperty:a');alert('x", L"", L"");
-    EXPECT_EQ(Events(page), std::vector<CString>{L"OnEvent('itempropchange', '{1A000000-0000-0000-0000-000000000004}', "
-                                                 L"'prop:presproperty:a\\');alert(\\'x', '', '');"});
-}
-
 TEST(SourceRebuildingProperty, OnlyTheListedFullNames)
 {
     EXPECT_TRUE(IsSourceRebuildingProperty(L"refresh"));

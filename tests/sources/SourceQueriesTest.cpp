@@ -3,6 +3,7 @@
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/PropertyTable.h"
+#include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
@@ -203,6 +204,28 @@ TEST_F(SourceQueries, CrossbarRoutesReachTheDeviceSettings)
     EXPECT_EQ(camera.Set(L"IAMCrossbar_1:pincounts", L""), E_INVALIDARG);
     EXPECT_EQ(camera.Get(L"IAMCrossbar_1:unknown", value), kPropertyNotFound);
     EXPECT_EQ(camera.Get(L"IAMCrossbar_2:pincounts", value), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));  // no such node
+}
+
+TEST_F(SourceQueries, ANameWithAFreeTailArrivesEscapedInTheChangeEvent)
+{
+    Camera camera;
+    ScriptStandin(camera.Node(L"Live:VideoCrossbar1", L"IAMCrossbar"), L"crossbar", L"2,2");
+    ComPtr<CVideoItem> item;
+    CreateVideoItem(item);
+    item->m_id = GUID{0x33, 0, 0, {0, 0, 0, 0, 0, 0, 0, 3}};
+    item->AttachSource(camera.source);
+    ComPtr<CTestSubscriber> page(new CTestSubscriber(true));
+    item->AddEventHandler(page, BStr(L"f"), L"");
+
+    // The pin number is read up to the quote; the rest of the name is the caller's.
+    EXPECT_EQ(item->PropertySet(L"IAMCrossbar_1:route:1');alert('x", L"0", 255), S_OK);
+    std::vector<CString> runs;
+    for (const CString& line : JournalOf(ControlOf(page->m_page)))
+        if (line.Find(L"ExecuteScriptInFrame(") == 0) runs.push_back(line);
+    EXPECT_EQ(runs, std::vector<CString>{L"ExecuteScriptInFrame(OnEvent('itempropchange', "
+                                         L"'{00000033-0000-0000-0000-000000000003}', "
+                                         L"'IAMCrossbar_1:route:1\\');alert(\\'x', '', '');, f)"});
+    EXPECT_EQ(camera.Settings().m_xbarRoute1, L",0");
 }
 
 TEST_F(SourceQueries, CameraControlAndPictureValues)
