@@ -208,6 +208,20 @@ public:
     ComPtr<CVideoItem> m_maskItem;
     ComPtr<IRenderEngineObject> m_overlayObject;
 
+    // --- Property interface: the item's entry and dispatcher.
+    // The general entry: the source answers first, the item when the source does not
+    // know the name. 'value' is read on a set and replaced by the answer on a get.
+    HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // A set through the general entry; the value is copied, nothing is written back.
+    HRESULT PropertySet(const wchar_t* name, const wchar_t* value, int level);
+    // The item's own answer, with the change event of a set.
+    HRESULT ItemPropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // The item's names; kPropertyNotFound for a name it does not know.
+    HRESULT DispatchItemProperty(const wchar_t* name, CString& value, int get, int level);
+    // Tells the pages subscribed to the item that a set of 'name' succeeded.
+    void FirePropertyChange(const wchar_t* name, const CString& oldValue, const CString& newValue);
+    // --- end of the property interface block
+
 private:
     int32_t AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from);
     template <class T> T& PresetAware(int32_t flag, T CVideoItemPresetConfig::*inPreset, T CVideoItemPlace::*own);
@@ -227,3 +241,7 @@ void AspectFitOutside(float& x, float& y, float w, float h, float dw, float dh);
 
 // A new item with its own new source in 'place', which releases what it held.
 HRESULT CreateVideoItem(ComPtr<CVideoItem>& place);
+
+// True for the full names whose set can rebuild or restart the source; callers
+// that hold an activation of the item let it go around such a set.
+bool IsSourceRebuildingProperty(const wchar_t* name);

@@ -13,6 +13,7 @@
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "model/CorvixGameSourceXML.h"
+#include "model/VideoPlaceGlobal.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -20,6 +21,7 @@
 #include "platform/Unknown.h"
 #include "platform/Wnd.h"
 #include "sources/VideoSourceDuplicationCB.h"
+#include "sources/VideoSync.h"
 
 class CCorvixGameSourceXML_src;
 class CKRXMLParser2;
@@ -196,6 +198,27 @@ private:
     // The region written into the last object XML and sent to the engine object.
     HRESULT ApplyRegionOfInterest();
     CVideoPlaceConfig* FindSceneById(const CString& id) const;
+
+    // --- Property interface: the source's dispatcher, its queries and device controls.
+    // A request with change events for the items that show the source; 'value' is
+    // read on a set and replaced by the answer on a get.
+    HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // A set on the source alone (the value is copied; nothing is written back).
+    HRESULT SetProperty(const wchar_t* name, const wchar_t* value, int level);
+    // The source's names; HRESULT_FROM_WIN32(ERROR_NOT_FOUND) for a name it does not know.
+    HRESULT DispatchSourceProperty(const wchar_t* name, CString& value, int get, int level);
+    // Names without "prop:": settings remembered per device, statistics, the sync
+    // group, run-time queries and the controls of a capture device.
+    HRESULT DispatchSourceQuery(const wchar_t* name, CString& value, int get, int level);
+    // True when an item that shows the source has subscribers under the empty name.
+    bool AnyItemHasEventHandlers();
+    // The main window's remembered settings of this device, created when missing;
+    // null without a main window.
+    CVideoPlaceGlobalCam* GetDeviceSettings();
+
+    CSyncGroupLink m_syncGroup{this};
+    bool m_syncable = false;  // the source can play in a sync group
+    // --- end of the property interface block
 };
 
 // A new source in 'place' (released first). The constructor's failure is returned
