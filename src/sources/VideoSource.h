@@ -186,19 +186,6 @@ public:
 
     std::unique_ptr<CWnd> m_controlHost;    // hosts the web-browser control of a page
 
-private:
-    HRESULT BuildEngineObjectOfType(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
-    HRESULT WriteCommonAttributes(CKRXMLParser2& xml);
-    HRESULT WriteScreenAttributes(CKRXMLParser2& xml, const CString& path, uint32_t& type);
-    HRESULT WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameSourceXML_src& game);
-    HRESULT WriteSceneAttributes(CKRXMLParser2& xml, uint32_t type);
-    HRESULT BuildPictureObject(CKRXMLParser2& xml, const CString& path);
-    HRESULT CreateEngineObject(CKRXMLParser2& xml, const void* pixels, bool partial);
-    HRESULT FinishEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
-    // The region written into the last object XML and sent to the engine object.
-    HRESULT ApplyRegionOfInterest();
-    CVideoPlaceConfig* FindSceneById(const CString& id) const;
-
     // --- Property interface: the source's dispatcher, its queries and device controls.
     // A request with change events for the items that show the source; 'value' is
     // read on a set and replaced by the answer on a get.
@@ -212,13 +199,26 @@ private:
     HRESULT DispatchSourceQuery(const wchar_t* name, CString& value, int get, int level);
     // True when an item that shows the source has subscribers under the empty name.
     bool AnyItemHasEventHandlers();
-    // The main window's remembered settings of this device, created when missing;
+    // The camera record of this device in the presentation, created when missing;
     // null without a main window.
     CVideoPlaceGlobalCam* GetDeviceSettings();
 
     CSyncGroupLink m_syncGroup{this};
     bool m_syncable = false;  // the source can play in a sync group
     // --- end of the property interface block
+
+private:
+    HRESULT BuildEngineObjectOfType(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    HRESULT WriteCommonAttributes(CKRXMLParser2& xml);
+    HRESULT WriteScreenAttributes(CKRXMLParser2& xml, const CString& path, uint32_t& type);
+    HRESULT WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameSourceXML_src& game);
+    HRESULT WriteSceneAttributes(CKRXMLParser2& xml, uint32_t type);
+    HRESULT BuildPictureObject(CKRXMLParser2& xml, const CString& path);
+    HRESULT CreateEngineObject(CKRXMLParser2& xml, const void* pixels, bool partial);
+    HRESULT FinishEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    // The region written into the last object XML and sent to the engine object.
+    HRESULT ApplyRegionOfInterest();
+    CVideoPlaceConfig* FindSceneById(const CString& id) const;
 };
 
 // A new source in 'place' (released first). The constructor's failure is returned
