@@ -11,13 +11,17 @@
 
 #include "model/VideoItemPlace.h"
 #include "model/VideoItemPreset.h"
+#include "interfaces/RenderEngine.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
+#include "scenes/VideoItemCefOverlayCB.h"
+#include "sources/PanoramaNavigate.h"
 
 class CCorvixMavrenDlg;
+class CCorvixMavrenView;
 class CVideoPlaceConfig;
 class CVideoSource;
 
@@ -163,7 +167,35 @@ public:
     CVideoPlaceConfig* m_scene = nullptr;  // no reference
     std::atomic<CCorvixMavrenDlg*> m_owner{nullptr};
 
+    // ---- Overlays, panorama navigation and view queries ----
+    // The browser object drawn over the item: "OverlayURL", or for a media file
+    // with "ShowPosition" the local page showing the playback position. S_OK.
+    HRESULT UpdateFileOverlay();
+    // Sends "OverlayConfig" (or the playback position) to the overlay page: S_OK
+    // when sent, 1 when it did not change, E_UNEXPECTED without an overlay page.
+    HRESULT SetOverlayConfiguration();
+    // Forgets the last configuration sent, so a reloaded page gets it again.
+    void ClearOverlayState();
+    // Creates or drops the navigator by "pan".
+    HRESULT UpdatePanoramaNavigator();
+    // The first shown view whose scene is the item's, directly or through a group
+    // item; no reference taken.
+    CCorvixMavrenView* FindPreviewView();
+    // The primary view's scene holds the item, directly or through a group item.
+    bool IsInPrimaryView();
+
+    ComPtr<CPanoramaNavigate> m_panoramaNavigator;  // while "pan" is set
+    ComPtr<CVideoItemCefOverlayCB> m_overlayCallback;
+    ComPtr<IRenderEngineObject> m_overlayObject;
+    CriticalSection m_overlayLock;  // guards the last overlay configuration
+    CString m_lastOverlayConfig;
+    int32_t m_activeChild = 0;  // 1-based index of the child shown in the item's place; 0 none
+
 private:
+    void RemoveFileOverlay();
+    HRESULT ShowFileOverlay();
+    void ReleasePanoramaNavigator();
+
     int32_t AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from);
     template <class T> T& PresetAware(int32_t flag, T CVideoItemPresetConfig::*inPreset, T CVideoItemPlace::*own);
 };
