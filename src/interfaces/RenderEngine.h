@@ -17,7 +17,7 @@
 // - IRenderEngineObject: SetObjectXml is entry 26 (its second argument is 0). The
 //   typed parameter entries follow the same layout (GetIntParameter 7,
 //   SetIntParameter 8, SetUIntParameter 9, GetInt64Parameter 10,
-//   SetInt64Parameter 11, SetParameter 16); GetSizeParameter and
+//   SetInt64Parameter 11, GetParameter 15, SetParameter 16); GetSizeParameter and
 //   SetParameterObject follow at 21 and 22, BindObject follows SetObjectXml (27).
 #pragma once
 
@@ -43,7 +43,8 @@ struct IRenderEngineObject : public IUnknown {
     CORVIX_RESERVED_SLOT(12)
     CORVIX_RESERVED_SLOT(13)
     CORVIX_RESERVED_SLOT(14)
-    CORVIX_RESERVED_SLOT(15)
+    // "fx", "fy", "fu", "fv": the part of the object's texture in use, as text.
+    virtual HRESULT STDMETHODCALLTYPE GetParameter(BSTR name, BSTR* value) = 0;                    // 15
     virtual HRESULT STDMETHODCALLTYPE SetParameter(BSTR name, BSTR value) = 0;                     // 16
     CORVIX_RESERVED_SLOT(17)
     CORVIX_RESERVED_SLOT(18)

@@ -81,7 +81,6 @@ public:
     std::map<CString, CString> m_htmlPages;           // "html:" key -> page (inline HTML or location)
     std::map<CString, CString> m_htmlUrls;            // "htmlurl:" key -> base address
     std::map<CString, CString> m_htmlParams;          // "htmlparams:" key -> window parameters
-    ComPtr<IRenderEngine> m_renderEngine;
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects
     struct UiEventQueue {
         CriticalSection lock;
@@ -90,6 +89,10 @@ public:
         bool postPending = false;
         HWND window = nullptr;
     } m_uiEvents;
+    // ---- What the items' render objects use of the main window ----
+    ComPtr<IRenderEngine> m_renderEngine;
+    int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
+    int32_t m_outlineInvisible = 0;         // written into the items' outlines
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

@@ -6,9 +6,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/Matrix4.h"
+#include "interfaces/RenderEngine.h"
+#include "model/ShaderEntry.h"
 #include "model/VideoItemPlace.h"
 #include "model/VideoItemPreset.h"
 #include "interfaces/RenderEngine.h"
@@ -19,6 +23,7 @@
 #include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoItemCefOverlayCB.h"
 #include "sources/PanoramaNavigate.h"
+#include "scenes/VideoItemRenderListener.h"
 
 class CCorvixMavrenDlg;
 class CCorvixMavrenView;
@@ -186,10 +191,47 @@ public:
 
     ComPtr<CPanoramaNavigate> m_panoramaNavigator;  // while "pan" is set
     ComPtr<CVideoItemCefOverlayCB> m_overlayCallback;
-    ComPtr<IRenderEngineObject> m_overlayObject;
     CriticalSection m_overlayLock;  // guards the last overlay configuration
     CString m_lastOverlayConfig;
-    int32_t m_activeChild = 0;  // 1-based index of the child shown in the item's place; 0 none
+    // ---- Render-object XML: the texts and engine objects the item is drawn with ----
+    // Under the owner's scene lock: rebuilds the texts (or the active child's) while
+    // the item holds a use of its source, else empties them; then hands text A to
+    // every render listener.
+    HRESULT UpdateRenderObject();
+    HRESULT BuildRenderObjectXml();
+    // The per-frame path: pushes changed registers to the scene object and
+    // rebuilds only when the registers baked into the main object changed (then 1).
+    HRESULT UpdatePostProcessRegisters();
+    void UpdateColorMatrices();
+    // The own registers, the stored registers of the indexed passes, and the
+    // post-processing register text.
+    void BuildRegisterTexts();
+    void RefreshLook();
+    void SetHighlight(int32_t state);
+    int32_t GetAnimatedAlpha();
+    HRESULT AddRenderListener(IVideoItemRenderListener* listener);
+    void RemoveRenderListener(IVideoItemRenderListener* listener);
+
+    Matrix4 m_colorMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    CString m_objectXml;          // A: the main object (sizealign 1), bars and overlay
+    CString m_objectXmlUnaligned; // B: the same with sizealign 0
+    CString m_outlineXml;
+    CString m_ownRegisters;
+    CString m_postProcessRegisters;
+    std::vector<ShaderEntry> m_shaderPasses;  // of the last build
+    int32_t m_effectPassIndex = -1, m_panoramaPassIndex = -1, m_edgeEffectPassIndex = -1, m_maskPassIndex = -1;
+    std::map<CString, ComPtr<CVideoItem>> m_effectAuxItems;  // by resource file
+    ComPtr<IRenderEngineObject> m_sceneObject;  // runs all passes but the last
+    CString m_lastSceneObjectXml;
+    std::vector<ComPtr<IVideoItemRenderListener>> m_renderListeners;
+    // The item's own enter/exit transition, driven by its scene.
+    int32_t m_itemTransitionRunning = 0;
+    float m_itemTransitionRegisters[2][4] = {};
+    // Kept here for the render object until the item's binding and overlay code
+    // brings the rest of their handling.
+    int32_t m_activeChild = 0;  // 1-based into m_children; 0 none
+    ComPtr<CVideoItem> m_maskItem;
+    ComPtr<IRenderEngineObject> m_overlayObject;
 
 private:
     void RemoveFileOverlay();

@@ -128,7 +128,7 @@ HRESULT CVideoItem::UpdateFileOverlay()
         m_showPosition && (!m_overlayUrl.IsEmpty() || (m_source && m_source->m_type == kSourceMediaFile &&
                                                        HasMediaLoaded(m_source.Get())));
     if (!wanted || FAILED(ShowFileOverlay())) RemoveFileOverlay();
-    // SEAM: the render object is rebuilt here (the overlay is drawn over the item).
+    UpdateRenderObject();  // draws the overlay over the item, or no more
     return S_OK;
 }
 

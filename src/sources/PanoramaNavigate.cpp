@@ -72,9 +72,8 @@ HRESULT CPanoramaNavigate::SendInputMessage(DWORD, UINT message, WPARAM wParam, 
 
 void CPanoramaNavigate::PushRegisters()
 {
-    // SEAM: the item's per-frame register update (the render-object build) pushes
-    // the new "pan_config" registers; until that build exists the values wait in
-    // the item for its next build.
+    // The per-frame register update carries the new angles to the panorama pass.
+    m_item->UpdatePostProcessRegisters();
 }
 
 LRESULT CPanoramaNavigate::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
