@@ -3,20 +3,18 @@
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
+#include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
-#include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/Unknown.h"
-#include "scenes/ObjectXmlText.h"
+#include "scenes/OwnedItem.h"
 #include "scenes/VideoItem.h"
-#include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
 CString ReadFixture(const wchar_t* name)
 {
-
     const std::string bytes = ReadFileBytes(CString(L"data\\") + name);
     return CString(std::wstring(bytes.begin(), bytes.end()));
 }
@@ -28,18 +26,11 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-        dlg.m_mixerSize = {1920, 1080};
-        CVideoPlaceConfig::CreateInstance(scene);
-        CreateVideoItem(item);
-        scene->m_items.push_back(item);
-        item->BindOwnerFromSource(scene);
-        scene->BindOwner(&dlg);
         item->m_objectId = L"obj-item-1";
         item->m_holdsSourceUse = 1;
         CVideoSource& source = *item->m_source;
         source.m_type = kSourceMediaFile;
         source.m_objectId = L"obj-video-7";
-        source.m_nativeSize = {1920, 1080};
         ASSERT_EQ(dlg.m_renderEngine->CreateObject(BStr(L"<object id=\"obj-video-7\" type=\"video\">"
                                                         L"<bitmapinfoheader biWidth=\"1920\" biHeight=\"1080\" /></object>"),
                                                    nullptr, source.m_engineObject.Put()),
@@ -62,16 +53,16 @@ protected:
     // The engine's record of the item's scene object; null when it has none.
     ComPtr<IStandinControl> SceneObjectRecord() const { return ControlOf(item->m_sceneObject.Get()); }
 
-    CCorvixMavrenDlg dlg;
-    ComPtr<CVideoPlaceConfig> scene;
-    ComPtr<CVideoItem> item;
+    OwnedItem owned;
+    CCorvixMavrenDlg& dlg = owned.dlg;
+    ComPtr<CVideoItem>& item = owned.item;
 };
 
 using VideoItemRenderXml = RenderedItem;
 
 TEST_F(VideoItemRenderXml, PlainItemDrawsItsSourceInOnePassWithBarsAndOutline)
 {
-    std::copy_n(std::begin({0.125f, 0.0f, 0.875f, 1.0f}), 4, item->m_position);  // 4:3 on the output
+    owned.SetPosition({0.125f, 0, 0.875f, 1});  // 4:3 on the output
     item->m_border = static_cast<int32_t>(0x80102030u);
     item->m_alpha = 200;
     item->m_pixAlign = 1;
@@ -202,6 +193,54 @@ TEST_F(VideoItemRenderXml, VideoLevelsAreExpandedOncePerReason)
     item->RefreshLook();
     EXPECT_NEAR(item->m_colorMatrix.At(0, 0), gain * gain, 1e-5f);
     EXPECT_NEAR(item->m_colorMatrix.At(3, 0), expand(expand(0)), 1e-5f);
+}
+
+TEST_F(VideoItemRenderXml, CameraThatKeysItselfTurnsTheItemsKeyOff)
+{
+    CVideoSource& source = *item->m_source;
+    ASSERT_EQ(source.m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    item->m_keyChromaKey = 1;
+    ASSERT_EQ(item->UpdateTransform(), S_OK);
+    EXPECT_EQ(Shaders(), (std::vector<CString>{L"{ccshader_chromakeynocc}", L"internal:alphasmoothing5"}));
+
+    ASSERT_EQ(ScriptStandin(ControlOf(source.m_sourceGraph.Get()).Get(), L"node:Effect:TriDefSmartCam",
+                            L"IGraphNodeParameters"),
+              S_OK);
+    ASSERT_EQ(item->UpdateTransform(), S_OK);
+    EXPECT_EQ(Shaders(), std::vector<CString>{L"{ccshader_nokeynocc}"});
+}
+
+TEST_F(VideoItemRenderXml, PanoramaTransitionAndMaskPasses)
+{
+    item->m_pan = 1;
+    item->m_panConfig[1] = 0.5f;
+    item->m_panConfig[2] = 0.25f;
+    item->m_itemTransitionRunning = 1;
+    item->m_transitionId = L"wipe";
+    item->m_edgeEffectMaskMode = 3;
+    ASSERT_HRESULT_SUCCEEDED(CreateVideoItem(item->m_maskItem));
+    CVideoSource& mask = *item->m_maskItem->m_source;
+    mask.m_objectId = L"obj-mask-3";
+    ASSERT_EQ(dlg.m_renderEngine->CreateObject(BStr(L"<object id=\"obj-mask-3\" type=\"bitmap\" />"), nullptr,
+                                               mask.m_engineObject.Put()),
+              S_OK);
+    ASSERT_EQ(ScriptStandin(ControlOf(mask.m_engineObject.Get()).Get(), L"answer:fu", L"0.5"), S_OK);
+    ASSERT_EQ(item->UpdateTransform(), S_OK);
+    EXPECT_EQ(Shaders(), (std::vector<CString>{L"{shader_panorama}", L"{pixshader-transition-wipe}",
+                                               L"{shader_maskedgebitmap_showmask}"}));
+    EXPECT_EQ(item->m_shaderPasses[0].registers, CString(L"0,1.0000000000,0.5000000000,0.2500000000,0"));
+    EXPECT_EQ(item->m_shaderPasses[2].registers,
+              CString(L"0,0.0000000000,0.0000000000,0.5000000000,1.0000000000|1,1920,1080,0,0"));
+    EXPECT_EQ(item->m_shaderPasses[2].resources, CString(L"obj-mask-3"));
+
+    // Hidden content (drawn with alpha 0) with its transition over: the mask is no
+    // longer shown.
+    item->m_itemTransitionRunning = 0;
+    item->m_visible = 0;
+    item->m_source->m_type = kSourceWebPage;
+    ASSERT_EQ(item->UpdateTransform(), S_OK);
+    EXPECT_EQ(Shaders(),
+              (std::vector<CString>{L"{ccshader_nokeycc}", L"{shader_panorama}", L"{shader_maskedgebitmap}"}));
 }
 
 TEST_F(VideoItemRenderXml, HiddenItemsDrawNothingExceptContentThatMustKeepRendering)
