@@ -53,7 +53,8 @@ int CVideoSourcePlace::FindCurrentFileEntry(int32_t& repetition) const
 
 int CVideoSourcePlace::SelectFileEntry(size_t index, int32_t repetition)
 {
-    const FilePlaylistEntry& entry = m_fileList.at(index);
+    if (index >= m_fileList.size()) return 0;  // callers pass indexes from scripts too
+    const FilePlaylistEntry& entry = m_fileList[index];
     CString path, extra;
     int32_t current = 0;
     SplitCurrentItem(m_item, path, extra, current);

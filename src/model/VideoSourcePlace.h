@@ -39,7 +39,8 @@ public:
     void FormatFileList();
     // Index of the entry "item" names, and its repetition; -1 and 0 when none.
     int FindCurrentFileEntry(int32_t& repetition) const;
-    // 1 when the entry's path differs from the current one, else 0.
+    // 1 when the entry's path differs from the current one, else 0 (also for an
+    // index past the list, which changes nothing).
     int SelectFileEntry(size_t entry, int32_t repetition);
     // 0 nothing to play, 1 an entry with another path became current, 2 one with the same path.
     int PlayNextFileEntry();

@@ -77,6 +77,8 @@ TEST(FilePlaylist, CurrentEntryIsMatchedOnPathAndExtra)
     source.m_inPoint = 33;
     EXPECT_EQ(source.SelectFileEntry(0, 1), 0);
     EXPECT_EQ(source.m_inPoint, 33);
+    EXPECT_EQ(source.SelectFileEntry(3, 0), 0);
+    EXPECT_EQ(source.m_item, L"a.mp4*cfg*1");
 }
 
 TEST(FilePlaylist, StoreWritesTheListBackInItsOwnForm)
