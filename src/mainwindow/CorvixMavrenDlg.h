@@ -3,10 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+#include <vector>
 
+#include "interfaces/RenderEngine.h"
+#include "mainwindow/AppEventQueue.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
+
+class CVideoDlg;
+class CVideoItem;
 
 class CCorvixMavrenDlg : public CDialog {
 public:
@@ -37,6 +46,26 @@ public:
     SceneKey m_firstViewScene{0, CString()};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
+
+    // --- Scenes, presets and the views that show them -------------------------
+    // The first view is the primary view.
+    CVideoDlg* GetPrimaryView() const { return m_views.empty() ? nullptr : m_views.front().get(); }
+    // The first view's key is clamped to the last user scene; a later view whose
+    // key repeats an earlier view's shows no scene.
+    void SyncSceneSelection();
+
+    CAppEventQueue m_appEvents;
+    ComPtr<IRenderEngine> m_renderEngine;
+    std::vector<std::unique_ptr<CVideoDlg>> m_views;  // index order
+    // Items in a preset transition; the composition thread advances them.
+    std::list<ComPtr<CVideoItem>> m_animatingItems;
+    std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
+    int32_t m_sceneMaxCount = 0;            // "scenemaxcount"; below 1 no limit
+    int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
+    int32_t m_enableGameSources = 1;        // "enablegs"
+    int32_t m_msaaSamples = 1;              // "msaa"
+    int32_t m_msaaQuality = 0;
+    CString m_mlaa = L"0";                  // "mlaa"
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

@@ -163,6 +163,16 @@ public:
     CVideoPlaceConfig* m_scene = nullptr;  // no reference
     std::atomic<CCorvixMavrenDlg*> m_owner{nullptr};
 
+    // --- The item's own show/hide effect, started by a scene preset change ----
+    // Two four-float shader registers: {start value, second value, direction
+    // (+1 showing, -1 hiding), complement (1 - start value)} and {two random
+    // values in [0, 1], 0, 0}; the effect starts at m_effectStartTime (engine
+    // clock, 100 ns) and lasts the item's "transitiontime".
+    float m_effectRegisters[2][4] = {};
+    int64_t m_effectStartTime = 0;
+    int64_t m_effectReserved = 0;  // cleared with every new effect
+    int32_t m_effectRunning = 0;
+
 private:
     int32_t AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from);
     template <class T> T& PresetAware(int32_t flag, T CVideoItemPresetConfig::*inPreset, T CVideoItemPlace::*own);
