@@ -17,7 +17,9 @@
 //
 // Script keys (Script, or ScriptNext for objects created later):
 //   "hr:<Operation>"   the operation fails with that HRESULT ("0x80004005")
-//   "answer:<path>"    what a parameter read answers, whatever was set
+//   "answer:<path>"    what a parameter read answers, whatever was set; an
+//                      object's "fx", "fy", "fu", "fv" answer 0, 0, 1, 1 unless
+//                      set or scripted (the whole texture in use)
 //   "streams"          graph: source stream count     "pin:<n>" subtype GUID of stream n
 //   "node:<name>"      graph: GetNode answers a node offering the listed interfaces
 //                      ("IGraphNodeParameters,INoiseSuppressionSettings,IEffectControl,IBaseFilter")

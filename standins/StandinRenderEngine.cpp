@@ -88,13 +88,19 @@ public:
     {
         return m_parameters.Set(L"SetInt64Parameter", name, L"%I64d", value);
     }
+    STDMETHODIMP GetParameter(BSTR name, BSTR* value) override
+    {
+        const HRESULT read = m_parameters.GetText(L"GetParameter", name, value);
+        if (read != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return read;
+        // An object draws its whole texture unless a test says otherwise.
+        const CString key = standin::Text(name);
+        if (key == L"fx" || key == L"fy") return standin::CopyOut(L"0", value);
+        if (key == L"fu" || key == L"fv") return standin::CopyOut(L"1", value);
+        return read;
+    }
     STDMETHODIMP SetParameter(BSTR name, BSTR value) override
     {
         return m_parameters.Set(L"SetParameter", name, L"%s", standin::Text(value));
-    }
-    STDMETHODIMP GetParameter(BSTR name, BSTR* value) override
-    {
-        return m_parameters.GetText(L"GetParameter", name, value);
     }
     // A frame of the size the XML gives, filled with one grey.
     STDMETHODIMP GetSnapshot(BITMAPINFOHEADER** dib) override

@@ -17,11 +17,10 @@
 // - IRenderEngineObject: SetObjectXml is entry 26 (its second argument is 0). The
 //   typed parameter entries follow the same layout (GetIntParameter 7,
 //   SetIntParameter 8, SetUIntParameter 9, GetInt64Parameter 10,
-//   SetInt64Parameter 11, SetParameter 16); GetSizeParameter and
+//   SetInt64Parameter 11, GetParameter 15, SetParameter 16); GetSizeParameter and
 //   SetParameterObject follow at 21 and 22, BindObject follows SetObjectXml (27).
-// - IRenderEngineObject: GetParameter (a named value as text) takes entry 15 as on
-//   the engine; GetSnapshot takes entry 23 and answers the last rendered frame as
-//   a packed DIB (header, then bottom-up rows) in task memory.
+// - IRenderEngineObject: GetSnapshot takes entry 23 and answers the last rendered
+//   frame as a packed DIB (header, then bottom-up rows) in task memory.
 #pragma once
 
 #include <objbase.h>
@@ -46,6 +45,7 @@ struct IRenderEngineObject : public IUnknown {
     CORVIX_RESERVED_SLOT(12)
     CORVIX_RESERVED_SLOT(13)
     CORVIX_RESERVED_SLOT(14)
+    // "fx", "fy", "fu", "fv": the part of the object's texture in use, as text.
     virtual HRESULT STDMETHODCALLTYPE GetParameter(BSTR name, BSTR* value) = 0;                    // 15
     virtual HRESULT STDMETHODCALLTYPE SetParameter(BSTR name, BSTR value) = 0;                     // 16
     CORVIX_RESERVED_SLOT(17)

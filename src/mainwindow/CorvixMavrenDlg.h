@@ -10,6 +10,7 @@
 
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/AppEventQueue.h"
+#include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
@@ -47,6 +48,11 @@ public:
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
 
+    // ---- What the items' render objects use of the main window ----
+    ComPtr<IRenderEngine> m_renderEngine;
+    int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
+    int32_t m_outlineInvisible = 0;         // written into the items' outlines
+
     // --- Scenes, presets and the views that show them -------------------------
     // The first view is the primary view.
     CVideoDlg* GetPrimaryView() const { return m_views.empty() ? nullptr : m_views.front().get(); }
@@ -55,7 +61,6 @@ public:
     void SyncSceneSelection();
 
     CAppEventQueue m_appEvents;
-    ComPtr<IRenderEngine> m_renderEngine;
     std::vector<std::unique_ptr<CVideoDlg>> m_views;  // index order
     // Items in a preset transition; the composition thread advances them.
     std::list<ComPtr<CVideoItem>> m_animatingItems;

@@ -30,15 +30,15 @@ float RandomUnit() { return float(std::rand()) / float(RAND_MAX); }
 
 void StartEffect(CVideoItem& item, float startValue, float direction, int64_t startTime)
 {
-    item.m_effectRegisters[0][0] = startValue;
-    item.m_effectRegisters[0][1] = startValue;
-    item.m_effectRegisters[0][2] = direction;
-    item.m_effectRegisters[0][3] = 1.0f - startValue;
-    item.m_effectRegisters[1][0] = RandomUnit();
-    item.m_effectRegisters[1][1] = RandomUnit();
+    item.m_itemTransitionRegisters[0][0] = startValue;
+    item.m_itemTransitionRegisters[0][1] = startValue;
+    item.m_itemTransitionRegisters[0][2] = direction;
+    item.m_itemTransitionRegisters[0][3] = 1.0f - startValue;
+    item.m_itemTransitionRegisters[1][0] = RandomUnit();
+    item.m_itemTransitionRegisters[1][1] = RandomUnit();
     item.m_effectStartTime = startTime;
     item.m_effectReserved = 0;
-    item.m_effectRunning = 1;
+    item.m_itemTransitionRunning = 1;
 }
 
 // The item switches from its from state to its new values at 'start'.
@@ -78,11 +78,12 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
         if (animate && clock && SUCCEEDED(clock->GetTime(&now))) SchedulePresetAnimation(now ? now : 1);
 
         for (const ComPtr<CVideoItem>& item : items) {
-            // Still to come with the item's render-object XML: the look refresh for
-            // items with preset-aware alpha or colour correction, and the render
-            // object rebuild for the visibility alone.
-            if (AnimatesPlacement(*item)) item->UpdateTransform();
+            const bool look = AnimatesLook(*item);
+            const bool placement = AnimatesPlacement(*item);
+            if (look) item->RefreshLook();
+            if (placement) item->UpdateTransform();
             if (item->m_visibleAn) {
+                if (!look && !placement) item->UpdateRenderObject();
                 // Still to come with the source connection: the source's volume follows.
                 visibilityChanged = true;
             }
@@ -124,7 +125,7 @@ void CVideoPlaceConfig::SchedulePresetAnimation(int64_t now)
             StartEffect(*item, 0.0f, 1.0f, end - int64_t(item->m_transitionTime) * kUnitsPerMs);
             item->m_transitionFlags = 0;  // the new values hold while the effect plays
         } else {
-            item->m_effectRunning = 0;
+            item->m_itemTransitionRunning = 0;
             ScheduleSwitch(*item, end, kTransitionPresetValues | kTransitionVisible, now);
         }
     }
@@ -134,13 +135,13 @@ void CVideoPlaceConfig::SchedulePresetAnimation(int64_t now)
             StartEffect(*item, 1.0f, -1.0f, moveStart);
             ScheduleSwitch(*item, moveStart + int64_t(item->m_transitionTime) * kUnitsPerMs, kTransitionPresetValues, now);
         } else {
-            item->m_effectRunning = 0;
+            item->m_itemTransitionRunning = 0;
             ScheduleSwitch(*item, moveStart, kTransitionPresetValues | kTransitionVisible, now);
         }
     }
     const std::string easing = ToUtf8(m_presetTransitionCurve);
     for (CVideoItem* item : moving) {
-        item->m_effectRunning = 0;
+        item->m_itemTransitionRunning = 0;
         item->m_transitionStart = moveStart;
         item->m_transitionDuration = moveTime;
         item->m_transitionMode = kTransitionEase;

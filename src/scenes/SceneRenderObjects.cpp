@@ -37,8 +37,7 @@ CString CVideoPlaceConfig::GetObjectDupRenderId() const { return FormatString(L"
 void CVideoPlaceConfig::GetItemsRenderXml(CString& xml)
 {
     xml.Empty();
-    // Still to come with the item's render-object XML: each item's size-aligned
-    // text is appended here, in drawing order.
+    for (const ComPtr<CVideoItem>& item : m_items) xml += item->m_objectXml;
 }
 
 void CVideoPlaceConfig::BuildSceneObjectsXml(CString& sceneXml, CString& header, CString& objectsXml, CString& dupXml)

@@ -49,6 +49,7 @@ CVideoItem::CVideoItem(HRESULT* result) : CUnknown(L"scene item", nullptr)
     }
     if (FAILED(MakeUniqueObjectId(m_objectId))) m_objectId.Empty();
     if (FAILED(MakeUniqueObjectId(m_overlayObjectId))) m_overlayObjectId.Empty();
+    UpdateColorMatrices();
 }
 
 CVideoItem::~CVideoItem()
@@ -196,7 +197,8 @@ void CVideoItem::ApplyPinnedLook(PinnedLookCallback callback)
             other->GetPresetHue() = GetPresetHue();
             other->GetPresetSaturation() = GetPresetSaturation();
             other->m_ccDynamicRange = m_ccDynamicRange;
-            // The colour matrix is rebuilt from these by the render-object build.
+            other->m_colorMatrix = m_colorMatrix;
+            other->UpdateColorMatrices();
         }
         if (source.m_keyPin) {
             other->m_keyAntialiasing = m_keyAntialiasing;

@@ -6,9 +6,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/Matrix4.h"
+#include "interfaces/RenderEngine.h"
+#include "model/ShaderEntry.h"
 #include "model/VideoItemPlace.h"
 #include "model/VideoItemPreset.h"
 #include "platform/ComPtr.h"
@@ -16,6 +20,7 @@
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
+#include "scenes/VideoItemRenderListener.h"
 
 class CCorvixMavrenDlg;
 class CVideoPlaceConfig;
@@ -163,15 +168,53 @@ public:
     CVideoPlaceConfig* m_scene = nullptr;  // no reference
     std::atomic<CCorvixMavrenDlg*> m_owner{nullptr};
 
-    // --- The item's own show/hide effect, started by a scene preset change ----
-    // Two four-float shader registers: {start value, second value, direction
-    // (+1 showing, -1 hiding), complement (1 - start value)} and {two random
-    // values in [0, 1], 0, 0}; the effect starts at m_effectStartTime (engine
-    // clock, 100 ns) and lasts the item's "transitiontime".
-    float m_effectRegisters[2][4] = {};
+    // ---- Render-object XML: the texts and engine objects the item is drawn with ----
+    // Under the owner's scene lock: rebuilds the texts (or the active child's) while
+    // the item holds a use of its source, else empties them; then hands text A to
+    // every render listener.
+    HRESULT UpdateRenderObject();
+    HRESULT BuildRenderObjectXml();
+    // The per-frame path: pushes changed registers to the scene object and
+    // rebuilds only when the registers baked into the main object changed (then 1).
+    HRESULT UpdatePostProcessRegisters();
+    void UpdateColorMatrices();
+    // The own registers, the stored registers of the indexed passes, and the
+    // post-processing register text.
+    void BuildRegisterTexts();
+    void RefreshLook();
+    void SetHighlight(int32_t state);
+    int32_t GetAnimatedAlpha();
+    HRESULT AddRenderListener(IVideoItemRenderListener* listener);
+    void RemoveRenderListener(IVideoItemRenderListener* listener);
+
+    Matrix4 m_colorMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    CString m_objectXml;          // A: the main object (sizealign 1), bars and overlay
+    CString m_objectXmlUnaligned; // B: the same with sizealign 0
+    CString m_outlineXml;
+    CString m_ownRegisters;
+    CString m_postProcessRegisters;
+    std::vector<ShaderEntry> m_shaderPasses;  // of the last build
+    int32_t m_effectPassIndex = -1, m_panoramaPassIndex = -1, m_edgeEffectPassIndex = -1, m_maskPassIndex = -1;
+    std::map<CString, ComPtr<CVideoItem>> m_effectAuxItems;  // by resource file
+    ComPtr<IRenderEngineObject> m_sceneObject;  // runs all passes but the last
+    CString m_lastSceneObjectXml;
+    std::vector<ComPtr<IVideoItemRenderListener>> m_renderListeners;
+    // The item's own enter/exit transition, driven by its scene.
+    int32_t m_itemTransitionRunning = 0;
+    float m_itemTransitionRegisters[2][4] = {};
+    // Kept here for the render object until the item's binding and overlay code
+    // brings the rest of their handling.
+    int32_t m_activeChild = 0;  // 1-based into m_children; 0 none
+    ComPtr<CVideoItem> m_maskItem;
+    ComPtr<IRenderEngineObject> m_overlayObject;
+
+    // --- The item's own show/hide effect as a scene preset change starts it ----
+    // It uses the item transition's running flag and registers: {start value,
+    // second value, direction (+1 showing, -1 hiding), complement (1 - start
+    // value)} and {two random values in [0, 1], 0, 0}; it starts at
+    // m_effectStartTime (engine clock, 100 ns) and lasts the item's "transitiontime".
     int64_t m_effectStartTime = 0;
     int64_t m_effectReserved = 0;  // cleared with every new effect
-    int32_t m_effectRunning = 0;
 
 private:
     int32_t AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from);

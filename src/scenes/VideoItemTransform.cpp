@@ -459,5 +459,5 @@ HRESULT CVideoItem::UpdateTransform()
             }
         }
     }
-    return S_OK;
+    return UpdateRenderObject();
 }

@@ -122,14 +122,14 @@ TEST_F(ScenePreset, AppearingDisappearingAndMovingItemsEndTogetherOnTheEngineClo
 
     ASSERT_EQ(scene->ApplyPreset(preset), S_OK);
     // The show effect lasts 1000 ms: the 500 ms moves wait so that all end at now + 1000 ms.
-    EXPECT_EQ(appearing->m_effectRunning, 1);
+    EXPECT_EQ(appearing->m_itemTransitionRunning, 1);
     EXPECT_EQ(appearing->m_effectStartTime, kNow);
-    EXPECT_EQ(appearing->m_effectRegisters[0][2], 1.0f);
+    EXPECT_EQ(appearing->m_itemTransitionRegisters[0][2], 1.0f);
     EXPECT_EQ(appearing->m_transitionFlags, 0u);
     EXPECT_EQ(moving->m_transitionStart, kNow + 500 * kMs);
     EXPECT_EQ(moving->m_transitionStart + moving->m_transitionDuration, kNow + 1000 * kMs);
     EXPECT_EQ(moving->m_transitionMode, kTransitionEase);
-    EXPECT_EQ(disappearing->m_effectRunning, 0);
+    EXPECT_EQ(disappearing->m_itemTransitionRunning, 0);
     EXPECT_EQ(disappearing->m_transitionStart, kNow + 500 * kMs);
     EXPECT_EQ(disappearing->m_transitionMode, kTransitionStep);
     EXPECT_EQ(hidden->m_transitionFlags, 0u);  // hidden in both: no move
