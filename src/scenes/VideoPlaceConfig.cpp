@@ -10,7 +10,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 CVideoPlaceConfig::CVideoPlaceConfig() : CUnknown(L"scene", nullptr)
 {
@@ -133,7 +133,7 @@ void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
     const ComPtr<CVideoItem> held(item);
     m_items.remove_if([item](const ComPtr<CVideoItem>& entry) { return entry.Get() == item; });
     item->BindOwnerFromSource(GetHoldingScene());
-    for (CVideoDlg* view : ViewsShowingScene()) view->ForgetItem(item);
+    for (CCorvixMavrenView* view : ViewsShowingScene()) view->ForgetItem(item);
 }
 
 bool CVideoPlaceConfig::FindItemByGuid(ComPtr<CVideoItem>& found, const GUID& id, bool searchGroups)

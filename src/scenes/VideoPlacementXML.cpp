@@ -11,7 +11,7 @@
 #include "model/RecordCollections.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 

@@ -1,12 +1,17 @@
-// GDI+ for the picture code: started once per process on first use (it stays up
-// until the end), and a scope owner for its bitmaps.
+// The one GDI+ start of the process, shared by everything that decodes or draws
+// pictures through it, and a scope owner for its bitmaps.
 #pragma once
 
 #include <windows.h>
 
 #include <gdiplus.h>
 
-HRESULT EnsureGdiplusStarted();
+// Starts GDI+ on first use (version 1, its own background thread, no debug
+// callback); true while it runs. False once it was shut down for good, and
+// when the start fails (a later call tries again). Any thread.
+bool EnsureGdiplusStarted();
+// Ends GDI+ at process shut-down; no later call starts it again.
+void ShutdownGdiplusForGood();
 
 // Disposes a GDI+ bitmap at the end of a scope.
 class GdiplusBitmap {

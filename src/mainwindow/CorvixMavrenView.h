@@ -1,0 +1,52 @@
+// CCorvixMavrenView: one view of the studio (index 0 is the primary view). This
+// is the part of the view that the scene code reads: whether it exists and is
+// shown, its window and its current scene; the workspace, panel and page of a
+// view hang off it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "mainwindow/PropsDlg.h"
+#include "platform/ComPtr.h"
+#include "platform/Unknown.h"
+#include "scenes/SceneActivator.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "scenes/VideoPlacementXML.h"
+
+class CCorvixMavrenView : public IUnknown, public CUnknown {
+public:
+    CCorvixMavrenView() : CUnknown(L"view", nullptr) {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    // A new view in 'place', which releases what it held; E_OUTOFMEMORY when it
+    // cannot be allocated.
+    static HRESULT CreateInstance(ComPtr<CCorvixMavrenView>& place);
+
+    int32_t m_index = 0;
+    int32_t m_created = 0;  // its windows exist
+    int32_t m_shown = 0;    // on screen
+    HWND m_window = nullptr;
+    SceneKey m_sceneKey;
+    ComPtr<CVideoPlaceConfig> m_currentScene;  // the scene it shows; null for none
+
+    // ---- What the scenes ask of a view ----
+    // Shows the scene the key names in the scene list (none when it names none)
+    // and holds it active while it shows it.
+    HRESULT LoadScene(CVideoPlacementXML& scenes, const SceneKey& key);
+    // A view that exists and shows the scene.
+    bool ShowsScene(const CVideoPlaceConfig* scene) const { return m_created && scene && m_currentScene.Get() == scene; }
+    // The sources list of the view's scene; 0 clears its selection.
+    void RefreshSourcesList(int keepSelection);
+    void SelectItem(CVideoItem* item);
+    void ForgetItem(CVideoItem* item);
+    // Rebuilds the view's workspace objects from its scene's items.
+    void RebuildWorkspaceObjects();
+
+    std::vector<ComPtr<CVideoItem>> m_selection;
+    CPropsDlg m_props{*this};
+    CVideoPlaceConfigActivator m_sceneHolder;
+};
