@@ -11,12 +11,14 @@
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/AppEventQueue.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "model/ExtSourceEntry.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
 
 class CVideoItem;
+class CVideoSourcePlace;
 
 class CCorvixMavrenDlg : public CDialog {
 public:
@@ -112,6 +114,30 @@ public:
     int32_t m_msaaSamples = 1;              // "msaa"
     int32_t m_msaaQuality = 0;
     CString m_mlaa = L"0";                  // "mlaa"
+
+    // ---- Preloaded device and scene-file sources (MainDlgPreloadedSources.cpp) ----
+    using PreloadedSourceTable = std::map<CString, ExtSourceEntry>;
+    // Starts the shared engine object of a device or scene-file source under its
+    // object id; E_INVALIDARG for an empty id or one already in the table.
+    // 'pending' is set when the device graph still has to start.
+    HRESULT PreloadSource(PreloadedSourceTable& table, const CVideoSourcePlace& settings, bool& pending);
+    // Builds and starts the device graph of an entry (MainDlgDeviceSources.cpp).
+    HRESULT StartDeviceSource(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
+    PreloadedSourceTable m_preloadedSources;
+    // ---- end of preloaded sources ----
+
+    // What the sources' engine objects read of the window's settings.
+    CString m_audioOutputs[3];               // "sounddev" 0 to 2: audio output device texts
+    uint32_t m_soundControl = 0;             // "experimental:sndctrl"
+    ComPtr<IUnknown> m_audioObject;          // the outside audio object; none until start-up makes it
+    uint32_t m_screenCaptureModes = 0x1FE;   // allowed screen-capture modes, bit n for mode n
+    int32_t m_renderEngine3 = 1;             // also allows the engine's newer screen-capture objects
+    bool m_windows8 = true;                  // system version flags of start-up
+    bool m_windows10 = true;
+    uint32_t m_enableHtml = 1;               // "enablehtml": web-page sources may be shown
+    CriticalSection m_settingsLock;          // guards the game-capture pipe prefix
+    CString m_gameSourceUniqueId;            // "gsuniqueid": prefix of the game-capture pipe names
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

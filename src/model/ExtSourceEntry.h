@@ -28,6 +28,13 @@ public:
     uint32_t m_startState = 0;  // 0 not started, 1 started, 2 pending, 4 marked for a new start
     uint32_t m_progress = 0;
     uint32_t m_value = 0;
+    // ---- What a source on the device takes over when it connects ----
+    // Slots of m_objects.
+    enum ObjectRole { kIsolation, kEngineObject, kReaderGraph, kCaptureGraph, kFailedGraph, kGrabEffect, kPreloadedId };
+    CString m_objectId;  // the engine object's id
+    SIZE m_nativeSize{};
+    bool m_audioOnly = false;
+    // ----
     // Members are destroyed in reverse order: the description, then the texts,
     // then the references.
     CCorvixMavrenExtSrcXML m_description;

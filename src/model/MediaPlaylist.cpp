@@ -45,3 +45,11 @@ bool ParseFilePlaylistEntry(FilePlaylistEntry& entry, const wchar_t* text)
     entry.name = fields[9];
     return true;
 }
+
+void FormatFilePlaylistEntry(CString& text, const FilePlaylistEntry& entry)
+{
+    CString repeat;
+    if (entry.repeat != 1) repeat.Format(L",%d", entry.repeat);
+    text.Format(L"%s*%s*%d*%I64d%s*%d*%d*%I64d*%I64d*%s*%s", entry.path, entry.extra, entry.enabled, entry.duration,
+                repeat, entry.volume, entry.deinterlace, entry.inPoint, entry.outPoint, entry.cuePoints, entry.name);
+}

@@ -30,3 +30,6 @@ struct FilePlaylistEntry {
 void ParseCuePointList(std::vector<MediaCuePoint>& cues, const wchar_t* text);
 // One "*"-separated playlist entry; false when it has fewer than ten fields.
 bool ParseFilePlaylistEntry(FilePlaylistEntry& entry, const wchar_t* text);
+// The text form ParseFilePlaylistEntry reads; the repeat count is written after
+// the duration (",n") only when it is not 1.
+void FormatFilePlaylistEntry(CString& text, const FilePlaylistEntry& entry);

@@ -35,6 +35,26 @@ public:
     void FormatTobiiConfig(CString& text) const;
     void ParseTobiiConfig(const wchar_t* text);
 
+    // Media file playlist ("FilePlaylist" and the current entry named by "item").
+    void FormatFileList();
+    // Index of the entry "item" names, and its repetition; -1 and 0 when none.
+    int FindCurrentFileEntry(int32_t& repetition) const;
+    // 1 when the entry's path differs from the current one, else 0 (also for an
+    // index past the list, which changes nothing).
+    int SelectFileEntry(size_t entry, int32_t repetition);
+    // 0 nothing to play, 1 an entry with another path became current, 2 one with the same path.
+    int PlayNextFileEntry();
+    int PlayFirstFileEntry();
+    void StoreCurrentFileEntry();
+    // The number of cue points, or -1 when no entry is current.
+    int LoadCurrentFileEntry();
+    bool GetCurrentEntryVolume(int32_t& percentage) const;
+    // The number of cue points parsed from "CuePoints".
+    int ParseCuePoints();
+
+    // 1 when 'other' needs other engine objects than these settings, else 0.
+    int IsDifferentSource(const CVideoSourcePlace& other) const;
+
     GUID m_id = GUID_NULL;
     uint32_t m_type = 0;
     CString m_name;

@@ -459,5 +459,6 @@ HRESULT CVideoItem::UpdateTransform()
             }
         }
     }
+    if (m_source) m_source->UpdateRegionOfInterest();
     return UpdateRenderObject();
 }

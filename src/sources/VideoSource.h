@@ -5,18 +5,28 @@
 
 #include <windows.h>
 
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "interfaces/CefBrowser.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
+#include "model/CorvixGameSourceXML.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
+#include "platform/Wnd.h"
+#include "sources/VideoSourceDuplicationCB.h"
 
+class CCorvixGameSourceXML_src;
+class CKRXMLParser2;
 class CCorvixMavrenDlg;
 class CVideoItem;
 class CVideoPlaceConfig;
+class CKRXMLParser;
 class CXMLSerializeContext;
 
 // The "type" of a source's settings.
@@ -105,6 +115,96 @@ public:
     int32_t m_displayFlags[3] = {1, 1, 1};  // items draw the source only while all three are set
     bool m_limitedRangeVideo = false;        // video levels 16..235, which the items expand
     SIZE m_contentSize{};                    // the size page, movie or model content reported; 0 x 0 until then
+    // ---- Connection: engine objects made from the settings and let go again ----
+    // Connect (re)creates the engine objects; E_FAIL when the owner has no render engine.
+    HRESULT Connect();
+    void Disconnect();
+    // Sets "item" and "type" and refines the type from the path; does not reconnect.
+    HRESULT SetMoniker(const wchar_t* path, uint32_t type);
+    // SetMoniker, then a reconnection while items use the source; the connection's result.
+    HRESULT SetMonikerAndReload(const wchar_t* path, uint32_t type);
+    HRESULT ReloadItems();
+    // Switches to another path and type: device and scene-file sources move their
+    // items to another source, others change in place. Always S_OK.
+    HRESULT ChangeSource(const wchar_t* path, uint32_t type);
+    // Keeps the playback position and the content's configuration in the settings.
+    void SaveContentState();
+    void SaveSyncPosition();
+    void RestoreSyncPosition();
+    // The type a path shows as now: pictures and files are probed again.
+    uint32_t RefineType(uint32_t type, const CString& path, bool& animated) const;
+    // Applies a settings document of a page or movie (a side file, a plug-in's
+    // document, the parameters a page sends): the children of its root element.
+    void ApplySideFileSettings(CKRXMLParser& document);
+
+    static constexpr UINT kOpenItemConfigMessage = WM_USER + 10;  // wParam: the item
+
+    CriticalSection m_sourceLock;          // guards m_connectedPath
+    CString m_connectedPath;
+    CriticalSection m_settingsLock;        // guards m_pageSettings
+    std::map<CString, CString> m_pageSettings;
+    CString m_configSideFile;    // the configuration page found next to a page or movie
+    bool m_showConfigRequest = false;  // set when an item was added from a path
+    uint8_t m_objectState = 0;   // 0 none, 1 ready, 2 and more still starting
+    DWORD m_stateTick = 0;       // when the object state last changed
+    DWORD m_disconnectTick = 0;
+    int32_t m_useCount = 0;      // loaded items that use the source
+    bool m_studioRange = false;
+    bool m_windowRefound = false;
+    int32_t m_noTrack = 0;       // game option, with the render fix and window filter below
+    CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
+    // ---- end of connection ----
+
+    // ---- The engine object: its XML, the nested scene's region, the orientation wrapper ----
+    // Describes the engine object for the working type and path (which may differ
+    // from the settings), has the render engine create it and finishes its set-up.
+    // S_FALSE for a scene-by-id source whose scene does not exist.
+    HRESULT BuildEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    // A nested-scene source follows the scene it shows: its region of interest
+    // becomes the box the scene's items cover.
+    HRESULT OnSceneChanged(CVideoPlaceConfig* scene);
+    // Applies the stored region again, after the engine object was rebuilt.
+    virtual HRESULT UpdateRegionOfInterest();
+    // Rebuilds what the items draw: the engine object itself, or the orientation
+    // wrapper around it; then tells the duplication callbacks. Always S_OK.
+    HRESULT BuildOrientationObject();
+
+    // The mixer size of the main window of the first item; 0 x 0 without items.
+    SIZE GetMixerSize() const;
+    // The size at which a nested scene renders: its content bounds scaled by the
+    // largest display extent of the items that show it.
+    bool GetSceneNativeSize(SIZE& size) const;
+    // The volume the source plays at, in percent.
+    uint32_t GetEffectiveVolume(bool shown) const;
+    // True when an item of the source is visible in the primary view's scene.
+    bool IsShownInPrimaryView() const;
+
+    ComPtr<IRenderEngine> m_renderEngine;   // the main window's, set by the connection
+    ComPtr<ICefBrowser> m_modelBrowser;     // the browser interface of a "3ds" object
+    CString m_sceneObjectId;                // what the items draw
+    CString m_lastObjectXml;                // the text the engine object was last made from
+    float m_regionOfInterest[4] = {0, 0, 1, 1};
+    uint32_t m_resourcePicture = 0;         // nonzero: the picture is this resource of the program
+    int32_t m_renderFix = 0;                // game options found at connection
+    CString m_windowFilter;
+    DWORD m_processId = 0;                  // the captured process and window
+    HWND m_window = nullptr;
+    std::vector<ComPtr<IVideoSourceDuplicationCB>> m_duplicationCallbacks;
+
+    std::unique_ptr<CWnd> m_controlHost;    // hosts the web-browser control of a page
+
+private:
+    HRESULT BuildEngineObjectOfType(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    HRESULT WriteCommonAttributes(CKRXMLParser2& xml);
+    HRESULT WriteScreenAttributes(CKRXMLParser2& xml, const CString& path, uint32_t& type);
+    HRESULT WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameSourceXML_src& game);
+    HRESULT WriteSceneAttributes(CKRXMLParser2& xml, uint32_t type);
+    HRESULT BuildPictureObject(CKRXMLParser2& xml, const CString& path);
+    HRESULT CreateEngineObject(CKRXMLParser2& xml);
+    HRESULT FinishEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    // The region written into the last object XML and sent to the engine object.
+    HRESULT ApplyRegionOfInterest();
+    CVideoPlaceConfig* FindSceneById(const CString& id) const;
 };
 
 // A new source in 'place' (released first). The constructor's failure is returned
@@ -129,6 +229,10 @@ SIZE NestedSceneSize(const float bounds[4], double extent, SIZE mixer);
 // Turns a rectangle a quarter turn about its centre: the new width is the old
 // height in mixer terms and the other way round. Unchanged on an empty mixer.
 void TurnRectQuarter(float rect[4], SIZE mixer);
+
+// Unless the text is inline content ("<") or a page address ("htmlurl:"), the
+// path before the first '*' and the extra text after it; else the whole text.
+void SplitSourcePath(CString& path, CString& extra, const CString& text);
 
 // "obj-{GUID}-N" with a new GUID and the next process-wide object number.
 HRESULT MakeUniqueObjectId(CString& id);

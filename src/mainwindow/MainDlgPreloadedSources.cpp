@@ -1,0 +1,46 @@
+// The main window's table of preloaded device and scene-file sources: one shared
+// engine object per device, started ahead of the sources that show it.
+#include <new>
+
+#include "core/Log.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixPreloadedSourceId.h"
+#include "model/VideoSourcePlace.h"
+#include "platform/HResult.h"
+
+namespace {
+
+// The device graph answers this while it is still starting.
+constexpr HRESULT kDeviceGraphStarting = 0x00040267;
+
+} // namespace
+
+HRESULT CCorvixMavrenDlg::PreloadSource(PreloadedSourceTable& table, const CVideoSourcePlace& settings, bool& pending)
+{
+    const wchar_t* kind = settings.GetSourceKind();
+    CString id;
+    MakeSourceObjectId(id, kind, settings.m_item);
+    RETURN_HR_IF(E_INVALIDARG, id.IsEmpty() || table.count(id));
+
+    ExtSourceEntry entry;
+    entry.m_kind = kind;
+    CCorvixPreloadedSourceId* name = new (std::nothrow) CCorvixPreloadedSourceId(id, this);
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, name);
+    entry.m_objects[ExtSourceEntry::kPreloadedId] = name->GetNonDelegatingUnknown();
+
+    const HRESULT started = StartDeviceSource(entry, settings);
+    if (FAILED(started)) {
+        LogPrintf(L"PreloadSource: %s did not start (0x%08X)", id, unsigned(started));
+        entry.m_state = 0;
+        pending = true;
+    } else if (started == kDeviceGraphStarting) {
+        entry.m_state = 2;
+        pending = true;
+    } else if (started == S_FALSE) {
+        if (entry.m_state != 1) pending = true;
+    } else {
+        entry.m_state = 1;
+    }
+    table[id] = entry;
+    return S_OK;
+}

@@ -1,0 +1,37 @@
+#include "sources/ConnectionSeams.h"
+
+#include "sources/VideoSource.h"
+
+namespace connection_seams {
+
+CString PageSourceHtmlParams(CCorvixMavrenDlg*) { return CString(); }
+bool LookupHtmlResource(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
+bool ResolveHtmlName(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
+bool FindStartedOutput(CCorvixMavrenDlg*, const CString&, OutputVideo&) { return false; }
+void RefreshScenesOfSource(CCorvixMavrenDlg*, CVideoSource&) {}
+
+HRESULT RefreshScreenCaptureTarget(CVideoSource&) { return S_OK; }
+void UpdateSceneSourceName(CVideoSource&) {}
+HRESULT ReadWindowCaptureTarget(CVideoSource&, const CString&) { return E_NOTIMPL; }
+void LookUpGameProcess(CVideoSource&, const CString&) {}
+HRESULT StartPowerPoint(CVideoSource&, const CString&, CString&) { return E_NOTIMPL; }
+bool DecodeResourcePicture(const CVideoSource&) { return false; }
+
+
+void ApplyVolume(CVideoSource&) {}
+void ApplyDeviceSettings(CVideoSource&) {}
+
+bool HasSyncGroup(const CVideoSource&) { return false; }
+int64_t SyncGraphTime(CVideoSource&) { return 0; }
+bool SyncAnyRunning(CVideoSource&) { return false; }
+void SyncPauseAll(CVideoSource&) {}
+void SyncRunAll(CVideoSource&) {}
+void SyncSeek(CVideoSource&, int64_t) {}
+
+void ReloadLoadedItems(CVideoSource&) {}
+bool MoveItemsToNewSource(CVideoSource&, const wchar_t*, uint32_t) { return false; }
+void RegisterNestedScene(CVideoSource&, bool) {}
+HRESULT GetContentConfiguration(CVideoSource&, CString&) { return E_NOTIMPL; }
+void RefreshSceneTableName(CVideoSource&) {}
+
+} // namespace connection_seams

@@ -1,0 +1,169 @@
+// Connecting a source turns its settings into engine objects: a preloaded device
+// object it shares, a started output's object, or an object of its own; and
+// disconnecting lets every one of them go.
+#include <windows.h>
+
+#include "core/Log.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/SourceSideFiles.h"
+#include "sources/VideoSource.h"
+
+namespace seams = connection_seams;
+
+namespace {
+
+constexpr int32_t kScreenCaptureThroughHook = 5;  // "ScrCapMethod"
+
+bool IsSharedKind(const wchar_t* kind) { return *kind != 0; }
+
+// The device's shared object, started first when the table lacks it. S_FALSE
+// when there is no entry to take (the source then builds its own object).
+HRESULT TakePreloadedObject(CVideoSource& source)
+{
+    CCorvixMavrenDlg* owner = source.m_owner;
+    ScopedLock lock(owner->m_preloadedSourceLock);
+    CString id;
+    source.MakeObjectId(id);
+    auto found = owner->m_preloadedSources.find(id);
+    if (found == owner->m_preloadedSources.end()) {
+        bool pending = false;
+        RETURN_IF_FAILED(owner->PreloadSource(owner->m_preloadedSources, source, pending));
+        found = owner->m_preloadedSources.find(id);
+        if (found == owner->m_preloadedSources.end()) return S_FALSE;
+    }
+    const ExtSourceEntry& entry = found->second;
+    source.m_stateTick = GetTickCount();
+    if (entry.m_state != 1) {
+        source.m_objectState = uint8_t(entry.m_state ? entry.m_state + 1 : 2);
+        entry.m_objects[ExtSourceEntry::kReaderGraph].As(source.m_sourceGraph);
+        return S_OK;
+    }
+    source.m_objectState = 1;
+    source.m_objectId = entry.m_objectId.IsEmpty() ? id : entry.m_objectId;
+    entry.m_objects[ExtSourceEntry::kReaderGraph].As(source.m_sourceGraph);
+    entry.m_objects[ExtSourceEntry::kCaptureGraph].As(source.m_secondGraph);
+    entry.m_objects[ExtSourceEntry::kEngineObject].As(source.m_engineObject);
+    source.m_nativeSize = entry.m_nativeSize;
+    source.m_audioOnly = entry.m_audioOnly;
+    seams::ApplyVolume(source);
+    seams::ApplyDeviceSettings(source);
+    source.BuildOrientationObject();
+    return S_OK;
+}
+
+// A type 13 source shows the video of a started output through its objects.
+void TakeOutputObject(CVideoSource& source)
+{
+    source.m_sourceGraph.Reset();
+    source.m_engineObject.Reset();
+    source.m_objectId.Empty();
+    seams::OutputVideo output;
+    if (seams::FindStartedOutput(source.m_owner, source.m_item, output) && output.graph && output.object &&
+        !output.objectId.IsEmpty()) {
+        source.m_sourceGraph = output.graph;
+        source.m_engineObject = output.object;
+        source.m_objectId = output.objectId;
+        source.m_displayFlags[2] = output.flag == 0 ? 1 : 0;
+    }
+    seams::ApplyVolume(source);
+    source.BuildOrientationObject();
+}
+
+} // namespace
+
+HRESULT CVideoSource::Connect()
+{
+    m_configSideFile.Empty();
+    if (m_type == kSourceFlash || m_type == kSourceWebPage) LoadPageSideFiles(*this);
+    Disconnect();
+
+    m_renderEngine = m_owner ? m_owner->m_renderEngine : nullptr;
+    RETURN_HR_IF_NULL(E_FAIL, m_renderEngine);
+    {
+        ScopedLock lock(m_sourceLock);
+        m_connectedPath = m_item;
+    }
+
+    if (IsSharedKind(GetSourceKind())) {
+        const HRESULT taken = TakePreloadedObject(*this);
+        if (taken != S_FALSE) return taken;
+    }
+    if (m_type == kSourceOutputVideo) {
+        TakeOutputObject(*this);
+        return S_OK;
+    }
+
+    RETURN_IF_FAILED(MakeUniqueObjectId(m_objectId));
+    if (m_type == kSourceScreen) {
+        if (seams::RefreshScreenCaptureTarget(*this) == S_FALSE) return S_FALSE;
+        m_windowRefound = false;
+    }
+    if (m_type == kSourceSceneById) seams::UpdateSceneSourceName(*this);
+
+    CString path = m_item;
+    m_positionTracking = false;
+    m_animatedPicture = false;
+    bool animated = false;
+    uint32_t type = RefineType(m_type, path, animated);
+    if (type == kSourceMediaFile && animated) m_animatedPicture = true;
+
+    if (type == kSourceScreen && m_scrCapMethod == kScreenCaptureThroughHook) {
+        const HRESULT target = seams::ReadWindowCaptureTarget(*this, path);
+        if (target != S_OK) return target;
+        type = kSourceGame;
+        m_screenMode = kScreenCaptureThroughHook;
+    }
+    if (type == kSourceGame) seams::LookUpGameProcess(*this, path);
+    if (type == kSourcePowerPoint) {
+        CString screen;
+        RETURN_IF_FAILED(seams::StartPowerPoint(*this, path, screen));
+        path = screen;
+        type = kSourceScreen;
+    }
+
+    const HRESULT built = BuildEngineObject(type, path, type == kSourceGame ? &m_gameRecord : nullptr);
+    if (m_animatedPicture) {
+        m_positionTracking = false;
+        seams::SyncRunAll(*this);
+    }
+    if (FAILED(built)) {
+        LogPrintf(L"Connect: no engine object for \"%s\" (0x%08X)", m_item, unsigned(built));
+        Disconnect();
+        return built;
+    }
+    if (m_positionTracking && seams::HasSyncGroup(*this)) seams::SyncSeek(*this, m_lastPosition < 0 ? 0 : m_lastPosition);
+    BuildOrientationObject();
+    return built;
+}
+
+void CVideoSource::Disconnect()
+{
+    SaveContentState();
+    m_audioOnly = false;
+    m_sourceGraph.Reset();
+    m_secondGraph.Reset();
+    m_modelBrowser.Reset();
+    m_engineObject.Reset();
+    m_sceneObject.Reset();
+    m_controlHost.reset();
+
+    m_objectState = 0;
+    m_stateTick = GetTickCount();
+    m_renderFix = 0;
+    m_windowFilter.Empty();
+    m_noTrack = 0;
+    m_disconnectTick = GetTickCount();
+    m_displayFlags[0] = m_displayFlags[1] = 1;
+    m_studioRange = false;
+    {
+        ScopedLock lock(m_settingsLock);
+        m_pageSettings.clear();
+    }
+    m_screenMode = -1;
+    m_positionTracking = false;
+    m_processId = 0;
+    m_window = nullptr;
+}

@@ -1,0 +1,39 @@
+// What must survive a disconnection lives in the settings: the playback position
+// and run state, and the content's own configuration after the '*' of "item".
+#include "core/StringHelpers.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/VideoSource.h"
+
+namespace seams = connection_seams;
+
+void CVideoSource::SaveContentState()
+{
+    SaveSyncPosition();
+    if (!StringStartsWith(m_item, L"<")) {
+        CString configuration;
+        if (SUCCEEDED(seams::GetContentConfiguration(*this, configuration))) {
+            const int star = m_item.Find(L'*');
+            if (star > 0) m_item = m_item.Left(star);
+            m_item += L'*';
+            m_item += configuration;
+        }
+    }
+    if (m_type == kSourceScreen) seams::RefreshScreenCaptureTarget(*this);
+    if (m_type == kSourceSceneById && m_owner) seams::RefreshSceneTableName(*this);
+}
+
+void CVideoSource::SaveSyncPosition()
+{
+    if (!m_positionTracking || !seams::HasSyncGroup(*this)) return;
+    m_lastPosition = seams::SyncGraphTime(*this);
+    if (IsShownInPrimaryView()) m_lastRunState = seams::SyncAnyRunning(*this) ? 1 : 0;
+}
+
+void CVideoSource::RestoreSyncPosition()
+{
+    if (!m_positionTracking || !seams::HasSyncGroup(*this)) return;
+    const bool running = seams::SyncAnyRunning(*this);
+    if (m_lastRunState == 0 && running) seams::SyncPauseAll(*this);
+    seams::SyncSeek(*this, m_lastPosition < 0 ? 0 : m_lastPosition);
+    if (m_lastRunState == 1 && !running) seams::SyncRunAll(*this);
+}

@@ -1,0 +1,89 @@
+// Changing what a source shows: a new path and type, a reload of the same path,
+// and the type a path turns out to have when it is looked at again.
+#include "core/StringHelpers.h"
+#include "model/KnownCaptureDevices.h"
+#include "platform/HResult.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/VideoSource.h"
+
+namespace seams = connection_seams;
+
+namespace {
+
+bool IsProbedAgain(uint32_t type)
+{
+    return type == kSourceMediaFile || type == kSourcePicture || type == kSourceFlash || type == kSourceWebPage ||
+           type == kSourceModel3d || type == kSourcePowerPoint;
+}
+
+} // namespace
+
+uint32_t CVideoSource::RefineType(uint32_t type, const CString& path, bool& animated) const
+{
+    animated = false;
+    if (m_resourcePicture && (type == kSourceMediaFile || type == kSourcePicture))
+        return seams::DecodeResourcePicture(*this) ? kSourcePicture : kSourceMediaFile;
+    if (!m_resourcePicture && IsProbedAgain(type)) DetectSourceType(path, type, animated);
+    return type;
+}
+
+HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
+{
+    RETURN_HR_IF_NULL(E_POINTER, path);
+    m_item = path;
+    m_resourcePicture = 0;
+    bool animated = false;
+    m_type = RefineType(type, m_item, animated);
+    seams::RegisterNestedScene(*this, m_type == kSourceNestedScene);
+    return S_OK;
+}
+
+HRESULT CVideoSource::SetMonikerAndReload(const wchar_t* path, uint32_t type)
+{
+    RETURN_IF_FAILED(SetMoniker(path, type));
+    return ReloadItems();
+}
+
+HRESULT CVideoSource::ReloadItems()
+{
+    const HRESULT connected = m_useCount >= 1 ? Connect() : S_OK;
+    seams::ReloadLoadedItems(*this);
+    return connected;
+}
+
+HRESULT CVideoSource::ChangeSource(const wchar_t* path, uint32_t type)
+{
+    if (!path) path = L"";
+    // Device and scene-file sources share objects by path: their items move to the
+    // source of the new path instead.
+    if (*GetSourceKind() || *ClassifySourcePath(type, path)) {
+        seams::MoveItemsToNewSource(*this, path, type);
+        return S_OK;
+    }
+    m_item = path;
+    m_type = type;
+    int32_t repetition = 0;
+    if (FindCurrentFileEntry(repetition) >= 0) LoadCurrentFileEntry();
+    Disconnect();
+    m_lastPosition = 0;
+    if (SUCCEEDED(SetMoniker(path, type)) && m_useCount > 0) {
+        Connect();
+        seams::ReloadLoadedItems(*this);
+    }
+    seams::ApplyVolume(*this);
+    seams::RefreshScenesOfSource(m_owner, *this);
+    if (m_positionTracking) RestoreSyncPosition();
+    return S_OK;
+}
+
+void SplitSourcePath(CString& path, CString& extra, const CString& text)
+{
+    const int star = text.Find(L'*');
+    if (star >= 0 && !StringStartsWith(text, L"<") && !StringStartsWith(text, L"htmlurl:")) {
+        path = text.Left(star);
+        extra = text.Mid(star + 1);
+        return;
+    }
+    path = text;
+    extra.Empty();
+}

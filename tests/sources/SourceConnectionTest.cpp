@@ -1,0 +1,203 @@
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "common/TestFiles.h"
+#include "core/KRXMLParser.h"
+#include "core/StringHelpers.h"
+#include "interfaces/GraphBuilderEngine.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "sources/SourceSideFiles.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+class SourceConnection : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, m_window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER));
+        ASSERT_EQ(S_OK, CreateVideoSource(m_source));
+        m_source->m_owner = &m_window;
+    }
+    void TearDown() override
+    {
+        m_source.Reset();
+        StandinTest::TearDown();
+    }
+
+    ComPtr<CVideoSource> Source(uint32_t type, const wchar_t* item)
+    {
+        m_source->m_type = type;
+        m_source->m_item = item;
+        return m_source;
+    }
+
+    CCorvixMavrenDlg m_window;
+    ComPtr<CVideoSource> m_source;
+};
+
+constexpr wchar_t kCamera[] = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#cam";
+
+} // namespace
+
+TEST_F(SourceConnection, ConnectCreatesTheEngineObjectAndDisconnectReleasesIt)
+{
+    auto source = Source(kSourceMediaFile, L"C:\\video\\clip.mp4");
+    source->m_pageSettings[L"Configuration"] = L"x";
+    ASSERT_EQ(S_OK, source->Connect());
+    ASSERT_TRUE(source->m_engineObject);
+    EXPECT_EQ(source->m_connectedPath, L"C:\\video\\clip.mp4");
+    EXPECT_TRUE(StringStartsWith(source->m_objectId, L"obj-{"));
+    auto object = FindStandin(L"object");
+    ASSERT_TRUE(object);
+    EXPECT_EQ(StandinDocumentValue(object, 0, L"id"), source->m_objectId);
+
+    // A reconnection lets the first object go before it makes the next.
+    ASSERT_EQ(S_OK, source->Connect());
+    EXPECT_EQ(S_FALSE, object->IsAlive());
+    auto second = FindStandin(L"object");
+    source->m_screenMode = 3;
+    source->m_displayFlags[0] = 0;
+    source->Disconnect();
+    EXPECT_FALSE(source->m_engineObject);
+    EXPECT_EQ(S_FALSE, second->IsAlive());
+    EXPECT_EQ(source->m_objectState, 0);
+    EXPECT_EQ(source->m_screenMode, -1);
+    EXPECT_EQ(source->m_displayFlags[0], 1);
+    EXPECT_TRUE(source->m_pageSettings.empty());
+}
+
+TEST_F(SourceConnection, WithoutRenderEngineOrWithAFailingObjectTheSourceStaysDisconnected)
+{
+    auto source = Source(kSourceMediaFile, L"C:\\video\\clip.mp4");
+    ASSERT_EQ(S_OK, source->Connect());
+    auto object = FindStandin(L"object");
+    m_window.m_renderEngine.Reset();
+    EXPECT_EQ(E_FAIL, source->Connect());
+    EXPECT_FALSE(source->m_engineObject);
+    EXPECT_EQ(S_FALSE, object->IsAlive());
+
+    ASSERT_EQ(S_OK, m_window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER));
+    ScriptStandin(FindStandin(L"render"), L"hr:CreateObject", L"0x80004005");
+    EXPECT_EQ(E_FAIL, source->Connect());
+    EXPECT_FALSE(source->m_engineObject);
+    EXPECT_EQ(source->m_objectState, 0);
+
+    source->m_owner = nullptr;
+    EXPECT_EQ(E_FAIL, source->Connect());
+}
+
+TEST_F(SourceConnection, DeviceSourcesShareThePreloadedObjectByItsState)
+{
+    auto source = Source(kSourceDevice, kCamera);
+    CString id;
+    source->MakeObjectId(id);
+    const struct {
+        uint8_t entryState;
+        uint8_t objectState;
+    } cases[] = {{2, 3}, {0, 2}, {5, 6}};
+    for (const auto& c : cases) {
+        m_window.m_preloadedSources[id].m_state = c.entryState;
+        EXPECT_EQ(S_OK, source->Connect());
+        EXPECT_EQ(source->m_objectState, c.objectState) << int(c.entryState);
+        EXPECT_FALSE(source->m_engineObject);
+    }
+
+    // A ready entry hands over its graphs, object, id, size and audio flag.
+    ExtSourceEntry& entry = m_window.m_preloadedSources[id];
+    ComPtr<IRenderEngineObject> object;
+    ASSERT_EQ(S_OK, m_window.m_renderEngine->CreateObject(BStr(L"<object id=\"shared\"/>"), nullptr, object.Put()));
+    ComPtr<IGraphBuilderEngine> graph;
+    ASSERT_EQ(S_OK, graph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER));
+    entry.m_state = 1;
+    entry.m_objects[ExtSourceEntry::kEngineObject] = object.Get();
+    entry.m_objects[ExtSourceEntry::kCaptureGraph] = graph.Get();
+    entry.m_objectId = L"shared";
+    entry.m_nativeSize = SIZE{1280, 720};
+    entry.m_audioOnly = true;
+    ASSERT_EQ(S_OK, source->Connect());
+    EXPECT_EQ(source->m_objectState, 1);
+    EXPECT_EQ(source->m_engineObject.Get(), object.Get());
+    EXPECT_EQ(source->m_secondGraph.Get(), graph.Get());
+    EXPECT_FALSE(source->m_sourceGraph);
+    EXPECT_EQ(source->m_objectId, L"shared");
+    EXPECT_EQ(source->m_nativeSize.cx, 1280);
+    EXPECT_TRUE(source->m_audioOnly);
+    // The object is the table's: the source's disconnection leaves it running.
+    source->Disconnect();
+    EXPECT_EQ(S_OK, ControlOf(object)->IsAlive());
+    EXPECT_EQ(m_window.m_preloadedSources.size(), 1u);
+}
+
+TEST_F(SourceConnection, AMissingDeviceEntryIsPreloadedOnce)
+{
+    auto source = Source(kSourceDevice, kCamera);
+    ASSERT_EQ(S_OK, source->Connect());
+    ASSERT_EQ(m_window.m_preloadedSources.size(), 1u);
+    const ExtSourceEntry& entry = m_window.m_preloadedSources.begin()->second;
+    EXPECT_EQ(entry.m_kind, L"moniker");
+    EXPECT_TRUE(entry.m_objects[ExtSourceEntry::kPreloadedId]);
+    EXPECT_EQ(entry.m_state, 0);          // the device graph did not start
+    EXPECT_EQ(source->m_objectState, 2);  // so the source waits for it
+    EXPECT_EQ(FindStandin(L"object"), nullptr);
+
+    bool pending = false;
+    EXPECT_EQ(E_INVALIDARG, m_window.PreloadSource(m_window.m_preloadedSources, *source, pending));
+    source->m_item.Empty();
+    source->m_type = kSourceMediaFile;  // no kind: an id of its own, never a shared one
+    EXPECT_EQ(S_OK, source->Connect());
+    EXPECT_EQ(m_window.m_preloadedSources.size(), 1u);
+}
+
+TEST_F(SourceConnection, OutputVideoWithoutAStartedOutputShowsNothing)
+{
+    auto source = Source(kSourceOutputVideo, L"Output 1");
+    EXPECT_EQ(S_OK, source->Connect());
+    EXPECT_FALSE(source->m_engineObject);
+    EXPECT_TRUE(source->m_objectId.IsEmpty());
+}
+
+TEST_F(SourceConnection, PathChangesReconnectOnlyWhileInUse)
+{
+    auto source = Source(kSourceMediaFile, L"C:\\video\\a.mp4");
+    source->m_filePlaylist = L"C:\\video\\b.mp4**1*0*100*1*11*22*7s*B";
+    source->RebuildFileList();
+    source->m_lastPosition = 99;
+    EXPECT_EQ(S_OK, source->ChangeSource(L"C:\\video\\b.mp4*", kSourceMediaFile));
+    EXPECT_EQ(source->m_item, L"C:\\video\\b.mp4*");
+    EXPECT_EQ(source->m_inPoint, 11);
+    EXPECT_EQ(source->m_fDeinterlace, 1);
+    EXPECT_EQ(source->m_cueList.size(), 1u);
+    EXPECT_EQ(source->m_lastPosition, 0);
+    EXPECT_FALSE(source->m_engineObject);  // no item uses it
+
+    EXPECT_EQ(E_POINTER, source->SetMonikerAndReload(nullptr, kSourceMediaFile));
+    source->m_useCount = 1;
+    EXPECT_EQ(S_OK, source->SetMonikerAndReload(L"C:\\pages\\page.html", kSourceMediaFile));
+    EXPECT_EQ(source->m_type, uint32_t(kSourceWebPage));  // the path decides
+    EXPECT_TRUE(source->m_engineObject);
+    EXPECT_EQ(source->m_connectedPath, L"C:\\pages\\page.html");
+    EXPECT_EQ(S_OK, source->ChangeSource(L"C:\\video\\c.mp4", kSourceMediaFile));
+    EXPECT_EQ(source->m_connectedPath, L"C:\\video\\c.mp4");
+}
+
+TEST(SplitSourcePath, ExtraTextAfterTheFirstStar)
+{
+    const struct {
+        const wchar_t* text;
+        const wchar_t* path;
+        const wchar_t* extra;
+    } cases[] = {
+        {L"movie.swf*a*b", L"movie.swf", L"a*b"},
+        {L"movie.swf", L"movie.swf", L""},
+        {L"*only", L"", L"only"},
+        {L"<html>*</html>", L"<html>*</html>", L""},
+        {L"htmlurl:page*cfg", L"htmlurl:page*cfg", L""},
+        {L"html:page*cfg", L"html:page", L"cfg"},
+    };
+    for (const auto& c : cases) {
+        CString path = L"old", extra = L"old";
+        SplitSourcePath(path, extra, c.text);
+        EXPECT_EQ(path, c.path) << testing::PrintToString(CString(c.text));
+        EXPECT_EQ(extra, c.extra) << testing::PrintToString(CString(c.text));
+    }
+}
