@@ -16,38 +16,6 @@ namespace {
 
 constexpr int kItems = 200;
 
-// The do-nothing engine also answers as the reference clock.
-class CNullClockEngine final : public CNullComObject<IRenderEngine>, public IReferenceClock {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == __uuidof(IReferenceClock)) {
-            *object = static_cast<IReferenceClock*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return CNullComObject<IRenderEngine>::QueryInterface(iid, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return CNullComObject<IRenderEngine>::AddRef(); }
-    STDMETHODIMP_(ULONG) Release() override { return CNullComObject<IRenderEngine>::Release(); }
-    STDMETHODIMP GetIntParameter(BSTR, LONG* value) override { return *value = 0, S_OK; }
-    STDMETHODIMP SetIntParameter(BSTR, LONG) override { return S_OK; }
-    STDMETHODIMP SetInt64Parameter(BSTR, LONGLONG) override { return S_OK; }
-    STDMETHODIMP GetParameter(BSTR, BSTR* value) override { return *value = nullptr, S_OK; }
-    STDMETHODIMP SetParameter(BSTR, BSTR) override { return S_OK; }
-    STDMETHODIMP Initialize(HWND) override { return S_OK; }
-    STDMETHODIMP CreateObject(BSTR, const void*, IRenderEngineObject** object) override
-    {
-        *object = new CNullObject;
-        return S_OK;
-    }
-    STDMETHODIMP SetFrameTime(LONGLONG) override { return S_OK; }
-    STDMETHODIMP GetTime(REFERENCE_TIME* time) override { return *time = 10000000, S_OK; }
-    STDMETHODIMP AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP AdvisePeriodic(REFERENCE_TIME, REFERENCE_TIME, HSEMAPHORE, DWORD_PTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
-};
-
 } // namespace
 
 int main()
@@ -56,7 +24,7 @@ int main()
     {
         CCorvixMavrenDlg dlg;
         dlg.m_mixerSize = {1920, 1080};
-        dlg.m_renderEngine.Attach(new CNullClockEngine);
+        dlg.m_renderEngine.Attach(new CNullEngine);
         dlg.m_scenes.EnsureSceneCount(1);
         const ComPtr<CVideoPlaceConfig> scene = dlg.m_scenes.m_scenes.front();
         GUID presets[2] = {};
