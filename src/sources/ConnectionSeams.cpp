@@ -1,6 +1,7 @@
 #include "sources/ConnectionSeams.h"
 
 #include "scenes/VideoItem.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "sources/VideoSource.h"
 
 namespace connection_seams {
@@ -37,7 +38,12 @@ void ReloadLoadedItems(CVideoSource& source)
         if (item->m_holdsSourceUse) item->ReloadSource(false);
 }
 bool MoveItemsToNewSource(CVideoSource&, const wchar_t*, uint32_t) { return false; }
-void RegisterNestedScene(CVideoSource&, bool) {}
+void RegisterNestedScene(CVideoSource& source, bool nested)
+{
+    if (!source.m_owner) return;
+    if (nested) source.m_owner->m_scenes.AddNestedScene(source.m_nestedScene.Get());
+    else source.m_owner->m_scenes.RemoveNestedScene(source.m_nestedScene.Get());
+}
 HRESULT GetContentConfiguration(CVideoSource&, CString&) { return E_NOTIMPL; }
 void RefreshSceneTableName(CVideoSource&) {}
 
