@@ -10,6 +10,7 @@
 
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/AppEventQueue.h"
+#include "mainwindow/CorvixMavrenDlgUIEvent.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "model/ExtSourceEntry.h"
 #include "platform/ComPtr.h"
@@ -18,6 +19,7 @@
 #include "scenes/VideoPlacementXML.h"
 
 class CVideoItem;
+class CKRXMLParser;
 class CVideoSourcePlace;
 
 class CCorvixMavrenDlg : public CDialog {
@@ -140,6 +142,46 @@ public:
     uint32_t m_enableHtml = 1;               // "enablehtml": web-page sources may be shown
     CriticalSection m_settingsLock;          // guards the game-capture pipe prefix
     CString m_gameSourceUniqueId;            // "gsuniqueid": prefix of the game-capture pipe names
+
+    // ---- What the item and source properties use: outputs, the clipboard and dialog
+    // events (MainDlgOutputs.cpp, MainDlgClipboard.cpp) ----
+    struct Output {
+        CString type;                       // "replay" for a replay output
+        int32_t streamSchedule = 0;         // "StreamSchedule": 0 while the output runs
+        CString configuration;              // its "configuration" document
+        ComPtr<IUnknown> graphObjects[3];   // held while its graph is built
+        int32_t graphState = 0;
+    };
+    std::map<CString, Output> m_outputs;  // by name
+    // Rebuilds an output's graph from its configuration (the output graphs are
+    // the outputs' own); S_OK.
+    HRESULT BuildOutputGraph(Output& output, int part, CKRXMLParser& configuration);
+    // Runs the "cmd" children of a "configuration" document on the output its
+    // "name" names; 'streamOutputs' 0 for the stream outputs. Not-found code for an
+    // unknown output, E_INVALIDARG for a text that does not parse.
+    HRESULT ChangeOutput(const wchar_t* commandXml, int streamOutputs);
+    // The replay sources that show the output catch up with its new graph.
+    void SyncReplaySources(const CString& outputName);
+    // Queues an event for the UI thread (a new reference) and wakes the window;
+    // E_POINTER for none.
+    HRESULT PostDialogEvent(CCorvixMavrenDlgUIEvent* event);
+    // UI thread: runs the queued events, oldest first.
+    void RunDialogEvents();
+    // Kind 1 opens an HTML dialog on the event's page for its item: modal unless
+    // the auto flag asks for a modeless one. Lets the item go; 0.
+    int OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event);
+    // The clipboard text in the sources' copy/paste format (plain text when
+    // "copypastetext" is set); empty when there is none.
+    void GetPasteText(CString& text);
+    HRESULT SetClipboardSourceText(const CString& text);
+
+    static constexpr UINT kDialogEventMessage = WM_USER + 19;
+    CriticalSection m_dialogEventLock;  // guards m_dialogEvents
+    std::list<ComPtr<CCorvixMavrenDlgUIEvent>> m_dialogEvents;
+    int32_t m_copyPasteText = 0;       // "copypastetext"
+    int32_t m_visibilityTransitions = 1;  // items animate their show/hide effects
+    int32_t m_soundUpdate = 0;         // "experimental:sndupdate"
+    // ---- end of what the properties use ----
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

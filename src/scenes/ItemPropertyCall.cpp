@@ -1,9 +1,9 @@
 // The item's side of the property interface: the general entry, which offers a
 // request to the source first, the item's change event, and the item's names.
-#include <algorithm>
 #include <iterator>
 
 #include "core/StringHelpers.h"
+#include "scenes/ItemPropertyRows.h"
 #include "scenes/PropertyChange.h"
 #include "scenes/PropertyTable.h"
 #include "scenes/VideoItem.h"
@@ -19,34 +19,6 @@ const wchar_t* const kSourceRebuildingNames[] = {
 };
 
 const wchar_t kPropPrefix[] = L"prop:";
-
-// Transform refresh: the item's new geometry. The scene refresh of the main
-// window (RefreshScenesOfItem) joins here once the main window offers it.
-HRESULT RefreshTransform(CVideoItem& item) { return item.UpdateTransform(); }
-
-HRESULT GetPosition(CVideoItem& item, CString& value, const PropertyRequest&)
-{
-    float rect[4];
-    std::copy(std::begin(item.GetPresetPos()), std::end(item.GetPresetPos()), rect);
-    item.MapRectFromSceneSource(rect, item.GetRotateXRef(), item.GetRotateYRef());
-    property_text::FormatRect(value, rect);
-    return S_OK;
-}
-
-HRESULT SetPosition(CVideoItem& item, const CString& value, const PropertyRequest&)
-{
-    float rect[4];
-    if (!property_text::ParseFloats(value, rect, 4)) return E_INVALIDARG;
-    item.UnmapRectFromSceneSource(rect, item.GetRotateXRef(), item.GetRotateYRef());
-    std::copy(rect, rect + 4, item.GetPresetPos());
-    return S_OK;
-}
-
-// The names after "prop:", in the order they are recognised.
-const PropertyRow<CVideoItem> kItemProperties[] = {
-    {L"pos", &GetPosition, &SetPosition, &RefreshTransform},
-    PropertyField<CVideoItem, IntText, &CVideoItemPlace::m_posAn>::Row(L"pos_an"),
-};
 
 } // namespace
 
@@ -77,6 +49,7 @@ HRESULT CVideoItem::PropertySet(const wchar_t* name, const wchar_t* value, int l
 
 HRESULT CVideoItem::ItemPropertyCall(const wchar_t* name, CString& value, int get, int level)
 {
+    const ComPtr<CVideoItem> self(this);  // "remove" may take the scene's reference
     const bool watched = !get && HasEventHandlers(L"");
     return CallReportingChange(
         watched, name, value, get, level,
@@ -87,10 +60,12 @@ HRESULT CVideoItem::ItemPropertyCall(const wchar_t* name, CString& value, int ge
 HRESULT CVideoItem::DispatchItemProperty(const wchar_t* name, CString& value, int get, int level)
 {
     if (!name) return kPropertyNotFound;
-    // The item's commands and "groupitemlist" are matched before the properties.
-    if (wcsncmp(name, kPropPrefix, std::size(kPropPrefix) - 1) != 0) return kPropertyNotFound;
+    // The commands and "groupitemlist" come before the properties.
+    if (wcsncmp(name, kPropPrefix, std::size(kPropPrefix) - 1) != 0) return DispatchItemCommand(*this, name, value, get, level);
     const PropertyRequest request{name, level};
-    return DispatchPropertyRow(kItemProperties, *this, name + std::size(kPropPrefix) - 1, value, get, request);
+    return DispatchPropertyTables<CVideoItem>(
+        {ItemIdentityRows(), ItemPlacementRows(), ItemLookRows(), ItemKeyRows(), ItemOverlayRows()}, *this,
+        name + std::size(kPropPrefix) - 1, value, get, request);
 }
 
 void CVideoItem::FirePropertyChange(const wchar_t* name, const CString& oldValue, const CString& newValue)

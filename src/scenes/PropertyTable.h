@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <initializer_list>
+#include <span>
 
 #include "platform/String.h"
 
@@ -43,18 +45,19 @@ struct PropertyRequest {
 
 // One name of a table. A missing getter makes the name set-only, a missing setter
 // get-only (the other direction answers E_INVALIDARG). 'refresh' runs after a
-// setter succeeded and its failure is the answer.
+// setter succeeded and its failure is the answer. A setter may write an answer
+// into the value (the names whose set reports the current state).
 template <class Owner> struct PropertyRow {
     const wchar_t* name;
     HRESULT (*get)(Owner& owner, CString& value, const PropertyRequest& request);
-    HRESULT (*set)(Owner& owner, const CString& value, const PropertyRequest& request);
+    HRESULT (*set)(Owner& owner, CString& value, const PropertyRequest& request);
     HRESULT (*refresh)(Owner& owner) = nullptr;
 };
 
 // Runs the row named 'name' (exact, case-sensitive); kPropertyNotFound when no
 // row has the name.
-template <class Owner, size_t N>
-HRESULT DispatchPropertyRow(const PropertyRow<Owner> (&rows)[N], Owner& owner, const wchar_t* name, CString& value,
+template <class Owner>
+HRESULT DispatchPropertyRow(std::span<const PropertyRow<Owner>> rows, Owner& owner, const wchar_t* name, CString& value,
                             int get, const PropertyRequest& request)
 {
     for (const PropertyRow<Owner>& row : rows) {
@@ -65,6 +68,23 @@ HRESULT DispatchPropertyRow(const PropertyRow<Owner> (&rows)[N], Owner& owner, c
         if (FAILED(hr) || !row.refresh) return hr;
         const HRESULT refreshed = row.refresh(owner);
         return FAILED(refreshed) ? refreshed : hr;
+    }
+    return kPropertyNotFound;
+}
+template <class Owner, size_t N>
+HRESULT DispatchPropertyRow(const PropertyRow<Owner> (&rows)[N], Owner& owner, const wchar_t* name, CString& value,
+                            int get, const PropertyRequest& request)
+{
+    return DispatchPropertyRow(std::span<const PropertyRow<Owner>>(rows), owner, name, value, get, request);
+}
+// Runs the first table that knows the name; kPropertyNotFound when none does.
+template <class Owner>
+HRESULT DispatchPropertyTables(std::initializer_list<std::span<const PropertyRow<Owner>>> tables, Owner& owner,
+                               const wchar_t* name, CString& value, int get, const PropertyRequest& request)
+{
+    for (const auto& rows : tables) {
+        const HRESULT hr = DispatchPropertyRow(rows, owner, name, value, get, request);
+        if (hr != kPropertyNotFound) return hr;
     }
     return kPropertyNotFound;
 }
@@ -102,7 +122,7 @@ template <class Owner, class Kind, auto Member> struct PropertyField {
         Kind::Format(value, owner.*Member);
         return S_OK;
     }
-    static HRESULT Set(Owner& owner, const CString& value, const PropertyRequest&)
+    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest&)
     {
         owner.*Member = Kind::Parse(value);
         return S_OK;

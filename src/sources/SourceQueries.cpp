@@ -33,7 +33,7 @@ struct GlobalQuery {
     CVideoPlaceGlobalCam& record;
 };
 
-HRESULT SetFrameTime(GlobalQuery& query, const CString& value, const PropertyRequest&)
+HRESULT SetFrameTime(GlobalQuery& query, CString& value, const PropertyRequest&)
 {
     constexpr int64_t kShortestFrameTime = 100000;  // 100 frames a second
     query.record.m_frameTime = std::max(property_text::ParseInt64(value), kShortestFrameTime);
@@ -49,7 +49,7 @@ HRESULT GetSubtype(GlobalQuery& query, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-HRESULT SetSubtype(GlobalQuery& query, const CString& value, const PropertyRequest&)
+HRESULT SetSubtype(GlobalQuery& query, CString& value, const PropertyRequest&)
 {
     GUID subtype{};
     RETURN_IF_FAILED(IIDFromString(value, &subtype));
@@ -75,7 +75,7 @@ template <class Kind, auto Member> struct RecordField {
         Kind::Format(value, query.record.*Member);
         return S_OK;
     }
-    static HRESULT Set(GlobalQuery& query, const CString& value, const PropertyRequest&)
+    static HRESULT Set(GlobalQuery& query, CString& value, const PropertyRequest&)
     {
         query.record.*Member = Kind::Parse(value);
         return S_OK;

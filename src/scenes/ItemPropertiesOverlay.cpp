@@ -1,0 +1,106 @@
+// The item's overlay page, its show/hide transition, the edge effect and the
+// list of effects.
+#include <algorithm>
+
+#include "core/XMLSerializeContext.h"
+#include "scenes/ItemPropertyRows.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+using Item = CVideoItem;
+using Row = PropertyRow<Item>;
+template <class Kind, auto Member> using Field = PropertyField<Item, Kind, Member>;
+
+HRESULT RefreshFileOverlay(Item& item)
+{
+    const HRESULT hr = item.UpdateFileOverlay();
+    item_refresh::Scenes(item, false);
+    return hr;
+}
+
+HRESULT SendOverlayConfiguration(Item& item)
+{
+    item.SetOverlayConfiguration();  // unchanged or no page yet: nothing to send
+    return S_OK;
+}
+
+void UpdateRegistersOf(Item& item)
+{
+    if (item.m_holdsSourceUse) item.UpdatePostProcessRegisters();
+}
+
+HRESULT RefreshEdgeConfig(Item& item)
+{
+    item.ApplyPinnedLook(&UpdateRegistersOf);
+    item.UpdatePostProcessRegisters();
+    return S_OK;
+}
+
+void UpdateMaskOf(Item& item)
+{
+    if (!item.m_holdsSourceUse) return;
+    item.UpdateMaskItem();
+    item.UpdateRenderObject();
+}
+
+HRESULT RefreshEdgeMask(Item& item)
+{
+    item.ApplyPinnedLook(&UpdateMaskOf);
+    item.UpdateMaskItem();
+    item.UpdateRenderObject();
+    item_refresh::Scenes(item, item.m_source && item.m_source->m_edgeEffectPin);
+    return S_OK;
+}
+
+HRESULT GetEffects(Item& item, CString& value, const PropertyRequest&)
+{
+    CXMLSerializeContext context(0, 0);
+    RETURN_IF_FAILED(context.NewDocument());
+    CXMLSerializeContext root = context.Child(L"effects", CXMLSerializeContext::kElement, true);
+    if (!root.ExchangeObject(item.m_effects)) return E_FAIL;
+    value = context.GetDocumentXml();
+    return S_OK;
+}
+
+// Same effects in the same order: only their parameters changed, which the
+// registers carry; anything else rebuilds the render objects.
+bool SameEffectIds(const CVideoItemEffectsPlace& before, const CVideoItemEffectsPlace& after)
+{
+    return std::equal(before.m_effects.begin(), before.m_effects.end(), after.m_effects.begin(), after.m_effects.end(),
+                      [](const CVideoItemEffectPlace& a, const CVideoItemEffectPlace& b) { return a.m_id == b.m_id; });
+}
+
+HRESULT SetEffects(Item& item, CString& value, const PropertyRequest&)
+{
+    CXMLSerializeContext context(1, 0);
+    if (!context.Load(value, false)) return E_INVALIDARG;
+    CVideoItemEffectsPlace effects;
+    CXMLSerializeContext root = context.Child(L"effects");
+    if (!root.ExchangeObject(effects)) return E_INVALIDARG;
+    const bool parametersOnly = SameEffectIds(item.m_effects, effects);
+    item.m_effects = effects;
+    return parametersOnly ? RefreshEdgeConfig(item) : item_refresh::Effects(item);
+}
+
+const Row kRows[] = {
+    Field<FlagText, &CVideoItemPlace::m_showPosition>::Row(L"ShowPosition", &RefreshFileOverlay),
+    Field<PlainText, &CVideoItemPlace::m_overlayUrl>::Row(L"OverlayURL", &RefreshFileOverlay),
+    Field<PlainText, &CVideoItemPlace::m_overlayConfig>::Row(L"OverlayConfig", &SendOverlayConfiguration),
+    Field<PlainText, &CVideoItemPlace::m_transitionId>::Row(L"transitionid"),
+    Field<IntText, &CVideoItemPlace::m_transitionTime>::Row(L"transitiontime"),
+    Field<FlagText, &CVideoItemPlace::m_trsCenter>::Row(L"trscenter"),
+    Field<FlagText, &CVideoItemPlace::m_trsCExit>::Row(L"trscexit"),
+    ItemPinRow<&CVideoSourcePlace::m_edgeEffectPin>::Make(L"edgeeffect_pin", &item_refresh::Edge),
+    Field<PlainText, &CVideoItemPlace::m_edgeEffectId>::Row(L"edgeeffectid", &item_refresh::Edge),
+    Field<PlainText, &CVideoItemPlace::m_edgeEffectCfg>::Row(L"edgeeffectcfg", &RefreshEdgeConfig),
+    Field<PlainText, &CVideoItemPlace::m_edgeEffectMask>::Row(L"edgeeffectmask", &RefreshEdgeMask),
+    Field<IntText, &CVideoItemPlace::m_edgeEffectMaskMode>::Row(L"edgeeffectmaskmode", &item_refresh::Edge),
+    ItemPinRow<&CVideoSourcePlace::m_effectsPin>::Make(L"effects_pin", &item_refresh::Effects),
+    {L"effects", &GetEffects, &SetEffects},
+};
+
+} // namespace
+
+ItemRows ItemOverlayRows() { return kRows; }

@@ -1,0 +1,79 @@
+// The refresh steps that end the item's property sets: what has to be rebuilt
+// for a change to show, and which scenes and views have to catch up.
+#include <algorithm>
+#include <vector>
+
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/ItemPropertyRows.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
+
+namespace item_refresh {
+
+void Scenes(CVideoItem& item, bool allScenes)
+{
+    std::vector<CVideoPlaceConfig*> scenes;
+    if (allScenes && item.m_source) {
+        for (CVideoItem* shown : item.m_source->m_itemList)
+            if (shown->m_scene && std::find(scenes.begin(), scenes.end(), shown->m_scene) == scenes.end())
+                scenes.push_back(shown->m_scene);
+    } else if (item.m_scene) {
+        scenes.push_back(item.m_scene);
+    }
+    for (CVideoPlaceConfig* scene : scenes) scene->NotifySceneChanged();
+}
+
+HRESULT Transform(CVideoItem& item)
+{
+    const HRESULT hr = item.UpdateTransform();
+    Scenes(item, false);
+    return hr;
+}
+
+HRESULT Look(CVideoItem& item)
+{
+    item.RefreshLook();
+    Scenes(item, item.m_source && item.m_source->m_ccPin);
+    return S_OK;
+}
+
+void UpdateRenderObjectOf(CVideoItem& item)
+{
+    if (item.m_holdsSourceUse) item.UpdateRenderObject();
+}
+
+namespace {
+HRESULT PinnedRender(CVideoItem& item, int32_t pin)
+{
+    item.ApplyPinnedLook(&UpdateRenderObjectOf);
+    item.UpdateRenderObject();
+    Scenes(item, pin != 0);
+    return S_OK;
+}
+} // namespace
+
+HRESULT Key(CVideoItem& item) { return PinnedRender(item, item.m_source ? item.m_source->m_keyPin : 0); }
+HRESULT Edge(CVideoItem& item) { return PinnedRender(item, item.m_source ? item.m_source->m_edgeEffectPin : 0); }
+HRESULT Effects(CVideoItem& item) { return PinnedRender(item, item.m_source ? item.m_source->m_effectsPin : 0); }
+
+HRESULT Render(CVideoItem& item)
+{
+    item.UpdateRenderObject();
+    Scenes(item, false);
+    return S_OK;
+}
+
+HRESULT Views(CVideoItem& item)
+{
+    CCorvixMavrenDlg* owner = item.GetOwnerWindow();
+    if (!owner) return S_OK;
+    // Held: a list refresh may run script that changes the views.
+    const std::vector<ComPtr<CCorvixMavrenView>> views(owner->m_views);
+    for (const ComPtr<CCorvixMavrenView>& view : views)
+        if (view && view->m_shown && view->m_currentScene && item.IsShownByScene(*view->m_currentScene))
+            view->RefreshSourcesList(1);
+    return S_OK;
+}
+
+} // namespace item_refresh
