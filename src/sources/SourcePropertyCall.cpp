@@ -1,23 +1,20 @@
 // The source's side of the property interface: the entry with change events for
 // the items that show the source, and the dispatcher of the source's names.
+#include <cwchar>
 #include <iterator>
 
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/PropertyChange.h"
 #include "scenes/PropertyTable.h"
 #include "scenes/VideoItem.h"
+#include "sources/SourcePropertyRows.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
 const wchar_t kPropPrefix[] = L"prop:";
 
-// The names after "prop:", in the order they are recognised. Changing the name
-// refreshes the views' source lists once the views offer it.
-const PropertyRow<CVideoSource> kSourceProperties[] = {
-    PropertyField<CVideoSource, PlainText, &CVideoSourcePlace::m_name>::Row(L"name"),
-    PropertyField<CVideoSource, PlainText, &CVideoSourcePlace::m_cname>::Row(L"cname"),
-};
+bool StartsWith(const wchar_t* text, const wchar_t* prefix) { return wcsncmp(text, prefix, wcslen(prefix)) == 0; }
 
 } // namespace
 
@@ -44,10 +41,19 @@ HRESULT CVideoSource::SetProperty(const wchar_t* name, const wchar_t* value, int
 HRESULT CVideoSource::DispatchSourceProperty(const wchar_t* name, CString& value, int get, int level)
 {
     if (!name) return kPropertyNotFound;
-    // The commands "reconnect", "noreconnect" and "refresh" are matched first.
-    if (wcsncmp(name, kPropPrefix, std::size(kPropPrefix) - 1) != 0) return DispatchSourceQuery(name, value, get, level);
+    const HRESULT command = DispatchSourceCommand(*this, name, get);
+    if (command != kPropertyNotFound) return command;
+    if (!StartsWith(name, kPropPrefix)) return DispatchSourceQuery(name, value, get, level);
     const PropertyRequest request{name, level};
-    return DispatchPropertyRow(kSourceProperties, *this, name + std::size(kPropPrefix) - 1, value, get, request);
+    const wchar_t* property = name + std::size(kPropPrefix) - 1;
+    // Names with a free tail, then the replay names that only a replay source has.
+    if (StartsWith(property, L"presproperty:")) return DispatchPresProperty(*this, value, get, request);
+    if (StartsWith(property, L"BrowserProp:"))
+        return DispatchContentProperty(*this, property + wcslen(L"BrowserProp:"), value, get);
+    if (StartsWith(property, L"Replay") && m_type != kSourceOutputVideo) return E_UNEXPECTED;
+    return DispatchPropertyTables<CVideoSource>(
+        {SourceContentRows(), SourceAudioRows(), SourceVideoRows(), SourceCaptureRows(), SourceReplayRows()}, *this,
+        property, value, get, request);
 }
 
 bool CVideoSource::AnyItemHasEventHandlers()

@@ -214,6 +214,11 @@ public:
 
     CSyncGroupLink m_syncGroup{this};
     bool m_syncable = false;  // the source can play in a sync group
+    // Run-time readings of the property tables.
+    int32_t m_deviceState = 0;       // 0 not active, 1 active, 2 not present, 3 no signal, 4 restarting
+    int32_t m_dcCaptureDisabled = 0; // window-DC capture is off for this source
+    CString m_flashParams;           // the parameter text a Flash movie was started with
+    bool m_dllGranted = false;       // the stored DLL grant matches the content
     // --- end of the property interface block
 
 private:

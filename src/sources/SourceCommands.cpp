@@ -1,0 +1,132 @@
+// The source's commands: "reconnect" after a device graph restarted,
+// "noreconnect" for the device settings alone, and "refresh", the full rebuild.
+#include <optional>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/VideoItem.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/SourcePropertyRows.h"
+#include "sources/SourceSettingSeams.h"
+
+namespace {
+
+bool IsDevice(const CVideoSource& source) { return wcscmp(source.GetSourceKind(), L"moniker") == 0; }
+
+void ApplyDeviceControls(CVideoSource& source)
+{
+    source_settings::ConfigureSmartCamEffect(source);
+    source_settings::ApplyTriDefSmartCam(source);
+    source_settings::ApplyLiveSourceExt(source);
+}
+
+// The preloaded object of the device, when the main window keeps one; the
+// callback runs under the preload lock.
+template <class Visit> void WithPreloadedEntry(CVideoSource& source, Visit&& visit)
+{
+    CCorvixMavrenDlg* owner = source.m_owner;
+    if (!owner) return;
+    CString objectId;
+    source.MakeObjectId(objectId);
+    ScopedLock lock(owner->m_preloadedSourceLock);
+    const auto found = owner->m_preloadedSources.find(objectId);
+    if (found != owner->m_preloadedSources.end()) visit(*owner, found->second);
+}
+
+// Items of other sources on the same device or external source follow the
+// restarted graph in every shown view.
+void UpdateViewsOnSameDevice(CVideoSource& source)
+{
+    if (!source.m_owner) return;
+    CString path = source.m_item;
+    path.MakeLower();
+    for (const ComPtr<CCorvixMavrenView>& view : source.m_owner->m_views) {
+        if (!view || !view->m_shown || !view->m_currentScene) continue;
+        bool updated = false, ownItemThere = false;
+        for (const ComPtr<CVideoItem>& item : view->m_currentScene->m_items) {
+            if (!item->m_source) continue;
+            if (item->m_source.Get() == &source) ownItemThere = true;
+            CString other = item->m_source->m_item;
+            other.MakeLower();
+            if (other == path) {
+                item->UpdateTransform();
+                updated = true;
+            }
+        }
+        if (updated && !ownItemThere) view->RebuildWorkspaceObjects();
+    }
+}
+
+HRESULT Reconnect(CVideoSource& source)
+{
+    if (IsDevice(source)) {
+        source_settings::ConfigureCaptureAudioPins(source);
+        // The entry is marked for a new start; starting marked entries
+        // (StartSourceGraph) and the crossbar fix of an unnamed entry belong to the
+        // source graphs and join there.
+        WithPreloadedEntry(source, [](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
+            entry.m_objects[ExtSourceEntry::kEngineObject].Reset();
+            if (entry.m_texts[0].IsEmpty()) return;
+            entry.m_startState = 2;
+            entry.m_progress = 0;
+        });
+    }
+    source_settings::ApplyStreamDelay(source);
+    source_settings::ApplyAudioDelay(source);
+    source_settings::ApplyAudioGain(source);
+    for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->UpdateTransform();
+    if (*source.GetSourceKind()) UpdateViewsOnSameDevice(source);
+    ApplyDeviceControls(source);
+    connection_seams::RefreshScenesOfSource(source.m_owner, source);
+    source_settings::SaveDeviceFormatAndSettings(source);
+    connection_seams::ApplyVolume(source);
+    source_settings::ApplyDeinterlace(source);
+    return S_OK;
+}
+
+HRESULT NoReconnect(CVideoSource& source)
+{
+    ApplyDeviceControls(source);
+    source_settings::SaveDeviceFormatAndSettings(source);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT RefreshSource(CVideoSource& source)
+{
+    const ComPtr<CVideoSource> held(&source);  // reloading items may let the last item go
+    source.SaveContentState();
+    if (IsDevice(source)) {
+        source_settings::SaveDeviceSettings(source);
+        WithPreloadedEntry(source, [](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
+            for (int role : {ExtSourceEntry::kIsolation, ExtSourceEntry::kEngineObject, ExtSourceEntry::kReaderGraph})
+                entry.m_objects[role].Reset();
+            entry.m_startState = 4;
+            entry.m_progress = 0;
+        });
+    }
+    bool animated = false;
+    uint32_t type = source.m_type;
+    DetectSourceType(source.m_item, type, animated);
+    {
+        // The composition thread reads a picture's items while they reload.
+        std::optional<ScopedLock> sceneLock;
+        if (type == kSourcePicture && source.m_owner) sceneLock.emplace(source.m_owner->m_sceneLock);
+        source.ReloadItems();
+    }
+    connection_seams::ApplyVolume(source);
+    source.RestoreSyncPosition();
+    connection_seams::RefreshScenesOfSource(source.m_owner, source);
+    return S_OK;
+}
+
+HRESULT DispatchSourceCommand(CVideoSource& source, const wchar_t* name, int get)
+{
+    HRESULT (*command)(CVideoSource&) = nullptr;
+    if (wcscmp(name, L"reconnect") == 0) command = &Reconnect;
+    else if (wcscmp(name, L"noreconnect") == 0) command = &NoReconnect;
+    else if (wcscmp(name, L"refresh") == 0) command = &RefreshSource;
+    if (!command) return kPropertyNotFound;
+    return get ? E_INVALIDARG : command(source);
+}

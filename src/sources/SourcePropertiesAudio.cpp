@@ -1,0 +1,158 @@
+// The source's sound settings, its stream delay and pause, and the settings of a
+// live device's stream.
+#include <algorithm>
+
+#include "interfaces/GraphNodes.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/SourcePropertyRows.h"
+#include "sources/SourceSettingSeams.h"
+
+namespace {
+
+using Source = CVideoSource;
+using Row = PropertyRow<Source>;
+template <class Kind, auto Member> using Field = PropertyField<Source, Kind, Member>;
+
+// The graph the source is asked through: the hardware encoder's when there is one.
+IGraphBuilderEngine* QueryGraph(Source& source)
+{
+    return source.m_secondGraph ? source.m_secondGraph.Get() : source.m_sourceGraph.Get();
+}
+
+bool HasNode(IGraphBuilderEngine& graph, const wchar_t* name)
+{
+    ComPtr<IUnknown> node;
+    return SUCCEEDED(graph.GetNode(BStr(name), node.Put())) && node;
+}
+
+HRESULT ApplyVolume(Source& source)
+{
+    connection_seams::ApplyVolume(source);
+    return S_OK;
+}
+
+HRESULT GetAudioAvailable(Source& source, CString& value, const PropertyRequest&)
+{
+    bool available = false;
+    if (source.m_type == kSourceFlash || source.m_type == kSourceWebPage) {
+        available = true;
+    } else if (source.m_type != kSourceGame) {
+        if (IGraphBuilderEngine* graph = QueryGraph(source)) {
+            // Seam: the one graph class that answers for itself has an
+            // audio-availability operation that our graph declaration does not
+            // carry yet; until it does, that graph reads as silent.
+            ComPtr<IPersist> persist;
+            CLSID graphClass{};
+            const bool answersItself =
+                SUCCEEDED(graph->QueryInterface(IID_IPersist, reinterpret_cast<void**>(persist.Put()))) &&
+                SUCCEEDED(persist->GetClassID(&graphClass)) && IsEqualCLSID(graphClass, CLSID_GraphBuilderEngineFallback2);
+            available = !answersItself && HasNode(*graph, L"Render:AudioRenderer");
+        }
+    }
+    property_text::FormatFlag(value, available);
+    return S_OK;
+}
+
+HRESULT ApplySoundDevice(Source& source)
+{
+    if (source.m_owner && source.m_owner->m_soundUpdate) {
+        source_settings::ApplyAudioRenderTarget(source);
+        return S_OK;
+    }
+    return RefreshSource(source);
+}
+
+// 64-bit settings that cannot go below 0, and the gain that stays within 0..128.
+template <auto Member, int64_t Most> struct ClampedRow {
+    static HRESULT Get(Source& source, CString& value, const PropertyRequest&)
+    {
+        property_text::FormatInt64(value, int64_t(source.*Member));
+        return S_OK;
+    }
+    static HRESULT Set(Source& source, CString& value, const PropertyRequest&)
+    {
+        using Stored = std::remove_reference_t<decltype(source.*Member)>;
+        source.*Member = Stored(std::clamp<int64_t>(property_text::ParseInt64(value), 0, Most));
+        return S_OK;
+    }
+    static constexpr Row Make(const wchar_t* name, HRESULT (*refresh)(Source&)) { return {name, &Get, &Set, refresh}; }
+};
+constexpr int64_t kUnbounded = INT64_MAX;
+constexpr int64_t kMostGain = 128;
+
+template <void (*Apply)(Source&)> HRESULT Run(Source& source)
+{
+    Apply(source);
+    return S_OK;
+}
+
+// The stream-correction node answers pause and resume of its stream.
+HRESULT FindStreamCorrection(Source& source, ComPtr<IEffectControl>& control)
+{
+    IGraphBuilderEngine* graph = QueryGraph(source);
+    if (!graph) return E_NOTIMPL;
+    ComPtr<IUnknown> node;
+    if (FAILED(graph->GetNode(BStr(L"Effect:KRStreamCorr"), node.Put())) || !node) return E_NOTIMPL;
+    return node->QueryInterface(__uuidof(IEffectControl), reinterpret_cast<void**>(control.Put()));
+}
+
+// Seam: the pause query, pause and resume operations of the stream-correction
+// node are the stream code's; the node is found and the rest answers not served.
+HRESULT GetStreamPause(Source& source, CString&, const PropertyRequest&)
+{
+    ComPtr<IEffectControl> control;
+    RETURN_IF_FAILED(FindStreamCorrection(source, control));
+    return E_NOTIMPL;
+}
+
+HRESULT SetStreamPause(Source& source, CString&, const PropertyRequest&)
+{
+    ComPtr<IEffectControl> control;
+    RETURN_IF_FAILED(FindStreamCorrection(source, control));
+    return E_NOTIMPL;
+}
+
+HRESULT GetStreamActive(Source& source, CString& value, const PropertyRequest&)
+{
+    BStr state;
+    if (source.m_sourceGraph) source.m_sourceGraph->GetParameter(BStr(L"state\\state"), state.Put());
+    const CString text(state.Get() ? state.Get() : L"stopped");
+    property_text::FormatFlag(value, text == L"running" || text == L"paused");
+    return S_OK;
+}
+
+HRESULT SetStreamActive(Source& source, CString& value, const PropertyRequest&)
+{
+    const BStr path(CString(L"state\\state"));
+    const BStr state(CString(property_text::ParseInt(value) != 0 ? L"running" : L"stopped"));
+    for (IGraphBuilderEngine* graph : {source.m_sourceGraph.Get(), source.m_secondGraph.Get()})
+        if (graph) graph->SetParameter(path, state);
+    return S_OK;
+}
+
+const Row kRows[] = {
+    Field<PlainText, &CVideoSourcePlace::m_itemAudio>::Row(L"itemaudio", &RefreshSource),
+    {L"audioavail", &GetAudioAvailable, nullptr},
+    Field<IntText, &CVideoSourcePlace::m_volume>::Row(L"volume", &ApplyVolume),
+    Field<FlagText, &CVideoSourcePlace::m_mute>::Row(L"mute", &ApplyVolume),
+    Field<FlagText, &CVideoSourcePlace::m_keepAudio>::Row(L"keepaudio", &ApplyVolume),
+    Field<IntText, &CVideoSourcePlace::m_soundDev>::Row(L"sounddev", &ApplySoundDevice),
+    ClampedRow<&CVideoSourcePlace::m_audioDelay, kUnbounded>::Make(L"AudioDelay", &Run<&source_settings::ApplyAudioDelay>),
+    Field<FlagText, &CVideoSourcePlace::m_audioGainEnable>::Row(L"AudioGainEnable", &Run<&source_settings::ApplyAudioGain>),
+    ClampedRow<&CVideoSourcePlace::m_audioGain, kMostGain>::Make(L"AudioGain", &Run<&source_settings::ApplyAudioGain>),
+    ClampedRow<&CVideoSourcePlace::m_audioGainLatency, INT32_MAX>::Make(L"AudioGainLatency",
+                                                                          &Run<&source_settings::ApplyAudioGain>),
+    ClampedRow<&CVideoSourcePlace::m_streamDelay, kUnbounded>::Make(L"StreamDelay",
+                                                                      &Run<&source_settings::ApplyStreamDelay>),
+    {L"StreamPause", &GetStreamPause, &SetStreamPause},
+    {L"StreamActive", &GetStreamActive, &SetStreamActive},
+    Field<IntText, &CVideoSourcePlace::m_liveClockSync>::Row(L"LiveClockSync", &RefreshSource),
+    Field<FlagText, &CVideoSourcePlace::m_liveDetectSignal>::Row(L"LiveDetectSignal"),
+    Field<IntText, &CVideoSourcePlace::m_liveSrcMode>::Row(L"LiveSrcMode", &RefreshSource),
+};
+
+} // namespace
+
+SourceRows SourceAudioRows() { return kRows; }

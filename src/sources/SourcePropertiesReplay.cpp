@@ -1,0 +1,113 @@
+// A replay output's picture as a source: whether the replay runs and which sound
+// device it plays to, both kept by the output that the source's path names.
+#include "core/KRXMLParser.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "scenes/VideoItem.h"
+#include "sources/SourcePropertyRows.h"
+
+namespace {
+
+using Source = CVideoSource;
+using Row = PropertyRow<Source>;
+
+const wchar_t kStreamScheduleCommand[] =
+    L"<configuration name=\"\">\r\n  <cmd name=\"StreamSchedule\" enable=\"\" />\r\n</configuration>";
+const wchar_t kSoundDevicePath[] = L"audio\\sounddev";  // below the "configuration" root
+
+// The replay output the source shows; null when there is none or it is another kind.
+CCorvixMavrenDlg::Output* FindOutput(Source& source, bool& isReplay)
+{
+    isReplay = false;
+    if (!source.m_owner) return nullptr;
+    const auto found = source.m_owner->m_outputs.find(source.m_item);
+    if (found == source.m_owner->m_outputs.end()) return nullptr;
+    isReplay = found->second.type == L"replay";
+    return &found->second;
+}
+
+HRESULT GetReplayActive(Source& source, CString& value, const PropertyRequest&)
+{
+    bool isReplay = false;
+    const CCorvixMavrenDlg::Output* output = FindOutput(source, isReplay);
+    if (!output) value = L"-1";
+    else if (!isReplay) value = L"-2";
+    else property_text::FormatFlag(value, output->streamSchedule == 0);
+    return S_OK;
+}
+
+// A running replay has its stream schedule off.
+HRESULT SetReplayActive(Source& source, CString& value, const PropertyRequest&)
+{
+    if (!source.m_owner) return E_UNEXPECTED;
+    CKRXMLParser command;
+    RETURN_IF_FAILED(command.Load(kStreamScheduleCommand, FALSE));
+    RETURN_IF_FAILED(command.SetAttribute(L"name", source.m_item));
+    CString enable;
+    enable.Format(L"%d", property_text::ParseInt(value) == 0 ? 1 : 0);
+    RETURN_IF_FAILED(command.SetAttribute(L"cmd\\enable", enable));
+    BStr xml;
+    RETURN_IF_FAILED(command.GetXml(xml.Put()));
+    return source.m_owner->ChangeOutput(xml.Get(), 0);
+}
+
+HRESULT GetReplaySoundDevice(Source& source, CString& value, const PropertyRequest&)
+{
+    bool isReplay = false;
+    const CCorvixMavrenDlg::Output* output = FindOutput(source, isReplay);
+    CKRXMLParser configuration;
+    BStr device;
+    if (!output || !isReplay || FAILED(configuration.Load(output->configuration, FALSE)) ||
+        FAILED(configuration.GetAttribute(kSoundDevicePath, device.Put(), L"0")))
+        value = L"-1";
+    else
+        value = device.Get() ? device.Get() : L"0";
+    return S_OK;
+}
+
+// Every replay source of the output plays to the device, the output's graph is
+// rebuilt for it, and the replay starts again.
+HRESULT SetReplaySoundDevice(Source& source, CString& value, const PropertyRequest& request)
+{
+    CCorvixMavrenDlg* owner = source.m_owner;
+    if (!owner) return E_UNEXPECTED;
+    std::vector<ComPtr<CVideoSource>> replays;
+    owner->m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        for (const ComPtr<CVideoItem>& item : scene.m_items) {
+            CVideoSource* other = item->m_source.Get();
+            if (other && other->m_type == kSourceOutputVideo && other->m_item == source.m_item &&
+                std::find(replays.begin(), replays.end(), other) == replays.end())
+                replays.emplace_back(other);
+        }
+        return true;
+    });
+    for (const ComPtr<CVideoSource>& replay : replays) {
+        CString device = value;
+        replay->PropertyCall(L"prop:sounddev", device, 0, request.level);
+    }
+    bool isReplay = false;
+    CCorvixMavrenDlg::Output* output = FindOutput(source, isReplay);
+    if (!output || !isReplay) return kPropertyNotFound;
+    CKRXMLParser configuration;
+    RETURN_IF_FAILED(configuration.Load(output->configuration, FALSE));
+    RETURN_IF_FAILED(configuration.SetAttribute(kSoundDevicePath, value));
+    BStr xml;
+    RETURN_IF_FAILED(configuration.GetXml(xml.Put()));
+    output->configuration = xml.Get();
+    for (ComPtr<IUnknown>& held : output->graphObjects) held.Reset();
+    output->graphState = 0;
+    RETURN_IF_FAILED(owner->BuildOutputGraph(*output, 0, configuration));
+    CString restart(L"0");
+    source.DispatchSourceProperty(L"prop:ReplayActive", restart, 0, request.level);
+    owner->SyncReplaySources(source.m_item);
+    return S_OK;
+}
+
+const Row kRows[] = {
+    {L"ReplayActive", &GetReplayActive, &SetReplayActive},
+    {L"ReplaySounddev", &GetReplaySoundDevice, &SetReplaySoundDevice},
+};
+
+} // namespace
+
+SourceRows SourceReplayRows() { return kRows; }
