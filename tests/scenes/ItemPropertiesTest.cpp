@@ -1,0 +1,164 @@
+#include "common/Test.h"
+#include "scenes/OwnedItem.h"
+#include "scenes/PropertyTable.h"
+
+namespace {
+
+// A scene of four items in a main window's third user scene.
+struct SceneOfFour : OwnedItem {
+    SceneOfFour()
+    {
+        dlg.m_scenes.EnsureSceneCount(2);
+        dlg.m_scenes.m_scenes.push_back(scene);
+        for (int i = 0; i < 3; ++i) {
+            ComPtr<CVideoItem> other;
+            CreateVideoItem(other);
+            scene->m_items.push_back(other);
+            other->BindOwnerFromSource(scene.Get());
+        }
+    }
+    CVideoItem& At(int index) { return **std::next(scene->m_items.begin(), index); }
+    int PositionOf(CVideoItem& wanted)
+    {
+        int index = 0;
+        for (const ComPtr<CVideoItem>& listed : scene->m_items) {
+            if (listed.Get() == &wanted) return index;
+            ++index;
+        }
+        return -1;
+    }
+};
+
+TEST(ItemProperties, SetsStoreWhatGetsReadBack)
+{
+    SceneOfFour world;
+    CVideoItem& item = *world.item;
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* set;
+        HRESULT setResult;
+        const wchar_t* get;  // expected answer of the get after the set
+    } cases[] = {
+        {L"prop:pos", L"0.1,0.2,0.3", E_INVALIDARG, L"0.000000000e+00,0.000000000e+00,1.000000000e+00,1.000000000e+00"},
+        {L"prop:crop", L"0.25,0,0.25,0,9", S_OK, L"2.500000000e-01,0.000000000e+00,2.500000000e-01,0.000000000e+00"},
+        {L"prop:crop", L"0.5", E_INVALIDARG, L"2.500000000e-01,0.000000000e+00,2.500000000e-01,0.000000000e+00"},
+        {L"prop:size_bounds", L"3", E_INVALIDARG, L"0.000000000e+00,0.000000000e+00"},
+        {L"prop:size_bounds", L"3,4", S_OK, L"3.000000000e+00,4.000000000e+00"},
+        {L"prop:border", L"-16777216", S_OK, L"4278190080"},  // written signed, read unsigned
+        {L"prop:border", L"4294967295", S_OK, L"4294967295"},
+        {L"prop:visible_an", L"0", S_OK, L"0"},
+        {L"prop:alpha", L"128", S_OK, L"128"},
+        {L"prop:key_chromakey", L"7", S_OK, L"1"},
+        {L"prop:key_chromahue", L"-40", S_OK, L"-40"},
+        {L"prop:transitionid", L"fade", S_OK, L"fade"},
+        {L"prop:rotate_canvas", L"270", S_OK, L"270"},
+        {L"prop:resolution", L"1,1", E_INVALIDARG, L"1080,1920"},  // get-only, turned with the canvas
+        {L"prop:resolutionaspect", L"", E_INVALIDARG, L"1080,960"},  // half the width cropped
+        {L"prop:cc_pin", L"1", S_OK, L"1"},
+        {L"prop:scene", L"0", E_INVALIDARG, L"2"},
+        {L"prop:active", L"1", S_OK, L"0"},
+    };
+    for (const Case& c : cases) {
+        const CString name(c.name);
+        CString value(c.set);
+        EXPECT_EQ(item.PropertyCall(c.name, value, 0, 255), c.setResult) << testing::PrintToString(name);
+        CString answer;
+        EXPECT_EQ(item.PropertyCall(c.name, answer, 1, 255), S_OK) << testing::PrintToString(name);
+        EXPECT_EQ(answer, c.get) << testing::PrintToString(name);
+    }
+    EXPECT_EQ(item.m_source->m_ccPin, 1);  // the pin flags are the source's
+    CString value(L"untouched");
+    EXPECT_EQ(item.PropertyCall(L"prop:key_nosuchkey", value, 1, 255), kPropertyNotFound);
+    EXPECT_EQ(item.PropertyCall(L"remove", value, 1, 255), E_INVALIDARG);
+}
+
+TEST(ItemProperties, ZOrderMovesWithinTheSceneOrAnswersFalse)
+{
+    SceneOfFour world;
+    CVideoItem& first = world.At(0);
+    CVideoItem& last = world.At(3);
+    EXPECT_EQ(last.PropertySet(L"prop:zorder", L"+", 255), S_FALSE);
+    EXPECT_EQ(first.PropertySet(L"prop:zorder", L"-", 255), S_FALSE);
+    EXPECT_EQ(first.PropertySet(L"prop:zorder", L"0", 255), S_FALSE);
+    EXPECT_EQ(first.PropertySet(L"prop:zorder", L"4", 255), S_FALSE);
+
+    EXPECT_EQ(first.PropertySet(L"prop:zorder", L"2", 255), S_OK);
+    EXPECT_EQ(world.PositionOf(first), 2);
+    EXPECT_EQ(first.PropertySet(L"prop:zorder", L"+", 255), S_OK);
+    EXPECT_EQ(world.PositionOf(first), 3);
+    EXPECT_EQ(first.PropertySet(L"prop:zorder", L"-", 255), S_OK);
+    CString position;
+    EXPECT_EQ(first.PropertyCall(L"prop:zorder", position, 1, 255), S_OK);
+    EXPECT_EQ(position, L"2");
+}
+
+TEST(ItemProperties, AnIdAnotherItemHasIsRefused)
+{
+    SceneOfFour world;
+    CVideoItem& item = world.At(0);
+    CString taken;
+    world.At(1).PropertyCall(L"prop:id", taken, 1, 255);
+    const GUID before = item.m_id;
+
+    EXPECT_EQ(item.PropertySet(L"prop:id", taken, 255), E_INVALIDARG);
+    EXPECT_TRUE(IsEqualGUID(item.m_id, before));
+    EXPECT_TRUE(FAILED(item.PropertySet(L"prop:id", L"not a guid", 255)));
+    EXPECT_EQ(item.PropertySet(L"prop:id", L"{0A000000-0000-0000-0000-0000000000AA}", 255), S_OK);
+    CString id;
+    item.PropertyCall(L"prop:id", id, 1, 255);
+    EXPECT_EQ(id, L"{0A000000-0000-0000-0000-0000000000AA}");
+}
+
+TEST(ItemProperties, CopyPutsTheItemsXmlOnTheClipboard)
+{
+    SceneOfFour world;
+    CVideoItem& item = *world.item;
+    item.m_alphaAn = 0;
+    item.m_alpha = 99;
+    CString copy;
+    ASSERT_EQ(item.PropertyCall(L"copy", copy, 1, 255), S_OK);
+    EXPECT_NE(copy.Find(L"<item"), -1);
+    EXPECT_NE(copy.Find(L"alpha=\"99\""), -1);
+
+    ASSERT_EQ(item.PropertySet(L"copy", L"", 255), S_OK);
+    CString pasted;
+    world.dlg.GetPasteText(pasted);
+    EXPECT_EQ(pasted, copy);
+
+    ASSERT_EQ(item.PropertySet(L"copy+", L"", 255), S_OK);
+    world.dlg.GetPasteText(pasted);
+    EXPECT_EQ(pasted, copy + copy);
+    EXPECT_EQ(int(world.scene->m_items.size()), 4);  // copies never join the scene
+}
+
+TEST(ItemProperties, ConfigHoldsTheItemsOwnValuesAndRemoveTakesItOut)
+{
+    SceneOfFour world;
+    CVideoItem& item = world.At(1);
+    item.m_transitionId = L"wipe";
+    CString config;
+    ASSERT_EQ(item.PropertyCall(L"config", config, 1, 255), S_OK);
+    EXPECT_NE(config.Find(L"transitionid=\"wipe\""), -1);
+    EXPECT_EQ(item.PropertySet(L"config", L"", 255), E_INVALIDARG);
+
+    const ComPtr<CVideoItem> held(&item);
+    EXPECT_EQ(held->PropertySet(L"remove", L"", 255), S_OK);
+    EXPECT_EQ(world.PositionOf(*held), -1);
+}
+
+TEST(ItemProperties, NewDialogPostsAnEventForTheItemThatTheWindowRuns)
+{
+    SceneOfFour world;
+    EXPECT_EQ(world.item->PropertySet(L"NewAutoDialog", L"page.html", 255), S_OK);
+    ASSERT_EQ(world.dlg.m_dialogEvents.size(), 1u);
+    const ComPtr<CCorvixMavrenDlgUIEvent> event = world.dlg.m_dialogEvents.front();
+    EXPECT_EQ(event->m_kind, 1);
+    EXPECT_EQ(event->m_auto, 1);
+    EXPECT_EQ(event->m_text, L"page.html");
+    EXPECT_EQ(event->m_item.Get(), world.item.Get());
+    world.dlg.RunDialogEvents();
+    EXPECT_FALSE(event->m_item);  // the handler lets the item go
+    EXPECT_TRUE(world.dlg.m_dialogEvents.empty());
+}
+
+} // namespace
