@@ -66,7 +66,7 @@ HRESULT GetReplaySoundDevice(Source& source, CString& value, const PropertyReque
 }
 
 // Every replay source of the output plays to the device, the output's graph is
-// rebuilt for it, and the replay starts again.
+// rebuilt for it, and the rebuilt replay is set inactive until it is started.
 HRESULT SetReplaySoundDevice(Source& source, CString& value, const PropertyRequest& request)
 {
     CCorvixMavrenDlg* owner = source.m_owner;

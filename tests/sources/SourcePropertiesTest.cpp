@@ -1,0 +1,160 @@
+#include "common/TestFiles.h"
+#include "sources/SourceWorld.h"
+#include "scenes/PropertyTable.h"
+
+namespace {
+
+using SourceProperties = StandinTest;
+
+TEST_F(SourceProperties, SetsStoreWhatGetsReadBack)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* set;
+        HRESULT setResult;
+        const wchar_t* get;  // the answer of a get after the set
+    } cases[] = {
+        {L"prop:AudioGain", L"300", S_OK, L"128"},
+        {L"prop:AudioGain", L"-5", S_OK, L"0"},
+        {L"prop:StreamDelay", L"-1", S_OK, L"0"},
+        {L"prop:AudioDelay", L"5000000000", S_OK, L"5000000000"},
+        {L"prop:AudioGainLatency", L"-3", S_OK, L"0"},
+        {L"prop:volume", L"70", S_OK, L"70"},
+        {L"prop:mute", L"9", S_OK, L"1"},
+        {L"prop:zoom", L"0.1,0.2", S_OK, L"0.000000000e+00,0.000000000e+00,1.000000000e+00,1.000000000e+00"},
+        {L"prop:zoom", L"0.25,0.5,0.75,1", S_OK, L"2.500000000e-01,5.000000000e-01,7.500000000e-01,1.000000000e+00"},
+        {L"prop:BrowserSize", L"640", E_INVALIDARG, L"0,0"},
+        {L"prop:BrowserSize", L"640,360", S_OK, L"640,360"},
+        {L"prop:BrowserZoom", L"1.5", S_OK, L"1.500000"},
+        {L"prop:presproperty:colour", L"red", S_OK, L"red"},
+        {L"prop:presproperty:colour", L"", S_OK, L""},  // an empty value removes the key
+        {L"prop:GameCapFormat", L"4294967295", S_OK, L"4294967295"},
+        {L"prop:InPoint", L"-20", S_OK, L"-20"},
+        {L"prop:srcactive", L"1", S_OK, L"0"},  // answers the state, changes nothing
+        {L"prop:activestate", L"1", E_INVALIDARG, L"not_active"},
+        {L"prop:audioavail", L"1", E_INVALIDARG, L"0"},
+    };
+    for (const Case& c : cases) {
+        const CString name(c.name);
+        CString value(c.set);
+        EXPECT_EQ(source.PropertyCall(c.name, value, 0, 255), c.setResult) << testing::PrintToString(name);
+        CString answer;
+        EXPECT_EQ(source.PropertyCall(c.name, answer, 1, 255), S_OK) << testing::PrintToString(name);
+        EXPECT_EQ(answer, c.get) << testing::PrintToString(name);
+    }
+    EXPECT_TRUE(source.m_presProperties.empty());
+    source.m_deviceState = 9;
+    CString state;
+    source.PropertyCall(L"prop:activestate", state, 1, 255);
+    EXPECT_EQ(state, L"unknown:9");
+}
+
+TEST_F(SourceProperties, AnswersForNamesThatAreNotSettingsOfThisSource)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    CString id, before;
+    source.PropertyCall(L"prop:srcid", before, 1, 255);
+    id = L"{00000000-0000-0000-0000-000000000001}";
+    EXPECT_EQ(source.PropertyCall(L"prop:srcid", id, 0, 255), S_OK);
+    EXPECT_EQ(id, before);  // the id stays
+
+    CString value(L"untouched");
+    EXPECT_EQ(source.PropertyCall(L"prop:key_chromahue", value, 1, 255), kPropertyNotFound);  // the item's
+    EXPECT_EQ(source.PropertyCall(L"prop:ReplayActive", value, 1, 255), E_UNEXPECTED);
+    EXPECT_EQ(source.PropertyCall(L"refresh", value, 1, 255), E_INVALIDARG);
+    EXPECT_EQ(value, L"untouched");
+}
+
+// The DLL grants are the only settings this interface guards by level.
+TEST_F(SourceProperties, DllGrantNeedsTheProgramsOwnLevel)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    EXPECT_EQ(source.SetProperty(L"prop:dllgrant", L"0123", 20), E_FAIL);
+    EXPECT_TRUE(source.m_dllGrant.IsEmpty());
+    EXPECT_EQ(source.SetProperty(L"prop:dlldogrant", L"0", 10), E_FAIL);
+    EXPECT_EQ(source.SetProperty(L"prop:dllgrant", L"0123", 255), S_OK);
+    EXPECT_EQ(source.m_dllGrant, L"0123");
+    EXPECT_EQ(source.SetProperty(L"prop:dlldogrant", L"0", 255), S_OK);
+    EXPECT_TRUE(source.m_dllGrant.IsEmpty());
+    EXPECT_EQ(source.SetProperty(L"prop:custom", L"free", 10), S_OK);  // everything else is open
+}
+
+TEST_F(SourceProperties, ItemAvailableLooksForFilesButNotAddresses)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    ScratchFolder folder;
+    const CString file = folder.Path() + L"\\clip.mp4";
+    WriteFileBytes(file, "abc");
+    struct Case {
+        uint32_t type;
+        CString path;
+        const wchar_t* available;
+    } cases[] = {
+        {kSourceMediaFile, file, L"1"},
+        {kSourceMediaFile, file + L"*extra", L"1"},
+        {kSourceMediaFile, folder.Path(), L"0"},  // a folder is not the file
+        {kSourceMediaFile, folder.Path() + L"\\missing.mp4", L"0"},
+        {kSourceWebPage, L"https://example.invalid/page", L"1"},
+        {kSourceScreen, folder.Path() + L"\\missing.mp4", L"1"},  // not a file kind
+    };
+    for (const Case& c : cases) {
+        source.m_type = c.type;
+        source.m_item = c.path;
+        CString answer;
+        EXPECT_EQ(source.PropertyCall(L"prop:itemavail", answer, 1, 255), S_OK);
+        EXPECT_EQ(answer, c.available) << testing::PrintToString(c.path);
+    }
+}
+
+TEST_F(SourceProperties, ReplayActiveSendsTheStreamScheduleCommand)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    source.m_type = kSourceOutputVideo;
+    source.m_item = L"Replay 1";
+    CString answer;
+    source.PropertyCall(L"prop:ReplayActive", answer, 1, 255);
+    EXPECT_EQ(answer, L"-1");  // no such output
+    world.dlg.m_outputs[L"Replay 1"].type = L"file";
+    source.PropertyCall(L"prop:ReplayActive", answer, 1, 255);
+    EXPECT_EQ(answer, L"-2");  // not a replay output
+
+    CCorvixMavrenDlg::Output& output = world.dlg.m_outputs[L"Replay 1"];
+    output.type = L"replay";
+    output.streamSchedule = 1;
+    EXPECT_EQ(source.SetProperty(L"prop:ReplayActive", L"1", 255), S_OK);
+    EXPECT_EQ(output.streamSchedule, 0);
+    source.PropertyCall(L"prop:ReplayActive", answer, 1, 255);
+    EXPECT_EQ(answer, L"1");
+    EXPECT_EQ(source.SetProperty(L"prop:ReplayActive", L"0", 255), S_OK);
+    EXPECT_EQ(output.streamSchedule, 1);
+}
+
+TEST_F(SourceProperties, ReplaySoundDeviceRewritesTheOutputAndStopsTheReplay)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    source.m_type = kSourceOutputVideo;
+    source.m_item = L"Replay 1";
+    CCorvixMavrenDlg::Output& output = world.dlg.m_outputs[L"Replay 1"];
+    output.type = L"replay";
+    output.streamSchedule = 0;
+    output.configuration = L"<configuration><audio sounddev=\"0\"/></configuration>";
+
+    EXPECT_EQ(source.SetProperty(L"prop:ReplaySounddev", L"2", 255), S_OK);
+    CString answer;
+    source.PropertyCall(L"prop:ReplaySounddev", answer, 1, 255);
+    EXPECT_EQ(answer, L"2");
+    EXPECT_EQ(source.m_soundDev, 2);         // the replay sources play to it
+    EXPECT_EQ(output.streamSchedule, 1);     // the rebuilt replay waits to be started
+    output.configuration = L"not xml";
+    source.PropertyCall(L"prop:ReplaySounddev", answer, 1, 255);
+    EXPECT_EQ(answer, L"-1");
+}
+
+} // namespace
