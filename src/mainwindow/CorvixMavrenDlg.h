@@ -20,6 +20,7 @@
 
 class CVideoItem;
 class CKRXMLParser;
+class CVideoSource;
 class CVideoSourcePlace;
 
 class CCorvixMavrenDlg : public CDialog {
@@ -162,6 +163,8 @@ public:
     HRESULT ChangeOutput(const wchar_t* commandXml, int streamOutputs);
     // The replay sources that show the output catch up with its new graph.
     void SyncReplaySources(const CString& outputName);
+    // The distinct sources of any scene's items that show the output's picture.
+    std::vector<ComPtr<CVideoSource>> FindReplaySources(const CString& outputName);
     // Queues an event for the UI thread (a new reference) and wakes the window;
     // E_POINTER for none.
     HRESULT PostDialogEvent(CCorvixMavrenDlgUIEvent* event);

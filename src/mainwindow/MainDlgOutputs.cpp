@@ -47,7 +47,7 @@ HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int)
     return S_OK;
 }
 
-void CCorvixMavrenDlg::SyncReplaySources(const CString& outputName)
+std::vector<ComPtr<CVideoSource>> CCorvixMavrenDlg::FindReplaySources(const CString& outputName)
 {
     std::vector<ComPtr<CVideoSource>> sources;
     m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
@@ -59,7 +59,12 @@ void CCorvixMavrenDlg::SyncReplaySources(const CString& outputName)
         }
         return true;
     });
-    for (const ComPtr<CVideoSource>& source : sources) source->ReloadItems();
+    return sources;
+}
+
+void CCorvixMavrenDlg::SyncReplaySources(const CString& outputName)
+{
+    for (const ComPtr<CVideoSource>& source : FindReplaySources(outputName)) source->ReloadItems();
 }
 
 HRESULT CCorvixMavrenDlg::PostDialogEvent(CCorvixMavrenDlgUIEvent* event)

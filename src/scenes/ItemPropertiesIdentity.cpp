@@ -27,11 +27,10 @@ HRESULT GetType(Item& item, CString& value, const PropertyRequest&)
 HRESULT SetType(Item& item, CString& value, const PropertyRequest&)
 {
     if (!item.m_source) return E_UNEXPECTED;
-    const int comma = value.Find(L',');
-    const CString typeText = comma < 0 ? value : value.Left(comma);
-    CString path = comma < 0 ? CString() : value.Mid(comma + 1);
-    if (path.IsEmpty()) path = item.m_source->m_item;
-    return item.SetSourceByMoniker(path, uint32_t(property_text::ParseInt(typeText)));
+    uint32_t type = 0;
+    CString path;
+    property_text::ParseTypeAndPath(value, item.m_source->m_item, type, path);
+    return item.SetSourceByMoniker(path, type);
 }
 
 // The source's own names, asked through the item.

@@ -36,4 +36,12 @@ bool ParseFloats(const wchar_t* text, float* values, int count)
     return true;
 }
 
+void ParseTypeAndPath(const CString& text, const CString& currentPath, uint32_t& type, CString& path)
+{
+    const int comma = text.Find(L',');
+    type = uint32_t(ParseInt(comma < 0 ? text : text.Left(comma)));
+    path = comma < 0 ? CString() : text.Mid(comma + 1);
+    if (path.IsEmpty()) path = currentPath;
+}
+
 } // namespace property_text

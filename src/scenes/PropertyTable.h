@@ -34,6 +34,8 @@ float ParseFloat(const wchar_t* text);
 // The first 'count' pieces of a comma list as floats; false (nothing written)
 // when the list is shorter.
 bool ParseFloats(const wchar_t* text, float* values, int count);
+// "type,path" split at the first ','; an empty path is 'currentPath'.
+void ParseTypeAndPath(const CString& text, const CString& currentPath, uint32_t& type, CString& path);
 } // namespace property_text
 
 // The request as it arrived: the name as requested (prefix included) and the

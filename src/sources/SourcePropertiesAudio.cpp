@@ -82,12 +82,6 @@ template <auto Member, int64_t Most> struct ClampedRow {
 constexpr int64_t kUnbounded = INT64_MAX;
 constexpr int64_t kMostGain = 128;
 
-template <void (*Apply)(Source&)> HRESULT Run(Source& source)
-{
-    Apply(source);
-    return S_OK;
-}
-
 // The stream-correction node answers pause and resume of its stream.
 HRESULT FindStreamCorrection(Source& source, ComPtr<IEffectControl>& control)
 {
@@ -139,13 +133,13 @@ const Row kRows[] = {
     Field<FlagText, &CVideoSourcePlace::m_mute>::Row(L"mute", &ApplyVolume),
     Field<FlagText, &CVideoSourcePlace::m_keepAudio>::Row(L"keepaudio", &ApplyVolume),
     Field<IntText, &CVideoSourcePlace::m_soundDev>::Row(L"sounddev", &ApplySoundDevice),
-    ClampedRow<&CVideoSourcePlace::m_audioDelay, kUnbounded>::Make(L"AudioDelay", &Run<&source_settings::ApplyAudioDelay>),
-    Field<FlagText, &CVideoSourcePlace::m_audioGainEnable>::Row(L"AudioGainEnable", &Run<&source_settings::ApplyAudioGain>),
-    ClampedRow<&CVideoSourcePlace::m_audioGain, kMostGain>::Make(L"AudioGain", &Run<&source_settings::ApplyAudioGain>),
+    ClampedRow<&CVideoSourcePlace::m_audioDelay, kUnbounded>::Make(L"AudioDelay", &RunSetter<&source_settings::ApplyAudioDelay>),
+    Field<FlagText, &CVideoSourcePlace::m_audioGainEnable>::Row(L"AudioGainEnable", &RunSetter<&source_settings::ApplyAudioGain>),
+    ClampedRow<&CVideoSourcePlace::m_audioGain, kMostGain>::Make(L"AudioGain", &RunSetter<&source_settings::ApplyAudioGain>),
     ClampedRow<&CVideoSourcePlace::m_audioGainLatency, INT32_MAX>::Make(L"AudioGainLatency",
-                                                                          &Run<&source_settings::ApplyAudioGain>),
+                                                                          &RunSetter<&source_settings::ApplyAudioGain>),
     ClampedRow<&CVideoSourcePlace::m_streamDelay, kUnbounded>::Make(L"StreamDelay",
-                                                                      &Run<&source_settings::ApplyStreamDelay>),
+                                                                      &RunSetter<&source_settings::ApplyStreamDelay>),
     {L"StreamPause", &GetStreamPause, &SetStreamPause},
     {L"StreamActive", &GetStreamActive, &SetStreamActive},
     Field<IntText, &CVideoSourcePlace::m_liveClockSync>::Row(L"LiveClockSync", &RefreshSource),

@@ -23,11 +23,10 @@ HRESULT GetType(Source& source, CString& value, const PropertyRequest&)
 
 HRESULT SetType(Source& source, CString& value, const PropertyRequest&)
 {
-    const int comma = value.Find(L',');
-    const CString typeText = comma < 0 ? value : value.Left(comma);
-    CString path = comma < 0 ? CString() : value.Mid(comma + 1);
-    if (path.IsEmpty()) path = source.m_item;
-    return source.ChangeSource(path, uint32_t(property_text::ParseInt(typeText)));
+    uint32_t type = 0;
+    CString path;
+    property_text::ParseTypeAndPath(value, source.m_item, type, path);
+    return source.ChangeSource(path, type);
 }
 
 HRESULT GetPath(Source& source, CString& value, const PropertyRequest&)

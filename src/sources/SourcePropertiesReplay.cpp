@@ -71,17 +71,7 @@ HRESULT SetReplaySoundDevice(Source& source, CString& value, const PropertyReque
 {
     CCorvixMavrenDlg* owner = source.m_owner;
     if (!owner) return E_UNEXPECTED;
-    std::vector<ComPtr<CVideoSource>> replays;
-    owner->m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
-        for (const ComPtr<CVideoItem>& item : scene.m_items) {
-            CVideoSource* other = item->m_source.Get();
-            if (other && other->m_type == kSourceOutputVideo && other->m_item == source.m_item &&
-                std::find(replays.begin(), replays.end(), other) == replays.end())
-                replays.emplace_back(other);
-        }
-        return true;
-    });
-    for (const ComPtr<CVideoSource>& replay : replays) {
+    for (const ComPtr<CVideoSource>& replay : owner->FindReplaySources(source.m_item)) {
         CString device = value;
         replay->PropertyCall(L"prop:sounddev", device, 0, request.level);
     }

@@ -11,12 +11,6 @@ using Source = CVideoSource;
 using Row = PropertyRow<Source>;
 template <class Kind, auto Member> using Field = PropertyField<Source, Kind, Member>;
 
-template <void (*Apply)(Source&)> HRESULT Run(Source& source)
-{
-    Apply(source);
-    return S_OK;
-}
-
 HRESULT GetHardwareEncoder(Source& source, CString& value, const PropertyRequest&)
 {
     LONG interleaved = 0;
@@ -140,10 +134,10 @@ const Row kRows[] = {
     {L"key_smartcamenable", &PropertyField<Source, IntText, &CVideoSourcePlace::m_keySmartCamEnable>::Get,
      &SetSmartCamEnable},
     Field<PlainText, &CVideoSourcePlace::m_keySmartCamConfig>::Row(L"key_smartcamconfig",
-                                                                    &Run<&source_settings::ApplyTriDefSmartCam>),
+                                                                    &RunSetter<&source_settings::ApplyTriDefSmartCam>),
     Field<PlainText, &CVideoSourcePlace::m_keyRsSmartCamConfig>::Row(L"key_rssmartcamconfig",
-                                                                      &Run<&source_settings::ApplyLiveSourceExt>),
-    Field<IntText, &CVideoSourcePlace::m_tobii>::Row(L"tobii", &Run<&source_settings::ApplyTobiiEnable>),
+                                                                      &RunSetter<&source_settings::ApplyLiveSourceExt>),
+    Field<IntText, &CVideoSourcePlace::m_tobii>::Row(L"tobii", &RunSetter<&source_settings::ApplyTobiiEnable>),
     {L"tobiiconfig", &GetTobiiConfig, &SetTobiiConfig},
     // Media file
     Field<Int64Text, &CVideoSourcePlace::m_inPoint>::Row(L"InPoint", &StoreFileEntry),

@@ -26,5 +26,12 @@ HRESULT DispatchContentProperty(CVideoSource& source, const wchar_t* pageName, C
 // "reconnect", "noreconnect" and "refresh"; kPropertyNotFound for other names.
 HRESULT DispatchSourceCommand(CVideoSource& source, const wchar_t* name, int get);
 
+// A refresh step made of a setter that reports nothing.
+template <void (*Apply)(CVideoSource&)> HRESULT RunSetter(CVideoSource& source)
+{
+    Apply(source);
+    return S_OK;
+}
+
 // The source's own "refresh", run after a setting that needs a rebuild.
 HRESULT RefreshSource(CVideoSource& source);
