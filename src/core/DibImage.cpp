@@ -1,18 +1,14 @@
 #include "core/DibImage.h"
 
-#include <gdiplus.h>
-
+#include "core/GdiplusSession.h"
 #include "platform/BitmapHeader.h"
 #include "platform/CriticalSection.h"
 #include "platform/HResult.h"
 #include "platform/ScopedSelect.h"
 
-namespace {
-
 namespace gp = Gdiplus;
 namespace flat = Gdiplus::DllExports;
 
-// GDI+ is started once per process, on first use, and stays up until the end.
 HRESULT EnsureGdiplusStarted()
 {
     static CriticalSection lock;
@@ -26,19 +22,6 @@ HRESULT EnsureGdiplusStarted()
     }
     return S_OK;
 }
-
-// Disposes a GDI+ bitmap at the end of a scope.
-class GdiplusBitmap {
-public:
-    ~GdiplusBitmap() { if (m_bitmap) flat::GdipDisposeImage(m_bitmap); }
-    gp::GpBitmap** Put() { return &m_bitmap; }
-    gp::GpBitmap* Get() const { return m_bitmap; }
-
-private:
-    gp::GpBitmap* m_bitmap = nullptr;
-};
-
-} // namespace
 
 HRESULT CDibImage::Load(IStream* stream)
 {

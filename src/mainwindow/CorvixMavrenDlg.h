@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "interfaces/RenderEngine.h"
+#include "mainwindow/AppEventQueue.h"
 #include "model/ExtSourceEntry.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -13,6 +18,8 @@
 #include "scenes/VideoPlacementXML.h"
 
 class CVideoSourcePlace;
+class CVideoDlg;
+class CVideoItem;
 
 class CCorvixMavrenDlg : public CDialog {
 public:
@@ -74,6 +81,25 @@ public:
     uint32_t m_enableHtml = 1;               // "enablehtml": web-page sources may be shown
     CriticalSection m_settingsLock;          // guards the game-capture pipe prefix
     CString m_gameSourceUniqueId;            // "gsuniqueid": prefix of the game-capture pipe names
+
+    // --- Scenes, presets and the views that show them -------------------------
+    // The first view is the primary view.
+    CVideoDlg* GetPrimaryView() const { return m_views.empty() ? nullptr : m_views.front().get(); }
+    // The first view's key is clamped to the last user scene; a later view whose
+    // key repeats an earlier view's shows no scene.
+    void SyncSceneSelection();
+
+    CAppEventQueue m_appEvents;
+    std::vector<std::unique_ptr<CVideoDlg>> m_views;  // index order
+    // Items in a preset transition; the composition thread advances them.
+    std::list<ComPtr<CVideoItem>> m_animatingItems;
+    std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
+    int32_t m_sceneMaxCount = 0;            // "scenemaxcount"; below 1 no limit
+    int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
+    int32_t m_enableGameSources = 1;        // "enablegs"
+    int32_t m_msaaSamples = 1;              // "msaa"
+    int32_t m_msaaQuality = 0;
+    CString m_mlaa = L"0";                  // "mlaa"
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

@@ -208,6 +208,14 @@ public:
     ComPtr<CVideoItem> m_maskItem;
     ComPtr<IRenderEngineObject> m_overlayObject;
 
+    // --- The item's own show/hide effect as a scene preset change starts it ----
+    // It uses the item transition's running flag and registers: {start value,
+    // second value, direction (+1 showing, -1 hiding), complement (1 - start
+    // value)} and {two random values in [0, 1], 0, 0}; it starts at
+    // m_effectStartTime (engine clock, 100 ns) and lasts the item's "transitiontime".
+    int64_t m_effectStartTime = 0;
+    int64_t m_effectReserved = 0;  // cleared with every new effect
+
 private:
     int32_t AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from);
     template <class T> T& PresetAware(int32_t flag, T CVideoItemPresetConfig::*inPreset, T CVideoItemPlace::*own);
