@@ -9,25 +9,11 @@
 namespace gp = Gdiplus;
 namespace flat = Gdiplus::DllExports;
 
-HRESULT EnsureGdiplusStarted()
-{
-    static CriticalSection lock;
-    static bool started = false;
-    ScopedLock locked(lock);
-    if (!started) {
-        ULONG_PTR token = 0;
-        const gp::GdiplusStartupInput input;
-        if (gp::GdiplusStartup(&token, &input, nullptr) != gp::Ok) return E_FAIL;
-        started = true;
-    }
-    return S_OK;
-}
-
 HRESULT CDibImage::Load(IStream* stream)
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     RETURN_HR_IF(E_UNEXPECTED, !IsNull());
-    RETURN_IF_FAILED(EnsureGdiplusStarted());
+    RETURN_HR_IF(E_FAIL, !EnsureGdiplusStarted());
 
     const LARGE_INTEGER start{};
     RETURN_HR_IF(E_FAIL, FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)));

@@ -60,7 +60,7 @@ HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wcha
     RETURN_HR_IF_NULL(E_POINTER, format);
     RETURN_HR_IF(E_INVALIDARG, dib->biSize < sizeof(BITMAPINFOHEADER) || dib->biWidth < 1 || dib->biHeight == 0 ||
                                    dib->biBitCount == 0 || dib->biBitCount > 32);
-    RETURN_IF_FAILED(EnsureGdiplusStarted());
+    RETURN_HR_IF(E_FAIL, !EnsureGdiplusStarted());
 
     // The frame as a BMP file in memory, which GDI+ reads like any picture.
     const size_t stride = (size_t(dib->biWidth) * dib->biBitCount + 31) / 32 * 4;

@@ -1,12 +1,12 @@
-// GDI+ for the picture code: started once per process on first use (it stays up
-// until the end), and a scope owner for its bitmaps.
+// GDI+ for the picture code: the process's one start of it, and a scope owner
+// for its bitmaps.
 #pragma once
 
 #include <windows.h>
 
 #include <gdiplus.h>
 
-HRESULT EnsureGdiplusStarted();
+#include "core/GdiplusStartup.h"
 
 // Disposes a GDI+ bitmap at the end of a scope.
 class GdiplusBitmap {

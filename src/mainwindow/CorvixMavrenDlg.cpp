@@ -27,13 +27,13 @@ void CCorvixMavrenDlg::SyncSceneSelection()
 {
     const int32_t userScenes = int32_t(m_scenes.m_scenes.size());
     for (size_t index = 0; index < m_views.size(); ++index) {
-        SceneKey& key = m_views[index]->m_sceneKey;
+        SceneKey& key = m_views[index]->m_workspace->m_sceneKey;
         if (index == 0) {
             if (key.index >= userScenes) key.index = userScenes - 1;
             continue;
         }
         for (size_t earlier = 0; earlier < index; ++earlier) {
-            const SceneKey& other = m_views[earlier]->m_sceneKey;
+            const SceneKey& other = m_views[earlier]->m_workspace->m_sceneKey;
             if (other.index == key.index && other.id == key.id) {
                 key = SceneKey();
                 break;

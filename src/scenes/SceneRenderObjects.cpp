@@ -124,7 +124,7 @@ std::vector<CVideoDlg*> CVideoPlaceConfig::ViewsShowingScene() const
     std::vector<CVideoDlg*> views;
     if (!m_owner) return views;
     for (const auto& view : m_owner->m_views)
-        if (view && view->ShowsScene(this)) views.push_back(view.get());
+        if (view && view->m_workspace->ShowsScene(this)) views.push_back(view->m_workspace.get());
     return views;
 }
 

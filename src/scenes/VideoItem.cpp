@@ -63,6 +63,8 @@ CVideoItem::~CVideoItem()
         }
     }
     ClearEventHandlers();
+    RemoveFileOverlay();
+    ReleasePanoramaNavigator();
     AttachSource(nullptr);
     m_currentPreset.Reset();
     m_presets.clear();

@@ -15,14 +15,18 @@
 #include "model/ShaderEntry.h"
 #include "model/VideoItemPlace.h"
 #include "model/VideoItemPreset.h"
+#include "interfaces/RenderEngine.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
+#include "scenes/VideoItemCefOverlayCB.h"
+#include "sources/PanoramaNavigate.h"
 #include "scenes/VideoItemRenderListener.h"
 
 class CCorvixMavrenDlg;
+class CCorvixMavrenView;
 class CVideoPlaceConfig;
 class CVideoSource;
 
@@ -168,6 +172,27 @@ public:
     CVideoPlaceConfig* m_scene = nullptr;  // no reference
     std::atomic<CCorvixMavrenDlg*> m_owner{nullptr};
 
+    // ---- Overlays, panorama navigation and view queries ----
+    // The browser object drawn over the item: "OverlayURL", or for a media file
+    // with "ShowPosition" the local page showing the playback position. S_OK.
+    HRESULT UpdateFileOverlay();
+    // Sends "OverlayConfig" (or the playback position) to the overlay page: S_OK
+    // when sent, 1 when it did not change, E_UNEXPECTED without an overlay page.
+    HRESULT SetOverlayConfiguration();
+    // Forgets the last configuration sent, so a reloaded page gets it again.
+    void ClearOverlayState();
+    // Creates or drops the navigator by "pan".
+    HRESULT UpdatePanoramaNavigator();
+    // The first shown view whose scene is the item's, directly or through a group
+    // item; no reference taken.
+    CCorvixMavrenView* FindPreviewView();
+    // The primary view's scene holds the item, directly or through a group item.
+    bool IsInPrimaryView();
+
+    ComPtr<CPanoramaNavigate> m_panoramaNavigator;  // while "pan" is set
+    ComPtr<CVideoItemCefOverlayCB> m_overlayCallback;
+    CriticalSection m_overlayLock;  // guards the last overlay configuration
+    CString m_lastOverlayConfig;
     // ---- Render-object XML: the texts and engine objects the item is drawn with ----
     // Under the owner's scene lock: rebuilds the texts (or the active child's) while
     // the item holds a use of its source, else empties them; then hands text A to
@@ -217,6 +242,10 @@ public:
     int64_t m_effectReserved = 0;  // cleared with every new effect
 
 private:
+    void RemoveFileOverlay();
+    HRESULT ShowFileOverlay();
+    void ReleasePanoramaNavigator();
+
     int32_t AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from);
     template <class T> T& PresetAware(int32_t flag, T CVideoItemPresetConfig::*inPreset, T CVideoItemPlace::*own);
 };

@@ -97,6 +97,15 @@ public:
     bool m_moveAccepted = false;
     bool m_audioOnly = false;
 
+    // ---- Primary-view queries and playback times ----
+    // Some item of the source is in the primary view's scene, directly or through a group item.
+    bool IsInPrimaryView();
+    // Some item of the source is visible there: directly, or inside a group whose
+    // item in that scene is visible too.
+    bool IsVisibleInPrimaryView();
+    // The playback position and duration (100-ns units) of the loaded media of the
+    // source's graph; false when no media is loaded.
+    bool GetMediaTimes(int64_t& position, int64_t& duration) const;
     // ---- What the items' render objects read of the source ----
     // The object the items draw and its id: the shown object when there is one,
     // else the engine object.

@@ -8,6 +8,7 @@
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
+#include "TestViews.h"
 #include "views/VideoDlg.h"
 
 namespace {
@@ -22,7 +23,7 @@ protected:
         ASSERT_EQ(window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
         ASSERT_EQ(window.m_scenes.EnsureSceneCount(2), S_OK);
         scene = window.m_scenes.m_scenes.front();
-        window.m_views.push_back(std::make_unique<CVideoDlg>(&window));
+        AddWorkspaceView(window);
         primary().LoadScene(SceneKey(0, CString()));
     }
     void TearDown() override
@@ -30,7 +31,7 @@ protected:
         scene.Reset();
         StandinTest::TearDown();
     }
-    CVideoDlg& primary() { return *window.m_views.front(); }
+    CVideoDlg& primary() { return *window.GetPrimaryView(); }
     void SetClock(int64_t time)
     {
         ASSERT_EQ(ScriptStandin(ControlOf(window.m_renderEngine.Get()).Get(), L"clock", FormatString(L"%I64d", time)), S_OK);

@@ -8,6 +8,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
+#include "TestViews.h"
 #include "views/VideoDlg.h"
 
 namespace {
@@ -170,8 +171,7 @@ TEST(VideoPlacementXML, SceneSourcesAreNamedAfterTheSceneTheirIdNamesWithinTheLi
     const ComPtr<CVideoItem> second = f.AddItem(*f.UserScene(0), kSourceSceneById, L"1");
     const ComPtr<CVideoItem> pastLimit = f.AddItem(*f.UserScene(0), kSourceSceneById, L"2");
     const ComPtr<CVideoItem> missing = f.AddItem(*f.UserScene(1), kSourceSceneById, L"ix");
-    f.window.m_views.push_back(std::make_unique<CVideoDlg>(&f.window));
-    CVideoDlg& view = *f.window.m_views.back();
+    CVideoDlg& view = AddWorkspaceView(f.window);
     view.LoadScene(SceneKey(0, CString()));
     view.SelectItem(second.Get());
 
