@@ -189,6 +189,25 @@ public:
     // The primary view's scene holds the item, directly or through a group item.
     bool IsInPrimaryView();
 
+    // ---- Source binding and placeholder pages ----
+    // Drops the per-source state and the item's use of its source (the last user
+    // disconnects it).
+    void ReleaseSource();
+    // Closes and drops everything the item made for its current source: the
+    // overlay, children, mask item, effect items and scene object.
+    void ResetSourceState();
+    void Deactivate();
+    // Takes a use of the source (connecting it for the first user, or with
+    // 'force'), then shows a placeholder child for a device without a picture,
+    // and brings the mask item, navigator, overlay and transform up to date.
+    HRESULT ReloadSource(bool force);
+    // A replacement picture (a picture, GIF, movie or page file) as a new child;
+    // E_INVALIDARG for other files, 0x80070002 for a missing drive path.
+    HRESULT SetChildMediaFile(const wchar_t* path);
+    HRESULT SetSourceMoniker(const wchar_t* path, uint32_t type);
+    // The mask item follows "edgeeffectmask" while the item uses its source.
+    HRESULT UpdateMaskItem();
+
     ComPtr<CPanoramaNavigate> m_panoramaNavigator;  // while "pan" is set
     ComPtr<CVideoItemCefOverlayCB> m_overlayCallback;
     CriticalSection m_overlayLock;  // guards the last overlay configuration
@@ -243,6 +262,8 @@ public:
 
 private:
     void RemoveFileOverlay();
+    void TakeSourceUse();
+    void ShowDevicePlaceholder();
     HRESULT ShowFileOverlay();
     void ReleasePanoramaNavigator();
 

@@ -1,7 +1,5 @@
 #include "sources/PanoramaNavigate.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 #include <new>
 
@@ -78,7 +76,8 @@ void CPanoramaNavigate::PushRegisters()
 
 LRESULT CPanoramaNavigate::OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    // Client coordinates: the signed halves of lParam.
+    const int32_t x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
