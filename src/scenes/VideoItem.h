@@ -260,6 +260,10 @@ public:
     int64_t m_effectStartTime = 0;
     int64_t m_effectReserved = 0;  // cleared with every new effect
 
+    // ---- Set when the item is added ----
+    // Fit the item to its source's native size at the first layout that knows it.
+    int32_t m_fitToNativeSize = 0;
+
 private:
     void RemoveFileOverlay();
     void TakeSourceUse();

@@ -127,15 +127,6 @@ void CVideoPlaceConfig::RemoveAllItems()
     }
 }
 
-void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
-{
-    if (!item) return;
-    const ComPtr<CVideoItem> held(item);
-    m_items.remove_if([item](const ComPtr<CVideoItem>& entry) { return entry.Get() == item; });
-    item->BindOwnerFromSource(GetHoldingScene());
-    for (CVideoDlg* view : ViewsShowingScene()) view->ForgetItem(item);
-}
-
 bool CVideoPlaceConfig::FindItemByGuid(ComPtr<CVideoItem>& found, const GUID& id, bool searchGroups)
 {
     found.Reset();
