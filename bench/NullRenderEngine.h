@@ -3,6 +3,7 @@
 #pragma once
 
 #include <objbase.h>
+#include <strmif.h>
 
 #include "interfaces/RenderEngine.h"
 
@@ -44,8 +45,22 @@ public:
     STDMETHODIMP BindObject(BSTR, LONG, IUnknown*) override { return S_OK; }
 };
 
-class CNullEngine final : public CNullComObject<IRenderEngine> {
+// Its reference clock stands still at one second.
+class CNullEngine final : public CNullComObject<IRenderEngine>, public IReferenceClock {
 public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != __uuidof(IReferenceClock)) return CNullComObject<IRenderEngine>::QueryInterface(iid, object);
+        *object = static_cast<IReferenceClock*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return CNullComObject<IRenderEngine>::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return CNullComObject<IRenderEngine>::Release(); }
+    STDMETHODIMP GetTime(REFERENCE_TIME* time) override { return *time = 10000000, S_OK; }
+    STDMETHODIMP AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP AdvisePeriodic(REFERENCE_TIME, REFERENCE_TIME, HSEMAPHORE, DWORD_PTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
     STDMETHODIMP GetIntParameter(BSTR, LONG* value) override { return *value = 0, S_OK; }
     STDMETHODIMP SetIntParameter(BSTR, LONG) override { return S_OK; }
     STDMETHODIMP SetInt64Parameter(BSTR, LONGLONG) override { return S_OK; }

@@ -1,6 +1,6 @@
 #include "core/DibImage.h"
 
-#include "core/GdiplusSession.h"
+#include "core/GdiplusStartup.h"
 #include "platform/BitmapHeader.h"
 #include "platform/CriticalSection.h"
 #include "platform/HResult.h"

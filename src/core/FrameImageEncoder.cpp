@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Base64Codec.h"
-#include "core/GdiplusSession.h"
+#include "core/GdiplusStartup.h"
 #include "platform/ComPtr.h"
 #include "platform/HResult.h"
 

@@ -1,7 +1,6 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 
 #include "scenes/VideoItem.h"
-#include "views/VideoDlg.h"
 
 const wchar_t kDefaultPresentation[] =
     L"<configuration><placement name=\"Scene 1\"/><placement name=\"Scene 2\"/><placement name=\"Scene 3\"/>"
@@ -15,8 +14,8 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent) : CDialog(kTemplateId, parent)
 
 CCorvixMavrenDlg::~CCorvixMavrenDlg()
 {
-    // Scenes and items point back at the window: they go first, after the views
-    // that hold them.
+    // Scenes and items point back at the window: they go first, with the views
+    // that show them.
     m_views.clear();
     m_animatingItems.clear();
     m_scenes.RemoveAllScenes();
@@ -27,13 +26,15 @@ void CCorvixMavrenDlg::SyncSceneSelection()
 {
     const int32_t userScenes = int32_t(m_scenes.m_scenes.size());
     for (size_t index = 0; index < m_views.size(); ++index) {
-        SceneKey& key = m_views[index]->m_workspace->m_sceneKey;
+        if (!m_views[index]) continue;
+        SceneKey& key = m_views[index]->m_sceneKey;
         if (index == 0) {
             if (key.index >= userScenes) key.index = userScenes - 1;
             continue;
         }
         for (size_t earlier = 0; earlier < index; ++earlier) {
-            const SceneKey& other = m_views[earlier]->m_workspace->m_sceneKey;
+            if (!m_views[earlier]) continue;
+            const SceneKey& other = m_views[earlier]->m_sceneKey;
             if (other.index == key.index && other.id == key.id) {
                 key = SceneKey();
                 break;

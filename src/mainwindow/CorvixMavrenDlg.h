@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -18,7 +17,6 @@
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
 
-class CVideoDlg;
 class CVideoItem;
 class CVideoSourcePlace;
 
@@ -51,13 +49,6 @@ public:
     SceneKey m_firstViewScene{0, CString()};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
-
-    // ---- What the items' render objects use of the main window ----
-    // The render engine items and sources create their objects with; the
-    // composition thread will own it once it exists.
-    ComPtr<IRenderEngine> m_renderEngine;
-    int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
-    int32_t m_outlineInvisible = 0;         // written into the items' outlines
 
     // ---- Views, local pages and the item UI events ----
     // The view at 'index' with one reference in 'view'; 0 (and null) for no out
@@ -103,6 +94,27 @@ public:
         HWND window = nullptr;
     } m_uiEvents;
 
+    // ---- What the items' render objects use of the main window ----
+    ComPtr<IRenderEngine> m_renderEngine;
+    int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
+    int32_t m_outlineInvisible = 0;         // written into the items' outlines
+
+    // --- Scenes, presets and the views that show them -------------------------
+    // The first view's key is clamped to the last user scene; a later view whose
+    // key repeats an earlier view's shows no scene.
+    void SyncSceneSelection();
+
+    CAppEventQueue m_appEvents;
+    // Items in a preset transition; the composition thread advances them.
+    std::list<ComPtr<CVideoItem>> m_animatingItems;
+    std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
+    int32_t m_sceneMaxCount = 0;            // "scenemaxcount"; below 1 no limit
+    int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
+    int32_t m_enableGameSources = 1;        // "enablegs"
+    int32_t m_msaaSamples = 1;              // "msaa"
+    int32_t m_msaaQuality = 0;
+    CString m_mlaa = L"0";                  // "mlaa"
+
     // ---- Preloaded device and scene-file sources (MainDlgPreloadedSources.cpp) ----
     using PreloadedSourceTable = std::map<CString, ExtSourceEntry>;
     // Starts the shared engine object of a device or scene-file source under its
@@ -126,24 +138,6 @@ public:
     uint32_t m_enableHtml = 1;               // "enablehtml": web-page sources may be shown
     CriticalSection m_settingsLock;          // guards the game-capture pipe prefix
     CString m_gameSourceUniqueId;            // "gsuniqueid": prefix of the game-capture pipe names
-
-    // --- Scenes, presets and the views that show them -------------------------
-    // The first view is the primary view.
-    CVideoDlg* GetPrimaryView() const { return m_views.empty() || !m_views.front() ? nullptr : m_views.front()->m_workspace.get(); }
-    // The first view's key is clamped to the last user scene; a later view whose
-    // key repeats an earlier view's shows no scene.
-    void SyncSceneSelection();
-
-    CAppEventQueue m_appEvents;
-    // Items in a preset transition; the composition thread advances them.
-    std::list<ComPtr<CVideoItem>> m_animatingItems;
-    std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
-    int32_t m_sceneMaxCount = 0;            // "scenemaxcount"; below 1 no limit
-    int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
-    int32_t m_enableGameSources = 1;        // "enablegs"
-    int32_t m_msaaSamples = 1;              // "msaa"
-    int32_t m_msaaQuality = 0;
-    CString m_mlaa = L"0";                  // "mlaa"
 
     // ---- What adding and removing items use of the main window (MainDlgItems.cpp) ----
     // The item with that id in any scene, nested scenes included.

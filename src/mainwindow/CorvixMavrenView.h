@@ -7,19 +7,19 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
+#include "mainwindow/PropsDlg.h"
 #include "platform/ComPtr.h"
 #include "platform/Unknown.h"
+#include "scenes/SceneActivator.h"
+#include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "scenes/VideoPlacementXML.h"
 
-class CVideoDlg;
-
 class CCorvixMavrenView : public IUnknown, public CUnknown {
 public:
-    CCorvixMavrenView();
-    ~CCorvixMavrenView() override;
+    CCorvixMavrenView() : CUnknown(L"view", nullptr) {}
     CORVIX_DECLARE_IUNKNOWN
 
     // A new view in 'place', which releases what it held; E_OUTOFMEMORY when it
@@ -33,7 +33,20 @@ public:
     SceneKey m_sceneKey;
     ComPtr<CVideoPlaceConfig> m_currentScene;  // the scene it shows; null for none
 
-    // The workspace view: the scene shown with its selection and sources list.
-    // The main window sets its owner when it takes the view in.
-    std::unique_ptr<CVideoDlg> m_workspace;
+    // ---- What the scenes ask of a view ----
+    // Shows the scene the key names in the scene list (none when it names none)
+    // and holds it active while it shows it.
+    HRESULT LoadScene(CVideoPlacementXML& scenes, const SceneKey& key);
+    // A view that exists and shows the scene.
+    bool ShowsScene(const CVideoPlaceConfig* scene) const { return m_created && scene && m_currentScene.Get() == scene; }
+    // The sources list of the view's scene; 0 clears its selection.
+    void RefreshSourcesList(int keepSelection);
+    void SelectItem(CVideoItem* item);
+    void ForgetItem(CVideoItem* item);
+    // Rebuilds the view's workspace objects from its scene's items.
+    void RebuildWorkspaceObjects();
+
+    std::vector<ComPtr<CVideoItem>> m_selection;
+    CPropsDlg m_props{*this};
+    CVideoPlaceConfigActivator m_sceneHolder;
 };

@@ -18,7 +18,7 @@
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/ConnectionSeams.h"
 #include "sources/VideoSource.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ void CVideoPlaceConfig::InsertItem(const ComPtr<CVideoItem>& item, int position)
 
 void CVideoPlaceConfig::SelectInViews(CVideoItem* item)
 {
-    for (CVideoDlg* view : ViewsShowingScene()) {
+    for (CCorvixMavrenView* view : ViewsShowingScene()) {
         view->RefreshSourcesList(0);
         view->SelectItem(item);
     }

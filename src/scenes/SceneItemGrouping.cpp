@@ -10,7 +10,7 @@
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ HRESULT CVideoPlaceConfig::GroupItems(const ItemAddParams& params, const wchar_t
         group->m_keepAr = 0;
     }
     if (items.empty())
-        for (CVideoDlg* view : ViewsShowingScene()) view->RefreshSourcesList(0);
+        for (CCorvixMavrenView* view : ViewsShowingScene()) view->RefreshSourcesList(0);
     for (const ComPtr<CVideoItem>& item : items) MoveItemIntoGroup(group.Get(), item.Get());
     return S_OK;
 }
@@ -146,7 +146,7 @@ HRESULT CVideoPlaceConfig::MoveItemIntoGroup(CVideoItem* group, CVideoItem* item
     else
         nested->m_items.push_front(held);
     item->BindOwnerFromSource(nested);
-    for (CVideoDlg* view : ViewsShowingScene()) {
+    for (CCorvixMavrenView* view : ViewsShowingScene()) {
         view->ForgetItem(item);
         view->RefreshSourcesList(0);
     }
@@ -173,7 +173,7 @@ HRESULT CVideoPlaceConfig::MoveItemOutOfGroup(CVideoItem* group, CVideoItem* ite
     const auto at = std::find_if(m_items.begin(), m_items.end(), [group](const ComPtr<CVideoItem>& entry) { return entry.Get() == group; });
     m_items.insert(at, held);
     item->BindOwnerFromSource(this);
-    for (CVideoDlg* view : ViewsShowingScene()) view->RefreshSourcesList(0);
+    for (CCorvixMavrenView* view : ViewsShowingScene()) view->RefreshSourcesList(0);
     item->UpdateTransform();
     nested->NotifySceneChanged();
     group->UpdateTransform();
@@ -247,7 +247,7 @@ HRESULT CVideoPlaceConfig::UngroupItems(const ItemAddParams&, const wchar_t* ids
     NestedSceneOf(*group)->RenumberItems();
     SortByZOrder(items);
     if (items.empty())
-        for (CVideoDlg* view : ViewsShowingScene()) view->RefreshSourcesList(0);
+        for (CCorvixMavrenView* view : ViewsShowingScene()) view->RefreshSourcesList(0);
     // The group stays in the scene, empty or not.
     for (const ComPtr<CVideoItem>& item : items) MoveItemOutOfGroup(group.Get(), item.Get());
     return resolved;

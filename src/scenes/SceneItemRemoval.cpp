@@ -6,7 +6,7 @@
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/ConnectionSeams.h"
 #include "sources/VideoSource.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
     }
     if (pause && !source->IsVisibleInPrimaryView()) connection_seams::SyncPauseAll(*source);
     if (formerScene)
-        for (CVideoDlg* view : formerScene->ViewsShowingScene()) view->ForgetItem(item);
+        for (CCorvixMavrenView* view : formerScene->ViewsShowingScene()) view->ForgetItem(item);
 
     item->Deactivate();
     item->BindOwnerFromSource(GetHoldingScene());
@@ -56,6 +56,6 @@ void CVideoPlaceConfig::RemoveItemAndRefresh(CVideoItem* item)
     const ComPtr<CVideoPlaceConfig> formerScene(item->m_scene);
     RemoveItem(item);
     if (formerScene)
-        for (CVideoDlg* view : formerScene->ViewsShowingScene()) view->RefreshSourcesList(0);
+        for (CCorvixMavrenView* view : formerScene->ViewsShowingScene()) view->RefreshSourcesList(0);
     // The main window re-checks its shared source graphs here once it runs them.
 }

@@ -10,7 +10,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
                 visibilityChanged = true;
             }
         }
-        for (CVideoDlg* view : ViewsShowingScene()) {
+        for (CCorvixMavrenView* view : ViewsShowingScene()) {
             if (visibilityChanged) view->RefreshSourcesList(0);
             view->m_props.UpdatePresetButtons();
         }

@@ -4,7 +4,7 @@
 
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 GUID CVideoPlaceConfig::GuidOfPresetIndex(int index) const
 {
@@ -20,12 +20,12 @@ bool CVideoPlaceConfig::HasPreset(const GUID& id) const
 
 void CVideoPlaceConfig::RefreshPanelLayouts() const
 {
-    for (CVideoDlg* view : ViewsShowingScene()) view->m_props.Layout();
+    for (CCorvixMavrenView* view : ViewsShowingScene()) view->m_props.Layout();
 }
 
 void CVideoPlaceConfig::RefreshPresetButtons() const
 {
-    for (CVideoDlg* view : ViewsShowingScene()) view->m_props.UpdatePresetButtons();
+    for (CCorvixMavrenView* view : ViewsShowingScene()) view->m_props.UpdatePresetButtons();
 }
 
 HRESULT CVideoPlaceConfig::AddPreset(GUID* id)

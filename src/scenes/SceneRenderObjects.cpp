@@ -10,7 +10,7 @@
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 
@@ -116,22 +116,22 @@ void CVideoPlaceConfig::NotifySceneChanged()
         ScopedLock lock(m_lock);
         for (ISceneEvents* listener : std::vector<ISceneEvents*>(m_listeners)) listener->OnSceneChanged(this);
     }
-    for (CVideoDlg* view : ViewsShowingScene()) view->RebuildWorkspaceObjects();
+    for (CCorvixMavrenView* view : ViewsShowingScene()) view->RebuildWorkspaceObjects();
 }
 
-std::vector<CVideoDlg*> CVideoPlaceConfig::ViewsShowingScene() const
+std::vector<CCorvixMavrenView*> CVideoPlaceConfig::ViewsShowingScene() const
 {
-    std::vector<CVideoDlg*> views;
+    std::vector<CCorvixMavrenView*> views;
     if (!m_owner) return views;
     for (const auto& view : m_owner->m_views)
-        if (view && view->m_workspace->ShowsScene(this)) views.push_back(view->m_workspace.get());
+        if (view && view->ShowsScene(this)) views.push_back(view.Get());
     return views;
 }
 
 bool CVideoPlaceConfig::IsShownInPrimaryView() const
 {
-    const CVideoDlg* primary = m_owner ? m_owner->GetPrimaryView() : nullptr;
-    return primary && primary->ShowsScene(this);
+    ComPtr<CCorvixMavrenView> primary;
+    return m_owner && m_owner->GetViewByIndex(primary.Put(), 0) && primary->ShowsScene(this);
 }
 
 HRESULT CVideoPlaceConfig::RestartAllItems()

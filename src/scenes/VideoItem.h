@@ -15,15 +15,14 @@
 #include "model/ShaderEntry.h"
 #include "model/VideoItemPlace.h"
 #include "model/VideoItemPreset.h"
-#include "interfaces/RenderEngine.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoItemCefOverlayCB.h"
-#include "sources/PanoramaNavigate.h"
 #include "scenes/VideoItemRenderListener.h"
+#include "sources/PanoramaNavigate.h"
 
 class CCorvixMavrenDlg;
 class CCorvixMavrenView;

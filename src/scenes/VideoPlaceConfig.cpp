@@ -10,7 +10,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 CVideoPlaceConfig::CVideoPlaceConfig() : CUnknown(L"scene", nullptr)
 {

@@ -207,7 +207,7 @@ public:
 
 private:
     // The views of the owner that show this scene.
-    std::vector<class CVideoDlg*> ViewsShowingScene() const;
+    std::vector<class CCorvixMavrenView*> ViewsShowingScene() const;
     bool IsShownInPrimaryView() const;
     GUID GuidOfPresetIndex(int index) const;
     bool HasPreset(const GUID& id) const;

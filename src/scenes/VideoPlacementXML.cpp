@@ -11,7 +11,7 @@
 #include "model/RecordCollections.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 
@@ -252,8 +252,8 @@ void CVideoPlacementXML::ClearViewSelections(const std::vector<CVideoPlaceConfig
 {
     if (!m_owner) return;
     for (const auto& view : m_owner->m_views)
-        if (view && std::any_of(scenes.begin(), scenes.end(), [&](CVideoPlaceConfig* s) { return view->m_workspace->ShowsScene(s); }))
-            view->m_workspace->RefreshSourcesList(0);
+        if (view && std::any_of(scenes.begin(), scenes.end(), [&](CVideoPlaceConfig* s) { return view->ShowsScene(s); }))
+            view->RefreshSourcesList(0);
 }
 
 void CVideoPlacementXML::ResolveSceneLinks()

@@ -8,8 +8,7 @@
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
-#include "TestViews.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 
@@ -23,15 +22,18 @@ protected:
         ASSERT_EQ(window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
         ASSERT_EQ(window.m_scenes.EnsureSceneCount(2), S_OK);
         scene = window.m_scenes.m_scenes.front();
-        AddWorkspaceView(window);
-        primary().LoadScene(SceneKey(0, CString()));
+        ComPtr<CCorvixMavrenView> view;
+        ASSERT_EQ(CCorvixMavrenView::CreateInstance(view), S_OK);
+        view->m_created = 1;
+        window.m_views.push_back(view);
+        primary().LoadScene(window.m_scenes, SceneKey(0, CString()));
     }
     void TearDown() override
     {
         scene.Reset();
         StandinTest::TearDown();
     }
-    CVideoDlg& primary() { return *window.GetPrimaryView(); }
+    CCorvixMavrenView& primary() { return *window.m_views.front(); }
     void SetClock(int64_t time)
     {
         ASSERT_EQ(ScriptStandin(ControlOf(window.m_renderEngine.Get()).Get(), L"clock", FormatString(L"%I64d", time)), S_OK);
@@ -166,7 +168,7 @@ TEST_F(ScenePreset, ASceneOutOfThePrimaryViewSwitchesAtOnce)
     GUID preset = GUID_NULL;
     ASSERT_EQ(scene->AddPreset(&preset), S_OK);
     const ComPtr<CVideoItem> item = AddItem(preset, 1, 1, 0.25f);
-    primary().LoadScene(SceneKey(1, CString()));
+    primary().LoadScene(window.m_scenes, SceneKey(1, CString()));
     SetClock(kNow);
     ASSERT_EQ(scene->ApplyPreset(preset), S_OK);
     EXPECT_TRUE(window.m_animatingItems.empty());

@@ -8,8 +8,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
-#include "TestViews.h"
-#include "views/VideoDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 namespace {
 
@@ -171,8 +170,12 @@ TEST(VideoPlacementXML, SceneSourcesAreNamedAfterTheSceneTheirIdNamesWithinTheLi
     const ComPtr<CVideoItem> second = f.AddItem(*f.UserScene(0), kSourceSceneById, L"1");
     const ComPtr<CVideoItem> pastLimit = f.AddItem(*f.UserScene(0), kSourceSceneById, L"2");
     const ComPtr<CVideoItem> missing = f.AddItem(*f.UserScene(1), kSourceSceneById, L"ix");
-    CVideoDlg& view = AddWorkspaceView(f.window);
-    view.LoadScene(SceneKey(0, CString()));
+    ComPtr<CCorvixMavrenView> created;
+    ASSERT_EQ(CCorvixMavrenView::CreateInstance(created), S_OK);
+    created->m_created = 1;
+    f.window.m_views.push_back(created);
+    CCorvixMavrenView& view = *created;
+    view.LoadScene(f.window.m_scenes, SceneKey(0, CString()));
     view.SelectItem(second.Get());
 
     EXPECT_EQ(list.RefreshSceneLinks(), S_OK);
