@@ -252,8 +252,8 @@ public:
     // The item's own enter/exit transition, driven by its scene.
     int32_t m_itemTransitionRunning = 0;
     float m_itemTransitionRegisters[2][4] = {};
-    // Kept here for the render object until the item's binding and overlay code
-    // brings the rest of their handling.
+    // Drawn by the render object; made and dropped by the source binding
+    // (placeholder children, mask item) and the file overlay.
     int32_t m_activeChild = 0;  // 1-based into m_children; 0 none
     ComPtr<CVideoItem> m_maskItem;
     ComPtr<IRenderEngineObject> m_overlayObject;
