@@ -187,6 +187,8 @@ public:
     CCorvixMavrenView* FindPreviewView();
     // The primary view's scene holds the item, directly or through a group item.
     bool IsInPrimaryView();
+    // 'scene' holds the item, directly or through one of its group items.
+    bool IsShownByScene(CVideoPlaceConfig& scene) const;
 
     // ---- Source binding and placeholder pages ----
     // Drops the per-source state and the item's use of its source (the last user
@@ -204,6 +206,10 @@ public:
     // E_INVALIDARG for other files, 0x80070002 for a missing drive path.
     HRESULT SetChildMediaFile(const wchar_t* path);
     HRESULT SetSourceMoniker(const wchar_t* path, uint32_t type);
+    // Shows another path and type: a device or scene file already shown in a scene
+    // is shared; a source that others show too (or a device) is left to them for
+    // a new copy; else the source changes in place. The same path and type: S_OK.
+    HRESULT SetSourceByMoniker(const wchar_t* path, uint32_t type);
     // The mask item follows "edgeeffectmask" while the item uses its source.
     HRESULT UpdateMaskItem();
 
@@ -245,8 +251,8 @@ public:
     // The item's own enter/exit transition, driven by its scene.
     int32_t m_itemTransitionRunning = 0;
     float m_itemTransitionRegisters[2][4] = {};
-    // Kept here for the render object until the item's binding and overlay code
-    // brings the rest of their handling.
+    // Drawn by the render object; made and dropped by the source binding
+    // (placeholder children, mask item) and the file overlay.
     int32_t m_activeChild = 0;  // 1-based into m_children; 0 none
     ComPtr<CVideoItem> m_maskItem;
     ComPtr<IRenderEngineObject> m_overlayObject;
@@ -267,6 +273,7 @@ private:
     void RemoveFileOverlay();
     void TakeSourceUse();
     void ShowDevicePlaceholder();
+    void RepaintViewsShowingSource();
     HRESULT ShowFileOverlay();
     void ReleasePanoramaNavigator();
 

@@ -5,6 +5,7 @@
 
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "model/KnownCaptureDevices.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/PictureProbe.h"
@@ -187,4 +188,69 @@ HRESULT CVideoItem::UpdateMaskItem()
     }
     RETURN_IF_FAILED(m_maskItem->m_source->SetMoniker(m_edgeEffectMask, kSourceMediaFile));
     return m_maskItem->ReloadSource(true);
+}
+
+namespace {
+
+// The source of an item of the owner's scenes with this type and path (ignoring case).
+CVideoSource* FindSourceShowing(CCorvixMavrenDlg* owner, const wchar_t* path, uint32_t type)
+{
+    if (!owner) return nullptr;
+    for (const ComPtr<CVideoPlaceConfig>& scene : owner->m_scenes.m_scenes)
+        for (const ComPtr<CVideoItem>& item : scene->m_items) {
+            CVideoSource* source = item->GetSource();
+            if (source && source->m_type == type && source->m_item.CompareNoCase(path) == 0) return source;
+        }
+    return nullptr;
+}
+
+} // namespace
+
+void CVideoItem::RepaintViewsShowingSource()
+{
+    CCorvixMavrenDlg* owner = GetOwnerWindow();
+    if (!owner || !m_source) return;
+    for (const ComPtr<CCorvixMavrenView>& view : owner->m_views) {
+        if (!view || !view->m_shown || !view->m_currentScene || !view->m_window) continue;
+        const auto& items = m_source->m_itemList;
+        if (std::any_of(items.begin(), items.end(),
+                        [&view](CVideoItem* item) { return item->IsShownByScene(*view->m_currentScene); }))
+            InvalidateRect(view->m_window, nullptr, TRUE);
+    }
+}
+
+HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
+{
+    RETURN_HR_IF_NULL(E_POINTER, path);
+    RETURN_HR_IF_NULL(E_UNEXPECTED, m_source);
+    if (m_source->m_item == path && m_source->m_type == type) return S_OK;
+    const CString oldKind = m_source->GetSourceKind();
+    const CString newKind = ClassifySourcePath(type, path);
+
+    CVideoSource* shared = newKind.IsEmpty() ? nullptr : FindSourceShowing(GetOwnerWindow(), path, type);
+    if (shared) {
+        AttachSource(shared);
+        if (m_holdsSourceUse) ReloadSource(false);
+        // SEAM: the owner's scene refresh and device-graph start follow here.
+        RepaintViewsShowingSource();
+        return S_OK;
+    }
+    if (!oldKind.IsEmpty() || !newKind.IsEmpty() || m_source->m_itemList.size() > 1) {
+        ComPtr<CVideoSource> copy;
+        RETURN_IF_FAILED(CreateVideoSource(copy));
+        static_cast<CVideoSourcePlace&>(*copy) = *m_source;
+        RETURN_IF_FAILED(CoCreateGuid(&copy->m_id));
+        copy->m_item = path;
+        copy->m_type = type;
+        AttachSource(copy);
+    } else {
+        m_source->m_item = path;
+        m_source->m_type = type;
+        m_source->Disconnect();
+    }
+    m_source->m_lastPosition = 0;
+    // The source starts over from the new path (what setting its "refresh" does).
+    m_source->ReloadItems();
+    RepaintViewsShowingSource();
+    return S_OK;
 }

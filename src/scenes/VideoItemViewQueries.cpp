@@ -28,19 +28,19 @@ ComPtr<CVideoPlaceConfig> PrimaryViewScene(CCorvixMavrenDlg* owner)
     return view->m_currentScene;
 }
 
-bool SceneShowsItem(CVideoPlaceConfig& scene, const CVideoItem& item)
-{
-    return item.m_scene == &scene || FindGroupItemShowing(scene, item);
-}
-
 } // namespace
+
+bool CVideoItem::IsShownByScene(CVideoPlaceConfig& scene) const
+{
+    return m_scene == &scene || FindGroupItemShowing(scene, *this);
+}
 
 CCorvixMavrenView* CVideoItem::FindPreviewView()
 {
     CCorvixMavrenDlg* owner = GetOwnerWindow();
     if (!owner) return nullptr;
     for (const ComPtr<CCorvixMavrenView>& view : owner->m_views)
-        if (view && view->m_shown && view->m_currentScene && SceneShowsItem(*view->m_currentScene, *this))
+        if (view && view->m_shown && view->m_currentScene && IsShownByScene(*view->m_currentScene))
             return view.Get();
     return nullptr;
 }
@@ -48,7 +48,7 @@ CCorvixMavrenView* CVideoItem::FindPreviewView()
 bool CVideoItem::IsInPrimaryView()
 {
     const ComPtr<CVideoPlaceConfig> scene = PrimaryViewScene(GetOwnerWindow());
-    return scene && SceneShowsItem(*scene, *this);
+    return scene && IsShownByScene(*scene);
 }
 
 bool CVideoSource::IsInPrimaryView()

@@ -1,6 +1,7 @@
 #include "sources/ConnectionSeams.h"
 
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
 namespace connection_seams {
@@ -29,7 +30,13 @@ void SyncPauseAll(CVideoSource&) {}
 void SyncRunAll(CVideoSource&) {}
 void SyncSeek(CVideoSource&, int64_t) {}
 
-void ReloadLoadedItems(CVideoSource&) {}
+void ReloadLoadedItems(CVideoSource& source)
+{
+    // A copy: a reload may change the list.
+    const std::vector<CVideoItem*> items = source.m_itemList;
+    for (CVideoItem* item : items)
+        if (item->m_holdsSourceUse) item->ReloadSource(false);
+}
 bool MoveItemsToNewSource(CVideoSource&, const wchar_t*, uint32_t) { return false; }
 void RegisterNestedScene(CVideoSource& source, bool nested)
 {

@@ -129,3 +129,32 @@ TEST_F(VideoItemSourceBinding, OnlyPicturesAndPagesThatExistBecomeChildren)
     EXPECT_EQ(S_OK, item->SetChildMediaFile(s.PagePath(L"nocam.html")));
     EXPECT_EQ(item->m_children.size(), 1u);
 }
+
+TEST_F(VideoItemSourceBinding, ANewPathChangesTheSourceInPlaceUnlessAnotherItemShowsIt)
+{
+    OwnedScene s;
+    ComPtr<CVideoItem> first = s.AddItem();
+    CVideoSource* original = first->GetSource();
+    original->m_type = kSourceWebPage;
+    original->m_item = L"https://example.invalid/a";
+    original->m_lastPosition = 900;
+
+    EXPECT_EQ(S_OK, first->SetSourceByMoniker(L"https://example.invalid/a", kSourceWebPage));
+    EXPECT_EQ(original->m_lastPosition, 900);  // the same path and type change nothing
+
+    EXPECT_EQ(S_OK, first->SetSourceByMoniker(L"https://example.invalid/b", kSourceWebPage));
+    EXPECT_EQ(first->GetSource(), original);
+    EXPECT_EQ(original->m_item, L"https://example.invalid/b");
+    EXPECT_EQ(original->m_lastPosition, 0);
+
+    ComPtr<CVideoItem> second = s.AddItem();
+    second->AttachSource(original);
+    const GUID originalId = original->m_id;
+    EXPECT_EQ(S_OK, first->SetSourceByMoniker(L"https://example.invalid/c", kSourceWebPage));
+    ASSERT_NE(first->GetSource(), original);
+    EXPECT_EQ(first->GetSource()->m_item, L"https://example.invalid/c");
+    EXPECT_NE(first->GetSource()->m_id, originalId);
+    EXPECT_EQ(second->GetSource(), original);
+    EXPECT_EQ(original->m_item, L"https://example.invalid/b");
+    EXPECT_EQ(original->m_itemList, std::vector<CVideoItem*>{second.Get()});
+}
