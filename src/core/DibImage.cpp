@@ -2,6 +2,7 @@
 
 #include <gdiplus.h>
 
+#include "core/GdiplusStartup.h"
 #include "platform/BitmapHeader.h"
 #include "platform/CriticalSection.h"
 #include "platform/HResult.h"
@@ -11,21 +12,6 @@ namespace {
 
 namespace gp = Gdiplus;
 namespace flat = Gdiplus::DllExports;
-
-// GDI+ is started once per process, on first use, and stays up until the end.
-HRESULT EnsureGdiplusStarted()
-{
-    static CriticalSection lock;
-    static bool started = false;
-    ScopedLock locked(lock);
-    if (!started) {
-        ULONG_PTR token = 0;
-        const gp::GdiplusStartupInput input;
-        if (gp::GdiplusStartup(&token, &input, nullptr) != gp::Ok) return E_FAIL;
-        started = true;
-    }
-    return S_OK;
-}
 
 // Disposes a GDI+ bitmap at the end of a scope.
 class GdiplusBitmap {
@@ -44,7 +30,7 @@ HRESULT CDibImage::Load(IStream* stream)
 {
     RETURN_HR_IF_NULL(E_POINTER, stream);
     RETURN_HR_IF(E_UNEXPECTED, !IsNull());
-    RETURN_IF_FAILED(EnsureGdiplusStarted());
+    RETURN_HR_IF(E_FAIL, !EnsureGdiplusStarted());
 
     const LARGE_INTEGER start{};
     RETURN_HR_IF(E_FAIL, FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr)));

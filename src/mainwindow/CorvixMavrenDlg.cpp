@@ -8,6 +8,8 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent) : CDialog(kTemplateId, parent) 
 
 CCorvixMavrenDlg::~CCorvixMavrenDlg()
 {
-    // Scenes and items point back at the window: they go first.
+    // Scenes and items point back at the window: they go first, with the views
+    // that show them.
+    m_views.clear();
     m_scenes.RemoveAllScenes();
 }

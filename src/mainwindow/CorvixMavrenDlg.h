@@ -3,15 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
+#include <vector>
 
 #include "interfaces/RenderEngine.h"
+#include "mainwindow/CorvixMavrenView.h"
 #include "model/ExtSourceEntry.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
 #include "scenes/VideoPlacementXML.h"
 
+class CVideoItem;
 class CVideoSourcePlace;
 
 class CCorvixMavrenDlg : public CDialog {
@@ -51,6 +55,49 @@ public:
     int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
     int32_t m_outlineInvisible = 0;         // written into the items' outlines
 
+    // ---- Views, local pages and the item UI events ----
+    // The view at 'index' with one reference in 'view'; 0 (and null) for no out
+    // place, an index outside the views, an empty slot or a view not created.
+    int GetViewByIndex(CCorvixMavrenView** view, int index);
+    // Resolves a page of the program: the page stored for the key (keys in lower
+    // case) or the default page. Inline HTML, a drive, scheme or network location
+    // and a registered address are taken as they are, anything else is put under
+    // 'folder' (the program's folder when null). Inline HTML also gets its base
+    // address. 'windowParams' receives the key's window parameters.
+    void OpenHtmlWindow(CString& page, const wchar_t* key, const wchar_t* defaultPage, CString& baseUrl,
+                        CString& windowParams, const wchar_t* defaultBaseUrl, const wchar_t* folder);
+    // The folder of the local pages: "respath", else the program's folder.
+    CString GetLocalPagesFolder() const;
+    // The folder of the program's executable, without a trailing backslash.
+    static CString GetProgramFolder();
+    // Hands an item to the UI thread (an event of type 12; null carries no item)
+    // and wakes it with one WM_USER+18 until it drains the queue. Any thread; 0.
+    int QueueItemUiEvent(CVideoItem* item);
+
+    struct UiEvent {
+        int32_t type = 0;
+        ComPtr<IUnknown> item;
+    };
+    // UI thread: the queued events, oldest first; the next event posts again.
+    std::list<UiEvent> DrainUiEvents();
+
+    static constexpr UINT kItemUiEventMessage = WM_USER + 18;
+    static constexpr int32_t kItemUiEventType = 12;
+
+    std::vector<ComPtr<CCorvixMavrenView>> m_views;  // index order; [0] is the primary view
+    CString m_resPath;                                // "respath"
+    CriticalSection m_htmlLock;                       // guards the three page maps
+    std::map<CString, CString> m_htmlPages;           // "html:" key -> page (inline HTML or location)
+    std::map<CString, CString> m_htmlUrls;            // "htmlurl:" key -> base address
+    std::map<CString, CString> m_htmlParams;          // "htmlparams:" key -> window parameters
+    int64_t m_browserHostHandle = 0;  // handed to the overlay objects
+    struct UiEventQueue {
+        CriticalSection lock;
+        bool enabled = false;
+        std::list<UiEvent> events;
+        bool postPending = false;
+        HWND window = nullptr;
+    } m_uiEvents;
     // ---- Preloaded device and scene-file sources (MainDlgPreloadedSources.cpp) ----
     using PreloadedSourceTable = std::map<CString, ExtSourceEntry>;
     // Starts the shared engine object of a device or scene-file source under its

@@ -63,7 +63,9 @@ CVideoItem::~CVideoItem()
         }
     }
     ClearEventHandlers();
+    ReleaseSource();
     AttachSource(nullptr);
+    ReleasePanoramaNavigator();
     m_currentPreset.Reset();
     m_presets.clear();
 }
@@ -225,20 +227,6 @@ void CVideoItem::ApplyPinnedLook(PinnedLookCallback callback)
         if (source.m_effectsPin) other->m_effects = m_effects;
         if (callback) callback(*other);
     }
-}
-
-void CVideoItem::AttachSource(CVideoSource* source)
-{
-    const ComPtr<CVideoSource> keep(source);  // the old reference may be the last on 'source'
-    if (m_source) {
-        auto& items = m_source->m_itemList;
-        items.erase(std::remove(items.begin(), items.end(), this), items.end());
-        m_source.Reset();
-    }
-    if (!source) return;
-    m_source = source;
-    m_source->m_itemList.push_back(this);
-    BindOwner();
 }
 
 void CVideoItem::BindOwnerFromSource(CVideoPlaceConfig* scene)

@@ -15,14 +15,18 @@
 #include "model/ShaderEntry.h"
 #include "model/VideoItemPlace.h"
 #include "model/VideoItemPreset.h"
+#include "interfaces/RenderEngine.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
+#include "scenes/VideoItemCefOverlayCB.h"
+#include "sources/PanoramaNavigate.h"
 #include "scenes/VideoItemRenderListener.h"
 
 class CCorvixMavrenDlg;
+class CCorvixMavrenView;
 class CVideoPlaceConfig;
 class CVideoSource;
 
@@ -168,6 +172,52 @@ public:
     CVideoPlaceConfig* m_scene = nullptr;  // no reference
     std::atomic<CCorvixMavrenDlg*> m_owner{nullptr};
 
+    // ---- Overlays, panorama navigation and view queries ----
+    // The browser object drawn over the item: "OverlayURL", or for a media file
+    // with "ShowPosition" the local page showing the playback position. S_OK.
+    HRESULT UpdateFileOverlay();
+    // Sends "OverlayConfig" (or the playback position) to the overlay page: S_OK
+    // when sent, 1 when it did not change, E_UNEXPECTED without an overlay page.
+    HRESULT SetOverlayConfiguration();
+    // Forgets the last configuration sent, so a reloaded page gets it again.
+    void ClearOverlayState();
+    // Creates or drops the navigator by "pan".
+    HRESULT UpdatePanoramaNavigator();
+    // The first shown view whose scene is the item's, directly or through a group
+    // item; no reference taken.
+    CCorvixMavrenView* FindPreviewView();
+    // The primary view's scene holds the item, directly or through a group item.
+    bool IsInPrimaryView();
+    // 'scene' holds the item, directly or through one of its group items.
+    bool IsShownByScene(CVideoPlaceConfig& scene) const;
+
+    // ---- Source binding and placeholder pages ----
+    // Drops the per-source state and the item's use of its source (the last user
+    // disconnects it).
+    void ReleaseSource();
+    // Closes and drops everything the item made for its current source: the
+    // overlay, children, mask item, effect items and scene object.
+    void ResetSourceState();
+    void Deactivate();
+    // Takes a use of the source (connecting it for the first user, or with
+    // 'force'), then shows a placeholder child for a device without a picture,
+    // and brings the mask item, navigator, overlay and transform up to date.
+    HRESULT ReloadSource(bool force);
+    // A replacement picture (a picture, GIF, movie or page file) as a new child;
+    // E_INVALIDARG for other files, 0x80070002 for a missing drive path.
+    HRESULT SetChildMediaFile(const wchar_t* path);
+    HRESULT SetSourceMoniker(const wchar_t* path, uint32_t type);
+    // Shows another path and type: a device or scene file already shown in a scene
+    // is shared; a source that others show too (or a device) is left to them for
+    // a new copy; else the source changes in place. The same path and type: S_OK.
+    HRESULT SetSourceByMoniker(const wchar_t* path, uint32_t type);
+    // The mask item follows "edgeeffectmask" while the item uses its source.
+    HRESULT UpdateMaskItem();
+
+    ComPtr<CPanoramaNavigate> m_panoramaNavigator;  // while "pan" is set
+    ComPtr<CVideoItemCefOverlayCB> m_overlayCallback;
+    CriticalSection m_overlayLock;  // guards the last overlay configuration
+    CString m_lastOverlayConfig;
     // ---- Render-object XML: the texts and engine objects the item is drawn with ----
     // Under the owner's scene lock: rebuilds the texts (or the active child's) while
     // the item holds a use of its source, else empties them; then hands text A to
@@ -202,8 +252,8 @@ public:
     // The item's own enter/exit transition, driven by its scene.
     int32_t m_itemTransitionRunning = 0;
     float m_itemTransitionRegisters[2][4] = {};
-    // Kept here for the render object until the item's binding and overlay code
-    // brings the rest of their handling.
+    // Drawn by the render object; made and dropped by the source binding
+    // (placeholder children, mask item) and the file overlay.
     int32_t m_activeChild = 0;  // 1-based into m_children; 0 none
     ComPtr<CVideoItem> m_maskItem;
     ComPtr<IRenderEngineObject> m_overlayObject;
@@ -223,6 +273,13 @@ public:
     // --- end of the property interface block
 
 private:
+    void RemoveFileOverlay();
+    void TakeSourceUse();
+    void ShowDevicePlaceholder();
+    void RepaintViewsShowingSource();
+    HRESULT ShowFileOverlay();
+    void ReleasePanoramaNavigator();
+
     int32_t AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from);
     template <class T> T& PresetAware(int32_t flag, T CVideoItemPresetConfig::*inPreset, T CVideoItemPlace::*own);
 };

@@ -1,5 +1,6 @@
 #include "sources/ConnectionSeams.h"
 
+#include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
 namespace connection_seams {
@@ -28,7 +29,13 @@ void SyncPauseAll(CVideoSource&) {}
 void SyncRunAll(CVideoSource&) {}
 void SyncSeek(CVideoSource&, int64_t) {}
 
-void ReloadLoadedItems(CVideoSource&) {}
+void ReloadLoadedItems(CVideoSource& source)
+{
+    // A copy: a reload may change the list.
+    const std::vector<CVideoItem*> items = source.m_itemList;
+    for (CVideoItem* item : items)
+        if (item->m_holdsSourceUse) item->ReloadSource(false);
+}
 bool MoveItemsToNewSource(CVideoSource&, const wchar_t*, uint32_t) { return false; }
 void RegisterNestedScene(CVideoSource&, bool) {}
 HRESULT GetContentConfiguration(CVideoSource&, CString&) { return E_NOTIMPL; }

@@ -1,11 +1,16 @@
 // CPanoramaNavigate: what the item view of a 360-degree picture talks to in
 // place of a page. It answers the browser interface so the view can treat it like
 // any page object; only the mouse entry matters, the page loads are inert.
+// Dragging with the left button turns the view, the wheel zooms.
 #pragma once
+
+#include <cstdint>
 
 #include "interfaces/CefBrowser.h"
 #include "platform/ComPtr.h"
 #include "platform/Unknown.h"
+
+class CVideoItem;
 
 class CPanoramaNavigate : public ICefBrowser, public CUnknown {
 public:
@@ -25,8 +30,7 @@ public:
     HRESULT STDMETHODCALLTYPE LoadUrl(BSTR url) override;
     HRESULT STDMETHODCALLTYPE LoadUrlWithHeaders(BSTR url, BSTR referrer, BSTR headers) override;
     HRESULT STDMETHODCALLTYPE LoadHtml(BSTR baseUrl, BSTR html) override;
-    // The view's mouse messages. Turning the view by dragging belongs to the
-    // panorama item, which does not exist yet; until then the message is not served.
+    // The view's mouse messages, handed to OnMouseMessage.
     HRESULT STDMETHODCALLTYPE SendInputMessage(DWORD time, UINT message, WPARAM wParam, LPARAM lParam,
                                                DWORD reserved) override;
     HRESULT STDMETHODCALLTYPE ExecuteScript(BSTR script) override;
@@ -35,6 +39,21 @@ public:
     HRESULT STDMETHODCALLTYPE GetScaleFactor(float* scale) override;
     HRESULT STDMETHODCALLTYPE LoadRequest(BSTR url, BSTR referrer, BSTR headers, BSTR content) override;
 
+    // Turns the item's "pan_config" angles by a left-button drag and its zoom by
+    // the wheel, then pushes the item's new shader registers. Always 0.
+    LRESULT OnMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The item that owns the navigator (no reference); it clears the pointer when
+    // it lets the navigator go, since a view may still hold the navigator then.
+    void SetItem(CVideoItem* item) { m_item = item; }
+    CVideoItem* GetItem() const { return m_item; }
+
 private:
     CPanoramaNavigate() : CUnknown(L"panorama navigation", nullptr) {}
+    void PushRegisters();
+
+    int32_t m_dragging = 0;
+    int32_t m_lastX = 0;  // client coordinates of the last handled point
+    int32_t m_lastY = 0;
+    CVideoItem* m_item = nullptr;
 };

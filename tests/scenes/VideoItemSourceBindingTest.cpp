@@ -1,0 +1,160 @@
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "common/TestFiles.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+// A scene of a main window with a stand-in render engine, whose local pages
+// live in a scratch folder.
+struct OwnedScene {
+    OwnedScene()
+    {
+        dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER);
+        dlg.m_resPath = pages.Path();
+        CVideoPlaceConfig::CreateInstance(scene);
+        scene->BindOwner(&dlg);
+    }
+    ComPtr<CVideoItem> AddItem()
+    {
+        ComPtr<CVideoItem> item;
+        CreateVideoItem(item);
+        scene->m_items.push_back(item);
+        item->BindOwnerFromSource(scene);
+        return item;
+    }
+    CString PagePath(const wchar_t* name)
+    {
+        const CString path = pages.File(name);
+        WriteFileBytes(path, "<html></html>");
+        return path;
+    }
+    ScratchFolder pages;
+    CCorvixMavrenDlg dlg;
+    ComPtr<CVideoPlaceConfig> scene;
+};
+
+LONG AliveObjects()
+{
+    LONG count = 0, alive = 0;
+    StandinRegistry()->GetCount(BStr(L"object"), &count);
+    for (LONG i = 0; i < count; ++i)
+        if (FindStandin(L"object", i)->IsAlive() == S_OK) ++alive;
+    return alive;
+}
+
+LONG CreatedObjects()
+{
+    LONG count = 0;
+    StandinRegistry()->GetCount(BStr(L"object"), &count);
+    return count;
+}
+
+class VideoItemSourceBinding : public StandinTest {};
+
+} // namespace
+
+TEST_F(VideoItemSourceBinding, ASharedSourceRunsWhileAnyOfItsItemsUsesIt)
+{
+    OwnedScene s;
+    ComPtr<CVideoItem> first = s.AddItem(), second = s.AddItem();
+    CVideoSource& source = *first->GetSource();
+    source.m_type = kSourceWebPage;
+    source.m_item = L"https://example.invalid/";
+    second->AttachSource(&source);
+
+    ASSERT_HRESULT_SUCCEEDED(first->ReloadSource(false));
+    ASSERT_HRESULT_SUCCEEDED(second->ReloadSource(false));  // the second user does not connect again
+    EXPECT_EQ(source.m_useCount, 2);
+    EXPECT_EQ(CreatedObjects(), 1);
+    EXPECT_EQ(AliveObjects(), 1);
+
+    first->Deactivate();
+    EXPECT_EQ(source.m_useCount, 1);
+    EXPECT_EQ(AliveObjects(), 1);
+    second->Deactivate();
+    EXPECT_EQ(source.m_useCount, 0);
+    EXPECT_EQ(AliveObjects(), 0);  // the last user disconnected it
+    EXPECT_EQ(CreatedObjects(), 1);
+
+    // A forced reload connects again even for a later user.
+    first->ReloadSource(false);
+    second->ReloadSource(true);
+    EXPECT_EQ(CreatedObjects(), 3);
+    EXPECT_EQ(AliveObjects(), 1);
+    // Leaving the source gives its use back.
+    first->AttachSource(nullptr);
+    second->AttachSource(nullptr);
+    EXPECT_EQ(source.m_useCount, 0);
+    EXPECT_EQ(AliveObjects(), 0);
+}
+
+TEST_F(VideoItemSourceBinding, ACaptureDeviceWithoutSignalShowsThePlaceholderPageUntilItIsActive)
+{
+    OwnedScene s;
+    const CString noSignal = s.PagePath(L"nosignal.html");
+    ComPtr<CVideoItem> item = s.AddItem();
+    CVideoSource& source = *item->GetSource();
+    source.m_type = kSourceDevice;
+    source.m_item = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#cam";
+    CString id;
+    source.MakeObjectId(id);
+    ExtSourceEntry& device = s.dlg.m_preloadedSources[id];
+    device.m_kind = L"moniker";
+
+    device.m_state = 3;
+    ASSERT_HRESULT_SUCCEEDED(item->ReloadSource(false));
+    ASSERT_EQ(item->m_children.size(), 1u);
+    EXPECT_EQ(item->m_activeChild, 1);
+    EXPECT_EQ(item->m_children[0]->GetSource()->m_item, noSignal);
+    EXPECT_EQ(item->m_children[0]->GetSource()->m_type, static_cast<uint32_t>(kSourceWebPage));
+
+    device.m_state = 1;
+    ASSERT_HRESULT_SUCCEEDED(item->ReloadSource(false));
+    EXPECT_TRUE(item->m_children.empty());
+    EXPECT_EQ(item->m_activeChild, 0);
+}
+
+TEST_F(VideoItemSourceBinding, OnlyPicturesAndPagesThatExistBecomeChildren)
+{
+    OwnedScene s;
+    ComPtr<CVideoItem> item = s.AddItem();
+    EXPECT_EQ(E_POINTER, item->SetChildMediaFile(nullptr));
+    EXPECT_EQ(E_INVALIDARG, item->SetChildMediaFile(L"C:\\clips\\intro.mp4"));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), item->SetChildMediaFile(L"C:\\missing\\nocam.html"));
+    EXPECT_TRUE(item->m_children.empty());
+    EXPECT_EQ(S_OK, item->SetChildMediaFile(s.PagePath(L"nocam.html")));
+    EXPECT_EQ(item->m_children.size(), 1u);
+}
+
+TEST_F(VideoItemSourceBinding, ANewPathChangesTheSourceInPlaceUnlessAnotherItemShowsIt)
+{
+    OwnedScene s;
+    ComPtr<CVideoItem> first = s.AddItem();
+    CVideoSource* original = first->GetSource();
+    original->m_type = kSourceWebPage;
+    original->m_item = L"https://example.invalid/a";
+    original->m_lastPosition = 900;
+
+    EXPECT_EQ(S_OK, first->SetSourceByMoniker(L"https://example.invalid/a", kSourceWebPage));
+    EXPECT_EQ(original->m_lastPosition, 900);  // the same path and type change nothing
+
+    EXPECT_EQ(S_OK, first->SetSourceByMoniker(L"https://example.invalid/b", kSourceWebPage));
+    EXPECT_EQ(first->GetSource(), original);
+    EXPECT_EQ(original->m_item, L"https://example.invalid/b");
+    EXPECT_EQ(original->m_lastPosition, 0);
+
+    ComPtr<CVideoItem> second = s.AddItem();
+    second->AttachSource(original);
+    const GUID originalId = original->m_id;
+    EXPECT_EQ(S_OK, first->SetSourceByMoniker(L"https://example.invalid/c", kSourceWebPage));
+    ASSERT_NE(first->GetSource(), original);
+    EXPECT_EQ(first->GetSource()->m_item, L"https://example.invalid/c");
+    EXPECT_NE(first->GetSource()->m_id, originalId);
+    EXPECT_EQ(second->GetSource(), original);
+    EXPECT_EQ(original->m_item, L"https://example.invalid/b");
+    EXPECT_EQ(original->m_itemList, std::vector<CVideoItem*>{second.Get()});
+}

@@ -1,0 +1,153 @@
+#include "common/Test.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+// A main window with a scene that holds a group item (showing an inner scene)
+// and a plain item, and an inner item shown only through the group. The inner
+// and the plain item share one source.
+struct Workspace {
+    Workspace()
+    {
+        CVideoPlaceConfig::CreateInstance(outer);
+        CVideoPlaceConfig::CreateInstance(inner);
+        CVideoPlaceConfig::CreateInstance(other);
+        group = AddItem(outer);
+        group->m_source->m_type = kSourceNestedScene;
+        group->m_source->m_nestedScene = inner;
+        plain = AddItem(outer);
+        innerItem = AddItem(inner);
+        innerItem->AttachSource(plain->GetSource());
+        for (CVideoPlaceConfig* scene : {outer.Get(), inner.Get(), other.Get()}) scene->BindOwner(&dlg);
+    }
+    ComPtr<CVideoItem> AddItem(CVideoPlaceConfig* scene)
+    {
+        ComPtr<CVideoItem> item;
+        CreateVideoItem(item);
+        scene->m_items.push_back(item);
+        item->BindOwnerFromSource(scene);
+        return item;
+    }
+    CCorvixMavrenView& AddView(CVideoPlaceConfig* scene, bool shown = true)
+    {
+        ComPtr<CCorvixMavrenView> view;
+        CCorvixMavrenView::CreateInstance(view);
+        view->m_index = static_cast<int32_t>(dlg.m_views.size());
+        view->m_created = 1;
+        view->m_shown = shown;
+        view->m_currentScene = scene;
+        dlg.m_views.push_back(view);
+        return *view;
+    }
+    CCorvixMavrenDlg dlg;
+    ComPtr<CVideoPlaceConfig> outer, inner, other;
+    ComPtr<CVideoItem> group, plain, innerItem;
+};
+
+} // namespace
+
+TEST(VideoItemViewQueries, WithoutViewsNothingIsOnScreen)
+{
+    Workspace w;
+    EXPECT_EQ(w.plain->FindPreviewView(), nullptr);
+    EXPECT_FALSE(w.plain->IsInPrimaryView());
+    EXPECT_FALSE(w.plain->GetSource()->IsInPrimaryView());
+    EXPECT_FALSE(w.plain->GetSource()->IsVisibleInPrimaryView());
+
+    // A view whose windows were never made does not count either.
+    w.AddView(w.outer).m_created = 0;
+    ComPtr<CCorvixMavrenView> view;
+    EXPECT_EQ(0, w.dlg.GetViewByIndex(view.Put(), 0));
+    EXPECT_EQ(0, w.dlg.GetViewByIndex(view.Put(), 5));
+    EXPECT_EQ(0, w.dlg.GetViewByIndex(nullptr, 0));
+    EXPECT_FALSE(w.plain->IsInPrimaryView());
+}
+
+TEST(VideoItemViewQueries, AnItemInsideAGroupCountsWhereTheGroupIsShown)
+{
+    Workspace w;
+    w.AddView(w.other);
+    CCorvixMavrenView& hidden = w.AddView(w.outer, false);
+    CCorvixMavrenView& second = w.AddView(w.outer);
+
+    EXPECT_FALSE(w.innerItem->IsInPrimaryView());
+    EXPECT_EQ(w.innerItem->FindPreviewView(), &second);  // the first shown view of its scene
+    hidden.m_shown = 1;
+    EXPECT_EQ(w.innerItem->FindPreviewView(), &hidden);
+    EXPECT_EQ(w.group->FindPreviewView(), &hidden);
+
+    w.dlg.m_views[0]->m_currentScene = w.outer;
+    EXPECT_TRUE(w.innerItem->IsInPrimaryView());
+    EXPECT_TRUE(w.group->IsInPrimaryView());
+    w.dlg.m_views[0]->m_currentScene = w.inner;
+    EXPECT_TRUE(w.innerItem->IsInPrimaryView());
+    EXPECT_FALSE(w.plain->IsInPrimaryView());
+}
+
+TEST(VideoItemViewQueries, ASourceIsVisibleThroughAnyOfItsItemsAndTheirGroups)
+{
+    Workspace w;
+    w.AddView(w.outer);
+    CVideoSource& shared = *w.plain->GetSource();
+    struct Case {
+        int32_t plainVisible, innerVisible, groupVisible;
+        bool visible;
+    };
+    const Case cases[] = {
+        {1, 0, 0, true},   // directly
+        {0, 1, 1, true},   // through a visible group
+        {0, 1, 0, false},  // the group hides it
+        {0, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        w.plain->m_visible = c.plainVisible;
+        w.innerItem->m_visible = c.innerVisible;
+        w.group->m_visible = c.groupVisible;
+        EXPECT_EQ(shared.IsVisibleInPrimaryView(), c.visible)
+            << c.plainVisible << c.innerVisible << c.groupVisible;
+        EXPECT_TRUE(shared.IsInPrimaryView());
+    }
+    w.dlg.m_views[0]->m_currentScene = nullptr;
+    w.plain->m_visible = 1;
+    EXPECT_FALSE(shared.IsVisibleInPrimaryView());
+}
+
+TEST(VideoItemViewQueries, ItemEventsWakeTheUiThreadOnceUntilItDrains)
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    CCorvixMavrenDlg dlg;
+    dlg.m_uiEvents.window = window;
+    ComPtr<CVideoItem> item;
+    CreateVideoItem(item);
+    auto wakeUps = [window] {
+        int count = 0;
+        MSG message;
+        while (PeekMessageW(&message, window, CCorvixMavrenDlg::kItemUiEventMessage,
+                            CCorvixMavrenDlg::kItemUiEventMessage, PM_REMOVE))
+            ++count;
+        return count;
+    };
+
+    EXPECT_EQ(0, dlg.QueueItemUiEvent(item));  // the queue is not enabled yet
+    EXPECT_EQ(0, wakeUps());
+    EXPECT_TRUE(dlg.DrainUiEvents().empty());
+
+    dlg.m_uiEvents.enabled = true;
+    dlg.QueueItemUiEvent(item);
+    dlg.QueueItemUiEvent(nullptr);
+    EXPECT_EQ(1, wakeUps());
+    std::list<CCorvixMavrenDlg::UiEvent> events = dlg.DrainUiEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.front().type, 12);
+    EXPECT_EQ(events.front().item.Get(), static_cast<IUnknown*>(item.Get()));
+    EXPECT_EQ(events.back().item.Get(), nullptr);
+
+    dlg.QueueItemUiEvent(item);
+    EXPECT_EQ(1, wakeUps());
+    dlg.DrainUiEvents();
+    DestroyWindow(window);
+}
