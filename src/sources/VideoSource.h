@@ -108,12 +108,14 @@ public:
     // The playback position and duration (100-ns units) of the loaded media of the
     // source's graph; false when no media is loaded.
     bool GetMediaTimes(int64_t& position, int64_t& duration) const;
+
     // ---- What the items' render objects read of the source ----
     // The object the items draw and its id: the shown object when there is one,
     // else the engine object.
     IRenderEngineObject* GetShownObject() const { return m_sceneObject ? m_sceneObject.Get() : m_engineObject.Get(); }
     const CString& GetShownObjectId() const { return m_sceneObjectId.IsEmpty() ? m_objectId : m_sceneObjectId; }
     bool IsReadyToDisplay() const { return m_displayFlags[0] && m_displayFlags[1] && m_displayFlags[2]; }
+    int32_t m_displayFlags[3] = {1, 1, 1};  // items draw the source only while all three are set
     bool m_limitedRangeVideo = false;        // video levels 16..235, which the items expand
     SIZE m_contentSize{};                    // the size page, movie or model content reported; 0 x 0 until then
 
