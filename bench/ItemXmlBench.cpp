@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchHarness.h"
+#include "NullRenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
@@ -20,59 +21,6 @@ namespace {
 
 constexpr int kItems = 100;
 constexpr int kFrames = 50;
-
-template <class Interface> class CNullComObject : public Interface {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown && iid != __uuidof(Interface)) return E_NOINTERFACE;
-        *object = static_cast<Interface*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_references; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        const ULONG left = --m_references;
-        if (!left) delete this;
-        return left;
-    }
-    virtual ~CNullComObject() = default;
-
-private:
-    ULONG m_references = 1;
-};
-
-class CNullObject final : public CNullComObject<IRenderEngineObject> {
-public:
-    STDMETHODIMP GetIntParameter(BSTR, LONG* value) override { return *value = 0, S_OK; }
-    STDMETHODIMP SetIntParameter(BSTR, LONG) override { return S_OK; }
-    STDMETHODIMP SetUIntParameter(BSTR, ULONG) override { return S_OK; }
-    STDMETHODIMP GetInt64Parameter(BSTR, LONGLONG* value) override { return *value = 0, S_OK; }
-    STDMETHODIMP SetInt64Parameter(BSTR, LONGLONG) override { return S_OK; }
-    STDMETHODIMP GetParameter(BSTR, BSTR* value) override { return (*value = SysAllocString(L"1")) ? S_OK : E_OUTOFMEMORY; }
-    STDMETHODIMP SetParameter(BSTR, BSTR) override { return S_OK; }
-    STDMETHODIMP GetSizeParameter(BSTR, LONG* cx, LONG* cy) override { return *cx = 1920, *cy = 1080, S_OK; }
-    STDMETHODIMP SetParameterObject(BSTR, IUnknown*) override { return S_OK; }
-    STDMETHODIMP SetObjectXml(BSTR, LONG) override { return S_OK; }
-    STDMETHODIMP BindObject(BSTR, LONG, IUnknown*) override { return S_OK; }
-};
-
-class CNullEngine final : public CNullComObject<IRenderEngine> {
-public:
-    STDMETHODIMP GetIntParameter(BSTR, LONG* value) override { return *value = 0, S_OK; }
-    STDMETHODIMP SetIntParameter(BSTR, LONG) override { return S_OK; }
-    STDMETHODIMP SetInt64Parameter(BSTR, LONGLONG) override { return S_OK; }
-    STDMETHODIMP GetParameter(BSTR, BSTR* value) override { return *value = nullptr, S_OK; }
-    STDMETHODIMP SetParameter(BSTR, BSTR) override { return S_OK; }
-    STDMETHODIMP Initialize(HWND) override { return S_OK; }
-    STDMETHODIMP CreateObject(BSTR, const void*, IRenderEngineObject** object) override
-    {
-        *object = new CNullObject;
-        return S_OK;
-    }
-    STDMETHODIMP SetFrameTime(LONGLONG) override { return S_OK; }
-};
 
 // Numbers written with "%.9e" in a text: each has one exponent sign after an 'e'.
 int CountNumbers(const CString& text)

@@ -30,6 +30,9 @@
 //   "duration"         graph: GetDuration's answer
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
 //   "clock"            render: the virtual clock time (100-ns units)
+//   "answer:stats\frames" object: frames rendered; a "scene" object answers 1
+//                      unless scripted. GetSnapshot answers a grey 32-bit frame
+//                      of the object's bitmap header size.
 //   "clock:realtime"   render: "1" makes the clock follow the real time
 //   "version"          host: GetVersion's answer
 //   "defaultconfig"    browser: GetDefaultConfiguration's answer

@@ -11,6 +11,7 @@
 #include "core/KRXMLParser.h"
 #include "interfaces/CefBrowser.h"
 #include "interfaces/RenderEngine.h"
+#include "platform/BitmapHeader.h"
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "standins/StandinBrowser.h"
@@ -39,6 +40,10 @@ public:
         m_eventMessage = parsed.GetAttributeValue(L"event\\Msg");
         m_eventWParam = parsed.GetAttributeValue(L"event\\wParam");
         m_width = parsed.GetAttributeValue(L"bitmapinfoheader\\biWidth");
+        // A scene object renders its first frame as soon as it exists.
+        CString frames;
+        if (m_type == L"scene" && FAILED(m_record->ReadValue(L"stats\\frames", frames)))
+            m_record->StoreValue(L"stats\\frames", L"1");
         m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
         if ((m_type == L"cef" || m_type == L"3ds") && !m_browser) RETURN_IF_FAILED(standin::CreateBrowser(m_browser.Put()));
         return S_OK;
@@ -96,6 +101,28 @@ public:
     STDMETHODIMP SetParameter(BSTR name, BSTR value) override
     {
         return m_parameters.Set(L"SetParameter", name, L"%s", standin::Text(value));
+    }
+    // A frame of the size the XML gives, filled with one grey.
+    STDMETHODIMP GetSnapshot(BITMAPINFOHEADER** dib) override
+    {
+        m_record->Journal(L"GetSnapshot()");
+        RETURN_HR_IF_NULL(E_POINTER, dib);
+        *dib = nullptr;
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetSnapshot"));
+        LONG width = 0, height = 0;
+        {
+            ScopedLock lock(m_lock);
+            width = LONG(wcstol(m_width, nullptr, 10));
+            height = LONG(wcstol(m_height, nullptr, 10));
+        }
+        RETURN_HR_IF(E_UNEXPECTED, width < 1 || height < 1 || width > 8192 || height > 8192);
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        auto* header = static_cast<BITMAPINFOHEADER*>(CoTaskMemAlloc(sizeof(BITMAPINFOHEADER) + bytes));
+        RETURN_HR_IF_NULL(E_OUTOFMEMORY, header);
+        *header = MakeBitmapHeader(width, height, 32);
+        memset(header + 1, 0x80, bytes);
+        *dib = header;
+        return S_OK;
     }
     STDMETHODIMP GetSizeParameter(BSTR name, LONG* cx, LONG* cy) override
     {

@@ -1,30 +1,13 @@
 #include "core/DibImage.h"
 
-#include <gdiplus.h>
-
 #include "core/GdiplusStartup.h"
 #include "platform/BitmapHeader.h"
 #include "platform/CriticalSection.h"
 #include "platform/HResult.h"
 #include "platform/ScopedSelect.h"
 
-namespace {
-
 namespace gp = Gdiplus;
 namespace flat = Gdiplus::DllExports;
-
-// Disposes a GDI+ bitmap at the end of a scope.
-class GdiplusBitmap {
-public:
-    ~GdiplusBitmap() { if (m_bitmap) flat::GdipDisposeImage(m_bitmap); }
-    gp::GpBitmap** Put() { return &m_bitmap; }
-    gp::GpBitmap* Get() const { return m_bitmap; }
-
-private:
-    gp::GpBitmap* m_bitmap = nullptr;
-};
-
-} // namespace
 
 HRESULT CDibImage::Load(IStream* stream)
 {

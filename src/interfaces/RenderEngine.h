@@ -19,6 +19,8 @@
 //   SetIntParameter 8, SetUIntParameter 9, GetInt64Parameter 10,
 //   SetInt64Parameter 11, GetParameter 15, SetParameter 16); GetSizeParameter and
 //   SetParameterObject follow at 21 and 22, BindObject follows SetObjectXml (27).
+// - IRenderEngineObject: GetSnapshot takes entry 23 and answers the last rendered
+//   frame as a packed DIB (header, then bottom-up rows) in task memory.
 #pragma once
 
 #include <objbase.h>
@@ -53,7 +55,8 @@ struct IRenderEngineObject : public IUnknown {
     // "NativeSize", "AspectRatio": S_OK only when the object knows the size.
     virtual HRESULT STDMETHODCALLTYPE GetSizeParameter(BSTR name, LONG* cx, LONG* cy) = 0;         // 21
     virtual HRESULT STDMETHODCALLTYPE SetParameterObject(BSTR name, IUnknown* object) = 0;         // 22
-    CORVIX_RESERVED_SLOT(23)
+    // The caller frees the DIB with CoTaskMemFree.
+    virtual HRESULT STDMETHODCALLTYPE GetSnapshot(BITMAPINFOHEADER** dib) = 0;                     // 23
     CORVIX_RESERVED_SLOT(24)
     CORVIX_RESERVED_SLOT(25)
     virtual HRESULT STDMETHODCALLTYPE SetObjectXml(BSTR xml, LONG reserved) = 0;                   // 26

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "interfaces/RenderEngine.h"
+#include "mainwindow/AppEventQueue.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "model/ExtSourceEntry.h"
 #include "platform/ComPtr.h"
@@ -98,6 +100,23 @@ public:
         bool postPending = false;
         HWND window = nullptr;
     } m_uiEvents;
+
+    // --- Scenes, presets and the views that show them -------------------------
+    // The first view's key is clamped to the last user scene; a later view whose
+    // key repeats an earlier view's shows no scene.
+    void SyncSceneSelection();
+
+    CAppEventQueue m_appEvents;
+    // Items in a preset transition; the composition thread advances them.
+    std::list<ComPtr<CVideoItem>> m_animatingItems;
+    std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
+    int32_t m_sceneMaxCount = 0;            // "scenemaxcount"; below 1 no limit
+    int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
+    int32_t m_enableGameSources = 1;        // "enablegs"
+    int32_t m_msaaSamples = 1;              // "msaa"
+    int32_t m_msaaQuality = 0;
+    CString m_mlaa = L"0";                  // "mlaa"
+
     // ---- Preloaded device and scene-file sources (MainDlgPreloadedSources.cpp) ----
     using PreloadedSourceTable = std::map<CString, ExtSourceEntry>;
     // Starts the shared engine object of a device or scene-file source under its

@@ -7,9 +7,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "mainwindow/PropsDlg.h"
 #include "platform/ComPtr.h"
 #include "platform/Unknown.h"
+#include "scenes/SceneActivator.h"
+#include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "scenes/VideoPlacementXML.h"
 
@@ -28,4 +32,21 @@ public:
     HWND m_window = nullptr;
     SceneKey m_sceneKey;
     ComPtr<CVideoPlaceConfig> m_currentScene;  // the scene it shows; null for none
+
+    // ---- What the scenes ask of a view ----
+    // Shows the scene the key names in the scene list (none when it names none)
+    // and holds it active while it shows it.
+    HRESULT LoadScene(CVideoPlacementXML& scenes, const SceneKey& key);
+    // A view that exists and shows the scene.
+    bool ShowsScene(const CVideoPlaceConfig* scene) const { return m_created && scene && m_currentScene.Get() == scene; }
+    // The sources list of the view's scene; 0 clears its selection.
+    void RefreshSourcesList(int keepSelection);
+    void SelectItem(CVideoItem* item);
+    void ForgetItem(CVideoItem* item);
+    // Rebuilds the view's workspace objects from its scene's items.
+    void RebuildWorkspaceObjects();
+
+    std::vector<ComPtr<CVideoItem>> m_selection;
+    CPropsDlg m_props{*this};
+    CVideoPlaceConfigActivator m_sceneHolder;
 };

@@ -15,15 +15,14 @@
 #include "model/ShaderEntry.h"
 #include "model/VideoItemPlace.h"
 #include "model/VideoItemPreset.h"
-#include "interfaces/RenderEngine.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoItemCefOverlayCB.h"
-#include "sources/PanoramaNavigate.h"
 #include "scenes/VideoItemRenderListener.h"
+#include "sources/PanoramaNavigate.h"
 
 class CCorvixMavrenDlg;
 class CCorvixMavrenView;
@@ -271,6 +270,14 @@ public:
     // Tells the pages subscribed to the item that a set of 'name' succeeded.
     void FirePropertyChange(const wchar_t* name, const CString& oldValue, const CString& newValue);
     // --- end of the property interface block
+
+    // --- The item's own show/hide effect as a scene preset change starts it ----
+    // It uses the item transition's running flag and registers: {start value,
+    // second value, direction (+1 showing, -1 hiding), complement (1 - start
+    // value)} and {two random values in [0, 1], 0, 0}; it starts at
+    // m_effectStartTime (engine clock, 100 ns) and lasts the item's "transitiontime".
+    int64_t m_effectStartTime = 0;
+    int64_t m_effectReserved = 0;  // cleared with every new effect
 
 private:
     void RemoveFileOverlay();

@@ -7,7 +7,10 @@
 #include "core/XMLSerializeContext.h"
 #include "model/RecordCollections.h"
 #include "model/ReferenceCountedRecord.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+#include "mainwindow/CorvixMavrenView.h"
 
 CVideoPlaceConfig::CVideoPlaceConfig() : CUnknown(L"scene", nullptr)
 {
@@ -16,10 +19,8 @@ CVideoPlaceConfig::CVideoPlaceConfig() : CUnknown(L"scene", nullptr)
 
 CVideoPlaceConfig::~CVideoPlaceConfig()
 {
-    // Items that outlive the scene (held by a view or a page) must not point back at it.
-    for (const ComPtr<CVideoItem>& item : m_items)
-        if (item->m_scene == this) item->m_scene = nullptr;
-    m_items.clear();
+    RemoveAllItems();
+    m_listeners.clear();
     m_presets.clear();
 }
 
@@ -107,4 +108,68 @@ bool CVideoPlaceConfig::GetItemsBounds(float bounds[4]) const
         first = false;
     }
     return true;
+}
+
+CVideoPlaceConfig* CVideoPlaceConfig::GetHoldingScene() const
+{
+    return m_owner ? m_owner->m_scenes.m_holdingScene.Get() : nullptr;
+}
+
+void CVideoPlaceConfig::RemoveAllItems()
+{
+    CVideoPlaceConfig* holding = GetHoldingScene();
+    while (!m_items.empty()) {
+        const ComPtr<CVideoItem> item = std::move(m_items.front());
+        m_items.pop_front();
+        // Still to come with the source binding: the item is deactivated first.
+        // Items that outlive the scene (held by a view or a page) must not point back at it.
+        item->BindOwnerFromSource(holding != this ? holding : nullptr);
+    }
+}
+
+void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
+{
+    if (!item) return;
+    const ComPtr<CVideoItem> held(item);
+    m_items.remove_if([item](const ComPtr<CVideoItem>& entry) { return entry.Get() == item; });
+    item->BindOwnerFromSource(GetHoldingScene());
+    for (CCorvixMavrenView* view : ViewsShowingScene()) view->ForgetItem(item);
+}
+
+bool CVideoPlaceConfig::FindItemByGuid(ComPtr<CVideoItem>& found, const GUID& id, bool searchGroups)
+{
+    found.Reset();
+    for (const ComPtr<CVideoItem>& item : m_items) {
+        if (IsEqualGUID(item->m_id, id)) {
+            found = item;
+            return true;
+        }
+        const CVideoSource* source = item->GetSource();
+        if (!searchGroups || !source || source->m_type != kSourceNestedScene || !source->m_nestedScene) continue;
+        // One level down only: a group inside the group is not searched.
+        if (source->m_nestedScene->FindItemByGuid(found, id, false)) return true;
+    }
+    return false;
+}
+
+bool CVideoPlaceConfig::FindItemById(ComPtr<CVideoItem>& found, const wchar_t* id, bool searchGroups)
+{
+    found.Reset();
+    GUID guid = GUID_NULL;
+    if (!id || FAILED(IIDFromString(id, &guid))) return false;
+    return FindItemByGuid(found, guid, searchGroups);
+}
+
+int CVideoPlaceConfig::FindSceneSourceItem(ComPtr<CVideoItem>& groupItem, CVideoItem* item)
+{
+    groupItem.Reset();
+    if (!item || !item->m_scene || item->m_scene == this) return 0;
+    for (const ComPtr<CVideoItem>& candidate : m_items) {
+        const CVideoSource* source = candidate->GetSource();
+        if (source && source->m_type == kSourceNestedScene && source->m_nestedScene.Get() == item->m_scene) {
+            groupItem = candidate;
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
+#include "interfaces/RenderEngine.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
@@ -16,6 +18,17 @@ class CVideoItem;
 class CXMLSerializeContext;
 
 using CVideoItemList = std::list<ComPtr<CVideoItem>>;
+class CVideoPlaceConfig;
+
+// Told after every change of a scene's items, order, grouping, presets or links;
+// a group source listens to its nested scene. Called under the main window's
+// scene lock and the scene's own lock.
+struct ISceneEvents {
+    virtual HRESULT OnSceneChanged(CVideoPlaceConfig* scene) = 0;
+
+protected:
+    ~ISceneEvents() = default;
+};
 
 class CVideoPlaceConfig : public IUnknown, public CUnknown {
 public:
@@ -55,6 +68,77 @@ public:
     CCorvixMavrenDlg* m_owner = nullptr;
     bool m_holding = false;
     CriticalSection m_lock;  // guards the scene's listener list
+
+    // --- The run-time scene ---------------------------------------------------
+    // Engine object names: "scene-%s", "scene-obj-%s", "scene-objdup-%s" with the id.
+    CString GetRenderId() const;
+    CString GetObjectRenderId() const;
+    CString GetObjectDupRenderId() const;
+
+    // The scene object while shown, the two scene-objects objects while active.
+    void UpdateRenderObjects();
+    void CreateRenderObjects();
+    void BuildSceneObjectsXml(CString& sceneXml, CString& header, CString& objectsXml, CString& dupXml);
+    // Every item's render-object XML (the size-aligned form), in drawing order.
+    void GetItemsRenderXml(CString& xml);
+
+    // A JPEG of the scene, Base64, rendered by the engine at the given size.
+    HRESULT CreateThumbnail(CString& thumbnail, int width, int height);
+    // The stored thumbnail; an inactive scene renders one only when it has none.
+    void GetThumbnail(CString& thumbnail);
+    // 0 always renders; 1 only when "scenethumbnailenable" is on (else S_FALSE).
+    HRESULT RefreshThumbnail(int onlyWhenEnabled);
+
+    // Render objects, listeners and the views that show the scene catch up.
+    void NotifySceneChanged();
+    HRESULT AddListener(ISceneEvents* listener);
+    void RemoveListener(ISceneEvents* listener);
+    // Starts or stops the item's source by the scene's activation.
+    void UpdateItemActivation(CVideoItem* item);
+
+    bool FindItemByGuid(ComPtr<CVideoItem>& item, const GUID& id, bool searchGroups);
+    bool FindItemById(ComPtr<CVideoItem>& item, const wchar_t* id, bool searchGroups);
+    // The group item of this scene whose nested scene holds 'item'; 1 when found.
+    int FindSceneSourceItem(ComPtr<CVideoItem>& groupItem, CVideoItem* item);
+    // Every item leaves for the holding scene; no event, no view refresh.
+    void RemoveAllItems();
+    // Takes every entry of the item out of the list and re-homes it.
+    void RemoveItem(CVideoItem* item);
+    HRESULT RestartAllItems();
+    // The holding scene of the owner's scene list; null without an owner.
+    CVideoPlaceConfig* GetHoldingScene() const;
+
+    // --- Presets (index 0 is the default; n the n-th entry of the list) --------
+    HRESULT AddPreset(GUID* id = nullptr);
+    HRESULT RemovePreset(const GUID& id);
+    HRESULT RemovePresetByIndex(int index);
+    HRESULT CopyPresetByIndex(int target, int source);
+    HRESULT CopyPresetByGuid(const GUID& target, const GUID& source);
+    int GetPresetCount() const { return int(m_presets.size()) + 1; }
+    int GetCurrentPresetIndex() const;
+    HRESULT GetPresetGuids(std::vector<GUID>& ids) const;
+    // Makes the preset current, animated on the engine clock while the primary
+    // view shows the scene. S_FALSE when it is current already.
+    HRESULT ApplyPreset(const GUID& id);
+    HRESULT SelectPreset(int index);
+
+    CString m_thumbnail;  // Base64 JPEG; empty until made
+    int32_t m_activationCount = 0;
+    int32_t m_showCount = 0;
+    ComPtr<IRenderEngineObject> m_sceneObject;         // while shown
+    ComPtr<IRenderEngineObject> m_sceneObjectsObject;  // while active
+    ComPtr<IRenderEngineObject> m_sceneObjectsDupObject;
+    std::vector<ISceneEvents*> m_listeners;
+
+private:
+    // The views of the owner that show this scene.
+    std::vector<class CCorvixMavrenView*> ViewsShowingScene() const;
+    bool IsShownInPrimaryView() const;
+    GUID GuidOfPresetIndex(int index) const;
+    bool HasPreset(const GUID& id) const;
+    void RefreshPanelLayouts() const;
+    void RefreshPresetButtons() const;
+    void SchedulePresetAnimation(int64_t now);
 };
 
 using CVideoPlaceConfigList = std::list<ComPtr<CVideoPlaceConfig>>;

@@ -1,7 +1,51 @@
 #include "scenes/VideoPlacementXML.h"
 
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <set>
+
+#include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "model/RecordCollections.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+#include "mainwindow/CorvixMavrenView.h"
+
+namespace {
+
+// No scene has the GUID an id text names.
+constexpr HRESULT kSceneGuidNotFound = HRESULT(0x80040230L);
+
+// What the source connection tells of a scene-by-id source: whether items hold a
+// use of it, and the scene it holds while in use. Both come with the source's
+// connection (its use count and its scene holder); until then no source is in use.
+bool IsSourceInUse(const CVideoSource&) { return false; }
+CVideoPlaceConfig* SceneShownBySource(const CVideoSource&) { return nullptr; }
+
+void AddOnce(std::vector<CVideoPlaceConfig*>& scenes, CVideoPlaceConfig* scene)
+{
+    if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) scenes.push_back(scene);
+}
+
+} // namespace
+
+const wchar_t* SceneKey::TypeWord() const
+{
+    if (IsUser()) return L"user";
+    return IsKeyed() ? L"internal" : L"none";
+}
+
+CString SceneKey::ToText() const
+{
+    return IsKeyed() ? FormatString(L"i%s", id) : FormatString(L"%d", index);
+}
+
+CVideoPlacementXML::~CVideoPlacementXML()
+{
+    RemoveAllScenes();
+}
 
 bool CVideoPlacementXML::Serialize(CXMLSerializeContext& context)
 {
@@ -19,17 +63,302 @@ bool CVideoPlacementXML::Serialize(CXMLSerializeContext& context)
     return result;
 }
 
-HRESULT CVideoPlacementXML::EnsureSceneCount(size_t count)
+void CVideoPlacementXML::ForEachScene(const SceneVisitor& visit) const
 {
-    while (m_scenes.size() < count) {
-        ComPtr<CVideoPlaceConfig> scene;
-        const HRESULT hr = CVideoPlaceConfig::CreateInstance(scene);
-        if (FAILED(hr)) return hr;
-        scene->m_name.Format(L"Scene %d", int(m_scenes.size() + 1));
-        scene->BindOwner(m_owner);
-        m_scenes.push_back(std::move(scene));
+    // A snapshot: a visit may change the collections.
+    std::vector<std::pair<SceneKey, ComPtr<CVideoPlaceConfig>>> scenes;
+    int32_t index = 0;
+    for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes) scenes.emplace_back(SceneKey(index++, CString()), scene);
+    for (const auto& [id, scene] : m_keyedScenes) scenes.emplace_back(SceneKey::FromId(id), scene);
+    for (const ComPtr<CVideoPlaceConfig>& scene : m_nestedScenes) scenes.emplace_back(SceneKey(), scene);
+    for (const auto& [key, scene] : scenes)
+        if (scene && !visit(key, *scene)) return;
+}
+
+HRESULT CVideoPlacementXML::ParseSceneId(SceneKey& key, const wchar_t* id)
+{
+    if (!id) return E_INVALIDARG;
+    GUID guid = GUID_NULL;
+    if (FAILED(IIDFromString(id, &guid))) {
+        if (id[0] == L'i') {
+            key = SceneKey::FromId(id + 1);
+            return S_OK;
+        }
+        const int index = _wtoi(id);
+        if (index < -1) return E_INVALIDARG;
+        key = SceneKey(index, CString());
+        return S_OK;
+    }
+    bool found = false;
+    ForEachScene([&](const SceneKey& sceneKey, CVideoPlaceConfig& scene) {
+        if (!IsEqualGUID(scene.m_id, guid)) return true;
+        key = sceneKey;
+        found = true;
+        return false;
+    });
+    return found ? S_OK : kSceneGuidNotFound;
+}
+
+HRESULT CVideoPlacementXML::FindScene(ComPtr<CVideoPlaceConfig>** slot, const SceneKey& key)
+{
+    if (!slot) return E_POINTER;
+    *slot = nullptr;
+    if (key.IsUser()) {
+        if (size_t(key.index) >= m_scenes.size()) return E_INVALIDARG;
+        *slot = &*std::next(m_scenes.begin(), key.index);
+    } else if (key.IsKeyed()) {
+        const auto found = m_keyedScenes.find(key.id);
+        if (found != m_keyedScenes.end()) *slot = &found->second;
     }
     return S_OK;
+}
+
+HRESULT CVideoPlacementXML::CreateScene(ComPtr<CVideoPlaceConfig>& scene)
+{
+    const HRESULT hr = CVideoPlaceConfig::CreateInstance(scene);
+    if (FAILED(hr)) return hr;
+    scene->BindOwner(m_owner);
+    return S_OK;
+}
+
+HRESULT CVideoPlacementXML::GetScene(ComPtr<CVideoPlaceConfig>& scene, const SceneKey& key, bool create)
+{
+    scene.Reset();
+    if (key.IsUser()) {
+        if (create) {
+            // A caller's index must not make an unbounded number of scenes.
+            if (size_t(key.index) >= m_scenes.size() && key.index >= kMaxCreatedScenes) return E_INVALIDARG;
+            const HRESULT hr = EnsureSceneCount(key.index + 1);
+            if (FAILED(hr)) return hr;
+        }
+        if (size_t(key.index) >= m_scenes.size()) return E_INVALIDARG;
+        scene = *std::next(m_scenes.begin(), key.index);
+        return S_OK;
+    }
+    if (!key.IsKeyed()) {
+        if (!create) return S_OK;
+        const HRESULT hr = CreateScene(scene);
+        if (FAILED(hr)) return hr;
+        RaiseSceneAddDelete(key, scene.Get(), true);
+        return S_OK;
+    }
+    const auto found = m_keyedScenes.find(key.id);
+    if (found != m_keyedScenes.end()) {
+        scene = found->second;
+    } else if (create) {
+        const HRESULT hr = CreateScene(scene);
+        if (FAILED(hr)) return hr;
+        m_keyedScenes.emplace(key.id, scene);
+        RaiseSceneAddDelete(key, scene.Get(), true);
+    }
+    return scene ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CVideoPlacementXML::GetSceneById(ComPtr<CVideoPlaceConfig>& scene, const wchar_t* id, bool create)
+{
+    SceneKey key;
+    const HRESULT hr = ParseSceneId(key, id);
+    if (FAILED(hr)) return hr;
+    return GetScene(scene, key, create);
+}
+
+HRESULT CVideoPlacementXML::EnsureSceneCount(int32_t count)
+{
+    while (int64_t(m_scenes.size()) < int64_t(count)) {
+        ComPtr<CVideoPlaceConfig> scene;
+        const HRESULT hr = CreateScene(scene);
+        if (FAILED(hr)) return hr;
+        const int32_t index = int32_t(m_scenes.size());
+        scene->m_name.Format(L"Scene %d", index + 1);
+        m_scenes.push_back(scene);
+        RaiseSceneAddDelete(SceneKey(index, CString()), scene.Get(), true);
+    }
+    return S_OK;
+}
+
+void CVideoPlacementXML::RemoveAllScenes()
+{
+    const auto emptyList = [](CVideoPlaceConfigList& list) {
+        while (!list.empty()) {
+            const ComPtr<CVideoPlaceConfig> scene = std::move(list.front());
+            list.pop_front();
+            scene->RemoveAllItems();
+        }
+    };
+    emptyList(m_scenes);
+    while (!m_keyedScenes.empty()) {
+        const ComPtr<CVideoPlaceConfig> scene = std::move(m_keyedScenes.begin()->second);
+        m_keyedScenes.erase(m_keyedScenes.begin());
+        scene->RemoveAllItems();
+    }
+    emptyList(m_nestedScenes);
+}
+
+void CVideoPlacementXML::RemoveItem(CVideoItem* item)
+{
+    if (!item) return;
+    const ComPtr<CVideoItem> held(item);
+    ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        if (item->m_scene != &scene) return true;
+        scene.RemoveItem(item);
+        ClearViewSelections({&scene});
+        // Still to come with the shared source graphs: the main window re-checks
+        // which of them are due now that the item has left.
+        return true;
+    });
+    // Still to come with the source binding: the item is deactivated here.
+    item->BindOwnerFromSource(m_holdingScene.Get());
+}
+
+void CVideoPlacementXML::AddNestedScene(CVideoPlaceConfig* scene)
+{
+    if (!scene) return;
+    const bool listed = std::any_of(m_nestedScenes.begin(), m_nestedScenes.end(),
+                                    [scene](const ComPtr<CVideoPlaceConfig>& entry) { return entry.Get() == scene; });
+    if (!listed) m_nestedScenes.emplace_back(scene);
+}
+
+void CVideoPlacementXML::RemoveNestedScene(CVideoPlaceConfig* scene)
+{
+    m_nestedScenes.remove_if([scene](const ComPtr<CVideoPlaceConfig>& entry) { return entry.Get() == scene; });
+}
+
+int32_t CVideoPlacementXML::SceneLimit() const
+{
+    return m_owner ? m_owner->m_sceneMaxCount : 0;
+}
+
+bool CVideoPlacementXML::IsSceneIdWithinLimit(const wchar_t* id)
+{
+    SceneKey key;
+    ParseSceneId(key, id);  // a failed parse leaves the key at none
+    const int32_t limit = SceneLimit();
+    return key.index < 0 || limit < 1 || key.index < limit;
+}
+
+void CVideoPlacementXML::FormatSceneSourceName(CString& name, const CVideoPlaceConfig* scene)
+{
+    name.Format(L"Scene: %s", scene ? scene->m_name : CString());
+}
+
+void CVideoPlacementXML::GetSceneSourceName(CString& name, const wchar_t* id)
+{
+    ComPtr<CVideoPlaceConfig> scene;
+    GetSceneById(scene, id, false);
+    FormatSceneSourceName(name, scene.Get());
+}
+
+void CVideoPlacementXML::ClearViewSelections(const std::vector<CVideoPlaceConfig*>& scenes) const
+{
+    if (!m_owner) return;
+    for (const auto& view : m_owner->m_views)
+        if (view && std::any_of(scenes.begin(), scenes.end(), [&](CVideoPlaceConfig* s) { return view->ShowsScene(s); }))
+            view->RefreshSourcesList(0);
+}
+
+void CVideoPlacementXML::ResolveSceneLinks()
+{
+    std::vector<CVideoPlaceConfig*> changed, renamed;
+    std::vector<ComPtr<CVideoPlaceConfig>> held;  // the marked scenes live until the end
+    const int32_t limit = SceneLimit();
+    ForEachScene([&](const SceneKey&, CVideoPlaceConfig& container) {
+        for (const ComPtr<CVideoItem>& item : CVideoItemList(container.m_items)) {
+            CVideoSource* source = item->GetSource();
+            if (!source || source->m_type != kSourceSceneById) continue;
+            ComPtr<CVideoPlaceConfig> linked;
+            SceneKey key;
+            if (SUCCEEDED(ParseSceneId(key, source->m_item))) {
+                if (key.IsUser() && size_t(key.index) < m_scenes.size()) linked = *std::next(m_scenes.begin(), key.index);
+                else if (key.IsKeyed()) {
+                    const auto found = m_keyedScenes.find(key.id);
+                    if (found != m_keyedScenes.end()) linked = found->second;
+                }
+                if (key.IsUser() && limit > 0 && key.index >= limit) linked.Reset();
+            }
+            if (!IsSourceInUse(*source)) {
+                CString name;
+                FormatSceneSourceName(name, linked.Get());
+                if (source->CVideoSourcePlace::m_name != name) {
+                    source->CVideoSourcePlace::m_name = name;
+                    AddOnce(renamed, &container);
+                    held.emplace_back(&container);
+                }
+            } else if (SceneShownBySource(*source) != linked.Get()) {
+                // Still to come with the source connection: the source reloads its items.
+                AddOnce(changed, &container);
+                AddOnce(renamed, &container);
+                held.emplace_back(&container);
+            }
+        }
+        return true;
+    });
+    for (CVideoPlaceConfig* scene : changed) scene->NotifySceneChanged();
+    ClearViewSelections(renamed);
+    if (!renamed.empty() && m_owner) m_owner->SyncSceneSelection();
+}
+
+HRESULT CVideoPlacementXML::RefreshSceneLinks()
+{
+    ResolveSceneLinks();
+    return S_OK;
+}
+
+HRESULT CVideoPlacementXML::UpdateSceneSourceNames(CVideoPlaceConfig* scene)
+{
+    CString name;
+    FormatSceneSourceName(name, scene);
+    std::vector<CVideoPlaceConfig*> marked;
+    std::vector<ComPtr<CVideoPlaceConfig>> held;
+    ForEachScene([&](const SceneKey&, CVideoPlaceConfig& container) {
+        for (const ComPtr<CVideoItem>& item : CVideoItemList(container.m_items)) {
+            CVideoSource* source = item->GetSource();
+            if (!source || source->m_type != kSourceSceneById) continue;
+            CVideoPlaceConfig* shown = SceneShownBySource(*source);
+            ComPtr<CVideoPlaceConfig> named;
+            if (!IsSourceInUse(*source)) {
+                GetSceneById(named, source->m_item, false);
+                shown = named.Get();
+            }
+            if (shown != scene || source->CVideoSourcePlace::m_name == name) continue;
+            source->CVideoSourcePlace::m_name = name;
+            AddOnce(marked, &container);
+            held.emplace_back(&container);
+        }
+        return true;
+    });
+    ClearViewSelections(marked);
+    if (!marked.empty() && m_owner) m_owner->SyncSceneSelection();
+    return S_OK;
+}
+
+HRESULT CVideoPlacementXML::RaiseSceneAddDelete(const SceneKey& key, CVideoPlaceConfig* scene, bool add)
+{
+    if (add) ResolveSceneLinks();
+    if (!scene) return E_FAIL;
+    CString id;
+    FormatGuid(id, scene->m_id);
+    const CString parameters = FormatString(L"type:%s&sceneid:%s&scene:%s", key.TypeWord(), id, key.ToText());
+    if (m_owner) m_owner->m_appEvents.FireAppOnEvent(add ? L"OnSceneAdd" : L"OnSceneDelete", L"event", parameters);
+    return S_OK;
+}
+
+HRESULT CVideoPlacementXML::RaiseSceneIdChange(const SceneKey& key, const GUID& oldId, const GUID& newId)
+{
+    ResolveSceneLinks();
+    CString oldText, newText;
+    FormatGuid(oldText, oldId);
+    FormatGuid(newText, newId);
+    const CString parameters = FormatString(L"type:%s&sceneid_old:%s&sceneid_new:%s&scene:%s", key.TypeWord(), oldText,
+                                            newText, key.ToText());
+    if (m_owner) m_owner->m_appEvents.FireAppOnEvent(L"OnSceneIdChange", L"event", parameters);
+    return S_OK;
+}
+
+HRESULT CVideoPlacementXML::OnSceneIdChanged(const SceneKey& key, CVideoPlaceConfig* oldScene, CVideoPlaceConfig* newScene)
+{
+    if (oldScene && newScene) return RaiseSceneIdChange(key, oldScene->m_id, newScene->m_id);
+    ResolveSceneLinks();
+    return E_FAIL;
 }
 
 bool ExchangeSceneList(CVideoPlaceConfigList& scenes, CXMLSerializeContext& context, const wchar_t* name)

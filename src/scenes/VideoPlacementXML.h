@@ -1,26 +1,47 @@
-// The scene list of the main window: its user scenes, the presentation's camera
-// records and script-property sets, and the presentation document's root record.
+// The scene list of the main window: the user scenes (the presentation's), the
+// keyed scenes named by an id text, the scenes nested in group sources and the
+// holding scene that items go to when they leave their scene. Its persisted part
+// is the presentation document's root record.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 
 #include "model/VideoPlaceGlobal.h"
 #include "platform/String.h"
 #include "scenes/VideoPlaceConfig.h"
 
 class CCorvixMavrenDlg;
+class CVideoItem;
 class CXMLSerializeContext;
 
-// Names a scene: index >= 0 a user scene by position, -1 none, -2 a keyed scene by id.
+// Names a scene: index >= 0 a user scene by position, -1 none (and a nested
+// scene), -2 a keyed scene by its id text.
 struct SceneKey {
-    int32_t index = -1;
+    SceneKey() = default;
+    SceneKey(int32_t sceneIndex, const CString& sceneId) : index(sceneIndex), id(sceneId) {}
+    // An index below -1 is taken as none.
+    static SceneKey FromIndex(int32_t sceneIndex) { return SceneKey(sceneIndex < -1 ? -1 : sceneIndex, CString()); }
+    static SceneKey FromId(const CString& sceneId) { return SceneKey(kKeyed, sceneId); }
+
+    bool IsUser() const { return index >= 0; }
+    bool IsKeyed() const { return index < -1; }
+    // "user", "internal" or "none".
+    const wchar_t* TypeWord() const;
+    // What events write: "%d" of the index, "i%s" with the id for a keyed scene.
+    CString ToText() const;
+
+    static constexpr int32_t kNone = -1;
+    static constexpr int32_t kKeyed = -2;
+    int32_t index = kNone;
     CString id;
 };
 
 class CVideoPlacementXML {
 public:
     explicit CVideoPlacementXML(CCorvixMavrenDlg* owner = nullptr) : m_owner(owner) {}
-    virtual ~CVideoPlacementXML() = default;
+    virtual ~CVideoPlacementXML();
     CVideoPlacementXML(const CVideoPlacementXML&) = delete;
     CVideoPlacementXML& operator=(const CVideoPlacementXML&) = delete;
 
@@ -28,15 +49,65 @@ public:
     // "scriptproperty". True when the scenes and the script properties were exchanged.
     virtual bool Serialize(CXMLSerializeContext& context);
 
-    void RemoveAllScenes() { m_scenes.clear(); }
-    // Appends new scenes named "Scene N" (N counting from 1) until there are 'count'.
-    HRESULT EnsureSceneCount(size_t count);
+    // Scenes created on demand through GetScene stop here; a presentation that
+    // holds more loads them all.
+    static constexpr int32_t kMaxCreatedScenes = 1000;
+
+    // The scene a key names; with 'create', missing user scenes up to the index, a
+    // missing keyed scene, or a new scene of no collection for -1 are made.
+    HRESULT GetScene(ComPtr<CVideoPlaceConfig>& scene, const SceneKey& key, bool create);
+    HRESULT GetSceneById(ComPtr<CVideoPlaceConfig>& scene, const wchar_t* id, bool create);
+    // A scene GUID in braces, "i" and a key, or a number.
+    HRESULT ParseSceneId(SceneKey& key, const wchar_t* id);
+    // The collection slot of a key (null for -1 and missing keys); never creates.
+    HRESULT FindScene(ComPtr<CVideoPlaceConfig>** slot, const SceneKey& key);
+    // A new scene of no collection, bound to the main window; no event.
+    HRESULT CreateScene(ComPtr<CVideoPlaceConfig>& scene);
+    // Appends scenes named "Scene %d" until there are 'count' user scenes.
+    HRESULT EnsureSceneCount(int32_t count);
+    // Empties every scene and lets go of it; raises no event.
+    void RemoveAllScenes();
+    // Takes the item out of whatever scene holds it and re-homes it to the holding scene.
+    void RemoveItem(CVideoItem* item);
+    void AddNestedScene(CVideoPlaceConfig* scene);
+    void RemoveNestedScene(CVideoPlaceConfig* scene);
+
+    // True for keyed and nested ids, and for user ids within "scenemaxcount".
+    bool IsSceneIdWithinLimit(const wchar_t* id);
+    // "Scene: %s" with the scene's name (nothing after the colon for none).
+    static void FormatSceneSourceName(CString& name, const CVideoPlaceConfig* scene);
+    void GetSceneSourceName(CString& name, const wchar_t* id);
+    // Scene-by-id sources of the given scene take its (new) name.
+    HRESULT UpdateSceneSourceNames(CVideoPlaceConfig* scene);
+    // Points every scene-by-id source at the scene its path names.
+    void ResolveSceneLinks();
+    HRESULT RefreshSceneLinks();
+
+    // "OnSceneAdd" / "OnSceneDelete" and "OnSceneIdChange" to pages and automation clients.
+    HRESULT RaiseSceneAddDelete(const SceneKey& key, CVideoPlaceConfig* scene, bool add);
+    HRESULT RaiseSceneIdChange(const SceneKey& key, const GUID& oldId, const GUID& newId);
+    HRESULT OnSceneIdChanged(const SceneKey& key, CVideoPlaceConfig* oldScene, CVideoPlaceConfig* newScene);
+
+    // Every scene but the holding scene: user scenes in order, keyed scenes in key
+    // order, nested scenes in order. Each is held while it is visited; a false
+    // answer ends the walk.
+    using SceneVisitor = std::function<bool(const SceneKey& key, CVideoPlaceConfig& scene)>;
+    void ForEachScene(const SceneVisitor& visit) const;
+
+    // Clears the sources-list selection of the views that show any of the scenes.
+    void ClearViewSelections(const std::vector<CVideoPlaceConfig*>& scenes) const;
+    // The scene limit, "scenemaxcount"; below 1 no limit.
+    int32_t SceneLimit() const;
 
     CVideoPlaceConfigList m_scenes;  // the user scenes
     CVideoPlaceGlobal m_global;
     int32_t m_currentScene = 0;
     CGlobalScriptPropertyMap m_scriptProperties;
     CCorvixMavrenDlg* m_owner;
+
+    ComPtr<CVideoPlaceConfig> m_holdingScene;  // made by the main window at start-up
+    CVideoPlaceConfigList m_nestedScenes;      // each scene at most once
+    std::map<CString, ComPtr<CVideoPlaceConfig>> m_keyedScenes;  // ordinal key order
 };
 
 bool ExchangeSceneList(CVideoPlaceConfigList& scenes, CXMLSerializeContext& context, const wchar_t* name);

@@ -1,5 +1,6 @@
 #include "sources/ConnectionSeams.h"
 
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
@@ -37,7 +38,12 @@ void ReloadLoadedItems(CVideoSource& source)
         if (item->m_holdsSourceUse) item->ReloadSource(false);
 }
 bool MoveItemsToNewSource(CVideoSource&, const wchar_t*, uint32_t) { return false; }
-void RegisterNestedScene(CVideoSource&, bool) {}
+void RegisterNestedScene(CVideoSource& source, bool nested)
+{
+    if (!source.m_owner) return;
+    if (nested) source.m_owner->m_scenes.AddNestedScene(source.m_nestedScene.Get());
+    else source.m_owner->m_scenes.RemoveNestedScene(source.m_nestedScene.Get());
+}
 HRESULT GetContentConfiguration(CVideoSource&, CString&) { return E_NOTIMPL; }
 void RefreshSceneTableName(CVideoSource&) {}
 

@@ -1,0 +1,107 @@
+#include "core/FrameImageEncoder.h"
+
+#include <shlwapi.h>
+
+#include <string>
+#include <vector>
+
+#include "core/Base64Codec.h"
+#include "core/GdiplusStartup.h"
+#include "platform/ComPtr.h"
+#include "platform/HResult.h"
+
+namespace {
+
+namespace gp = Gdiplus;
+namespace flat = Gdiplus::DllExports;
+
+size_t ColourTableBytes(const BITMAPINFOHEADER& header)
+{
+    if (header.biCompression == BI_BITFIELDS) return 3 * sizeof(RGBQUAD);
+    if (header.biBitCount > 8) return header.biClrUsed * sizeof(RGBQUAD);
+    return (header.biClrUsed ? header.biClrUsed : (1u << header.biBitCount)) * sizeof(RGBQUAD);
+}
+
+HRESULT FindEncoder(const CString& mimeType, CLSID& clsid)
+{
+    UINT count = 0, bytes = 0;
+    RETURN_HR_IF(E_FAIL, flat::GdipGetImageEncodersSize(&count, &bytes) != gp::Ok || bytes == 0);
+    std::vector<BYTE> buffer(bytes);
+    auto* encoders = reinterpret_cast<gp::ImageCodecInfo*>(buffer.data());
+    RETURN_HR_IF(E_FAIL, flat::GdipGetImageEncoders(count, bytes, encoders) != gp::Ok);
+    for (UINT i = 0; i < count; ++i) {
+        if (mimeType.CompareNoCase(encoders[i].MimeType) == 0) {
+            clsid = encoders[i].Clsid;
+            return S_OK;
+        }
+    }
+    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+}
+
+HRESULT StreamBytes(IStream* stream, std::vector<BYTE>& bytes)
+{
+    STATSTG stat{};
+    RETURN_IF_FAILED(stream->Stat(&stat, STATFLAG_NONAME));
+    RETURN_HR_IF(E_OUTOFMEMORY, stat.cbSize.QuadPart > 0x7FFFFFFF);
+    bytes.resize(size_t(stat.cbSize.QuadPart));
+    const LARGE_INTEGER start{};
+    RETURN_IF_FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
+    ULONG read = 0;
+    RETURN_IF_FAILED(stream->Read(bytes.data(), ULONG(bytes.size()), &read));
+    bytes.resize(read);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wchar_t* format, int quality)
+{
+    RETURN_HR_IF_NULL(E_POINTER, dib);
+    RETURN_HR_IF_NULL(E_POINTER, format);
+    RETURN_HR_IF(E_INVALIDARG, dib->biSize < sizeof(BITMAPINFOHEADER) || dib->biWidth < 1 || dib->biHeight == 0 ||
+                                   dib->biBitCount == 0 || dib->biBitCount > 32);
+    RETURN_HR_IF(E_FAIL, !EnsureGdiplusStarted());
+
+    // The frame as a BMP file in memory, which GDI+ reads like any picture.
+    const size_t stride = (size_t(dib->biWidth) * dib->biBitCount + 31) / 32 * 4;
+    const size_t rows = size_t(dib->biHeight < 0 ? -int64_t(dib->biHeight) : dib->biHeight);
+    const size_t infoBytes = dib->biSize + ColourTableBytes(*dib);
+    const size_t pixelBytes = dib->biCompression == BI_RGB || dib->biCompression == BI_BITFIELDS ? stride * rows
+                                                                                                  : dib->biSizeImage;
+    RETURN_HR_IF(E_INVALIDARG, infoBytes + pixelBytes > 0x7FFFFFF0);
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = DWORD(sizeof(file) + infoBytes);
+    file.bfSize = DWORD(file.bfOffBits + pixelBytes);
+    std::vector<BYTE> bmp(file.bfSize);
+    memcpy(bmp.data(), &file, sizeof(file));
+    memcpy(bmp.data() + sizeof(file), dib, infoBytes + pixelBytes);
+
+    ComPtr<IStream> input;
+    input.Attach(SHCreateMemStream(bmp.data(), UINT(bmp.size())));
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, input);
+    GdiplusBitmap picture;
+    RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromStream(input.Get(), picture.Put()) != gp::Ok);
+
+    CLSID encoder{};
+    RETURN_IF_FAILED(FindEncoder(FormatString(L"image/%s", format), encoder));
+    ULONG qualityValue = ULONG(quality > 100 ? 70 : (quality < 0 ? 0 : quality));
+    gp::EncoderParameters parameters{};
+    parameters.Count = 1;
+    parameters.Parameter[0].Guid = gp::EncoderQuality;
+    parameters.Parameter[0].Type = gp::EncoderParameterValueTypeLong;
+    parameters.Parameter[0].NumberOfValues = 1;
+    parameters.Parameter[0].Value = &qualityValue;
+
+    ComPtr<IStream> output;
+    output.Attach(SHCreateMemStream(nullptr, 0));
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, output);
+    RETURN_HR_IF(E_FAIL, flat::GdipSaveImageToStream(picture.Get(), output.Get(), &encoder, &parameters) != gp::Ok);
+    std::vector<BYTE> encoded;
+    RETURN_IF_FAILED(StreamBytes(output.Get(), encoded));
+
+    std::string text;
+    RETURN_IF_FAILED(CBase64Codec().Encode(encoded.data(), encoded.size(), text));
+    out = CString(std::wstring(text.begin(), text.end()));
+    return S_OK;
+}

@@ -1,0 +1,11 @@
+// A rendered frame as picture-file text for pages and thumbnails.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/String.h"
+
+// Encodes a packed DIB (header, colour table when it has one, rows) with GDI+ as
+// "image/<format>" ("jpeg", "png" ...) and hands out the file's bytes in Base64.
+// 'quality' (JPEG) above 100 is taken as 70. 'out' is written only on success.
+HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wchar_t* format, int quality);

@@ -1,0 +1,44 @@
+// CAppEventQueue: how the studio's events reach the HTML user interface (as one
+// script statement each) and automation clients (queued, announced to the main
+// window by one posted message until the queue is drained).
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+
+#include "platform/CriticalSection.h"
+#include "platform/String.h"
+
+// One queued automation event.
+struct CAppEvent {
+    enum Kind : int32_t { kItemAdded = 9, kItemRemoved = 10, kOnEvent = 11 };
+    int32_t kind = kOnEvent;
+    CString texts[3];
+};
+
+class CAppEventQueue {
+public:
+    static constexpr UINT kQueuedMessage = WM_USER + 18;  // 1042
+
+    // "AppOnEvent('%s', '%s', '%s');" to the user interface, and an OnEvent to
+    // automation clients when their events are enabled.
+    HRESULT FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second);
+
+    // True when the user interface can run script now.
+    bool IsUiReady() const { return static_cast<bool>(m_uiScript); }
+    void PostUiScript(const CString& script);
+    // The queued automation events, oldest first; the next event posts again.
+    std::deque<CAppEvent> Drain();
+
+    // The user interface's script runner; empty while it cannot run script.
+    std::function<void(const CString& script)> m_uiScript;
+    bool m_automationEnabled = false;
+    HWND m_window = nullptr;  // receives kQueuedMessage
+
+private:
+    CriticalSection m_lock;
+    std::deque<CAppEvent> m_events;
+    bool m_postPending = false;
+};

@@ -1,0 +1,25 @@
+// CPropsDlg: the properties panel beside a view: one button per preset of the
+// view's scene, the current one checked.
+#pragma once
+
+#include <cstdint>
+
+class CCorvixMavrenView;
+
+class CPropsDlg {
+public:
+    explicit CPropsDlg(CCorvixMavrenView& view) : m_view(view) {}
+    CPropsDlg(const CPropsDlg&) = delete;
+    CPropsDlg& operator=(const CPropsDlg&) = delete;
+
+    // Lays the panel out again: the preset buttons follow the scene's preset count.
+    void Layout();
+    // Checks the button of the scene's current preset (none for -1).
+    void UpdatePresetButtons();
+
+    int32_t m_presetButtonCount = 0;
+    int32_t m_checkedPresetButton = -1;
+
+private:
+    CCorvixMavrenView& m_view;
+};

@@ -1,0 +1,161 @@
+// Making a preset current. While the primary view shows the scene the change is
+// animated on the render engine's reference clock: items that appear, disappear
+// and move are scheduled to end together, and items with a show/hide effect play it.
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <strmif.h>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "mainwindow/CorvixMavrenView.h"
+
+namespace {
+
+constexpr int64_t kUnitsPerMs = 10000;  // reference-clock units (100 ns) per millisecond
+
+bool AnimatesLook(const CVideoItem& item)
+{
+    return item.m_ccBrightnessAn || item.m_ccContrastAn || item.m_ccHueAn || item.m_ccSaturationAn || item.m_alphaAn;
+}
+
+bool AnimatesPlacement(const CVideoItem& item)
+{
+    return item.m_posAn || item.m_cropAn || item.m_rotateXAn || item.m_rotateYAn;
+}
+
+float RandomUnit() { return float(std::rand()) / float(RAND_MAX); }
+
+void StartEffect(CVideoItem& item, float startValue, float direction, int64_t startTime)
+{
+    item.m_itemTransitionRegisters[0][0] = startValue;
+    item.m_itemTransitionRegisters[0][1] = startValue;
+    item.m_itemTransitionRegisters[0][2] = direction;
+    item.m_itemTransitionRegisters[0][3] = 1.0f - startValue;
+    item.m_itemTransitionRegisters[1][0] = RandomUnit();
+    item.m_itemTransitionRegisters[1][1] = RandomUnit();
+    item.m_effectStartTime = startTime;
+    item.m_effectReserved = 0;
+    item.m_itemTransitionRunning = 1;
+}
+
+// The item switches from its from state to its new values at 'start'.
+void ScheduleSwitch(CVideoItem& item, int64_t start, uint32_t flags, int64_t now)
+{
+    item.m_transitionStart = start;
+    item.m_transitionDuration = 0;
+    item.m_transitionMode = kTransitionStep;
+    item.m_transitionFlags = flags;
+    item.AdvanceTransition(now);
+}
+
+} // namespace
+
+HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
+{
+    if (!IsEqualGUID(id, GUID_NULL) && !HasPreset(id)) return E_INVALIDARG;
+    if (IsEqualGUID(id, m_presetId)) return S_FALSE;
+    // Still to come with the source binding and the media synchroniser: items the
+    // preset shows start their pending sources, sources that come into the primary
+    // view run (and refresh) as their settings ask, and their play positions are
+    // kept; after the change, sources that left the primary view pause and
+    // "videoitem:lastinsthideinprimaryview" is announced.
+    const CVideoItemList items = m_items;
+    bool visibilityChanged = false;
+    {
+        std::optional<ScopedLock> sceneLock;
+        if (m_owner) sceneLock.emplace(m_owner->m_sceneLock);
+        ComPtr<IReferenceClock> clock;
+        if (m_owner && m_owner->m_renderEngine) m_owner->m_renderEngine.As(clock);
+
+        const bool animate = IsShownInPrimaryView();
+        if (animate)
+            for (const ComPtr<CVideoItem>& item : items) item->GetEffectivePresetValues(item->m_fromState);
+        m_presetId = id;
+        REFERENCE_TIME now = 0;
+        if (animate && clock && SUCCEEDED(clock->GetTime(&now))) SchedulePresetAnimation(now ? now : 1);
+
+        for (const ComPtr<CVideoItem>& item : items) {
+            const bool look = AnimatesLook(*item);
+            const bool placement = AnimatesPlacement(*item);
+            if (look) item->RefreshLook();
+            if (placement) item->UpdateTransform();
+            if (item->m_visibleAn) {
+                if (!look && !placement) item->UpdateRenderObject();
+                // Still to come with the source connection: the source's volume follows.
+                visibilityChanged = true;
+            }
+        }
+        for (CCorvixMavrenView* view : ViewsShowingScene()) {
+            if (visibilityChanged) view->RefreshSourcesList(0);
+            view->m_props.UpdatePresetButtons();
+        }
+        NotifySceneChanged();
+    }
+    return S_OK;
+}
+
+void CVideoPlaceConfig::SchedulePresetAnimation(int64_t now)
+{
+    const int64_t moveTime = int64_t(std::max(m_presetTransitionTime, 0)) * kUnitsPerMs;
+    std::vector<CVideoItem*> appearing, disappearing, moving;
+    for (const ComPtr<CVideoItem>& item : m_items) {
+        const int32_t visible = item->GetVisibleRef();
+        if (item->m_visibleAn && (visible != 0) != (item->m_fromState.m_visible != 0))
+            (visible ? appearing : disappearing).push_back(item.Get());
+        else if (visible && (AnimatesLook(*item) || AnimatesPlacement(*item)))
+            moving.push_back(item.Get());
+    }
+
+    const auto hasEffect = [this](const CVideoItem& item) {
+        return item.m_transitionTime > 0 && !item.m_transitionId.IsEmpty() && m_owner &&
+               m_owner->m_transitionEffects.count(item.m_transitionId) != 0;
+    };
+    int64_t longestEffect = 0;
+    for (CVideoItem* item : appearing)
+        if (hasEffect(*item)) longestEffect = std::max<int64_t>(longestEffect, item->m_transitionTime);
+    // A show effect longer than the transition delays the moves so that all end together.
+    const int64_t end = now + std::max(longestEffect * kUnitsPerMs, moveTime);
+    const int64_t moveStart = end - moveTime;
+
+    for (CVideoItem* item : appearing) {
+        if (hasEffect(*item)) {
+            StartEffect(*item, 0.0f, 1.0f, end - int64_t(item->m_transitionTime) * kUnitsPerMs);
+            item->m_transitionFlags = 0;  // the new values hold while the effect plays
+        } else {
+            item->m_itemTransitionRunning = 0;
+            ScheduleSwitch(*item, end, kTransitionPresetValues | kTransitionVisible, now);
+        }
+    }
+    for (CVideoItem* item : disappearing) {
+        if (hasEffect(*item)) {
+            // The hide effect plays first, then the other values switch.
+            StartEffect(*item, 1.0f, -1.0f, moveStart);
+            ScheduleSwitch(*item, moveStart + int64_t(item->m_transitionTime) * kUnitsPerMs, kTransitionPresetValues, now);
+        } else {
+            item->m_itemTransitionRunning = 0;
+            ScheduleSwitch(*item, moveStart, kTransitionPresetValues | kTransitionVisible, now);
+        }
+    }
+    const std::string easing = ToUtf8(m_presetTransitionCurve);
+    for (CVideoItem* item : moving) {
+        item->m_itemTransitionRunning = 0;
+        item->m_transitionStart = moveStart;
+        item->m_transitionDuration = moveTime;
+        item->m_transitionMode = kTransitionEase;
+        item->m_transitionEasing = easing;
+        item->m_transitionFlags = kTransitionPresetValues;
+        item->AdvanceTransition(now);
+    }
+
+    if (!m_owner) return;
+    auto& animating = m_owner->m_animatingItems;
+    for (const std::vector<CVideoItem*>* list : {&appearing, &disappearing, &moving}) {
+        for (CVideoItem* item : *list) {
+            animating.remove_if([item](const ComPtr<CVideoItem>& entry) { return entry.Get() == item; });
+            animating.emplace_back(item);
+        }
+    }
+}

@@ -1,0 +1,147 @@
+// The scene's render-engine objects: the scene object ("scene-%s", while shown)
+// and the two scene-objects objects ("scene-obj-%s", "scene-objdup-%s", while
+// active); and the change notification that brings them up to date.
+#include <algorithm>
+#include <optional>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
+#include "mainwindow/CorvixMavrenView.h"
+
+namespace {
+
+CString SceneIdText(const CVideoPlaceConfig& scene)
+{
+    CString id;
+    FormatGuid(id, scene.m_id);
+    return id;
+}
+
+// Sets "objects" on an existing object, or creates the object from the XML.
+void UpdateOrCreate(ComPtr<IRenderEngineObject>& object, IRenderEngine* engine, const CString& xml)
+{
+    if (object) object->SetParameter(BStr(L"objects"), BStr(xml));
+    else if (engine) engine->CreateObject(BStr(xml), nullptr, object.Put());
+}
+
+} // namespace
+
+CString CVideoPlaceConfig::GetRenderId() const { return FormatString(L"scene-%s", SceneIdText(*this)); }
+CString CVideoPlaceConfig::GetObjectRenderId() const { return FormatString(L"scene-obj-%s", SceneIdText(*this)); }
+CString CVideoPlaceConfig::GetObjectDupRenderId() const { return FormatString(L"scene-objdup-%s", SceneIdText(*this)); }
+
+void CVideoPlaceConfig::GetItemsRenderXml(CString& xml)
+{
+    xml.Empty();
+    for (const ComPtr<CVideoItem>& item : m_items) xml += item->m_objectXml;
+}
+
+void CVideoPlaceConfig::BuildSceneObjectsXml(CString& sceneXml, CString& header, CString& objectsXml, CString& dupXml)
+{
+    CString items;
+    GetItemsRenderXml(items);
+    const SIZE mixer = m_owner ? m_owner->m_mixerSize : SIZE{};
+    header.Format(L"\t<bitmapinfoheader biWidth=\"%d\" biHeight=\"%d\" biCompression=\"0\" biBitCount=\"0\" />\r\n"
+                  L"\t<params composition=\"1\" msaasample=\"%d\" msaaquality=\"%d\" mlaa=\"%s\" mipmaps=\"0\" />\r\n",
+                  int(mixer.cx), int(mixer.cy), m_owner ? m_owner->m_msaaSamples : 1,
+                  m_owner ? m_owner->m_msaaQuality : 0, m_owner ? m_owner->m_mlaa : CString(L"0"));
+    sceneXml.Format(L"<object id=\"%s\" type=\"scene\">\r\n%s%s</object>", GetRenderId(), items, header);
+    objectsXml.Format(L"<object id=\"%s\" type=\"sceneobjects\">\r\n%s</object>", GetObjectRenderId(), items);
+    dupXml.Format(L"<object id=\"%s\" type=\"sceneobjects\">\r\n%s</object>", GetObjectDupRenderId(), items);
+}
+
+void CVideoPlaceConfig::UpdateRenderObjects()
+{
+    if (m_activationCount > 0) {
+        CreateRenderObjects();
+        return;
+    }
+    m_sceneObject.Reset();
+    m_sceneObjectsObject.Reset();
+    m_sceneObjectsDupObject.Reset();
+}
+
+void CVideoPlaceConfig::CreateRenderObjects()
+{
+    CString sceneXml, header, objectsXml, dupXml;
+    BuildSceneObjectsXml(sceneXml, header, objectsXml, dupXml);
+    ComPtr<IRenderEngine> engine;
+    if (m_showCount < 1) {
+        m_sceneObject.Reset();
+    } else {
+        BStr options;
+        if (m_sceneObject && SUCCEEDED(m_sceneObject->GetParameter(BStr(L"opt"), options.Put())) &&
+            options.ToString() == header) {
+            m_sceneObject->SetParameter(BStr(L"objects"), BStr(sceneXml));
+        } else {
+            // A new header (output size, anti-aliasing) needs the object configured anew.
+            if (m_sceneObject) {
+                m_sceneObject->SetObjectXml(BStr(sceneXml), 0);
+            } else if (m_owner && (engine = m_owner->m_renderEngine)) {
+                engine->CreateObject(BStr(sceneXml), nullptr, m_sceneObject.Put());
+            }
+            if (m_sceneObject) m_sceneObject->SetParameter(BStr(L"opt"), BStr(header));
+        }
+    }
+    if (!engine && m_owner) engine = m_owner->m_renderEngine;
+    UpdateOrCreate(m_sceneObjectsObject, engine.Get(), objectsXml);
+    UpdateOrCreate(m_sceneObjectsDupObject, engine.Get(), dupXml);
+}
+
+HRESULT CVideoPlaceConfig::AddListener(ISceneEvents* listener)
+{
+    if (!listener) return E_POINTER;
+    ScopedLock lock(m_lock);
+    m_listeners.push_back(listener);
+    return S_OK;
+}
+
+void CVideoPlaceConfig::RemoveListener(ISceneEvents* listener)
+{
+    ScopedLock lock(m_lock);
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void CVideoPlaceConfig::NotifySceneChanged()
+{
+    UpdateRenderObjects();
+    {
+        // The composition thread's lock first, then the scene's own.
+        std::optional<ScopedLock> ownerLock;
+        if (m_owner) ownerLock.emplace(m_owner->m_sceneLock);
+        ScopedLock lock(m_lock);
+        for (ISceneEvents* listener : std::vector<ISceneEvents*>(m_listeners)) listener->OnSceneChanged(this);
+    }
+    for (CCorvixMavrenView* view : ViewsShowingScene()) view->RebuildWorkspaceObjects();
+}
+
+std::vector<CCorvixMavrenView*> CVideoPlaceConfig::ViewsShowingScene() const
+{
+    std::vector<CCorvixMavrenView*> views;
+    if (!m_owner) return views;
+    for (const auto& view : m_owner->m_views)
+        if (view && view->ShowsScene(this)) views.push_back(view.Get());
+    return views;
+}
+
+bool CVideoPlaceConfig::IsShownInPrimaryView() const
+{
+    ComPtr<CCorvixMavrenView> primary;
+    return m_owner && m_owner->GetViewByIndex(primary.Put(), 0) && primary->ShowsScene(this);
+}
+
+HRESULT CVideoPlaceConfig::RestartAllItems()
+{
+    std::optional<ScopedLock> ownerLock;
+    if (m_owner) ownerLock.emplace(m_owner->m_sceneLock);
+    for (const ComPtr<CVideoItem>& item : CVideoItemList(m_items)) {
+        // Still to come with the source connection: the source's game-capture
+        // parameters again, and for scene sources the reload of their items.
+        item->UpdateTransform();
+    }
+    return S_OK;
+}

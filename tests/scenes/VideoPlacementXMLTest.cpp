@@ -1,0 +1,217 @@
+#include "scenes/VideoPlacementXML.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/Test.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+#include "mainwindow/CorvixMavrenView.h"
+
+namespace {
+
+CString GuidText(const GUID& id)
+{
+    CString text;
+    FormatGuid(text, id);
+    return text;
+}
+
+// A main window whose user interface scripts the test reads.
+struct SceneListFixture {
+    SceneListFixture()
+    {
+        window.m_appEvents.m_uiScript = [this](const CString& script) { scripts.push_back(script); };
+    }
+    CVideoPlaceConfig* UserScene(int index) { return std::next(window.m_scenes.m_scenes.begin(), index)->Get(); }
+    ComPtr<CVideoItem> AddItem(CVideoPlaceConfig& scene, uint32_t sourceType, const wchar_t* path)
+    {
+        ComPtr<CVideoItem> item;
+        CreateVideoItem(item);
+        item->GetSource()->m_type = sourceType;
+        item->GetSource()->m_item = path;
+        item->BindOwnerFromSource(&scene);
+        scene.m_items.push_back(item);
+        return item;
+    }
+
+    CCorvixMavrenDlg window;
+    std::vector<CString> scripts;
+};
+
+TEST(VideoPlacementXML, CreatingAUserScenePastTheEndCreatesEveryMissingOneAndAnnouncesEach)
+{
+    SceneListFixture f;
+    f.window.m_appEvents.m_automationEnabled = true;
+    ASSERT_EQ(f.window.m_scenes.EnsureSceneCount(2), S_OK);
+    f.scripts.clear();
+    f.window.m_appEvents.Drain();
+
+    ComPtr<CVideoPlaceConfig> scene;
+    ASSERT_EQ(f.window.m_scenes.GetScene(scene, SceneKey(5, CString()), true), S_OK);
+    ASSERT_EQ(f.window.m_scenes.m_scenes.size(), 6u);
+    EXPECT_EQ(scene.Get(), f.UserScene(5));
+    ASSERT_EQ(f.scripts.size(), 4u);
+    const std::deque<CAppEvent> queued = f.window.m_appEvents.Drain();
+    ASSERT_EQ(queued.size(), 4u);
+    for (int index = 2; index < 6; ++index) {
+        EXPECT_EQ(f.UserScene(index)->m_name, FormatString(L"Scene %d", index + 1));
+        const CString parameters =
+            FormatString(L"type:user&sceneid:%s&scene:%d", GuidText(f.UserScene(index)->m_id), index);
+        EXPECT_EQ(f.scripts[index - 2], FormatString(L"AppOnEvent('OnSceneAdd', 'event', '%s');", parameters));
+        EXPECT_EQ(queued[index - 2].kind, CAppEvent::kOnEvent);
+        EXPECT_EQ(queued[index - 2].texts[2], parameters);
+    }
+}
+
+TEST(VideoPlacementXML, ScenesCreatedOnDemandStopAtOneThousand)
+{
+    SceneListFixture f;
+    ComPtr<CVideoPlaceConfig> scene;
+    EXPECT_EQ(f.window.m_scenes.GetScene(scene, SceneKey(999999, CString()), true), E_INVALIDARG);
+    EXPECT_EQ(f.window.m_scenes.GetSceneById(scene, L"1000", true), E_INVALIDARG);
+    EXPECT_TRUE(f.window.m_scenes.m_scenes.empty());
+    EXPECT_TRUE(f.scripts.empty());
+    ASSERT_EQ(f.window.m_scenes.GetSceneById(scene, L"999", true), S_OK);
+    EXPECT_EQ(f.window.m_scenes.m_scenes.size(), 1000u);
+    // Scenes that exist are still found without creating.
+    EXPECT_EQ(f.window.m_scenes.GetScene(scene, SceneKey(999, CString()), false), S_OK);
+    EXPECT_EQ(f.window.m_scenes.GetScene(scene, SceneKey(1000, CString()), false), E_INVALIDARG);
+}
+
+TEST(VideoPlacementXML, SceneIdTextsNameUserKeyedAndNestedScenes)
+{
+    SceneListFixture f;
+    CVideoPlacementXML& list = f.window.m_scenes;
+    ASSERT_EQ(list.EnsureSceneCount(2), S_OK);
+    ComPtr<CVideoPlaceConfig> keyed, nested;
+    ASSERT_EQ(list.GetScene(keyed, SceneKey::FromId(L"cam"), true), S_OK);
+    ASSERT_EQ(list.CreateScene(nested), S_OK);
+    list.AddNestedScene(nested.Get());
+    list.AddNestedScene(nested.Get());
+    EXPECT_EQ(list.m_nestedScenes.size(), 1u);
+
+    struct Case {
+        CString text;
+        HRESULT result;
+        int32_t index;
+        const wchar_t* id;
+    };
+    const Case cases[] = {
+        {GuidText(f.UserScene(1)->m_id), S_OK, 1, L""},
+        {GuidText(keyed->m_id), S_OK, -2, L"cam"},
+        {GuidText(nested->m_id), S_OK, -1, L""},
+        {L"{01234567-89AB-CDEF-0123-456789ABCDEF}", HRESULT(0x80040230L), 7, L"x"},
+        {L"i", S_OK, -2, L""},
+        {L"icam", S_OK, -2, L"cam"},
+        {L"Icam", S_OK, 0, L""},  // a capital I is no key
+        {L" 3rd", S_OK, 3, L""},
+        {L"scene", S_OK, 0, L""},
+        {L"-1", S_OK, -1, L""},
+        {L"-2", E_INVALIDARG, 7, L"x"},
+    };
+    for (const Case& c : cases) {
+        SceneKey key(7, L"x");
+        EXPECT_EQ(list.ParseSceneId(key, c.text), c.result) << c.text;
+        EXPECT_EQ(key.index, c.index) << c.text;
+        EXPECT_EQ(key.id, CString(c.id)) << c.text;
+    }
+    SceneKey key;
+    EXPECT_EQ(list.ParseSceneId(key, nullptr), E_INVALIDARG);
+
+    // Keyed and nested ids are within any limit; user ids only below it.
+    f.window.m_sceneMaxCount = 2;
+    EXPECT_TRUE(list.IsSceneIdWithinLimit(GuidText(nested->m_id)));
+    EXPECT_TRUE(list.IsSceneIdWithinLimit(L"iany"));
+    EXPECT_TRUE(list.IsSceneIdWithinLimit(L"1"));
+    EXPECT_FALSE(list.IsSceneIdWithinLimit(L"2"));
+}
+
+TEST(VideoPlacementXML, KeyedScenesAndSceneEventsCarryTheirKeyText)
+{
+    SceneListFixture f;
+    CVideoPlacementXML& list = f.window.m_scenes;
+    ComPtr<CVideoPlaceConfig> scene, again, none;
+    EXPECT_EQ(list.GetScene(scene, SceneKey::FromId(L"b"), false), E_INVALIDARG);
+    ASSERT_EQ(list.GetScene(scene, SceneKey::FromId(L"b"), true), S_OK);
+    ASSERT_EQ(list.GetScene(again, SceneKey::FromId(L"b"), true), S_OK);
+    EXPECT_EQ(scene.Get(), again.Get());
+    EXPECT_EQ(list.GetScene(none, SceneKey(), false), S_OK);
+    EXPECT_FALSE(none);
+    ASSERT_EQ(list.GetScene(none, SceneKey(), true), S_OK);  // a scene of no collection
+    EXPECT_TRUE(none);
+    EXPECT_EQ(list.m_keyedScenes.size(), 1u);
+
+    const GUID oldId = scene->m_id;
+    const GUID newId{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_EQ(list.RaiseSceneIdChange(SceneKey::FromId(L"b"), oldId, newId), S_OK);
+    EXPECT_EQ(list.RaiseSceneAddDelete(SceneKey(3, CString()), scene.Get(), false), S_OK);
+    EXPECT_EQ(list.RaiseSceneAddDelete(SceneKey(3, CString()), nullptr, true), E_FAIL);
+    EXPECT_EQ(list.OnSceneIdChanged(SceneKey(3, CString()), scene.Get(), nullptr), E_FAIL);
+    const std::vector<CString> expected = {
+        FormatString(L"AppOnEvent('OnSceneAdd', 'event', 'type:internal&sceneid:%s&scene:ib');", GuidText(oldId)),
+        FormatString(L"AppOnEvent('OnSceneAdd', 'event', 'type:none&sceneid:%s&scene:-1');", GuidText(none->m_id)),
+        FormatString(L"AppOnEvent('OnSceneIdChange', 'event', "
+                     L"'type:internal&sceneid_old:%s&sceneid_new:{00000001-0002-0003-0405-060708090A0B}&scene:ib');",
+                     GuidText(oldId)),
+        FormatString(L"AppOnEvent('OnSceneDelete', 'event', 'type:user&sceneid:%s&scene:3');", GuidText(oldId)),
+    };
+    EXPECT_EQ(f.scripts, expected);
+}
+
+TEST(VideoPlacementXML, SceneSourcesAreNamedAfterTheSceneTheirIdNamesWithinTheLimit)
+{
+    SceneListFixture f;
+    CVideoPlacementXML& list = f.window.m_scenes;
+    ASSERT_EQ(list.EnsureSceneCount(3), S_OK);
+    f.window.m_sceneMaxCount = 2;
+    const ComPtr<CVideoItem> second = f.AddItem(*f.UserScene(0), kSourceSceneById, L"1");
+    const ComPtr<CVideoItem> pastLimit = f.AddItem(*f.UserScene(0), kSourceSceneById, L"2");
+    const ComPtr<CVideoItem> missing = f.AddItem(*f.UserScene(1), kSourceSceneById, L"ix");
+    ComPtr<CCorvixMavrenView> created;
+    ASSERT_EQ(CCorvixMavrenView::CreateInstance(created), S_OK);
+    created->m_created = 1;
+    f.window.m_views.push_back(created);
+    CCorvixMavrenView& view = *created;
+    view.LoadScene(f.window.m_scenes, SceneKey(0, CString()));
+    view.SelectItem(second.Get());
+
+    EXPECT_EQ(list.RefreshSceneLinks(), S_OK);
+    EXPECT_EQ(second->GetSource()->CVideoSourcePlace::m_name, CString(L"Scene: Scene 2"));
+    EXPECT_EQ(pastLimit->GetSource()->CVideoSourcePlace::m_name, CString(L"Scene: "));
+    EXPECT_EQ(missing->GetSource()->CVideoSourcePlace::m_name, CString(L"Scene: "));
+    EXPECT_TRUE(view.m_selection.empty());  // a renamed source clears its scene's selection
+
+    f.UserScene(1)->m_name = L"Studio";
+    EXPECT_EQ(list.UpdateSceneSourceNames(f.UserScene(1)), S_OK);
+    EXPECT_EQ(second->GetSource()->CVideoSourcePlace::m_name, CString(L"Scene: Studio"));
+}
+
+TEST(VideoPlacementXML, RemovedItemsGoToTheHoldingScene)
+{
+    SceneListFixture f;
+    CVideoPlacementXML& list = f.window.m_scenes;
+    ASSERT_TRUE(list.m_holdingScene);
+    EXPECT_TRUE(list.m_holdingScene->m_holding);
+    ASSERT_EQ(list.EnsureSceneCount(2), S_OK);
+    const ComPtr<CVideoItem> kept = f.AddItem(*f.UserScene(1), kSourceMediaFile, L"a.mp4");
+    const ComPtr<CVideoItem> removed = f.AddItem(*f.UserScene(1), kSourceMediaFile, L"b.mp4");
+    ComPtr<CVideoItem> homeless;
+    ASSERT_EQ(CreateVideoItem(homeless), S_OK);
+
+    list.RemoveItem(removed.Get());
+    list.RemoveItem(homeless.Get());
+    ASSERT_EQ(f.UserScene(1)->m_items.size(), 1u);
+    EXPECT_EQ(f.UserScene(1)->m_items.front().Get(), kept.Get());
+    EXPECT_EQ(removed->m_scene, list.m_holdingScene.Get());
+    EXPECT_EQ(homeless->m_scene, list.m_holdingScene.Get());
+    EXPECT_EQ(homeless->GetOwnerWindow(), &f.window);
+
+    list.RemoveAllScenes();
+    EXPECT_TRUE(list.m_scenes.empty());
+    EXPECT_EQ(kept->m_scene, list.m_holdingScene.Get());
+}
+
+} // namespace
