@@ -198,6 +198,17 @@ public:
     // overlay, children, mask item, effect items and scene object.
     void ResetSourceState();
     void Deactivate();
+    // Marks the item active and prepared, and starts its source when it is shown
+    // or is content that runs while hidden.
+    void Activate();
+    // Clears the prepared flag and brings the source up for showing: loaded or
+    // reloaded, mipmaps, pinned look, volume and the overlay.
+    HRESULT StartSource();
+    // A prepared item that the preset (GUID_NULL: the item's own values) shows
+    // starts its source just before the preset applies.
+    void ActivateForPreset(const GUID& presetId);
+    // A prepared item starts its source before a property request reaches it.
+    void PrepareForPropertyCall();
     // Takes a use of the source (connecting it for the first user, or with
     // 'force'), then shows a placeholder child for a device without a picture,
     // and brings the mask item, navigator, overlay and transform up to date.
@@ -293,6 +304,10 @@ private:
 
 // Unit-square operations on rectangles: mirror about the centre lines, and a
 // quarter-turn by 90, 180 or 270 degrees (other angles, -90 included, change nothing).
+// Rebuilds the render object of an item that holds a use of its source; the
+// refresh ApplyPinnedLook runs on the items it changed.
+void RefreshRenderObjectCallback(CVideoItem& item);
+
 void FlipNormalizedRect(float rect[4], bool horizontal, bool vertical);
 void RotateNormalizedRect(float rect[4], int32_t degrees);
 
