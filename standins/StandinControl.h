@@ -22,7 +22,11 @@
 //                      set or scripted (the whole texture in use)
 //   "streams"          graph: source stream count     "pin:<n>" subtype GUID of stream n
 //   "node:<name>"      graph: GetNode answers a node offering the listed interfaces
-//                      ("IGraphNodeParameters,INoiseSuppressionSettings,IEffectControl,IBaseFilter")
+//                      ("IGraphNodeParameters,INoiseSuppressionSettings,IEffectControl,IBaseFilter",
+//                      and the device controls of StandinDeviceControls.h: "IAMCameraControl,
+//                      IAMVideoProcAmp,IAMCrossbar,IKsControl,IKsTopologyInfo,IAMStreamConfig,
+//                      ICaptureCardHandle,ICaptureCardInfo,ICaptureCardDelay"; a node's own
+//                      script keys for them are listed there)
 //   "duration"         graph: GetDuration's answer
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
 //   "clock"            render: the virtual clock time (100-ns units)

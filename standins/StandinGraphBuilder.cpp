@@ -10,6 +10,7 @@
 #include "interfaces/GraphNodes.h"
 #include "platform/Handles.h"
 #include "platform/HResult.h"
+#include "standins/StandinDeviceControls.h"
 #include "standins/StandinRecord.h"
 
 namespace {
@@ -86,6 +87,7 @@ public:
             return GetInterface(static_cast<IEffectControl*>(this), object);
         if ((iid == __uuidof(IBaseFilter) || iid == __uuidof(IMediaFilter) || iid == IID_IPersist) && Offers(L"IBaseFilter"))
             return GetInterface(static_cast<IBaseFilter*>(this), object);
+        if (m_devices.Query(iid, m_interfaces, object) == S_OK) return S_OK;
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
@@ -141,6 +143,7 @@ private:
 
 
     const CString m_interfaces;
+    CStandinDeviceControls m_devices{GetOwner(), *m_record};
 };
 
 class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {

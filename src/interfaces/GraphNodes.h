@@ -55,3 +55,50 @@ struct IEffectControl : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetFlags(DWORD flags) = 0;                         // 3
 };
 CORVIX_DECLARE_UUID(IEffectControl, "E58ECEEE-8A8C-4547-9424-E4F7AC70B4AC")
+
+// Device controls of capture nodes ("Live:VideoSource", "Live:VideoCapturePin",
+// the crossbars). The system's own control interfaces (IAMCameraControl,
+// IAMVideoProcAmp, IAMCrossbar, IAMStreamConfig, IKsControl) come from the
+// platform headers; what they leave out is declared here.
+//
+// Choices where the numbering leaves the form open:
+// - IKsTopologyInfo keeps the system's entry order; only get_NumNodes (8) and
+//   get_NodeType (9) are named, the entries before them are reserved.
+// - The capture-card vendor interfaces have one operation each, entry 3:
+//   ICaptureCardDelay::GetActualDelay(compressed, out delay),
+//   ICaptureCardHandle::GetDeviceBlock(block, size) fills a block of
+//   kCaptureCardBlockSize bytes, ICaptureCardInfo::GetDeviceInfo(device, info,
+//   size) fills an information block of kCaptureCardInfoSize bytes.
+
+struct IKsTopologyInfo : public IUnknown {
+    CORVIX_RESERVED_SLOT(3)  // get_NumCategories
+    CORVIX_RESERVED_SLOT(4)  // get_Category
+    CORVIX_RESERVED_SLOT(5)  // get_NumConnections
+    CORVIX_RESERVED_SLOT(6)  // get_ConnectionInfo
+    CORVIX_RESERVED_SLOT(7)  // get_NodeName
+    virtual HRESULT STDMETHODCALLTYPE get_NumNodes(DWORD* count) = 0;                    // 8
+    virtual HRESULT STDMETHODCALLTYPE get_NodeType(DWORD index, GUID* type) = 0;         // 9
+};
+CORVIX_DECLARE_UUID(IKsTopologyInfo, "720D4AC0-7533-11D0-A5D6-28DB04C10000")
+
+// The topology node type of a vendor's extension unit.
+inline constexpr GUID kKsNodeTypeDevSpecific = corvix_uuid::Parse("941C7AC0-C559-11D0-8A2B-00A0C9255AC1");
+
+inline constexpr unsigned kCaptureCardBlockSize = 1024;
+inline constexpr unsigned kCaptureCardDeviceOffset = 568;  // uint32 handed to GetDeviceInfo
+inline constexpr unsigned kCaptureCardInfoSize = 1104;
+
+struct ICaptureCardDelay : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetActualDelay(BOOL compressed, LONG* delay) = 0;               // 3
+};
+CORVIX_DECLARE_UUID(ICaptureCardDelay, "39F50F4C-99E1-464A-B6F9-D605B4FB5925")
+
+struct ICaptureCardHandle : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetDeviceBlock(BYTE* block, ULONG size) = 0;                    // 3
+};
+CORVIX_DECLARE_UUID(ICaptureCardHandle, "7E6E9E9E-4062-4364-99B1-15C2F662B502")
+
+struct ICaptureCardInfo : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetDeviceInfo(ULONG device, BYTE* info, ULONG size) = 0;        // 3
+};
+CORVIX_DECLARE_UUID(ICaptureCardInfo, "13DD0CCF-A773-4CB7-8C98-8E31E69F0252")

@@ -50,6 +50,13 @@ public:
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
 
+    // ---- What the items' render objects use of the main window ----
+    // The render engine items and sources create their objects with; the
+    // composition thread will own it once it exists.
+    ComPtr<IRenderEngine> m_renderEngine;
+    int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
+    int32_t m_outlineInvisible = 0;         // written into the items' outlines
+
     // ---- Views, local pages and the item UI events ----
     // The view at 'index' with one reference in 'view'; 0 (and null) for no out
     // place, an index outside the views, an empty slot or a view not created.
@@ -93,11 +100,6 @@ public:
         bool postPending = false;
         HWND window = nullptr;
     } m_uiEvents;
-
-    // ---- What the items' render objects use of the main window ----
-    ComPtr<IRenderEngine> m_renderEngine;
-    int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
-    int32_t m_outlineInvisible = 0;         // written into the items' outlines
 
     // --- Scenes, presets and the views that show them -------------------------
     // The first view's key is clamped to the last user scene; a later view whose

@@ -198,6 +198,17 @@ public:
     // overlay, children, mask item, effect items and scene object.
     void ResetSourceState();
     void Deactivate();
+    // Marks the item active and prepared, and starts its source when it is shown
+    // or is content that runs while hidden.
+    void Activate();
+    // Clears the prepared flag and brings the source up for showing: loaded or
+    // reloaded, mipmaps, pinned look, volume and the overlay.
+    HRESULT StartSource();
+    // A prepared item that the preset (GUID_NULL: the item's own values) shows
+    // starts its source just before the preset applies.
+    void ActivateForPreset(const GUID& presetId);
+    // A prepared item starts its source before a property request reaches it.
+    void PrepareForPropertyCall();
     // Takes a use of the source (connecting it for the first user, or with
     // 'force'), then shows a placeholder child for a device without a picture,
     // and brings the mask item, navigator, overlay and transform up to date.
@@ -257,6 +268,20 @@ public:
     ComPtr<CVideoItem> m_maskItem;
     ComPtr<IRenderEngineObject> m_overlayObject;
 
+    // --- Property interface: the item's entry and dispatcher.
+    // The general entry: the source answers first, the item when the source does not
+    // know the name. 'value' is read on a set and replaced by the answer on a get.
+    HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // A set through the general entry; the value is copied, nothing is written back.
+    HRESULT PropertySet(const wchar_t* name, const wchar_t* value, int level);
+    // The item's own answer, with the change event of a set.
+    HRESULT ItemPropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // The item's names; kPropertyNotFound for a name it does not know.
+    HRESULT DispatchItemProperty(const wchar_t* name, CString& value, int get, int level);
+    // Tells the pages subscribed to the item that a set of 'name' succeeded.
+    void FirePropertyChange(const wchar_t* name, const CString& oldValue, const CString& newValue);
+    // --- end of the property interface block
+
     // --- The item's own show/hide effect as a scene preset change starts it ----
     // It uses the item transition's running flag and registers: {start value,
     // second value, direction (+1 showing, -1 hiding), complement (1 - start
@@ -283,6 +308,10 @@ private:
 
 // Unit-square operations on rectangles: mirror about the centre lines, and a
 // quarter-turn by 90, 180 or 270 degrees (other angles, -90 included, change nothing).
+// Rebuilds the render object of an item that holds a use of its source; the
+// refresh ApplyPinnedLook runs on the items it changed.
+void RefreshRenderObjectCallback(CVideoItem& item);
+
 void FlipNormalizedRect(float rect[4], bool horizontal, bool vertical);
 void RotateNormalizedRect(float rect[4], int32_t degrees);
 
@@ -295,3 +324,7 @@ void AspectFitOutside(float& x, float& y, float w, float h, float dw, float dh);
 
 // A new item with its own new source in 'place', which releases what it held.
 HRESULT CreateVideoItem(ComPtr<CVideoItem>& place);
+
+// True for the full names whose set can rebuild or restart the source; callers
+// that hold an activation of the item let it go around such a set.
+bool IsSourceRebuildingProperty(const wchar_t* name);

@@ -121,7 +121,7 @@ public:
     bool FindItemByGuid(ComPtr<CVideoItem>& item, const GUID& id, bool searchGroups);
     bool FindItemById(ComPtr<CVideoItem>& item, const wchar_t* id, bool searchGroups);
     // The group item of this scene whose nested scene holds 'item'; 1 when found.
-    int FindSceneSourceItem(ComPtr<CVideoItem>& groupItem, CVideoItem* item);
+    int FindSceneSourceItem(ComPtr<CVideoItem>& groupItem, const CVideoItem* item);
     // Every item leaves for the holding scene; no event, no view refresh.
     void RemoveAllItems();
     HRESULT RestartAllItems();

@@ -13,6 +13,7 @@
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "model/CorvixGameSourceXML.h"
+#include "model/VideoPlaceGlobal.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -20,6 +21,7 @@
 #include "platform/Unknown.h"
 #include "platform/Wnd.h"
 #include "sources/VideoSourceDuplicationCB.h"
+#include "sources/VideoSync.h"
 
 class CCorvixGameSourceXML_src;
 class CKRXMLParser2;
@@ -106,6 +108,7 @@ public:
     // The playback position and duration (100-ns units) of the loaded media of the
     // source's graph; false when no media is loaded.
     bool GetMediaTimes(int64_t& position, int64_t& duration) const;
+
     // ---- What the items' render objects read of the source ----
     // The object the items draw and its id: the shown object when there is one,
     // else the engine object.
@@ -192,6 +195,27 @@ public:
     std::vector<ComPtr<IVideoSourceDuplicationCB>> m_duplicationCallbacks;
 
     std::unique_ptr<CWnd> m_controlHost;    // hosts the web-browser control of a page
+
+    // --- Property interface: the source's dispatcher, its queries and device controls.
+    // A request with change events for the items that show the source; 'value' is
+    // read on a set and replaced by the answer on a get.
+    HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // A set on the source alone (the value is copied; nothing is written back).
+    HRESULT SetProperty(const wchar_t* name, const wchar_t* value, int level);
+    // The source's names; HRESULT_FROM_WIN32(ERROR_NOT_FOUND) for a name it does not know.
+    HRESULT DispatchSourceProperty(const wchar_t* name, CString& value, int get, int level);
+    // Names without "prop:": settings remembered per device, statistics, the sync
+    // group, run-time queries and the controls of a capture device.
+    HRESULT DispatchSourceQuery(const wchar_t* name, CString& value, int get, int level);
+    // True when an item that shows the source has subscribers under the empty name.
+    bool AnyItemHasEventHandlers();
+    // The camera record of this device in the presentation, created when missing;
+    // null without a main window.
+    CVideoPlaceGlobalCam* GetDeviceSettings();
+
+    CSyncGroupLink m_syncGroup{this};
+    bool m_syncable = false;  // the source can play in a sync group
+    // --- end of the property interface block
 
 private:
     HRESULT BuildEngineObjectOfType(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);

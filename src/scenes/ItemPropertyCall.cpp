@@ -1,0 +1,106 @@
+// The item's side of the property interface: the general entry, which offers a
+// request to the source first, the item's change event, and the item's names.
+#include <algorithm>
+#include <iterator>
+
+#include "core/StringHelpers.h"
+#include "scenes/PropertyChange.h"
+#include "scenes/PropertyTable.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+// The sets that can rebuild or restart the source: "refresh" only as the bare command.
+const wchar_t* const kSourceRebuildingNames[] = {
+    L"refresh",           L"prop:item",          L"prop:itemaudio",         L"prop:sounddev",
+    L"prop:key_smartcamenable", L"prop:StreamDelay", L"prop:LiveClockSync", L"prop:BrowserTransparent",
+    L"prop:Browser60fps", L"prop:ScrCapMethod",  L"prop:SwfWrapper",
+};
+
+const wchar_t kPropPrefix[] = L"prop:";
+
+// Transform refresh: the item's new geometry. The scene refresh of the main
+// window (RefreshScenesOfItem) joins here once the main window offers it.
+HRESULT RefreshTransform(CVideoItem& item) { return item.UpdateTransform(); }
+
+HRESULT GetPosition(CVideoItem& item, CString& value, const PropertyRequest&)
+{
+    float rect[4];
+    std::copy(std::begin(item.GetPresetPos()), std::end(item.GetPresetPos()), rect);
+    item.MapRectFromSceneSource(rect, item.GetRotateXRef(), item.GetRotateYRef());
+    property_text::FormatRect(value, rect);
+    return S_OK;
+}
+
+HRESULT SetPosition(CVideoItem& item, const CString& value, const PropertyRequest&)
+{
+    float rect[4];
+    if (!property_text::ParseFloats(value, rect, 4)) return E_INVALIDARG;
+    item.UnmapRectFromSceneSource(rect, item.GetRotateXRef(), item.GetRotateYRef());
+    std::copy(rect, rect + 4, item.GetPresetPos());
+    return S_OK;
+}
+
+// The names after "prop:", in the order they are recognised.
+const PropertyRow<CVideoItem> kItemProperties[] = {
+    {L"pos", &GetPosition, &SetPosition, &RefreshTransform},
+    PropertyField<CVideoItem, IntText, &CVideoItemPlace::m_posAn>::Row(L"pos_an"),
+};
+
+} // namespace
+
+bool IsSourceRebuildingProperty(const wchar_t* name)
+{
+    if (!name) return false;
+    for (const wchar_t* listed : kSourceRebuildingNames)
+        if (wcscmp(listed, name) == 0) return true;
+    return false;
+}
+
+HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, int level)
+{
+    PrepareForPropertyCall();
+    if (m_source) {
+        const HRESULT hr = m_source->PropertyCall(name, value, get, level);
+        if (hr != kPropertyNotFound) return hr;
+    }
+    return ItemPropertyCall(name, value, get, level);
+}
+
+HRESULT CVideoItem::PropertySet(const wchar_t* name, const wchar_t* value, int level)
+{
+    CString copy(value);
+    return PropertyCall(name, copy, 0, level);
+}
+
+HRESULT CVideoItem::ItemPropertyCall(const wchar_t* name, CString& value, int get, int level)
+{
+    const bool watched = !get && HasEventHandlers(L"");
+    return CallReportingChange(
+        watched, name, value, get, level,
+        [this](const wchar_t* n, CString& v, int g, int l) { return DispatchItemProperty(n, v, g, l); },
+        [this, name](const CString& oldValue, const CString& newValue) { FirePropertyChange(name, oldValue, newValue); });
+}
+
+HRESULT CVideoItem::DispatchItemProperty(const wchar_t* name, CString& value, int get, int level)
+{
+    if (!name) return kPropertyNotFound;
+    // The item's commands and "groupitemlist" are matched before the properties.
+    if (wcsncmp(name, kPropPrefix, std::size(kPropPrefix) - 1) != 0) return kPropertyNotFound;
+    const PropertyRequest request{name, level};
+    return DispatchPropertyRow(kItemProperties, *this, name + std::size(kPropPrefix) - 1, value, get, request);
+}
+
+void CVideoItem::FirePropertyChange(const wchar_t* name, const CString& oldValue, const CString& newValue)
+{
+    // Every text goes into the page's script quoted, the name too: names with a
+    // free tail ("prop:presproperty:" and a key) come from callers.
+    CString id, escapedId, escapedName, escapedOld, escapedNew, script;
+    FormatGuid(id, m_id);
+    if (FAILED(EscapeJsString(escapedId, id)) || FAILED(EscapeJsString(escapedName, name)) ||
+        FAILED(EscapeJsString(escapedOld, oldValue)) || FAILED(EscapeJsString(escapedNew, newValue)))
+        return;
+    script.Format(L"OnEvent('itempropchange', '%s', '%s', '%s', '%s');", escapedId, escapedName, escapedOld, escapedNew);
+    FireEvent(script, L"");
+}

@@ -1,0 +1,39 @@
+#include "scenes/PropertyTable.h"
+
+#include <cwchar>
+
+#include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
+
+namespace property_text {
+
+void FormatInt(CString& out, int32_t value) { out.Format(L"%d", value); }
+void FormatFlag(CString& out, int32_t value) { out.Format(L"%d", value != 0 ? 1 : 0); }
+void FormatUInt(CString& out, uint32_t value) { out.Format(L"%u", value); }
+void FormatInt64(CString& out, int64_t value) { out.Format(L"%I64d", value); }
+void FormatFloat(CString& out, float value) { out = FloatToText(value); }
+
+void FormatRect(CString& out, const float rect[4])
+{
+    out.Format(L"%.9e,%.9e,%.9e,%.9e", double(rect[0]), double(rect[1]), double(rect[2]), double(rect[3]));
+}
+
+void FormatSize(CString& out, SIZE size) { out.Format(L"%d,%d", int(size.cx), int(size.cy)); }
+
+// atoi keeps the low 32 bits of what strtol reads on this platform.
+int32_t ParseInt(const wchar_t* text) { return int32_t(ParseLong(text)); }
+int32_t ParseFlag(const wchar_t* text) { return ParseInt(text) != 0 ? 1 : 0; }
+uint32_t ParseUInt(const wchar_t* text) { return uint32_t(ParseULong(text)); }
+int64_t ParseInt64(const wchar_t* text) { return ::ParseInt64(text); }
+float ParseFloat(const wchar_t* text) { return text ? float(wcstod(text, nullptr)) : 0.0f; }
+
+bool ParseFloats(const wchar_t* text, float* values, int count)
+{
+    std::vector<CString> pieces;
+    SplitToVector(pieces, text, L',');
+    if (int(pieces.size()) < count) return false;
+    for (int i = 0; i < count; ++i) values[i] = ParseFloat(pieces[size_t(i)]);
+    return true;
+}
+
+} // namespace property_text

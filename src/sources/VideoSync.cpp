@@ -1,0 +1,93 @@
+#include "sources/VideoSync.h"
+
+#include <algorithm>
+
+#include "core/StringHelpers.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+const wchar_t kStatePath[] = L"state\\state";
+const wchar_t kGraphTimePath[] = L"stats\\graphtime";
+
+CString ReadGraphText(IGraphBuilderEngine* graph, const wchar_t* path)
+{
+    BStr value;
+    if (!graph || FAILED(graph->GetParameter(BStr(path), value.Put()))) return CString();
+    return value.ToString();
+}
+
+HRESULT SetGraphText(IGraphBuilderEngine* graph, const wchar_t* path, const wchar_t* value)
+{
+    return graph ? graph->SetParameter(BStr(path), BStr(value)) : S_FALSE;
+}
+
+bool IsRunning(const CVideoSource* source) { return ReadGraphText(source->m_sourceGraph.Get(), kStatePath) == L"running"; }
+
+} // namespace
+
+void CVideoSync::GetFirstSourceName(CString& name) const
+{
+    name = m_sources.empty() ? CString() : m_sources.front()->CVideoSourcePlace::m_name;
+}
+
+int64_t CVideoSync::GetGraphTime() const
+{
+    return m_sources.empty() ? 0 : ParseInt64(ReadGraphText(m_sources.front()->m_sourceGraph.Get(), kGraphTimePath));
+}
+
+int64_t CVideoSync::GetLatestTime() const
+{
+    int64_t latest = 0;
+    for (const CVideoSource* source : m_sources)
+        latest = std::max<int64_t>(latest, ParseInt64(ReadGraphText(source->m_sourceGraph.Get(), kGraphTimePath)));
+    return latest;
+}
+
+bool CVideoSync::IsAnyRunning() const
+{
+    return std::any_of(m_sources.begin(), m_sources.end(), IsRunning);
+}
+
+HRESULT CVideoSync::PauseAll()
+{
+    HRESULT result = S_OK;
+    for (CVideoSource* source : m_sources) {
+        const HRESULT hr = SetGraphText(source->m_sourceGraph.Get(), kStatePath, L"paused");
+        if (FAILED(hr)) result = hr;
+    }
+    return result;
+}
+
+HRESULT CVideoSync::RunAll()
+{
+    HRESULT result = S_OK;
+    for (CVideoSource* source : m_sources) {
+        const HRESULT hr = SetGraphText(source->m_sourceGraph.Get(), L"state\\run", L"1");
+        if (FAILED(hr)) result = hr;
+    }
+    return result;
+}
+
+HRESULT CVideoSync::Seek(int64_t position)
+{
+    std::vector<CVideoSource*> running;
+    for (CVideoSource* source : m_sources)
+        if (IsRunning(source)) running.push_back(source);
+    RETURN_IF_FAILED(PauseAll());
+    CString text;
+    text.Format(L"%I64d", position);
+    for (CVideoSource* source : m_sources) RETURN_IF_FAILED(SetGraphText(source->m_sourceGraph.Get(), kGraphTimePath, text));
+    for (CVideoSource* source : running) RETURN_IF_FAILED(SetGraphText(source->m_sourceGraph.Get(), kStatePath, L"running"));
+    return S_OK;
+}
+
+void CSyncGroupLink::Join(CVideoSync* group)
+{
+    if (group == m_group.Get()) return;
+    if (m_group) std::erase(m_group->m_sources, m_source);
+    m_group = ComPtr<CVideoSync>(group);
+    if (m_group) m_group->m_sources.push_back(m_source);
+}

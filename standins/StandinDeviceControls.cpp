@@ -1,0 +1,350 @@
+// The order the platform headers want: strmif before ks before devicetopology.
+#include <strmif.h>
+#include <ks.h>
+#include <devicetopology.h>
+
+#include "standins/StandinDeviceControls.h"
+
+#include <amvideo.h>
+#include <dvdmedia.h>
+
+#include <vector>
+
+#include "core/StringHelpers.h"
+#include "interfaces/GraphNodes.h"
+#include "platform/HResult.h"
+#include "standins/StandinRecord.h"
+
+namespace {
+
+// What a driver answers for a property it does not have.
+constexpr HRESULT kPropertyUnsupported = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+
+constexpr GUID kMediaTypeVideo = corvix_uuid::Parse("73646976-0000-0010-8000-00AA00389B71");
+constexpr GUID kMediaTypeAudio = corvix_uuid::Parse("73647561-0000-0010-8000-00AA00389B71");
+constexpr GUID kFormatVideoInfo = corvix_uuid::Parse("05589F80-C356-11CE-BF01-00AA0055595A");
+constexpr GUID kFormatVideoInfo2 = corvix_uuid::Parse("F72A76A0-EB0A-11D0-ACE4-0000C0CC16BA");
+constexpr GUID kFormatWaveFormatEx = corvix_uuid::Parse("05589F81-C356-11CE-BF01-00AA0055595A");
+
+std::vector<CString> Split(const CString& text, wchar_t separator)
+{
+    std::vector<CString> pieces;
+    if (!text.IsEmpty()) SplitToVector(pieces, text, separator);
+    return pieces;
+}
+
+long Field(const std::vector<CString>& fields, size_t index)
+{
+    return index < fields.size() ? ParseLong(fields[index]) : 0;
+}
+
+// An interface of the node whose IUnknown is the node's.
+template <class Interface> class CFace : public Interface {
+public:
+    explicit CFace(CStandinDeviceControls& owner) : m_owner(owner) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return m_owner.Identity()->QueryInterface(iid, object); }
+    STDMETHODIMP_(ULONG) AddRef() override { return m_owner.Identity()->AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return m_owner.Identity()->Release(); }
+
+protected:
+    CString Script(const CString& key) const
+    {
+        CString value;
+        m_owner.Record().Scripted(key, value);
+        return value;
+    }
+    CStandinDeviceControls& m_owner;
+};
+
+// Camera control and picture values share their shape; 'kind' names the script keys.
+template <class Interface> class CValueControl final : public CFace<Interface> {
+public:
+    CValueControl(CStandinDeviceControls& owner, const wchar_t* kind, const wchar_t* journalName)
+        : CFace<Interface>(owner), m_kind(kind), m_journalName(journalName)
+    {
+    }
+    STDMETHODIMP GetRange(long property, long* minimum, long* maximum, long* delta, long* defaultValue, long* caps) override
+    {
+        const std::vector<CString> fields = Split(this->Script(Key(L"-range", property)), L',');
+        if (fields.size() < 5) return kPropertyUnsupported;
+        *minimum = Field(fields, 0), *maximum = Field(fields, 1), *delta = Field(fields, 2);
+        *defaultValue = Field(fields, 3), *caps = Field(fields, 4);
+        return S_OK;
+    }
+    STDMETHODIMP Set(long property, long value, long flags) override
+    {
+        this->m_owner.Record().JournalFormat(L"%s.Set(%d, %d, %d)", m_journalName, int(property), int(value), int(flags));
+        this->m_owner.m_state[Key(L"", property).Str()].Format(L"%d,%d", int(value), int(flags));
+        return S_OK;
+    }
+    STDMETHODIMP Get(long property, long* value, long* flags) override
+    {
+        const auto stored = this->m_owner.m_state.find(Key(L"", property).Str());
+        const CString text = stored != this->m_owner.m_state.end() ? stored->second : this->Script(Key(L"", property));
+        const std::vector<CString> fields = Split(text, L',');
+        if (fields.empty()) return kPropertyUnsupported;
+        *value = Field(fields, 0), *flags = Field(fields, 1);
+        return S_OK;
+    }
+
+private:
+    CString Key(const wchar_t* suffix, long property) const
+    {
+        CString key;
+        key.Format(L"%s%s:%d", m_kind, suffix, int(property));
+        return key;
+    }
+    const wchar_t* m_kind;
+    const wchar_t* m_journalName;
+};
+
+class CCrossbar final : public CFace<IAMCrossbar> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP get_PinCounts(long* outputs, long* inputs) override
+    {
+        const std::vector<CString> counts = Split(Script(L"crossbar"), L',');
+        *outputs = Field(counts, 0), *inputs = Field(counts, 1);
+        return S_OK;
+    }
+    STDMETHODIMP CanRoute(long output, long input) override { return InRange(output, input) ? S_OK : S_FALSE; }
+    STDMETHODIMP Route(long output, long input) override
+    {
+        m_owner.Record().JournalFormat(L"Route(%d, %d)", int(output), int(input));
+        if (!InRange(output, input)) return E_INVALIDARG;
+        m_owner.m_state[RouteKey(output).Str()].Format(L"%d", int(input));
+        return S_OK;
+    }
+    STDMETHODIMP get_IsRoutedTo(long output, long* input) override
+    {
+        const auto found = m_owner.m_state.find(RouteKey(output).Str());
+        *input = found == m_owner.m_state.end() ? -1 : ParseLong(found->second);
+        return found == m_owner.m_state.end() ? S_FALSE : S_OK;
+    }
+    // Inputs are tuners numbered from 1 by index, outputs video decoders; each pin's
+    // related pin is the one of the same index.
+    STDMETHODIMP get_CrossbarPinInfo(BOOL isInput, long index, long* related, long* type) override
+    {
+        long outputs = 0, inputs = 0;
+        get_PinCounts(&outputs, &inputs);
+        if (index < 0 || index >= (isInput ? inputs : outputs)) return E_INVALIDARG;
+        *related = index;
+        *type = isInput ? 1 + index : 0x1000;
+        return S_OK;
+    }
+
+private:
+    static CString RouteKey(long output)
+    {
+        CString key;
+        key.Format(L"route:%d", int(output));
+        return key;
+    }
+    bool InRange(long output, long input)
+    {
+        long outputs = 0, inputs = 0;
+        get_PinCounts(&outputs, &inputs);
+        return output >= 0 && output < outputs && input >= 0 && input < inputs;
+    }
+};
+
+class CKsControl final : public CFace<IKsControl> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP KsProperty(PKSPROPERTY property, ULONG length, void* data, ULONG dataLength, ULONG* returned) override
+    {
+        if (!property || length < sizeof(KSP_NODE)) return E_INVALIDARG;
+        const KSP_NODE& node = *reinterpret_cast<const KSP_NODE*>(property);
+        CString set, key;
+        FormatGuid(set, property->Set);
+        key.Format(L"ks:%s:%u:%u", set, unsigned(property->Id), unsigned(node.NodeId));
+        const ULONG flags = property->Flags & ~ULONG(KSPROPERTY_TYPE_TOPOLOGY);
+        if (flags == KSPROPERTY_TYPE_SETSUPPORT) {
+            m_owner.Record().JournalFormat(L"KsProperty(support, %s, %u, %u)", set, unsigned(property->Id),
+                                           unsigned(node.NodeId));
+            return IsUnit(node.NodeId) ? S_OK : HRESULT_FROM_WIN32(ERROR_SET_NOT_FOUND);
+        }
+        if (!data || dataLength < sizeof(LONG)) return E_INVALIDARG;
+        LONG& value = *static_cast<LONG*>(data);
+        if (returned) *returned = sizeof(LONG);
+        if (flags == KSPROPERTY_TYPE_SET) {
+            m_owner.Record().JournalFormat(L"KsProperty(set, %s, %u, %u, %d)", set, unsigned(property->Id),
+                                           unsigned(node.NodeId), int(value));
+            m_owner.m_state[key.Str()].Format(L"%d", int(value));
+            return S_OK;
+        }
+        m_owner.Record().JournalFormat(L"KsProperty(get, %s, %u, %u)", set, unsigned(property->Id), unsigned(node.NodeId));
+        const auto found = m_owner.m_state.find(key.Str());
+        value = found == m_owner.m_state.end() ? 0 : ParseLong(found->second);
+        return S_OK;
+    }
+    STDMETHODIMP KsMethod(PKSMETHOD, ULONG, void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP KsEvent(PKSEVENT, ULONG, void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+
+private:
+    bool IsUnit(ULONG index) const
+    {
+        const std::vector<CString> kinds = Split(Script(L"ksnodes"), L',');
+        return index < kinds.size() && kinds[index] == L"unit";
+    }
+};
+
+class CTopology final : public CFace<IKsTopologyInfo> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP get_NumNodes(DWORD* count) override
+    {
+        *count = DWORD(Split(Script(L"ksnodes"), L',').size());
+        return S_OK;
+    }
+    STDMETHODIMP get_NodeType(DWORD index, GUID* type) override
+    {
+        const std::vector<CString> kinds = Split(Script(L"ksnodes"), L',');
+        if (index >= kinds.size()) return E_INVALIDARG;
+        *type = kinds[index] == L"unit" ? kKsNodeTypeDevSpecific : GUID_NULL;
+        return S_OK;
+    }
+};
+
+class CStreamConfig final : public CFace<IAMStreamConfig> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP SetFormat(AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetFormat(AM_MEDIA_TYPE**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetNumberOfCapabilities(int* count, int* size) override
+    {
+        *count = int(Split(Script(L"caps"), L';').size());
+        *size = int(sizeof(VIDEO_STREAM_CONFIG_CAPS));
+        return S_OK;
+    }
+    STDMETHODIMP GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override
+    {
+        const std::vector<CString> entries = Split(Script(L"caps"), L';');
+        if (index < 0 || size_t(index) >= entries.size() || !type || !caps) return E_INVALIDARG;
+        CString kind, rest;
+        SplitAtChar(kind, rest, entries[size_t(index)], L':');
+        auto* media = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+        if (!media) return E_OUTOFMEMORY;
+        ZeroMemory(media, sizeof(*media));
+        const bool second = kind == L"video2";
+        media->majortype = kind == L"audio" ? kMediaTypeAudio : kMediaTypeVideo;
+        media->formattype = kind == L"audio" ? kFormatWaveFormatEx : second ? kFormatVideoInfo2 : kFormatVideoInfo;
+        media->cbFormat = kind == L"audio" ? sizeof(WAVEFORMATEX) : second ? sizeof(VIDEOINFOHEADER2) : sizeof(VIDEOINFOHEADER);
+        media->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(media->cbFormat));
+        if (!media->pbFormat) {
+            CoTaskMemFree(media);
+            return E_OUTOFMEMORY;
+        }
+        ZeroMemory(media->pbFormat, media->cbFormat);
+        if (kind != L"audio") {
+            const std::vector<CString> fields = Split(rest, L',');
+            if (fields.size() > 3) CLSIDFromString(fields[3], &media->subtype);
+            BITMAPINFOHEADER& header = second ? reinterpret_cast<VIDEOINFOHEADER2*>(media->pbFormat)->bmiHeader
+                                              : reinterpret_cast<VIDEOINFOHEADER*>(media->pbFormat)->bmiHeader;
+            REFERENCE_TIME& frameTime = second ? reinterpret_cast<VIDEOINFOHEADER2*>(media->pbFormat)->AvgTimePerFrame
+                                               : reinterpret_cast<VIDEOINFOHEADER*>(media->pbFormat)->AvgTimePerFrame;
+            header.biWidth = Field(fields, 0);
+            header.biHeight = Field(fields, 1);
+            frameTime = fields.size() > 2 ? ParseInt64(fields[2]) : 0;
+        }
+        ZeroMemory(caps, sizeof(VIDEO_STREAM_CONFIG_CAPS));
+        *type = media;
+        return S_OK;
+    }
+};
+
+class CCardHandle final : public CFace<ICaptureCardHandle> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP GetDeviceBlock(BYTE* block, ULONG size) override
+    {
+        if (!block || size < kCaptureCardDeviceOffset + 4) return E_INVALIDARG;
+        const uint32_t device = uint32_t(ParseULong(Script(L"device")));
+        memcpy(block + kCaptureCardDeviceOffset, &device, sizeof(device));
+        return S_OK;
+    }
+};
+
+class CCardInfo final : public CFace<ICaptureCardInfo> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP GetDeviceInfo(ULONG device, BYTE* info, ULONG size) override
+    {
+        m_owner.Record().JournalFormat(L"GetDeviceInfo(%u)", unsigned(device));
+        if (!info || size < kCaptureCardInfoSize) return E_INVALIDARG;
+        const std::vector<CString> fields = Split(Script(L"devinfo"), L'|');
+        if (fields.size() < 9) return E_FAIL;
+        wcsncpy(reinterpret_cast<wchar_t*>(info + 512), fields[0], 255);
+        const uint32_t type = uint32_t(Field(fields, 1)), bus = uint32_t(Field(fields, 2));
+        memcpy(info + 1024, &type, 4);
+        memcpy(info + 1028, &bus, 4);
+        for (int i = 0; i < 4; ++i) {
+            const uint16_t id = uint16_t(Field(fields, size_t(3 + i)));
+            memcpy(info + 1032 + 2 * i, &id, 2);
+        }
+        info[1040] = BYTE(Field(fields, 7));
+        info[1041] = BYTE(Field(fields, 8));
+        return S_OK;
+    }
+};
+
+class CCardDelay final : public CFace<ICaptureCardDelay> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP GetActualDelay(BOOL compressed, LONG* delay) override
+    {
+        m_owner.Record().JournalFormat(L"GetActualDelay(%d)", int(compressed));
+        if (!delay) return E_POINTER;
+        *delay = ParseLong(Script(L"delay"));
+        return S_OK;
+    }
+};
+
+} // namespace
+
+struct CStandinDeviceControls::Faces {
+    explicit Faces(CStandinDeviceControls& owner)
+        : camera(owner, L"camera", L"CameraControl"), procamp(owner, L"procamp", L"VideoProcAmp"), crossbar(owner),
+          ks(owner), topology(owner), streamConfig(owner), cardHandle(owner), cardInfo(owner), cardDelay(owner)
+    {
+    }
+    CValueControl<IAMCameraControl> camera;
+    CValueControl<IAMVideoProcAmp> procamp;
+    CCrossbar crossbar;
+    CKsControl ks;
+    CTopology topology;
+    CStreamConfig streamConfig;
+    CCardHandle cardHandle;
+    CCardInfo cardInfo;
+    CCardDelay cardDelay;
+};
+
+CStandinDeviceControls::CStandinDeviceControls(IUnknown* identity, CStandinRecord& record)
+    : m_identity(identity), m_record(record), m_faces(std::make_unique<Faces>(*this))
+{
+}
+
+CStandinDeviceControls::~CStandinDeviceControls() = default;
+
+HRESULT CStandinDeviceControls::Query(REFIID iid, const CString& offers, void** object)
+{
+    const auto hand = [&](const wchar_t* name, IUnknown* face) {
+        CString key;
+        key.Format(L",%s,", name);
+        if (offers.Find(key) < 0) return E_NOINTERFACE;
+        *object = face;
+        face->AddRef();
+        return S_OK;
+    };
+    Faces& f = *m_faces;
+    if (iid == __uuidof(IAMCameraControl)) return hand(L"IAMCameraControl", &f.camera);
+    if (iid == __uuidof(IAMVideoProcAmp)) return hand(L"IAMVideoProcAmp", &f.procamp);
+    if (iid == __uuidof(IAMCrossbar)) return hand(L"IAMCrossbar", &f.crossbar);
+    if (iid == __uuidof(IKsControl)) return hand(L"IKsControl", &f.ks);
+    if (iid == __uuidof(IKsTopologyInfo)) return hand(L"IKsTopologyInfo", &f.topology);
+    if (iid == __uuidof(IAMStreamConfig)) return hand(L"IAMStreamConfig", &f.streamConfig);
+    if (iid == __uuidof(ICaptureCardHandle)) return hand(L"ICaptureCardHandle", &f.cardHandle);
+    if (iid == __uuidof(ICaptureCardInfo)) return hand(L"ICaptureCardInfo", &f.cardInfo);
+    if (iid == __uuidof(ICaptureCardDelay)) return hand(L"ICaptureCardDelay", &f.cardDelay);
+    return E_NOINTERFACE;
+}

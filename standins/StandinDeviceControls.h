@@ -1,0 +1,53 @@
+// The device controls a graph node of a capture graph can offer: camera control
+// and picture values, a crossbar, extension units, stream capabilities and a
+// capture card's blocks. Each is a face of the node (its IUnknown is the node's);
+// the node hands out those its script entry lists.
+//
+// Script keys of the node (IStandinControl::Script on the node's record):
+//   "camera:<p>", "procamp:<p>"   "value,flags" of property p (else Get fails with
+//                                 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)); Set keeps what it is given
+//   "camera-range:<p>", "procamp-range:<p>"   "min,max,delta,default,caps"
+//   "crossbar"                    "outputs,inputs" (no routes at first)
+//   "ksnodes"                     topology node kinds in order: "unit" (an extension
+//                                 unit) or "other", comma-separated
+//   "caps"                        capabilities, ';'-separated: "video:w,h,frametime,{subtype}",
+//                                 "video2:..." (the second header) or "audio"
+//   "devinfo"                     "name|type|bus|vid|pid|subvid|subpid|raw|compressed"
+//   "device"                      the device number in the card's handle block
+//   "delay"                       the actual delay the card reports
+// Journal lines: "CameraControl.Set(p, v, f)", "VideoProcAmp.Set(p, v, f)",
+// "Route(out, in)", "KsProperty(get|set|support, {set}, id, node[, value])",
+// "GetDeviceInfo(device)", "GetActualDelay(compressed)".
+#pragma once
+
+#include <strmif.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/String.h"
+
+class CStandinRecord;
+
+class CStandinDeviceControls {
+public:
+    CStandinDeviceControls(IUnknown* identity, CStandinRecord& record);
+    ~CStandinDeviceControls();
+    CStandinDeviceControls(const CStandinDeviceControls&) = delete;
+    CStandinDeviceControls& operator=(const CStandinDeviceControls&) = delete;
+
+    // The face for 'iid' when 'offers' (a ",name,name," list) names its interface.
+    HRESULT Query(REFIID iid, const CString& offers, void** object);
+
+    IUnknown* Identity() const { return m_identity; }
+    CStandinRecord& Record() const { return m_record; }
+    // Kept state: control values, routes and extension-unit values by key.
+    std::map<std::wstring, CString> m_state;
+
+private:
+    struct Faces;
+    IUnknown* const m_identity;
+    CStandinRecord& m_record;
+    std::unique_ptr<Faces> m_faces;
+};
