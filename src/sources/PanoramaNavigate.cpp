@@ -1,5 +1,8 @@
 #include "sources/PanoramaNavigate.h"
 
+#include <windowsx.h>
+#undef SubclassWindow  // the macro would rename CWnd::SubclassWindow
+
 #include <algorithm>
 #include <new>
 
