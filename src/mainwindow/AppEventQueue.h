@@ -26,6 +26,14 @@ public:
     // automation clients when their events are enabled.
     HRESULT FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second);
 
+    // ---- Item events ----
+    // "AppOnItemAdded('%s', '%s');" with the caller's event type and the item id,
+    // and an OnItemAdded to automation clients.
+    HRESULT FireItemAdded(const wchar_t* eventType, const wchar_t* itemId);
+    // "AppOnItemRemoved('%s');" and an OnItemRemoved to automation clients.
+    HRESULT FireItemRemoved(const wchar_t* text);
+    // ---- end of item events ----
+
     // True when the user interface can run script now.
     bool IsUiReady() const { return static_cast<bool>(m_uiScript); }
     void PostUiScript(const CString& script);
@@ -38,6 +46,10 @@ public:
     HWND m_window = nullptr;  // receives kQueuedMessage
 
 private:
+    // Queues the event for automation clients (when their events are enabled) and
+    // announces the queue with one posted message until it is drained.
+    void QueueAutomationEvent(CAppEvent&& event);
+
     CriticalSection m_lock;
     std::deque<CAppEvent> m_events;
     bool m_postPending = false;

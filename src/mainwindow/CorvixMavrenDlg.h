@@ -181,10 +181,22 @@ public:
     static constexpr UINT kDialogEventMessage = WM_USER + 19;
     CriticalSection m_dialogEventLock;  // guards m_dialogEvents
     std::list<ComPtr<CCorvixMavrenDlgUIEvent>> m_dialogEvents;
-    int32_t m_copyPasteText = 0;       // "copypastetext"
     int32_t m_visibilityTransitions = 1;  // items animate their show/hide effects
     int32_t m_soundUpdate = 0;         // "experimental:sndupdate"
     // ---- end of what the properties use ----
+    // ---- What adding and removing items use of the main window (MainDlgItems.cpp) ----
+    // The item with that id in any scene, nested scenes included.
+    bool FindItemByGuid(ComPtr<CVideoItem>& item, const GUID& id) const;
+    // The clipboard text in the source copy format (plain text with "copypastetext"),
+    // else plain text; empty when there is none.
+    void GetPasteTextOrPlain(CString& text) const;
+    UINT m_clipboardFormat = 0;        // registered at start-up; 0 until then
+    int32_t m_copyPasteText = 0;       // "copypastetext"
+    int32_t m_captureLayered = 1;      // "caplayered", taken by new screen sources
+    int32_t m_captureMouse = 1;        // "mouse"
+    int32_t m_captureMouseClicks = 1;  // "mouseclicks"
+    bool m_preloadPending = false;     // a shared source still has to start
+    // ---- end of adding and removing items ----
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

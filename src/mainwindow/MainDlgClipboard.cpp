@@ -8,9 +8,12 @@
 
 namespace {
 
-UINT SourceTextFormat(bool plainText)
+// The registered format of start-up; registered here when start-up has not run.
+UINT SourceTextFormat(UINT& registered, bool plainText)
 {
-    return plainText ? CF_UNICODETEXT : RegisterClipboardFormatW(L"CorvixMavren.SourceXml");
+    if (plainText) return CF_UNICODETEXT;
+    if (!registered) registered = RegisterClipboardFormatW(L"CorvixMavren.SourceXml");
+    return registered;
 }
 
 // Opens the clipboard for the window, or for a hidden helper window while the main
@@ -44,7 +47,7 @@ private:
 void CCorvixMavrenDlg::GetPasteText(CString& text)
 {
     text.Empty();
-    const UINT format = SourceTextFormat(m_copyPasteText != 0);
+    const UINT format = SourceTextFormat(m_clipboardFormat, m_copyPasteText != 0);
     ClipboardSession clipboard(m_hWnd);
     if (!format || !clipboard.IsOpen()) return;
     HANDLE data = GetClipboardData(format);
@@ -56,7 +59,7 @@ void CCorvixMavrenDlg::GetPasteText(CString& text)
 
 HRESULT CCorvixMavrenDlg::SetClipboardSourceText(const CString& text)
 {
-    const UINT format = SourceTextFormat(m_copyPasteText != 0);
+    const UINT format = SourceTextFormat(m_clipboardFormat, m_copyPasteText != 0);
     RETURN_LAST_ERROR_IF(format == 0);
     const size_t bytes = (size_t(text.GetLength()) + 1) * sizeof(wchar_t);
     UniqueGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, bytes));

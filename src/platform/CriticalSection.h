@@ -28,3 +28,21 @@ public:
 private:
     CriticalSection& m_section;
 };
+
+// Holds a critical section for a scope when there is one to hold.
+class ScopedLockIf {
+public:
+    explicit ScopedLockIf(CriticalSection* section) : m_section(section)
+    {
+        if (m_section) m_section->Lock();
+    }
+    ~ScopedLockIf()
+    {
+        if (m_section) m_section->Unlock();
+    }
+    ScopedLockIf(const ScopedLockIf&) = delete;
+    ScopedLockIf& operator=(const ScopedLockIf&) = delete;
+
+private:
+    CriticalSection* m_section;
+};

@@ -32,8 +32,7 @@ bool IsSourceRebuildingProperty(const wchar_t* name)
 
 HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, int level)
 {
-    // The source binding's preparation for a request (PrepareForPropertyCall) runs
-    // here first once the binding code offers it.
+    PrepareForPropertyCall();
     if (m_source) {
         const HRESULT hr = m_source->PropertyCall(name, value, get, level);
         if (hr != kPropertyNotFound) return hr;

@@ -71,11 +71,9 @@ void CVideoPlaceConfig::UpdateItemActivation(CVideoItem* item)
     const CVideoSource* source = item->GetSource();
     const bool keepLoaded = source && source->m_keepLoaded && !*source->GetSourceKind();
     if (m_activationCount <= 0 && !keepLoaded) {
-        // Still to come with the source binding: CVideoItem::Deactivate.
+        item->Deactivate();
         return;
     }
     const bool gamesDisabled = source && source->m_type == kSourceGame && m_owner && !m_owner->m_enableGameSources;
-    if (!gamesDisabled) {
-        // Still to come with the source binding: CVideoItem::Activate.
-    }
+    if (!gamesDisabled) item->Activate();
 }

@@ -57,12 +57,13 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
 {
     if (!IsEqualGUID(id, GUID_NULL) && !HasPreset(id)) return E_INVALIDARG;
     if (IsEqualGUID(id, m_presetId)) return S_FALSE;
-    // Still to come with the source binding and the media synchroniser: items the
-    // preset shows start their pending sources, sources that come into the primary
+    const CVideoItemList items = m_items;
+    // Items the preset shows start their pending sources first.
+    for (const ComPtr<CVideoItem>& item : items) item->ActivateForPreset(id);
+    // Still to come with the media synchroniser: sources that come into the primary
     // view run (and refresh) as their settings ask, and their play positions are
     // kept; after the change, sources that left the primary view pause and
     // "videoitem:lastinsthideinprimaryview" is announced.
-    const CVideoItemList items = m_items;
     bool visibilityChanged = false;
     {
         std::optional<ScopedLock> sceneLock;

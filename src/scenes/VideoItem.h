@@ -198,6 +198,17 @@ public:
     // overlay, children, mask item, effect items and scene object.
     void ResetSourceState();
     void Deactivate();
+    // Marks the item active and prepared, and starts its source when it is shown
+    // or is content that runs while hidden.
+    void Activate();
+    // Clears the prepared flag and brings the source up for showing: loaded or
+    // reloaded, mipmaps, pinned look, volume and the overlay.
+    HRESULT StartSource();
+    // A prepared item that the preset (GUID_NULL: the item's own values) shows
+    // starts its source just before the preset applies.
+    void ActivateForPreset(const GUID& presetId);
+    // A prepared item starts its source before a property request reaches it.
+    void PrepareForPropertyCall();
     // Takes a use of the source (connecting it for the first user, or with
     // 'force'), then shows a placeholder child for a device without a picture,
     // and brings the mask item, navigator, overlay and transform up to date.
@@ -251,19 +262,12 @@ public:
     // The item's own enter/exit transition, driven by its scene.
     int32_t m_itemTransitionRunning = 0;
     float m_itemTransitionRegisters[2][4] = {};
-    // Kept here for the render object until the item's binding and overlay code
-    // brings the rest of their handling.
+    // Drawn by the render object; made and dropped by the source binding
+    // (placeholder children, mask item) and the file overlay.
     int32_t m_activeChild = 0;  // 1-based into m_children; 0 none
     ComPtr<CVideoItem> m_maskItem;
     ComPtr<IRenderEngineObject> m_overlayObject;
 
-    // --- The item's own show/hide effect as a scene preset change starts it ----
-    // It uses the item transition's running flag and registers: {start value,
-    // second value, direction (+1 showing, -1 hiding), complement (1 - start
-    // value)} and {two random values in [0, 1], 0, 0}; it starts at
-    // m_effectStartTime (engine clock, 100 ns) and lasts the item's "transitiontime".
-    int64_t m_effectStartTime = 0;
-    int64_t m_effectReserved = 0;  // cleared with every new effect
     // --- Property interface: the item's entry and dispatcher.
     // The general entry: the source answers first, the item when the source does not
     // know the name. 'value' is read on a set and replaced by the answer on a get.
@@ -277,6 +281,18 @@ public:
     // Tells the pages subscribed to the item that a set of 'name' succeeded.
     void FirePropertyChange(const wchar_t* name, const CString& oldValue, const CString& newValue);
     // --- end of the property interface block
+
+    // --- The item's own show/hide effect as a scene preset change starts it ----
+    // It uses the item transition's running flag and registers: {start value,
+    // second value, direction (+1 showing, -1 hiding), complement (1 - start
+    // value)} and {two random values in [0, 1], 0, 0}; it starts at
+    // m_effectStartTime (engine clock, 100 ns) and lasts the item's "transitiontime".
+    int64_t m_effectStartTime = 0;
+    int64_t m_effectReserved = 0;  // cleared with every new effect
+
+    // ---- Set when the item is added ----
+    // Fit the item to its source's native size at the first layout that knows it.
+    int32_t m_fitToNativeSize = 0;
 
 private:
     void RemoveFileOverlay();
@@ -292,6 +308,10 @@ private:
 
 // Unit-square operations on rectangles: mirror about the centre lines, and a
 // quarter-turn by 90, 180 or 270 degrees (other angles, -90 included, change nothing).
+// Rebuilds the render object of an item that holds a use of its source; the
+// refresh ApplyPinnedLook runs on the items it changed.
+void RefreshRenderObjectCallback(CVideoItem& item);
+
 void FlipNormalizedRect(float rect[4], bool horizontal, bool vertical);
 void RotateNormalizedRect(float rect[4], int32_t degrees);
 

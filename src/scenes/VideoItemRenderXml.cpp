@@ -226,12 +226,12 @@ void SetHighlightState(CVideoItem& item, int32_t state)
     item.m_highlight = state;
 }
 
+} // namespace
+
 void RefreshRenderObjectCallback(CVideoItem& item)
 {
     if (item.m_holdsSourceUse) item.UpdateRenderObject();
 }
-
-} // namespace
 
 HRESULT CVideoItem::BuildRenderObjectXml()
 {

@@ -7,19 +7,6 @@
 
 namespace {
 
-// The item of 'scene' whose group source shows the scene 'item' lives in; null
-// when 'item' lives in 'scene' itself or no group of 'scene' shows its scene.
-CVideoItem* FindGroupItemShowing(CVideoPlaceConfig& scene, const CVideoItem& item)
-{
-    if (!item.m_scene || item.m_scene == &scene) return nullptr;
-    for (const ComPtr<CVideoItem>& candidate : scene.m_items) {
-        const CVideoSource* source = candidate->GetSource();
-        if (source && source->m_type == kSourceNestedScene && source->m_nestedScene.Get() == item.m_scene)
-            return candidate.Get();
-    }
-    return nullptr;
-}
-
 // The primary view's current scene with a reference; null without view or scene.
 ComPtr<CVideoPlaceConfig> PrimaryViewScene(CCorvixMavrenDlg* owner)
 {
@@ -32,7 +19,8 @@ ComPtr<CVideoPlaceConfig> PrimaryViewScene(CCorvixMavrenDlg* owner)
 
 bool CVideoItem::IsShownByScene(CVideoPlaceConfig& scene) const
 {
-    return m_scene == &scene || FindGroupItemShowing(scene, *this);
+    ComPtr<CVideoItem> group;
+    return m_scene == &scene || scene.FindSceneSourceItem(group, this);
 }
 
 CCorvixMavrenView* CVideoItem::FindPreviewView()
@@ -65,8 +53,8 @@ bool CVideoSource::IsVisibleInPrimaryView()
     for (CVideoItem* item : m_itemList) {
         if (!item->GetVisibleRef()) continue;
         if (item->m_scene == scene.Get()) return true;
-        CVideoItem* group = FindGroupItemShowing(*scene, *item);
-        if (group && group->GetVisibleRef()) return true;
+        ComPtr<CVideoItem> group;
+        if (scene->FindSceneSourceItem(group, item) && group->GetVisibleRef()) return true;
     }
     return false;
 }

@@ -121,19 +121,10 @@ void CVideoPlaceConfig::RemoveAllItems()
     while (!m_items.empty()) {
         const ComPtr<CVideoItem> item = std::move(m_items.front());
         m_items.pop_front();
-        // Still to come with the source binding: the item is deactivated first.
+        item->Deactivate();
         // Items that outlive the scene (held by a view or a page) must not point back at it.
         item->BindOwnerFromSource(holding != this ? holding : nullptr);
     }
-}
-
-void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
-{
-    if (!item) return;
-    const ComPtr<CVideoItem> held(item);
-    m_items.remove_if([item](const ComPtr<CVideoItem>& entry) { return entry.Get() == item; });
-    item->BindOwnerFromSource(GetHoldingScene());
-    for (CCorvixMavrenView* view : ViewsShowingScene()) view->ForgetItem(item);
 }
 
 bool CVideoPlaceConfig::FindItemByGuid(ComPtr<CVideoItem>& found, const GUID& id, bool searchGroups)
@@ -160,7 +151,7 @@ bool CVideoPlaceConfig::FindItemById(ComPtr<CVideoItem>& found, const wchar_t* i
     return FindItemByGuid(found, guid, searchGroups);
 }
 
-int CVideoPlaceConfig::FindSceneSourceItem(ComPtr<CVideoItem>& groupItem, CVideoItem* item)
+int CVideoPlaceConfig::FindSceneSourceItem(ComPtr<CVideoItem>& groupItem, const CVideoItem* item)
 {
     groupItem.Reset();
     if (!item || !item->m_scene || item->m_scene == this) return 0;

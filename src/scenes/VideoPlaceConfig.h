@@ -2,6 +2,8 @@
 // items and presets) and, as later work fills it in, the run-time scene.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -19,6 +21,26 @@ class CXMLSerializeContext;
 
 using CVideoItemList = std::list<ComPtr<CVideoItem>>;
 class CVideoPlaceConfig;
+
+// What a caller asks of a new item.
+struct ItemAddParams {
+    CString eventType;              // handed back as the first text of "AppOnItemAdded"
+    const GUID* itemId = nullptr;   // none: a new id
+    const float* rect = nullptr;    // left, top, right, bottom; none: the next default placement
+    int32_t insertPosition = 0;     // counted from the end: 0 appends, n before the last n items
+    int32_t showConfiguration = 0;  // the source opens its settings when its plug-in asks to
+    int32_t fitToNativeSize = 0;
+    int32_t shareSource = 0;        // show an existing source of the same id instead of a copy
+    int32_t placeItemXml = 0;       // item XML: apply the given or default rectangle too
+};
+
+// Unit-square rectangles {left, top, right, bottom} mapped into a frame and back;
+// a frame without width or height leaves 'out' alone.
+void UnitRectToRect(float out[4], const float unit[4], const float frame[4]);
+void RectToUnitRect(float out[4], const float rect[4], const float frame[4]);
+// The frame in which 'unit' lands exactly on 'target'; the unit square when
+// either has no width or height.
+void FrameForUnitRect(float out[4], const float target[4], const float unit[4]);
 
 // Told after every change of a scene's items, order, grouping, presets or links;
 // a group source listens to its nested scene. Called under the main window's
@@ -99,11 +121,9 @@ public:
     bool FindItemByGuid(ComPtr<CVideoItem>& item, const GUID& id, bool searchGroups);
     bool FindItemById(ComPtr<CVideoItem>& item, const wchar_t* id, bool searchGroups);
     // The group item of this scene whose nested scene holds 'item'; 1 when found.
-    int FindSceneSourceItem(ComPtr<CVideoItem>& groupItem, CVideoItem* item);
+    int FindSceneSourceItem(ComPtr<CVideoItem>& groupItem, const CVideoItem* item);
     // Every item leaves for the holding scene; no event, no view refresh.
     void RemoveAllItems();
-    // Takes every entry of the item out of the list and re-homes it.
-    void RemoveItem(CVideoItem* item);
     HRESULT RestartAllItems();
     // The holding scene of the owner's scene list; null without an owner.
     CVideoPlaceConfig* GetHoldingScene() const;
@@ -121,6 +141,61 @@ public:
     // view shows the scene. S_FALSE when it is current already.
     HRESULT ApplyPreset(const GUID& id);
     HRESULT SelectPreset(int index);
+
+    // --- Adding items (SceneItemAdd.cpp) ----------------------------------------
+    // Creates an item for a path (or item XML for type 0), names, places and
+    // connects it, lets it share a source already shown, inserts it and announces
+    // it. E_FAIL on the holding scene, E_POINTER without a path, E_INVALIDARG for
+    // an item id already in use, E_FAIL for item XML without an "item".
+    HRESULT AddItem(const ItemAddParams& params, const wchar_t* path, const wchar_t* name, uint32_t type,
+                    ComPtr<CVideoItem>* added = nullptr);
+    // Item XML ("<item .../><item .../>") or a list of paths, one a line; the
+    // requested id goes to the first item only. The last add's result.
+    HRESULT AddItemsFromConfiguration(const wchar_t* text, const wchar_t* eventType, const GUID* itemId, int32_t share);
+    HRESULT PasteItems(const wchar_t* eventType, const GUID* itemId, int32_t share);
+    // A screen-capture item for a "screen" element; the name starts as "Screen".
+    HRESULT AddScreenItem(const ItemAddParams& params, CString& screenXml, ComPtr<CVideoItem>* added);
+    HRESULT AddScreenRegionItem(const ItemAddParams& params, HWND window, const RECT& region, int32_t wclient,
+                                const wchar_t* desktop, ComPtr<CVideoItem>* added);
+    // 'text', or "text (n)" with the first n that no source of any scene is named.
+    void MakeUniqueSourceName(CString& name, const wchar_t* text) const;
+
+    // --- Grouping, ordering and removing (SceneItemGrouping.cpp, SceneItemRemoval.cpp)
+    HRESULT ResolveItemsToGroup(ComPtr<CVideoItem>& group, CVideoItemList& items, const wchar_t* ids, bool intoExisting);
+    HRESULT CanGroupItems(const wchar_t* ids, bool intoExisting);
+    HRESULT GroupItems(const ItemAddParams& params, const wchar_t* ids, bool intoExisting, ComPtr<CVideoItem>& group);
+    // S_OK, or kAllItemsOfGroup when the list names every item of the group.
+    HRESULT ResolveGroup(ComPtr<CVideoItem>& group, CVideoItemList& items, const wchar_t* ids, bool all);
+    HRESULT CanUngroupItems(const wchar_t* ids, bool all);
+    HRESULT UngroupItems(const ItemAddParams& params, const wchar_t* ids, bool all, ComPtr<CVideoItem>& group);
+    HRESULT FindGroupContainingItems(ComPtr<CVideoItem>& group, const wchar_t* ids);
+    HRESULT MoveItemIntoGroup(CVideoItem* group, CVideoItem* item);
+    HRESULT MoveItemOutOfGroup(CVideoItem* group, CVideoItem* item);
+    // Each item's z-order number becomes its position in the list.
+    void RenumberItems();
+    // The listed items take their place in the list's order; the others leave
+    // the scene ('changed' is then set).
+    HRESULT ReorderItems(const wchar_t* ids, int32_t& changed);
+    // Takes every entry of the item out of the list and sends it to the holding
+    // scene, pausing its media when it was the last one shown; pages that follow
+    // the item hear "itemremovedfromscene".
+    void RemoveItem(CVideoItem* item);
+    void RemoveItemAndRefresh(CVideoItem* item);
+    static constexpr HRESULT kAllItemsOfGroup = 0x00040103;
+
+private:
+    // The owner's scene lock, which the composition thread draws under; null without an owner.
+    CriticalSection* GetSceneLock() const;
+    // Shows the source of an item already in some scene instead of the new item's
+    // own, where the two are the same source.
+    void ShareExistingSource(CVideoItem& item, bool share);
+    // Registers a device or external source with the owner's shared objects.
+    void RegisterSharedObject(CVideoItem& item);
+    void InsertItem(const ComPtr<CVideoItem>& item, int position);
+    void SelectInViews(CVideoItem* item);
+
+public:
+    // --- end of adding, grouping and removing ------------------------------------
 
     CString m_thumbnail;  // Base64 JPEG; empty until made
     int32_t m_activationCount = 0;

@@ -206,7 +206,7 @@ void CVideoPlacementXML::RemoveItem(CVideoItem* item)
         // which of them are due now that the item has left.
         return true;
     });
-    // Still to come with the source binding: the item is deactivated here.
+    item->Deactivate();
     item->BindOwnerFromSource(m_holdingScene.Get());
 }
 

@@ -1,7 +1,7 @@
 #include "sources/ConnectionSeams.h"
 
-#include "scenes/VideoItem.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
 namespace connection_seams {

@@ -2,6 +2,7 @@
 #include "common/Test.h"
 #include "common/TestFiles.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/SceneActivator.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
@@ -157,4 +158,39 @@ TEST_F(VideoItemSourceBinding, ANewPathChangesTheSourceInPlaceUnlessAnotherItemS
     EXPECT_EQ(second->GetSource(), original);
     EXPECT_EQ(original->m_item, L"https://example.invalid/b");
     EXPECT_EQ(original->m_itemList, std::vector<CVideoItem*>{second.Get()});
+}
+
+TEST_F(VideoItemSourceBinding, AnActiveSceneStartsItsShownItemsAndAPresetStartsThePreparedOnes)
+{
+    OwnedScene s;
+    ComPtr<CVideoItem> shown = s.AddItem(), hidden = s.AddItem();
+    for (CVideoItem* item : {shown.Get(), hidden.Get()}) {
+        item->GetSource()->m_type = kSourceWebPage;
+        item->GetSource()->m_item = s.PagePath(item == shown.Get() ? L"shown.html" : L"hidden.html");
+    }
+    hidden->m_visible = 0;
+    GUID preset = GUID_NULL;
+    ASSERT_HRESULT_SUCCEEDED(s.scene->AddPreset(&preset));
+    // Pages run while hidden; a picture does not.
+    hidden->GetSource()->m_type = kSourcePicture;
+    hidden->FindOrCreatePreset(preset)->m_visible = 1;
+
+    {
+        CVideoPlaceConfigActivator view;
+        view.Set(s.scene.Get(), 0);
+        EXPECT_EQ(shown->GetSource()->m_useCount, 1);
+        EXPECT_EQ(shown->m_prepared, 0);
+        EXPECT_EQ(hidden->GetSource()->m_useCount, 0);
+        EXPECT_EQ(hidden->m_prepared, 1);  // waits until something shows it
+
+        hidden->ActivateForPreset(GUID_NULL);  // its own values still hide it
+        EXPECT_EQ(hidden->m_prepared, 1);
+        hidden->ActivateForPreset(preset);
+        EXPECT_EQ(hidden->m_prepared, 0);
+        EXPECT_EQ(hidden->GetSource()->m_useCount, 1);
+    }
+    // The last holder deactivates the items and their sources disconnect.
+    EXPECT_EQ(shown->GetSource()->m_useCount, 0);
+    EXPECT_EQ(hidden->GetSource()->m_useCount, 0);
+    EXPECT_EQ(AliveObjects(), 0);
 }
