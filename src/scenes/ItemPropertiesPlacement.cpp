@@ -3,6 +3,7 @@
 // and panorama navigation.
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "scenes/ItemPropertyRows.h"
 #include "scenes/VideoItem.h"
@@ -121,9 +122,14 @@ HRESULT SetZOrder(Item& item, CString& value, const PropertyRequest&)
     else if (value == L"-") target = current - 1;
     else target = property_text::ParseInt(value);
     if (target < 0 || target >= count || target == current) return S_FALSE;
-    const ComPtr<Item> held = *found;
-    items.erase(found);
-    items.insert(std::next(items.begin(), target), held);
+    {
+        // The composition thread walks the list under the scene lock.
+        std::optional<ScopedLock> sceneLock;
+        if (CriticalSection* lock = item.GetOwnerLock()) sceneLock.emplace(*lock);
+        const ComPtr<Item> held = *found;
+        items.erase(found);
+        items.insert(std::next(items.begin(), target), held);
+    }
     return item_refresh::Views(item);
 }
 
