@@ -189,7 +189,7 @@ public:
     bool FindItemByGuid(ComPtr<CVideoItem>& item, const GUID& id) const;
     // The clipboard text in the source copy format (plain text with "copypastetext"),
     // else plain text; empty when there is none.
-    void GetPasteTextOrPlain(CString& text) const;
+    void GetPasteTextOrPlain(CString& text);
     UINT m_clipboardFormat = 0;        // registered at start-up; 0 until then
     int32_t m_copyPasteText = 0;       // "copypastetext"
     int32_t m_captureLayered = 1;      // "caplayered", taken by new screen sources

@@ -42,19 +42,31 @@ private:
     bool m_open = false;
 };
 
+// The Unicode text held in the clipboard under 'format'; empty when none. The
+// text may lack its terminator: it is never read past its block.
+CString ReadClipboardText(HWND window, UINT format)
+{
+    ClipboardSession clipboard(window);
+    if (!format || !clipboard.IsOpen()) return CString();
+    HANDLE data = GetClipboardData(format);
+    const wchar_t* chars = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    if (!chars) return CString();
+    CString text(chars, int(wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t))));
+    GlobalUnlock(data);
+    return text;
+}
+
 } // namespace
 
 void CCorvixMavrenDlg::GetPasteText(CString& text)
 {
-    text.Empty();
-    const UINT format = SourceTextFormat(m_clipboardFormat, m_copyPasteText != 0);
-    ClipboardSession clipboard(m_hWnd);
-    if (!format || !clipboard.IsOpen()) return;
-    HANDLE data = GetClipboardData(format);
-    const wchar_t* chars = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
-    if (!chars) return;
-    text = CString(chars, int(wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t))));
-    GlobalUnlock(data);
+    text = ReadClipboardText(m_hWnd, SourceTextFormat(m_clipboardFormat, m_copyPasteText != 0));
+}
+
+void CCorvixMavrenDlg::GetPasteTextOrPlain(CString& text)
+{
+    GetPasteText(text);
+    if (text.IsEmpty()) text = ReadClipboardText(m_hWnd, CF_UNICODETEXT);
 }
 
 HRESULT CCorvixMavrenDlg::SetClipboardSourceText(const CString& text)
