@@ -163,8 +163,8 @@ HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
 HRESULT CCorvixMavrenDlg::NewPresentation()
 {
     m_presentationReady = 0;
-    // Still to come with the application events and the views: "OnSceneDeleteAll"
-    // with "newpres", and every view reset to a blank scene first.
+    m_appEvents.FireAppOnEvent(L"OnSceneDeleteAll", L"newpres", L"");
+    // Still to come with the views: every view reset to a blank scene first.
     m_scenes.RemoveAllScenes();
     m_firstViewScene = SceneKey{0, CString()};
     const HRESULT hr = m_scenes.EnsureSceneCount(4);
@@ -189,7 +189,7 @@ HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
         LogPrintf(L"The document has no presentation: %s", source.fromFile ? source.text : CString(L"(XML text)"));
         return kNotAPresentation;
     }
-    // Still to come with the application events: "OnSceneDeleteAll" with "loadpres".
+    m_appEvents.FireAppOnEvent(L"OnSceneDeleteAll", L"loadpres", L"");
     m_scenes.RemoveAllScenes();
     m_firstViewScene = SceneKey{0, CString()};
     configuration.ExchangeObject(m_scenes);

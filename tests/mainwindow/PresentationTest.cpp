@@ -216,3 +216,20 @@ TEST(Presentation, FailedSaveKeepsTheOldFileAndAnswersAnError)
 }
 
 } // namespace
+
+TEST(Presentation, PagesHearThatEverySceneGoesBeforeALoadOrANewPresentation)
+{
+    CCorvixMavrenDlg dlg;
+    std::vector<CString> scripts;
+    dlg.m_appEvents.m_uiScript = [&](const CString& script) {
+        if (script.Find(L"OnSceneDeleteAll") >= 0) scripts.push_back(script);
+    };
+    {
+        LogCapture log;
+        EXPECT_TRUE(FAILED(dlg.LoadPresentation(L"<other/>")));  // nothing is replaced, nothing told
+    }
+    ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
+    ASSERT_EQ(dlg.NewPresentation(), S_OK);
+    EXPECT_EQ(scripts, (std::vector<CString>{L"AppOnEvent('OnSceneDeleteAll', 'loadpres', '');",
+                                             L"AppOnEvent('OnSceneDeleteAll', 'newpres', '');"}));
+}
