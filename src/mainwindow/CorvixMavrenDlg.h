@@ -128,6 +128,10 @@ public:
     HRESULT PreloadSource(PreloadedSourceTable& table, const CVideoSourcePlace& settings, bool& pending);
     // Builds and starts the device graph of an entry (MainDlgDeviceSources.cpp).
     HRESULT StartDeviceSource(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // Under m_preloadedSourceLock: the entry of the source's object id, preloaded
+    // first when the table has none. Null when there is still none; 'result' then
+    // holds the preload's failure, or S_FALSE.
+    ExtSourceEntry* FindOrPreloadSource(const CVideoSourcePlace& settings, bool& pending, HRESULT& result);
     CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
     PreloadedSourceTable m_preloadedSources;
     // ---- end of preloaded sources ----

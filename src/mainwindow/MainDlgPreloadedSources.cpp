@@ -44,3 +44,21 @@ HRESULT CCorvixMavrenDlg::PreloadSource(PreloadedSourceTable& table, const CVide
     table[id] = entry;
     return S_OK;
 }
+
+ExtSourceEntry* CCorvixMavrenDlg::FindOrPreloadSource(const CVideoSourcePlace& settings, bool& pending, HRESULT& result)
+{
+    result = S_OK;
+    CString id;
+    settings.MakeObjectId(id);
+    auto found = m_preloadedSources.find(id);
+    if (found == m_preloadedSources.end()) {
+        result = PreloadSource(m_preloadedSources, settings, pending);
+        if (FAILED(result)) return nullptr;
+        found = m_preloadedSources.find(id);
+        if (found == m_preloadedSources.end()) {
+            result = S_FALSE;
+            return nullptr;
+        }
+    }
+    return &found->second;
+}

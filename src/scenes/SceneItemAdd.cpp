@@ -140,18 +140,13 @@ void CVideoPlaceConfig::RegisterSharedObject(CVideoItem& item)
     const CString kind = source.GetSourceKind();
     if (kind.IsEmpty() || !m_owner) return;
     ScopedLock lock(m_owner->m_preloadedSourceLock);
-    CString id;
-    source.MakeObjectId(id);
-    auto entry = m_owner->m_preloadedSources.find(id);
-    if (entry == m_owner->m_preloadedSources.end()) {
-        bool pending = false;
-        if (FAILED(m_owner->PreloadSource(m_owner->m_preloadedSources, source, pending))) return;
-        if (pending) m_owner->m_preloadPending = true;
-        entry = m_owner->m_preloadedSources.find(id);
-        if (entry == m_owner->m_preloadedSources.end()) return;
-    }
+    bool pending = false;
+    HRESULT result = S_OK;
+    const ExtSourceEntry* entry = m_owner->FindOrPreloadSource(source, pending, result);
+    if (pending) m_owner->m_preloadPending = true;
+    if (!entry) return;
     // An external source is named after its description while it has no other items.
-    const CString& described = entry->second.m_description.m_name;
+    const CString& described = entry->m_description.m_name;
     if (kind == L"extsrc" && source.m_itemList.size() == 1 && !described.IsEmpty())
         MakeUniqueSourceName(source.CVideoSourcePlace::m_name, described);
 }

@@ -23,12 +23,29 @@ bool DecodeResourcePicture(const CVideoSource&) { return false; }
 void ApplyVolume(CVideoSource&) {}
 void ApplyDeviceSettings(CVideoSource&) {}
 
-bool HasSyncGroup(const CVideoSource&) { return false; }
-int64_t SyncGraphTime(CVideoSource&) { return 0; }
-bool SyncAnyRunning(CVideoSource&) { return false; }
-void SyncPauseAll(CVideoSource&) {}
-void SyncRunAll(CVideoSource&) {}
-void SyncSeek(CVideoSource&, int64_t) {}
+bool HasSyncGroup(const CVideoSource& source) { return source.m_syncGroup.Get() != nullptr; }
+int64_t SyncGraphTime(CVideoSource& source)
+{
+    const CVideoSync* group = source.m_syncGroup.Get();
+    return group ? group->GetGraphTime() : 0;
+}
+bool SyncAnyRunning(CVideoSource& source)
+{
+    const CVideoSync* group = source.m_syncGroup.Get();
+    return group && group->IsAnyRunning();
+}
+void SyncPauseAll(CVideoSource& source)
+{
+    if (CVideoSync* group = source.m_syncGroup.Get()) group->PauseAll();
+}
+void SyncRunAll(CVideoSource& source)
+{
+    if (CVideoSync* group = source.m_syncGroup.Get()) group->RunAll();
+}
+void SyncSeek(CVideoSource& source, int64_t position)
+{
+    if (CVideoSync* group = source.m_syncGroup.Get()) group->Seek(position);
+}
 
 void ReloadLoadedItems(CVideoSource& source)
 {

@@ -1,9 +1,10 @@
 // What connecting a source asks of parts of the studio that are not built yet:
 // the page resources and HTML windows of the main window, started outputs, screen
-// and game capture targets, PowerPoint, the audio and device setters, the sync
-// group, the scene object, the item reloads and the content calls. Each answers
-// "nothing there" for now, so a connection takes the path it takes without them.
-// Wiring one up means replacing its body here; the connection code stays.
+// and game capture targets, PowerPoint, the audio and device setters, the scene
+// object, the item reloads and the content calls. Each answers "nothing there"
+// for now, so a connection takes the path it takes without them. Wiring one up
+// means replacing its body here (the sync group's already are); the connection
+// code stays.
 #pragma once
 
 #include <windows.h>
@@ -51,7 +52,7 @@ void ApplyVolume(CVideoSource& source);
 // Deinterlace, stream delay, audio delay, audio gain, then the renderer range check.
 void ApplyDeviceSettings(CVideoSource& source);
 
-// Playback position (the sync group); false without a group.
+// Playback position: the source's sync group; nothing happens without one.
 bool HasSyncGroup(const CVideoSource& source);
 int64_t SyncGraphTime(CVideoSource& source);
 bool SyncAnyRunning(CVideoSource& source);

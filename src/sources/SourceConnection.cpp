@@ -25,16 +25,11 @@ HRESULT TakePreloadedObject(CVideoSource& source)
 {
     CCorvixMavrenDlg* owner = source.m_owner;
     ScopedLock lock(owner->m_preloadedSourceLock);
-    CString id;
-    source.MakeObjectId(id);
-    auto found = owner->m_preloadedSources.find(id);
-    if (found == owner->m_preloadedSources.end()) {
-        bool pending = false;
-        RETURN_IF_FAILED(owner->PreloadSource(owner->m_preloadedSources, source, pending));
-        found = owner->m_preloadedSources.find(id);
-        if (found == owner->m_preloadedSources.end()) return S_FALSE;
-    }
-    const ExtSourceEntry& entry = found->second;
+    bool pending = false;
+    HRESULT result = S_OK;
+    const ExtSourceEntry* found = owner->FindOrPreloadSource(source, pending, result);
+    if (!found) return result;
+    const ExtSourceEntry& entry = *found;
     source.m_stateTick = GetTickCount();
     if (entry.m_state != 1) {
         source.m_objectState = uint8_t(entry.m_state ? entry.m_state + 1 : 2);
@@ -42,7 +37,11 @@ HRESULT TakePreloadedObject(CVideoSource& source)
         return S_OK;
     }
     source.m_objectState = 1;
-    source.m_objectId = entry.m_objectId.IsEmpty() ? id : entry.m_objectId;
+    if (entry.m_objectId.IsEmpty()) {
+        source.MakeObjectId(source.m_objectId);
+    } else {
+        source.m_objectId = entry.m_objectId;
+    }
     entry.m_objects[ExtSourceEntry::kReaderGraph].As(source.m_sourceGraph);
     entry.m_objects[ExtSourceEntry::kCaptureGraph].As(source.m_secondGraph);
     entry.m_objects[ExtSourceEntry::kEngineObject].As(source.m_engineObject);

@@ -53,13 +53,6 @@ HRESULT GuidToString(const GUID& guid, CString& text)
     return text.IsEmpty() ? E_FAIL : S_OK;
 }
 
-CString SceneObjectRenderId(const GUID& sceneId)
-{
-    CString guid;
-    FormatGuid(guid, sceneId);
-    return FormatString(L"scene-obj-%s", guid);
-}
-
 HRESULT XmlSetFloat(CKRXMLParser2& xml, const wchar_t* path, double value)
 {
     return xml.SetAttribute(path, FormatString(L"%.9e", value));

@@ -32,9 +32,6 @@ CString GameCapturePipeName(const CString& prefix, bool immersive, DWORD process
 // conversion fails.
 HRESULT GuidToString(const GUID& guid, CString& text);
 
-// The render id of a scene's object that scene sources draw: "scene-obj-{GUID}".
-CString SceneObjectRenderId(const GUID& sceneId);
-
 // Writes "%.9e" and "%u" attributes by backslash path.
 class CKRXMLParser2;
 HRESULT XmlSetFloat(CKRXMLParser2& xml, const wchar_t* path, double value);

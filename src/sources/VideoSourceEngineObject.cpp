@@ -216,7 +216,7 @@ HRESULT CVideoSource::WriteSceneAttributes(CKRXMLParser2& xml, uint32_t type)
     }
     RETURN_IF_FAILED(xml.SetAttribute(L"type", L"scene"));
     RETURN_IF_FAILED(xml.CreatePath(L"object"));
-    RETURN_IF_FAILED(xml.SetAttribute(L"object\\id", SceneObjectRenderId(scene->m_id)));
+    RETURN_IF_FAILED(xml.SetAttribute(L"object\\id", scene->GetObjectRenderId()));
     SIZE size{};
     if (type == kSourceSceneById) {
         size = GetMixerSize();

@@ -120,8 +120,8 @@ TEST_F(SourceObjectXml, EachKindWritesItsDocument)
 
         CString expected = FromUtf8(ReadFileBytes(CString(L"data\\objects\\") + c.fixture).c_str());
         expected = Replace(expected, L"{source}", FormatString(L"%I64u", uint64_t(UINT_PTR(source))));
-        expected = Replace(expected, L"{scene}", SceneObjectRenderId(world.scene->m_id));
-        expected = Replace(expected, L"{nested}", SceneObjectRenderId(source->m_nestedScene->m_id));
+        expected = Replace(expected, L"{scene}", world.scene->GetObjectRenderId());
+        expected = Replace(expected, L"{nested}", source->m_nestedScene->GetObjectRenderId());
         if (source->m_controlHost)
             expected = Replace(expected, L"{host}",
                                FormatString(L"%I64d", int64_t(INT_PTR(source->m_controlHost->GetSafeHwnd()))));
