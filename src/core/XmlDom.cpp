@@ -30,8 +30,8 @@ void ClearDocument(IXMLDOMDocument* document)
 }
 
 // A parse that reported success is refused when the document has a DTD: not
-// every MSXML honours "ProhibitDTD" (Wine's ignores it), so the refusal is
-// checked here too. Such a parser resolves nothing with the settings above.
+// every MSXML honours "ProhibitDTD" (Wine's accepts the setting and parses DTDs
+// all the same, though it fetches nothing), so the refusal is made here too.
 HRESULT FinishLoad(IXMLDOMDocument* document, HRESULT loaded, VARIANT_BOOL success, bool& parsed)
 {
     parsed = false;
@@ -43,6 +43,16 @@ HRESULT FinishLoad(IXMLDOMDocument* document, HRESULT loaded, VARIANT_BOOL succe
     }
     ClearDocument(document);
     return S_FALSE;
+}
+
+// The stream as the DOM's load and save take it; the variant holds no reference.
+VARIANT StreamArgument(CFileStream* stream)
+{
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_UNKNOWN;
+    argument.punkVal = static_cast<IStream*>(stream);
+    return argument;
 }
 
 } // namespace
@@ -60,19 +70,13 @@ HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed
 {
     parsed = false;
     RETURN_HR_IF(E_POINTER, !document || !path);
-    ComPtr<CFileStream> stream;
-    if (FAILED(CFileStream::OpenForReading(path, stream))) {
-        ClearDocument(document);
-        return S_FALSE;
-    }
-    VARIANT source;
-    VariantInit(&source);
-    source.vt = VT_UNKNOWN;
-    source.punkVal = static_cast<IStream*>(stream.Get());
     // The stream is ours, so a failing load is the file's fault: some MSXMLs
-    // answer a malformed stream with an error where they answer a file with S_FALSE.
+    // answer a malformed stream with an error where they answer a file name with S_FALSE.
     VARIANT_BOOL success = VARIANT_FALSE;
-    if (FAILED(document->load(source, &success))) success = VARIANT_FALSE;
+    ComPtr<CFileStream> stream;
+    if (SUCCEEDED(CFileStream::OpenForReading(path, stream)) &&
+        FAILED(document->load(StreamArgument(stream.Get()), &success)))
+        success = VARIANT_FALSE;
     return FinishLoad(document, S_OK, success, parsed);
 }
 
@@ -168,11 +172,7 @@ HRESULT WriteDomFile(IXMLDOMDocument* document, const wchar_t* path, DWORD attri
 {
     ComPtr<CFileStream> stream;
     RETURN_IF_FAILED(CFileStream::CreateForWriting(path, attributes, stream));
-    VARIANT target;
-    VariantInit(&target);
-    target.vt = VT_UNKNOWN;
-    target.punkVal = static_cast<IStream*>(stream.Get());
-    RETURN_IF_FAILED(document->save(target));
+    RETURN_IF_FAILED(document->save(StreamArgument(stream.Get())));
     return stream->Flush();
 }
 
