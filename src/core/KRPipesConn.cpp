@@ -56,7 +56,9 @@ CKRPipesConn::CKRPipesConn(BOOL initCom)
 
 CKRPipesConn::~CKRPipesConn()
 {
-    // Only a connection that never got to Release (or whose thread is gone) gets here with a link.
+    // Release closed the link before the last reference went; a connection deleted
+    // directly still has its thread stopped here, and its reference is not given back.
+    m_threadReference = false;
     Close(0);
     if (m_activeEvent) CloseHandle(m_activeEvent);
     if (m_runEvent) CloseHandle(m_runEvent);
@@ -552,7 +554,8 @@ bool CKRPipesConn::Consume(DWORD count)
 }
 
 // Hands every complete frame of the buffer to ParseMessage while the connection
-// runs and no request waits, then makes room for the frame in progress; false when the link broke.
+// runs and no request waits, then makes room for the frame in progress; false
+// when the link broke.
 bool CKRPipesConn::DeliverFrames()
 {
     BYTE* buffer = m_link.buffer.data();
