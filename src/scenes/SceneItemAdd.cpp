@@ -239,6 +239,8 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
     }
 
     InsertItem(item, position);
+    // A group's scene, and those of groups inside it (from item XML), are searched with the scenes.
+    if (m_owner) m_owner->m_scenes.AddNestedScenesOf(*item);
     SelectInViews(item.Get());
     m_defaultPosition = (m_defaultPosition + 1) % kDefaultPlacementCount;
 
