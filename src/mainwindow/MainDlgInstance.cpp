@@ -2,8 +2,10 @@
 // the virtual-camera channel name that carries them.
 #include <rpc.h>
 
+#include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
+#include "sources/KRMediaEnum.h"
 
 namespace {
 
@@ -72,7 +74,17 @@ void CCorvixMavrenDlg::MakeChannelName(const wchar_t* channel)
     }
 }
 
-bool CCorvixMavrenDlg::HasStaticSourceDevice(uint32_t)
+bool CCorvixMavrenDlg::HasStaticSourceDevice(uint32_t instance)
 {
+    // The program's own capture device of this instance: named after the program,
+    // with the instance's static-source tag inside its path (not at its start).
+    CString tag;
+    tag.Format(L"{KRSplitProc}_CorvixMavren_%d_staticsource_VIDEO", int(instance));
+    HRESULT hr = S_OK;
+    CKRMediaEnumVSrc enumerator(&hr);
+    for (int i = 0, n = enumerator.CountByName(nullptr); i < n; ++i) {
+        CKRMediaEnumDev& device = enumerator.GetAt(i);
+        if (StringStartsWith(device.m_name, L"CorvixMavren") && device.m_displayName.Find(tag) > 0) return true;
+    }
     return false;
 }

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "common/FakeDeviceEnum.h"
 #include "common/Test.h"
 #include "core/StringHelpers.h"
 #include "core/SystemVersion.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "sources/KRMediaEnum.h"
 
 namespace {
 
@@ -70,6 +72,45 @@ TEST(MainDlgObject, WithoutAChannelNameTheWindowMakesUpItsOwnAndStartsItsHelper)
     ASSERT_TRUE(window->m_plugins.publicContext && window->m_plugins.internalContext);
     EXPECT_EQ(window->m_plugins.publicContext->m_requireSigner, 1);
     EXPECT_TRUE(EndsWith(window->m_plugins.internalContext->GetDllList(), L"\\CorvixScriptPluginInternal.dll"));
+}
+
+TEST(MainDlgObject, TheProgramsOwnCaptureDeviceOfTheInstanceNamesAStaticChannel)
+{
+    // Other test programs take instance numbers too: the devices cover the first
+    // eight, whichever one the window gets.
+    const auto devices = [](const wchar_t* name, const wchar_t* prefix, int firstInstance) {
+        std::vector<FakeDevice> list;
+        for (int instance = firstInstance; instance < firstInstance + 8; ++instance) {
+            CString path;
+            path.Format(L"%s{KRSplitProc}_CorvixMavren_%d_staticsource_VIDEO", prefix, instance);
+            list.push_back(FakeDevice::Named(name, path));
+        }
+        return list;
+    };
+    constexpr wchar_t kPathStart[] = L"@device:sw:{860BB310-5D01-11D0-BD3B-00A0C911CE86}\\";
+    struct Case {
+        std::vector<FakeDevice> devices;
+        bool staticSource;
+    };
+    const Case cases[] = {
+        {devices(L"CorvixMavren Camera", kPathStart, 1), true},
+        {devices(L"Other Camera", kPathStart, 1), false},
+        {devices(L"CorvixMavren Camera", kPathStart, 100), false},  // other instances
+        {devices(L"CorvixMavren Camera", L"", 1), false},           // the tag at the path's start
+    };
+    FakeSystemDeviceEnum system;
+    ASSERT_EQ(system.Registration(), S_OK);
+    for (const Case& c : cases) {
+        system.SetDevices(kCategoryVideoInput, c.devices);
+        HRESULT hr;
+        auto window = NewWindow(CString(), hr);
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_LE(window->m_instance, 8u);
+        CString expected;
+        expected.Format(L"CorvixMavren_%d_staticsource", int(window->m_instance));
+        EXPECT_EQ(window->m_channelName == expected, c.staticSource) << c.devices[0].displayName;
+        EXPECT_EQ(window->m_elevatedStart, c.staticSource ? 0 : 1);
+    }
 }
 
 TEST(MainDlgObject, FlagsGiveTheGraphFlagsAndTheSystemTheCaptureModes)
