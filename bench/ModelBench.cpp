@@ -70,7 +70,7 @@ void LoadText(const CString& text)
 void RawParseAndSerialise(const CString& text)
 {
     ComPtr<IXMLDOMDocument> document;
-    CreateDomDocument(kClsidDomDocument30, true, document);
+    CreateDomDocument(kClsidDomDocument30, document);
     VARIANT_BOOL parsed = VARIANT_FALSE;
     document->loadXML(BStr(text), &parsed);
     BStr xml;

@@ -40,7 +40,7 @@ CString GeneratedPresentation()
 ComPtr<IXMLDOMDocument> RawParse(const CString& path)
 {
     ComPtr<IXMLDOMDocument> document;
-    CreateDomDocument(kClsidDomDocument30, true, document);
+    CreateDomDocument(kClsidDomDocument30, document);
     VARIANT_BOOL parsed = VARIANT_FALSE;
     document->load(Variant(path), &parsed);
     return document;

@@ -34,7 +34,7 @@ void ThroughParser()
 void DirectOnTheDom()
 {
     ComPtr<IXMLDOMDocument> document;
-    CreateDomDocument(kClsidFreeThreadedDomDocument30, false, document);
+    CreateDomDocument(kClsidFreeThreadedDomDocument30, document);
     VARIANT_BOOL parsed = VARIANT_FALSE;
     document->loadXML(BStr(L"<configuration><items/></configuration>"), &parsed);
     ComPtr<IXMLDOMElement> root;

@@ -56,6 +56,9 @@ CKRPipesConn::CKRPipesConn(BOOL initCom)
 
 CKRPipesConn::~CKRPipesConn()
 {
+    // Release closed the link before the last reference went; a connection deleted
+    // directly still has its thread stopped here, and its reference is not given back.
+    m_threadReference = false;
     Close(0);
     if (m_activeEvent) CloseHandle(m_activeEvent);
     if (m_runEvent) CloseHandle(m_runEvent);
@@ -79,6 +82,8 @@ HRESULT CKRPipesConn::StartLink(HANDLE pipe, const wchar_t* name, int reconnect,
     {
         ScopedLock lock(m_accessLock);
         if (!StartThreadLocked()) return E_FAIL;
+        AddRef();
+        m_threadReference = true;
     }
     // The thread sets the active event as its first step; its end also releases us.
     const HANDLE waits[2] = {m_activeEvent, EndedEvent()};
@@ -133,9 +138,39 @@ DWORD CKRPipesConn::Close(int mode)
         CancelIoEx(m_io, nullptr);
         CloseHandle(std::exchange(m_io, nullptr));
     }
-    ScopedLock lock(m_sendLock);
-    m_sendQueue.clear();
+    {
+        ScopedLock lock(m_sendLock);
+        m_sendQueue.clear();
+    }
+    // Last: it may be the connection's last reference.
+    ReleaseThreadReference(mode);
     return 0;
+}
+
+void CKRPipesConn::ReleaseThreadReference(int mode)
+{
+    if (!m_threadReference.exchange(false)) return;
+    // The thread answered after its last handler; what is left of it still reads the
+    // ended event. A terminated thread reads nothing more.
+    if (mode != 2) WaitForSingleObject(EndedEvent(), INFINITE);
+    Release();
+}
+
+ULONG STDMETHODCALLTYPE CKRPipesConn::NonDelegatingRelease()
+{
+    const LONG count = InterlockedDecrement(&m_refCount);
+    if (count == 0) {
+        m_refCount = 1;  // no re-entry while the destructor releases what it holds
+        delete this;
+        return 0;
+    }
+    if (count == 1 && m_threadReference && !OnIoThread()) {
+        // Only the I/O thread holds the connection: the link ends while every part of
+        // the object stands, then the thread's reference takes the object with it.
+        Close(0);
+        return 0;
+    }
+    return ULONG(count > 0 ? count : 0);
 }
 
 void CKRPipesConn::GetName(CString& name)
@@ -334,10 +369,13 @@ DWORD CKRPipesConn::ThreadProc()
             SetActive(false);
             OnThreadEnd();
             Cancel();
-            return 0;
+            break;
         }
-        if (RunLink() == LinkEnd::Exit) return 0;
+        if (RunLink() == LinkEnd::Exit) break;
     }
+    // The exit request is answered once the last handler has returned.
+    Reply(0);
+    return 0;
 }
 
 // Creates or opens the link's pipe; false when asked to exit first.
@@ -346,10 +384,7 @@ bool CKRPipesConn::AcquireHandle()
     for (;;) {
         DWORD request = 0;
         if (CheckRequest(&request)) {
-            if (request == kRequestExit) {
-                Reply(0);
-                return false;
-            }
+            if (request == kRequestExit) return false;
             Reply(DWORD(E_UNEXPECTED));
         }
         HANDLE pipe = nullptr;
@@ -382,7 +417,6 @@ CKRPipesConn::LinkEnd CKRPipesConn::RunLink()
         DWORD request = 0;
         if (CheckRequest(&request)) {
             if (request == kRequestExit) {
-                Reply(0);
                 exiting = true;
                 break;
             }
@@ -455,10 +489,11 @@ void CKRPipesConn::ReadPath()
         if (!CompleteIo(m_link.readOverlapped, TRUE, count) || !Consume(count)) return;
     }
     while (IsActive()) {
-        // Frames that arrived while paused go first.
+        // Frames that arrived while paused or before a request go first.
         if (!m_raw && !DeliverFrames()) return;
-        if (Paused()) {
-            // Come back to this path once resumed.
+        if (Paused() || RequestWaiting()) {
+            // Come back to this path once resumed or answered: a peer that keeps the
+            // pipe full never holds the thread away from its requests.
             SetEvent(m_link.readEvent);
             return;
         }
@@ -519,13 +554,14 @@ bool CKRPipesConn::Consume(DWORD count)
 }
 
 // Hands every complete frame of the buffer to ParseMessage while the connection
-// runs, then makes room for the frame in progress; false when the link broke.
+// runs and no request waits, then makes room for the frame in progress; false
+// when the link broke.
 bool CKRPipesConn::DeliverFrames()
 {
     BYTE* buffer = m_link.buffer.data();
     size_t start = 0;
     bool broken = false;
-    while (IsActive() && !Paused() && m_link.filled - start >= 4) {
+    while (IsActive() && !Paused() && !RequestWaiting() && m_link.filled - start >= 4) {
         const uint64_t length = ReadLe32(buffer + start);
         if (length > m_maxBodyLength || m_link.filled - start - 4 < length) break;
         const HRESULT hr = ParseMessage(buffer + start + 4, DWORD(length));
@@ -613,8 +649,8 @@ void CKRPipesConn::WritePath()
             m_link.current.Reset();
             continue;
         }
-        if (Paused()) {
-            // Resume finds this message where it stopped.
+        if (Paused() || RequestWaiting()) {
+            // Resume (or the next pass after the request) finds this message where it stopped.
             m_link.waits[m_link.writeIndex] = m_link.writeEvent;
             SetEvent(m_link.writeEvent);
             return;

@@ -26,6 +26,9 @@ public:
     explicit CKRPipesConn(BOOL initCom = FALSE);
     ~CKRPipesConn() override;
     CORVIX_DECLARE_IUNKNOWN
+    // When only the I/O thread's reference is left, the link is closed first, so
+    // that no handler runs once a destructor has begun.
+    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
     // Starts a link on 'pipe', or with no handle lets the thread create (client 0)
     // or open (client 1) the pipe 'name' itself.
@@ -34,6 +37,8 @@ public:
     virtual HRESULT Connect(const wchar_t* name, DWORD timeoutMs, int reconnect);
     virtual HRESULT Listen(const wchar_t* name, int reconnect, int client);
     // Stops the thread and closes the pipe; queued messages are dropped. Returns 0.
+    // The thread ends its link before it answers, so no handler runs after the
+    // answer; the thread's reference on the connection goes last.
     virtual DWORD Close(int mode);
     virtual void GetName(CString& name);
     virtual HRESULT Send(CKRPipesMsg* message);
@@ -97,6 +102,9 @@ private:
     void WritePath();
     bool TakeNextMessage();
     bool Paused() const { return !m_running; }
+    // A request waits: the read and write loops hand the thread back to its wait.
+    bool RequestWaiting() { return CheckRequest(nullptr); }
+    void ReleaseThreadReference(int mode);
     void SetActive(bool active);
     HRESULT ParseShared(const CString& command, const BYTE* payload, DWORD length);
     void ReleaseAcknowledged(const BYTE* body, DWORD length);
@@ -119,5 +127,7 @@ private:
     int m_readFirst = 1;
     int m_raw = 0;
     uint64_t m_maxBodyLength = kDefaultMaxBodyLength;
+    // The I/O thread holds a reference on its connection from its start until Close has seen it end.
+    std::atomic<bool> m_threadReference{false};
     Link m_link;
 };

@@ -34,7 +34,7 @@ HRESULT ReturnText(BSTR* out, const wchar_t* text, HRESULT result)
 HRESULT CKRXMLParser::CreateDocument()
 {
     m_document.Reset();
-    return CreateDomDocument(kClsidFreeThreadedDomDocument30, false, m_document);
+    return CreateDomDocument(kClsidFreeThreadedDomDocument30, m_document);
 }
 
 ComPtr<IXMLDOMElement> CKRXMLParser::GetDocumentElement() const
@@ -67,14 +67,14 @@ HRESULT CKRXMLParser::Load(const wchar_t* source, BOOL fromFile)
     RETURN_HR_IF(E_INVALIDARG, !*source);
     RETURN_IF_FAILED(CreateDocument());
 
-    VARIANT_BOOL parsed = VARIANT_FALSE;
+    bool parsed = false;
     if (fromFile) {
-        RETURN_IF_FAILED(m_document->load(Variant(source), &parsed));
+        RETURN_IF_FAILED(LoadDomFile(m_document.Get(), source, parsed));
         // A missing, unreadable or malformed file leaves no document element.
         RETURN_HR_IF(E_ACCESSDENIED, !GetDocumentElement());
         return parsed ? S_OK : E_INVALIDARG;
     }
-    RETURN_IF_FAILED(m_document->loadXML(BStr(source), &parsed));
+    RETURN_IF_FAILED(LoadDomText(m_document.Get(), source, parsed));
     return parsed ? S_OK : E_INVALIDARG;
 }
 
@@ -226,7 +226,7 @@ HRESULT CKRXMLParser::GetNodeXml(const wchar_t* path, BOOL deep, BSTR* xml, cons
     ComPtr<IXMLDOMDocument> holder;
     BStr text;
     if (!element || FAILED(element->cloneNode(deep ? VARIANT_TRUE : VARIANT_FALSE, clone.Put())) ||
-        FAILED(CreateDomDocument(kClsidFreeThreadedDomDocument30, false, holder)) ||
+        FAILED(CreateDomDocument(kClsidFreeThreadedDomDocument30, holder)) ||
         FAILED(holder->appendChild(clone.Get(), appended.Put())) || FAILED(holder->get_xml(text.Put()))) {
         return ReturnText(xml, defaultXml, S_FALSE);
     }
@@ -282,9 +282,9 @@ HRESULT CKRXMLParser::ParseFragment(const wchar_t* xml, ComPtr<IXMLDOMElement>& 
 {
     RETURN_HR_IF(E_INVALIDARG, !*xml);
     ComPtr<IXMLDOMDocument> fragment;
-    RETURN_IF_FAILED(CreateDomDocument(kClsidFreeThreadedDomDocument30, false, fragment));
-    VARIANT_BOOL parsed = VARIANT_FALSE;
-    RETURN_IF_FAILED(fragment->loadXML(BStr(xml), &parsed));
+    RETURN_IF_FAILED(CreateDomDocument(kClsidFreeThreadedDomDocument30, fragment));
+    bool parsed = false;
+    RETURN_IF_FAILED(LoadDomText(fragment.Get(), xml, parsed));
     RETURN_HR_IF(E_INVALIDARG, !parsed);
     RETURN_IF_FAILED(fragment->get_documentElement(root.Put()));
     return root ? S_OK : E_INVALIDARG;

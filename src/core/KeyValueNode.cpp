@@ -20,6 +20,12 @@ bool IsBlank(wchar_t ch)
     return ch == L'\r' || ch == L'\n' || ch == L' ';
 }
 
+// The characters that end a value.
+bool IsDelimiter(wchar_t ch)
+{
+    return ch == L'{' || ch == L'}' || ch == L',';
+}
+
 } // namespace
 
 CString KeyValueEscape(const CString& text)
@@ -40,33 +46,51 @@ CString KeyValueUnescape(const CString& text)
 
 HRESULT CKeyValueNode::Parse(const CString& text, int& position)
 {
+    bool tooDeep = false;
+    const HRESULT hr = ParseItem(text, position, 0, tooDeep);
+    if (tooDeep) {
+        m_children.clear();
+        m_name.Empty();
+        m_value.Empty();
+    }
+    return hr;
+}
+
+// Each character is looked at once: the name's scan ends at the "=", the value's at
+// its delimiter, and children go on from there.
+HRESULT CKeyValueNode::ParseItem(const CString& text, int& position, int depth, bool& tooDeep)
+{
     m_children.clear();
     m_name.Empty();
     m_value.Empty();
     const int length = text.GetLength();
     if (position < 0 || position > length) return E_INVALIDARG;
-    const int equals = text.Find(L'=', position);
-    if (equals < 0) return E_INVALIDARG;
-    int valueEnd = length;
-    for (wchar_t delimiter : {L'{', L'}', L','}) {
-        const int at = text.Find(delimiter, position);
-        if (at < 0) continue;
-        if (at < equals) return E_INVALIDARG;
-        if (at < valueEnd) valueEnd = at;
-    }
+    const wchar_t* chars = text.GetString();
+    // A delimiter before the "=", or none at all: no item.
+    int equals = position;
+    while (equals < length && chars[equals] != L'=' && !IsDelimiter(chars[equals])) ++equals;
+    if (equals == length || chars[equals] != L'=') return E_INVALIDARG;
+    int valueEnd = equals + 1;
+    while (valueEnd < length && !IsDelimiter(chars[valueEnd])) ++valueEnd;
     m_name = KeyValueUnescape(text.Mid(position, equals - position)).Trim(kBlanks);
     m_value = KeyValueUnescape(text.Mid(equals + 1, valueEnd - equals - 1));
     position = valueEnd;
-    if (valueEnd == length || text[valueEnd] != L'{') return S_OK;
+    if (valueEnd == length || chars[valueEnd] != L'{') return S_OK;
+    if (depth >= kKeyValueMaxDepth) {
+        tooDeep = true;
+        return E_INVALIDARG;
+    }
     ++position;
     for (;;) {
-        CKeyValueNode child;
-        const HRESULT hr = child.Parse(text, position);
-        if (FAILED(hr)) return hr;
-        m_children.push_back(std::move(child));
-        while (position < length && IsBlank(text[position])) ++position;
+        m_children.emplace_back();
+        const HRESULT hr = m_children.back().ParseItem(text, position, depth + 1, tooDeep);
+        if (FAILED(hr)) {
+            m_children.pop_back();
+            return hr;
+        }
+        while (position < length && IsBlank(chars[position])) ++position;
         if (position >= length) return E_INVALIDARG;
-        const wchar_t next = text[position++];
+        const wchar_t next = chars[position++];
         if (next == L'}') return S_OK;
         if (next != L',') return E_INVALIDARG;
     }

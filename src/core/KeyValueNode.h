@@ -6,13 +6,18 @@
 
 #include "platform/String.h"
 
+// Child lists nest at most this deep; a deeper text is refused whole.
+constexpr int kKeyValueMaxDepth = 256;
+
 CString KeyValueEscape(const CString& text);
 CString KeyValueUnescape(const CString& text);
 
 class CKeyValueNode {
 public:
     // Reads one item at 'position' into this node and leaves 'position' behind
-    // it; E_INVALIDARG on a syntax fault (the node keeps what was read so far).
+    // it; E_INVALIDARG on a syntax fault (the node keeps what was read so far)
+    // and, with nothing built, on lists nested deeper than kKeyValueMaxDepth.
+    // Linear in the text's length.
     HRESULT Parse(const CString& text, int& position);
     HRESULT Format(CString& text) const;
 
@@ -27,4 +32,7 @@ public:
     CString m_name;
     CString m_value;
     std::list<CKeyValueNode> m_children;
+
+private:
+    HRESULT ParseItem(const CString& text, int& position, int depth, bool& tooDeep);
 };

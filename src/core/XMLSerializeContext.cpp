@@ -108,7 +108,7 @@ bool TextToString(const CString& text, CString& value)
 HRESULT CXMLSerializeContext::NewDocument()
 {
     m_node.Reset();
-    RETURN_IF_FAILED(CreateDomDocument(kClsidDomDocument30, true, m_document));
+    RETURN_IF_FAILED(CreateDomDocument(kClsidDomDocument30, m_document));
     m_node = m_document.Get();
     m_lastLookup = {};
     return S_OK;
@@ -117,9 +117,10 @@ HRESULT CXMLSerializeContext::NewDocument()
 bool CXMLSerializeContext::Load(const wchar_t* source, bool fromFile)
 {
     if (!source) return false;
-    if (!m_document && FAILED(CreateDomDocument(kClsidDomDocument30, true, m_document))) return false;
-    VARIANT_BOOL parsed = VARIANT_FALSE;
-    const HRESULT hr = fromFile ? m_document->load(Variant(source), &parsed) : m_document->loadXML(BStr(source), &parsed);
+    if (!m_document && FAILED(CreateDomDocument(kClsidDomDocument30, m_document))) return false;
+    bool parsed = false;
+    const HRESULT hr =
+        fromFile ? LoadDomFile(m_document.Get(), source, parsed) : LoadDomText(m_document.Get(), source, parsed);
     if (FAILED(hr) || !parsed) return false;
     m_node = m_document.Get();
     m_lastLookup = {};

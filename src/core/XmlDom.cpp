@@ -1,18 +1,83 @@
 #include "core/XmlDom.h"
 
+#include "core/FileStream.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
 
-HRESULT CreateDomDocument(REFCLSID clsid, bool validate, ComPtr<IXMLDOMDocument>& document)
+HRESULT CreateDomDocument(REFCLSID clsid, ComPtr<IXMLDOMDocument>& document)
 {
     document.Reset();
-    ComPtr<IXMLDOMDocument> created;
+    ComPtr<IXMLDOMDocument2> created;
     RETURN_IF_FAILED(created.CreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER));
     RETURN_IF_FAILED(created->put_async(VARIANT_FALSE));
-    RETURN_IF_FAILED(created->put_validateOnParse(validate ? VARIANT_TRUE : VARIANT_FALSE));
-    document = std::move(created);
+    RETURN_IF_FAILED(created->setProperty(BStr(L"ProhibitDTD"), Variant(true)));
+    RETURN_IF_FAILED(created->put_resolveExternals(VARIANT_FALSE));
+    RETURN_IF_FAILED(created->put_validateOnParse(VARIANT_FALSE));
+    document = created.Get();
     return S_OK;
+}
+
+namespace {
+
+// Takes every node out of the document.
+void ClearDocument(IXMLDOMDocument* document)
+{
+    ComPtr<IXMLDOMNode> child, removed;
+    while (SUCCEEDED(document->get_firstChild(child.Put())) && child &&
+           SUCCEEDED(document->removeChild(child.Get(), removed.Put()))) {
+    }
+}
+
+// A parse that reported success is refused when the document has a DTD: not
+// every MSXML honours "ProhibitDTD" (Wine's accepts the setting and parses DTDs
+// all the same, though it fetches nothing), so the refusal is made here too.
+HRESULT FinishLoad(IXMLDOMDocument* document, HRESULT loaded, VARIANT_BOOL success, bool& parsed)
+{
+    parsed = false;
+    RETURN_IF_FAILED(loaded);
+    ComPtr<IXMLDOMDocumentType> doctype;
+    if (success && SUCCEEDED(document->get_doctype(doctype.Put())) && !doctype) {
+        parsed = true;
+        return S_OK;
+    }
+    ClearDocument(document);
+    return S_FALSE;
+}
+
+// The stream as the DOM's load and save take it; the variant holds no reference.
+VARIANT StreamArgument(CFileStream* stream)
+{
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_UNKNOWN;
+    argument.punkVal = static_cast<IStream*>(stream);
+    return argument;
+}
+
+} // namespace
+
+HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed)
+{
+    parsed = false;
+    RETURN_HR_IF(E_POINTER, !document || !text);
+    VARIANT_BOOL success = VARIANT_FALSE;
+    const HRESULT loaded = document->loadXML(BStr(text), &success);
+    return FinishLoad(document, loaded, success, parsed);
+}
+
+HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed)
+{
+    parsed = false;
+    RETURN_HR_IF(E_POINTER, !document || !path);
+    // The stream is ours, so a failing load is the file's fault: some MSXMLs
+    // answer a malformed stream with an error where they answer a file name with S_FALSE.
+    VARIANT_BOOL success = VARIANT_FALSE;
+    ComPtr<CFileStream> stream;
+    if (SUCCEEDED(CFileStream::OpenForReading(path, stream)) &&
+        FAILED(document->load(StreamArgument(stream.Get()), &success)))
+        success = VARIANT_FALSE;
+    return FinishLoad(document, S_OK, success, parsed);
 }
 
 bool NodeNameIs(IXMLDOMNode* node, const wchar_t* name)
@@ -89,20 +154,47 @@ long CountChildElements(IXMLDOMNode* parent, const wchar_t* name)
     return count;
 }
 
+namespace {
+
+// The attributes of an existing file that its replacement takes over; Windows'
+// ReplaceFileW carries them itself, Wine's does not.
+DWORD KeptAttributes(const wchar_t* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return FILE_ATTRIBUTE_NORMAL;
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    return kept ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+// Writes the document into a new file and makes sure its bytes are on the disk.
+HRESULT WriteDomFile(IXMLDOMDocument* document, const wchar_t* path, DWORD attributes)
+{
+    ComPtr<CFileStream> stream;
+    RETURN_IF_FAILED(CFileStream::CreateForWriting(path, attributes, stream));
+    RETURN_IF_FAILED(document->save(StreamArgument(stream.Get())));
+    return stream->Flush();
+}
+
+// Puts 'replacement' in the place of 'path', keeping the old file's attributes,
+// security and streams; a plain move when there is no old file.
+HRESULT ReplaceWithFile(const wchar_t* path, const wchar_t* replacement)
+{
+    if (ReplaceFileW(path, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return S_OK;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return HResultFromLastError();
+    RETURN_LAST_ERROR_IF(!MoveFileExW(replacement, path, MOVEFILE_WRITE_THROUGH));
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT SaveDomDocument(IXMLDOMDocument* document, const wchar_t* path)
 {
     if (!document || !path) return E_POINTER;
     if (!*path) return E_INVALIDARG;
     const CString temporary = CString(path) + L".saving";
-    const HRESULT saved = document->save(Variant(temporary));
-    if (FAILED(saved)) {
-        DeleteFileW(temporary);
-        return saved;
-    }
-    if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const HRESULT moved = HResultFromLastError();
-        DeleteFileW(temporary);
-        return moved;
-    }
-    return S_OK;
+    HRESULT result = WriteDomFile(document, temporary, KeptAttributes(path));
+    if (SUCCEEDED(result)) result = ReplaceWithFile(path, temporary);
+    if (FAILED(result)) DeleteFileW(temporary);
+    return result;
 }

@@ -1,5 +1,10 @@
 // What the XML classes share of MSXML 3.0: its class ids, document creation,
-// child lookup by name, and saving a document without risking the old file.
+// loading texts and files, child lookup by name, and saving a document without
+// risking the old file.
+//
+// Every document is made here and refuses document type declarations: text
+// from pages, pipe peers, plug-ins and files must never make the parser read
+// a local file or reach an address through an external entity or DTD.
 #pragma once
 
 #include <msxml2.h>
@@ -11,6 +16,7 @@
 #if defined(__MINGW32__)
 CORVIX_DECLARE_UUID(IXMLDOMNode, "2933BF80-7B36-11D2-B20E-00C04F983E60")
 CORVIX_DECLARE_UUID(IXMLDOMDocument, "2933BF81-7B36-11D2-B20E-00C04F983E60")
+CORVIX_DECLARE_UUID(IXMLDOMDocument2, "2933BF95-7B36-11D2-B20E-00C04F983E60")
 CORVIX_DECLARE_UUID(IXMLDOMElement, "2933BF86-7B36-11D2-B20E-00C04F983E60")
 CORVIX_DECLARE_UUID(IXMLDOMAttribute, "2933BF85-7B36-11D2-B20E-00C04F983E60")
 #endif
@@ -21,8 +27,18 @@ inline constexpr CLSID kClsidFreeThreadedDomDocument30 = {
 inline constexpr CLSID kClsidDomDocument30 = {
     0xF5078F32, 0xC551, 0x11D3, {0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21}};
 
-// A new empty document with synchronous loading; 'validate' is the DTD validation switch.
-HRESULT CreateDomDocument(REFCLSID clsid, bool validate, ComPtr<IXMLDOMDocument>& document);
+// A new empty document with synchronous loading, "ProhibitDTD" set, external
+// resources left unresolved and no validation.
+HRESULT CreateDomDocument(REFCLSID clsid, ComPtr<IXMLDOMDocument>& document);
+
+// Parses 'text' into the document. 'parsed' is false, and the document empty,
+// for text that does not parse and for text that carries a DTD.
+HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed);
+
+// Parses the file into the document, read through a handle of our own: the
+// name is a file name, never a URL ("%20" is three characters). A file that
+// cannot be opened or that carries a DTD reads as one that does not parse.
+HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed);
 
 // Whether a node's name is exactly 'name'.
 bool NodeNameIs(IXMLDOMNode* node, const wchar_t* name);
@@ -36,6 +52,7 @@ ComPtr<IXMLDOMNode> FindFollowingElement(IXMLDOMNode* node, const wchar_t* name,
 // Number of child elements named 'name'; every child node when 'name' is empty.
 long CountChildElements(IXMLDOMNode* parent, const wchar_t* name);
 
-// Writes the document to a temporary file next to 'path' and then replaces 'path'
-// with it, so a failed save leaves the earlier file as it was.
+// Writes the document to a temporary file next to 'path', forces it to the disk
+// and then lets it replace 'path', which keeps its attributes; a failed save
+// leaves the earlier file as it was and answers why.
 HRESULT SaveDomDocument(IXMLDOMDocument* document, const wchar_t* path);

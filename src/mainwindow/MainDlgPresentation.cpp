@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
 #include "model/KnownCaptureDevices.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
@@ -82,47 +84,41 @@ bool HasMediaPath(uint32_t type)
     }
 }
 
-// The user scenes in order, then the scenes nested in group sources, outer before inner.
-std::vector<CVideoPlaceConfig*> AllScenes(const CVideoPlacementXML& sceneList)
+void ResolveMediaPaths(const CVideoPlaceConfig& scene, const CString& folder)
 {
-    std::vector<CVideoPlaceConfig*> scenes;
-    for (const ComPtr<CVideoPlaceConfig>& scene : sceneList.m_scenes) scenes.push_back(scene.Get());
-    std::set<CVideoPlaceConfig*> listed(scenes.begin(), scenes.end());
-    for (size_t index = 0; index < scenes.size(); ++index) {
-        for (const ComPtr<CVideoItem>& item : scenes[index]->m_items) {
-            CVideoSource* source = item->GetSource();
-            if (!source || source->m_type != kSourceNestedScene || !source->m_nestedScene) continue;
-            if (listed.insert(source->m_nestedScene.Get()).second) scenes.push_back(source->m_nestedScene.Get());
-        }
+    for (const ComPtr<CVideoItem>& item : scene.m_items) {
+        CVideoSource* source = item->GetSource();
+        if (!source || !HasMediaPath(source->m_type)) continue;
+        source->m_item = ResolveMediaPath(source->m_item, folder);
+        // The entries are resolved too; forming the source's combined path again
+        // from them belongs to the playlist's formatter, which the media-file
+        // source work adds.
+        for (FilePlaylistEntry& entry : source->m_fileList) entry.path = ResolveMediaPath(entry.path, folder);
     }
-    return scenes;
 }
 
-void ResolveMediaPaths(const std::vector<CVideoPlaceConfig*>& scenes, const CString& folder)
+CString GuidText(const GUID& id)
 {
-    for (CVideoPlaceConfig* scene : scenes) {
-        for (const ComPtr<CVideoItem>& item : scene->m_items) {
-            CVideoSource* source = item->GetSource();
-            if (!source || !HasMediaPath(source->m_type)) continue;
-            source->m_item = ResolveMediaPath(source->m_item, folder);
-            // The entries are resolved too; forming the source's combined path again
-            // from them belongs to the playlist's formatter, which the media-file
-            // source work adds.
-            for (FilePlaylistEntry& entry : source->m_fileList) entry.path = ResolveMediaPath(entry.path, folder);
-        }
-    }
+    CString text;
+    FormatGuid(text, id);
+    return text;
 }
 
 // Items with a repeated id get a new one. A device or external source takes the id
 // of the first source of its type with the same path (letter case ignored), and
-// the items of one source id all show the first source of that id.
-void MergeItemsAndSources(const std::vector<CVideoPlaceConfig*>& scenes)
+// the items of one source id all show the first source of that id, except where
+// that source is a group holding the item's own scene: that item keeps a source
+// of its own under a new id. Answers the groups' scenes that the items show now,
+// outer before inner.
+CVideoPlaceConfigList MergeItemsAndSources(const CVideoPlaceConfigList& scenes)
 {
     std::set<GUID, GuidLess> itemIds;
-    std::map<GUID, CVideoSource*, GuidLess> sourcesById;
+    std::map<GUID, ComPtr<CVideoSource>, GuidLess> sourcesById;
     std::map<CString, GUID> sourceIdsByPath;  // "type:lower-case path"
-    for (CVideoPlaceConfig* scene : scenes) {
-        for (const ComPtr<CVideoItem>& item : scene->m_items) {
+    // A scene's groups are walked after its items were merged: a group scene that
+    // lost its source to another one is never reached.
+    return CVideoPlacementXML::WalkSceneTree(scenes, [&](CVideoPlaceConfig& scene) {
+        for (const ComPtr<CVideoItem>& item : scene.m_items) {
             if (!itemIds.insert(item->m_id).second) {
                 CoCreateGuid(&item->m_id);
                 itemIds.insert(item->m_id);
@@ -137,9 +133,20 @@ void MergeItemsAndSources(const std::vector<CVideoPlaceConfig*>& scenes)
                 if (!known.second) source->m_id = known.first->second;
             }
             const auto first = sourcesById.emplace(source->m_id, source);
-            if (!first.second && first.first->second != source) item->AttachSource(first.first->second);
+            CVideoSource* shared = first.first->second.Get();
+            if (first.second || shared == source) continue;
+            if (shared->m_type == kSourceNestedScene && shared->m_nestedScene &&
+                CVideoPlacementXML::SceneHolds(*shared->m_nestedScene, &scene)) {
+                // Shown inside itself, the group would hold itself without end.
+                CoCreateGuid(&source->m_id);
+                sourcesById.emplace(source->m_id, source);
+                LogPrintf(L"Item %s is inside the group of source %s that it shows; it shows a source of its own, %s",
+                          GuidText(item->m_id), GuidText(shared->m_id), GuidText(source->m_id));
+                continue;
+            }
+            item->AttachSource(shared);
         }
-    }
+    });
 }
 
 } // namespace
@@ -195,9 +202,13 @@ HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
     configuration.ExchangeObject(m_scenes);
     m_firstViewScene = SceneKey{m_scenes.m_currentScene < -1 ? -1 : m_scenes.m_currentScene, CString()};
 
-    const std::vector<CVideoPlaceConfig*> scenes = AllScenes(m_scenes);
-    if (!source.mediaFolder.IsEmpty()) ResolveMediaPaths(scenes, source.mediaFolder);
-    MergeItemsAndSources(scenes);
+    if (!source.mediaFolder.IsEmpty())
+        CVideoPlacementXML::WalkSceneTree(m_scenes.m_scenes, [&](CVideoPlaceConfig& scene) {
+            ResolveMediaPaths(scene, source.mediaFolder);
+        });
+    // The removal of the old scenes emptied the list of group scenes.
+    for (const ComPtr<CVideoPlaceConfig>& nested : MergeItemsAndSources(m_scenes.m_scenes))
+        m_scenes.AddNestedScene(nested.Get());
     return S_OK;
 }
 
@@ -208,15 +219,26 @@ HRESULT CCorvixMavrenDlg::SavePresentation(const wchar_t* fileName)
     return WritePresentation(fileName);
 }
 
+HRESULT CCorvixMavrenDlg::BuildPresentationDocument(CXMLSerializeContext& context)
+{
+    RETURN_IF_FAILED(context.NewDocument());
+    m_scenes.m_currentScene = m_firstViewScene.index;
+    CXMLSerializeContext configuration = context.Child(L"configuration");
+    return configuration.ExchangeObject(m_scenes) ? S_OK : E_FAIL;
+}
+
+HRESULT CCorvixMavrenDlg::BuildPresentationXml()
+{
+    CXMLSerializeContext context(0, int(m_presentationFormat));
+    if (SUCCEEDED(BuildPresentationDocument(context))) m_settings.m_placements = context.GetDocumentXml();
+    return S_OK;
+}
+
 HRESULT CCorvixMavrenDlg::WritePresentation(const wchar_t* fileName)
 {
     if (!fileName) return E_POINTER;
     CXMLSerializeContext context(0, int(m_presentationFormat));
-    const HRESULT created = context.NewDocument();
-    if (FAILED(created)) return created;
-    m_scenes.m_currentScene = m_firstViewScene.index;
-    CXMLSerializeContext configuration = context.Child(L"configuration");
-    if (!configuration.ExchangeObject(m_scenes)) {
+    if (FAILED(BuildPresentationDocument(context))) {
         LogPrintf(L"The presentation could not be written completely; %s was left as it was", fileName);
         return E_FAIL;
     }

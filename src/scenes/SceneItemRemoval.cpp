@@ -45,6 +45,7 @@ void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
 
     item->Deactivate();
     item->BindOwnerFromSource(GetHoldingScene());
+    if (m_owner) m_owner->m_scenes.RemoveNestedScenesOf(*item);
     if (item->GetSource()) connection_seams::ApplyVolume(*item->GetSource());
     FireRemovedFromScene(*item, m_id);
 }

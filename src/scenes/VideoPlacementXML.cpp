@@ -29,6 +29,13 @@ void AddOnce(std::vector<CVideoPlaceConfig*>& scenes, CVideoPlaceConfig* scene)
     if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) scenes.push_back(scene);
 }
 
+// The scene a group item shows; null for any other item.
+CVideoPlaceConfig* NestedSceneOfGroup(const CVideoItem& item)
+{
+    const CVideoSource* source = item.GetSource();
+    return source && source->m_type == kSourceNestedScene ? source->m_nestedScene.Get() : nullptr;
+}
+
 } // namespace
 
 const wchar_t* SceneKey::TypeWord() const
@@ -221,6 +228,58 @@ void CVideoPlacementXML::AddNestedScene(CVideoPlaceConfig* scene)
 void CVideoPlacementXML::RemoveNestedScene(CVideoPlaceConfig* scene)
 {
     m_nestedScenes.remove_if([scene](const ComPtr<CVideoPlaceConfig>& entry) { return entry.Get() == scene; });
+}
+
+CVideoPlaceConfigList CVideoPlacementXML::WalkSceneTree(const CVideoPlaceConfigList& roots, const SceneTreeVisitor& visit)
+{
+    std::vector<ComPtr<CVideoPlaceConfig>> pending;
+    std::set<const CVideoPlaceConfig*> seen;
+    for (const ComPtr<CVideoPlaceConfig>& root : roots)
+        if (root && seen.insert(root.Get()).second) pending.push_back(root);
+    CVideoPlaceConfigList nested;
+    for (size_t index = 0; index < pending.size(); ++index) {
+        const ComPtr<CVideoPlaceConfig> scene = pending[index];
+        if (visit) visit(*scene);
+        for (const ComPtr<CVideoItem>& item : scene->m_items) {
+            CVideoPlaceConfig* inner = NestedSceneOfGroup(*item);
+            if (!inner || !seen.insert(inner).second) continue;
+            pending.emplace_back(inner);
+            nested.emplace_back(inner);
+        }
+    }
+    return nested;
+}
+
+bool CVideoPlacementXML::SceneHolds(CVideoPlaceConfig& container, const CVideoPlaceConfig* scene)
+{
+    if (&container == scene) return true;
+    const CVideoPlaceConfigList inner = WalkSceneTree({ComPtr<CVideoPlaceConfig>(&container)});
+    return std::any_of(inner.begin(), inner.end(), [scene](const ComPtr<CVideoPlaceConfig>& s) { return s.Get() == scene; });
+}
+
+void CVideoPlacementXML::AddNestedScenesOf(CVideoItem& group)
+{
+    CVideoPlaceConfig* nested = NestedSceneOfGroup(group);
+    if (!nested) return;
+    AddNestedScene(nested);
+    for (const ComPtr<CVideoPlaceConfig>& inner : WalkSceneTree({ComPtr<CVideoPlaceConfig>(nested)}))
+        AddNestedScene(inner.Get());
+}
+
+void CVideoPlacementXML::RemoveNestedScenesOf(CVideoItem& group)
+{
+    CVideoPlaceConfig* nested = NestedSceneOfGroup(group);
+    if (!nested) return;
+    CVideoPlaceConfigList gone = WalkSceneTree({ComPtr<CVideoPlaceConfig>(nested)});
+    gone.emplace_front(nested);
+    CVideoPlaceConfigList shown(m_scenes);
+    for (const auto& [id, scene] : m_keyedScenes) shown.push_back(scene);
+    const CVideoPlaceConfigList live = WalkSceneTree(shown);
+    for (const ComPtr<CVideoPlaceConfig>& scene : gone) {
+        const bool stays =
+            std::any_of(live.begin(), live.end(), [&](const ComPtr<CVideoPlaceConfig>& s) { return s.Get() == scene.Get(); });
+        if (!stays) RemoveNestedScene(scene.Get());
+    }
 }
 
 int32_t CVideoPlacementXML::SceneLimit() const

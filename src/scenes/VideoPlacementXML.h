@@ -71,6 +71,20 @@ public:
     void RemoveItem(CVideoItem* item);
     void AddNestedScene(CVideoPlaceConfig* scene);
     void RemoveNestedScene(CVideoPlaceConfig* scene);
+    // Lists the scene of a group item and, at any depth, those of the groups inside it.
+    void AddNestedScenesOf(CVideoItem& group);
+    // Unlists the scene of a group item that left its scene, and those of the groups
+    // inside it, unless a user or keyed scene still shows them.
+    void RemoveNestedScenesOf(CVideoItem& group);
+
+    // Visits the scenes of 'roots', then, at any depth, the scenes of the groups in
+    // the scenes visited, each scene once. A scene's groups are looked at after its
+    // visit, so a visit may change which sources its items show. Answers the groups'
+    // scenes, outer before inner; every scene is held while the walk lasts.
+    using SceneTreeVisitor = std::function<void(CVideoPlaceConfig& scene)>;
+    static CVideoPlaceConfigList WalkSceneTree(const CVideoPlaceConfigList& roots, const SceneTreeVisitor& visit = nullptr);
+    // True when 'scene' is 'container' or lies in one of its groups, at any depth.
+    static bool SceneHolds(CVideoPlaceConfig& container, const CVideoPlaceConfig* scene);
 
     // True for keyed and nested ids, and for user ids within "scenemaxcount".
     bool IsSceneIdWithinLimit(const wchar_t* id);

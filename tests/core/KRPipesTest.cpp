@@ -1,7 +1,9 @@
 #include "common/Test.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/LogCapture.h"
@@ -490,6 +492,102 @@ TEST(KRPipesConn, ConnectFailsOnAMissingOrBusyPipe)
     UniqueHandle first = OpenRawClient(name);
     ASSERT_TRUE(first.IsValid());
     EXPECT_EQ(client->Connect(name, 0, 0), E_FAIL);
+}
+
+// Counts what it receives; each message costs a millisecond, so a peer that writes
+// without pause keeps the pipe full.
+class CSlowConn : public CKRPipesConn {
+public:
+    CSlowConn() : CKRPipesConn(TRUE) {}
+    HRESULT OnMessage(const wchar_t*, const BYTE*, DWORD) override
+    {
+        ++m_messages;
+        Sleep(1);
+        return 0;
+    }
+    std::atomic<long> m_messages{0};
+};
+
+TEST(KRPipesConn, CloseReturnsWhileThePeerKeepsThePipeFull)
+{
+    ComPtr<CSlowConn> client(new CSlowConn());
+    const CString name = UniquePipeName();
+    UniqueHandle server(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0,
+                                         nullptr));
+    ASSERT_TRUE(server.IsValid());
+    ASSERT_EQ(client->Connect(name, kWaitMs, 0), S_OK);
+    ConnectNamedPipe(server.Get(), nullptr);
+
+    std::string batch;
+    for (int i = 0; i < 256; ++i) batch += Frame(MessageBody(kPipeTagMessage, L"tick"));
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        // Bounded: it ends when asked, when the link goes, or after a minute.
+        const DWORD start = GetTickCount();
+        DWORD written = 0;
+        while (!stop && GetTickCount() - start < 60000 &&
+               WriteFile(server.Get(), batch.data(), DWORD(batch.size()), &written, nullptr)) {
+        }
+    });
+    ASSERT_TRUE(WaitUntil([&] { return client->m_messages > 50; }));
+
+    // A guard against a hang, not a speed check.
+    std::atomic<bool> returned{false};
+    std::thread closer([&] {
+        client->Close(0);
+        returned = true;
+    });
+    const bool closed = WaitUntil([&] { return returned.load(); }, 10000);
+    stop = true;
+    closer.join();
+    writer.join();
+    EXPECT_TRUE(closed) << "Close waited for the peer to stop writing";
+}
+
+// Counts the handler calls that arrive once its destructor has begun.
+class CDyingConn : public CKRPipesConn {
+public:
+    CDyingConn(HANDLE peer, std::atomic<int>& late) : CKRPipesConn(TRUE), m_peer(peer), m_late(late) {}
+    ~CDyingConn() override
+    {
+        m_dying = true;
+        // The peer goes on talking while this part of the object goes.
+        const std::string frame = Frame(MessageBody(kPipeTagMessage, L"late"));
+        DWORD written = 0;
+        WriteFile(m_peer, frame.data(), DWORD(frame.size()), &written, nullptr);
+        Sleep(300);
+    }
+    HRESULT OnMessage(const wchar_t*, const BYTE*, DWORD) override
+    {
+        Note();
+        return 0;
+    }
+    void OnDisconnected() override { Note(); }
+    void OnThreadEnd() override { Note(); }
+
+private:
+    void Note()
+    {
+        if (m_dying) ++m_late;
+    }
+    HANDLE m_peer;
+    std::atomic<int>& m_late;
+    std::atomic<bool> m_dying{false};
+};
+
+TEST(KRPipesConn, NoHandlerRunsOnceTheConnectionIsBeingDestroyed)
+{
+    std::atomic<int> late{0};
+    const CString name = UniquePipeName();
+    UniqueHandle server(CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(server.IsValid());
+    ComPtr<CDyingConn> client(new CDyingConn(server.Get(), late));
+    ASSERT_EQ(client->Connect(name, kWaitMs, 0), S_OK);
+    ConnectNamedPipe(server.Get(), nullptr);
+    const LONG objectsBefore = CUnknown::ObjectCount();
+    client.Reset();
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(CUnknown::ObjectCount(), objectsBefore - 1) << "the last reference took the connection";
 }
 
 } // namespace

@@ -129,4 +129,49 @@ TEST(KeyValueNode, LooksUpAndCreatesByPath)
     EXPECT_EQ(text, L"r={x=1,x=12abc{y=-3},z=none,w=,w=,w={deep=v}}");
 }
 
+// "n=v{" 'levels' times, a leaf, and the closing braces.
+CString NestedText(int levels)
+{
+    CString text;
+    for (int level = 0; level < levels; ++level) text += L"n=v{";
+    text += L"n=v";
+    for (int level = 0; level < levels; ++level) text += L"}";
+    return text;
+}
+
+int Depth(const CKeyValueNode& node)
+{
+    int depth = 0;
+    for (const CKeyValueNode* at = &node; !at->m_children.empty(); at = &at->m_children.front()) ++depth;
+    return depth;
+}
+
+TEST(KeyValueNode, NestingDeeperThanTheLimitIsRefusedWithNothingBuilt)
+{
+    struct Case { int levels; HRESULT result; int depth; };
+    const Case cases[] = {
+        {kKeyValueMaxDepth, S_OK, kKeyValueMaxDepth},
+        {kKeyValueMaxDepth + 1, E_INVALIDARG, 0},
+        {20000, E_INVALIDARG, 0},  // would have overflowed the stack
+    };
+    for (const Case& c : cases) {
+        const CString text = NestedText(c.levels);
+        CKeyValueNode node;
+        node.m_name = L"before";
+        int position = 0;
+        EXPECT_EQ(node.Parse(text, position), c.result) << c.levels;
+        EXPECT_EQ(Depth(node), c.depth) << c.levels;
+        if (FAILED(c.result)) EXPECT_TRUE(node.m_name.IsEmpty()) << c.levels;
+        else EXPECT_EQ(position, text.GetLength());
+    }
+    // Siblings do not add depth.
+    CString wide = L"r=v{";
+    for (int i = 0; i < 1000; ++i) wide += L"a=b{c=d},";
+    wide += L"z=y}";
+    CKeyValueNode node;
+    int position = 0;
+    ASSERT_EQ(node.Parse(wide, position), S_OK);
+    EXPECT_EQ(node.m_children.size(), 1001u);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
 #include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -213,6 +214,102 @@ TEST(Presentation, FailedSaveKeepsTheOldFileAndAnswersAnError)
     EXPECT_EQ(ReadFileBytes(target), "old presentation");
     EXPECT_NE(log.Text().find(L"could not be saved"), std::wstring::npos);
     RemoveDirectoryW(target + L".saving");
+}
+
+constexpr wchar_t kSharedGroup[] = L"data\\shared-group.MPres";
+
+CVideoPlaceConfig* NestedScene(const CVideoItem* group) { return group->GetSource()->m_nestedScene.Get(); }
+
+std::vector<CVideoPlaceConfig*> NestedScenes(const CCorvixMavrenDlg& dlg)
+{
+    std::vector<CVideoPlaceConfig*> scenes;
+    for (const auto& scene : dlg.m_scenes.m_nestedScenes) scenes.push_back(scene.Get());
+    return scenes;
+}
+
+CVideoItem* FindItem(const CCorvixMavrenDlg& dlg, const wchar_t* id)
+{
+    GUID guid = GUID_NULL;
+    IIDFromString(id, &guid);
+    ComPtr<CVideoItem> item;
+    dlg.FindItemByGuid(item, guid);
+    return item.Get();
+}
+
+TEST(PresentationGroups, OneGroupShownInTwoScenesLoadsAsOneSource)
+{
+    // The program's own save writes the group's scene once for each item that shows it.
+    CCorvixMavrenDlg dlg;
+    ASSERT_EQ(dlg.LoadPresentation(kSharedGroup), S_OK);
+    const auto scenes = Scenes(dlg);
+    ASSERT_EQ(scenes.size(), 2u);
+    CVideoItem* wide = Items(scenes[0])[0];
+    CVideoItem* close = Items(scenes[1])[0];
+    ASSERT_EQ(wide->GetSource(), close->GetSource());
+    EXPECT_EQ(wide->GetSource()->m_itemList, (std::vector<CVideoItem*>{wide, close}));
+    CVideoPlaceConfig* nested = NestedScene(wide);
+    ASSERT_EQ(Items(nested).size(), 1u);
+    EXPECT_EQ(NestedScenes(dlg), std::vector<CVideoPlaceConfig*>{nested});
+    EXPECT_EQ(FindItem(dlg, L"{6A17E000-0000-0000-0000-000000000011}"), Items(nested)[0]);
+}
+
+TEST(PresentationGroups, AGroupThatHoldsItsOwnSourceGetsASecondSource)
+{
+    CCorvixMavrenDlg dlg;
+    LogCapture log;
+    ASSERT_EQ(dlg.LoadPresentation(L"data\\self-group.MPres"), S_OK);
+    const auto scenes = Scenes(dlg);
+    ASSERT_EQ(scenes.size(), 2u);
+
+    // In the group's own scene, and two groups down.
+    CVideoItem* outer = Items(scenes[0])[0];
+    CVideoItem* inner = Items(NestedScene(outer))[0];
+    CVideoItem* top = Items(scenes[1])[0];
+    CVideoItem* bottom = Items(NestedScene(Items(NestedScene(top))[0]))[0];
+    for (auto [group, member] : {std::pair{outer, inner}, std::pair{top, bottom}}) {
+        EXPECT_NE(member->GetSource(), group->GetSource());
+        EXPECT_NE(member->GetSource()->m_id, group->GetSource()->m_id);
+        EXPECT_EQ(group->GetSource()->m_itemList, std::vector<CVideoItem*>{group});
+    }
+    EXPECT_EQ(Text(outer->GetSource()->m_id), CString(L"{7B50C000-0000-0000-0000-000000000001}"));
+    EXPECT_EQ(Items(NestedScene(inner)).size(), 1u);
+    EXPECT_NE(log.Text().find(L"{7B17E000-0000-0000-0000-000000000002}"), std::wstring::npos) << log.Text();
+    EXPECT_NE(log.Text().find(L"{7B17E000-0000-0000-0000-000000000013}"), std::wstring::npos) << log.Text();
+
+    EXPECT_EQ(NestedScenes(dlg).size(), 5u) << "every group's scene, once";
+    EXPECT_EQ(FindItem(dlg, L"{7B17E000-0000-0000-0000-000000000003}"), Items(NestedScene(inner))[0]);
+}
+
+TEST(PresentationGroups, GroupScenesAreListedWhileTheirGroupsAre)
+{
+    CCorvixMavrenDlg dlg;
+    const wchar_t* innerId = L"{17E40000-0000-0000-0000-00000000000A}";
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
+        CVideoPlaceConfig* nested = NestedScene(Items(Scenes(dlg)[2])[0]);
+        EXPECT_EQ(NestedScenes(dlg), std::vector<CVideoPlaceConfig*>{nested}) << "load " << load;
+        EXPECT_EQ(FindItem(dlg, innerId), Items(nested)[0]);
+    }
+    ASSERT_EQ(dlg.NewPresentation(), S_OK);
+    EXPECT_TRUE(NestedScenes(dlg).empty());
+    EXPECT_EQ(FindItem(dlg, innerId), nullptr);
+
+    CVideoPlaceConfig* scene = Scenes(dlg)[0];
+    ComPtr<CVideoItem> group;
+    ASSERT_EQ(scene->AddItem(ItemAddParams(), L"", L"Group", kSourceNestedScene, &group), S_OK);
+    EXPECT_EQ(NestedScenes(dlg), std::vector<CVideoPlaceConfig*>{NestedScene(group)});
+    scene->RemoveItem(group.Get());
+    EXPECT_TRUE(NestedScenes(dlg).empty());
+
+    // A group shown twice stays listed until its last item goes.
+    ASSERT_EQ(dlg.LoadPresentation(kSharedGroup), S_OK);
+    const auto scenes = Scenes(dlg);
+    const ComPtr<CVideoItem> wide(Items(scenes[0])[0]);
+    const ComPtr<CVideoItem> close(Items(scenes[1])[0]);
+    scenes[0]->RemoveItem(wide.Get());
+    EXPECT_EQ(NestedScenes(dlg), std::vector<CVideoPlaceConfig*>{NestedScene(close)});
+    scenes[1]->RemoveItem(close.Get());
+    EXPECT_TRUE(NestedScenes(dlg).empty());
 }
 
 } // namespace

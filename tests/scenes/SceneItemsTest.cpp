@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/DtdDocuments.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "core/StringHelpers.h"
@@ -110,6 +111,22 @@ TEST_F(SceneItems, RefusesTheHoldingSceneAMissingPathAndAnIdInUse)
     EXPECT_EQ(Scene(1).AddItem(params, L"C:\\b.mp4", nullptr, kSourceMediaFile), E_INVALIDARG);
     EXPECT_TRUE(Scene(1).m_items.empty());
     EXPECT_EQ(Scene(0).AddItem(params, L"<configuration/>", nullptr, 0), E_INVALIDARG);
+}
+
+TEST_F(SceneItems, ItemXmlWithADtdAddsNothing)
+{
+    DtdDocuments hostile;
+    ItemAddParams params;
+    params.insertPosition = -1;
+    const CString item = L"<item name=\"Logo\" item=\"C:\\logo.png\" type=\"4\"/>";
+    for (const DtdDocument& document : hostile.Around(item)) {
+        EXPECT_TRUE(FAILED(Scene(0).AddItem(params, document.text, nullptr, 0))) << document.name;
+    }
+    EXPECT_TRUE(Scene(0).m_items.empty());
+    EXPECT_TRUE(scripts.empty());
+    EXPECT_EQ(hostile.Connections(), 0);
+    // The same item without a DTD is added.
+    EXPECT_EQ(Scene(0).AddItem(params, item, nullptr, 0), S_OK);
 }
 
 TEST_F(SceneItems, TheSameFileTwiceGetsANumberedNameAndASourceOfItsOwn)
@@ -272,7 +289,7 @@ TEST_F(SceneItems, RemovingWaitsForTheCompositionThreadsLock)
     const ComPtr<CVideoItem> item = Add(Scene(0), L"C:\\a.mp4");
     std::atomic<bool> held{false}, released{false};
     std::thread composition([&] {
-        ScopedLock lock(window.m_sceneLock);
+        ScopedLock lock(window.m_videoThread.m_sceneLock);
         held = true;
         Sleep(100);
         released = true;

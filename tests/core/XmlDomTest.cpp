@@ -1,0 +1,162 @@
+// Every document the XML classes make refuses DTDs and reaches nothing outside;
+// files are read and written under their literal names and saves reach the disk
+// before they replace the old file.
+#include "common/Test.h"
+
+#include <windows.h>
+
+#include "common/DtdDocuments.h"
+#include "common/TestFiles.h"
+#include "core/KRXMLParser.h"
+#include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
+#include "core/XmlDom.h"
+#include "platform/BStr.h"
+#include "platform/Handles.h"
+#include "platform/Variant.h"
+
+namespace {
+
+CString ParserXml(CKRXMLParser2& xml)
+{
+    CString text;
+    xml.GetXml(text);
+    return text.Trim();
+}
+
+TEST(XmlDom, DocumentsWithADtdAreRefusedAndReachNothing)
+{
+    DtdDocuments hostile;
+    ScratchFolder folder;
+    const CString file = folder.File(L"hostile.xml");
+    for (const DtdDocument& document : hostile.Around(L"<configuration name=\"&e;\"><a>&e;</a></configuration>")) {
+        SCOPED_TRACE(document.name);
+
+        CKRXMLParser2 parser;
+        EXPECT_EQ(parser.LoadXml(document.text), E_INVALIDARG);
+        EXPECT_EQ(ParserXml(parser), L"");
+
+        ASSERT_EQ(parser.CreateNew(L"root"), S_OK);
+        EXPECT_EQ(parser.AppendXml(L"into", document.text), E_INVALIDARG);
+        EXPECT_EQ(parser.GetCount(L"into\\configuration"), 0u);
+        EXPECT_FALSE(DtdDocuments::Leaks(ParserXml(parser)));
+
+        CXMLSerializeContext context(1, 0);
+        EXPECT_FALSE(context.Load(document.text, false));
+        EXPECT_FALSE(DtdDocuments::Leaks(context.GetDocumentXml()));
+
+        // The same documents as files, in UTF-8.
+        WriteFileBytes(file, ToUtf8(document.text));
+        EXPECT_EQ(parser.Parser().Load(file, TRUE), E_ACCESSDENIED);
+        EXPECT_EQ(ParserXml(parser), L"");
+        CXMLSerializeContext fromFile(1, 0);
+        EXPECT_FALSE(fromFile.Load(file, true));
+        EXPECT_FALSE(DtdDocuments::Leaks(fromFile.GetDocumentXml()));
+    }
+    EXPECT_EQ(hostile.Connections(), 0);
+
+    // The same document without its DTD is fine.
+    CKRXMLParser2 parser;
+    EXPECT_EQ(parser.LoadXml(L"<configuration name=\"plain\"/>"), S_OK);
+    EXPECT_EQ(parser.GetAttributeValue(L"name"), L"plain");
+}
+
+// Reads back the properties that keep a document from reaching out. Wine's
+// MSXML takes "ProhibitDTD" but neither keeps nor answers it; where it answers,
+// it must be set.
+void ExpectLockedDown(IXMLDOMDocument* document)
+{
+    ASSERT_NE(document, nullptr);
+    ComPtr<IXMLDOMDocument2> document2;
+    ASSERT_EQ(ComPtr<IXMLDOMDocument>(document).As(document2), S_OK);
+    VARIANT_BOOL resolve = VARIANT_TRUE, validate = VARIANT_TRUE, async = VARIANT_TRUE;
+    EXPECT_EQ(document2->get_resolveExternals(&resolve), S_OK);
+    EXPECT_EQ(resolve, VARIANT_FALSE);
+    EXPECT_EQ(document2->get_validateOnParse(&validate), S_OK);
+    EXPECT_EQ(validate, VARIANT_FALSE);
+    EXPECT_EQ(document2->get_async(&async), S_OK);
+    EXPECT_EQ(async, VARIANT_FALSE);
+    Variant prohibit;
+    if (SUCCEEDED(document2->getProperty(BStr(L"ProhibitDTD"), prohibit.Put()))) {
+        EXPECT_EQ(prohibit.vt, VT_BOOL);
+        EXPECT_EQ(prohibit.boolVal, VARIANT_TRUE);
+    }
+}
+
+TEST(XmlDom, EveryDocumentFactorySetsTheProperties)
+{
+    for (const CLSID& clsid : {kClsidFreeThreadedDomDocument30, kClsidDomDocument30}) {
+        ComPtr<IXMLDOMDocument> document;
+        ASSERT_EQ(CreateDomDocument(clsid, document), S_OK);
+        ExpectLockedDown(document.Get());
+    }
+
+    CKRXMLParser2 parser;
+    ASSERT_EQ(parser.CreateNew(L"configuration"), S_OK);
+    ExpectLockedDown(parser.Parser().GetDocument());
+    ASSERT_EQ(parser.LoadXml(L"<configuration/>"), S_OK);
+    ExpectLockedDown(parser.Parser().GetDocument());
+
+    CXMLSerializeContext saving(0, 0);
+    ASSERT_EQ(saving.NewDocument(), S_OK);
+    ExpectLockedDown(saving.GetDocument());
+    CXMLSerializeContext loading(1, 0);
+    ASSERT_TRUE(loading.Load(L"<configuration/>", false));
+    ExpectLockedDown(loading.GetDocument());
+}
+
+TEST(XmlDom, FileNamesAreTakenLiterally)
+{
+    ScratchFolder folder;
+    CKRXMLParser2 xml;
+    ASSERT_EQ(xml.CreateNew(L"configuration"), S_OK);
+    ASSERT_EQ(xml.SetAttribute(L"scene\\name", L"Show"), S_OK);
+    const CString escaped = folder.File(L"show%20final.xml");
+    ASSERT_EQ(xml.Parser().Save(escaped), S_OK);
+    EXPECT_NE(GetFileAttributesW(escaped), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(folder.File(L"show final.xml")), INVALID_FILE_ATTRIBUTES);
+
+    CKRXMLParser2 loaded;
+    ASSERT_EQ(loaded.Parser().Load(escaped, TRUE), S_OK);
+    EXPECT_EQ(loaded.GetAttributeValue(L"scene\\name"), L"Show");
+
+    // A name with a blank is not reached through its escaped form either.
+    ASSERT_TRUE(MoveFileW(escaped, folder.File(L"show final.xml")));
+    EXPECT_EQ(loaded.Parser().Load(escaped, TRUE), E_ACCESSDENIED);
+    EXPECT_EQ(loaded.Parser().Load(folder.File(L"show final.xml"), TRUE), S_OK);
+}
+
+TEST(XmlDom, ASaveKeepsTheTargetsAttributesAndAFailedOneKeepsTheOldFile)
+{
+    ScratchFolder folder;
+    const CString target = folder.File(L"settings.config");
+    WriteFileBytes(target, "<configuration old=\"1\"/>");
+    ASSERT_TRUE(SetFileAttributesW(target, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+
+    CKRXMLParser2 xml;
+    ASSERT_EQ(xml.CreateNew(L"configuration"), S_OK);
+    ASSERT_EQ(xml.SetAttribute(L"new", L"1"), S_OK);
+    ASSERT_EQ(xml.Parser().Save(target), S_OK);
+    EXPECT_EQ(GetFileAttributesW(target) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+              DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_NE(ReadFileBytes(target).find("new=\"1\""), std::string::npos);
+
+    // A target that someone holds open without sharing cannot be replaced.
+    const std::string before = ReadFileBytes(target);
+    ASSERT_EQ(xml.SetAttribute(L"newer", L"1"), S_OK);
+    {
+        UniqueHandle held(CreateFileW(target, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(FAILED(xml.Parser().Save(target)));
+    }
+    EXPECT_EQ(ReadFileBytes(target), before);
+    EXPECT_EQ(GetFileAttributesW(target + L".saving"), INVALID_FILE_ATTRIBUTES);
+
+    // A new file is simply moved into place.
+    const CString fresh = folder.File(L"fresh.config");
+    ASSERT_EQ(xml.Parser().Save(fresh), S_OK);
+    EXPECT_NE(ReadFileBytes(fresh).find("newer=\"1\""), std::string::npos);
+    EXPECT_EQ(GetFileAttributesW(fresh) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
+} // namespace
