@@ -6,7 +6,7 @@ const wchar_t kDefaultPresentation[] =
     L"<configuration><placement name=\"Scene 1\"/><placement name=\"Scene 2\"/><placement name=\"Scene 3\"/>"
     L"<placement name=\"Scene 4\"/></configuration>";
 
-CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent) : CDialog(kTemplateId, parent)
+CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent) : CDialog(kTemplateId, parent), CUIEventHandler(this)
 {
     // Items that leave their scene go to the holding scene, which takes nothing else.
     if (SUCCEEDED(m_scenes.CreateScene(m_scenes.m_holdingScene))) m_scenes.m_holdingScene->m_holding = true;
@@ -41,4 +41,20 @@ void CCorvixMavrenDlg::SyncSceneSelection()
             }
         }
     }
+}
+
+LRESULT CCorvixMavrenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CUIEventHandler::kMessage)
+        while (RunNextEvent()) {
+        }
+    else if (message == CAppEventQueue::kQueuedMessage)
+        m_appEvents.Drain();
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CCorvixMavrenDlg::OnInitDialog()
+{
+    m_appEvents.SetWindow(m_hWnd);
+    return CDialog::OnInitDialog();
 }

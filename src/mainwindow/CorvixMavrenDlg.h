@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "html/UIEvent.h"
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/AppEventQueue.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
@@ -16,6 +17,7 @@
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
+#include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoPlacementXML.h"
 
 class CVideoItem;
@@ -23,7 +25,9 @@ class CKRXMLParser;
 class CVideoSource;
 class CVideoSourcePlace;
 
-class CCorvixMavrenDlg : public CDialog {
+// The UI event queue (message 0x411) carries work from any thread to the
+// window's own; the event-handler base holds the pages' subscriptions.
+class CCorvixMavrenDlg : public CDialog, public CUIEventHandler, public CCorvixMavrenEventHandlers {
 public:
     static constexpr UINT kTemplateId = 102;
 
@@ -68,19 +72,9 @@ public:
     CString GetLocalPagesFolder() const;
     // The folder of the program's executable, without a trailing backslash.
     static CString GetProgramFolder();
-    // Hands an item to the UI thread (an event of type 12; null carries no item)
-    // and wakes it with one WM_USER+18 until it drains the queue. Any thread; 0.
+    // Makes the item the automation object's current one (null: none) through the
+    // automation event queue, in order with the other events. Any thread; 0.
     int QueueItemUiEvent(CVideoItem* item);
-
-    struct UiEvent {
-        int32_t type = 0;
-        ComPtr<IUnknown> item;
-    };
-    // UI thread: the queued events, oldest first; the next event posts again.
-    std::list<UiEvent> DrainUiEvents();
-
-    static constexpr UINT kItemUiEventMessage = WM_USER + 18;
-    static constexpr int32_t kItemUiEventType = 12;
 
     std::vector<ComPtr<CCorvixMavrenView>> m_views;  // index order; [0] is the primary view
     CString m_resPath;                                // "respath"
@@ -89,13 +83,6 @@ public:
     std::map<CString, CString> m_htmlUrls;            // "htmlurl:" key -> base address
     std::map<CString, CString> m_htmlParams;          // "htmlparams:" key -> window parameters
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects
-    struct UiEventQueue {
-        CriticalSection lock;
-        bool enabled = false;
-        std::list<UiEvent> events;
-        bool postPending = false;
-        HWND window = nullptr;
-    } m_uiEvents;
 
     // ---- What the items' render objects use of the main window ----
     // The render engine items and sources create their objects with; the
@@ -109,7 +96,7 @@ public:
     // key repeats an earlier view's shows no scene.
     void SyncSceneSelection();
 
-    CAppEventQueue m_appEvents;
+    CAppEventQueue m_appEvents{this};
     // Items in a preset transition; the composition thread advances them.
     std::list<ComPtr<CVideoItem>> m_animatingItems;
     std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
@@ -169,11 +156,6 @@ public:
     void SyncReplaySources(const CString& outputName);
     // The distinct sources of any scene's items that show the output's picture.
     std::vector<ComPtr<CVideoSource>> FindReplaySources(const CString& outputName);
-    // Queues an event for the UI thread (a new reference) and wakes the window;
-    // E_POINTER for none.
-    HRESULT PostDialogEvent(CCorvixMavrenDlgUIEvent* event);
-    // UI thread: runs the queued events, oldest first.
-    void RunDialogEvents();
     // Kind 1 opens an HTML dialog on the event's page for its item: modal unless
     // the auto flag asks for a modeless one. Lets the item go; 0.
     int OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event);
@@ -182,9 +164,6 @@ public:
     void GetPasteText(CString& text);
     HRESULT SetClipboardSourceText(const CString& text);
 
-    static constexpr UINT kDialogEventMessage = WM_USER + 19;
-    CriticalSection m_dialogEventLock;  // guards m_dialogEvents
-    std::list<ComPtr<CCorvixMavrenDlgUIEvent>> m_dialogEvents;
     int32_t m_visibilityTransitions = 1;  // items animate their show/hide effects
     int32_t m_soundUpdate = 0;         // "experimental:sndupdate"
     // ---- end of what the properties use ----
@@ -201,6 +180,34 @@ public:
     int32_t m_captureMouseClicks = 1;  // "mouseclicks"
     bool m_preloadPending = false;     // a shared source still has to start
     // ---- end of adding and removing items ----
+
+    // ---- Window procedure: the UI event queue and the automation event queue ----
+protected:
+    // Runs the queued UI events (0x411) and drains the automation events (0x412)
+    // before the dialog's own handling.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The automation event queue learns the window.
+    BOOL OnInitDialog() override;
+
+public:
+    // ---- Notifications and the modeless state (MainDlgNotifications.cpp) ----
+    // Nesting count of modal dialogs: the first disable fires OnEvent
+    // "EnableModeless" "0" to the automation object, the enable that undoes the
+    // last one "1", at once on the calling thread. Any thread.
+    void EnableHtmlModeless(BOOL enable);
+    volatile LONG m_modelessCount = 0;  // 0 while no modal dialog runs, below 0 while one does
+};
+
+// Switches the main window's modeless state off while it lives (no dialog: nothing).
+class CModelessGuard {
+public:
+    explicit CModelessGuard(CCorvixMavrenDlg* dialog);
+    ~CModelessGuard();
+    CModelessGuard(const CModelessGuard&) = delete;
+    CModelessGuard& operator=(const CModelessGuard&) = delete;
+
+private:
+    CCorvixMavrenDlg* m_dialog;
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

@@ -1,5 +1,5 @@
-// The main window's views, the resolver of its local pages and the queue that
-// hands items to the UI thread.
+// The main window's views, the resolver of its local pages and the item it
+// hands to automation clients.
 #include <windows.h>
 
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -108,21 +108,6 @@ void CCorvixMavrenDlg::OpenHtmlWindow(CString& page, const wchar_t* key, const w
 
 int CCorvixMavrenDlg::QueueItemUiEvent(CVideoItem* item)
 {
-    ScopedLock hold(m_uiEvents.lock);
-    if (!m_uiEvents.enabled) return 0;
-    UiEvent event;
-    event.type = kItemUiEventType;
-    event.item = static_cast<IUnknown*>(item);
-    m_uiEvents.events.push_back(std::move(event));
-    if (!m_uiEvents.postPending && m_uiEvents.window &&
-        ::PostMessageW(m_uiEvents.window, kItemUiEventMessage, 0, 0))
-        m_uiEvents.postPending = true;
+    m_appEvents.QueueVideoItem(static_cast<IUnknown*>(item));
     return 0;
-}
-
-std::list<CCorvixMavrenDlg::UiEvent> CCorvixMavrenDlg::DrainUiEvents()
-{
-    ScopedLock hold(m_uiEvents.lock);
-    m_uiEvents.postPending = false;
-    return std::exchange(m_uiEvents.events, {});
 }

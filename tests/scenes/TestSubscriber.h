@@ -1,7 +1,11 @@
 // A page host for event tests: it offers a stand-in browser as its page (or none)
-// and can be marked closed.
+// and can be marked closed. Tests that use it derive from StandinTest.
 #pragma once
 
+#include <cwchar>
+#include <vector>
+
+#include "common/StandinAccess.h"
 #include "interfaces/BrowserHost.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -35,4 +39,42 @@ public:
 
 private:
     CriticalSection m_lock;
+};
+
+// A page subscribed, in its top frame, to a window's application events (the
+// empty event name): the statements it ran, in order, as its stand-in browser
+// journalled them.
+class CPageListener {
+public:
+    explicit CPageListener(CCorvixMavrenEventHandlers& events) : m_page(new CTestSubscriber(true))
+    {
+        events.AddEventHandler(m_page, BStr(L"top"), L"");
+    }
+
+    std::vector<CString> Scripts() const
+    {
+        static constexpr wchar_t kPrefix[] = L"ExecuteScriptInFrame(";
+        static constexpr wchar_t kSuffix[] = L", top)";
+        const int prefix = int(wcslen(kPrefix)), suffix = int(wcslen(kSuffix));
+        std::vector<CString> scripts;
+        for (const CString& line : JournalOf(ControlOf(m_page->m_page)))
+            if (line.Find(kPrefix) == 0 && line.GetLength() >= prefix + suffix)
+                scripts.push_back(line.Mid(prefix, line.GetLength() - prefix - suffix));
+        return scripts;
+    }
+    // Scripts that contain 'part'.
+    std::vector<CString> Scripts(const wchar_t* part) const
+    {
+        std::vector<CString> matching;
+        for (const CString& script : Scripts())
+            if (script.Find(part) >= 0) matching.push_back(script);
+        return matching;
+    }
+    void Clear()
+    {
+        if (auto control = ControlOf(m_page->m_page)) control->ClearJournal();
+    }
+
+private:
+    ComPtr<CTestSubscriber> m_page;
 };

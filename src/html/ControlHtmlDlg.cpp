@@ -1,0 +1,49 @@
+#include "html/ControlHtmlDlg.h"
+
+HRESULT CControlHtmlDlg::CHtmlUIEvent::Create(ComPtr<CHtmlUIEvent>& event)
+{
+    return CreateInto(event);
+}
+
+HRESULT CControlHtmlDlg::CHtmlUIEvent::Execute()
+{
+    return m_dialog ? m_dialog->ExecuteUIEvent(this) : E_UNEXPECTED;
+}
+
+CControlHtmlDlg::CControlHtmlDlg(CWnd* parent) : CDialog(kTemplateId, parent), CUIEventHandler(this) {}
+
+CControlHtmlDlg::~CControlHtmlDlg()
+{
+    m_destroyed = 1;
+}
+
+HRESULT CControlHtmlDlg::PostUIEvent(CHtmlUIEvent* event)
+{
+    if (m_destroyed) return E_FAIL;
+    if (event) event->m_dialog = this;
+    return PostEvent(event);
+}
+
+HRESULT CControlHtmlDlg::SendUIEvent(CHtmlUIEvent* event)
+{
+    if (m_destroyed) return E_FAIL;
+    if (event) event->m_dialog = this;
+    return SendEvent(event);
+}
+
+HRESULT CControlHtmlDlg::ExecuteUIEvent(CHtmlUIEvent*)
+{
+    return E_NOTIMPL;  // the page functions come with the dialog's script interface
+}
+
+LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CUIEventHandler::kMessage) {
+        // Events left behind by a close sequence run on a later message.
+        while (!m_stopDraining && RunNextEvent()) {
+        }
+        m_stopDraining = 0;
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
