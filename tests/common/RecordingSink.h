@@ -16,6 +16,7 @@ public:
         DISPID dispid;
         bool conventional;                // IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, no named arguments
         std::vector<Variant> arguments;   // as given: the last declared argument first
+        std::vector<bool> nullTexts;      // per argument: a text given as a null BSTR
     };
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
@@ -42,9 +43,12 @@ public:
     {
         Call call{dispid, iid == IID_NULL && locale == LOCALE_USER_DEFAULT && flags == DISPATCH_METHOD &&
                               parameters && parameters->cNamedArgs == 0 && result && !exception && !argumentError,
-                  {}};
-        for (UINT index = 0; parameters && index < parameters->cArgs; ++index)
-            call.arguments.emplace_back(parameters->rgvarg[index]);
+                  {}, {}};
+        for (UINT index = 0; parameters && index < parameters->cArgs; ++index) {
+            const VARIANT& argument = parameters->rgvarg[index];
+            call.arguments.emplace_back(argument);
+            call.nullTexts.push_back(argument.vt == VT_BSTR && !argument.bstrVal);
+        }
         calls.push_back(std::move(call));
         if (onInvoke) onInvoke();
         return m_answer;
