@@ -1,5 +1,7 @@
 #include "html/ControlHtmlDlg.h"
 
+#include "scenes/VideoItem.h"
+
 HRESULT CControlHtmlDlg::CHtmlUIEvent::Create(ComPtr<CHtmlUIEvent>& event)
 {
     return CreateInto(event);
@@ -10,11 +12,25 @@ HRESULT CControlHtmlDlg::CHtmlUIEvent::Execute()
     return m_dialog ? m_dialog->ExecuteUIEvent(this) : E_UNEXPECTED;
 }
 
-CControlHtmlDlg::CControlHtmlDlg(CWnd* parent) : CDialog(kTemplateId, parent), CUIEventHandler(this) {}
+CControlHtmlDlg::CControlHtmlDlg(CWnd* parent, CCorvixMavrenDlg* owner)
+    : CDialog(kTemplateId, parent), CUIEventHandler(this), m_owner(owner)
+{
+}
 
 CControlHtmlDlg::~CControlHtmlDlg()
 {
     m_destroyed = 1;
+    if (m_hWnd) DestroyWindow();
+}
+
+HRESULT CControlHtmlDlg::Navigate(DWORD)
+{
+    return m_hWnd ? S_OK : E_UNEXPECTED;
+}
+
+void CControlHtmlDlg::DetachItems()
+{
+    for (ComPtr<CVideoItem>& item : m_items) item.Reset();
 }
 
 HRESULT CControlHtmlDlg::PostUIEvent(CHtmlUIEvent* event)

@@ -1,6 +1,7 @@
-// CControlHtmlDlg: a dialog that hosts one page. This is the part that carries
-// the page's calls to the UI thread: the dialog's own UI event queue and the
-// event that holds one queued page call or dialog task.
+// CControlHtmlDlg: a dialog that hosts one HTML page, opened from a page or an
+// item, or hidden behind a script context. It carries its page, its access level,
+// the view it belongs to and two item attach slots, and its own UI event queue
+// with the event that holds one queued page call or dialog task.
 #pragma once
 
 #include <windows.h>
@@ -10,12 +11,19 @@
 #include <memory>
 
 #include "html/UIEvent.h"
+#include "interfaces/CefBrowser.h"
 #include "platform/BStr.h"
+#include "platform/ComPtr.h"
 #include "platform/Dialog.h"
+#include "platform/String.h"
+
+class CCorvixMavrenDlg;
+class CVideoItem;
 
 class CControlHtmlDlg : public CDialog, public CUIEventHandler {
 public:
     static constexpr UINT kTemplateId = 181;
+    static constexpr UINT kFullAccess = 255;
 
     // One call from page script, or another dialog task, to run on the UI thread.
     class CHtmlUIEvent : public CUIEvent {
@@ -42,9 +50,17 @@ public:
         CHtmlUIEvent() : CUIEvent(L"html event") {}
     };
 
-    explicit CControlHtmlDlg(CWnd* parent = nullptr);
+    CControlHtmlDlg(CWnd* parent, CCorvixMavrenDlg* owner);
     ~CControlHtmlDlg() override;
 
+    void SetPage(const CString& page) { m_page = page; }
+    // Loads the page, waiting up to 'waitMs' for it. The page is kept for the
+    // browser that the dialog hosts; without one there is nothing to load yet.
+    HRESULT Navigate(DWORD waitMs);
+    // Lets go of both attached items.
+    void DetachItems();
+
+    // ---- The dialog's UI event queue (message 0x411) ----
     // E_FAIL at once (the event untouched) while the dialog is being destroyed;
     // otherwise the event is given this dialog and queued on its handler.
     HRESULT PostUIEvent(CHtmlUIEvent* event);
@@ -52,6 +68,14 @@ public:
     // Runs one queued page call by its kind.
     virtual HRESULT ExecuteUIEvent(CHtmlUIEvent* event);
 
+    CCorvixMavrenDlg* const m_owner;
+    CString m_page;                   // inline HTML, an address or a path
+    UINT m_accessLevel = kFullAccess; // the page's level on the control surface
+    int32_t m_auto = 0;               // an automatic dialog: modeless, with its own message loop
+    int32_t m_pinned = 0;
+    int32_t m_viewIndex = 0;
+    ComPtr<CVideoItem> m_items[2];    // the attach slots
+    ComPtr<ICefBrowser> m_browser;    // the page's browser; none until the dialog makes one
     std::atomic<int32_t> m_destroyed{0};  // set when destruction begins; read by any thread
     int32_t m_stopDraining = 0;           // set by the close sequence: the drain stops before the next event
 

@@ -25,21 +25,32 @@ constexpr TextStatement kTextStatements[] = {
 
 } // namespace
 
+CString CAppEventQueue::PageStatement(const Args& args, const wchar_t* third)
+{
+    const wchar_t* texts[3] = {args.texts[0], args.texts[1], third};
+    CString escaped[3];
+    for (int index = 0; index < 3; ++index)
+        if (FAILED(EscapeJsString(escaped[index], texts[index]))) return CString();
+    CString statement;
+    if (args.kind == CAppEvent::kNewFile)
+        statement.Format(L"AppOnNewFile('%s', %d, %I64u, '%s');", escaped[0], args.number, args.wideNumber,
+                         escaped[1]);
+    else if (args.kind == CAppEvent::kSoundInputAbort)
+        statement.Format(L"AppOnSoundInputAbort(%u, '%s');", uint32_t(args.number), escaped[0]);
+    for (const TextStatement& text : kTextStatements)
+        if (text.kind == args.kind) statement.Format(text.format, escaped[0], escaped[1], escaped[2]);
+    return statement;
+}
+
 HRESULT CAppEventQueue::Produce(const Args& args)
 {
     return ComBoundary([&] {
         if (IsUiReady()) {
-            CString escaped[3];
-            for (int index = 0; index < 3; ++index) RETURN_IF_FAILED(EscapeJsString(escaped[index], args.texts[index]));
-            CString statement;
-            if (args.kind == CAppEvent::kNewFile)
-                statement.Format(L"AppOnNewFile('%s', %d, %I64u, '%s');", escaped[0], args.number, args.wideNumber,
-                                 escaped[1]);
-            else if (args.kind == CAppEvent::kSoundInputAbort)
-                statement.Format(L"AppOnSoundInputAbort(%u, '%s');", uint32_t(args.number), escaped[0]);
-            for (const TextStatement& text : kTextStatements)
-                if (text.kind == args.kind) statement.Format(text.format, escaped[0], escaped[1], escaped[2]);
-            if (!statement.IsEmpty()) PostUiScript(statement);
+            if (args.secondForLevel)
+                m_pages->FireEventForLevels(
+                    [&](UINT level) { return PageStatement(args, (*args.secondForLevel)(level)); }, L"");
+            else if (const CString statement = PageStatement(args, args.texts[2]); !statement.IsEmpty())
+                PostUiScript(statement);
         }
 
         ScopedLock lock(m_lock);
@@ -79,6 +90,14 @@ HRESULT CAppEventQueue::FireItemRemoved(const wchar_t* itemId)
 HRESULT CAppEventQueue::FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second)
 {
     return Produce({CAppEvent::kOnEvent, {name, first, second}});
+}
+
+HRESULT CAppEventQueue::FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second,
+                                       const TextForLevel& secondForLevel)
+{
+    Args args{CAppEvent::kOnEvent, {name, first, second}};
+    args.secondForLevel = &secondForLevel;
+    return Produce(args);
 }
 
 HRESULT CAppEventQueue::QueueVideoItem(IUnknown* item)

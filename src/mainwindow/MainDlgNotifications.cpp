@@ -30,13 +30,14 @@ HRESULT CAppEventQueue::NotifySoundInputAbort(uint32_t result, const wchar_t* de
     return Produce({CAppEvent::kSoundInputAbort, {description, nullptr, nullptr}, int32_t(result)});
 }
 
-void CCorvixMavrenDlg::EnableHtmlModeless(BOOL enable)
+LONG CCorvixMavrenDlg::EnableHtmlModeless(BOOL enable)
 {
     // Only the first disable and the enable that undoes the last one are told.
     const LONG now = enable ? InterlockedIncrement(&m_modelessCount) : InterlockedDecrement(&m_modelessCount);
-    if (now != (enable ? 0 : -1)) return;
+    if (now != (enable ? 0 : -1)) return now;
     if (CCorvixMavrenProxy* automation = m_appEvents.GetConsumer())
         automation->Fire_OnEvent(BStr(L"EnableModeless"), BStr(enable ? L"1" : L"0"), nullptr);
+    return now;
 }
 
 CModelessGuard::CModelessGuard(CCorvixMavrenDlg* dialog) : m_dialog(dialog)

@@ -200,7 +200,7 @@ TEST(UIEventHandler, DestructionEndsABlockedSendRefusesNewPostsAndDropsTheQueue)
 // started by one event leaves the rest for the next queue message.
 TEST(ControlHtmlDlgEvents, TheDrainStopsWhenTheCloseSequenceAsksAndResumesOnTheNextMessage)
 {
-    CControlHtmlDlg dialog;
+    CControlHtmlDlg dialog(nullptr, nullptr);
     ASSERT_TRUE(dialog.SubclassWindow(
         CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)));
     ComPtr<CControlHtmlDlg::CHtmlUIEvent> call;

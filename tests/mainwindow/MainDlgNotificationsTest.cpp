@@ -49,7 +49,7 @@ protected:
 
     CCorvixMavrenProxy automation;  // outlives the window, as the real one does
     CCorvixMavrenDlg dlg;
-    CPageListener page{dlg};
+    CPageListener page{dlg.m_appEventHandlers};
     ComPtr<CRecordingSink> sink;
 };
 

@@ -223,7 +223,7 @@ using PresentationPages = StandinTest;
 TEST_F(PresentationPages, PagesHearThatEverySceneGoesBeforeALoadOrANewPresentation)
 {
     CCorvixMavrenDlg dlg;
-    CPageListener page(dlg);
+    CPageListener page(dlg.m_appEventHandlers);
     {
         LogCapture log;
         EXPECT_TRUE(FAILED(dlg.LoadPresentation(L"<other/>")));  // nothing is replaced, nothing told

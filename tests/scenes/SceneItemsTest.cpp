@@ -62,7 +62,7 @@ protected:
     }
 
     CCorvixMavrenDlg window;
-    CPageListener page{window};
+    CPageListener page{window.m_appEventHandlers};
 };
 
 TEST_F(SceneItems, AddsCycleThroughTheFiveDefaultPlacementsAndAnnounceEachItem)
@@ -271,7 +271,7 @@ TEST_F(SceneItems, RemovingWaitsForTheCompositionThreadsLock)
     const ComPtr<CVideoItem> item = Add(Scene(0), L"C:\\a.mp4");
     std::atomic<bool> held{false}, released{false};
     std::thread composition([&] {
-        ScopedLock lock(window.m_sceneLock);
+        ScopedLock lock(window.m_videoThread.m_sceneLock);
         held = true;
         Sleep(100);
         released = true;

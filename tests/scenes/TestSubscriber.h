@@ -33,9 +33,11 @@ public:
     void UnlockPage() override { m_lock.Unlock(); }
     ICefBrowser* GetPage() override { return m_page.Get(); }
     BOOL IsClosed() override { return m_closed; }
+    UINT GetAccessLevel() override { return m_level; }
 
     ComPtr<ICefBrowser> m_page;
     BOOL m_closed = FALSE;
+    UINT m_level = 255;
 
 private:
     CriticalSection m_lock;

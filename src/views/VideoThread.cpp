@@ -1,0 +1,14 @@
+#include "views/VideoThread.h"
+
+DWORD CVideoThread::ThreadProc()
+{
+    DWORD request = 0;
+    while (!CheckRequest(&request)) WaitForSingleObject(RequestEvent(), INFINITE);
+    Reply(0);
+    return 0;
+}
+
+void CVideoThread::GetRenderEngine(IRenderEngine** engine) const
+{
+    m_renderEngine.CopyTo(engine);
+}

@@ -1,0 +1,22 @@
+// CVideoThread: the composition thread that renders the shown scenes frame by
+// frame. Its lock is the scene lock: the thread holds it while it renders a
+// frame, and code that changes a scene takes it before the scene's own lock.
+#pragma once
+
+#include "core/AMThread2.h"
+#include "interfaces/RenderEngine.h"
+#include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
+
+class CVideoThread : public CAMThread2 {
+public:
+    // The frame loop comes with the render engine's start-up; until then the
+    // thread is never started and ends at once when it is.
+    DWORD ThreadProc() override;
+
+    // The render engine with a new reference in 'engine'; none while no engine runs.
+    void GetRenderEngine(IRenderEngine** engine) const;
+
+    CriticalSection m_sceneLock;
+    ComPtr<IRenderEngine> m_renderEngine;  // none until the engine starts
+};
