@@ -30,25 +30,35 @@ CUIEventHandler::CUIEventHandler(CWnd* owner, UINT message)
 
 CUIEventHandler::~CUIEventHandler()
 {
-    SetEvent(m_closing.Get());
+    {
+        ScopedLock lock(m_counterLock);
+        m_closingFlag = true;
+        if (m_inFlight > 0) ResetEvent(m_idle.Get());
+    }
+    SetEvent(m_closing.Get());  // waiting senders stop waiting
     WaitForSingleObject(m_idle.Get(), INFINITE);
 }
 
-void CUIEventHandler::BeginPost()
+bool CUIEventHandler::BeginPost()
 {
+    // Counted in the same step as the closing test: the destructor then waits for
+    // every caller that passed it, so none works on a handler that is gone.
     ScopedLock lock(m_counterLock);
-    if (++m_inFlight > 0) ResetEvent(m_idle.Get());
+    ++m_inFlight;
+    return !m_closingFlag;
 }
 
 void CUIEventHandler::EndPost()
 {
+    // The idle event matters only to the destructor, which waits on it once closing.
     ScopedLock lock(m_counterLock);
-    if (--m_inFlight < 1) SetEvent(m_idle.Get());
+    if (--m_inFlight < 1 && m_closingFlag) SetEvent(m_idle.Get());
 }
 
-bool CUIEventHandler::IsClosing() const
+bool CUIEventHandler::IsClosing()
 {
-    return WaitForSingleObject(m_closing.Get(), 0) == WAIT_OBJECT_0;
+    ScopedLock lock(m_counterLock);
+    return m_closingFlag;
 }
 
 void CUIEventHandler::Enqueue(CUIEvent* event)
@@ -67,10 +77,7 @@ bool CUIEventHandler::WakeOwner()
 HRESULT CUIEventHandler::PostEvent(CUIEvent* event)
 {
     RETURN_HR_IF_NULL(E_POINTER, event);
-    // Counted before the closing test: the destructor then waits for every caller
-    // that passed it, so none works on a handler that is gone.
-    BeginPost();
-    if (IsClosing()) {
+    if (!BeginPost()) {
         EndPost();
         return E_ABORT;
     }
@@ -83,8 +90,7 @@ HRESULT CUIEventHandler::PostEvent(CUIEvent* event)
 HRESULT CUIEventHandler::SendEvent(CUIEvent* event)
 {
     RETURN_HR_IF_NULL(E_POINTER, event);
-    BeginPost();
-    if (IsClosing()) {
+    if (!BeginPost()) {
         EndPost();
         return E_ABORT;
     }

@@ -80,8 +80,9 @@ public:
     void EndPost();
 
 private:
-    void BeginPost();
-    bool IsClosing() const;
+    // Enters the in-flight count; false once the handler is closing.
+    bool BeginPost();
+    bool IsClosing();
     void Enqueue(CUIEvent* event);
     bool WakeOwner();
 
@@ -91,8 +92,9 @@ private:
     // lock, releases what is queued and deletes the queue lock last.
     CriticalSection m_queueLock;
     std::list<ComPtr<CUIEvent>> m_queue;
-    CriticalSection m_counterLock;
+    CriticalSection m_counterLock;  // guards the count, the closing flag and the idle event
     LONG m_inFlight = 0;
-    UniqueHandle m_closing;  // manual-reset, set once by the destructor
-    UniqueHandle m_idle;     // manual-reset, set while no post or send is inside
+    bool m_closingFlag = false;
+    UniqueHandle m_closing;  // manual-reset, set once by the destructor: wakes waiting senders
+    UniqueHandle m_idle;     // manual-reset; once closing, set when no post or send is inside
 };
