@@ -61,12 +61,6 @@ bool CUIEventHandler::IsClosing()
     return m_closingFlag;
 }
 
-void CUIEventHandler::Enqueue(CUIEvent* event)
-{
-    ScopedLock lock(m_queueLock);
-    m_queue.emplace_back(event);
-}
-
 bool CUIEventHandler::WakeOwner()
 {
     // A null window would make the post a message of the calling thread.
@@ -74,14 +68,21 @@ bool CUIEventHandler::WakeOwner()
     return window && ::PostMessageW(window, m_message, 0, 0);
 }
 
-HRESULT CUIEventHandler::PostEvent(CUIEvent* event)
+HRESULT CUIEventHandler::BeginQueue(CUIEvent* event)
 {
     RETURN_HR_IF_NULL(E_POINTER, event);
     if (!BeginPost()) {
         EndPost();
         return E_ABORT;
     }
-    Enqueue(event);
+    ScopedLock lock(m_queueLock);
+    m_queue.emplace_back(event);
+    return S_OK;
+}
+
+HRESULT CUIEventHandler::PostEvent(CUIEvent* event)
+{
+    RETURN_IF_FAILED(BeginQueue(event));
     const bool woken = WakeOwner();
     EndPost();
     return woken ? S_OK : E_FAIL;
@@ -89,12 +90,7 @@ HRESULT CUIEventHandler::PostEvent(CUIEvent* event)
 
 HRESULT CUIEventHandler::SendEvent(CUIEvent* event)
 {
-    RETURN_HR_IF_NULL(E_POINTER, event);
-    if (!BeginPost()) {
-        EndPost();
-        return E_ABORT;
-    }
-    Enqueue(event);
+    RETURN_IF_FAILED(BeginQueue(event));
     WakeOwner();
     HRESULT outcome = E_FAIL;
     for (;;) {

@@ -83,7 +83,9 @@ private:
     // Enters the in-flight count; false once the handler is closing.
     bool BeginPost();
     bool IsClosing();
-    void Enqueue(CUIEvent* event);
+    // Enters the count and queues the event (a new reference); E_POINTER, or
+    // E_ABORT (the count left again) once closing.
+    HRESULT BeginQueue(CUIEvent* event);
     bool WakeOwner();
 
     CWnd* m_owner;

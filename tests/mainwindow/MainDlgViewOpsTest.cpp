@@ -17,17 +17,8 @@ namespace {
 class MainDlgViewOps : public StandinTest {
 protected:
     MainDlgViewOps() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"viewops")) {}
-    ~MainDlgViewOps() override
-    {
-        for (HWND window : windows) DestroyWindow(window);
-    }
-    HWND NewWindow(const wchar_t* windowClass = L"STATIC")
-    {
-        windows.push_back(
-            CreateWindowExW(0, windowClass, L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr));
-        return windows.back();
-    }
-    // View 1 exists with a window of its own.
+    HWND NewWindow(const wchar_t* windowClass = L"STATIC") { return windows.New(windowClass); }
+    // The view exists with a window of its own.
     CCorvixMavrenView& CreatedView(int index)
     {
         CCorvixMavrenView& view = *dlg.m_views[index];
@@ -36,7 +27,7 @@ protected:
         return view;
     }
     CCorvixMavrenDlg dlg;
-    std::vector<HWND> windows;
+    TestWindows windows;
 };
 
 TEST_F(MainDlgViewOps, ViewsAreHandedOutOnlyWhenCreatedAndByTheirHost)
