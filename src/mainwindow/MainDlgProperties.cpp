@@ -119,21 +119,21 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
         m_settings.SetGsUniqueId(normalized);
         return S_OK;
     }
-    if (TakeArgument(lowerName, L"protectedprop:", key)) {
+    // Keyed texts, full access for both directions.
+    const struct {
+        const wchar_t* prefix;
+        CriticalSection& lock;
+        std::map<CString, CString>& map;
+    } textMaps[] = {
+        {L"protectedprop:", m_pages.protectedLock, m_pages.protectedProperties},
+        {L"html:", m_pages.lock, m_pages.html},
+        {L"htmlurl:", m_pages.lock, m_pages.urls},
+        {L"htmlparams:", m_pages.lock, m_pages.params},
+    };
+    for (const auto& textMap : textMaps) {
+        if (!TakeArgument(lowerName, textMap.prefix, key)) continue;
         RETURN_HR_IF(E_ACCESSDENIED, level < kFullAccess);
-        return AccessTextMap(m_pages.protectedLock, m_pages.protectedProperties, key, value, get);
-    }
-    if (TakeArgument(lowerName, L"html:", key)) {
-        RETURN_HR_IF(E_ACCESSDENIED, level < kFullAccess);
-        return AccessTextMap(m_pages.lock, m_pages.html, key, value, get);
-    }
-    if (TakeArgument(lowerName, L"htmlurl:", key)) {
-        RETURN_HR_IF(E_ACCESSDENIED, level < kFullAccess);
-        return AccessTextMap(m_pages.lock, m_pages.urls, key, value, get);
-    }
-    if (TakeArgument(lowerName, L"htmlparams:", key)) {
-        RETURN_HR_IF(E_ACCESSDENIED, level < kFullAccess);
-        return AccessTextMap(m_pages.lock, m_pages.params, key, value, get);
+        return AccessTextMap(textMap.lock, textMap.map, key, value, get);
     }
     if (StringStartsWith(lowerName, L"htmlcall:")) {
         // Set only: the write exists to reach the pages as a change report.

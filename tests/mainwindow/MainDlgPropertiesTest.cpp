@@ -71,14 +71,6 @@ TEST_F(MainDlgProperties, WritesReportTheValueReadBackExceptHtmlContent)
     EXPECT_EQ(dlg.GetProperty(L"htmlcall:x", value.Put(), 255), E_NOTIMPL);
 }
 
-// The scripts a subscriber's page ran.
-std::vector<CString> Deliveries(CTestSubscriber* subscriber)
-{
-    std::vector<CString> runs;
-    for (const CString& line : JournalOf(ControlOf(subscriber->m_page)))
-        if (line.Find(L"ExecuteScriptInFrame(") == 0) runs.push_back(line);
-    return runs;
-}
 
 TEST_F(MainDlgProperties, PagesBelowAPropertysLevelHearOfItsChangeWithoutItsValue)
 {

@@ -43,6 +43,14 @@ private:
     CriticalSection m_lock;
 };
 
+// The scripts a subscriber's page ran, as the stand-in browser journalled them.
+inline std::vector<CString> Deliveries(CTestSubscriber* subscriber)
+{
+    std::vector<CString> runs;
+    for (const CString& line : JournalOf(ControlOf(subscriber->m_page)))
+        if (line.Find(L"ExecuteScriptInFrame(") == 0) runs.push_back(line);
+    return runs;
+}
 // A page subscribed, in its top frame, to a window's application events (the
 // empty event name): the statements it ran, in order, as its stand-in browser
 // journalled them.
@@ -55,13 +63,10 @@ public:
 
     std::vector<CString> Scripts() const
     {
-        static constexpr wchar_t kPrefix[] = L"ExecuteScriptInFrame(";
-        static constexpr wchar_t kSuffix[] = L", top)";
-        const int prefix = int(wcslen(kPrefix)), suffix = int(wcslen(kSuffix));
+        const int prefix = int(wcslen(L"ExecuteScriptInFrame(")), suffix = int(wcslen(L", top)"));
         std::vector<CString> scripts;
-        for (const CString& line : JournalOf(ControlOf(m_page->m_page)))
-            if (line.Find(kPrefix) == 0 && line.GetLength() >= prefix + suffix)
-                scripts.push_back(line.Mid(prefix, line.GetLength() - prefix - suffix));
+        for (const CString& line : Deliveries(m_page))
+            scripts.push_back(line.Mid(prefix, line.GetLength() - prefix - suffix));
         return scripts;
     }
     // Scripts that contain 'part'.
