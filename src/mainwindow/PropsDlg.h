@@ -2,6 +2,8 @@
 // view's scene, the current one checked.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 class CCorvixMavrenView;
@@ -19,6 +21,7 @@ public:
 
     int32_t m_presetButtonCount = 0;
     int32_t m_checkedPresetButton = -1;
+    HWND m_sourceList = nullptr;  // the list of the scene's sources, once the panel has its window
 
 private:
     CCorvixMavrenView& m_view;

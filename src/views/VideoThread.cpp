@@ -7,3 +7,8 @@ DWORD CVideoThread::ThreadProc()
     Reply(0);
     return 0;
 }
+
+void CVideoThread::GetRenderEngine(IRenderEngine** engine) const
+{
+    m_renderEngine.CopyTo(engine);
+}
