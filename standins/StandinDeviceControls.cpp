@@ -13,18 +13,13 @@
 #include "core/StringHelpers.h"
 #include "interfaces/GraphNodes.h"
 #include "platform/HResult.h"
+#include "platform/MediaType.h"
 #include "standins/StandinRecord.h"
 
 namespace {
 
 // What a driver answers for a property it does not have.
 constexpr HRESULT kPropertyUnsupported = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-
-constexpr GUID kMediaTypeVideo = corvix_uuid::Parse("73646976-0000-0010-8000-00AA00389B71");
-constexpr GUID kMediaTypeAudio = corvix_uuid::Parse("73647561-0000-0010-8000-00AA00389B71");
-constexpr GUID kFormatVideoInfo = corvix_uuid::Parse("05589F80-C356-11CE-BF01-00AA0055595A");
-constexpr GUID kFormatVideoInfo2 = corvix_uuid::Parse("F72A76A0-EB0A-11D0-ACE4-0000C0CC16BA");
-constexpr GUID kFormatWaveFormatEx = corvix_uuid::Parse("05589F81-C356-11CE-BF01-00AA0055595A");
 
 std::vector<CString> Split(const CString& text, wchar_t separator)
 {

@@ -10,12 +10,11 @@
 #include "interfaces/GraphNodes.h"
 #include "platform/Handles.h"
 #include "platform/HResult.h"
+#include "platform/MediaType.h"
 #include "standins/StandinDeviceControls.h"
 #include "standins/StandinRecord.h"
 
 namespace {
-
-constexpr GUID kMediaTypeVideo = corvix_uuid::Parse("73646976-0000-0010-8000-00AA00389B71");
 
 // A source stream's pin: only its connection media type is known.
 class CStandinPin final : public CUnknown, public IPin {

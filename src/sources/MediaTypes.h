@@ -1,9 +1,11 @@
-// Media types handed out by capture pins: their video headers, and their release.
+// Media types handed out by capture pins: their video headers.
 #pragma once
 
 #include <strmif.h>
 #include <amvideo.h>
 #include <dvdmedia.h>
+
+#include "platform/MediaType.h"
 
 // The header of a FORMAT_VideoInfo or FORMAT_MPEGVideo type with at least 88 bytes
 // of format; null otherwise.
@@ -11,8 +13,3 @@ const VIDEOINFOHEADER* GetVideoInfoHeader(const AM_MEDIA_TYPE& type);
 // The header of a FORMAT_VideoInfo2 or FORMAT_MPEG2Video type with at least 112
 // bytes of format; null otherwise.
 const VIDEOINFOHEADER2* GetVideoInfoHeader2(const AM_MEDIA_TYPE& type);
-
-// Frees a media type allocated in task memory, its format block and its object.
-struct MediaTypeDeleter {
-    void operator()(AM_MEDIA_TYPE* type) const;
-};

@@ -1,6 +1,7 @@
 #include "common/Test.h"
 
 #include "ModelTestXml.h"
+#include "common/FakeDeviceEnum.h"
 #include "core/StringHelpers.h"
 #include "model/EnumWASAPI.h"
 #include "model/KRAudioInputMixDevices.h"
@@ -107,81 +108,12 @@ TEST(KRAudioInputMixDevices, LoadDefaultsDifferFromANewEntry)
                       L"hwlevel=\"-1.000000000e+00\" hwenable=\"255\" delay=\"0\" mix=\"0\"/></devices>"));
 }
 
-namespace {
-
-// A device moniker whose property bag holds a few values; everything else is refused.
-class FakePropertyBag : public IPropertyBag {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
-    {
-        *object = (iid == IID_IUnknown || iid == IID_IPropertyBag) ? this : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override
-    {
-        if (wcscmp(name, L"WaveInId") == 0) {
-            value->vt = VT_I4;
-            value->lVal = 7;
-            return S_OK;
-        }
-        if (wcscmp(name, L"DSGuid") == 0) {
-            value->vt = VT_BSTR;
-            value->bstrVal = SysAllocString(L"{AB}");
-            return S_OK;
-        }
-        return E_FAIL;
-    }
-    HRESULT STDMETHODCALLTYPE Write(LPCOLESTR, VARIANT*) override { return E_NOTIMPL; }
-};
-
-class FakeMoniker : public IMoniker {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
-    {
-        *object = (iid == IID_IUnknown || iid == IID_IMoniker) ? this : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetClassID(CLSID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE IsDirty() override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Load(IStream*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Save(IStream*, BOOL) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE BindToObject(IBindCtx*, IMoniker*, REFIID, void**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE BindToStorage(IBindCtx*, IMoniker*, REFIID iid, void** object) override
-    {
-        return bag.QueryInterface(iid, object);
-    }
-    HRESULT STDMETHODCALLTYPE Reduce(IBindCtx*, DWORD, IMoniker**, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ComposeWith(IMoniker*, BOOL, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Enum(BOOL, IEnumMoniker**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE IsEqual(IMoniker*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Hash(DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE IsRunning(IBindCtx*, IMoniker*, IMoniker*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTimeOfLastChange(IBindCtx*, IMoniker*, FILETIME*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Inverse(IMoniker**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE CommonPrefixWith(IMoniker*, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RelativePathTo(IMoniker*, IMoniker**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetDisplayName(IBindCtx*, IMoniker*, LPOLESTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE ParseDisplayName(IBindCtx*, IMoniker*, LPOLESTR, ULONG*, IMoniker**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE IsSystemMoniker(DWORD*) override { return E_NOTIMPL; }
-
-    FakePropertyBag bag;
-};
-
-} // namespace
-
 TEST(KRMediaEnumDev, SavingWritesOnlyThePropertyValuesTheBagHas)
 {
-    FakeMoniker moniker;
+    FakeDevice device;
+    device.properties = {{L"WaveInId", Variant(int32_t(7))}, {L"DSGuid", Variant(L"{AB}")}};
     CKRMediaEnumDev dev;
-    dev.m_moniker = &moniker;
+    ASSERT_EQ(MakeFakeMonikers({device})->Next(1, dev.m_moniker.Put(), nullptr), S_OK);
     dev.m_name = L"Line In";
     CXMLSerializeContext out = NewElement(0, L"dev");
     EXPECT_TRUE(out.ExchangeObject(dev));

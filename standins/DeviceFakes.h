@@ -1,0 +1,61 @@
+// Scripted DirectShow device objects: a moniker with a display name (or a failing
+// GetDisplayName), a property bag (or a failing bind) and a filter whose pins have
+// directions and, on one, stream capabilities. Every object is counted, so a test
+// sees what was not released. The test double of the system device enumerator
+// and the stand-ins hand them out.
+#pragma once
+
+#include <strmif.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/ComPtr.h"
+#include "platform/MediaType.h"
+#include "platform/String.h"
+#include "platform/Variant.h"
+
+struct FakeCapability {
+    GUID majortype = kMediaTypeVideo;
+    GUID formattype = kFormatVideoInfo;
+    GUID subtype = {};
+    ULONG formatSize = kVideoInfoSize;  // bytes of format block handed out
+    LONG width = 0;
+    LONG height = 0;
+    REFERENCE_TIME frameTime = 0;
+    DWORD interlaceFlags = 0;           // written when the block holds a VIDEOINFOHEADER2
+    HRESULT result = S_OK;              // GetStreamCaps' answer (a type still comes back)
+};
+
+struct FakePin {
+    PIN_DIRECTION direction = PINDIR_OUTPUT;
+    HRESULT directionResult = S_OK;     // QueryDirection's answer
+    bool streamConfig = false;          // answers IAMStreamConfig
+    std::vector<FakeCapability> caps;
+    int capsSize = int(sizeof(VIDEO_STREAM_CONFIG_CAPS));
+};
+
+struct FakeDevice {
+    CString displayName;
+    HRESULT displayNameResult = S_OK;   // GetDisplayName's answer
+    HRESULT bindStorageResult = S_OK;   // BindToStorage's answer
+    std::vector<std::pair<CString, Variant>> properties;  // "FriendlyName", "WaveInId", ...
+    HRESULT bindObjectResult = S_OK;    // BindToObject's answer
+    std::vector<FakePin> pins;
+
+    // A device with a display name and a friendly name.
+    static FakeDevice Named(const wchar_t* name, const wchar_t* displayName);
+};
+
+namespace device_fakes {
+// Fake objects alive now (enumerators, monikers, bags, filters, pins, the
+// objects that media types carry).
+LONG LiveObjects();
+// A filter with these pins (it answers IBaseFilter only).
+ComPtr<IBaseFilter> MakeFilter(const std::vector<FakePin>& pins);
+ComPtr<IMoniker> MakeMoniker(const FakeDevice& device);
+} // namespace device_fakes
+
+// A moniker enumerator over fake devices, as a caller hands it to EnumMonikers.
+ComPtr<IEnumMoniker> MakeFakeMonikers(const std::vector<FakeDevice>& devices);
