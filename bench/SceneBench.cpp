@@ -50,10 +50,8 @@ int main()
             scene->m_items.push_back(item);
             item->UpdateTransform();
         }
-        ComPtr<CCorvixMavrenView> view;
-        CCorvixMavrenView::CreateInstance(view);
+        const ComPtr<CCorvixMavrenView> view = dlg.m_views[0];
         view->m_created = 1;
-        dlg.m_views.push_back(view);
         view->LoadScene(dlg.m_scenes, SceneKey(0, CString()));
         CVideoPlaceConfigActivator shown;
         shown.Set(scene.Get(), 1);

@@ -11,6 +11,8 @@
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 
+class CCorvixMavrenEventHandlers;
+
 // One queued automation event.
 struct CAppEvent {
     enum Kind : int32_t { kItemAdded = 9, kItemRemoved = 10, kOnEvent = 11 };
@@ -25,6 +27,10 @@ public:
     // "AppOnEvent('%s', '%s', '%s');" to the user interface, and an OnEvent to
     // automation clients when their events are enabled.
     HRESULT FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second);
+    // The same with a second text made for each page's access level; automation
+    // clients, which have full access, get 'second'.
+    HRESULT FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second,
+                           const std::function<CString(UINT level)>& secondForLevel);
 
     // ---- Item events ----
     // "AppOnItemAdded('%s', '%s');" with the caller's event type and the item id,
@@ -34,14 +40,17 @@ public:
     HRESULT FireItemRemoved(const wchar_t* text);
     // ---- end of item events ----
 
-    // True when the user interface can run script now.
-    bool IsUiReady() const { return static_cast<bool>(m_uiScript); }
+    // True when the user interface can run script now: a script runner is set, or
+    // a page subscribes to every event.
+    bool IsUiReady() const;
     void PostUiScript(const CString& script);
     // The queued automation events, oldest first; the next event posts again.
     std::deque<CAppEvent> Drain();
 
     // The user interface's script runner; empty while it cannot run script.
     std::function<void(const CString& script)> m_uiScript;
+    // The pages subscribed to application events (the main window's); null for none.
+    CCorvixMavrenEventHandlers* m_pages = nullptr;
     bool m_automationEnabled = false;
     HWND m_window = nullptr;  // receives kQueuedMessage
 

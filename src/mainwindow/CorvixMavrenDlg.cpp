@@ -1,25 +1,154 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 
+#include <cstdlib>
+#include <ctime>
+
+#include "core/SystemVersion.h"
+#include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 
 const wchar_t kDefaultPresentation[] =
     L"<configuration><placement name=\"Scene 1\"/><placement name=\"Scene 2\"/><placement name=\"Scene 3\"/>"
     L"<placement name=\"Scene 4\"/></configuration>";
 
-CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent) : CDialog(kTemplateId, parent)
+namespace {
+
+constexpr wchar_t kDefaultRegistryRoot[] = L"SOFTWARE\\Tessaly\\CorvixMavren";
+constexpr REGSAM kRegistryAccess = 0xF003F;  // KEY_ALL_ACCESS
+
+// The capture graphs' option bits that the construction flags switch on.
+uint32_t GraphFlagsFromFlags(uint32_t flags)
 {
+    uint32_t graphFlags = 0;
+    if (flags & CCorvixMavrenDlg::kFlagEvr) graphFlags |= 0x8;
+    graphFlags |= flags & (CCorvixMavrenDlg::kFlagDx11Renderer | CCorvixMavrenDlg::kFlagDx11Scaler);
+    if (flags & CCorvixMavrenDlg::kFlagNoCopyFilter) graphFlags |= 0x10;
+    if (flags & CCorvixMavrenDlg::kFlagEvrHwCapture) graphFlags |= 0x200;
+    return graphFlags;
+}
+
+// Screen-capture modes the system offers: mode 2 needs Windows 8, modes 4, 6, 7
+// and 8 Windows 10.
+uint32_t AllowedCaptureModes(uint32_t modes, const SystemVersionFlags& version)
+{
+    if (!version.windows8) modes &= ~(1u << 2);
+    if (!version.windows10) modes &= ~((1u << 4) | (1u << 6) | (1u << 7) | (1u << 8));
+    return modes;
+}
+
+} // namespace
+
+CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, uint32_t flags, const wchar_t* channel,
+                                   HRESULT* result, ICorvixScriptDllPropertyBag* propertyBag)
+    : CDialog(kTemplateId, parent)
+{
+    if (result) *result = S_OK;
     // Items that leave their scene go to the holding scene, which takes nothing else.
     if (SUCCEEDED(m_scenes.CreateScene(m_scenes.m_holdingScene))) m_scenes.m_holdingScene->m_holding = true;
+    m_appEvents.m_pages = &m_appEventHandlers;
+
+    // Without a registry root the key is not even created: nothing of the
+    // window's settings reaches the registry.
+    if (!(flags & kFlagNoRegistry))
+        m_registry.CreateKey(HKEY_CURRENT_USER, registryRoot ? registryRoot : kDefaultRegistryRoot, kRegistryAccess);
+
+    m_flags = flags | kFlagRenderEngine3;
+    const HRESULT viewsCreated = CreateViews();
+    if (FAILED(viewsCreated)) {
+        if (result) *result = viewsCreated;
+        return;
+    }
+
+    m_clipboardFormat = RegisterClipboardFormatW(L"CorvixVideoItem");
+    m_icon.Reset(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kIconId), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
+
+    const SystemVersionFlags& version = ProcessVersionFlags();
+    m_windows8 = version.windows8;
+    m_windows10 = version.windows10;
+    m_graphFlags |= GraphFlagsFromFlags(m_flags);
+    m_settings.m_scrCap.m_w8MipMaps = (m_flags & kFlagW8MipMaps) ? 1 : 0;
+    m_settings.m_scrCap.m_allowedModes = AllowedCaptureModes(m_settings.m_scrCap.m_allowedModes, version);
+
+    const HRESULT instance = TakeInstanceMutex(channel);
+    if (FAILED(instance)) {
+        if (result) *result = instance;
+        return;
+    }
+    MakeChannelName(channel);
+    m_audioProxyName.Format(L"Corvix_AudioProxy_%s", NewGuidText(true));
+
+    if (!(m_flags & kFlagNoRegistry)) m_settings.Load(m_registry);
+    m_settings.ClampLoadedValues();
+    m_frameTime = m_settings.m_frameTime;
+
+    LoadEffectFiles();
+
+    CTobiiCB::CreateInstance(m_plugins.tobii);
+    m_plugins.propertyBag = propertyBag;
+    CreateDefaultScriptContexts();
+
+    srand(unsigned(time(nullptr)));
+    m_dwmapi.Reset(LoadLibraryW(L"dwmapi.dll"));
+    if (m_dwmapi) m_dwmIsCompositionEnabled = GetProcAddress(m_dwmapi.Get(), "DwmIsCompositionEnabled");
+    m_noiseSeeds[0] = float(rand()) / 32767.0f;
+    m_noiseSeeds[1] = float(rand()) / 32767.0f;
+    m_noiseSeeds[2] = 0.0f;
 }
 
 CCorvixMavrenDlg::~CCorvixMavrenDlg()
 {
-    // Scenes and items point back at the window: they go first, with the views
-    // that show them.
-    m_views.clear();
+    // Workers that could call back into the window stop first.
+    if (m_foregroundHook) UnhookWinEvent(std::exchange(m_foregroundHook, nullptr));
+    {
+        ScopedLock lock(m_plugins.hostLock);
+        m_plugins.hostContext.Reset();
+    }
+    m_camFormat.Stop(0);
+    {
+        ScopedLock lock(m_outputs.lock);
+        for (auto& [name, output] : m_outputs.streams) StopOutput(output);
+        m_outputs.streams.clear();
+    }
+    m_videoThread.Stop();
+    m_embeddedHost = nullptr;
+
+    if (m_instanceMutex) ReleaseMutex(m_instanceMutex.Get());
+    m_instanceMutex.Reset();
+    for (UniqueGdiObject& brush : m_skinBrushes) brush.Reset();
+
+    // Scenes and items point back at the window: they go before the views that
+    // show them.
     m_animatingItems.clear();
     m_scenes.RemoveAllScenes();
+    m_scenes.m_keyedScenes.clear();
     m_scenes.m_holdingScene.Reset();
+    {
+        ScopedLock lock(m_preloadedSourceLock);
+        m_preloadedSources.clear();
+    }
+
+    m_plugins.publicContext.Reset();
+    m_plugins.internalContext.Reset();
+    m_dwmIsCompositionEnabled = nullptr;
+
+    for (ComPtr<CCorvixMavrenView>& view : m_views) view.Reset();
+    m_views.clear();
+    m_icon.Reset();
+}
+
+HRESULT CCorvixMavrenDlg::CreateViews()
+{
+    m_views.resize(2);
+    for (size_t index = 0; index < m_views.size(); ++index) {
+        RETURN_IF_FAILED(CCorvixMavrenView::CreateInstance(m_views[index]));
+        CCorvixMavrenView& view = *m_views[index];
+        view.m_owner = this;
+        view.m_index = int32_t(index);
+        view.m_secondary = index != 0 ? 1 : 0;
+    }
+    m_views[0]->m_primary = 1;
+    return S_OK;
 }
 
 void CCorvixMavrenDlg::SyncSceneSelection()

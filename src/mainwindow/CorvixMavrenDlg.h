@@ -8,27 +8,137 @@
 #include <set>
 #include <vector>
 
+#include "app/CorvixTarvelloHookThr.h"
+#include "core/KRRegParser.h"
 #include "interfaces/RenderEngine.h"
+#include "interfaces/ScriptPlugin.h"
 #include "mainwindow/AppEventQueue.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
+#include "mainwindow/CorvixMavrenEventThread.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "mainwindow/MainDlgAudio.h"
+#include "mainwindow/MainDlgOutputs.h"
+#include "mainwindow/MainDlgPages.h"
+#include "mainwindow/MainDlgPlugins.h"
+#include "mainwindow/Settings.h"
+#include "model/CorvixMavrenData.h"
 #include "model/ExtSourceEntry.h"
+#include "model/KREffectTransitionList.h"
+#include "outputs/CorvixMavrenCamFormat.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dialog.h"
+#include "platform/Handles.h"
+#include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoPlacementXML.h"
+#include "views/FakeCursor.h"
+#include "views/VideoThread.h"
 
 class CVideoItem;
 class CKRXMLParser;
+class CXMLSerializeContext;
 class CVideoSource;
 class CVideoSourcePlace;
+
+// The application event subscriptions of pages (the empty name: every event).
+class CAppEventHandlers : public CCorvixMavrenEventHandlers {
+public:
+    ~CAppEventHandlers() { ClearEventHandlers(); }
+};
 
 class CCorvixMavrenDlg : public CDialog {
 public:
     static constexpr UINT kTemplateId = 102;
+    static constexpr UINT kIconId = 128;
+    static constexpr UINT kFullAccess = 255;
 
-    explicit CCorvixMavrenDlg(CWnd* parent = nullptr);
+    // Construction flags.
+    enum : uint32_t {
+        kFlagRenderEngine3 = 0x1, kFlagEvr = 0x2, kFlagNoCopyFilter = 0x4, kFlagW8MipMaps = 0x8,
+        kFlagMediaFoundation = 0x10, kFlagHtmlProperties = 0x20, kFlagNoRegistry = 0x40, kFlagHtmlPanel = 0x80,
+        kFlagMediaEngine = 0x100, kFlagEvrHwCapture = 0x200, kFlagDx11Renderer = 0x800, kFlagDx11Scaler = 0x1000,
+    };
+    // Numbers tried for the instance mutex before construction gives up.
+    static constexpr uint32_t kMaxInstances = 256;
+
+    // 'registryRoot' is a key under HKEY_CURRENT_USER (the program's own key when
+    // null); 'channel' names the virtual-camera channel (none: one is made up).
+    // A failure that ends construction early (the views, the instance mutex) is
+    // written to 'result'; the caller then deletes the object.
+    CCorvixMavrenDlg(CWnd* parent = nullptr, const wchar_t* registryRoot = nullptr, uint32_t flags = 0,
+                     const wchar_t* channel = nullptr, HRESULT* result = nullptr,
+                     ICorvixScriptDllPropertyBag* propertyBag = nullptr);
     ~CCorvixMavrenDlg() override;
+
+    // ---- The control surface (MainDlgProperties.cpp) ----
+    // Reads a named property at the caller's level into a new BSTR; S_FALSE of
+    // the dispatcher is S_OK. A failure leaves 'value' untouched.
+    virtual HRESULT GetProperty(const wchar_t* name, BSTR* value, UINT level);
+    // Writes a named property; a successful write that is not "html:" reports
+    // "OnPropertyChange" with the value read back to pages and automation clients.
+    virtual HRESULT SetProperty(const wchar_t* name, const wchar_t* value, UINT level);
+    // The property dispatcher: the value is read on a set and filled on a get.
+    HRESULT AccessProperty(const wchar_t* name, CString& value, int get, UINT level);
+
+    // ---- Settings (MainDlgSettings.cpp) ----
+    // Saves CSettings to the registry store; S_OK without doing so under the
+    // no-registry flag.
+    HRESULT SaveSettings();
+    // Keeps the scene list's document as the "Placements" setting.
+    HRESULT BuildPresentationXml();
+    // Selects a transition by id or name; an unknown one clears the stored name.
+    void SelectTransition(const wchar_t* transition);
+
+    // ---- Outputs (MainDlgOutputs.cpp) ----
+    // The output's "KRStreamCorrInfo" effect node, else its "FileWriter" node.
+    // E_INVALIDARG for an unknown channel, E_UNEXPECTED when it has no graph.
+    HRESULT GetOutputDuplicationObject(const wchar_t* channel, IUnknown** object);
+    HRESULT GetOutputGraph(const wchar_t* channel, IGraphBuilderEngine** graph);
+    // The output's hardware-encoder ("encode") object.
+    HRESULT GetOutputSourceCtx(const wchar_t* channel, IUnknown** object);
+
+    // ---- Script contexts (MainDlgScriptContexts.cpp) ----
+    // Creates the context's hidden page (once the main window exists) and loads its page text.
+    HRESULT StartScriptContextPage(CGlobalScriptContext* context);
+    void RemoveScriptDllContext(const wchar_t* name);
+    void RunScriptInScriptContexts(const wchar_t* script);
+
+    // ---- Audio controls of the views (MainDlgAudio.cpp) ----
+    void SetMicButtonState(int state);
+    void SetSpeakerButtonState(int state);
+    void SetMicVolume(int position);
+    void SetMicVolumeRange(int maximum);
+    void SetSpeakerVolumeRange(int maximum);
+
+    // ---- Views and pages (MainDlgViews.cpp) ----
+    // Resets the frame counters of the sources of a view's scene, reading them
+    // from the engine objects with 'read'. S_FALSE for no such view, E_FAIL
+    // without a scene.
+    HRESULT ResetViewFrameStats(int viewIndex, int read);
+    // The inline page registered under the key whose "htmlurl:" is 'url'; 'text'
+    // is left as it is when there is none.
+    void FindInlineHtmlForUrl(CString& text, const wchar_t* url);
+    void FireEvent(const wchar_t* script, const wchar_t* name);
+    // Hosts a view's window in 'host'; false for a bad index, a view without a
+    // window, or one that another host holds.
+    bool AttachView(int viewIndex, HWND host);
+    // Places a view's window inside its host (or the main window).
+    void UpdateViewWindowRect(CCorvixMavrenView& view);
+    // Switches the HTML windows' modeless state; nests. Returns the nesting count.
+    LONG EnableHtmlModeless(BOOL enable);
+
+    // ---- Construction steps (CorvixMavrenDlg.cpp, MainDlgInstance.cpp, MainDlgSettings.cpp) ----
+    HRESULT CreateViews();
+    // Takes the first free instance number; the failure of the last try when
+    // none of kMaxInstances numbers gives a mutex.
+    HRESULT TakeInstanceMutex(const wchar_t* channel);
+    void MakeChannelName(const wchar_t* channel);
+    // Whether a capture device of this program serves the instance's static source.
+    static bool HasStaticSourceDevice(uint32_t instance);
+    // A new GUID as text: UuidToString's form, or StringFromGUID2's without braces.
+    static CString NewGuidText(bool withoutBraces);
+    void LoadEffectFiles();
+    void CreateDefaultScriptContexts();
 
     // Presentations. 'text' is XML when it begins with "<", else a file path,
     // optionally followed by "|" and the folder that relative media paths of the
@@ -43,9 +153,56 @@ public:
     // the whole document was written.
     HRESULT ReadPresentation(const wchar_t* text);
     HRESULT WritePresentation(const wchar_t* fileName);
+    // A new document with the scene list under "configuration"; E_FAIL when the
+    // scenes could not all be written.
+    HRESULT BuildPresentationDocument(CXMLSerializeContext& context);
 
-    // The composition thread's lock, re-entrant; taken before any scene's own lock.
-    CriticalSection m_sceneLock;
+    // ---- Identity and settings ----
+    uint32_t m_instance = 0;              // 1 for the first running instance
+    UniqueHandle m_instanceMutex;         // held for the window's life
+    CString m_mutexName;
+    CString m_channelName;                // the virtual-camera channel
+    CString m_audioProxyName;             // "Corvix_AudioProxy_%s"
+    int32_t m_elevatedStart = 1;          // start the elevated helper on first show
+    uint32_t m_flags = kFlagRenderEngine3;
+    uint32_t m_graphFlags = 0;            // options of the capture graphs
+    CKRRegParser m_registry;
+    CSettings m_settings;
+    CCorvixMavrenData m_data;             // the resolution and frame-rate lists
+    CKREffectTransitionList m_transitions{L"transition"};
+    CKREffectTransitionList m_edgeEffects{L"edgeeffect"};
+    CKREffectTransitionList m_effects{L"effect"};
+    CString m_effectDocuments[3];         // the three effect files' text
+    int64_t m_frameTime = 400000;         // "frametime": the studio's frame time, 100-ns units
+
+    // ---- Threads, hooks, events ----
+    CVideoThread m_videoThread;           // its m_sceneLock is the scene lock
+    CCorvixMavrenEventThread m_eventThread;
+    CCorvixTarvelloHookMsgThr m_hookMsgThread;
+    CCorvixTarvelloHookThr m_hookThread;
+    CFakeCursor m_fakeCursor;
+    HWINEVENTHOOK m_foregroundHook = nullptr;
+    CAppEventHandlers m_appEventHandlers;
+    ComPtr<IUnknown> m_automationOwner;   // the automation object the window was made for
+    int32_t m_createdForAutomation = 0;
+    volatile LONG m_modelessCount = 0;
+    float m_noiseSeeds[3] = {0, 0, 0};
+    HWND m_embeddedHost = nullptr;        // an outside window that embeds the main window
+
+    // ---- Look and system ----
+    COLORREF m_skinColors[7] = {0x353535, 0xE6E6E6, 0x4D4D4D, 0xFFFFFF, 0x80FF80, 0x333333, 0x8080FF};
+    UniqueGdiObject m_skinBrushes[3];
+    UniqueIcon m_icon;
+    UniqueModule m_dwmapi;
+    FARPROC m_dwmIsCompositionEnabled = nullptr;
+
+    // ---- Records by topic ----
+    MainDlgOutputs m_outputs;
+    CCorvixMavrenCamFormat m_camFormat{this};
+    MainDlgAudio m_audio;
+    MainDlgPages m_pages;
+    MainDlgPlugins m_plugins;
+
     CVideoPlacementXML m_scenes{this};
     SIZE m_mixerSize{};  // the output picture's size in pixels
     // The first view's scene; the views (a later addition) will each hold their own key.
@@ -84,10 +241,6 @@ public:
 
     std::vector<ComPtr<CCorvixMavrenView>> m_views;  // index order; [0] is the primary view
     CString m_resPath;                                // "respath"
-    CriticalSection m_htmlLock;                       // guards the three page maps
-    std::map<CString, CString> m_htmlPages;           // "html:" key -> page (inline HTML or location)
-    std::map<CString, CString> m_htmlUrls;            // "htmlurl:" key -> base address
-    std::map<CString, CString> m_htmlParams;          // "htmlparams:" key -> window parameters
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects
     struct UiEventQueue {
         CriticalSection lock;
@@ -140,24 +293,16 @@ public:
     CString m_audioOutputs[3];               // "sounddev" 0 to 2: audio output device texts
     uint32_t m_soundControl = 0;             // "experimental:sndctrl"
     ComPtr<IUnknown> m_audioObject;          // the outside audio object; none until start-up makes it
-    uint32_t m_screenCaptureModes = 0x1FE;   // allowed screen-capture modes, bit n for mode n
     int32_t m_renderEngine3 = 1;             // also allows the engine's newer screen-capture objects
     bool m_windows8 = true;                  // system version flags of start-up
     bool m_windows10 = true;
     uint32_t m_enableHtml = 1;               // "enablehtml": web-page sources may be shown
-    CriticalSection m_settingsLock;          // guards the game-capture pipe prefix
-    CString m_gameSourceUniqueId;            // "gsuniqueid": prefix of the game-capture pipe names
 
     // ---- What the item and source properties use: outputs, the clipboard and dialog
     // events (MainDlgOutputs.cpp, MainDlgClipboard.cpp) ----
-    struct Output {
-        CString type;                       // "replay" for a replay output
-        int32_t streamSchedule = 0;         // "StreamSchedule": 0 while the output runs
-        CString configuration;              // its "configuration" document
-        ComPtr<IUnknown> graphObjects[3];   // held while its graph is built
-        int32_t graphState = 0;
-    };
-    std::map<CString, Output> m_outputs;  // by name
+    using Output = COutputChannel;
+    // Stops one output's graph and lets go of what it holds.
+    void StopOutput(COutputChannel& output);
     // Rebuilds an output's graph from its configuration (the output graphs are
     // the outputs' own); S_OK.
     HRESULT BuildOutputGraph(Output& output, int part, CKRXMLParser& configuration);
@@ -175,7 +320,8 @@ public:
     // UI thread: runs the queued events, oldest first.
     void RunDialogEvents();
     // Kind 1 opens an HTML dialog on the event's page for its item: modal unless
-    // the auto flag asks for a modeless one. Lets the item go; 0.
+    // the auto flag asks for an automatic one, which runs its own message loop
+    // while it is shown (a WM_QUIT ends it and is posted again). Lets the item go; 0.
     int OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event);
     // The clipboard text in the sources' copy/paste format (plain text when
     // "copypastetext" is set); empty when there is none.
@@ -189,19 +335,24 @@ public:
     int32_t m_soundUpdate = 0;         // "experimental:sndupdate"
     // ---- end of what the properties use ----
     // ---- What adding and removing items use of the main window (MainDlgItems.cpp) ----
-    // The item with that id in any scene, nested scenes included.
+    // The item with that id in any scene: user scenes, keyed scenes, nested
+    // scenes; the first hit wins.
     bool FindItemByGuid(ComPtr<CVideoItem>& item, const GUID& id) const;
+    // The same for an id in braced GUID text; none for text that is no GUID.
+    bool FindItemByGuidText(ComPtr<CVideoItem>& item, const wchar_t* text) const;
     // The clipboard text in the source copy format (plain text with "copypastetext"),
     // else plain text; empty when there is none.
     void GetPasteTextOrPlain(CString& text);
-    UINT m_clipboardFormat = 0;        // registered at start-up; 0 until then
-    int32_t m_copyPasteText = 0;       // "copypastetext"
-    int32_t m_captureLayered = 1;      // "caplayered", taken by new screen sources
-    int32_t m_captureMouse = 1;        // "mouse"
-    int32_t m_captureMouseClicks = 1;  // "mouseclicks"
+    UINT m_clipboardFormat = 0;        // "CorvixVideoItem", registered at construction
     bool m_preloadPending = false;     // a shared source still has to start
     // ---- end of adding and removing items ----
 };
 
 // What start-up loads before the stored presentation: four empty scenes.
 extern const wchar_t kDefaultPresentation[];
+
+// The GUID in 'text' (blanks around it allowed) as lower-case braced text; empty
+// for an empty text and for GUID_NULL. A text that is no GUID is the failure.
+HRESULT NormalizeGuidText(CString& out, const wchar_t* text);
+void FormatDecimal(CString& out, uint32_t value);   // "%d"
+void FormatDecimal64(CString& out, int64_t value);  // "%I64d"

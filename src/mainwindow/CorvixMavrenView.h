@@ -9,13 +9,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "mainwindow/ButtonSkin.h"
 #include "mainwindow/PropsDlg.h"
+#include "mainwindow/SliderVol.h"
 #include "platform/ComPtr.h"
 #include "platform/Unknown.h"
 #include "scenes/SceneActivator.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "scenes/VideoPlacementXML.h"
+
+class CCorvixMavrenDlg;
 
 class CCorvixMavrenView : public IUnknown, public CUnknown {
 public:
@@ -26,10 +30,14 @@ public:
     // cannot be allocated.
     static HRESULT CreateInstance(ComPtr<CCorvixMavrenView>& place);
 
+    CCorvixMavrenDlg* m_owner = nullptr;
     int32_t m_index = 0;
+    int32_t m_primary = 0;    // the main view
+    int32_t m_secondary = 0;  // any view but the first
     int32_t m_created = 0;  // its windows exist
     int32_t m_shown = 0;    // on screen
-    HWND m_window = nullptr;
+    HWND m_window = nullptr;  // the workspace dialog
+    HWND m_host = nullptr;    // the window that hosts it; none: the main window
     SceneKey m_sceneKey;
     ComPtr<CVideoPlaceConfig> m_currentScene;  // the scene it shows; null for none
 
@@ -48,5 +56,8 @@ public:
 
     std::vector<ComPtr<CVideoItem>> m_selection;
     CPropsDlg m_props{*this};
+    // The volume controls.
+    CButtonSkin m_micButton, m_speakerButton;
+    CSliderVol m_micVolume, m_speakerVolume;
     CVideoPlaceConfigActivator m_sceneHolder;
 };

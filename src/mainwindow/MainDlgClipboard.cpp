@@ -8,12 +8,10 @@
 
 namespace {
 
-// The registered format of start-up; registered here when start-up has not run.
-UINT SourceTextFormat(UINT& registered, bool plainText)
+// The window's registered format, or plain text.
+UINT SourceTextFormat(UINT registered, bool plainText)
 {
-    if (plainText) return CF_UNICODETEXT;
-    if (!registered) registered = RegisterClipboardFormatW(L"CorvixMavren.SourceXml");
-    return registered;
+    return plainText ? CF_UNICODETEXT : registered;
 }
 
 // Opens the clipboard for the window, or for a hidden helper window while the main
@@ -60,7 +58,7 @@ CString ReadClipboardText(HWND window, UINT format)
 
 void CCorvixMavrenDlg::GetPasteText(CString& text)
 {
-    text = ReadClipboardText(m_hWnd, SourceTextFormat(m_clipboardFormat, m_copyPasteText != 0));
+    text = ReadClipboardText(m_hWnd, SourceTextFormat(m_clipboardFormat, m_settings.m_copyPasteText != 0));
 }
 
 void CCorvixMavrenDlg::GetPasteTextOrPlain(CString& text)
@@ -71,7 +69,7 @@ void CCorvixMavrenDlg::GetPasteTextOrPlain(CString& text)
 
 HRESULT CCorvixMavrenDlg::SetClipboardSourceText(const CString& text)
 {
-    const UINT format = SourceTextFormat(m_clipboardFormat, m_copyPasteText != 0);
+    const UINT format = SourceTextFormat(m_clipboardFormat, m_settings.m_copyPasteText != 0);
     RETURN_LAST_ERROR_IF(format == 0);
     const size_t bytes = (size_t(text.GetLength()) + 1) * sizeof(wchar_t);
     UniqueGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, bytes));

@@ -1,5 +1,5 @@
-// What the scenes' add and remove operations look up in the main window: items
-// by id across every scene.
+// Items by id across every scene: what the scenes' add and remove operations,
+// the pages and automation clients look up in the main window.
 #include <windows.h>
 
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -13,4 +13,12 @@ bool CCorvixMavrenDlg::FindItemByGuid(ComPtr<CVideoItem>& item, const GUID& id) 
         return !scene.FindItemByGuid(item, id, false);
     });
     return item;
+}
+
+bool CCorvixMavrenDlg::FindItemByGuidText(ComPtr<CVideoItem>& item, const wchar_t* text) const
+{
+    item.Reset();
+    GUID id{};
+    if (!text || FAILED(IIDFromString(text, &id))) return false;
+    return FindItemByGuid(item, id);
 }

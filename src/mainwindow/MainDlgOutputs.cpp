@@ -1,6 +1,7 @@
-// What the item and source properties ask of the outputs: rebuilding an output's
-// graph, channel commands, the replay sources of a rebuilt output, and the dialog
-// events that items post to the main window.
+// What the item and source properties and the control surface ask of the
+// outputs: rebuilding and stopping an output's graph, channel commands, the
+// replay sources of a rebuilt output, the objects of a running output, and the
+// dialog events that items post to the main window.
 #include "core/KRXMLParser.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
@@ -30,13 +31,23 @@ HRESULT CCorvixMavrenDlg::BuildOutputGraph(Output& output, int, CKRXMLParser&)
     return S_OK;
 }
 
+void CCorvixMavrenDlg::StopOutput(COutputChannel& output)
+{
+    // Stopping the graph and its replay buffer is the output subsystem's; the
+    // record lets go of what it holds.
+    output.graph.Reset();
+    output.encode.Reset();
+    for (ComPtr<IUnknown>& object : output.graphObjects) object.Reset();
+    output.graphState = 0;
+}
+
 HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int)
 {
     RETURN_HR_IF_NULL(E_POINTER, commandXml);
     CKRXMLParser document;
     if (FAILED(document.Load(commandXml, FALSE))) return E_INVALIDARG;
-    const auto found = m_outputs.find(ReadAttribute(document, L"name"));
-    if (found == m_outputs.end()) return kNoSuchOutput;
+    const auto found = m_outputs.streams.find(ReadAttribute(document, L"name"));
+    if (found == m_outputs.streams.end()) return kNoSuchOutput;
     const UINT count = document.GetCount(L"cmd");
     for (UINT i = 0; i < count; ++i) {
         CString path;
@@ -88,14 +99,48 @@ void CCorvixMavrenDlg::RunDialogEvents()
     for (const ComPtr<CCorvixMavrenDlgUIEvent>& event : events) event->Execute();
 }
 
-int CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
+namespace {
+
+// Under the outputs lock: one member of the output of that channel, with a reference.
+template <class T, class Take>
+HRESULT FindOutputObject(MainDlgOutputs& outputs, const wchar_t* channel, ComPtr<T>& object, Take take)
 {
-    if (!event) return 0;
-    if (event->m_kind == CCorvixMavrenDlgUIEvent::kOpenItemDialog) {
-        // The HTML dialogs are the HTML interface's; until they join here the
-        // event is answered as not served.
-        event->m_result = E_NOTIMPL;
-    }
-    event->m_item.Reset();
-    return 0;
+    RETURN_HR_IF_NULL(E_POINTER, channel);
+    ScopedLock lock(outputs.lock);
+    const auto found = outputs.streams.find(CString(channel));
+    RETURN_HR_IF(E_INVALIDARG, found == outputs.streams.end());
+    object = take(found->second);
+    return object ? S_OK : E_UNEXPECTED;
+}
+
+} // namespace
+
+HRESULT CCorvixMavrenDlg::GetOutputGraph(const wchar_t* channel, IGraphBuilderEngine** graph)
+{
+    RETURN_HR_IF_NULL(E_POINTER, graph);
+    ComPtr<IGraphBuilderEngine> found;
+    RETURN_IF_FAILED(FindOutputObject(m_outputs, channel, found, [](COutputChannel& output) { return output.graph; }));
+    *graph = found.Detach();
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenDlg::GetOutputSourceCtx(const wchar_t* channel, IUnknown** object)
+{
+    RETURN_HR_IF_NULL(E_POINTER, object);
+    ComPtr<IUnknown> found;
+    RETURN_IF_FAILED(FindOutputObject(m_outputs, channel, found, [](COutputChannel& output) { return output.encode; }));
+    *object = found.Detach();
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenDlg::GetOutputDuplicationObject(const wchar_t* channel, IUnknown** object)
+{
+    RETURN_HR_IF_NULL(E_POINTER, object);
+    ComPtr<IGraphBuilderEngine> graph;
+    RETURN_IF_FAILED(GetOutputGraph(channel, graph.Put()));
+    // Outside the outputs lock: the stream-correction effect, else the file writer.
+    CString effect;
+    effect.Format(L"Effect:%s", L"KRStreamCorrInfo");
+    if (SUCCEEDED(graph->GetNode(BStr(effect), object)) && *object) return S_OK;
+    return graph->GetNode(BStr(L"FileWriter"), object);
 }

@@ -10,6 +10,7 @@
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
 #include "model/KnownCaptureDevices.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
@@ -218,15 +219,26 @@ HRESULT CCorvixMavrenDlg::SavePresentation(const wchar_t* fileName)
     return WritePresentation(fileName);
 }
 
+HRESULT CCorvixMavrenDlg::BuildPresentationDocument(CXMLSerializeContext& context)
+{
+    RETURN_IF_FAILED(context.NewDocument());
+    m_scenes.m_currentScene = m_firstViewScene.index;
+    CXMLSerializeContext configuration = context.Child(L"configuration");
+    return configuration.ExchangeObject(m_scenes) ? S_OK : E_FAIL;
+}
+
+HRESULT CCorvixMavrenDlg::BuildPresentationXml()
+{
+    CXMLSerializeContext context(0, int(m_presentationFormat));
+    if (SUCCEEDED(BuildPresentationDocument(context))) m_settings.m_placements = context.GetDocumentXml();
+    return S_OK;
+}
+
 HRESULT CCorvixMavrenDlg::WritePresentation(const wchar_t* fileName)
 {
     if (!fileName) return E_POINTER;
     CXMLSerializeContext context(0, int(m_presentationFormat));
-    const HRESULT created = context.NewDocument();
-    if (FAILED(created)) return created;
-    m_scenes.m_currentScene = m_firstViewScene.index;
-    CXMLSerializeContext configuration = context.Child(L"configuration");
-    if (!configuration.ExchangeObject(m_scenes)) {
+    if (FAILED(BuildPresentationDocument(context))) {
         LogPrintf(L"The presentation could not be written completely; %s was left as it was", fileName);
         return E_FAIL;
     }

@@ -1,9 +1,11 @@
-// The main window's views, the resolver of its local pages and the queue that
-// hands items to the UI thread.
+// The main window's views (their hosts and frame statistics), the resolver of its
+// local pages and the queue that hands items to the UI thread.
 #include <windows.h>
 
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
 #include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ void CCorvixMavrenDlg::OpenHtmlWindow(CString& page, const wchar_t* key, const w
                                       CString& baseUrl, CString& windowParams, const wchar_t* defaultBaseUrl,
                                       const wchar_t* folder)
 {
-    ScopedLock hold(m_htmlLock);
+    ScopedLock hold(m_pages.lock);
     windowParams.Empty();
     CString lowerKey = key ? CString(key) : CString();
     lowerKey.MakeLower();
@@ -75,12 +77,12 @@ void CCorvixMavrenDlg::OpenHtmlWindow(CString& page, const wchar_t* key, const w
     CString location = defaultPage ? CString(defaultPage) : CString();
     bool registeredAddress = false;
     if (key) {
-        if (auto stored = m_htmlPages.find(lowerKey); stored != m_htmlPages.end()) {
+        if (auto stored = m_pages.html.find(lowerKey); stored != m_pages.html.end()) {
             location = stored->second;
             if (IsInlineHtml(location)) {
                 // The page's own resource address, which the browser asks the program for.
                 location.Format(L"html:%s", key);
-                if (auto url = m_htmlUrls.find(lowerKey); url != m_htmlUrls.end() && !url->second.IsEmpty()) {
+                if (auto url = m_pages.urls.find(lowerKey); url != m_pages.urls.end() && !url->second.IsEmpty()) {
                     location = url->second;
                     registeredAddress = true;
                 }
@@ -92,7 +94,7 @@ void CCorvixMavrenDlg::OpenHtmlWindow(CString& page, const wchar_t* key, const w
         page = location;
         if (IsInlineHtml(location) && !registeredAddress) {
             CString base = kLocalBaseUrl;
-            if (auto url = key ? m_htmlUrls.find(lowerKey) : m_htmlUrls.end(); url != m_htmlUrls.end())
+            if (auto url = key ? m_pages.urls.find(lowerKey) : m_pages.urls.end(); url != m_pages.urls.end())
                 base = url->second;
             else if (defaultBaseUrl)
                 base = defaultBaseUrl;
@@ -103,7 +105,7 @@ void CCorvixMavrenDlg::OpenHtmlWindow(CString& page, const wchar_t* key, const w
     }
 
     if (key)
-        if (auto params = m_htmlParams.find(lowerKey); params != m_htmlParams.end()) windowParams = params->second;
+        if (auto params = m_pages.params.find(lowerKey); params != m_pages.params.end()) windowParams = params->second;
 }
 
 int CCorvixMavrenDlg::QueueItemUiEvent(CVideoItem* item)
@@ -125,4 +127,68 @@ std::list<CCorvixMavrenDlg::UiEvent> CCorvixMavrenDlg::DrainUiEvents()
     ScopedLock hold(m_uiEvents.lock);
     m_uiEvents.postPending = false;
     return std::exchange(m_uiEvents.events, {});
+}
+
+HRESULT CCorvixMavrenDlg::ResetViewFrameStats(int viewIndex, int read)
+{
+    if (viewIndex < 0 || size_t(viewIndex) >= m_views.size() || !m_views[viewIndex]) return S_FALSE;
+    const ComPtr<CCorvixMavrenView> view = m_views[viewIndex];
+    const ComPtr<CVideoPlaceConfig> scene = view->m_currentScene;
+    if (!scene) return E_FAIL;
+    const BStr framesPath(L"stats\\frames");
+    for (const ComPtr<CVideoItem>& item : scene->m_items) {
+        CVideoSource* source = item->GetSource();
+        if (!source) continue;
+        source->SaveContentState();
+        source->m_frameCount = 0;
+        if (!read || !source->m_engineObject) continue;
+        LONG frames = 0;
+        if (SUCCEEDED(source->m_engineObject->GetIntParameter(framesPath, &frames))) source->m_frameCount = frames;
+    }
+    return S_OK;
+}
+
+void CCorvixMavrenDlg::FindInlineHtmlForUrl(CString& text, const wchar_t* url)
+{
+    if (!url || !*url) return;
+    ScopedLock hold(m_pages.lock);
+    for (const auto& [key, address] : m_pages.urls) {
+        if (address != url) continue;
+        const auto page = m_pages.html.find(key);
+        if (page != m_pages.html.end() && IsInlineHtml(page->second)) text = page->second;
+        return;
+    }
+}
+
+void CCorvixMavrenDlg::FireEvent(const wchar_t* script, const wchar_t* name)
+{
+    m_appEventHandlers.FireEvent(script, name);
+}
+
+bool CCorvixMavrenDlg::AttachView(int viewIndex, HWND host)
+{
+    if (!host || viewIndex < 0 || size_t(viewIndex) >= m_views.size()) return false;
+    const ComPtr<CCorvixMavrenView> view = m_views[viewIndex];
+    if (!view || !view->m_window) return false;
+    if (view->m_host) return view->m_host == host;
+    view->m_host = host;
+    ::SetParent(view->m_window, host);
+    UpdateViewWindowRect(*view);
+    return true;
+}
+
+void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
+{
+    // The view's window fills its host's client area; the view layouts place it
+    // inside the main window.
+    if (!view.m_window || !view.m_host) return;
+    RECT client{};
+    ::GetClientRect(view.m_host, &client);
+    ::MoveWindow(view.m_window, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+}
+
+LONG CCorvixMavrenDlg::EnableHtmlModeless(BOOL enable)
+{
+    // The HTML windows follow the count once they are tracked by the window.
+    return enable ? InterlockedDecrement(&m_modelessCount) : InterlockedIncrement(&m_modelessCount);
 }

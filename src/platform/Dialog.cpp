@@ -2,7 +2,7 @@
 
 INT_PTR CDialog::DoModal()
 {
-    return ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), SafeHwnd(m_parent),
+    return ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_templateId), ParentHwnd(),
                              &StaticDialogProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -11,7 +11,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
     if (m_hWnd) return FALSE;
     m_templateId = templateId;
     m_parent = parent;
-    return ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), SafeHwnd(parent),
+    return ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(templateId), ParentHwnd(),
                                 &StaticDialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 

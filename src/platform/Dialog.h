@@ -13,6 +13,8 @@ public:
     // Creates the dialog modelessly.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+    // A parent that is a window of its own rather than a CWnd; a CWnd parent wins.
+    void SetParentWindow(HWND parent) { m_parentWindow = parent; }
     UINT GetTemplateId() const { return m_templateId; }
 
 protected:
@@ -27,6 +29,9 @@ protected:
 private:
     static INT_PTR CALLBACK StaticDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    HWND ParentHwnd() const { return m_parent ? m_parent->m_hWnd : m_parentWindow; }
+
     UINT m_templateId;
     CWnd* m_parent;
+    HWND m_parentWindow = nullptr;
 };

@@ -90,6 +90,14 @@ struct ModuleTraits {
     static void Close(Type m) { FreeLibrary(m); }
 };
 
+// Icons loaded as images of their own (not shared).
+struct IconTraits {
+    using Type = HICON;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type i) { return i != nullptr; }
+    static void Close(Type i) { DestroyIcon(i); }
+};
+
 struct CryptProviderTraits {
     using Type = HCRYPTPROV;
     static Type Invalid() { return 0; }
@@ -118,6 +126,7 @@ using UniqueCreatedDc = UniqueResource<CreatedDcTraits>;
 using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
+using UniqueIcon = UniqueResource<IconTraits>;
 using UniqueCryptProvider = UniqueResource<CryptProviderTraits>;
 using UniqueCryptHash = UniqueResource<CryptHashTraits>;
 using UniqueCryptKey = UniqueResource<CryptKeyTraits>;

@@ -69,16 +69,21 @@ bool CCorvixMavrenEventHandlers::HasEventHandlers(const wchar_t* name)
 
 void CCorvixMavrenEventHandlers::FireEvent(const wchar_t* script, const wchar_t* name)
 {
+    const CString text(script);
+    FireEventForLevels([&text](UINT) { return text; }, name);
+}
+
+void CCorvixMavrenEventHandlers::FireEventForLevels(const ScriptForLevel& script, const wchar_t* name)
+{
     ScopedLock lock(m_handlersLock);
     auto found = m_handlers.find(CString(name ? name : L""));
     if (found == m_handlers.end()) return;
-    const BStr text(script);
     for (const Entry& entry : found->second) {
         ComPtr<ICefBrowser> page;
         entry.subscriber->LockPage();
         page = entry.subscriber->GetPage();
         entry.subscriber->UnlockPage();
-        if (page) page->ExecuteScriptInFrame(text, entry.cookie);
+        if (page) page->ExecuteScriptInFrame(BStr(script(entry.subscriber->GetAccessLevel())), entry.cookie);
     }
 }
 

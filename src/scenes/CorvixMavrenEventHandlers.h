@@ -2,6 +2,7 @@
 // their delivery as script run in the subscribed pages.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <map>
 
@@ -21,6 +22,9 @@ struct IEventSubscriber : public IUnknown {
     // valid between LockPage and UnlockPage.
     virtual ICefBrowser* GetPage() = 0;
     virtual BOOL IsClosed() = 0;
+    // The page's level on the control surface; a page without an identity of its
+    // own has full access.
+    virtual UINT GetAccessLevel() { return 255; }
 };
 CORVIX_DECLARE_UUID(IEventSubscriber, "6C1E8E4B-3B3C-4F0F-9D5A-2E8F0B7D51C4")
 
@@ -40,6 +44,9 @@ public:
     // Runs 'script' in the frame named by each cookie of the name's subscribers
     // that have a page; the pages' results are not looked at.
     virtual void FireEvent(const wchar_t* script, const wchar_t* name);
+    // The same with a script made for each subscriber's access level.
+    using ScriptForLevel = std::function<CString(UINT level)>;
+    void FireEventForLevels(const ScriptForLevel& script, const wchar_t* name);
 
 protected:
     ~CCorvixMavrenEventHandlers() = default;

@@ -90,7 +90,7 @@ bool IsExistingFile(const CString& path)
 
 CriticalSection* CVideoPlaceConfig::GetSceneLock() const
 {
-    return m_owner ? &m_owner->m_sceneLock : nullptr;
+    return m_owner ? &m_owner->m_videoThread.m_sceneLock : nullptr;
 }
 
 void CVideoPlaceConfig::MakeUniqueSourceName(CString& name, const wchar_t* text) const
@@ -200,9 +200,9 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
         }
         MakeUniqueSourceName(source->CVideoSourcePlace::m_name, name);
         if (m_owner) {
-            source->m_scrCapLayered = m_owner->m_captureLayered;
-            source->m_scrCapShowMouse = m_owner->m_captureMouse;
-            source->m_scrCapShowClicks = m_owner->m_captureMouseClicks;
+            source->m_scrCapLayered = m_owner->m_settings.m_scrCap.m_capLayered;
+            source->m_scrCapShowMouse = m_owner->m_settings.m_scrCap.m_showMouse;
+            source->m_scrCapShowClicks = m_owner->m_settings.m_scrCap.m_showMouseClicks;
         }
     } else {
         RETURN_IF_FAILED(LoadItemXml(*item, path));

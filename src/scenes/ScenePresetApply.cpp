@@ -67,7 +67,7 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
     bool visibilityChanged = false;
     {
         std::optional<ScopedLock> sceneLock;
-        if (m_owner) sceneLock.emplace(m_owner->m_sceneLock);
+        if (m_owner) sceneLock.emplace(m_owner->m_videoThread.m_sceneLock);
         ComPtr<IReferenceClock> clock;
         if (m_owner && m_owner->m_renderEngine) m_owner->m_renderEngine.As(clock);
 

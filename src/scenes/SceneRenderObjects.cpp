@@ -112,7 +112,7 @@ void CVideoPlaceConfig::NotifySceneChanged()
     {
         // The composition thread's lock first, then the scene's own.
         std::optional<ScopedLock> ownerLock;
-        if (m_owner) ownerLock.emplace(m_owner->m_sceneLock);
+        if (m_owner) ownerLock.emplace(m_owner->m_videoThread.m_sceneLock);
         ScopedLock lock(m_lock);
         for (ISceneEvents* listener : std::vector<ISceneEvents*>(m_listeners)) listener->OnSceneChanged(this);
     }
@@ -137,7 +137,7 @@ bool CVideoPlaceConfig::IsShownInPrimaryView() const
 HRESULT CVideoPlaceConfig::RestartAllItems()
 {
     std::optional<ScopedLock> ownerLock;
-    if (m_owner) ownerLock.emplace(m_owner->m_sceneLock);
+    if (m_owner) ownerLock.emplace(m_owner->m_videoThread.m_sceneLock);
     for (const ComPtr<CVideoItem>& item : CVideoItemList(m_items)) {
         // Still to come with the source connection: the source's game-capture
         // parameters again, and for scene sources the reload of their items.

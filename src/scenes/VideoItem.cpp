@@ -86,7 +86,7 @@ bool CVideoItem::Serialize(CXMLSerializeContext& context)
 CriticalSection* CVideoItem::GetOwnerLock() const
 {
     CCorvixMavrenDlg* owner = GetOwnerWindow();
-    return owner ? &owner->m_sceneLock : nullptr;
+    return owner ? &owner->m_videoThread.m_sceneLock : nullptr;
 }
 
 void CVideoItem::SyncCurrentPreset()

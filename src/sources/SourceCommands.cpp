@@ -112,7 +112,7 @@ HRESULT RefreshSource(CVideoSource& source)
     {
         // The composition thread reads a picture's items while they reload.
         std::optional<ScopedLock> sceneLock;
-        if (type == kSourcePicture && source.m_owner) sceneLock.emplace(source.m_owner->m_sceneLock);
+        if (type == kSourcePicture && source.m_owner) sceneLock.emplace(source.m_owner->m_videoThread.m_sceneLock);
         source.ReloadItems();
     }
     connection_seams::ApplyVolume(source);

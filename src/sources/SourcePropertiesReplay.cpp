@@ -20,8 +20,8 @@ CCorvixMavrenDlg::Output* FindOutput(Source& source, bool& isReplay)
 {
     isReplay = false;
     if (!source.m_owner) return nullptr;
-    const auto found = source.m_owner->m_outputs.find(source.m_item);
-    if (found == source.m_owner->m_outputs.end()) return nullptr;
+    const auto found = source.m_owner->m_outputs.streams.find(source.m_item);
+    if (found == source.m_owner->m_outputs.streams.end()) return nullptr;
     isReplay = found->second.type == L"replay";
     return &found->second;
 }

@@ -239,3 +239,9 @@ HRESULT SavePersistStreamAsBase64(IUnknown* object, CString& text)
     text = FromUtf8(encoded.c_str(), int(encoded.size()));
     return S_OK;
 }
+
+void CVideoSource::ReleaseTrackedProcess()
+{
+    m_trackedProcess = 0;
+    m_trackedProcessHandle.Reset();
+}

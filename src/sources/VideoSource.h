@@ -17,6 +17,7 @@
 #include "model/VideoSourcePlace.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
+#include "platform/Handles.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "platform/Wnd.h"
@@ -156,6 +157,13 @@ public:
     int32_t m_noTrack = 0;       // game option, with the render fix and window filter below
     CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
     // ---- end of connection ----
+
+    // ---- Frame statistics and the tracked application process ----
+    int32_t m_frameCount = 0;       // frames the engine object reported ("stats\frames")
+    int32_t m_trackedProcess = 0;   // the source follows an application process
+    UniqueHandle m_trackedProcessHandle;
+    // Stops following the process: clears the flag and closes its handle.
+    void ReleaseTrackedProcess();
 
     // ---- The engine object: its XML, the nested scene's region, the orientation wrapper ----
     // Describes the engine object for the working type and path (which may differ

@@ -168,10 +168,7 @@ HRESULT CVideoSource::WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameS
     RETURN_IF_FAILED(xml.SetAttribute(L"type", L"game"));
     RETURN_IF_FAILED(xml.CreatePath(L"data"));
     CString prefix;
-    if (m_owner) {
-        ScopedLock lock(m_owner->m_settingsLock);
-        prefix = m_owner->m_gameSourceUniqueId;
-    }
+    if (m_owner) prefix = m_owner->m_settings.GetGsUniqueId();
     const bool immersive = IsImmersive(game.m_pid);
     RETURN_IF_FAILED(xml.SetAttribute(L"data\\filename", GameCapturePipeName(prefix, immersive, game.m_pid)));
     RETURN_IF_FAILED(
@@ -292,7 +289,7 @@ HRESULT CVideoSource::BuildEngineObjectOfType(uint32_t type, const CString& path
     }
     if (type == kSourceScreen) {
         int mode = m_scrCapMethod < 1 || m_scrCapMethod > kLastScreenMode ? 1 : m_scrCapMethod;
-        const uint32_t allowed = m_owner ? m_owner->m_screenCaptureModes : 0x1FE;
+        const uint32_t allowed = m_owner ? m_owner->m_settings.m_scrCap.m_allowedModes : 0x1FE;
         while (mode > 1 && !(allowed & (1u << mode))) --mode;
         m_screenMode = mode;
     }

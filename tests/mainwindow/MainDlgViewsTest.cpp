@@ -4,11 +4,11 @@
 TEST(MainDlgPages, PagesResolveByKeyUnderTheFolderUnlessTheyAreAbsolute)
 {
     CCorvixMavrenDlg dlg;
-    dlg.m_htmlPages[L"nosignal"] = L"custom\\nosignal.html";
-    dlg.m_htmlPages[L"inline"] = L"<p>stored</p>";
-    dlg.m_htmlPages[L"registered"] = L"<p>registered</p>";
-    dlg.m_htmlUrls[L"registered"] = L"https://pages.invalid/registered";
-    dlg.m_htmlParams[L"nosignal"] = L"width=300";
+    dlg.m_pages.html[L"nosignal"] = L"custom\\nosignal.html";
+    dlg.m_pages.html[L"inline"] = L"<p>stored</p>";
+    dlg.m_pages.html[L"registered"] = L"<p>registered</p>";
+    dlg.m_pages.urls[L"registered"] = L"https://pages.invalid/registered";
+    dlg.m_pages.params[L"nosignal"] = L"width=300";
     struct Case {
         const wchar_t* key;
         const wchar_t* defaultPage;
@@ -42,7 +42,7 @@ TEST(MainDlgPages, InlinePagesGetTheirBaseAddressAndRelativePagesTheProgramFolde
     CString page, baseUrl, params;
     dlg.OpenHtmlWindow(page, nullptr, L"<p/>", baseUrl, params, L"base\\", L"C:\\pages");
     EXPECT_EQ(baseUrl, L"C:\\pages\\base\\");
-    dlg.m_htmlUrls[L"k"] = L"https://base.invalid/";
+    dlg.m_pages.urls[L"k"] = L"https://base.invalid/";
     dlg.OpenHtmlWindow(page, L"k", L"<p/>", baseUrl, params, L"base\\", L"C:\\pages");
     EXPECT_EQ(baseUrl, L"https://base.invalid/");
 

@@ -12,14 +12,6 @@ using EventHandlers = StandinTest;
 
 ComPtr<CTestSubscriber> NewSubscriber(bool withPage = true) { return ComPtr<CTestSubscriber>(new CTestSubscriber(withPage)); }
 
-// The scripts a subscriber's page ran, as the stand-in browser journalled them.
-std::vector<CString> Deliveries(CTestSubscriber* subscriber)
-{
-    std::vector<CString> runs;
-    for (const CString& line : JournalOf(ControlOf(subscriber->m_page)))
-        if (line.Find(L"ExecuteScriptInFrame(") == 0) runs.push_back(line);
-    return runs;
-}
 
 TEST_F(EventHandlers, DeliversOncePerCookieInSubscriptionOrder)
 {

@@ -289,7 +289,7 @@ TEST_F(SceneItems, RemovingWaitsForTheCompositionThreadsLock)
     const ComPtr<CVideoItem> item = Add(Scene(0), L"C:\\a.mp4");
     std::atomic<bool> held{false}, released{false};
     std::thread composition([&] {
-        ScopedLock lock(window.m_sceneLock);
+        ScopedLock lock(window.m_videoThread.m_sceneLock);
         held = true;
         Sleep(100);
         released = true;

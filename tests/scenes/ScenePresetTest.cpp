@@ -22,10 +22,7 @@ protected:
         ASSERT_EQ(window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
         ASSERT_EQ(window.m_scenes.EnsureSceneCount(2), S_OK);
         scene = window.m_scenes.m_scenes.front();
-        ComPtr<CCorvixMavrenView> view;
-        ASSERT_EQ(CCorvixMavrenView::CreateInstance(view), S_OK);
-        view->m_created = 1;
-        window.m_views.push_back(view);
+        primary().m_created = 1;
         primary().LoadScene(window.m_scenes, SceneKey(0, CString()));
     }
     void TearDown() override

@@ -2,6 +2,9 @@
 // and can be marked closed.
 #pragma once
 
+#include <vector>
+
+#include "common/StandinAccess.h"
 #include "interfaces/BrowserHost.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -29,10 +32,21 @@ public:
     void UnlockPage() override { m_lock.Unlock(); }
     ICefBrowser* GetPage() override { return m_page.Get(); }
     BOOL IsClosed() override { return m_closed; }
+    UINT GetAccessLevel() override { return m_level; }
 
     ComPtr<ICefBrowser> m_page;
     BOOL m_closed = FALSE;
+    UINT m_level = 255;
 
 private:
     CriticalSection m_lock;
 };
+
+// The scripts a subscriber's page ran, as the stand-in browser journalled them.
+inline std::vector<CString> Deliveries(CTestSubscriber* subscriber)
+{
+    std::vector<CString> runs;
+    for (const CString& line : JournalOf(ControlOf(subscriber->m_page)))
+        if (line.Find(L"ExecuteScriptInFrame(") == 0) runs.push_back(line);
+    return runs;
+}

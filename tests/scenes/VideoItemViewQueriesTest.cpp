@@ -33,16 +33,23 @@ struct Workspace {
     }
     CCorvixMavrenView& AddView(CVideoPlaceConfig* scene, bool shown = true)
     {
+        // The window's own views first, then more.
         ComPtr<CCorvixMavrenView> view;
-        CCorvixMavrenView::CreateInstance(view);
-        view->m_index = static_cast<int32_t>(dlg.m_views.size());
+        if (addedViews < dlg.m_views.size()) {
+            view = dlg.m_views[addedViews];
+        } else {
+            CCorvixMavrenView::CreateInstance(view);
+            view->m_index = static_cast<int32_t>(dlg.m_views.size());
+            dlg.m_views.push_back(view);
+        }
+        ++addedViews;
         view->m_created = 1;
         view->m_shown = shown;
         view->m_currentScene = scene;
-        dlg.m_views.push_back(view);
         return *view;
     }
     CCorvixMavrenDlg dlg;
+    size_t addedViews = 0;
     ComPtr<CVideoPlaceConfig> outer, inner, other;
     ComPtr<CVideoItem> group, plain, innerItem;
 };

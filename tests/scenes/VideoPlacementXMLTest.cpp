@@ -170,11 +170,8 @@ TEST(VideoPlacementXML, SceneSourcesAreNamedAfterTheSceneTheirIdNamesWithinTheLi
     const ComPtr<CVideoItem> second = f.AddItem(*f.UserScene(0), kSourceSceneById, L"1");
     const ComPtr<CVideoItem> pastLimit = f.AddItem(*f.UserScene(0), kSourceSceneById, L"2");
     const ComPtr<CVideoItem> missing = f.AddItem(*f.UserScene(1), kSourceSceneById, L"ix");
-    ComPtr<CCorvixMavrenView> created;
-    ASSERT_EQ(CCorvixMavrenView::CreateInstance(created), S_OK);
-    created->m_created = 1;
-    f.window.m_views.push_back(created);
-    CCorvixMavrenView& view = *created;
+    CCorvixMavrenView& view = *f.window.m_views[0];
+    view.m_created = 1;
     view.LoadScene(f.window.m_scenes, SceneKey(0, CString()));
     view.SelectItem(second.Get());
 

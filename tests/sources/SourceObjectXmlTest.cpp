@@ -94,7 +94,7 @@ TEST_F(SourceObjectXml, EachKindWritesItsDocument)
         {L"screen-mode7.xml", kSourceScreen, L"<screen/>", [](SourceWorld& t) { t.source->m_scrCapMethod = 7; }},
         {L"game.xml", kSourceGame, L"",
          [](SourceWorld& t) {
-             t.dlg.m_gameSourceUniqueId = L"studio1";
+             t.dlg.m_settings.SetGsUniqueId(L"studio1");
              t.source->m_gameCapSurfSharing = 1;
              t.source->m_gameCapFrameTimeLimit = 5000000000LL;
              t.source->m_gameCapFormat = 3;
@@ -177,7 +177,7 @@ TEST_F(SourceObjectXml, ScreenModesFallBackToWhatTheSystemServes)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.method << " " << CString(c.path));
         SourceWorld world;
-        world.dlg.m_screenCaptureModes = c.allowed;
+        world.dlg.m_settings.m_scrCap.m_allowedModes = c.allowed;
         world.dlg.m_windows8 = c.windows8;
         world.dlg.m_windows10 = c.windows10;
         world.dlg.m_renderEngine3 = c.newerObjects;

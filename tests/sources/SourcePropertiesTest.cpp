@@ -120,11 +120,11 @@ TEST_F(SourceProperties, ReplayActiveSendsTheStreamScheduleCommand)
     CString answer;
     source.PropertyCall(L"prop:ReplayActive", answer, 1, 255);
     EXPECT_EQ(answer, L"-1");  // no such output
-    world.dlg.m_outputs[L"Replay 1"].type = L"file";
+    world.dlg.m_outputs.streams[L"Replay 1"].type = L"file";
     source.PropertyCall(L"prop:ReplayActive", answer, 1, 255);
     EXPECT_EQ(answer, L"-2");  // not a replay output
 
-    CCorvixMavrenDlg::Output& output = world.dlg.m_outputs[L"Replay 1"];
+    CCorvixMavrenDlg::Output& output = world.dlg.m_outputs.streams[L"Replay 1"];
     output.type = L"replay";
     output.streamSchedule = 1;
     EXPECT_EQ(source.SetProperty(L"prop:ReplayActive", L"1", 255), S_OK);
@@ -141,7 +141,7 @@ TEST_F(SourceProperties, ReplaySoundDeviceRewritesTheOutputAndStopsTheReplay)
     CVideoSource& source = *world.source;
     source.m_type = kSourceOutputVideo;
     source.m_item = L"Replay 1";
-    CCorvixMavrenDlg::Output& output = world.dlg.m_outputs[L"Replay 1"];
+    CCorvixMavrenDlg::Output& output = world.dlg.m_outputs.streams[L"Replay 1"];
     output.type = L"replay";
     output.streamSchedule = 0;
     output.configuration = L"<configuration><audio sounddev=\"0\"/></configuration>";

@@ -13,6 +13,9 @@ struct SourceWorld {
     SourceWorld()
     {
         dlg.m_mixerSize = {1920, 1080};
+        // A current system, whatever the test prefix reports.
+        dlg.m_windows8 = dlg.m_windows10 = true;
+        dlg.m_settings.m_scrCap.m_allowedModes = 0x1FE;
         dlg.m_scenes.EnsureSceneCount(1);
         scene = dlg.m_scenes.m_scenes.front();
         CreateVideoSource(source);

@@ -1,0 +1,54 @@
+#include "app/GlobalScriptContext.h"
+
+#include <new>
+
+#include "mainwindow/CorvixMavrenDlg.h"
+
+CGlobalScriptContext::CGlobalScriptContext(CCorvixMavrenDlg* owner)
+    : CUnknown(L"script context", nullptr), m_page(owner, owner)
+{
+}
+
+HRESULT CGlobalScriptContext::CreateInstance(ComPtr<CGlobalScriptContext>& place, CCorvixMavrenDlg* owner)
+{
+    place = new (std::nothrow) CGlobalScriptContext(owner);
+    return place ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CGlobalScriptContext::LoadScriptDlls() { return S_OK; }
+
+void CGlobalScriptContext::SetGrant(const wchar_t* grant)
+{
+    ScopedLock lock(m_lock);
+    m_grant = grant;
+}
+
+void CGlobalScriptContext::SetDllList(const wchar_t* list)
+{
+    ScopedLock lock(m_lock);
+    m_dllList = list;
+}
+
+void CGlobalScriptContext::SetPageText(const wchar_t* text)
+{
+    ScopedLock lock(m_lock);
+    m_pageText = text;
+}
+
+CString CGlobalScriptContext::GetGrant()
+{
+    ScopedLock lock(m_lock);
+    return m_grant;
+}
+
+CString CGlobalScriptContext::GetDllList()
+{
+    ScopedLock lock(m_lock);
+    return m_dllList;
+}
+
+CString CGlobalScriptContext::GetPageText()
+{
+    ScopedLock lock(m_lock);
+    return m_pageText;
+}

@@ -1,0 +1,63 @@
+// HTML dialogs that pages and items ask the main window for (dialog event kind 1).
+#include "html/ControlHtmlDlg.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenDlgUIEvent.h"
+#include "scenes/VideoItem.h"
+
+namespace {
+
+// Runs the thread's messages while the dialog is shown. A WM_QUIT ends the loop
+// and is posted again, so that the thread's own loop ends as it was asked to.
+void RunWhileVisible(HWND dialog)
+{
+    MSG message{};
+    while (::IsWindowVisible(dialog)) {
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            ::PostQuitMessage(int(message.wParam));
+            return;
+        }
+        if (got == -1) return;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+} // namespace
+
+int CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
+{
+    if (!event) return 0;
+    if (event->m_kind == CCorvixMavrenDlgUIEvent::kOpenItemDialog) {
+        const int viewCount = int(m_views.size());
+        const int index = event->m_viewId;
+        HWND parent = index >= 1 && index < viewCount && m_views[index] ? m_views[index]->m_window : m_hWnd;
+        if (m_embeddedHost) parent = m_embeddedHost;
+
+        CControlHtmlDlg dialog(nullptr, this);
+        dialog.SetParentWindow(parent);
+        if (index >= 0 && index < viewCount && m_views[index]) dialog.m_viewIndex = m_views[index]->m_index;
+        if (event->m_item) {
+            if (CCorvixMavrenView* preview = event->m_item->FindPreviewView()) dialog.m_viewIndex = preview->m_index;
+            dialog.m_items[0] = std::move(event->m_item);
+        }
+        if (event->m_auto) {
+            dialog.m_auto = 1;
+            dialog.m_pinned = 1;
+            if (dialog.Create(CControlHtmlDlg::kTemplateId, this)) {
+                dialog.SetPage(CString(event->m_text));
+                dialog.Navigate(1000);
+                dialog.ShowWindow(SW_SHOW);
+                RunWhileVisible(dialog.m_hWnd);
+            }
+        } else {
+            dialog.SetPage(event->m_text);
+            EnableHtmlModeless(FALSE);
+            dialog.DoModal();
+            EnableHtmlModeless(TRUE);
+        }
+        dialog.DetachItems();
+    }
+    event->m_item.Reset();
+    return 0;
+}

@@ -1,0 +1,30 @@
+// The main window's script plug-in state: the host context of the shell page, the
+// eye-tracker callback and the property bag under the host lock; the default and
+// the named script contexts; the black lists of the control surface.
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "app/GlobalScriptContext.h"
+#include "interfaces/ScriptPlugin.h"
+#include "mainwindow/TobiiCB.h"
+#include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
+#include "platform/String.h"
+
+struct MainDlgPlugins {
+    CriticalSection hostLock;  // guards the next three; host calls run outside it
+    ComPtr<ICorvixHostContext> hostContext;
+    ComPtr<CTobiiCB> tobii;
+    ComPtr<ICorvixScriptDllPropertyBag> propertyBag;
+
+    ComPtr<CGlobalScriptContext> publicContext;    // "CorvixScriptPlugin.dll", maker-signed only
+    ComPtr<CGlobalScriptContext> internalContext;  // "CorvixScriptPluginInternal.dll"
+    CriticalSection contextsLock;                  // guards the two maps below
+    std::map<CString, ComPtr<CGlobalScriptContext>> namedContexts;
+    std::map<CString, CString> contextParams;      // "globalscriptparams:" by context name
+
+    // Names refused at every level (an entry ending in ':' refuses a prefix).
+    std::set<CString> blacklistGet, blacklistPut, blacklistFunc;
+};

@@ -1,0 +1,41 @@
+// The main window's settings: saving them, the effect lists read at construction
+// and the stored transition.
+#include "core/XMLSerializeContext.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+
+HRESULT CCorvixMavrenDlg::SaveSettings()
+{
+    if (m_flags & kFlagNoRegistry) return S_OK;
+    return m_settings.Save(m_registry);
+}
+
+void CCorvixMavrenDlg::LoadEffectFiles()
+{
+    const struct {
+        const wchar_t* file;
+        CKREffectTransitionList& list;
+    } files[] = {{L"transitions.re3", m_transitions}, {L"edgeeffects.re3", m_edgeEffects}, {L"effects.re3", m_effects}};
+    const CString folder = GetProgramFolder();
+    for (size_t index = 0; index < std::size(files); ++index) {
+        CString path;
+        path.Format(L"%s\\CorvixMavren\\%s", folder, files[index].file);
+        CXMLSerializeContext context(1, 0);
+        if (!context.Load(path, true)) continue;
+        m_effectDocuments[index] = context.GetDocumentXml();
+        CXMLSerializeContext configuration = context.Child(L"configuration");
+        const bool read = configuration.ExchangeObject(files[index].list);
+        if (read && &files[index].list == &m_transitions) SelectTransition(m_settings.m_transition);
+    }
+}
+
+void CCorvixMavrenDlg::SelectTransition(const wchar_t* transition)
+{
+    const CString wanted(transition);
+    for (const auto& [id, entry] : m_transitions.m_entries) {
+        if (id == wanted || entry.m_name == wanted) {
+            m_settings.m_transition = wanted;
+            return;
+        }
+    }
+    m_settings.m_transition.Empty();
+}

@@ -1,0 +1,85 @@
+// CSettings: the main window's user settings, kept as values under its registry
+// key, with the screen-capture options (CSettingsScrCap) embedded. One table of
+// rows per record names each persisted value, its member, its registry form, its
+// default and its lower bound; the constructor, the exchange and the bounds after
+// a load all run from that table.
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+#include "platform/CriticalSection.h"
+#include "platform/String.h"
+
+class CKRRegParser;
+
+// Save and load are one exchange with a direction; both records share them.
+class CRegistrySettings {
+public:
+    virtual ~CRegistrySettings() = default;
+    // Writes (nonzero 'write') or reads every value of the record. A read takes
+    // the current value as the default of a missing one. Every value is tried;
+    // the answer is the first failure, else S_OK.
+    virtual HRESULT Exchange(CKRRegParser& store, int write) = 0;
+    HRESULT Save(CKRRegParser& store) { return Exchange(store, 1); }
+    HRESULT Load(CKRRegParser& store) { return Exchange(store, 0); }
+};
+
+// One persisted value of a record: sizes are REG_DWORD, frame times REG_QWORD,
+// flags and levels REG_DWORD through the integer calls, texts REG_SZ (read
+// expanded when stored as REG_EXPAND_SZ). 'minimum' (0 for none) is the value a
+// smaller loaded number is raised to.
+template <class Record> struct SettingRow {
+    using Member = std::variant<uint32_t Record::*, int64_t Record::*, int32_t Record::*, CString Record::*>;
+    const wchar_t* name;
+    Member member;
+    int64_t numberDefault;
+    const wchar_t* textDefault;
+    int64_t minimum;
+};
+
+class CSettingsScrCap : public CRegistrySettings {
+public:
+    CSettingsScrCap();
+    HRESULT Exchange(CKRRegParser& store, int write) override;
+
+    int32_t m_capLayered;       // "CapLayered": new screen sources capture layered windows
+    int32_t m_showMouse;        // "ShowMouse"
+    int32_t m_showMouseClicks;  // "ShowMouseClicks"
+    int32_t m_w8MipMaps = 0;    // the "w8scmipmaps" start-up switch
+    uint32_t m_allowedModes = 0x1FE;  // screen-capture modes allowed, bit n for mode n (1 to 8)
+};
+
+class CSettings : public CRegistrySettings {
+public:
+    CSettings();
+    // The persisted values only; the embedded screen-capture record is not part of it.
+    HRESULT Exchange(CKRRegParser& store, int write) override;
+    // Raises sizes below 80 x 60 and frame times below 100000 (100 frames per second).
+    void ClampLoadedValues();
+    // Replaces the game-source unique id under the record's lock.
+    void SetGsUniqueId(const wchar_t* text);
+    CString GetGsUniqueId();
+
+    uint32_t m_renderWidth, m_renderHeight;   // "rwidth", "rheight": the studio's resolution
+    uint32_t m_customWidth, m_customHeight;   // "cwidth", "cheight": the resolution menu's custom entry
+    int64_t m_frameTime, m_customFrameTime;   // "frametime", "cframetime", 100-ns units
+    int32_t m_enableDevOut;                   // "EnableDevOut"
+    int32_t m_highlightSources;               // "HighlightSources"
+    int32_t m_interactSkype;                  // "InteractSkype"
+    CString m_historyUrl;                     // "HistoryURL"
+    CString m_placements;                     // "Placements": the last presentation document
+    CString m_transition;                     // "Transition"
+    int32_t m_micVolume, m_captureMic;        // "MicVolume", "CaptureMic"
+    int32_t m_speakerVolume, m_captureSpeaker; // "SpkVolume", "CaptureSpk"
+    int32_t m_showEmptySceneHint;             // "ShowEmptySceneHint"
+
+    // Run-time values, not persisted.
+    int32_t m_transitionTime = 300;  // "transitiontime"
+    int32_t m_copyPasteText = 0;     // "copypastetext": copied sources go to the clipboard as plain text
+    CSettingsScrCap m_scrCap;
+    CriticalSection m_lock;          // guards m_gsUniqueId
+
+private:
+    CString m_gsUniqueId;  // "gsuniqueid": prefix of the game-capture pipe names
+};

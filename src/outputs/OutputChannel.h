@@ -1,0 +1,23 @@
+// COutputChannel: one output of the main window (a stream, a recording, a
+// replay buffer or a virtual-camera output) as its output maps keep it, by
+// channel name, under the outputs lock.
+#pragma once
+
+#include <cstdint>
+
+#include "interfaces/GraphBuilderEngine.h"
+#include "platform/ComPtr.h"
+#include "platform/String.h"
+
+struct COutputChannel {
+    CString name;
+    CString type;                          // "replay" for a replay output
+    int32_t streamSchedule = 0;            // "StreamSchedule": 0 while the output runs
+    CString configuration;                 // its "configuration" document
+    ComPtr<IGraphBuilderEngine> graph;     // the output graph; none while it is not built
+    ComPtr<IUnknown> encode;               // the "encode" engine object (hardware encoder)
+    ComPtr<IUnknown> graphObjects[3];      // held while its graph is built
+    int32_t graphState = 0;
+    int32_t instanceId = -1;
+    int32_t encoderEventId = -1;
+};

@@ -1,0 +1,16 @@
+// CVideoThread: the composition thread that renders the shown scenes frame by
+// frame. Its lock is the scene lock: the thread holds it while it renders a
+// frame, and code that changes a scene takes it before the scene's own lock.
+#pragma once
+
+#include "core/AMThread2.h"
+#include "platform/CriticalSection.h"
+
+class CVideoThread : public CAMThread2 {
+public:
+    // The frame loop comes with the render engine's start-up; until then the
+    // thread is never started and ends at once when it is.
+    DWORD ThreadProc() override;
+
+    CriticalSection m_sceneLock;
+};

@@ -1,0 +1,101 @@
+#include "mainwindow/CorvixMavrenDlg.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "mainwindow/MainDlgTesting.h"
+#include "scenes/TestSubscriber.h"
+
+namespace {
+
+class MainDlgProperties : public StandinTest {
+protected:
+    MainDlgProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"props"))
+    {
+        dlg.m_appEvents.m_automationEnabled = true;
+    }
+    // The automation events queued since the last call, as "name|first|second".
+    std::vector<CString> Events()
+    {
+        std::vector<CString> events;
+        for (const CAppEvent& event : dlg.m_appEvents.Drain())
+            events.push_back(event.texts[0] + L"|" + event.texts[1] + L"|" + event.texts[2]);
+        return events;
+    }
+    CCorvixMavrenDlg dlg;
+};
+
+TEST_F(MainDlgProperties, WritesReportTheValueReadBackExceptHtmlContent)
+{
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* value;
+        UINT level;
+        HRESULT result;
+        std::vector<CString> events;
+    };
+    const Case cases[] = {
+        {L"HTML:x", L"<p>x</p>", 255, S_OK, {}},  // the prefix test is made on a lower-case copy
+        {L"htmlcall:x", L"v", 255, S_OK, {L"OnPropertyChange|htmlcall:x|v"}},  // no read-back: the written value
+        {L"GsUniqueId", L" {ABCDEF01-2345-6789-ABCD-EF0123456789} ", 255, S_OK,
+         {L"OnPropertyChange|GsUniqueId|{abcdef01-2345-6789-abcd-ef0123456789}"}},
+        {L"Resolution", L"640,360", 255, S_OK, {L"OnPropertyChange|Resolution|640,360"}},
+        {L"resolution", L"640", 255, E_INVALIDARG, {}},
+        {L"resolution", L"800,600", 10, E_ACCESSDENIED, {}},
+        {L"unknownproperty", L"1", 255, E_NOTIMPL, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dlg.SetProperty(c.name, c.value, c.level), c.result) << c.name;
+        EXPECT_EQ(Events(), c.events) << c.name;
+    }
+    BStr value;
+    EXPECT_EQ(dlg.GetProperty(L"resolution", value.Put(), 10), S_OK);
+    EXPECT_EQ(value.ToString(), L"640,360");
+    EXPECT_EQ(dlg.GetProperty(L"html:X", value.Put(), 255), S_OK);
+    EXPECT_EQ(value.ToString(), L"<p>x</p>");
+    EXPECT_EQ(dlg.GetProperty(L"htmlcall:x", value.Put(), 255), E_NOTIMPL);
+}
+
+
+TEST_F(MainDlgProperties, PagesBelowAPropertysLevelHearOfItsChangeWithoutItsValue)
+{
+    ComPtr<CTestSubscriber> guest(new CTestSubscriber(true)), studio(new CTestSubscriber(true));
+    ASSERT_TRUE(guest->m_page && studio->m_page);
+    guest->m_level = 20;
+    ASSERT_EQ(dlg.m_appEventHandlers.AddEventHandler(guest, BStr(L"top"), L""), S_OK);
+    ASSERT_EQ(dlg.m_appEventHandlers.AddEventHandler(studio, BStr(L"top"), L""), S_OK);
+
+    ASSERT_EQ(dlg.SetProperty(L"protectedprop:key", L"secret", 255), S_OK);
+    EXPECT_EQ(Deliveries(guest),
+              std::vector<CString>{L"ExecuteScriptInFrame(AppOnEvent('OnPropertyChange', 'protectedprop:key', '');, top)"});
+    EXPECT_EQ(Deliveries(studio),
+              std::vector<CString>{
+                  L"ExecuteScriptInFrame(AppOnEvent('OnPropertyChange', 'protectedprop:key', 'secret');, top)"});
+    EXPECT_EQ(Events(), std::vector<CString>{L"OnPropertyChange|protectedprop:key|secret"});
+    dlg.m_appEventHandlers.RemoveAllEventHandlers(guest);
+    dlg.m_appEventHandlers.RemoveAllEventHandlers(studio);
+}
+
+TEST(NormalizeGuidText, GivesLowerCaseBracedTextAndEmptyForNoGuid)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* normalized;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {L"  {ABCDEF01-2345-6789-ABCD-EF0123456789}  ", L"{abcdef01-2345-6789-abcd-ef0123456789}", true},
+        {L"{00000000-0000-0000-0000-000000000000}", L"", true},
+        {L"   ", L"", true},
+        {L"abc", L"", false},
+    };
+    for (const Case& c : cases) {
+        CString out = L"stale";
+        EXPECT_EQ(SUCCEEDED(NormalizeGuidText(out, c.text)), c.succeeds) << c.text;
+        EXPECT_EQ(out, c.normalized) << c.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "mainwindow/Settings.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "common/Test.h"
+#include "core/KRRegParser.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgTesting.h"
+
+namespace {
+
+TEST(Settings, ConstructionLoadsTheKeyAndRaisesTooSmallValues)
+{
+    struct Case {
+        std::optional<uint64_t> frameTime;  // none: no value stored
+        int64_t expected;
+    };
+    const Case cases[] = {{std::nullopt, 400000}, {0, 100000}, {50000, 100000}, {250000, 250000}};
+    for (const Case& c : cases) {
+        TestRegistryKey key(L"Settings");
+        const DWORD width = 10, height = 16, bigWidth = 1280;
+        ASSERT_EQ(key.Write(L"rwidth", REG_DWORD, &width, sizeof(width)), ERROR_SUCCESS);
+        key.Write(L"cheight", REG_DWORD, &height, sizeof(height));
+        key.Write(L"cwidth", REG_DWORD, &bigWidth, sizeof(bigWidth));
+        if (c.frameTime) key.Write(L"frametime", REG_QWORD, &*c.frameTime, sizeof(uint64_t));
+        key.WriteText(L"HistoryURL", REG_EXPAND_SZ, L"%SystemRoot%\\history");
+
+        HRESULT hr = E_FAIL;
+        CCorvixMavrenDlg dlg(nullptr, key.Path(), 0, TestChannel(L"settings"), &hr);
+        ASSERT_EQ(hr, S_OK);
+        const CSettings& settings = dlg.m_settings;
+        EXPECT_EQ(settings.m_frameTime, c.expected);
+        EXPECT_EQ(dlg.m_frameTime, c.expected);
+        EXPECT_EQ(settings.m_renderWidth, 80u);
+        EXPECT_EQ(settings.m_customHeight, 60u);
+        EXPECT_EQ(settings.m_customWidth, 1280u);
+        EXPECT_EQ(settings.m_renderHeight, 300u);  // missing: the default
+        EXPECT_EQ(settings.m_transition, L"fade");
+        wchar_t expanded[MAX_PATH] = {};
+        ExpandEnvironmentStringsW(L"%SystemRoot%\\history", expanded, MAX_PATH);
+        EXPECT_EQ(settings.m_historyUrl, expanded);
+    }
+}
+
+TEST(Settings, ASaveWritesEveryValueInItsRegistryForm)
+{
+    TestRegistryKey key(L"SettingsSave");
+    CKRRegParser store(HKEY_CURRENT_USER, key.Path());
+    CSettings settings;
+    settings.m_historyUrl = L"https://history.invalid/";
+    ASSERT_EQ(settings.Save(store), S_OK);
+    const struct {
+        const wchar_t* name;
+        DWORD type;
+    } expected[] = {{L"rwidth", REG_DWORD},         {L"cheight", REG_DWORD},   {L"frametime", REG_QWORD},
+                    {L"cframetime", REG_QWORD},     {L"InteractSkype", REG_DWORD}, {L"HistoryURL", REG_SZ},
+                    {L"Placements", REG_SZ},        {L"Transition", REG_SZ},   {L"ShowEmptySceneHint", REG_DWORD},
+                    {L"CapLayered", REG_NONE}};  // the screen-capture record is not part of it
+    for (const auto& value : expected) EXPECT_EQ(key.TypeOf(value.name), value.type) << value.name;
+
+    CSettings loaded;
+    loaded.m_transition.Empty();
+    ASSERT_EQ(loaded.Load(store), S_OK);
+    EXPECT_EQ(loaded.m_historyUrl, L"https://history.invalid/");
+    EXPECT_EQ(loaded.m_transition, L"fade");
+}
+
+// A store whose 32-bit writes of one name fail.
+class CFailingStore : public CKRRegParser {
+public:
+    CFailingStore(const wchar_t* path, const wchar_t* failing) : CKRRegParser(HKEY_CURRENT_USER, path), m_failing(failing) {}
+    HRESULT WriteDWORD(const wchar_t* name, DWORD value) override
+    {
+        if (CString(name) == m_failing) return E_ACCESSDENIED;
+        return CKRRegParser::WriteDWORD(name, value);
+    }
+
+private:
+    CString m_failing;
+};
+
+TEST(Settings, AFailedWriteIsTheAnswerAndTheOtherValuesAreStillWritten)
+{
+    TestRegistryKey key(L"SettingsFailing");
+    CFailingStore store(key.Path(), L"rheight");
+    CSettings settings;
+    EXPECT_EQ(settings.Save(store), E_ACCESSDENIED);
+    EXPECT_EQ(key.TypeOf(L"rheight"), DWORD(REG_NONE));
+    EXPECT_EQ(key.TypeOf(L"rwidth"), DWORD(REG_DWORD));
+    EXPECT_EQ(key.TypeOf(L"ShowEmptySceneHint"), DWORD(REG_DWORD));
+}
+
+TEST(Settings, WithoutARegistryNothingIsReadOrWritten)
+{
+    TestRegistryKey key(L"SettingsNoRegistry");
+    const DWORD width = 1000;
+    ASSERT_EQ(key.Write(L"rwidth", REG_DWORD, &width, sizeof(width)), ERROR_SUCCESS);
+    HRESULT hr = E_FAIL;
+    CCorvixMavrenDlg dlg(nullptr, key.Path(), CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"noregistry"), &hr);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(dlg.m_settings.m_renderWidth, 400u);
+    EXPECT_EQ(dlg.SetProperty(L"resolution", L"640,480", 255), S_OK);
+    EXPECT_EQ(dlg.m_settings.m_renderWidth, 640u);
+    EXPECT_EQ(key.TypeOf(L"rheight"), DWORD(REG_NONE));
+    DWORD stored = 0, size = sizeof(stored);
+    RegGetValueW(HKEY_CURRENT_USER, key.Path(), L"rwidth", RRF_RT_REG_DWORD, nullptr, &stored, &size);
+    EXPECT_EQ(stored, 1000u);
+}
+
+} // namespace
