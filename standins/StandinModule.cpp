@@ -3,11 +3,13 @@
 
 #include <iterator>
 
+#include "interfaces/AudioMixer.h"
 #include "interfaces/BrowserHost.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "platform/ClassFactory.h"
 #include "platform/ComRegistrar.h"
+#include "standins/StandinAudio.h"
 #include "standins/StandinBrowser.h"
 #include "standins/StandinControl.h"
 #include "standins/StandinGraphBuilder.h"
@@ -34,6 +36,18 @@ struct BrowserHostClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreateBrowserHost(outer, iid, object);
+    }
+};
+struct SoundEngineClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateSoundEngine(outer, iid, object);
+    }
+};
+struct DeviceHelperClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateDeviceHelper(outer, iid, object);
     }
 };
 struct RegistryClass {
@@ -63,6 +77,10 @@ const ServedClass kClasses[] = {
      &CClassFactory<RenderEngineClass>::Instance()},
     {{&CLSID_BrowserHost, L"CorvixMavren stand-in: browser host", L"Both"},
      &CClassFactory<BrowserHostClass>::Instance()},
+    {{&CLSID_SoundEngine, L"CorvixMavren stand-in: sound engine", L"Both"},
+     &CClassFactory<SoundEngineClass>::Instance()},
+    {{&CLSID_DeviceHelper, L"CorvixMavren stand-in: device helper", L"Both"},
+     &CClassFactory<DeviceHelperClass>::Instance()},
     {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},
      &CClassFactory<RegistryClass>::Instance()},
 };
