@@ -13,6 +13,7 @@
 //   "download" downloads a browser raised
 //   "sound", "renderdev", "devhelper": the sound engine, its render devices and
 //   the device helper (StandinAudio.h)
+//   device components and capture filters: see StandinDevices.h
 //
 // Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
 // (N indexes the record's documents), null texts as "null".

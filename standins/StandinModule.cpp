@@ -5,6 +5,9 @@
 
 #include "interfaces/AudioMixer.h"
 #include "interfaces/BrowserHost.h"
+#include "interfaces/CaptureFilters.h"
+#include "interfaces/DeckLinkDevices.h"
+#include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "platform/ClassFactory.h"
@@ -12,6 +15,7 @@
 #include "standins/StandinAudio.h"
 #include "standins/StandinBrowser.h"
 #include "standins/StandinControl.h"
+#include "standins/StandinDevices.h"
 #include "standins/StandinGraphBuilder.h"
 #include "standins/StandinRegistry.h"
 #include "standins/StandinRenderEngine.h"
@@ -57,6 +61,25 @@ struct RegistryClass {
     }
 };
 
+struct DeckLinkClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateDeckLinkDevices(outer, iid, object);
+    }
+};
+template <const wchar_t* Kind> struct DeviceFilterClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateDeviceFilter(Kind, outer, iid, object);
+    }
+};
+constexpr wchar_t kSmartCam[] = L"smartcam";
+constexpr wchar_t kRealSense[] = L"realsense";
+constexpr wchar_t kDemux[] = L"demux";
+constexpr wchar_t kVideoDecoder[] = L"vdec";
+constexpr wchar_t kAudioDecoder[] = L"adec";
+constexpr wchar_t kElgato[] = L"elgato";
+
 struct ServedClass {
     ComClassRegistration registration;
     IClassFactory* factory;
@@ -83,6 +106,20 @@ const ServedClass kClasses[] = {
      &CClassFactory<DeviceHelperClass>::Instance()},
     {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},
      &CClassFactory<RegistryClass>::Instance()},
+    {{&CLSID_DeckLinkDeviceInfo, L"CorvixMavren stand-in: DeckLink devices", L"Both"},
+     &CClassFactory<DeckLinkClass>::Instance()},
+    {{&CLSID_SmartCamFilter, L"CorvixMavren stand-in: smart-camera filter", L"Both"},
+     &CClassFactory<DeviceFilterClass<kSmartCam>>::Instance()},
+    {{&CLSID_DepthGreenScreenSource, L"CorvixMavren stand-in: depth-camera source filter", L"Both"},
+     &CClassFactory<DeviceFilterClass<kRealSense>>::Instance()},
+    {{&CLSID_Mpeg2Demultiplexer, L"CorvixMavren stand-in: MPEG-2 demultiplexer", L"Both"},
+     &CClassFactory<DeviceFilterClass<kDemux>>::Instance()},
+    {{&CLSID_CardVideoDecoder, L"CorvixMavren stand-in: capture card video decoder", L"Both"},
+     &CClassFactory<DeviceFilterClass<kVideoDecoder>>::Instance()},
+    {{&CLSID_CardAudioDecoder, L"CorvixMavren stand-in: capture card audio decoder", L"Both"},
+     &CClassFactory<DeviceFilterClass<kAudioDecoder>>::Instance()},
+    {{&CLSID_ElgatoCaptureFilter, L"CorvixMavren stand-in: Elgato capture filter", L"Both"},
+     &CClassFactory<DeviceFilterClass<kElgato>>::Instance()},
 };
 
 template <class Visit> HRESULT ForEachRegistration(Visit&& visit)
