@@ -10,6 +10,7 @@
 #include "platform/HResult.h"
 #include "sources/AudioEndpoints.h"
 #include "sources/AudioGraphDocuments.h"
+#include "sources/SourceAudio.h"
 #include "sources/KRMediaEnum.h"
 
 namespace {
@@ -25,10 +26,7 @@ HRESULT SetState(IGraphBuilderEngine* graph, const wchar_t* state)
 
 template <class T> ComPtr<T> EffectNode(IGraphBuilderEngine* graph, const CString& effect)
 {
-    ComPtr<IUnknown> node;
-    ComPtr<T> wanted;
-    if (SUCCEEDED(graph->GetNode(BStr(L"Effect:" + effect), node.Put())) && node) node.As(wanted);
-    return wanted;
+    return GraphNodeInterface<T>(graph, L"Effect:" + effect);
 }
 
 // Creates an engine into 'graph', configures it when asked, binds 'bindName' to

@@ -18,15 +18,6 @@ namespace {
 
 const wchar_t* const kRenderTargetAttributes[] = {L"wasapi", L"DirectSound", L"WaveOut"};
 
-// A node's interface; null when the node or the interface is missing.
-template <class T> ComPtr<T> NodeInterface(IGraphBuilderEngine* graph, const wchar_t* name)
-{
-    ComPtr<IUnknown> node;
-    ComPtr<T> wanted;
-    if (graph && SUCCEEDED(graph->GetNode(BStr(name), node.Put())) && node) node.As(wanted);
-    return wanted;
-}
-
 CString EffectNodeName(const wchar_t* effect)
 {
     CString name;
@@ -73,10 +64,10 @@ HRESULT SetupSourceGraphRenderers(CCorvixMavrenDlg* owner, const CVideoSourcePla
     const auto consider = [&chosen](ComPtr<IReferenceClock> candidate) {
         if (candidate) chosen = std::move(candidate);
     };
-    if (flags & kDeviceAudioClock) consider(NodeInterface<IReferenceClock>(graph, L"Render:AudioRenderer"));
+    if (flags & kDeviceAudioClock) consider(GraphNodeInterface<IReferenceClock>(graph, L"Render:AudioRenderer"));
     if (flags & kDeviceMasterClock) consider(CompositionClock(owner));
-    consider(NodeInterface<IReferenceClock>(graph, EffectNodeName(L"KRClockSync")));
-    consider(NodeInterface<IReferenceClock>(graph, L"Render:VideoRenderer"));
+    consider(GraphNodeInterface<IReferenceClock>(graph, EffectNodeName(L"KRClockSync")));
+    consider(GraphNodeInterface<IReferenceClock>(graph, L"Render:VideoRenderer"));
     *clock = chosen.Detach();
     return S_OK;
 }

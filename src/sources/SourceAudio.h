@@ -7,6 +7,8 @@
 #include <strmif.h>
 
 #include "interfaces/GraphBuilderEngine.h"
+#include "platform/BStr.h"
+#include "platform/ComPtr.h"
 #include "platform/String.h"
 
 class CCorvixMavrenDlg;
@@ -29,3 +31,12 @@ HRESULT WriteAudioRenderTarget(const CVideoSourcePlace& settings, IGraphBuilderE
 // The engine's volume level of a percentage: 0 at 100, -10000 at 0, a cubic
 // curve symmetric around 100 in between, truncated toward zero.
 LONG VolumeLevel(uint32_t percent);
+
+// A graph node's interface; null when the node or the interface is missing.
+template <class T> ComPtr<T> GraphNodeInterface(IGraphBuilderEngine* graph, const wchar_t* name)
+{
+    ComPtr<IUnknown> node;
+    ComPtr<T> wanted;
+    if (graph && SUCCEEDED(graph->GetNode(BStr(name), node.Put())) && node) node.As(wanted);
+    return wanted;
+}
