@@ -189,7 +189,7 @@ private:
     FakePin m_pin;
 };
 
-class FakeFilter final : public IBaseFilter, FakeCounted {
+class FakeFilter final : public FakeFilterBase, FakeCounted {
 public:
     explicit FakeFilter(const std::vector<FakePin>& pins)
     {
@@ -202,17 +202,6 @@ public:
         *pins = new FakeEnum<IEnumPins, IPin>(m_pins);
         return S_OK;
     }
-    STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Stop() override { return E_NOTIMPL; }
-    STDMETHODIMP Pause() override { return E_NOTIMPL; }
-    STDMETHODIMP Run(REFERENCE_TIME) override { return E_NOTIMPL; }
-    STDMETHODIMP GetState(DWORD, FILTER_STATE*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetSyncSource(IReferenceClock*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetSyncSource(IReferenceClock**) override { return E_NOTIMPL; }
-    STDMETHODIMP FindPin(LPCWSTR, IPin**) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryFilterInfo(FILTER_INFO*) override { return E_NOTIMPL; }
-    STDMETHODIMP JoinFilterGraph(IFilterGraph*, LPCWSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
 private:
     std::vector<ComPtr<IPin>> m_pins;

@@ -48,6 +48,23 @@ struct FakeDevice {
     static FakeDevice Named(const wchar_t* name, const wchar_t* displayName);
 };
 
+// IBaseFilter's entries that a fake filter does not serve (E_NOTIMPL); the
+// derived class gives IUnknown and EnumPins.
+class FakeFilterBase : public IBaseFilter {
+public:
+    STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Stop() override { return E_NOTIMPL; }
+    STDMETHODIMP Pause() override { return E_NOTIMPL; }
+    STDMETHODIMP Run(REFERENCE_TIME) override { return E_NOTIMPL; }
+    STDMETHODIMP GetState(DWORD, FILTER_STATE*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetSyncSource(IReferenceClock*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetSyncSource(IReferenceClock**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindPin(LPCWSTR, IPin**) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryFilterInfo(FILTER_INFO*) override { return E_NOTIMPL; }
+    STDMETHODIMP JoinFilterGraph(IFilterGraph*, LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
+};
+
 namespace device_fakes {
 // Fake objects alive now (enumerators, monikers, bags, filters, pins, the
 // objects that media types carry).

@@ -115,6 +115,18 @@ void ApplyNextScript(CStandinRecord* record)
     }
 }
 
+bool NextScripted(const wchar_t* kind, const wchar_t* key, CString& value)
+{
+    RegistryState& state = State();
+    ScopedLock lock(state.lock);
+    const auto found = state.nextScripts.find(kind);
+    if (found == state.nextScripts.end()) return false;
+    const auto entry = found->second.find(key);
+    if (entry == found->second.end()) return false;
+    value = entry->second;
+    return true;
+}
+
 HRESULT CreateRegistry(IUnknown* outer, REFIID iid, void** object)
 {
     RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);

@@ -9,5 +9,8 @@ namespace standin {
 void AddRecord(CStandinRecord* record);
 // The ScriptNext entries of a kind, applied to a new record.
 void ApplyNextScript(CStandinRecord* record);
+// A ScriptNext entry of a kind, for what is decided before an object exists
+// ("uncreatable"); false when there is none.
+bool NextScripted(const wchar_t* kind, const wchar_t* key, CString& value);
 HRESULT CreateRegistry(IUnknown* outer, REFIID iid, void** object);
 } // namespace standin

@@ -55,6 +55,10 @@ public:
     // 1 when 'other' needs other engine objects than these settings, else 0.
     int IsDifferentSource(const CVideoSourcePlace& other) const;
 
+    // 1 when this live device source's "item" loads into the depth camera's
+    // green-screen source filter, else 0 (also for other source types).
+    int CanLoadInSourceFilter() const;
+
     GUID m_id = GUID_NULL;
     uint32_t m_type = 0;
     CString m_name;

@@ -21,6 +21,7 @@
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "platform/Wnd.h"
+#include "sources/CaptureGraphSettings.h"
 #include "sources/VideoSourceDuplicationCB.h"
 #include "sources/VideoSync.h"
 
@@ -164,6 +165,16 @@ public:
     UniqueHandle m_trackedProcessHandle;
     // Stops following the process: clears the flag and closes its handle.
     void ReleaseTrackedProcess();
+
+    // ---- The capture-graph document of a file or device source ----
+    // The "<configure>" document of the settings for the graph-builder engine.
+    // 'flags' is the graph flags word of this document (CaptureGraphFlags). The
+    // engine posts 'eventMessage' with 'instanceData' to 'eventWindow' (0: no
+    // events). 'xml' is written only on success; the first failing write's or
+    // allocation's HRESULT otherwise.
+    static HRESULT BuildCaptureGraphXml(const CVideoSourcePlace& settings, CString& xml,
+                                        const CaptureGraphSettings& graph, uint32_t flags, uint64_t eventWindow,
+                                        uint32_t eventMessage, intptr_t instanceData);
 
     // ---- The engine object: its XML, the nested scene's region, the orientation wrapper ----
     // Describes the engine object for the working type and path (which may differ

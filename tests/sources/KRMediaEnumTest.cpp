@@ -1,6 +1,7 @@
 #include "common/Test.h"
 
 #include "common/FakeDeviceEnum.h"
+#include "common/StandinAccess.h"
 #include "core/XMLSerializeContext.h"
 #include "sources/FilterPins.h"
 #include "sources/KRMediaEnum.h"
@@ -39,7 +40,11 @@ protected:
         m_baseline = FakeSystemDeviceEnum::LiveObjects();
     }
     // Everything the enumeration took from the fakes went back.
-    void TearDown() override { EXPECT_EQ(FakeSystemDeviceEnum::LiveObjects(), m_baseline); }
+    void TearDown() override
+    {
+        EXPECT_EQ(FakeSystemDeviceEnum::LiveObjects(), m_baseline);
+        if (auto registry = StandinRegistry()) registry->Reset();
+    }
 
     FakeSystemDeviceEnum m_system;
     LONG m_baseline = 0;
@@ -241,4 +246,40 @@ TEST_F(KRMediaEnumTest, PinsByDirection)
     ASSERT_EQ(monikers->Next(1, moniker.Put(), nullptr), S_OK);
     ASSERT_EQ(moniker->BindToObject(nullptr, nullptr, __uuidof(IBaseFilter), filter.PutVoid()), S_OK);
     EXPECT_EQ(CountFilterPins(filter, &inputs, &outputs), E_UNEXPECTED);
+}
+
+TEST_F(KRMediaEnumTest, DeckLinkComponentNamesCardsAndListsPlayoutDevices)
+{
+    auto scriptNext = [](const wchar_t* key, const wchar_t* value) {
+        StandinRegistry()->ScriptNext(BStr(L"decklink"), BStr(key), BStr(value));
+    };
+    scriptNext(L"info:@device:pnp:dl", L"DeckLink Mini Recorder");
+    scriptNext(L"playout", L"Out 2|@device:pnp:out2;Out 1|@device:pnp:out1");
+    m_system.SetDevices(kCategoryVideoInput,
+                        {FakeDevice::Named(L"DeckLink", L"@device:pnp:dl"), FakeDevice::Named(L"Cam", L"@device:pnp:cam")});
+    {
+        CKRMediaEnumVSrc list;
+        const CString xml = SavedList(list);
+        EXPECT_NE(xml.Find(L"<dev disp=\"@device:pnp:dl\" name=\"DeckLink\" DecklinkDev=\"DeckLink Mini Recorder\"/>"), -1)
+            << xml;
+        EXPECT_NE(xml.Find(L"<dev disp=\"@device:pnp:cam\" name=\"Cam\"/>"), -1) << xml;
+        EXPECT_EQ(JournalOf(FindStandin(L"decklink")),
+                  (std::vector<CString>{L"GetDeviceInfo(@device:pnp:cam)", L"GetDeviceInfo(@device:pnp:dl)"}));
+
+        // The playout devices, as the device-list property fills a list from them.
+        ComPtr<IDeckLinkDeviceInfo> component;
+        ASSERT_EQ(component.CreateInstance(CLSID_DeckLinkDeviceInfo), S_OK);
+        ComPtr<IUnknown> object;
+        ASSERT_EQ(component->GetPlayoutDevices(object.Put()), S_OK);
+        ComPtr<IEnumMoniker> monikers;
+        ASSERT_EQ(object.As(monikers), S_OK);
+        CKRMediaEnum playout;
+        EXPECT_EQ(playout.EnumMonikers(monikers), S_OK);
+        EXPECT_EQ(Names(playout), (std::vector<CString>{L"Out 1", L"Out 2"}));
+    }
+    scriptNext(L"uncreatable", L"1");
+    CKRMediaEnumVSrc withoutComponent;
+    EXPECT_EQ(SavedList(withoutComponent).Find(L"DecklinkDev"), -1);
+    CString info;
+    EXPECT_EQ(withoutComponent.GetAt(0).QueryDeviceInfo(info), E_FAIL);
 }
