@@ -52,7 +52,7 @@ int main()
     const double raw = BestSeconds([&] {
         for (int i = 0; i < kDocuments; ++i) {
             ComPtr<IXMLDOMDocument> document;
-            CreateDomDocument(kClsidFreeThreadedDomDocument30, false, document);
+            CreateDomDocument(kClsidFreeThreadedDomDocument30, document);
             VARIANT_BOOL parsed = VARIANT_FALSE;
             document->loadXML(text, &parsed);
             BStr saved;
