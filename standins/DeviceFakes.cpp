@@ -129,7 +129,7 @@ BYTE* NewFormatBlock(const FakeCapability& cap)
     return block;
 }
 
-class FakePinObject final : public IPin, public IAMStreamConfig, FakeCounted {
+class FakePinObject final : public FakePinBase, public IAMStreamConfig, FakeCounted {
 public:
     explicit FakePinObject(const FakePin& pin) : m_pin(pin) {}
     FAKE_REFCOUNT
@@ -145,20 +145,6 @@ public:
         *direction = m_pin.direction;
         return S_OK;
     }
-    STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP Disconnect() override { return E_NOTIMPL; }
-    STDMETHODIMP ConnectedTo(IPin**) override { return E_NOTIMPL; }
-    STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryPinInfo(PIN_INFO*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryId(LPWSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP EndOfStream() override { return E_NOTIMPL; }
-    STDMETHODIMP BeginFlush() override { return E_NOTIMPL; }
-    STDMETHODIMP EndFlush() override { return E_NOTIMPL; }
-    STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return E_NOTIMPL; }
     // IAMStreamConfig
     STDMETHODIMP SetFormat(AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
     STDMETHODIMP GetFormat(AM_MEDIA_TYPE**) override { return E_NOTIMPL; }

@@ -11,6 +11,7 @@
 //   "render"  render engines               "object"  render-engine objects
 //   "host"    browser hosts                "browser" browsers
 //   "download" downloads a browser raised
+//   device components and capture filters: see StandinDevices.h
 //
 // Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
 // (N indexes the record's documents), null texts as "null".

@@ -103,6 +103,7 @@ public:
     STDMETHODIMP EnumPins(IEnumPins** pins) override
     {
         return ComBoundary([&] {
+            m_record->Journal(L"EnumPins()");
             CString directions = L"out";
             m_record->Scripted(L"pins", directions);
             std::vector<FakePin> scripted;

@@ -18,7 +18,7 @@
 //                                    ids in hex (none: E_FAIL)
 //             "fill:<n>"             device n's record is this character to its last byte
 //             "current"              the index GetCurrentDevice writes at byte 568 (none: E_FAIL)
-// Journal: "GetDeviceInfo(<display name>)", "GetPlayoutDevices()", "Load(<path>)",
+// Journal: "GetDeviceInfo(<display name>)", "GetPlayoutDevices()", "EnumPins()", "Load(<path>)",
 // "GetDeviceCount()", "GetDeviceInfo(<n>)" (elgato), "GetCurrentDevice()".
 #pragma once
 

@@ -11,13 +11,14 @@
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "platform/MediaType.h"
+#include "standins/DeviceFakes.h"
 #include "standins/StandinDeviceControls.h"
 #include "standins/StandinRecord.h"
 
 namespace {
 
 // A source stream's pin: only its connection media type is known.
-class CStandinPin final : public CUnknown, public IPin {
+class CStandinPin final : public CUnknown, public FakePinBase {
 public:
     explicit CStandinPin(const GUID& subtype) : CUnknown(L"CStandinPin", nullptr), m_subtype(subtype) {}
     CORVIX_DECLARE_IUNKNOWN
@@ -43,19 +44,6 @@ public:
         *direction = PINDIR_OUTPUT;
         return S_OK;
     }
-    STDMETHODIMP Connect(IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP ReceiveConnection(IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP Disconnect() override { return E_NOTIMPL; }
-    STDMETHODIMP ConnectedTo(IPin**) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryPinInfo(PIN_INFO*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryId(LPWSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryAccept(const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP EnumMediaTypes(IEnumMediaTypes**) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryInternalConnections(IPin**, ULONG*) override { return E_NOTIMPL; }
-    STDMETHODIMP EndOfStream() override { return E_NOTIMPL; }
-    STDMETHODIMP BeginFlush() override { return E_NOTIMPL; }
-    STDMETHODIMP EndFlush() override { return E_NOTIMPL; }
-    STDMETHODIMP NewSegment(REFERENCE_TIME, REFERENCE_TIME, double) override { return E_NOTIMPL; }
 
 private:
     const GUID m_subtype;
@@ -67,7 +55,7 @@ class CStandinNode final : public CStandinObject,
                            public IGraphNodeParameters,
                            public INoiseSuppressionSettings,
                            public IEffectControl,
-                           public IBaseFilter {
+                           public FakeFilterBase {
 public:
     CStandinNode(const CString& name, const CString& interfaces)
         : CStandinObject(L"CStandinNode", L"node"), m_interfaces(L"," + interfaces + L",")
@@ -119,18 +107,7 @@ public:
         return m_record->InjectedFailure(L"SetFlags");
     }
     // IBaseFilter: the node is only an identity (the meter table keys on it).
-    STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Stop() override { return E_NOTIMPL; }
-    STDMETHODIMP Pause() override { return E_NOTIMPL; }
-    STDMETHODIMP Run(REFERENCE_TIME) override { return E_NOTIMPL; }
-    STDMETHODIMP GetState(DWORD, FILTER_STATE*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetSyncSource(IReferenceClock*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetSyncSource(IReferenceClock**) override { return E_NOTIMPL; }
     STDMETHODIMP EnumPins(IEnumPins**) override { return E_NOTIMPL; }
-    STDMETHODIMP FindPin(LPCWSTR, IPin**) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryFilterInfo(FILTER_INFO*) override { return E_NOTIMPL; }
-    STDMETHODIMP JoinFilterGraph(IFilterGraph*, LPCWSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
 private:
     bool Offers(const wchar_t* name) const

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "interfaces/BrowserHost.h"
+#include "interfaces/CaptureFilters.h"
 #include "interfaces/DeckLinkDevices.h"
 #include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphBuilderEngine.h"
@@ -64,11 +65,6 @@ constexpr wchar_t kDemux[] = L"demux";
 constexpr wchar_t kVideoDecoder[] = L"vdec";
 constexpr wchar_t kAudioDecoder[] = L"adec";
 constexpr wchar_t kElgato[] = L"elgato";
-constexpr CLSID kSmartCamClsid = corvix_uuid::Parse("778ABFB2-E87B-48A2-8D33-655150FCF8A4");
-constexpr CLSID kRealSenseClsid = corvix_uuid::Parse("4D8A1B18-1868-4893-9692-8ABBB161649D");
-constexpr CLSID kDemuxClsid = corvix_uuid::Parse("AFB6C280-2C41-11D3-8A60-0000F81E0E4A");
-constexpr CLSID kVideoDecoderClsid = corvix_uuid::Parse("212690FB-83E5-4526-8FD7-74478B7939CD");
-constexpr CLSID kAudioDecoderClsid = corvix_uuid::Parse("E1F1A0B8-BEEE-490D-BA7C-066C40B5E2B9");
 
 struct ServedClass {
     ComClassRegistration registration;
@@ -94,15 +90,15 @@ const ServedClass kClasses[] = {
      &CClassFactory<RegistryClass>::Instance()},
     {{&CLSID_DeckLinkDeviceInfo, L"CorvixMavren stand-in: DeckLink devices", L"Both"},
      &CClassFactory<DeckLinkClass>::Instance()},
-    {{&kSmartCamClsid, L"CorvixMavren stand-in: smart-camera filter", L"Both"},
+    {{&CLSID_SmartCamFilter, L"CorvixMavren stand-in: smart-camera filter", L"Both"},
      &CClassFactory<DeviceFilterClass<kSmartCam>>::Instance()},
-    {{&kRealSenseClsid, L"CorvixMavren stand-in: depth-camera source filter", L"Both"},
+    {{&CLSID_DepthGreenScreenSource, L"CorvixMavren stand-in: depth-camera source filter", L"Both"},
      &CClassFactory<DeviceFilterClass<kRealSense>>::Instance()},
-    {{&kDemuxClsid, L"CorvixMavren stand-in: MPEG-2 demultiplexer", L"Both"},
+    {{&CLSID_Mpeg2Demultiplexer, L"CorvixMavren stand-in: MPEG-2 demultiplexer", L"Both"},
      &CClassFactory<DeviceFilterClass<kDemux>>::Instance()},
-    {{&kVideoDecoderClsid, L"CorvixMavren stand-in: capture card video decoder", L"Both"},
+    {{&CLSID_CardVideoDecoder, L"CorvixMavren stand-in: capture card video decoder", L"Both"},
      &CClassFactory<DeviceFilterClass<kVideoDecoder>>::Instance()},
-    {{&kAudioDecoderClsid, L"CorvixMavren stand-in: capture card audio decoder", L"Both"},
+    {{&CLSID_CardAudioDecoder, L"CorvixMavren stand-in: capture card audio decoder", L"Both"},
      &CClassFactory<DeviceFilterClass<kAudioDecoder>>::Instance()},
     {{&CLSID_ElgatoCaptureFilter, L"CorvixMavren stand-in: Elgato capture filter", L"Both"},
      &CClassFactory<DeviceFilterClass<kElgato>>::Instance()},

@@ -4,9 +4,9 @@
 #include <strmif.h>
 
 #include "core/StringHelpers.h"
+#include "interfaces/CaptureFilters.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/ComPtr.h"
-#include "platform/ComUuid.h"
 #include "sources/CaptureCardProbe.h"
 #include "sources/CaptureGraphBuild.h"
 #include "sources/PnpDeviceIds.h"
@@ -24,10 +24,6 @@ constexpr wchar_t kDelayChain[] =
 constexpr wchar_t kStreamCorr[] = L"\t\t<effect id=\"KRStreamCorr\" clsid=\"KRStreamCorr\" />\r\n";
 constexpr wchar_t kClockSync[] = L"\t\t<effect id=\"KRClockSync\" clsid=\"{D54AA1A0-6FBB-498F-BD79-627B5FBF16D9}\" />\r\n";
 
-constexpr CLSID kSmartCamFilter = corvix_uuid::Parse("778ABFB2-E87B-48A2-8D33-655150FCF8A4");
-constexpr CLSID kMpeg2Demultiplexer = corvix_uuid::Parse("AFB6C280-2C41-11D3-8A60-0000F81E0E4A");
-constexpr CLSID kCardVideoDecoder = corvix_uuid::Parse("212690FB-83E5-4526-8FD7-74478B7939CD");
-constexpr CLSID kCardAudioDecoder = corvix_uuid::Parse("E1F1A0B8-BEEE-490D-BA7C-066C40B5E2B9");
 constexpr wchar_t kSmartCamLine[] = L"\t\t<effect id=\"TriDefSmartCam\" clsid=\"{778ABFB2-E87B-48A2-8D33-655150FCF8A4}\" />\r\n";
 constexpr wchar_t kVideoDecoderLine[] = L"\t\t<effect id=\"VDec\" clsid=\"{212690FB-83E5-4526-8FD7-74478B7939CD}\" />\r\n";
 constexpr wchar_t kAudioDecoderLine[] = L"\t\t<effect id=\"ADec\" clsid=\"{E1F1A0B8-BEEE-490D-BA7C-066C40B5E2B9}\" />\r\n";
@@ -123,7 +119,7 @@ void RecognizeCard(const CString& item, CaptureGraphBuild& build)
 void ApplyDecoderRule(CaptureGraphBuild& build)
 {
     if (build.deviceName.IsEmpty()) return;
-    if (CanCreateFilter(kMpeg2Demultiplexer) && CanCreateFilter(kCardVideoDecoder) && CanCreateFilter(kCardAudioDecoder)) {
+    if (CanCreateFilter(CLSID_Mpeg2Demultiplexer) && CanCreateFilter(CLSID_CardVideoDecoder) && CanCreateFilter(CLSID_CardAudioDecoder)) {
         build.slots[kSlotStreamCorr0].Empty();
         build.slots[kSlotDelayChain].Empty();
         build.slots[kSlotStreamCorr].Empty();
@@ -148,7 +144,7 @@ void FillDefaultCaptureSlots(const CVideoSourcePlace& settings, CaptureGraphBuil
 
 void ApplyCaptureDeviceRules(const CVideoSourcePlace& settings, CaptureGraphBuild& build)
 {
-    if (settings.m_keySmartCamEnable == 1 && CanCreateFilter(kSmartCamFilter)) build.smartCam = 1;
+    if (settings.m_keySmartCamEnable == 1 && CanCreateFilter(CLSID_SmartCamFilter)) build.smartCam = 1;
     else if (settings.m_keySmartCamEnable == 2 && settings.CanLoadInSourceFilter()) build.smartCam = 2;
     RecognizeCard(settings.m_item, build);
     if (settings.m_liveClockSync == 1) build.slots[kSlotClockSync] = kClockSync;

@@ -147,25 +147,19 @@ TEST_F(CaptureGraphXml, GoldenDocuments)
              s.m_itemAudio = L"none";
              s.m_liveClockSync = 2;
          }},
+        // Without its decoders a Roxio card keeps its force-stream flag but loses its name.
+        {L"roxio-no-decoders.xml", kSourceDevice, L"@device:pnp:\\\\?\\usb#vid_1b80&pid_e011#roxio", 0, 0,
+         [](CVideoSourcePlace&) { Uncreatable(L"adec"); }},
     };
     for (const Golden& c : cases) {
         SCOPED_TRACE(testing::PrintToString(CString(c.fixture)));
+        StandinRegistry()->Reset();
         CVideoSourcePlace settings = Source(c.type, c.item);
         if (c.setUp) c.setUp(settings);
         const CString xml = Build(settings, c.flags, c.window);
         const std::string expected = ReadFileBytes(CString(L"data\\capturegraph\\") + c.fixture);
         EXPECT_EQ(ToUtf8(xml), expected);
     }
-}
-
-TEST_F(CaptureGraphXml, RoxioWithoutDecodersKeepsForceStreamButNoName)
-{
-    Uncreatable(L"adec");
-    const CString xml = Build(Source(kSourceDevice, L"@device:pnp:\\\\?\\usb#vid_1b80&pid_e011#roxio"), 0);
-    const std::string expected = ReadFileBytes(L"data\\capturegraph\\roxio-no-decoders.xml");
-    EXPECT_EQ(ToUtf8(xml), expected);
-    EXPECT_EQ(Value(xml, L"source\\forcestream"), CString(L"1"));
-    EXPECT_EQ(Value(xml, L"source\\specialtune"), CString(L""));
 }
 
 TEST_F(CaptureGraphXml, FileAddresses)

@@ -7,6 +7,7 @@
 #include "model/KnownCaptureDevices.h"
 #include "model/VideoPlaceGlobal.h"
 #include "sources/KnownDeviceChecks.h"
+#include "standins/DeviceFakes.h"
 #include "SourceWorld.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(SourceGraphs, AFileWithoutStreamsFails)
 }
 
 // A card's property set and name, as the timer's checks read them.
-class FakeCard final : public IKsPropertySet, public IBaseFilter {
+class FakeCard final : public IKsPropertySet, public FakeFilterBase {
 public:
     FakeCard(const wchar_t* name, uint32_t width, uint32_t height) : m_name(name), m_width(width), m_height(height) {}
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
@@ -107,17 +108,7 @@ public:
         info->pGraph = nullptr;
         return S_OK;
     }
-    STDMETHODIMP GetClassID(CLSID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Stop() override { return E_NOTIMPL; }
-    STDMETHODIMP Pause() override { return E_NOTIMPL; }
-    STDMETHODIMP Run(REFERENCE_TIME) override { return E_NOTIMPL; }
-    STDMETHODIMP GetState(DWORD, FILTER_STATE*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetSyncSource(IReferenceClock*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetSyncSource(IReferenceClock**) override { return E_NOTIMPL; }
     STDMETHODIMP EnumPins(IEnumPins**) override { return E_NOTIMPL; }
-    STDMETHODIMP FindPin(LPCWSTR, IPin**) override { return E_NOTIMPL; }
-    STDMETHODIMP JoinFilterGraph(IFilterGraph*, LPCWSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryVendorInfo(LPWSTR*) override { return E_NOTIMPL; }
 
 private:
     const wchar_t* m_name;
