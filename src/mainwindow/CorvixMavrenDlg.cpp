@@ -111,6 +111,7 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
         m_outputs.streams.clear();
     }
     m_videoThread.Stop();
+    ReleaseAudioGraphs();
     m_embeddedHost = nullptr;
 
     if (m_instanceMutex) ReleaseMutex(m_instanceMutex.Get());

@@ -113,6 +113,29 @@ public:
     void SetMicVolumeRange(int maximum);
     void SetSpeakerVolumeRange(int maximum);
 
+    // ---- Audio graphs and inputs (MainDlgAudioGraphs.cpp, MainDlgAudioInputs.cpp) ----
+    // Rebuilds every audio graph (InitAudioMeters); its result.
+    HRESULT FreeAudioResources();
+    // The meters, input, split and monitor graphs from nothing; the first failure.
+    HRESULT InitAudioMeters();
+    // The application track graph (multi-track recording with the application track).
+    HRESULT BuildLoopbackMixGraph();
+    // The monitor graph; S_FALSE without meters graph, S_OK and none without a target.
+    HRESULT BuildAudioRenderGraph();
+    // Replaces the input mix devices from a "devices" document: below full access
+    // only with the same ids in the same order (E_INVALIDARG changes nothing); full
+    // access with no list installs the one "default" input. Re-binds the inputs, or
+    // rebuilds the graphs when there are more than they were built for.
+    HRESULT UpdateAudioInputMixDevices(const wchar_t* xml, bool fullAccess);
+    HRESULT BuildAudioMixDevices();
+    HRESULT SetAudioInputMute();
+    HRESULT UpdateMixSourceMute();
+    HRESULT SetupApplicationAudioCapture(IGraphBuilderEngine* graph);
+    HRESULT UpdateVCamState();
+    void ReleaseAudioGraphs();  // stops the meters' relay first
+    ComPtr<IUnknown> AudioGraphClock() const;
+    static constexpr UINT kMetersMessage = 1045;
+
     // ---- Views and pages (MainDlgViews.cpp) ----
     // Resets the frame counters of the sources of a view's scene, reading them
     // from the engine objects with 'read'. S_FALSE for no such view, E_FAIL

@@ -19,7 +19,7 @@
 #include "sources/HdPvrEncoder.h"
 #include "sources/KnownDeviceChecks.h"
 #include "sources/MediaTypes.h"
-#include "sources/SourceGraphRenderers.h"
+#include "sources/SourceAudio.h"
 #include "sources/VideoSource.h"
 
 namespace {

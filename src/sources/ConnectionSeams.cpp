@@ -2,6 +2,7 @@
 
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
+#include "sources/SourceSettingSeams.h"
 #include "sources/VideoSource.h"
 
 namespace connection_seams {
@@ -20,8 +21,15 @@ HRESULT StartPowerPoint(CVideoSource&, const CString&, CString&) { return E_NOTI
 bool DecodeResourcePicture(const CVideoSource&) { return false; }
 
 
-void ApplyVolume(CVideoSource&) {}
-void ApplyDeviceSettings(CVideoSource&) {}
+void ApplyVolume(CVideoSource& source) { source.ApplyVolume(); }
+void ApplyDeviceSettings(CVideoSource& source)
+{
+    source_settings::ApplyDeinterlace(source);
+    source_settings::ApplyStreamDelay(source);
+    source_settings::ApplyAudioDelay(source);
+    source_settings::ApplyAudioGain(source);
+    source.CheckVideoRendererRange();
+}
 
 bool HasSyncGroup(const CVideoSource& source) { return source.m_syncGroup.Get() != nullptr; }
 int64_t SyncGraphTime(CVideoSource& source)

@@ -16,7 +16,7 @@
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
 #include "sources/MediaTypes.h"
-#include "sources/SourceGraphRenderers.h"
+#include "sources/SourceAudio.h"
 #include "sources/SourceSettingSeams.h"
 #include "sources/VideoSource.h"
 
