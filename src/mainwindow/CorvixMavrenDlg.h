@@ -33,9 +33,12 @@
 #include "platform/Handles.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoPlacementXML.h"
+#include "sources/CaptureGraphSettings.h"
 #include "views/FakeCursor.h"
 #include "views/VideoThread.h"
 
+class CKRXMLParser2;
+struct IVMRSurfaceAllocator9;
 class CVideoItem;
 class CKRXMLParser;
 class CXMLSerializeContext;
@@ -287,8 +290,27 @@ public:
     // object id; E_INVALIDARG for an empty id or one already in the table.
     // 'pending' is set when the device graph still has to start.
     HRESULT PreloadSource(PreloadedSourceTable& table, const CVideoSourcePlace& settings, bool& pending);
-    // Builds and starts the device graph of an entry (MainDlgDeviceSources.cpp).
-    HRESULT StartDeviceSource(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // Builds and starts the device graph of the entry under 'key', guarding against
+    // slow devices: 1 at once for an entry marked slow (MainDlgDeviceSources.cpp).
+    HRESULT StartDeviceSource(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // S_OK when the graph runs, 1 for an external source, 0x00040267 while the
+    // hardware dump is not ready, or a failure.
+    HRESULT BuildDeviceSourceGraph(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // The capture graph of a device entry, after its engine object (MainDlgDeviceGraph.cpp).
+    HRESULT BuildCaptureGraph(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // Sets the capture graph (or the reader graph of its hardware dump) running.
+    HRESULT StartCaptureGraph(ExtSourceEntry& entry, const CVideoSourcePlace& settings, CKRXMLParser2& xml,
+                              IVMRSurfaceAllocator9* allocator);
+    // Starts the camera-capture helper for a device that is captured apart.
+    HRESULT StartIsolatedCapture(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // The graph flags and graph texts of the capture-graph documents.
+    CaptureGraphSettings GetCaptureGraphSettings() const;
+    CString m_graphControl;             // "graphcontrol"
+    CString m_graphRendererConfig;      // "graphrendererconfig"
+    int32_t m_internalSplitter = 0;     // "experimental:corvixter"
+    // How long the camera-capture helper may take to start, and to end once told (ms).
+    DWORD m_captureHelperStartWait = 15000;
+    DWORD m_captureHelperStopWait = 5000;
     // Under m_preloadedSourceLock: the entry of the source's object id, preloaded
     // first when the table has none. Null when there is still none; 'result' then
     // holds the preload's failure, or S_FALSE.
