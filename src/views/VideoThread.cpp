@@ -7,3 +7,10 @@ DWORD CVideoThread::ThreadProc()
     Reply(0);
     return 0;
 }
+
+HRESULT CVideoThread::Restart()
+{
+    if (!ThreadExists()) return S_OK;
+    Stop();
+    return Create() ? S_OK : E_FAIL;
+}
