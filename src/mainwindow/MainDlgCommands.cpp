@@ -169,16 +169,17 @@ HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT
             RETURN_IF_FAILED(hr);
         }
         call.command = rest;
-        call.command.MakeLower();
+        LowerCaseName(call.command);
 
         const int colon = call.command.Find(L':');
         const std::wstring_view word(call.command.GetString(), colon < 0 ? size_t(call.command.GetLength()) : size_t(colon));
         const CommandRow* row = FindCommand(word);
         // The word names the command with or without arguments: its entry, or
         // the entry of the word with ':', refuses both.
-        const std::wstring wordText(word);
-        RETURN_HR_IF(E_ACCESSDENIED, !m_plugins.blacklistFunc.empty() &&
-                                         BlackListRefuses(m_plugins.blacklistFunc, call.command, wordText.c_str()));
+        if (!m_plugins.blacklistFunc.empty()) {
+            const std::wstring wordText(word);
+            RETURN_HR_IF(E_ACCESSDENIED, BlackListRefuses(m_plugins.blacklistFunc, call.command, wordText.c_str()));
+        }
         if (!row || (colon >= 0 && !row->orPrefix)) return E_NOTIMPL;
         RETURN_HR_IF(E_ACCESSDENIED, level < row->level);
         return row->run(call);

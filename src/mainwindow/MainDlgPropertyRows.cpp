@@ -241,9 +241,24 @@ CString SpelledArgument(const PropertyRequest& request)
     return colon ? CString(colon + 1) : CString();
 }
 
+void LowerCaseName(CString& name)
+{
+    const int length = name.GetLength();
+    if (length == 0) return;
+    wchar_t* text = name.GetBuffer(length);
+    for (int n = 0; n < length; ++n) {
+        const wchar_t ch = text[n];
+        if (ch >= L'A' && ch <= L'Z')
+            text[n] = wchar_t(ch + (L'a' - L'A'));
+        else if (ch >= 0x80)
+            CharLowerBuffW(text + n, 1);
+    }
+    name.ReleaseBuffer(length);
+}
+
 PropertyName::PropertyName(const wchar_t* name) : lower(name)
 {
-    lower.MakeLower();
+    LowerCaseName(lower);
     const wchar_t* text = lower.GetString();
     size_t offset = 0;
     for (;;) {

@@ -30,6 +30,9 @@ struct PropertyName {
     int sceneChange = -1;
 };
 
+// Lower-cases a control-surface name: ASCII directly, other characters by the system's rules.
+void LowerCaseName(CString& name);
+
 // Whether a black list refuses a name: an entry equal to it, an entry ending
 // in ':' that begins it, or, for a property with several spellings, an entry
 // that names the property ("viewport" and "viewport:" refuse "viewport:1").
