@@ -11,6 +11,8 @@
 //   "render"  render engines               "object"  render-engine objects
 //   "host"    browser hosts                "browser" browsers
 //   "download" downloads a browser raised
+//   "sound", "renderdev", "devhelper": the sound engine, its render devices and
+//   the device helper (StandinAudio.h)
 //   device components and capture filters: see StandinDevices.h
 //
 // Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
@@ -23,7 +25,7 @@
 //                      set or scripted (the whole texture in use)
 //   "streams"          graph: source stream count     "pin:<n>" subtype GUID of stream n
 //   "node:<name>"      graph: GetNode answers a node offering the listed interfaces
-//                      ("IGraphNodeParameters,INoiseSuppressionSettings,IEffectControl,IBaseFilter",
+//                      ("IGraphNodeParameters,INoiseSuppressionSettings,IEffectControl,IBaseFilter,IReferenceClock",
 //                      and the device controls of StandinDeviceControls.h: "IAMCameraControl,
 //                      IAMVideoProcAmp,IAMCrossbar,IKsControl,IKsTopologyInfo,IAMStreamConfig,
 //                      ICaptureCardHandle,ICaptureCardInfo,ICaptureCardDelay"; a node's own
@@ -44,7 +46,8 @@
 // ICefBrowserCB), "browser" (object: the browser of a "cef" or "3ds" object).
 //
 // Fire(what, count, args, result) raises what the real component would:
-//   graph, object: "event" [lParam] posts the event message of the document.
+//   graph, object: "event" [lParam] posts the event message of the document;
+//     a graph's event handle ("params\event\handle") stays signalled until "reset".
 //   browser: "GetExternalNames"; "ExternalCall" [name, frame, call arguments...];
 //     "NewWindow" [url, target, frame] (result: the new browser); "LoadStart" [url];
 //     "LoadEnd" [url, status]; "LoadError" [url, code, failed url, text];

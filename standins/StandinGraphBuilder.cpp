@@ -55,7 +55,8 @@ class CStandinNode final : public CStandinObject,
                            public IGraphNodeParameters,
                            public INoiseSuppressionSettings,
                            public IEffectControl,
-                           public FakeFilterBase {
+                           public FakeFilterBase,
+                           public IReferenceClock {
 public:
     CStandinNode(const CString& name, const CString& interfaces)
         : CStandinObject(L"CStandinNode", L"node"), m_interfaces(L"," + interfaces + L",")
@@ -74,6 +75,8 @@ public:
             return GetInterface(static_cast<IEffectControl*>(this), object);
         if ((iid == __uuidof(IBaseFilter) || iid == __uuidof(IMediaFilter) || iid == IID_IPersist) && Offers(L"IBaseFilter"))
             return GetInterface(static_cast<IBaseFilter*>(this), object);
+        if (iid == __uuidof(IReferenceClock) && Offers(L"IReferenceClock"))
+            return GetInterface(static_cast<IReferenceClock*>(this), object);
         if (m_devices.Query(iid, m_interfaces, object) == S_OK) return S_OK;
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
@@ -108,6 +111,11 @@ public:
     }
     // IBaseFilter: the node is only an identity (the meter table keys on it).
     STDMETHODIMP EnumPins(IEnumPins**) override { return E_NOTIMPL; }
+    // IReferenceClock: the node is only an identity (a graph's clock choice).
+    STDMETHODIMP GetTime(REFERENCE_TIME*) override { return E_NOTIMPL; }
+    STDMETHODIMP AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP AdvisePeriodic(REFERENCE_TIME, REFERENCE_TIME, HSEMAPHORE, DWORD_PTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
 
 private:
     bool Offers(const wchar_t* name) const
@@ -125,7 +133,7 @@ private:
 class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {
 public:
     CStandinGraphBuilder()
-        : CStandinObject(L"CStandinGraphBuilder", L"graph"), m_event(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        : CStandinObject(L"CStandinGraphBuilder", L"graph"), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           m_parameters(*m_record)
     {
     }
@@ -270,6 +278,7 @@ private:
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT*) override
     {
         if (what == L"event") return PostEvent(LPARAM(standin::ArgLong(count, arguments, 0)));
+        if (what == L"reset") return ResetEvent(m_event.Get()) ? S_OK : E_FAIL;
         return E_NOTIMPL;
     }
     HRESULT GetNamedObject(const CString& name, IUnknown** object) override

@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "interfaces/AudioMixer.h"
 #include "interfaces/BrowserHost.h"
 #include "interfaces/CaptureFilters.h"
 #include "interfaces/DeckLinkDevices.h"
@@ -11,6 +12,7 @@
 #include "interfaces/RenderEngine.h"
 #include "platform/ClassFactory.h"
 #include "platform/ComRegistrar.h"
+#include "standins/StandinAudio.h"
 #include "standins/StandinBrowser.h"
 #include "standins/StandinControl.h"
 #include "standins/StandinDevices.h"
@@ -38,6 +40,18 @@ struct BrowserHostClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreateBrowserHost(outer, iid, object);
+    }
+};
+struct SoundEngineClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateSoundEngine(outer, iid, object);
+    }
+};
+struct DeviceHelperClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateDeviceHelper(outer, iid, object);
     }
 };
 struct RegistryClass {
@@ -86,6 +100,10 @@ const ServedClass kClasses[] = {
      &CClassFactory<RenderEngineClass>::Instance()},
     {{&CLSID_BrowserHost, L"CorvixMavren stand-in: browser host", L"Both"},
      &CClassFactory<BrowserHostClass>::Instance()},
+    {{&CLSID_SoundEngine, L"CorvixMavren stand-in: sound engine", L"Both"},
+     &CClassFactory<SoundEngineClass>::Instance()},
+    {{&CLSID_DeviceHelper, L"CorvixMavren stand-in: device helper", L"Both"},
+     &CClassFactory<DeviceHelperClass>::Instance()},
     {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},
      &CClassFactory<RegistryClass>::Instance()},
     {{&CLSID_DeckLinkDeviceInfo, L"CorvixMavren stand-in: DeckLink devices", L"Both"},

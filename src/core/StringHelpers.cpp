@@ -53,8 +53,21 @@ bool StartsWithNoCase(const CString& text, const wchar_t* prefix)
     return length <= text.GetLength() && text.Left(length).CompareNoCase(prefix) == 0;
 }
 
-HRESULT EscapeJsString(CString& out, const wchar_t* text)
+HRESULT EscapeScriptString(CString& out, const wchar_t* text, ScriptQuoting quoting)
 {
+    // What each quoting escapes; the escape is the character's letter after a backslash.
+    struct Escape {
+        wchar_t character;
+        const wchar_t* written;
+        bool single, doubleEscaped, doubleFull;
+    };
+    static constexpr Escape kEscapes[] = {
+        {L'\\', L"\\\\", true, true, true},
+        {L'\'', L"\\'", true, false, true},
+        {L'"', L"\\\"", false, true, true},
+        {L'\r', L"\\r", true, true, true},
+        {L'\n', L"\\n", true, true, true},
+    };
     out.Empty();
     if (!text) return S_OK;
     const size_t length = wcslen(text);
@@ -62,13 +75,17 @@ HRESULT EscapeJsString(CString& out, const wchar_t* text)
     std::wstring& result = out.Str();
     result.reserve(length + length / 8);
     for (const wchar_t* p = text; *p; ++p) {
-        switch (*p) {
-        case L'\\': result += L"\\\\"; break;
-        case L'\'': result += L"\\'"; break;
-        case L'\r': result += L"\\r"; break;
-        case L'\n': result += L"\\n"; break;
-        default: result += *p; break;
+        const wchar_t* written = nullptr;
+        for (const Escape& escape : kEscapes) {
+            const bool applies = quoting == ScriptQuoting::kSingle          ? escape.single
+                                 : quoting == ScriptQuoting::kDoubleEscaped ? escape.doubleEscaped
+                                                                            : escape.doubleFull;
+            if (escape.character == *p && applies) written = escape.written;
         }
+        if (written)
+            result += written;
+        else
+            result += *p;
     }
     return S_OK;
 }

@@ -13,9 +13,20 @@ bool EndsWith(const CString& text, const wchar_t* suffix);
 // As StringStartsWith, folding only A-Z and a-z as the C locale does.
 bool StartsWithNoCase(const CString& text, const wchar_t* prefix);
 
-// For a single-quoted script string: \ ' CR LF become \\ \' \r \n.
+// How a text is quoted inside a script statement; each quoting escapes its own
+// set of characters (backslash, the quotes, CR, LF) as backslash escapes.
+enum class ScriptQuoting {
+    kSingle,         // '...': \ ' CR LF
+    kDoubleEscaped,  // "..." around free text: \ " CR LF
+    kDoubleFull,     // "..." of page events: \ ' " CR LF
+};
 // Null gives empty text; a text of 2^30 characters or more gives E_INVALIDARG.
-HRESULT EscapeJsString(CString& out, const wchar_t* text);
+HRESULT EscapeScriptString(CString& out, const wchar_t* text, ScriptQuoting quoting);
+// For a single-quoted script string: \ ' CR LF become \\ \' \r \n.
+inline HRESULT EscapeJsString(CString& out, const wchar_t* text)
+{
+    return EscapeScriptString(out, text, ScriptQuoting::kSingle);
+}
 // Percent-escapes the characters not allowed in an address, and "%" itself;
 // characters beyond ASCII are escaped as their UTF-8 bytes.
 bool UrlEscapeString(const CString& text, CString& out);

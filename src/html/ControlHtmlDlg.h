@@ -1,13 +1,18 @@
 // CControlHtmlDlg: a dialog that hosts one HTML page, opened from a page or an
 // item, or hidden behind a script context. It carries its page, its access level,
-// the view it belongs to and two item attach slots.
+// the view it belongs to and two item attach slots, and its own UI event queue
+// with the event that holds one queued page call or dialog task.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
+#include "html/UIEvent.h"
 #include "interfaces/CefBrowser.h"
+#include "platform/BStr.h"
 #include "platform/ComPtr.h"
 #include "platform/Dialog.h"
 #include "platform/String.h"
@@ -15,12 +20,37 @@
 class CCorvixMavrenDlg;
 class CVideoItem;
 
-class CControlHtmlDlg : public CDialog {
+class CControlHtmlDlg : public CDialog, public CUIEventHandler {
 public:
     static constexpr UINT kTemplateId = 181;
     static constexpr UINT kFullAccess = 255;
 
-    CControlHtmlDlg(CWnd* parent, CCorvixMavrenDlg* owner) : CDialog(kTemplateId, parent), m_owner(owner) {}
+    // One call from page script, or another dialog task, to run on the UI thread.
+    class CHtmlUIEvent : public CUIEvent {
+    public:
+        // A new event with one reference in 'event' (what it held is released);
+        // E_OUTOFMEMORY when it cannot be made.
+        static HRESULT Create(ComPtr<CHtmlUIEvent>& event);
+        // Runs the event's kind on its dialog.
+        HRESULT Execute() override;
+
+        // Destroyed in reverse: the frame name, the owned object, texts 4 to 1.
+        BStr m_text1, m_text2, m_text3, m_text4;  // arguments; text 2 also carries a reply back
+        int32_t m_number1 = 0, m_number2 = 0, m_number3 = 0;
+        RECT m_rect{};
+        uint64_t m_value = 0;                // 64-bit argument, such as a window handle
+        CControlHtmlDlg* m_dialog = nullptr;  // whose queue carries it; set when posted or sent
+        std::unique_ptr<CWnd> m_ownedObject;  // handed over with the event; the executor may take it
+        int32_t m_asyncId = 0;               // echoed in the answer to the page
+        BStr m_frameName;                    // the calling frame; answers run there
+        uint64_t m_frameId = 0;
+
+    private:
+        friend class CUIEvent;
+        CHtmlUIEvent() : CUIEvent(L"html event") {}
+    };
+
+    CControlHtmlDlg(CWnd* parent, CCorvixMavrenDlg* owner);
     ~CControlHtmlDlg() override;
 
     void SetPage(const CString& page) { m_page = page; }
@@ -30,6 +60,14 @@ public:
     // Lets go of both attached items.
     void DetachItems();
 
+    // ---- The dialog's UI event queue (message 0x411) ----
+    // E_FAIL at once (the event untouched) while the dialog is being destroyed;
+    // otherwise the event is given this dialog and queued on its handler.
+    HRESULT PostUIEvent(CHtmlUIEvent* event);
+    HRESULT SendUIEvent(CHtmlUIEvent* event);
+    // Runs one queued page call by its kind.
+    virtual HRESULT ExecuteUIEvent(CHtmlUIEvent* event);
+
     CCorvixMavrenDlg* const m_owner;
     CString m_page;                   // inline HTML, an address or a path
     UINT m_accessLevel = kFullAccess; // the page's level on the control surface
@@ -38,4 +76,9 @@ public:
     int32_t m_viewIndex = 0;
     ComPtr<CVideoItem> m_items[2];    // the attach slots
     ComPtr<ICefBrowser> m_browser;    // the page's browser; none until the dialog makes one
+    std::atomic<int32_t> m_destroyed{0};  // set when destruction begins; read by any thread
+    int32_t m_stopDraining = 0;           // set by the close sequence: the drain stops before the next event
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

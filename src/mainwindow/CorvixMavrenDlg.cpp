@@ -40,12 +40,11 @@ uint32_t AllowedCaptureModes(uint32_t modes, const SystemVersionFlags& version)
 
 CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, uint32_t flags, const wchar_t* channel,
                                    HRESULT* result, ICorvixScriptDllPropertyBag* propertyBag)
-    : CDialog(kTemplateId, parent)
+    : CDialog(kTemplateId, parent), CUIEventHandler(this)
 {
     if (result) *result = S_OK;
     // Items that leave their scene go to the holding scene, which takes nothing else.
     if (SUCCEEDED(m_scenes.CreateScene(m_scenes.m_holdingScene))) m_scenes.m_holdingScene->m_holding = true;
-    m_appEvents.m_pages = &m_appEventHandlers;
 
     // Without a registry root the key is not even created: nothing of the
     // window's settings reaches the registry.
@@ -111,11 +110,13 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
         m_outputs.streams.clear();
     }
     m_videoThread.Stop();
+    ReleaseAudioGraphs();
     m_embeddedHost = nullptr;
 
     if (m_instanceMutex) ReleaseMutex(m_instanceMutex.Get());
     m_instanceMutex.Reset();
     for (UniqueGdiObject& brush : m_skinBrushes) brush.Reset();
+    ResetViews(this);
 
     // Scenes and items point back at the window: they go before the views that
     // show them.
@@ -170,4 +171,20 @@ void CCorvixMavrenDlg::SyncSceneSelection()
             }
         }
     }
+}
+
+LRESULT CCorvixMavrenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CUIEventHandler::kMessage)
+        while (RunNextEvent()) {
+        }
+    else if (message == CAppEventQueue::kQueuedMessage)
+        m_appEvents.Drain();
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CCorvixMavrenDlg::OnInitDialog()
+{
+    m_appEvents.SetWindow(m_hWnd);
+    return CDialog::OnInitDialog();
 }

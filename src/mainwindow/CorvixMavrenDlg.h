@@ -2,6 +2,7 @@
 // Its operations are split by topic over several files (MainDlg*.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "app/CorvixTarvelloHookThr.h"
 #include "core/KRRegParser.h"
+#include "html/UIEvent.h"
 #include "interfaces/RenderEngine.h"
 #include "interfaces/ScriptPlugin.h"
 #include "mainwindow/AppEventQueue.h"
@@ -46,7 +48,9 @@ public:
     ~CAppEventHandlers() { ClearEventHandlers(); }
 };
 
-class CCorvixMavrenDlg : public CDialog {
+// The UI event queue (message 0x411) carries work from any thread to the
+// window's own.
+class CCorvixMavrenDlg : public CDialog, public CUIEventHandler {
 public:
     static constexpr UINT kTemplateId = 102;
     static constexpr UINT kIconId = 128;
@@ -133,6 +137,29 @@ public:
     void SetMicVolumeRange(int maximum);
     void SetSpeakerVolumeRange(int maximum);
 
+    // ---- Audio graphs and inputs (MainDlgAudioGraphs.cpp, MainDlgAudioInputs.cpp) ----
+    // Rebuilds every audio graph (InitAudioMeters); its result.
+    HRESULT FreeAudioResources();
+    // The meters, input, split and monitor graphs from nothing; the first failure.
+    HRESULT InitAudioMeters();
+    // The application track graph (multi-track recording with the application track).
+    HRESULT BuildLoopbackMixGraph();
+    // The monitor graph; S_FALSE without meters graph, S_OK and none without a target.
+    HRESULT BuildAudioRenderGraph();
+    // Replaces the input mix devices from a "devices" document: below full access
+    // only with the same ids in the same order (E_INVALIDARG changes nothing); full
+    // access with no list installs the one "default" input. Re-binds the inputs, or
+    // rebuilds the graphs when there are more than they were built for.
+    HRESULT UpdateAudioInputMixDevices(const wchar_t* xml, bool fullAccess);
+    HRESULT BuildAudioMixDevices();
+    HRESULT SetAudioInputMute();
+    HRESULT UpdateMixSourceMute();
+    HRESULT SetupApplicationAudioCapture(IGraphBuilderEngine* graph);
+    HRESULT UpdateVCamState();
+    void ReleaseAudioGraphs();  // stops the meters' relay first
+    ComPtr<IUnknown> AudioGraphClock() const;
+    static constexpr UINT kMetersMessage = 1045;
+
     // ---- Views and pages (MainDlgViews.cpp) ----
     // Resets the frame counters of the sources of a view's scene, reading them
     // from the engine objects with 'read'. S_FALSE for no such view, E_FAIL
@@ -147,8 +174,6 @@ public:
     bool AttachView(int viewIndex, HWND host);
     // Places a view's window inside its host (or the main window).
     void UpdateViewWindowRect(CCorvixMavrenView& view);
-    // Switches the HTML windows' modeless state; nests. Returns the nesting count.
-    LONG EnableHtmlModeless(BOOL enable);
 
     // ---- Construction steps (CorvixMavrenDlg.cpp, MainDlgInstance.cpp, MainDlgSettings.cpp) ----
     HRESULT CreateViews();
@@ -248,35 +273,18 @@ public:
     CString GetLocalPagesFolder() const;
     // The folder of the program's executable, without a trailing backslash.
     static CString GetProgramFolder();
-    // Hands an item to the UI thread (an event of type 12; null carries no item)
-    // and wakes it with one WM_USER+18 until it drains the queue. Any thread; 0.
+    // Makes the item the automation object's current one (null: none) through the
+    // automation event queue, in order with the other events. Any thread; 0.
     int QueueItemUiEvent(CVideoItem* item);
-
-    struct UiEvent {
-        int32_t type = 0;
-        ComPtr<IUnknown> item;
-    };
-    // UI thread: the queued events, oldest first; the next event posts again.
-    std::list<UiEvent> DrainUiEvents();
-
-    static constexpr UINT kItemUiEventMessage = WM_USER + 18;
-    static constexpr int32_t kItemUiEventType = 12;
 
     std::vector<ComPtr<CCorvixMavrenView>> m_views;  // index order; [0] is the primary view
     CString m_resPath;                                // "respath"
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects
-    struct UiEventQueue {
-        CriticalSection lock;
-        bool enabled = false;
-        std::list<UiEvent> events;
-        bool postPending = false;
-        HWND window = nullptr;
-    } m_uiEvents;
 
     // ---- What the items' render objects use of the main window ----
-    // The render engine items and sources create their objects with; the
-    // composition thread will own it once it exists.
-    ComPtr<IRenderEngine> m_renderEngine;
+    // The render engine items and sources create their objects with: the
+    // composition thread's.
+    ComPtr<IRenderEngine>& m_renderEngine = m_videoThread.m_renderEngine;
     int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
     int32_t m_outlineInvisible = 0;         // written into the items' outlines
 
@@ -285,7 +293,7 @@ public:
     // key repeats an earlier view's shows no scene.
     void SyncSceneSelection();
 
-    CAppEventQueue m_appEvents;
+    CAppEventQueue m_appEvents{&m_appEventHandlers};
     // Items in a preset transition; the composition thread advances them.
     std::list<ComPtr<CVideoItem>> m_animatingItems;
     std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
@@ -337,11 +345,6 @@ public:
     void SyncReplaySources(const CString& outputName);
     // The distinct sources of any scene's items that show the output's picture.
     std::vector<ComPtr<CVideoSource>> FindReplaySources(const CString& outputName);
-    // Queues an event for the UI thread (a new reference) and wakes the window;
-    // E_POINTER for none.
-    HRESULT PostDialogEvent(CCorvixMavrenDlgUIEvent* event);
-    // UI thread: runs the queued events, oldest first.
-    void RunDialogEvents();
     // Kind 1 opens an HTML dialog on the event's page for its item: modal unless
     // the auto flag asks for an automatic one, which runs its own message loop
     // while it is shown (a WM_QUIT ends it and is posted again). Lets the item go; 0.
@@ -351,9 +354,6 @@ public:
     void GetPasteText(CString& text);
     HRESULT SetClipboardSourceText(const CString& text);
 
-    static constexpr UINT kDialogEventMessage = WM_USER + 19;
-    CriticalSection m_dialogEventLock;  // guards m_dialogEvents
-    std::list<ComPtr<CCorvixMavrenDlgUIEvent>> m_dialogEvents;
     int32_t m_visibilityTransitions = 1;  // items animate their show/hide effects
     int32_t m_soundUpdate = 0;         // "experimental:sndupdate"
     // ---- end of what the properties use ----
@@ -369,6 +369,75 @@ public:
     UINT m_clipboardFormat = 0;        // "CorvixVideoItem", registered at construction
     bool m_preloadPending = false;     // a shared source still has to start
     // ---- end of adding and removing items ----
+
+    // ---- Window procedure: the UI event queue and the automation event queue ----
+protected:
+    // Runs the queued UI events (0x411) and drains the automation events (0x412)
+    // before the dialog's own handling.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The automation event queue learns the window.
+    BOOL OnInitDialog() override;
+
+public:
+    // ---- Notifications and the modeless state (MainDlgNotifications.cpp) ----
+    // Nesting count of modal dialogs: the first disable fires OnEvent
+    // "EnableModeless" "0" to the automation object, the enable that undoes the
+    // last one "1", at once on the calling thread. Any thread. The new count:
+    // 0 while no modal dialog runs, below 0 while one does.
+    LONG EnableHtmlModeless(BOOL enable);
+
+    // ---- View, page and window operations (MainDlgViewOps.cpp, MainDlgClipboard.cpp) ----
+    static constexpr UINT kKeyboardHookMessage = WM_USER + 13;  // 0x40D
+    // The view at the index that exists and is created, with a reference in
+    // 'view'; false (and 'view' as it was) otherwise.
+    bool GetViewRef(ComPtr<CCorvixMavrenView>& view, int index);
+    // The same, only when 'host' holds the view, or the view is unhosted and
+    // 'host' is its own window; false for no host.
+    bool GetViewByHost(ComPtr<CCorvixMavrenView>& view, int index, HWND host);
+    // The owner for a dialog opened for a view: with the main window hosted
+    // outside, the view's window (index 0 or none valid: the outside host), else
+    // 'window', or when none is given the view's window (index 0: the main
+    // window's). Without a main window: 'window'.
+    static HWND GetViewTarget(CCorvixMavrenDlg* dialog, int index, HWND window);
+    // Gives a view that 'host' holds back to the main window; false when the
+    // view is not held by that host (a view in its own window is not).
+    bool DetachView(int index, HWND host);
+    // Every valid view shows a new blank scene and lets go of what it showed.
+    static void ResetViews(CCorvixMavrenDlg* dialog);
+    // Content for an embedded browser's request: an "html:" address reads that
+    // property at full access, any other the inline page registered under that
+    // address. E_POINTER for a missing argument (source form), the property's
+    // failure, or E_FAIL when there is no page.
+    HRESULT GetSourceHtmlResource(BSTR address, BSTR* mimeType, BSTR* content);
+    HRESULT GetDialogHtmlResource(const wchar_t* address, CString& mimeType, CString& content);
+    // Calls the shell page's host function through the host context, outside the
+    // host lock; E_UNEXPECTED while there is none.
+    HRESULT CallHostFunc(BSTR function, BSTR* parameters, UINT count, ICorvixScriptDllContext* callback);
+    void SetHostContext(ICorvixHostContext* context);
+    // The brush (and colours) for a smaller dialog's control of that WM_CTLCOLOR kind.
+    HBRUSH SkinCtlColor(HBRUSH defaultBrush, HDC dc, HWND control, UINT kind);
+    // The keyboard hook of the UI thread: each key event goes to the main window
+    // as kKeyboardHookMessage with the hook's wParam and lParam.
+    static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+    static std::atomic<HWND> s_keyboardHookWindow;  // set by start-up when it installs the hook
+    // The clipboard's text under 'format', cut at its first NUL; the result of
+    // closing the clipboard (0 when it could not be opened).
+    BOOL GetClipboardText(CString& text, UINT format);
+    // Puts the text with its terminator on the clipboard under 'format'; S_FALSE
+    // for no text.
+    HRESULT SetClipboardText(const wchar_t* text, UINT format);
+};
+
+// Switches the main window's modeless state off while it lives (no dialog: nothing).
+class CModelessGuard {
+public:
+    explicit CModelessGuard(CCorvixMavrenDlg* dialog);
+    ~CModelessGuard();
+    CModelessGuard(const CModelessGuard&) = delete;
+    CModelessGuard& operator=(const CModelessGuard&) = delete;
+
+private:
+    CCorvixMavrenDlg* m_dialog;
 };
 
 // What start-up loads before the stored presentation: four empty scenes.

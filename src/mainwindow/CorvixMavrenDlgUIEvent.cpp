@@ -1,27 +1,21 @@
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
 
-#include <new>
-
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 
-CCorvixMavrenDlgUIEvent::CCorvixMavrenDlgUIEvent() : CUnknown(L"dialog event", nullptr) {}
+CCorvixMavrenDlgUIEvent::CCorvixMavrenDlgUIEvent() : CUIEvent(L"dialog event") {}
 
 CCorvixMavrenDlgUIEvent::~CCorvixMavrenDlgUIEvent() = default;
 
 HRESULT CCorvixMavrenDlgUIEvent::CreateInstance(ComPtr<CCorvixMavrenDlgUIEvent>& place)
 {
-    place.Reset();
-    ComPtr<CCorvixMavrenDlgUIEvent> event(new (std::nothrow) CCorvixMavrenDlgUIEvent());
-    if (!event) return E_OUTOFMEMORY;
-    event->m_done.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    if (!event->m_done) return HRESULT_FROM_WIN32(GetLastError());
-    place = event;
-    return S_OK;
+    return CreateInto(place);
 }
 
-void CCorvixMavrenDlgUIEvent::Execute()
+HRESULT CCorvixMavrenDlgUIEvent::Execute()
 {
-    if (m_owner) m_result = m_owner->OnDlgUIEvent(this) == 0 && m_result == E_FAIL ? S_OK : m_result;
-    SetEvent(m_done.Get());
+    if (!m_owner) return E_UNEXPECTED;
+    m_owner->OnDlgUIEvent(this);
+    // The handler may have put its own outcome in m_result.
+    return m_result == E_FAIL ? S_OK : m_result;
 }

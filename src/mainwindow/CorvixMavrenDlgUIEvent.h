@@ -1,37 +1,31 @@
 // CCorvixMavrenDlgUIEvent: a request that the main window runs on its UI thread,
-// such as opening an HTML dialog for an item. Posted with
-// CCorvixMavrenDlg::PostDialogEvent and handed to CCorvixMavrenDlg::OnDlgUIEvent.
+// such as opening an HTML dialog for an item. Posted on the main window's UI
+// event queue and handed to CCorvixMavrenDlg::OnDlgUIEvent.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
+#include "html/UIEvent.h"
 #include "platform/ComPtr.h"
-#include "platform/Handles.h"
 #include "platform/String.h"
-#include "platform/Unknown.h"
 
 class CCorvixMavrenDlg;
 class CVideoItem;
 
-class CCorvixMavrenDlgUIEvent : public IUnknown, public CUnknown {
+class CCorvixMavrenDlgUIEvent : public CUIEvent {
 public:
     enum Kind : int32_t { kNone = 0, kOpenItemDialog = 1 };
 
-    CCorvixMavrenDlgUIEvent();
     ~CCorvixMavrenDlgUIEvent() override;
-    CORVIX_DECLARE_IUNKNOWN
 
     // A new event with one reference in 'place'; E_OUTOFMEMORY, or the failure
     // of creating its done event.
     static HRESULT CreateInstance(ComPtr<CCorvixMavrenDlgUIEvent>& place);
-    // Runs the event on the main window; the result is kept and the done event set.
-    void Execute();
+    // Runs the event on the main window.
+    HRESULT Execute() override;
 
-    int32_t m_kind = kNone;
-    UniqueHandle m_done;         // auto-reset, set when the event has run
-    HRESULT m_result = E_FAIL;
     CString m_text;              // kind 1: the page address
     CString m_secondText;
     int32_t m_auto = 0;          // kind 1: 1 modeless with its own message loop, 0 modal
@@ -46,4 +40,8 @@ public:
     uint8_t m_reserved[32] = {};
     int32_t m_flag = 1;
     CCorvixMavrenDlg* m_owner = nullptr;
+
+private:
+    friend class CUIEvent;
+    CCorvixMavrenDlgUIEvent();
 };

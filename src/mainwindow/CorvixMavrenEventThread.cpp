@@ -17,7 +17,7 @@ bool CCorvixMavrenEventThread::WaitForRequest(DWORD ms, bool& exit)
     if (!CheckRequest(&request) && WaitForSingleObject(RequestEvent(), ms) != WAIT_OBJECT_0) return false;
     if (!CheckRequest(&request)) return false;
     exit = request == kRequestExit;
-    if (!exit) Reply(0);
+    if (!exit) Reply(DWORD(E_NOTIMPL));
     return true;
 }
 
@@ -36,7 +36,10 @@ DWORD CCorvixMavrenEventThread::ThreadProc()
         // While the event stays signalled, post again every 50 ms.
         while (!exit) {
             if (WaitForRequest(50, exit)) continue;
-            if (WaitForSingleObject(m_event, 0) != WAIT_OBJECT_0) break;
+            const DWORD state = WaitForSingleObject(m_event, 0);
+            // A handle that cannot be tested is dropped: the thread then only serves requests.
+            if (state == WAIT_FAILED) m_event = nullptr;
+            if (state != WAIT_OBJECT_0) break;
             Post();
         }
     }

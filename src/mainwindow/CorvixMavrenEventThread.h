@@ -22,7 +22,7 @@ public:
 
 private:
     // Waits up to 'ms' on the request event; true when a request came (exit
-    // requests end the thread, others are answered 0).
+    // requests end the thread, others are answered E_NOTIMPL).
     bool WaitForRequest(DWORD ms, bool& exit);
     void Post() const { PostMessageW(m_window, m_message, m_wParam, m_lParam); }
 };

@@ -1,8 +1,50 @@
-// The main window's audio state.
+// The main window's audio state: what the audio graphs are built from, the
+// graphs themselves and the meter table.
 #pragma once
 
+#include <strmif.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/BackgroundWorker.h"
+#include "model/KRAudioInputMixDevices.h"
+#include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
+#include "platform/String.h"
 
 struct MainDlgAudio {
     CBackgroundWorker soundWorker;  // made at start-up, stopped at destruction
+
+    // ---- Settings the audio graphs are built from ----
+    CString microphone;              // "microphonedev": a friendly name, "empty" for none
+    uint32_t sampleRate = 0;         // 0: not given
+    uint32_t channels = 0;
+    int32_t captureLatency = 100;
+    int32_t inputCount = 1;          // the inputs the graphs were built for
+    CKRAudioInputMixDevices inputs;  // "microphonedev2"
+    CString gainConfiguration = L"<configuration />";
+    CString dspConfiguration = L"<configuration />";
+    CString secondDspConfiguration = L"<configuration />";
+    bool secondDspEnabled = false;
+    CString noiseSuppressionConfiguration;
+    bool noiseSuppressionEnabled = false;
+    bool applicationTrack = false;   // "sound_activeapptrack"
+    bool multiTrack = false;         // "experimental:multitrackrec"
+    CString monitorTarget;           // "soundmon": an XML fragment; empty: no monitor graph
+    CString graphControl = L"<graphcontrol debuggraph=\"1\" log=\"1\" />";
+
+    // ---- The graphs ----
+    ComPtr<IGraphBuilderEngine> meters;
+    ComPtr<IGraphBuilderEngine> split;
+    ComPtr<IGraphBuilderEngine> monitor;
+    std::vector<ComPtr<IGraphBuilderEngine>> inputGraphs;  // multi-track recording only
+    ComPtr<IGraphBuilderEngine> applicationTrackGraph;
+
+    // The audio lock guards the meter table: a meter effect's filter (held while
+    // listed, so its key is never reused) -> -1 for the level meter, n for input n.
+    CriticalSection lock;
+    std::map<IBaseFilter*, std::pair<ComPtr<IBaseFilter>, int>> meterTable;
 };

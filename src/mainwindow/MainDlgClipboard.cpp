@@ -1,6 +1,8 @@
 // The clipboard texts of copied items and sources: the program's own format, or
 // plain text when "copypastetext" asks for it.
 #include <cstring>
+#include <cwchar>
+#include <utility>
 
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/Handles.h"
@@ -28,60 +30,68 @@ public:
     }
     ~ClipboardSession()
     {
-        if (m_open) CloseClipboard();
+        Close();
         if (m_helper) DestroyWindow(m_helper);
     }
     ClipboardSession(const ClipboardSession&) = delete;
     ClipboardSession& operator=(const ClipboardSession&) = delete;
     bool IsOpen() const { return m_open; }
+    // CloseClipboard's result; 0 when the clipboard was not open.
+    BOOL Close() { return std::exchange(m_open, false) ? CloseClipboard() : FALSE; }
 
 private:
     HWND m_helper = nullptr;
     bool m_open = false;
 };
 
-// The Unicode text held in the clipboard under 'format'; empty when none. The
-// text may lack its terminator: it is never read past its block.
-CString ReadClipboardText(HWND window, UINT format)
+} // namespace
+
+BOOL CCorvixMavrenDlg::GetClipboardText(CString& text, UINT format)
 {
-    ClipboardSession clipboard(window);
-    if (!format || !clipboard.IsOpen()) return CString();
-    HANDLE data = GetClipboardData(format);
-    const wchar_t* chars = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
-    if (!chars) return CString();
-    CString text(chars, int(wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t))));
-    GlobalUnlock(data);
-    return text;
+    text.Empty();
+    ClipboardSession clipboard(m_hWnd);
+    if (!clipboard.IsOpen()) return FALSE;
+    // The text may lack its terminator: it is never read past its block.
+    const HANDLE data = format ? GetClipboardData(format) : nullptr;
+    if (const auto* chars = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr) {
+        text = CString(chars, int(wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t))));
+        GlobalUnlock(data);
+    }
+    return clipboard.Close();
 }
 
-} // namespace
+HRESULT CCorvixMavrenDlg::SetClipboardText(const wchar_t* text, UINT format)
+{
+    if (!text) return S_FALSE;
+    ClipboardSession clipboard(m_hWnd);
+    RETURN_LAST_ERROR_IF(!clipboard.IsOpen());
+    RETURN_LAST_ERROR_IF(!EmptyClipboard());
+    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    UniqueGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes));
+    RETURN_LAST_ERROR_IF(!memory);
+    void* target = GlobalLock(memory.Get());
+    RETURN_LAST_ERROR_IF(!target);
+    std::memcpy(target, text, bytes);
+    GlobalUnlock(memory.Get());
+    RETURN_LAST_ERROR_IF(!SetClipboardData(format, memory.Get()));
+    memory.Release();  // the clipboard owns it now
+    return S_OK;
+}
 
 void CCorvixMavrenDlg::GetPasteText(CString& text)
 {
-    text = ReadClipboardText(m_hWnd, SourceTextFormat(m_clipboardFormat, m_settings.m_copyPasteText != 0));
+    GetClipboardText(text, SourceTextFormat(m_clipboardFormat, m_settings.m_copyPasteText != 0));
 }
 
 void CCorvixMavrenDlg::GetPasteTextOrPlain(CString& text)
 {
     GetPasteText(text);
-    if (text.IsEmpty()) text = ReadClipboardText(m_hWnd, CF_UNICODETEXT);
+    if (text.IsEmpty()) GetClipboardText(text, CF_UNICODETEXT);
 }
 
 HRESULT CCorvixMavrenDlg::SetClipboardSourceText(const CString& text)
 {
     const UINT format = SourceTextFormat(m_clipboardFormat, m_settings.m_copyPasteText != 0);
     RETURN_LAST_ERROR_IF(format == 0);
-    const size_t bytes = (size_t(text.GetLength()) + 1) * sizeof(wchar_t);
-    UniqueGlobalMemory memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
-    RETURN_LAST_ERROR_IF(!memory);
-    void* target = GlobalLock(memory.Get());
-    RETURN_LAST_ERROR_IF(!target);
-    std::memcpy(target, static_cast<const wchar_t*>(text), bytes);
-    GlobalUnlock(memory.Get());
-    ClipboardSession clipboard(m_hWnd);
-    RETURN_LAST_ERROR_IF(!clipboard.IsOpen());
-    RETURN_LAST_ERROR_IF(!EmptyClipboard());
-    RETURN_LAST_ERROR_IF(!SetClipboardData(format, memory.Get()));
-    memory.Release();  // the clipboard owns it now
-    return S_OK;
+    return SetClipboardText(text, format);
 }

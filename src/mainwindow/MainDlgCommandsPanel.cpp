@@ -48,7 +48,7 @@ HRESULT PostNewDialog(CommandCall& call, bool automatic)
     event->m_text = call.text;
     event->m_level = call.level;
     event->m_owner = &call.dlg;
-    return call.dlg.PostDialogEvent(event.Get());
+    return call.dlg.PostEvent(event.Get());
 }
 
 // 'text' or none for the commands whose argument is optional.
@@ -79,7 +79,7 @@ HRESULT StopSound(CommandCall& call)
 {
     // The meter graphs and their worker belong to the audio graphs; what is
     // here is the automation owner's notice.
-    if (call.dlg.m_automationOwner) call.dlg.m_appEvents.FireAppOnEvent(L"OnShowSettings", L"audio:freeresources", L"");
+    if (call.dlg.m_automationOwner) call.dlg.m_appEvents.FireShowSettings(L"audio:freeresources");
     return S_OK;
 }
 

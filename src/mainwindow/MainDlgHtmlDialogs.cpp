@@ -55,9 +55,8 @@ int CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
             }
         } else {
             dialog.SetPage(event->m_text);
-            EnableHtmlModeless(FALSE);
+            CModelessGuard modeless(this);
             dialog.DoModal();
-            EnableHtmlModeless(TRUE);
         }
         dialog.DetachItems();
     }

@@ -78,27 +78,6 @@ void CCorvixMavrenDlg::SyncReplaySources(const CString& outputName)
     for (const ComPtr<CVideoSource>& source : FindReplaySources(outputName)) source->ReloadItems();
 }
 
-HRESULT CCorvixMavrenDlg::PostDialogEvent(CCorvixMavrenDlgUIEvent* event)
-{
-    RETURN_HR_IF_NULL(E_POINTER, event);
-    {
-        ScopedLock lock(m_dialogEventLock);
-        m_dialogEvents.emplace_back(event);
-    }
-    if (m_hWnd && !::PostMessageW(m_hWnd, kDialogEventMessage, 0, 0)) return E_FAIL;
-    return S_OK;
-}
-
-void CCorvixMavrenDlg::RunDialogEvents()
-{
-    std::list<ComPtr<CCorvixMavrenDlgUIEvent>> events;
-    {
-        ScopedLock lock(m_dialogEventLock);
-        events.swap(m_dialogEvents);
-    }
-    for (const ComPtr<CCorvixMavrenDlgUIEvent>& event : events) event->Execute();
-}
-
 namespace {
 
 // Under the outputs lock: one member of the output of that channel, with a reference.

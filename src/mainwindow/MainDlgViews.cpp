@@ -1,5 +1,5 @@
 // The main window's views (their hosts and frame statistics), the resolver of its
-// local pages and the queue that hands items to the UI thread.
+// local pages and the item it hands to automation clients.
 #include <windows.h>
 
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -42,11 +42,9 @@ int CCorvixMavrenDlg::GetViewByIndex(CCorvixMavrenView** view, int index)
 {
     if (!view) return 0;
     *view = nullptr;
-    if (index < 0 || static_cast<size_t>(index) >= m_views.size()) return 0;
-    CCorvixMavrenView* found = m_views[index].Get();
-    if (!found || !found->m_created) return 0;
-    found->AddRef();
-    *view = found;
+    ComPtr<CCorvixMavrenView> found;
+    if (!GetViewRef(found, index)) return 0;
+    *view = found.Detach();
     return 1;
 }
 
@@ -110,23 +108,8 @@ void CCorvixMavrenDlg::OpenHtmlWindow(CString& page, const wchar_t* key, const w
 
 int CCorvixMavrenDlg::QueueItemUiEvent(CVideoItem* item)
 {
-    ScopedLock hold(m_uiEvents.lock);
-    if (!m_uiEvents.enabled) return 0;
-    UiEvent event;
-    event.type = kItemUiEventType;
-    event.item = static_cast<IUnknown*>(item);
-    m_uiEvents.events.push_back(std::move(event));
-    if (!m_uiEvents.postPending && m_uiEvents.window &&
-        ::PostMessageW(m_uiEvents.window, kItemUiEventMessage, 0, 0))
-        m_uiEvents.postPending = true;
+    m_appEvents.QueueVideoItem(static_cast<IUnknown*>(item));
     return 0;
-}
-
-std::list<CCorvixMavrenDlg::UiEvent> CCorvixMavrenDlg::DrainUiEvents()
-{
-    ScopedLock hold(m_uiEvents.lock);
-    m_uiEvents.postPending = false;
-    return std::exchange(m_uiEvents.events, {});
 }
 
 HRESULT CCorvixMavrenDlg::ResetViewFrameStats(int viewIndex, int read)
@@ -185,10 +168,4 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
     RECT client{};
     ::GetClientRect(view.m_host, &client);
     ::MoveWindow(view.m_window, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
-}
-
-LONG CCorvixMavrenDlg::EnableHtmlModeless(BOOL enable)
-{
-    // The HTML windows follow the count once they are tracked by the window.
-    return enable ? InterlockedDecrement(&m_modelessCount) : InterlockedIncrement(&m_modelessCount);
 }

@@ -37,6 +37,7 @@ public:
 
     int32_t m_presetButtonCount = 0;
     int32_t m_checkedPresetButton = -1;
+    HWND m_sourceList = nullptr;  // the list of the scene's sources, once the panel has its window
 
 private:
     CCorvixMavrenView& m_view;

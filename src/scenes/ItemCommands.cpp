@@ -103,7 +103,7 @@ HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic, UINT l
     const CCorvixMavrenView* view = item.FindPreviewView();
     event->m_viewId = view ? view->m_index : 0;
     event->m_owner = owner;
-    owner->PostDialogEvent(event.Get());  // a window that is closing drops it
+    owner->PostEvent(event.Get());  // a window that is closing drops it
     return S_OK;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/AssociatedAudio.h"
 #include "sources/ConnectionSeams.h"
 #include "sources/VideoSource.h"
 #include "mainwindow/CorvixMavrenView.h"
@@ -204,6 +205,8 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
             source->m_scrCapShowMouse = m_owner->m_settings.m_scrCap.m_showMouse;
             source->m_scrCapShowClicks = m_owner->m_settings.m_scrCap.m_showMouseClicks;
         }
+        // A camera without sound of its own takes the audio device that belongs to it.
+        if (type == kSourceDevice && HasBuiltInAudioPin(path) != S_OK) FindAssociatedAudioDevice(path, source->m_itemAudio);
     } else {
         RETURN_IF_FAILED(LoadItemXml(*item, path));
         type = source->m_type;

@@ -102,6 +102,7 @@ public:
 
     CCorvixMavrenDlg* m_owner = nullptr;
     bool m_holding = false;
+    bool m_blank = false;  // the empty scene that views show once they are reset
     CriticalSection m_lock;  // guards the scene's listener list
 
     // --- The run-time scene ---------------------------------------------------

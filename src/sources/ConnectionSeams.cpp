@@ -20,8 +20,13 @@ HRESULT StartPowerPoint(CVideoSource&, const CString&, CString&) { return E_NOTI
 bool DecodeResourcePicture(const CVideoSource&) { return false; }
 
 
-void ApplyVolume(CVideoSource&) {}
-void ApplyDeviceSettings(CVideoSource&) {}
+void ApplyVolume(CVideoSource& source) { source.ApplyVolume(); }
+// The audio half; deinterlace, stream delay and the range check join with their code.
+void ApplyDeviceSettings(CVideoSource& source)
+{
+    source.ApplyAudioDelay();
+    source.ApplyAudioGain();
+}
 
 bool HasSyncGroup(const CVideoSource& source) { return source.m_syncGroup.Get() != nullptr; }
 int64_t SyncGraphTime(CVideoSource& source)

@@ -9,6 +9,7 @@
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "model/CorvixMavrenSyncXML.h"
+#include "sources/AssociatedAudio.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/PropertyTable.h"
@@ -147,6 +148,21 @@ HRESULT SetSyncState(CVideoSync& group, const CString& value)
     return E_INVALIDARG;
 }
 
+// The audio capture device that belongs to the source's video device.
+HRESULT AssociatedAudioQuery(SourceQuery& query, const wchar_t*)
+{
+    return FindAssociatedAudioDevice(query.source.m_item, query.value);
+}
+
+// "1" when the device's own filter has an audio output, "0" when not.
+HRESULT BuiltInAudioQuery(SourceQuery& query, const wchar_t*)
+{
+    const HRESULT result = HasBuiltInAudioPin(query.source.m_item);
+    if (FAILED(result)) return result;
+    query.value = result == S_OK ? L"1" : L"0";
+    return S_OK;
+}
+
 HRESULT SyncGroupQuery(SourceQuery& query, const wchar_t* rest)
 {
     CVideoSource& source = query.source;
@@ -259,7 +275,9 @@ const QueryGroup kQueryGroups[] = {
     {L"IAMCrossbar_2:", false, [](SourceQuery& q, const wchar_t* rest) { return CrossbarQuery(q, rest, 2); }},
     {L"LiveSrcExt:", false, [](SourceQuery& q, const wchar_t*) { return ExtensionUnitQuery(q); }},
     {L"LiveSrcFormats", true, [](SourceQuery& q, const wchar_t*) { return StreamFormatsQuery(q); }},
-    // The "utils:" device probes and the PowerPoint plug-in's names join here.
+    {L"utils:detectassocaud", true, &AssociatedAudioQuery},
+    {L"utils:detectbuiltinaud", true, &BuiltInAudioQuery},
+    // The PowerPoint plug-in's names join here.
 };
 
 } // namespace

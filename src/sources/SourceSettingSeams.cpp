@@ -5,9 +5,9 @@
 namespace source_settings {
 
 void ApplyStreamDelay(CVideoSource&) {}
-void ApplyAudioDelay(CVideoSource&) {}
-void ApplyAudioGain(CVideoSource&) {}
-void ApplyAudioRenderTarget(CVideoSource&) {}
+void ApplyAudioDelay(CVideoSource& source) { source.ApplyAudioDelay(); }
+void ApplyAudioGain(CVideoSource& source) { source.ApplyAudioGain(); }
+void ApplyAudioRenderTarget(CVideoSource& source) { source.ApplyAudioRenderTarget(); }
 void ApplyDeinterlace(CVideoSource&) {}
 void ApplyTriDefSmartCam(CVideoSource&) {}
 void ConfigureSmartCamEffect(CVideoSource&) {}

@@ -200,6 +200,19 @@ public:
     // True when an item of the source is visible in the primary view's scene.
     bool IsShownInPrimaryView() const;
 
+    // ---- Audio of the source graph (SourceAudio.cpp, SourceVolume.cpp) ----
+    // The effects' settings; S_FALSE without graph or effect node, E_NOINTERFACE
+    // when the node takes no parameters.
+    HRESULT ApplyAudioDelay();
+    HRESULT ApplyAudioGain();
+    // The selected audio output into the graph and (its WASAPI device) the engine object.
+    HRESULT ApplyAudioRenderTarget();
+    // The graph's volume level; S_FALSE without a graph.
+    HRESULT ApplyVolume();
+    // Joins the group, or a new group of its own for none; E_OUTOFMEMORY.
+    HRESULT JoinSyncGroup(CVideoSync* group);
+    GUID m_syncGroupId = GUID_NULL;  // the joined group's identifier
+
     ComPtr<IRenderEngine> m_renderEngine;   // the main window's, set by the connection
     ComPtr<ICefBrowser> m_modelBrowser;     // the browser interface of a "3ds" object
     CString m_sceneObjectId;                // what the items draw

@@ -17,6 +17,7 @@
 #include "platform/Handles.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/SourceAudio.h"
 #include "sources/SourceObjectXml.h"
 #include "sources/VideoSource.h"
 
@@ -69,31 +70,11 @@ SIZE CVideoSource::GetMixerSize() const
     return m_itemList.empty() ? SIZE{0, 0} : m_itemList.front()->GetMixerSize();
 }
 
-uint32_t CVideoSource::GetEffectiveVolume(bool shown) const
-{
-    if (m_mute || (!shown && !m_keepAudio)) return 0;
-    return uint32_t(m_volume);
-}
-
-bool CVideoSource::IsShownInPrimaryView() const
-{
-    if (!m_owner) return false;
-    const SceneKey& key = m_owner->m_firstViewScene;
-    if (key.index < 0 || size_t(key.index) >= m_owner->m_scenes.m_scenes.size()) return false;
-    const CVideoPlaceConfig* scene = std::next(m_owner->m_scenes.m_scenes.begin(), key.index)->Get();
-    for (CVideoItem* item : m_itemList)
-        if (item->m_scene == scene && item->GetVisibleRef()) return true;
-    return false;
-}
-
 HRESULT CVideoSource::WriteCommonAttributes(CKRXMLParser2& xml)
 {
     if (m_owner && m_owner->m_soundControl) {
-        const int device = (m_soundDev == 1 || m_soundDev == 2) && !m_owner->m_audioOutputs[m_soundDev].IsEmpty()
-                               ? m_soundDev
-                               : 0;
         CKRXMLParser2 deviceXml;
-        if (SUCCEEDED(deviceXml.LoadXml(m_owner->m_audioOutputs[device]))) {
+        if (SUCCEEDED(deviceXml.LoadXml(SelectAudioOutput(*this, m_owner->m_audioOutputs)))) {
             const CString wasapi = deviceXml.GetAttributeValue(L"wasapi");
             if (!wasapi.IsEmpty()) RETURN_IF_FAILED(xml.SetAttribute(L"audio\\wasapi", wasapi));
         }

@@ -71,23 +71,49 @@ HRESULT CVideoSync::RunAll()
     return result;
 }
 
-HRESULT CVideoSync::Seek(int64_t position)
+// The sources whose graphs run now.
+static std::vector<CVideoSource*> RunningSources(const std::vector<CVideoSource*>& sources)
 {
     std::vector<CVideoSource*> running;
-    for (CVideoSource* source : m_sources)
+    for (CVideoSource* source : sources)
         if (IsRunning(source)) running.push_back(source);
+    return running;
+}
+
+static HRESULT ResumeSources(const std::vector<CVideoSource*>& sources)
+{
+    for (CVideoSource* source : sources) RETURN_IF_FAILED(SetGraphText(source->m_sourceGraph.Get(), kStatePath, L"running"));
+    return S_OK;
+}
+
+HRESULT CVideoSync::Seek(int64_t position)
+{
+    const std::vector<CVideoSource*> running = RunningSources(m_sources);
     RETURN_IF_FAILED(PauseAll());
     CString text;
     text.Format(L"%I64d", position);
     for (CVideoSource* source : m_sources) RETURN_IF_FAILED(SetGraphText(source->m_sourceGraph.Get(), kGraphTimePath, text));
-    for (CVideoSource* source : running) RETURN_IF_FAILED(SetGraphText(source->m_sourceGraph.Get(), kStatePath, L"running"));
-    return S_OK;
+    return ResumeSources(running);
+}
+
+void CVideoSync::AddSource(CVideoSource* source)
+{
+    const std::vector<CVideoSource*> running = RunningSources(m_sources);
+    PauseAll();
+    m_sources.push_back(source);
+    ResumeSources(running);
+}
+
+void CVideoSync::RemoveSource(CVideoSource* source)
+{
+    std::erase(m_sources, source);
 }
 
 void CSyncGroupLink::Join(CVideoSync* group)
 {
     if (group == m_group.Get()) return;
-    if (m_group) std::erase(m_group->m_sources, m_source);
-    m_group = ComPtr<CVideoSync>(group);
-    if (m_group) m_group->m_sources.push_back(m_source);
+    ComPtr<CVideoSync> joined(group);  // held before the old group may go
+    if (m_group) m_group->RemoveSource(m_source);
+    m_group = std::move(joined);
+    if (m_group) m_group->AddSource(m_source);
 }

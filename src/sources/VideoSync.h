@@ -30,6 +30,9 @@ public:
     HRESULT RunAll();
     // Pauses, moves every source to 'position' and resumes those that ran.
     HRESULT Seek(int64_t position);
+    // Adds a source with the group paused, then resumes the sources that ran.
+    void AddSource(CVideoSource* source);
+    void RemoveSource(CVideoSource* source);
 
     GUID m_id = GUID_NULL;
     std::vector<CVideoSource*> m_sources;  // no references

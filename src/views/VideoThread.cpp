@@ -14,3 +14,8 @@ HRESULT CVideoThread::Restart()
     Stop();
     return Create() ? S_OK : E_FAIL;
 }
+
+void CVideoThread::GetRenderEngine(IRenderEngine** engine) const
+{
+    m_renderEngine.CopyTo(engine);
+}

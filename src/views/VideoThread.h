@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/AMThread2.h"
+#include "interfaces/RenderEngine.h"
+#include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 
 class CVideoThread : public CAMThread2 {
@@ -15,5 +17,9 @@ public:
     // does not start.
     HRESULT Restart();
 
+    // The render engine with a new reference in 'engine'; none while no engine runs.
+    void GetRenderEngine(IRenderEngine** engine) const;
+
     CriticalSection m_sceneLock;
+    ComPtr<IRenderEngine> m_renderEngine;  // none until the engine starts
 };

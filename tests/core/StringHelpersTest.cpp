@@ -25,15 +25,29 @@ TEST(StringHelpers, PrefixAndSuffixTests)
     }
 }
 
-TEST(StringHelpers, EscapeJsStringForSingleQuotedScripts)
+TEST(StringHelpers, EachScriptQuotingEscapesItsOwnCharacters)
 {
-    CString out(L"stale");
-    EXPECT_EQ(EscapeJsString(out, L"it's C:\\x\n"), S_OK);
-    EXPECT_EQ(out, L"it\\'s C:\\\\x\\n");
-    EXPECT_EQ(EscapeJsString(out, L"a\r\"b\""), S_OK);
-    EXPECT_EQ(out, L"a\\r\"b\"");
-    EXPECT_EQ(EscapeJsString(out, nullptr), S_OK);
-    EXPECT_EQ(out, L"");
+    // One text with every character any quoting escapes.
+    const wchar_t* text = L"a'b\"c\\d\re\nf";
+    struct Case {
+        ScriptQuoting quoting;
+        const wchar_t* escaped;
+    } cases[] = {
+        {ScriptQuoting::kSingle, L"a\\'b\"c\\\\d\\re\\nf"},
+        // Line breaks too: a raw one would end the literal and the statement would not parse.
+        {ScriptQuoting::kDoubleEscaped, L"a'b\\\"c\\\\d\\re\\nf"},
+        {ScriptQuoting::kDoubleFull, L"a\\'b\\\"c\\\\d\\re\\nf"},
+    };
+    for (const Case& c : cases) {
+        CString out(L"stale");
+        EXPECT_EQ(EscapeScriptString(out, text, c.quoting), S_OK);
+        EXPECT_EQ(out, c.escaped) << int(c.quoting);
+        EXPECT_EQ(EscapeScriptString(out, nullptr, c.quoting), S_OK);
+        EXPECT_EQ(out, L"");
+    }
+    CString single;
+    EXPECT_EQ(EscapeJsString(single, text), S_OK);
+    EXPECT_EQ(single, cases[0].escaped);
 }
 
 TEST(StringHelpers, UrlEscapeEncodesUnsafeCharactersAndPercent)

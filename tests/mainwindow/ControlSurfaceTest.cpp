@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/CorvixMavrenProxy.h"
+#include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "core/StringHelpers.h"
@@ -18,13 +20,26 @@ class ControlSurface : public StandinTest {
 protected:
     ControlSurface() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"surface"))
     {
-        dlg.m_appEvents.m_automationEnabled = true;
+        sink.Attach(new CRecordingSink());
+        DWORD cookie = 0;
+        automation.Advise(sink, &cookie);
+        dlg.m_appEvents.SetConsumer(&automation);
+    }
+    // The first texts of the automation events fired since the last call.
+    std::vector<CString> FirstTexts()
+    {
+        dlg.m_appEvents.Drain();
+        std::vector<CString> texts;
+        for (const CRecordingSink::Call& call : sink->calls)
+            if (!call.arguments.empty()) texts.push_back(call.arguments.back().ToString());
+        sink->calls.clear();
+        return texts;
     }
     void SetUp() override
     {
         ASSERT_EQ(dlg.NewPresentation(), S_OK);
         for (int index = 0; index < 2; ++index) ShowScene(index, index);
-        dlg.m_appEvents.Drain();
+        FirstTexts();
     }
     void ShowScene(int view, int scene) { dlg.m_views[view]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(scene)); }
     CVideoPlaceConfig* Scene(int index) { return std::next(dlg.m_scenes.m_scenes.begin(), index)->Get(); }
@@ -38,6 +53,8 @@ protected:
         CString written(value);
         return dlg.AccessProperty(name, written, 0, level);
     }
+    CCorvixMavrenProxy automation;
+    ComPtr<CRecordingSink> sink;
     CCorvixMavrenDlg dlg;
 };
 
@@ -186,20 +203,16 @@ TEST_F(ControlSurface, ModifiersChooseTheSceneAndDescribeTheItem)
         }
     }
     // A view and GUID after the word override "v:" and "id:"; "e:" is the event text.
-    dlg.m_appEvents.Drain();
+    FirstTexts();
     ASSERT_EQ(dlg.Call(L"v:0|id:{00000000-0000-0000-0000-0000000000AA}|e:drop|addfile:1:{00001234-0000-0000-0102-030405060708}",
                        path, 10),
               S_OK);
     ComPtr<CVideoItem> item;
     ASSERT_TRUE(Scene(1)->FindItemByGuid(item, chosen, false));
-    const auto events = dlg.m_appEvents.Drain();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front().texts[0], L"drop");
+    EXPECT_EQ(FirstTexts(), std::vector<CString>{L"drop"});
     // Without "e:" the event text is the whole command as given.
     ASSERT_EQ(dlg.Call(L"z:0|AddFile", path, 10), S_OK);
-    const auto plain = dlg.m_appEvents.Drain();
-    ASSERT_FALSE(plain.empty());
-    EXPECT_EQ(plain.front().texts[0], L"z:0|AddFile");
+    EXPECT_EQ(FirstTexts(), std::vector<CString>{L"z:0|AddFile"});
 }
 
 TEST_F(ControlSurface, CommandLevelsAndFailuresOfTheOperations)
@@ -238,9 +251,12 @@ TEST_F(ControlSurface, AddCollectionNeedsTheContentLevel)
 
 TEST_F(ControlSurface, NewDialogCarriesTheCallersLevel)
 {
-    ASSERT_EQ(dlg.Call(L"newautodialog:1", L"page.html", 10), S_OK);
-    ASSERT_EQ(dlg.m_dialogEvents.size(), 1u);
-    const CCorvixMavrenDlgUIEvent& event = *dlg.m_dialogEvents.front();
+    // Without its window the dialog keeps the event for the next wake-up.
+    EXPECT_EQ(dlg.Call(L"newautodialog:1", L"page.html", 10), E_FAIL);
+    const ComPtr<CUIEvent> queued = dlg.PopEvent();
+    ASSERT_TRUE(queued);
+    EXPECT_FALSE(dlg.PopEvent());
+    const auto& event = static_cast<const CCorvixMavrenDlgUIEvent&>(*queued.Get());
     EXPECT_EQ(event.m_kind, CCorvixMavrenDlgUIEvent::kOpenItemDialog);
     EXPECT_EQ(event.m_level, 10u);
     EXPECT_EQ(event.m_auto, 1);

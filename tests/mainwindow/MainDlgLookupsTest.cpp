@@ -12,10 +12,6 @@ namespace {
 class MainDlgLookups : public StandinTest {
 protected:
     MainDlgLookups() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"lookups")) {}
-    ~MainDlgLookups() override
-    {
-        for (HWND window : windows) DestroyWindow(window);
-    }
     ComPtr<CVideoItem> AddItem(CVideoPlaceConfig& scene, const GUID& id)
     {
         ComPtr<CVideoItem> item;
@@ -25,13 +21,9 @@ protected:
         item->BindOwnerFromSource(&scene);
         return item;
     }
-    HWND NewWindow()
-    {
-        windows.push_back(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr));
-        return windows.back();
-    }
+    HWND NewWindow() { return windows.New(); }
     CCorvixMavrenDlg dlg;
-    std::vector<HWND> windows;
+    TestWindows windows;
 };
 
 TEST_F(MainDlgLookups, ItemsAreFoundByGuidTextInUserScenesBeforeNestedOnes)

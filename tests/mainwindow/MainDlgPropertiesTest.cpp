@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/CorvixMavrenProxy.h"
+#include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "mainwindow/MainDlgTesting.h"
@@ -14,16 +16,27 @@ class MainDlgProperties : public StandinTest {
 protected:
     MainDlgProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"props"))
     {
-        dlg.m_appEvents.m_automationEnabled = true;
+        sink.Attach(new CRecordingSink());
+        DWORD cookie = 0;
+        automation.Advise(sink, &cookie);
+        dlg.m_appEvents.SetConsumer(&automation);
     }
     // The automation events queued since the last call, as "name|first|second".
     std::vector<CString> Events()
     {
+        dlg.m_appEvents.Drain();
         std::vector<CString> events;
-        for (const CAppEvent& event : dlg.m_appEvents.Drain())
-            events.push_back(event.texts[0] + L"|" + event.texts[1] + L"|" + event.texts[2]);
+        for (const CRecordingSink::Call& call : sink->calls) {
+            CString texts;
+            for (size_t index = call.arguments.size(); index-- > 0;)
+                texts += call.arguments[index].ToString() + (index ? L"|" : L"");
+            events.push_back(texts);
+        }
+        sink->calls.clear();
         return events;
     }
+    CCorvixMavrenProxy automation;
+    ComPtr<CRecordingSink> sink;
     CCorvixMavrenDlg dlg;
 };
 

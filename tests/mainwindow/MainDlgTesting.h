@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/String.h"
 
 // A virtual-camera channel name of the test's own.
@@ -53,4 +55,26 @@ public:
 
 private:
     CString m_path;
+};
+
+// Plain windows of the test's thread, destroyed with their holder.
+class TestWindows {
+public:
+    TestWindows() = default;
+    ~TestWindows()
+    {
+        for (HWND window : m_windows) DestroyWindow(window);
+    }
+    TestWindows(const TestWindows&) = delete;
+    TestWindows& operator=(const TestWindows&) = delete;
+
+    HWND New(const wchar_t* windowClass = L"STATIC")
+    {
+        m_windows.push_back(
+            CreateWindowExW(0, windowClass, L"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr));
+        return m_windows.back();
+    }
+
+private:
+    std::vector<HWND> m_windows;
 };

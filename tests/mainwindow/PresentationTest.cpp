@@ -6,6 +6,7 @@
 #include "common/Test.h"
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
+#include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
@@ -314,19 +315,19 @@ TEST(PresentationGroups, GroupScenesAreListedWhileTheirGroupsAre)
 
 } // namespace
 
-TEST(Presentation, PagesHearThatEverySceneGoesBeforeALoadOrANewPresentation)
+using PresentationPages = StandinTest;
+
+TEST_F(PresentationPages, PagesHearThatEverySceneGoesBeforeALoadOrANewPresentation)
 {
     CCorvixMavrenDlg dlg;
-    std::vector<CString> scripts;
-    dlg.m_appEvents.m_uiScript = [&](const CString& script) {
-        if (script.Find(L"OnSceneDeleteAll") >= 0) scripts.push_back(script);
-    };
+    CPageListener page(dlg.m_appEventHandlers);
     {
         LogCapture log;
         EXPECT_TRUE(FAILED(dlg.LoadPresentation(L"<other/>")));  // nothing is replaced, nothing told
     }
     ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
     ASSERT_EQ(dlg.NewPresentation(), S_OK);
-    EXPECT_EQ(scripts, (std::vector<CString>{L"AppOnEvent('OnSceneDeleteAll', 'loadpres', '');",
+    EXPECT_EQ(page.Scripts(L"OnSceneDeleteAll"),
+              (std::vector<CString>{L"AppOnEvent('OnSceneDeleteAll', 'loadpres', '');",
                                              L"AppOnEvent('OnSceneDeleteAll', 'newpres', '');"}));
 }

@@ -150,15 +150,16 @@ TEST(ItemProperties, NewDialogPostsAnEventForTheItemThatTheWindowRuns)
 {
     SceneOfFour world;
     EXPECT_EQ(world.item->PropertySet(L"NewAutoDialog", L"page.html", 255), S_OK);
-    ASSERT_EQ(world.dlg.m_dialogEvents.size(), 1u);
-    const ComPtr<CCorvixMavrenDlgUIEvent> event = world.dlg.m_dialogEvents.front();
+    const ComPtr<CUIEvent> queued = world.dlg.PopEvent();
+    ASSERT_TRUE(queued);
+    EXPECT_FALSE(world.dlg.PopEvent());
+    auto* event = static_cast<CCorvixMavrenDlgUIEvent*>(queued.Get());
     EXPECT_EQ(event->m_kind, 1);
     EXPECT_EQ(event->m_auto, 1);
     EXPECT_EQ(event->m_text, L"page.html");
     EXPECT_EQ(event->m_item.Get(), world.item.Get());
-    world.dlg.RunDialogEvents();
+    event->Execute();
     EXPECT_FALSE(event->m_item);  // the handler lets the item go
-    EXPECT_TRUE(world.dlg.m_dialogEvents.empty());
 }
 
 } // namespace

@@ -31,9 +31,8 @@ class SceneItems : public StandinTest {
 protected:
     void SetUp() override
     {
-        window.m_appEvents.m_uiScript = [this](const CString& script) { scripts.push_back(script); };
         ASSERT_EQ(window.m_scenes.EnsureSceneCount(2), S_OK);
-        scripts.clear();
+        page.Clear();
     }
     CVideoPlaceConfig& Scene(int index) { return *std::next(window.m_scenes.m_scenes.begin(), index)->Get(); }
     ComPtr<CVideoItem> Add(CVideoPlaceConfig& scene, const wchar_t* path, uint32_t type = kSourceMediaFile,
@@ -64,7 +63,7 @@ protected:
     }
 
     CCorvixMavrenDlg window;
-    std::vector<CString> scripts;
+    CPageListener page{window.m_appEventHandlers};
 };
 
 TEST_F(SceneItems, AddsCycleThroughTheFiveDefaultPlacementsAndAnnounceEachItem)
@@ -79,8 +78,8 @@ TEST_F(SceneItems, AddsCycleThroughTheFiveDefaultPlacementsAndAnnounceEachItem)
         EXPECT_EQ(Rect(item->m_position), expected[index]) << index;
         EXPECT_EQ(item->m_zOrder, int32_t(index));
         EXPECT_EQ(item->m_scene, &Scene(0));
-        ASSERT_EQ(scripts.size(), index + 1);
-        EXPECT_EQ(scripts.back(), FormatString(L"AppOnItemAdded('drop', '%s');", GuidText(item->m_id)));
+        ASSERT_EQ(page.Scripts().size(), index + 1);
+        EXPECT_EQ(page.Scripts().back(), FormatString(L"AppOnItemAdded('drop', '%s');", GuidText(item->m_id)));
     }
 }
 
@@ -123,7 +122,7 @@ TEST_F(SceneItems, ItemXmlWithADtdAddsNothing)
         EXPECT_TRUE(FAILED(Scene(0).AddItem(params, document.text, nullptr, 0))) << document.name;
     }
     EXPECT_TRUE(Scene(0).m_items.empty());
-    EXPECT_TRUE(scripts.empty());
+    EXPECT_TRUE(page.Scripts().empty());
     EXPECT_EQ(hostile.Connections(), 0);
     // The same item without a DTD is added.
     EXPECT_EQ(Scene(0).AddItem(params, item, nullptr, 0), S_OK);
@@ -182,8 +181,8 @@ TEST_F(SceneItems, PastedItemXmlAddsEveryItemWithNewIdsButTheRequestedOne)
     EXPECT_EQ(logo.GetSource()->CVideoSourcePlace::m_name, CString(L"Logo"));
     EXPECT_EQ(logo.GetSource()->m_item, CString(L"C:\\logo.png"));
     EXPECT_EQ(clip.GetSource()->m_item, CString(L"C:\\clip.mp4"));
-    ASSERT_EQ(scripts.size(), 2u);
-    EXPECT_EQ(scripts[0], FormatString(L"AppOnItemAdded('paste', '%s');", GuidText(requested)));
+    ASSERT_EQ(page.Scripts().size(), 2u);
+    EXPECT_EQ(page.Scripts()[0], FormatString(L"AppOnItemAdded('paste', '%s');", GuidText(requested)));
 
     EXPECT_EQ(Scene(0).AddItemsFromConfiguration(L"<item", L"paste", nullptr, 0) < 0, true);
 }
@@ -261,21 +260,21 @@ TEST_F(SceneItems, ReorderRemovesTheUnlistedItemAndAnnouncesIt)
 {
     CVideoPlaceConfig& scene = Scene(0);
     const ComPtr<CVideoItem> a = Add(scene, L"C:\\a.mp4"), b = Add(scene, L"C:\\b.mp4"), c = Add(scene, L"C:\\c.mp4");
-    auto page = ComPtr<CTestSubscriber>(new CTestSubscriber(true));
-    ASSERT_EQ(c->AddEventHandler(page, BStr(L"top"), L""), S_OK);
-    scripts.clear();
+    auto itemPage = ComPtr<CTestSubscriber>(new CTestSubscriber(true));
+    ASSERT_EQ(c->AddEventHandler(itemPage, BStr(L"top"), L""), S_OK);
+    page.Clear();
 
     int32_t changed = 0;
     EXPECT_EQ(scene.ReorderItems(Ids({b.Get(), a.Get()}), changed), S_OK);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(Order(scene), (std::vector<CVideoItem*>{b.Get(), a.Get()}));
     EXPECT_EQ(c->m_scene, window.m_scenes.m_holdingScene.Get());
-    ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_EQ(scripts[0], FormatString(L"AppOnItemRemoved('%s,srcid:%s');", GuidText(c->m_id),
-                                       GuidText(c->GetSource()->CVideoSourcePlace::m_id)));
+    ASSERT_EQ(page.Scripts().size(), 1u);
+    EXPECT_EQ(page.Scripts()[0], FormatString(L"AppOnItemRemoved('%s,srcid:%s');", GuidText(c->m_id),
+                                              GuidText(c->GetSource()->CVideoSourcePlace::m_id)));
     bool delivered = false;
     const CString expected = FormatString(L"OnEvent('itemremovedfromscene', '%s', '%s');", GuidText(c->m_id), GuidText(scene.m_id));
-    for (const CString& line : JournalOf(ControlOf(page->m_page))) delivered |= line.Find(expected) >= 0;
+    for (const CString& line : JournalOf(ControlOf(itemPage->m_page))) delivered |= line.Find(expected) >= 0;
     EXPECT_TRUE(delivered);
 
     changed = 0;

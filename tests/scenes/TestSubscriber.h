@@ -1,7 +1,8 @@
 // A page host for event tests: it offers a stand-in browser as its page (or none)
-// and can be marked closed.
+// and can be marked closed. Tests that use it derive from StandinTest.
 #pragma once
 
+#include <cwchar>
 #include <vector>
 
 #include "common/StandinAccess.h"
@@ -50,3 +51,37 @@ inline std::vector<CString> Deliveries(CTestSubscriber* subscriber)
         if (line.Find(L"ExecuteScriptInFrame(") == 0) runs.push_back(line);
     return runs;
 }
+// A page subscribed, in its top frame, to a window's application events (the
+// empty event name): the statements it ran, in order, as its stand-in browser
+// journalled them.
+class CPageListener {
+public:
+    explicit CPageListener(CCorvixMavrenEventHandlers& events) : m_page(new CTestSubscriber(true))
+    {
+        events.AddEventHandler(m_page, BStr(L"top"), L"");
+    }
+
+    std::vector<CString> Scripts() const
+    {
+        const int prefix = int(wcslen(L"ExecuteScriptInFrame(")), suffix = int(wcslen(L", top)"));
+        std::vector<CString> scripts;
+        for (const CString& line : Deliveries(m_page))
+            scripts.push_back(line.Mid(prefix, line.GetLength() - prefix - suffix));
+        return scripts;
+    }
+    // Scripts that contain 'part'.
+    std::vector<CString> Scripts(const wchar_t* part) const
+    {
+        std::vector<CString> matching;
+        for (const CString& script : Scripts())
+            if (script.Find(part) >= 0) matching.push_back(script);
+        return matching;
+    }
+    void Clear()
+    {
+        if (auto control = ControlOf(m_page->m_page)) control->ClearJournal();
+    }
+
+private:
+    ComPtr<CTestSubscriber> m_page;
+};

@@ -3,12 +3,15 @@
 #include <memory>
 #include <vector>
 
+#include "app/CorvixMavrenProxy.h"
+#include "common/RecordingSink.h"
 #include "common/Test.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "scenes/TestSubscriber.h"
 
 namespace {
 
@@ -21,9 +24,9 @@ CString GuidText(const GUID& id)
 
 // A main window whose user interface scripts the test reads.
 struct SceneListFixture {
-    SceneListFixture()
+    ~SceneListFixture()
     {
-        window.m_appEvents.m_uiScript = [this](const CString& script) { scripts.push_back(script); };
+        if (auto registry = StandinRegistry()) registry->Reset();
     }
     CVideoPlaceConfig* UserScene(int index) { return std::next(window.m_scenes.m_scenes.begin(), index)->Get(); }
     ComPtr<CVideoItem> AddItem(CVideoPlaceConfig& scene, uint32_t sourceType, const wchar_t* path)
@@ -38,31 +41,39 @@ struct SceneListFixture {
     }
 
     CCorvixMavrenDlg window;
-    std::vector<CString> scripts;
+    CPageListener page{window.m_appEventHandlers};
 };
 
 TEST(VideoPlacementXML, CreatingAUserScenePastTheEndCreatesEveryMissingOneAndAnnouncesEach)
 {
     SceneListFixture f;
-    f.window.m_appEvents.m_automationEnabled = true;
+    CCorvixMavrenProxy automation;
+    ComPtr<CRecordingSink> sink;
+    sink.Attach(new CRecordingSink());
+    DWORD cookie = 0;
+    ASSERT_EQ(automation.Advise(sink, &cookie), S_OK);
+    f.window.m_appEvents.SetConsumer(&automation);
     ASSERT_EQ(f.window.m_scenes.EnsureSceneCount(2), S_OK);
-    f.scripts.clear();
+    f.page.Clear();
     f.window.m_appEvents.Drain();
+    sink->calls.clear();
 
     ComPtr<CVideoPlaceConfig> scene;
     ASSERT_EQ(f.window.m_scenes.GetScene(scene, SceneKey(5, CString()), true), S_OK);
     ASSERT_EQ(f.window.m_scenes.m_scenes.size(), 6u);
     EXPECT_EQ(scene.Get(), f.UserScene(5));
-    ASSERT_EQ(f.scripts.size(), 4u);
-    const std::deque<CAppEvent> queued = f.window.m_appEvents.Drain();
-    ASSERT_EQ(queued.size(), 4u);
+    ASSERT_EQ(f.page.Scripts().size(), 4u);
+    f.window.m_appEvents.Drain();
+    ASSERT_EQ(sink->calls.size(), 4u);
     for (int index = 2; index < 6; ++index) {
         EXPECT_EQ(f.UserScene(index)->m_name, FormatString(L"Scene %d", index + 1));
         const CString parameters =
             FormatString(L"type:user&sceneid:%s&scene:%d", GuidText(f.UserScene(index)->m_id), index);
-        EXPECT_EQ(f.scripts[index - 2], FormatString(L"AppOnEvent('OnSceneAdd', 'event', '%s');", parameters));
-        EXPECT_EQ(queued[index - 2].kind, CAppEvent::kOnEvent);
-        EXPECT_EQ(queued[index - 2].texts[2], parameters);
+        EXPECT_EQ(f.page.Scripts()[index - 2], FormatString(L"AppOnEvent('OnSceneAdd', 'event', '%s');", parameters));
+        const CRecordingSink::Call& call = sink->calls[index - 2];
+        EXPECT_EQ(call.dispid, CProxy_ICorvixMavrenEvents::kOnEvent);
+        ASSERT_EQ(call.arguments.size(), 3u);
+        EXPECT_EQ(call.arguments[0].ToString(), parameters);  // the last argument comes first
     }
 }
 
@@ -73,7 +84,7 @@ TEST(VideoPlacementXML, ScenesCreatedOnDemandStopAtOneThousand)
     EXPECT_EQ(f.window.m_scenes.GetScene(scene, SceneKey(999999, CString()), true), E_INVALIDARG);
     EXPECT_EQ(f.window.m_scenes.GetSceneById(scene, L"1000", true), E_INVALIDARG);
     EXPECT_TRUE(f.window.m_scenes.m_scenes.empty());
-    EXPECT_TRUE(f.scripts.empty());
+    EXPECT_TRUE(f.page.Scripts().empty());
     ASSERT_EQ(f.window.m_scenes.GetSceneById(scene, L"999", true), S_OK);
     EXPECT_EQ(f.window.m_scenes.m_scenes.size(), 1000u);
     // Scenes that exist are still found without creating.
@@ -158,7 +169,7 @@ TEST(VideoPlacementXML, KeyedScenesAndSceneEventsCarryTheirKeyText)
                      GuidText(oldId)),
         FormatString(L"AppOnEvent('OnSceneDelete', 'event', 'type:user&sceneid:%s&scene:3');", GuidText(oldId)),
     };
-    EXPECT_EQ(f.scripts, expected);
+    EXPECT_EQ(f.page.Scripts(), expected);
 }
 
 TEST(VideoPlacementXML, SceneSourcesAreNamedAfterTheSceneTheirIdNamesWithinTheLimit)

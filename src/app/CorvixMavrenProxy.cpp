@@ -1,0 +1,173 @@
+#include "app/CorvixMavrenProxy.h"
+
+#include <olectl.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/HResult.h"
+
+namespace {
+
+VARIANT TextArgument(BSTR text)
+{
+    VARIANT value;
+    value.vt = VT_BSTR;
+    value.bstrVal = text;  // borrowed for the call; a null BSTR is an empty text
+    return value;
+}
+
+VARIANT SignedArgument(int32_t number)
+{
+    VARIANT value;
+    value.vt = VT_I4;
+    value.lVal = number;
+    return value;
+}
+
+VARIANT UnsignedArgument(uint32_t number)
+{
+    VARIANT value;
+    value.vt = VT_UI4;
+    value.ulVal = number;
+    return value;
+}
+
+VARIANT Unsigned64Argument(uint64_t number)
+{
+    VARIANT value;
+    value.vt = VT_UI8;
+    value.ullVal = number;
+    return value;
+}
+
+template <size_t Count> HRESULT Fire(CProxy_ICorvixMavrenEvents& proxy, DISPID dispid,
+                                     const std::array<VARIANT, Count>& arguments)
+{
+    return proxy.FireDispatch(dispid, arguments.data(), UINT(Count));
+}
+
+} // namespace
+
+HRESULT CProxy_ICorvixMavrenEvents::Advise(IUnknown* sink, DWORD* cookie)
+{
+    RETURN_HR_IF_NULL(E_POINTER, sink);
+    RETURN_HR_IF_NULL(E_POINTER, cookie);
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(sink->QueryInterface(IID_IDispatch, dispatch.PutVoid()))) return CONNECT_E_CANNOTCONNECT;
+    return ComBoundary([&] {
+        ScopedLock lock(m_sinksLock);
+        m_sinks.push_back(std::move(dispatch));
+        *cookie = DWORD(m_sinks.size());
+        return S_OK;
+    });
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Unadvise(DWORD cookie)
+{
+    ComPtr<IDispatch> leaving;
+    {
+        ScopedLock lock(m_sinksLock);
+        if (cookie == 0 || cookie > m_sinks.size() || !m_sinks[cookie - 1]) return CONNECT_E_NOCONNECTION;
+        leaving.Swap(m_sinks[cookie - 1]);
+    }
+    return S_OK;  // the sink is released outside the lock
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::FireDispatch(DISPID dispid, const VARIANT* arguments, UINT count)
+{
+    // The dispatch convention takes the last argument first.
+    std::vector<VARIANT> reversed(arguments, arguments + count);
+    std::reverse(reversed.begin(), reversed.end());
+    size_t sinks;
+    {
+        ScopedLock lock(m_sinksLock);
+        sinks = m_sinks.size();
+    }
+    HRESULT result = S_OK;
+    for (size_t index = 0; index < sinks; ++index) {
+        ComPtr<IDispatch> sink;
+        {
+            ScopedLock lock(m_sinksLock);
+            if (index < m_sinks.size()) sink = m_sinks[index];
+        }
+        if (!sink) continue;
+        DISPPARAMS parameters{count ? reversed.data() : nullptr, nullptr, count, 0};
+        VARIANT ignored;
+        VariantInit(&ignored);
+        result = sink->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, &ignored, nullptr,
+                              nullptr);
+        VariantClear(&ignored);
+    }
+    return result;
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnClose()
+{
+    return FireDispatch(kOnClose, nullptr, 0);
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnShowSettings(BSTR dialogId)
+{
+    return Fire<1>(*this, kOnShowSettings, {TextArgument(dialogId)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnNewFile(BSTR fileInfo, int32_t flags, uint64_t duration, BSTR id)
+{
+    return Fire<4>(*this, kOnNewFile,
+                   {TextArgument(fileInfo), SignedArgument(flags), Unsigned64Argument(duration),
+                    TextArgument(id)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnLiveStreamSelected(BSTR id)
+{
+    return Fire<1>(*this, kOnLiveStreamSelected, {TextArgument(id)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnBandwidthUsage(BSTR id, BSTR channel, BSTR usage)
+{
+    return Fire<3>(*this, kOnBandwidthUsage, {TextArgument(id), TextArgument(channel), TextArgument(usage)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnRTMPCmdRecv(BSTR id, BSTR channel, BSTR command)
+{
+    return Fire<3>(*this, kOnRTMPCmdRecv, {TextArgument(id), TextArgument(channel), TextArgument(command)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnFlashConfig(BSTR item, BSTR connection)
+{
+    return Fire<2>(*this, kOnFlashConfig, {TextArgument(item), TextArgument(connection)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnSoundInputAbort(uint32_t result, BSTR description)
+{
+    return Fire<2>(*this, kOnSoundInputAbort, {UnsignedArgument(result), TextArgument(description)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnItemAdded(BSTR eventType, BSTR id)
+{
+    return Fire<2>(*this, kOnItemAdded, {TextArgument(eventType), TextArgument(id)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnItemRemoved(BSTR id)
+{
+    return Fire<1>(*this, kOnItemRemoved, {TextArgument(id)});
+}
+
+HRESULT CProxy_ICorvixMavrenEvents::Fire_OnEvent(BSTR eventId, BSTR param1, BSTR param2)
+{
+    return Fire<3>(*this, kOnEvent, {TextArgument(eventId), TextArgument(param1), TextArgument(param2)});
+}
+
+void CCorvixMavrenProxy::SetVideoItem(IUnknown* item)
+{
+    m_videoItem = item;
+}
+
+HRESULT CCorvixMavrenProxy::GetVideoItem(IUnknown** item) const
+{
+    RETURN_HR_IF_NULL(E_POINTER, item);
+    *item = nullptr;
+    if (!m_videoItem) return E_UNEXPECTED;
+    return m_videoItem.CopyTo(item);
+}

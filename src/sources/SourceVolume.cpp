@@ -1,0 +1,96 @@
+// A source's volume: the effective percentage, the level its graph plays at
+// (with devices that several sources share kept audible by any visible one),
+// and the playback sync group it belongs to.
+#include <new>
+
+#include "core/StringHelpers.h"
+#include "platform/HResult.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "model/KnownCaptureDevices.h"
+#include "platform/BStr.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/SourceAudio.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+// The primary view's current scene (the first view's scene key); null without one.
+const CVideoPlaceConfig* PrimaryScene(const CCorvixMavrenDlg* owner)
+{
+    if (!owner) return nullptr;
+    const SceneKey& key = owner->m_firstViewScene;
+    if (key.index < 0 || size_t(key.index) >= owner->m_scenes.m_scenes.size()) return nullptr;
+    return std::next(owner->m_scenes.m_scenes.begin(), key.index)->Get();
+}
+
+bool ShowsPath(CVideoItem& item, const CString& path)
+{
+    const CVideoSource* source = item.GetSource();
+    return source && item.GetVisibleRef() && source->m_item.CompareNoCase(path) == 0;
+}
+
+// Another visible item of the primary scene, or of a visible group in it (one
+// level deep), shows a source of the same path.
+bool PathShownInScene(const CVideoPlaceConfig& scene, const CString& path)
+{
+    for (const ComPtr<CVideoItem>& item : scene.m_items) {
+        if (ShowsPath(*item, path)) return true;
+        const CVideoSource* source = item->GetSource();
+        if (!source || source->m_type != kSourceNestedScene || !source->m_nestedScene || !item->GetVisibleRef()) continue;
+        for (const ComPtr<CVideoItem>& inner : source->m_nestedScene->m_items)
+            if (ShowsPath(*inner, path)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+uint32_t CVideoSource::GetEffectiveVolume(bool shown) const
+{
+    if (m_mute || (!shown && !m_keepAudio)) return 0;
+    int32_t repetition = 0;
+    const int entry = FindCurrentFileEntry(repetition);
+    const int64_t percent = entry >= 0 ? m_fileList[size_t(entry)].volume : 100;
+    return uint32_t(percent * m_volume / 100);
+}
+
+bool CVideoSource::IsShownInPrimaryView() const
+{
+    const CVideoPlaceConfig* scene = PrimaryScene(m_owner);
+    if (!scene) return false;
+    for (CVideoItem* item : m_itemList)
+        if (item->m_scene == scene && item->GetVisibleRef()) return true;
+    return false;
+}
+
+HRESULT CVideoSource::ApplyVolume()
+{
+    if (m_type == kSourceNestedScene && m_nestedScene)
+        for (const ComPtr<CVideoItem>& item : CVideoItemList(m_nestedScene->m_items))
+            if (CVideoSource* inner = item->GetSource()) inner->ApplyVolume();
+    bool shown = IsShownInPrimaryView();
+    // Page and movie content takes its volume through its own objects, which join here.
+    if (!m_sourceGraph) return S_FALSE;
+    if (!shown && *ClassifySourcePath(m_type, m_item)) {
+        const CVideoPlaceConfig* scene = PrimaryScene(m_owner);
+        shown = scene && PathShownInScene(*scene, m_item);
+    }
+    IGraphBuilderEngine* graph = m_secondGraph ? m_secondGraph.Get() : m_sourceGraph.Get();
+    return graph->SetIntParameter(BStr(L"target\\audio\\volume"), VolumeLevel(GetEffectiveVolume(shown)));
+}
+
+HRESULT CVideoSource::JoinSyncGroup(CVideoSync* group)
+{
+    ComPtr<CVideoSync> joined(group);
+    if (!joined) {
+        joined = ComPtr<CVideoSync>(new (std::nothrow) CVideoSync);
+        RETURN_HR_IF_NULL(E_OUTOFMEMORY, joined);
+        CoCreateGuid(&joined->m_id);
+    }
+    // The new group is held before the old one is let go: joining the group the
+    // source is in keeps it there (and keeps the group alive).
+    m_syncGroup.Join(joined.Get());
+    m_syncGroupId = joined->m_id;
+    return S_OK;
+}
