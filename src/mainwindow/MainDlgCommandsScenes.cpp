@@ -30,6 +30,15 @@ HRESULT ReadScenePair(CommandCall& call, SceneKey& a, SceneKey& b)
     return S_OK;
 }
 
+// The pair of a swap or shift, after every view's frame statistics were reset;
+// S_FALSE when both name the same scene (nothing to do).
+HRESULT BeginReorder(CommandCall& call, SceneKey& a, SceneKey& b)
+{
+    RETURN_IF_FAILED(ReadScenePair(call, a, b));
+    ResetAllFrameStats(call.dlg);
+    return SameKey(a, b) ? S_FALSE : S_OK;
+}
+
 // The views' panels, the stored presentation and the scene links catch up
 // with a new order.
 HRESULT FinishReorder(CCorvixMavrenDlg& dlg)
@@ -120,10 +129,9 @@ HRESULT DeletePreset(CommandCall& call)
 HRESULT SwapPresets(CommandCall& call)
 {
     SceneKey a, b;
-    RETURN_IF_FAILED(ReadScenePair(call, a, b));
+    const HRESULT begun = BeginReorder(call, a, b);
+    if (begun != S_OK) return SUCCEEDED(begun) ? S_OK : begun;
     CCorvixMavrenDlg& dlg = call.dlg;
-    ResetAllFrameStats(dlg);
-    if (SameKey(a, b)) return S_OK;
     ComPtr<CVideoPlaceConfig>*first = nullptr, *second = nullptr;
     dlg.m_scenes.FindScene(&first, a);
     dlg.m_scenes.FindScene(&second, b);
@@ -145,10 +153,9 @@ HRESULT SwapPresets(CommandCall& call)
 HRESULT ShiftPresets(CommandCall& call)
 {
     SceneKey a, b;
-    RETURN_IF_FAILED(ReadScenePair(call, a, b));
+    const HRESULT begun = BeginReorder(call, a, b);
+    if (begun != S_OK) return SUCCEEDED(begun) ? S_OK : begun;
     CCorvixMavrenDlg& dlg = call.dlg;
-    ResetAllFrameStats(dlg);
-    if (SameKey(a, b)) return S_OK;
     CVideoPlaceConfigList& scenes = dlg.m_scenes.m_scenes;
     const int count = int(scenes.size());
     RETURN_HR_IF(E_INVALIDARG, a.index < 0 || b.index < 0 || a.index >= count || b.index >= count);
