@@ -85,7 +85,30 @@ public:
     // "OnPropertyChange" with the value read back to pages and automation clients.
     virtual HRESULT SetProperty(const wchar_t* name, const wchar_t* value, UINT level);
     // The property dispatcher: the value is read on a set and filled on a get.
+    // E_ACCESSDENIED for a black-listed name or a level below the property's,
+    // E_NOTIMPL for a name or direction not served.
     HRESULT AccessProperty(const wchar_t* name, CString& value, int get, UINT level);
+    // Start-up: the black lists from the application's settings, each a list of
+    // names separated by '|' (an entry ending in ':' refuses a prefix). The
+    // property lists refuse gets, sets or both; the function list commands.
+    void SetBlackLists(const wchar_t* propertyGet, const wchar_t* propertyPut, const wchar_t* property,
+                       const wchar_t* functions);
+    // The command interpreter (MainDlgCommands*.cpp): modifiers, then a command
+    // word with its colon arguments; 'text' may be null. E_POINTER for no
+    // command, E_ACCESSDENIED below the command's level or for a black-listed
+    // command, E_NOTIMPL for one not served.
+    virtual HRESULT Call(const wchar_t* command, const wchar_t* text, UINT level);
+    // What commands reach of groups still to come; each answers what it can now.
+    // The presentation changed since it was last loaded or saved.
+    void OnPresentationModified() { m_presentationModified = 1; }
+    int32_t m_presentationModified = 0;
+    // Outputs: E_NOTIMPL until the outputs start their own graphs.
+    HRESULT StartStream(const wchar_t* channel);
+    HRESULT StopStream(const wchar_t* name);
+    HRESULT StartStreamVCam(const wchar_t* channel);
+    HRESULT StopStreamVCam(const wchar_t* name);
+    HRESULT SendMeta(const wchar_t* metadata);
+    HRESULT StartAds(const wchar_t* adsXml);
 
     // ---- Settings (MainDlgSettings.cpp) ----
     // Saves CSettings to the registry store; S_OK without doing so under the
