@@ -11,6 +11,7 @@ bool LookupHtmlResource(CCorvixMavrenDlg*, const CString&, CString&) { return fa
 bool ResolveHtmlName(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
 bool FindStartedOutput(CCorvixMavrenDlg*, const CString&, OutputVideo&) { return false; }
 void RefreshScenesOfSource(CCorvixMavrenDlg*, CVideoSource&) {}
+HRESULT CallCommand(CCorvixMavrenDlg* owner, const wchar_t*, const wchar_t*, UINT) { return owner ? E_NOTIMPL : E_UNEXPECTED; }
 
 HRESULT RefreshScreenCaptureTarget(CVideoSource&) { return S_OK; }
 void UpdateSceneSourceName(CVideoSource&) {}
@@ -61,7 +62,10 @@ void RegisterNestedScene(CVideoSource& source, bool nested)
     if (nested) source.m_owner->m_scenes.AddNestedScene(source.m_nestedScene.Get());
     else source.m_owner->m_scenes.RemoveNestedScene(source.m_nestedScene.Get());
 }
-HRESULT GetContentConfiguration(CVideoSource&, CString&) { return E_NOTIMPL; }
+HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration)
+{
+    return source.CallContentGetSet(configuration, true, nullptr);
+}
 void RefreshSceneTableName(CVideoSource&) {}
 
 } // namespace connection_seams

@@ -35,6 +35,8 @@ struct OutputVideo {
 };
 bool FindStartedOutput(CCorvixMavrenDlg* owner, const CString& name, OutputVideo& output);
 void RefreshScenesOfSource(CCorvixMavrenDlg* owner, CVideoSource& source);
+// A command of the control surface at 'level' (the main window's Call).
+HRESULT CallCommand(CCorvixMavrenDlg* owner, const wchar_t* command, const wchar_t* argument, UINT level);
 
 // Source set-up by type.
 HRESULT RefreshScreenCaptureTarget(CVideoSource& source);  // S_FALSE: the target is gone
