@@ -77,16 +77,10 @@ void SetLong(VARIANT* result, LONG value)
     result->lVal = value;
 }
 
-CriticalSection* OwnerLockOf(CVideoSource& source)
-{
-    return source.m_itemList.empty() ? nullptr : source.m_itemList.front()->GetOwnerLock();
-}
 template <class Body> void UnderOwnerLock(CVideoSource& source, Body body)
 {
-    CriticalSection* lock = OwnerLockOf(source);
-    if (lock) lock->Lock();
+    ScopedLockIf hold(source.GetOwnerLock());
     body();
-    if (lock) lock->Unlock();
 }
 
 // ---- Content and page settings ----

@@ -19,25 +19,6 @@ namespace {
 
 constexpr UINT kPageLevel = 10;
 
-// The owner lock of the source (its first item's), held for property calls.
-class OwnerLockHold {
-public:
-    explicit OwnerLockHold(CVideoSource& source)
-        : m_lock(source.m_itemList.empty() ? nullptr : source.m_itemList.front()->GetOwnerLock())
-    {
-        if (m_lock) m_lock->Lock();
-    }
-    ~OwnerLockHold()
-    {
-        if (m_lock) m_lock->Unlock();
-    }
-    OwnerLockHold(const OwnerLockHold&) = delete;
-    OwnerLockHold& operator=(const OwnerLockHold&) = delete;
-
-private:
-    CriticalSection* m_lock;
-};
-
 bool IsWebAddress(const wchar_t* url)
 {
     if (!url) return false;
@@ -147,7 +128,7 @@ HRESULT CVideoItemCefBrowserCB::QueueCall(int32_t kind, int32_t target, BSTR fir
 
 HRESULT CVideoItemCefBrowserCB::RunPropertyCall(CVideoSource& source, CCefBrowserCBUIEvent& event, bool get)
 {
-    OwnerLockHold hold(source);
+    ScopedLockIf hold(source.GetOwnerLock());
     CString value = event.m_kind == kPageRefresh ? CString() : event.m_second.ToString();
     const wchar_t* name = event.m_kind == kPageRefresh ? L"refresh" : event.m_first.Get();
     HRESULT hr = E_UNEXPECTED;

@@ -265,6 +265,8 @@ public:
     // The grant text of the content's identity; the key text of "EncryptString".
     HRESULT ComputeDllGrant(CString& grant) const;
     HRESULT MakePageKeyText(CString& key);
+    // The owner lock of the first item (the main window's scene lock); null without items.
+    CriticalSection* GetOwnerLock() const;
     // Marked granted, or the main window grants every page.
     bool MayCallDlls() const;
     // Fires "OnDllGrantRequestForSource" with the item list; E_ACCESSDENIED.

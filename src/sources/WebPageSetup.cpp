@@ -13,6 +13,7 @@
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
+#include "scenes/VideoItem.h"
 #include "sources/VideoItemCefBrowserCB.h"
 #include "sources/SourceSideFiles.h"
 #include "sources/VideoItemWebBrowserCB.h"
@@ -175,6 +176,11 @@ HRESULT CVideoSource::MakePageKeyText(CString& key)
     }
     const CString salt = m_owner ? m_owner->m_settings.m_pageKeySalt : CString(kDefaultPageKeySalt);
     return MakeEncryptionKeyText(key, ToUtf8(salt).c_str());
+}
+
+CriticalSection* CVideoSource::GetOwnerLock() const
+{
+    return m_itemList.empty() ? nullptr : m_itemList.front()->GetOwnerLock();
 }
 
 bool CVideoSource::MayCallDlls() const
