@@ -160,7 +160,9 @@ public:
     STDMETHODIMP ExecuteScript(BSTR script) override
     {
         m_record->JournalFormat(L"ExecuteScript(%s)", standin::Text(script));
-        return m_record->InjectedFailure(L"ExecuteScript");
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"ExecuteScript"));
+        React(standin::Text(script));
+        return S_OK;
     }
     STDMETHODIMP ExecuteScriptInFrame(BSTR script, BSTR frameName) override
     {
@@ -190,6 +192,20 @@ public:
     }
 
 private:
+    // The page's answer: a script calling F, scripted "react:F" = answer, makes
+    // the page call SetBrowserProperty(F, answer) before the script returns.
+    void React(const CString& script)
+    {
+        const int open = script.Find(L'(');
+        CString answer;
+        if (open <= 0 || !m_record->Scripted(L"react:" + script.Left(open), answer)) return;
+        const ComPtr<ICefBrowserCB> callback = Callback();
+        if (!callback) return;
+        Variant arguments[2] = {Variant(script.Left(open)), Variant(answer)};
+        Variant result;
+        callback->OnExternalCall(BStr(L"SetBrowserProperty"), arguments, 2, nullptr, 0, result.Put());
+    }
+
     ComPtr<ICefBrowserCB> Callback()
     {
         ScopedLock lock(m_lock);

@@ -40,6 +40,8 @@
 //   "clock:realtime"   render: "1" makes the clock follow the real time
 //   "version"          host: GetVersion's answer
 //   "defaultconfig"    browser: GetDefaultConfiguration's answer
+//   "react:<F>"        browser: a script that calls F makes the page call
+//                      SetBrowserProperty(F, value) before ExecuteScript returns
 //
 // FindObject names: "self" (the live object), "node:<name>", "bound:<name>"
 // (what BindNode/BindObject/SetParameterObject received), "object:<id>" (render:

@@ -1,7 +1,9 @@
 #include "app/GlobalScriptContext.h"
 
+#include <cwchar>
 #include <new>
 
+#include "core/MD5.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 
 CGlobalScriptContext::CGlobalScriptContext(CCorvixMavrenDlg* owner)
@@ -51,4 +53,26 @@ CString CGlobalScriptContext::GetPageText()
 {
     ScopedLock lock(m_lock);
     return m_pageText;
+}
+
+int CGlobalScriptContext::CallPlugins(const wchar_t*, BSTR*, UINT, BSTR* reply)
+{
+    if (reply) *reply = nullptr;
+    return 0;
+}
+
+CString MD5HexOfText(const wchar_t* text)
+{
+    BYTE digest[CMD5::kDigestSize];
+    ComputeMD5(text ? text : L"", (text ? wcslen(text) : 0) * sizeof(wchar_t), digest);
+    CString hex;
+    for (const BYTE byte : digest) hex.AppendFormat(L"%02x", unsigned(byte));
+    return hex;
+}
+
+CString ComputeDllGrant(const wchar_t* identity, const wchar_t* fixedText)
+{
+    CString both = MD5HexOfText(identity);
+    both += MD5HexOfText(fixedText);
+    return MD5HexOfText(both);
 }

@@ -23,6 +23,10 @@ public:
     // Loads the DLLs of the list that are not loaded and unloads those no longer
     // listed. Plug-in loading joins with the plug-in host; until then no DLL loads.
     HRESULT LoadScriptDlls();
+    // Offers a page's call to the loaded plug-ins in order; the first nonzero
+    // answer ends the walk and is returned, with its reply text. 0 while no
+    // plug-in is loaded (loading joins with the plug-in host).
+    int CallPlugins(const wchar_t* name, BSTR* arguments, UINT count, BSTR* reply);
     // Each replaces one text under the context's lock.
     void SetGrant(const wchar_t* grant);
     void SetDllList(const wchar_t* list);
@@ -43,3 +47,9 @@ private:
     CString m_grant;
     CString m_pageText;  // "html:" and a page name, or the page itself
 };
+
+// MD5 of the text's UTF-16LE units as 32 lower-case hex digits.
+CString MD5HexOfText(const wchar_t* text);
+// The grant of an identity: MD5HexOfText of MD5HexOfText(identity) followed by
+// MD5HexOfText(fixedText).
+CString ComputeDllGrant(const wchar_t* identity, const wchar_t* fixedText);

@@ -15,4 +15,6 @@ struct MainDlgPages {
     std::map<CString, CString> params;    // key -> window parameters
     CriticalSection protectedLock;
     std::map<CString, CString> protectedProperties;
+    CriticalSection itemPropertiesLock;
+    std::map<CString, CString> itemProperties;  // "videoitemprop:" (keys in lower case)
 };

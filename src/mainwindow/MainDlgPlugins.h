@@ -3,6 +3,7 @@
 // the named script contexts; the black lists of the control surface.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -24,6 +25,9 @@ struct MainDlgPlugins {
     CriticalSection contextsLock;                  // guards the two maps below
     std::map<CString, ComPtr<CGlobalScriptContext>> namedContexts;
     std::map<CString, CString> contextParams;      // "globalscriptparams:" by context name
+
+    int32_t grantAll = 0;                 // "dllgrantall": pages need no grant of their own
+    std::atomic<int32_t> enableCrypt{1};  // "enablecrypt": off, pages' texts pass unencrypted
 
     // Names refused at every level (an entry ending in ':' refuses a prefix).
     std::set<CString> blacklistGet, blacklistPut, blacklistFunc;

@@ -24,6 +24,8 @@ const SettingRow<CSettings> kSettingRows[] = {
     {L"SpkVolume", &CSettings::m_speakerVolume, 100, nullptr, 0},
     {L"CaptureSpk", &CSettings::m_captureSpeaker, 1, nullptr, 0},
     {L"ShowEmptySceneHint", &CSettings::m_showEmptySceneHint, 1, nullptr, 0},
+    {L"DllGrantText", &CSettings::m_dllGrantText, 0, kDefaultDllGrantText, 0},
+    {L"PageKeySalt", &CSettings::m_pageKeySalt, 0, kDefaultPageKeySalt, 0},
 };
 
 const SettingRow<CSettingsScrCap> kScrCapRows[] = {

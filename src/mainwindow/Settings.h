@@ -13,6 +13,10 @@
 
 class CKRRegParser;
 
+// Defaults of the two texts that the grants and page keys are made with.
+inline constexpr wchar_t kDefaultDllGrantText[] = L"Corvix plug-in grant 1";
+inline constexpr wchar_t kDefaultPageKeySalt[] = L"Vantory Brackenhollows 738";
+
 // Save and load are one exchange with a direction; both records share them.
 class CRegistrySettings {
 public:
@@ -73,6 +77,8 @@ public:
     int32_t m_micVolume, m_captureMic;        // "MicVolume", "CaptureMic"
     int32_t m_speakerVolume, m_captureSpeaker; // "SpkVolume", "CaptureSpk"
     int32_t m_showEmptySceneHint;             // "ShowEmptySceneHint"
+    CString m_dllGrantText;                   // "DllGrantText": mixed into every plug-in grant
+    CString m_pageKeySalt;                    // "PageKeySalt": salts the pages' "EncryptString" keys
 
     // Run-time values, not persisted.
     int32_t m_transitionTime = 300;  // "transitiontime"

@@ -272,6 +272,9 @@ public:
     // The general entry: the source answers first, the item when the source does not
     // know the name. 'value' is read on a set and replaced by the answer on a get.
     HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // Tells the source's pages that a local property changed; without a value it
+    // is read (source first, then the item) and the item id goes with it.
+    HRESULT UpdateLocalProperty(const wchar_t* name, const wchar_t* value);
     // A set through the general entry; the value is copied, nothing is written back.
     HRESULT PropertySet(const wchar_t* name, const wchar_t* value, int level);
     // The item's own answer, with the change event of a set.

@@ -69,7 +69,10 @@ void RegisterNestedScene(CVideoSource& source, bool nested)
     if (nested) source.m_owner->m_scenes.AddNestedScene(source.m_nestedScene.Get());
     else source.m_owner->m_scenes.RemoveNestedScene(source.m_nestedScene.Get());
 }
-HRESULT GetContentConfiguration(CVideoSource&, CString&) { return E_NOTIMPL; }
+HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration)
+{
+    return source.CallContentGetSet(configuration, true, nullptr);
+}
 void RefreshSceneTableName(CVideoSource&) {}
 
 } // namespace connection_seams

@@ -3,12 +3,14 @@
 // disconnecting lets every one of them go.
 #include <windows.h>
 
+#include "app/CorvixScriptDllCtx.h"
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "sources/ConnectionSeams.h"
 #include "sources/SourceSideFiles.h"
+#include "sources/VideoItemCefBrowserCB.h"
 #include "sources/VideoSource.h"
 
 namespace seams = connection_seams;
@@ -141,10 +143,18 @@ HRESULT CVideoSource::Connect()
 void CVideoSource::Disconnect()
 {
     SaveContentState();
+    if (m_pageCallback) m_pageCallback->Detach();
+    if (m_scriptContext) m_scriptContext->Attach(nullptr);
     m_audioOnly = false;
     m_sourceGraph.Reset();
     m_secondGraph.Reset();
+    m_webBrowserCallback.Reset();
+    m_pageCallback.Reset();
+    m_webBrowser.Reset();
+    m_pageBrowser.Reset();
+    m_browserWindow = nullptr;
     m_modelBrowser.Reset();
+    m_webBrowserWindowless.Reset();
     m_engineObject.Reset();
     m_sceneObject.Reset();
     m_controlHost.reset();

@@ -59,10 +59,10 @@ HRESULT GetBrowserZoom(Source& source, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-// Seam: the zoom reaches the page once the browser object offers it.
 HRESULT SetBrowserZoom(Source& source, CString& value, const PropertyRequest&)
 {
     source.m_browserZoom = property_text::ParseFloat(value);
+    if (source.m_pageBrowser) source.m_pageBrowser->SetScaleFactor(source.m_browserZoom);
     return S_OK;
 }
 

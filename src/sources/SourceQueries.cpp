@@ -17,6 +17,7 @@
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/SourceQuery.h"
 #include "sources/SourceQueries.h"
+#include "sources/VideoItemCefBrowserCB.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -258,6 +259,16 @@ struct QueryGroup {
     HRESULT (*handler)(SourceQuery& query, const wchar_t* rest);
 };
 
+// The load state the page's callback keeps.
+HRESULT PageLoadStatusQuery(SourceQuery& query, const wchar_t*)
+{
+    RETURN_HR_IF_NULL(NTE_NOT_SUPPORTED, query.source.m_pageCallback);
+    static const wchar_t* const kStates[] = {L"unknown", L"not_loaded", L"loaded", L"load_error"};
+    const int32_t state = query.source.m_pageCallback->GetLoadState();
+    query.value = kStates[state >= 1 && state <= 3 ? state : 0];
+    return S_OK;
+}
+
 const QueryGroup kQueryGroups[] = {
     {L"global:", false, &GlobalSettingsQuery},
     {L"GameCap", false, &GameCaptureQuery},
@@ -268,7 +279,8 @@ const QueryGroup kQueryGroups[] = {
     {L"mixerresolution", true, &MixerResolutionQuery},
     {L"screenresolution", true, &ScreenResolutionQuery},
     {L"elgato", false, [](SourceQuery& q, const wchar_t*) { return CaptureCardQuery(q); }},
-    // "checkrealsenseavailable", the "Browser" run-time names and "FileInfo" join here.
+    {L"BrowserLoadStatus", true, &PageLoadStatusQuery},
+    // "checkrealsenseavailable", "BrowserRenderPID" and "FileInfo" join here.
     {L"IAMCameraControl:", false, &CameraControlQuery},
     {L"IAMVideoProcAmp:", false, &VideoProcAmpQuery},
     {L"IAMCrossbar_1:", false, [](SourceQuery& q, const wchar_t* rest) { return CrossbarQuery(q, rest, 1); }},

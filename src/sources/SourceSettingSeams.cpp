@@ -20,17 +20,15 @@ void SaveDeviceSettings(CVideoSource&) {}
 void SaveDeviceFormatAndSettings(CVideoSource&) {}
 void ConfigureCaptureAudioPins(CVideoSource&) {}
 
-HRESULT PushContentSize(CVideoSource& source)
+HRESULT PushContentSize(CVideoSource& source) { return source.UpdateContentSize(); }
+HRESULT CallContentGetSet(CVideoSource& source, CString& value, bool get, const wchar_t* name)
 {
-    const uint32_t type = source.m_type;
-    return type == kSourceFlash || type == kSourceWebPage || type == kSourceModel3d ? S_OK : E_UNEXPECTED;
+    return source.CallContentGetSet(value, get, name);
 }
-
-HRESULT CallContentGetSet(CVideoSource&, CString&, bool, const wchar_t*) { return E_NOTIMPL; }
-HRESULT ExecuteScript(CVideoSource&, const CString&) { return E_UNEXPECTED; }
+HRESULT ExecuteScript(CVideoSource& source, const CString& script) { return source.ExecuteScript(script); }
 HRESULT GetConfigurationPage(CVideoSource&, CString&) { return E_NOTIMPL; }
 bool AskPowerPointAvailable(CVideoSource&, CString&, HRESULT&) { return false; }
 HRESULT CheckGameRenderFix(CVideoSource&, CString&) { return E_NOTIMPL; }
-HRESULT ComputeDllGrant(CVideoSource&, CString&) { return E_NOTIMPL; }
+HRESULT ComputeDllGrant(CVideoSource& source, CString& grant) { return source.ComputeDllGrant(grant); }
 
 } // namespace source_settings

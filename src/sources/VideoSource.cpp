@@ -4,12 +4,15 @@
 #include <new>
 #include <string>
 
+#include "app/CorvixScriptDllCtx.h"
+#include "app/GlobalScriptContext.h"
 #include "core/Base64Codec.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
+#include "sources/VideoItemCefBrowserCB.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/PictureProbe.h"
 
@@ -80,7 +83,11 @@ CVideoSource::CVideoSource(HRESULT* result) : CUnknown(L"video source", nullptr)
     if (result) *result = FAILED(created) ? created : S_OK;
 }
 
-CVideoSource::~CVideoSource() = default;
+CVideoSource::~CVideoSource()
+{
+    // The browser may call its callback later: it must find no source.
+    if (m_pageCallback) m_pageCallback->Detach();
+}
 
 bool CVideoSource::Serialize(CXMLSerializeContext& context)
 {

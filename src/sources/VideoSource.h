@@ -4,6 +4,8 @@
 #pragma once
 
 #include <windows.h>
+#include <exdisp.h>
+#include <ocidl.h>
 
 #include <map>
 #include <memory>
@@ -26,6 +28,9 @@
 #include "sources/VideoSync.h"
 
 class CCorvixGameSourceXML_src;
+class CCorvixScriptDllCtx;
+class CGlobalScriptContext;
+class CVideoItemCefBrowserCB;
 class CKRXMLParser2;
 class CCorvixMavrenDlg;
 class CVideoItem;
@@ -260,6 +265,48 @@ public:
     CString m_flashParams;           // the parameter text a Flash movie was started with
     bool m_dllGranted = false;       // the stored DLL grant matches the content
     // --- end of the property interface block
+
+    // ---- Page and movie content (WebPageSetup.cpp, SourceContentCalls.cpp) ----
+    // Connects a new page engine object to the studio: callback, browser set-up,
+    // configuration text, grant, load and zoom.
+    HRESULT SetupWebPageSource(const CString& path);
+    // The content's function with one text argument or none; 'result' is kept
+    // when the content gives no answer.
+    HRESULT InvokeContentFunction(CString& result, const wchar_t* function, const wchar_t* argument);
+    HRESULT ExecuteScript(const wchar_t* script);
+    // Get<name> or Set<name> ("Configuration" without a name).
+    HRESULT CallContentGetSet(CString& value, bool get, const wchar_t* name);
+    HRESULT SetContentVolume(int32_t volume);
+    // Types 6, 8 and 9: the content size to the engine object; E_UNEXPECTED otherwise.
+    HRESULT UpdateContentSize();
+    // 0 when the browser size now follows the first user item, 1 without items.
+    int UpdateBrowserSizeFromItems();
+    // "UpdateLocalProperty(name, value, item id)" to each page the source has.
+    HRESULT NotifyLocalProperty(const wchar_t* name, const wchar_t* value, const wchar_t* itemId);
+    // The grant text of the content's identity; the key text of "EncryptString".
+    HRESULT ComputeDllGrant(CString& grant) const;
+    HRESULT MakePageKeyText(CString& key);
+    // The owner lock of the first item (the main window's scene lock); null without items.
+    CriticalSection* GetOwnerLock() const;
+    // Marked granted, or the main window grants every page.
+    bool MayCallDlls() const;
+    // Fires "OnDllGrantRequestForSource" with the item list; E_ACCESSDENIED.
+    HRESULT RequestDllGrant();
+    // Under the settings lock: a page setting; false when the page stored none.
+    bool GetPageSetting(const wchar_t* name, CString& value);
+    void SetPageSetting(const wchar_t* name, const wchar_t* value);
+
+    ComPtr<IWebBrowser2> m_webBrowser;                        // the web-browser control of an "activex" page
+    ComPtr<IOleInPlaceObjectWindowless> m_webBrowserWindowless;
+    ComPtr<IUnknown> m_webBrowserCallback;                    // its external object
+    HWND m_browserWindow = nullptr;
+    ComPtr<ICefBrowser> m_pageBrowser;                        // the browser of a "cef" page
+    ComPtr<CVideoItemCefBrowserCB> m_pageCallback;
+    ComPtr<CCorvixScriptDllCtx> m_scriptContext;              // the page's plug-in call context
+    ComPtr<CGlobalScriptContext> m_customDllContext;          // made on the first granted plug-in call
+    CString m_pendingDllList;                                 // a "LoadDll" list waiting for the grant
+    SIZE m_renderSize{};                                      // what the page asked with "SetRenderParams"
+    CString m_pageParams;                                     // the last "SetParams" text
 
 private:
     HRESULT BuildEngineObjectOfType(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);

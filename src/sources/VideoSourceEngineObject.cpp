@@ -349,5 +349,6 @@ HRESULT CVideoSource::FinishEngineObject(uint32_t type, const CString& path, con
         // The page interface is optional: a model without one is still shown.
         m_engineObject->QueryInterface(__uuidof(ICefBrowser), m_modelBrowser.PutVoid());
     }
+    if (type == kSourceWebPage) return SetupWebPageSource(path);
     return S_OK;
 }

@@ -1,0 +1,138 @@
+// The page's downloads: tracked by id, redirected into the folder the page set
+// (when it enabled that), reported to the page and canceled on its request.
+#include <nlohmann/json.hpp>
+
+#include "core/StringHelpers.h"
+#include "platform/HResult.h"
+#include "sources/VideoItemCefBrowserCB.h"
+
+namespace {
+
+// The file name of a target path: after its last backslash, then after its last
+// slash. Names that would leave the folder or name a stream are refused.
+bool TargetFileName(const CString& path, CString& name)
+{
+    name = path.Mid(path.ReverseFind(L'\\') + 1);
+    name = name.Mid(name.ReverseFind(L'/') + 1);
+    return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L':') < 0;
+}
+
+template <class Value, class Read> void AddMember(nlohmann::json& json, const char* name, Read read)
+{
+    Value value{};
+    if (SUCCEEDED(read(&value))) json[name] = value;
+}
+
+void AddText(nlohmann::json& json, const char* name, HRESULT (STDMETHODCALLTYPE ICefDownloadItem::*read)(BSTR*),
+             ICefDownloadItem* download)
+{
+    BStr value;
+    if (SUCCEEDED((download->*read)(value.Put()))) json[name] = ToUtf8(value.Get() ? value.Get() : L"");
+}
+
+} // namespace
+
+HRESULT BuildDownloadInfoJson(CString& script, const wchar_t* name, ICefDownloadItem* download)
+{
+    RETURN_HR_IF_NULL(E_POINTER, download);
+    return ComBoundary([&] {
+        nlohmann::json json = nlohmann::json::object();
+        auto flag = [&](const char* member, HRESULT (STDMETHODCALLTYPE ICefDownloadItem::*read)(LONG*)) {
+            LONG value = 0;
+            if (SUCCEEDED((download->*read)(&value))) json[member] = value ? 1 : 0;
+        };
+        flag("Valid", &ICefDownloadItem::IsValid);
+        flag("InProgress", &ICefDownloadItem::IsInProgress);
+        flag("Complete", &ICefDownloadItem::IsComplete);
+        flag("Canceled", &ICefDownloadItem::IsCanceled);
+        AddMember<LONGLONG>(json, "CurrentSpeed", [&](LONGLONG* v) { return download->GetCurrentSpeed(v); });
+        AddMember<LONG>(json, "PercentComplete", [&](LONG* v) { return download->GetPercentComplete(v); });
+        AddMember<LONGLONG>(json, "TotalBytes", [&](LONGLONG* v) { return download->GetTotalBytes(v); });
+        AddMember<LONGLONG>(json, "ReceivedBytes", [&](LONGLONG* v) { return download->GetReceivedBytes(v); });
+        AddMember<ULONGLONG>(json, "StartTime", [&](ULONGLONG* v) { return download->GetStartTime(v); });
+        AddMember<ULONGLONG>(json, "EndTime", [&](ULONGLONG* v) { return download->GetEndTime(v); });
+        AddMember<ULONG>(json, "Id", [&](ULONG* v) { return download->GetId(v); });
+        AddText(json, "FullPath", &ICefDownloadItem::GetFullPath, download);
+        AddText(json, "URL", &ICefDownloadItem::GetUrl, download);
+        AddText(json, "SuggestedFileName", &ICefDownloadItem::GetSuggestedFileName, download);
+        AddText(json, "ContentDisposition", &ICefDownloadItem::GetContentDisposition, download);
+        AddText(json, "MimeType", &ICefDownloadItem::GetMimeType, download);
+        const std::string text = json.dump();
+        CString escaped;
+        RETURN_IF_FAILED(EscapeJsString(escaped, FromUtf8(text.c_str(), int(text.size()))));
+        script.Format(L"%s('%s');", name, escaped);
+        return S_OK;
+    });
+}
+
+void CVideoItemCefBrowserCB::RunDownloadScript(const wchar_t* name, ICefDownloadItem* download)
+{
+    const ComPtr<ICefBrowser> browser = GetBrowser();
+    CString script;
+    if (browser && SUCCEEDED(BuildDownloadInfoJson(script, name, download))) browser->ExecuteScript(BStr(script));
+}
+
+bool CVideoItemCefBrowserCB::CancelDownload(int32_t id)
+{
+    ScopedLock hold(m_downloadLock);
+    const auto found = m_downloads.find(id);
+    if (found == m_downloads.end()) return false;
+    found->second = 1;
+    return true;
+}
+
+void CVideoItemCefBrowserCB::SetDownloadDetails(const CString& folder, uint32_t mode, uint32_t enable)
+{
+    ScopedLock hold(m_downloadLock);
+    m_downloadFolder = folder;
+    while (!m_downloadFolder.IsEmpty() && m_downloadFolder[m_downloadFolder.GetLength() - 1] == L'\\')
+        m_downloadFolder = m_downloadFolder.Left(m_downloadFolder.GetLength() - 1);
+    m_downloadMode = mode;
+    m_downloadEnable = enable;
+}
+
+HRESULT CVideoItemCefBrowserCB::OnDownloadBegin(ICefDownloadItem* download, BSTR* targetPath, LONG* mode)
+{
+    RETURN_HR_IF_NULL(E_POINTER, download);
+    ULONG id = 0;
+    RETURN_IF_FAILED(download->GetId(&id));
+    return ComBoundary([&] {
+        {
+            ScopedLock hold(m_downloadLock);
+            m_downloads[int32_t(id)] = 0;
+            if (mode) *mode = LONG(m_downloadMode);
+            if (!m_downloadEnable) return S_FALSE;
+            CString name;
+            if (!m_downloadFolder.IsEmpty() && targetPath && TargetFileName(CString(*targetPath), name)) {
+                BStr redirected(FormatString(L"%s\\%s", m_downloadFolder, name));
+                SysFreeString(*targetPath);
+                *targetPath = redirected.Detach();
+            }
+        }
+        RunDownloadScript(L"OnDownloadBegin", download);
+        return S_OK;
+    });
+}
+
+HRESULT CVideoItemCefBrowserCB::OnDownloadUpdate(ICefDownloadItem* download, LONG, LONG)
+{
+    RETURN_HR_IF_NULL(E_POINTER, download);
+    ULONG id = 0;
+    RETURN_IF_FAILED(download->GetId(&id));
+    return ComBoundary([&] {
+        RunDownloadScript(L"OnDownloadUpdate", download);
+        LONG complete = 0, canceled = 0;
+        if ((SUCCEEDED(download->IsComplete(&complete)) && complete) ||
+            (SUCCEEDED(download->IsCanceled(&canceled)) && canceled)) {
+            ScopedLock hold(m_downloadLock);
+            m_downloads.erase(int32_t(id));
+            return HRESULT(0);
+        }
+        ScopedLock hold(m_downloadLock);
+        const auto found = m_downloads.find(int32_t(id));
+        if (found == m_downloads.end() || !found->second) return HRESULT(0);
+        m_downloads.erase(found);
+        RunDownloadScript(L"OnDownloadCancel", download);
+        return HRESULT(1);
+    });
+}

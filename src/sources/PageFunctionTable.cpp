@@ -1,0 +1,495 @@
+// The functions a web page may call on its source: one table in the order the
+// browser is told them. A row gives the argument rule and the code that refuses
+// it, whether the function needs the source or the plug-in grant, and either the
+// kind and target of a queued call or the handler that answers at once. The
+// checker runs every rule before any handler.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/CorvixScriptDllCtx.h"
+#include "app/GlobalScriptContext.h"
+#include "core/Base64Codec.h"
+#include "core/KRXMLParser.h"
+#include "core/StringEncryptor.h"
+#include "core/StringHelpers.h"
+#include "html/ScriptCall.h"
+#include "interfaces/BrowserHost.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/Handles.h"
+#include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/VideoItemCefBrowserCB.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+constexpr UINT kPageLevel = 10;
+
+struct PageCall {
+    CVideoItemCefBrowserCB& callback;
+    CVideoSource* source;  // null without one
+    VARIANT* arguments;
+    LONG count;
+    BSTR frame;
+    VARIANT* result;
+
+    bool IsText(LONG index) const { return index < count && arguments[index].vt == VT_BSTR; }
+    BSTR Text(LONG index) const { return IsText(index) ? arguments[index].bstrVal : nullptr; }
+};
+
+using Handler = HRESULT (*)(PageCall& call);
+
+enum RowFlags : uint8_t {
+    kNeedsSource = 1,  // E_UNEXPECTED without one
+    kNeedsGrant = 2,   // the grant request and E_ACCESSDENIED without the grant
+    kRestTexts = 4,    // arguments after the first: texts or null, else S_FALSE
+};
+
+struct PageFunction {
+    const wchar_t* name;
+    int8_t minimum;  // argument count
+    int8_t maximum;  // -1: any number more
+    int8_t texts;    // leading arguments that must be texts
+    HRESULT refusal; // when the rule is not met
+    uint8_t flags;
+    int32_t kind;    // nonzero: queued
+    int32_t target;
+    Handler handler;
+};
+
+void SetText(VARIANT* result, const wchar_t* text)
+{
+    result->vt = VT_BSTR;
+    result->bstrVal = BStr(text).Detach();
+}
+void SetBool(VARIANT* result, bool value)
+{
+    result->vt = VT_BOOL;
+    result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+void SetLong(VARIANT* result, LONG value)
+{
+    result->vt = VT_I4;
+    result->lVal = value;
+}
+
+template <class Body> void UnderOwnerLock(CVideoSource& source, Body body)
+{
+    ScopedLockIf hold(source.GetOwnerLock());
+    body();
+}
+
+// ---- Content and page settings ----
+
+HRESULT SetRenderParams(PageCall& call)
+{
+    CKRXMLParser2 xml;
+    RETURN_IF_FAILED(xml.LoadXml(call.Text(0)));
+    const int width = int(wcstol(xml.GetAttributeValue(L"params\\width", L""), nullptr, 10));
+    const int height = int(wcstol(xml.GetAttributeValue(L"params\\height", L""), nullptr, 10));
+    CVideoSource* source = call.source;
+    if (source && source->m_engineObject) {
+        UnderOwnerLock(*source, [&] {
+            const bool both = width >= 1 && height >= 1;
+            source->m_renderSize = both ? SIZE{width, height} : SIZE{0, 0};
+            source->UpdateContentSize();
+            for (CVideoItem* item : std::vector<CVideoItem*>(source->m_itemList)) item->UpdateTransform();
+            connection_seams::RefreshScenesOfSource(source->m_owner, *source);
+        });
+    }
+    SetBool(call.result, true);
+    return S_OK;
+}
+
+HRESULT SetParams(PageCall& call)
+{
+    if (CVideoSource* source = call.source) {
+        source->m_pageParams = call.Text(0);
+        CKRXMLParser2 xml;
+        RETURN_IF_FAILED(xml.LoadXml(call.Text(0)));
+        UnderOwnerLock(*source, [&] { source->ApplySideFileSettings(xml.Parser()); });
+    }
+    SetBool(call.result, true);
+    return S_OK;
+}
+
+HRESULT GetConfiguration(PageCall& call)
+{
+    CString value;
+    if (call.source) call.source->GetPageSetting(L"Configuration", value);
+    SetText(call.result, value);
+    return S_OK;
+}
+
+HRESULT GetVolume(PageCall& call)
+{
+    LONG volume = 0;
+    if (CVideoSource* source = call.source)
+        UnderOwnerLock(*source, [&] { volume = LONG(source->GetEffectiveVolume(source->IsInPrimaryView())); });
+    SetLong(call.result, volume);
+    return S_OK;
+}
+
+HRESULT SetBrowserProperty(PageCall& call)
+{
+    if (call.source) call.source->SetPageSetting(call.Text(0), call.Text(1));
+    SetBool(call.result, true);
+    return S_OK;
+}
+
+// ---- Properties of the main window's maps ----
+
+// The item-property map by lower-cased name, or the protected map by the name as given.
+HRESULT LookUpMapValue(PageCall& call, bool protectedMap)
+{
+    CString value;
+    if (call.source && call.source->m_owner) {
+        MainDlgPages& pages = call.source->m_owner->m_pages;
+        CString name = call.Text(0);
+        if (!protectedMap) name.MakeLower();
+        ScopedLock hold(protectedMap ? pages.protectedLock : pages.itemPropertiesLock);
+        const std::map<CString, CString>& map = protectedMap ? pages.protectedProperties : pages.itemProperties;
+        const auto found = map.find(name);
+        if (found != map.end()) value = found->second;
+    }
+    SetText(call.result, value);
+    return S_OK;
+}
+HRESULT GetGlobalProperty(PageCall& call) { return LookUpMapValue(call, false); }
+HRESULT GetProtectedProperty(PageCall& call) { return LookUpMapValue(call, true); }
+
+// ---- Texts, files and the web ----
+
+HRESULT CryptText(PageCall& call, bool encrypt)
+{
+    CStringEncryptor encryptor;
+    if (!encryptor.IsReady()) {
+        call.result->vt = VT_NULL;
+        return S_OK;
+    }
+    CCorvixMavrenDlg* owner = call.source->m_owner;
+    if (owner && !owner->m_plugins.enableCrypt.load()) {
+        SetText(call.result, call.Text(0));
+        return S_OK;
+    }
+    CString key;
+    RETURN_IF_FAILED(call.source->MakePageKeyText(key));
+    BStr out;
+    RETURN_IF_FAILED(encrypt ? encryptor.Encrypt(call.Text(0), key, out.Put())
+                             : encryptor.Decrypt(call.Text(0), key, out.Put()));
+    call.result->vt = VT_BSTR;
+    call.result->bstrVal = out.Detach();
+    return S_OK;
+}
+HRESULT EncryptString(PageCall& call) { return CryptText(call, true); }
+HRESULT DecryptString(PageCall& call) { return CryptText(call, false); }
+
+HRESULT GetFileContent(PageCall& call)
+{
+    call.result->vt = VT_NULL;
+    UniqueHandle file(CreateFileW(call.Text(0), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 1 || size.QuadPart > 2147483647) return S_OK;
+    std::string bytes(size_t(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) || read != bytes.size()) return S_OK;
+    std::string encoded;
+    RETURN_IF_FAILED(CBase64Codec().Encode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), encoded));
+    SetText(call.result, FromUtf8(encoded.c_str(), int(encoded.size())));
+    return S_OK;
+}
+
+// The downloader of page content joins with the HTML interface's downloader.
+HRESULT GetWebContent(PageCall&) { return E_NOTIMPL; }
+
+HRESULT CopyToClipboard(PageCall& call)
+{
+    RETURN_HR_IF_NULL(E_UNEXPECTED, call.source->m_owner);
+    call.source->m_owner->SetClipboardText(call.Text(0), CF_UNICODETEXT);
+    SetBool(call.result, true);
+    return S_OK;
+}
+
+// ---- Host and plug-in calls ----
+
+HRESULT CallHost(PageCall& call)
+{
+    CVideoSource& source = *call.source;
+    CString items;
+    source.PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);
+    if (source.m_owner) {
+        const CString name = FormatString(L"htmlcallsrc:%s", items);
+        const BSTR second = call.count > 1 ? call.Text(1) : nullptr;
+        source.m_owner->m_appEvents.FireAppOnEvent(name, call.Text(0), second ? second : L"");
+    }
+    SetBool(call.result, true);
+    return S_OK;
+}
+
+std::vector<BSTR> RestTexts(PageCall& call)
+{
+    std::vector<BSTR> texts;
+    for (LONG i = 1; i < call.count; ++i) texts.push_back(call.Text(i));
+    return texts;
+}
+
+HRESULT CallHostFunc(PageCall& call)
+{
+    CVideoSource* source = call.source;
+    RETURN_HR_IF(RPC_E_DISCONNECTED, !source || !source->m_owner);
+    const int32_t callId = NextAsyncCallId();
+    ComPtr<CCorvixScriptDllCtxCB> reply;
+    RETURN_IF_FAILED(CCorvixScriptDllCtxCB::CreateInstance(reply, source->m_scriptContext.Get(), call.frame, callId));
+    std::vector<BSTR> texts = RestTexts(call);
+    if (SUCCEEDED(source->m_owner->CallHostFunc(call.Text(0), texts.data(), UINT(texts.size()), reply.Get())))
+        SetLong(call.result, callId);
+    else call.result->vt = VT_NULL;
+    return S_OK;
+}
+
+// The source's own plug-in context, made on first use; a waiting list loads first.
+HRESULT PrepareCustomContext(CVideoSource& source, const CString& list)
+{
+    CCorvixMavrenDlg* owner = source.m_owner;
+    RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
+    ScopedLock hold(owner->m_plugins.contextsLock);
+    if (!source.m_customDllContext) RETURN_IF_FAILED(CGlobalScriptContext::CreateInstance(source.m_customDllContext, owner));
+    if (!list.IsEmpty()) {
+        source.m_customDllContext->SetDllList(list);
+        source.m_customDllContext->LoadScriptDlls();
+    }
+    return S_OK;
+}
+
+HRESULT CallDlls(PageCall& call, bool internal)
+{
+    CVideoSource& source = *call.source;
+    std::vector<BSTR> texts = RestTexts(call);
+    BStr answer;
+    int answered = 0;
+    if (CCorvixMavrenDlg* owner = source.m_owner) {
+        const ComPtr<CGlobalScriptContext>& context =
+            internal ? owner->m_plugins.internalContext : owner->m_plugins.publicContext;
+        if (context) answered = context->CallPlugins(call.Text(0), texts.data(), UINT(texts.size()), answer.Put());
+    }
+    if (!answered && internal) {
+        const CString pending = std::exchange(source.m_pendingDllList, CString());
+        RETURN_IF_FAILED(PrepareCustomContext(source, pending));
+        answered = source.m_customDllContext->CallPlugins(call.Text(0), texts.data(), UINT(texts.size()),
+                                                          answer.Put());
+    }
+    RETURN_HR_IF(E_NOTIMPL, !answered);
+    SetText(call.result, answer.Get() ? answer.Get() : L"");
+    return S_OK;
+}
+HRESULT CallDll(PageCall& call) { return CallDlls(call, false); }
+HRESULT CallDllEx(PageCall& call) { return CallDlls(call, true); }
+
+HRESULT CheckDllGrant(PageCall& call)
+{
+    SetText(call.result, call.source->MayCallDlls() ? L"1" : L"0");
+    return S_OK;
+}
+
+HRESULT LoadDll(PageCall& call)
+{
+    CVideoSource& source = *call.source;
+    source.m_pendingDllList.Empty();
+    if (!source.MayCallDlls()) {
+        source.m_pendingDllList = call.Text(0);
+        return source.RequestDllGrant();
+    }
+    RETURN_IF_FAILED(PrepareCustomContext(source, call.Text(0)));
+    SetBool(call.result, true);
+    return S_OK;
+}
+
+// The version text joins with the plug-in host's signature check.
+HRESULT GetDllVersion(PageCall& call)
+{
+    SetText(call.result, L"");
+    return S_OK;
+}
+
+// ---- Window type, cookies and downloads ----
+
+HRESULT UpdateSharedHandle(PageCall& call)
+{
+    SetBool(call.result, false);
+    return S_OK;
+}
+
+HRESULT GetCorvixWindowType(PageCall& call)
+{
+    SetText(call.result, L"source");
+    return S_OK;
+}
+
+HRESULT Cookie(PageCall& call, bool set)
+{
+    ComPtr<IBrowserHost> host;
+    HRESULT hr = host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_ALL);
+    if (SUCCEEDED(hr))
+        hr = set ? host->CookieSet(call.Text(0), call.Text(1), call.Text(2))
+                 : host->CookieDelete(call.Text(0), call.Text(1), call.Text(2));
+    SetLong(call.result, hr);
+    return S_OK;
+}
+HRESULT CookieSet(PageCall& call) { return Cookie(call, true); }
+HRESULT CookieDelete(PageCall& call) { return Cookie(call, false); }
+
+HRESULT DownloadCancel(PageCall& call)
+{
+    SetLong(call.result, call.callback.CancelDownload(int32_t(wcstol(call.Text(0), nullptr, 10))) ? 1 : 0);
+    return S_OK;
+}
+
+uint32_t UnsignedArgument(PageCall& call, LONG index)
+{
+    if (index >= call.count) return 0;
+    const VARIANT& argument = call.arguments[index];
+    if (argument.vt == VT_BSTR) return uint32_t(wcstoul(argument.bstrVal ? argument.bstrVal : L"", nullptr, 10));
+    return argument.vt == VT_I4 ? uint32_t(argument.lVal) : 0;
+}
+
+HRESULT DownloadSetDetails(PageCall& call)
+{
+    RETURN_HR_IF(E_NOTIMPL, !call.arguments);
+    call.callback.SetDownloadDetails(call.Text(0), UnsignedArgument(call, 1), UnsignedArgument(call, 2));
+    SetLong(call.result, 1);
+    return S_OK;
+}
+
+constexpr HRESULT kBad = E_INVALIDARG;
+
+const PageFunction kFunctions[] = {
+    {L"SetRenderParams", 1, 1, 1, kBad, 0, 0, 0, &SetRenderParams},
+    {L"SetParams", 1, 1, 1, kBad, 0, 0, 0, &SetParams},
+    {L"GetConfiguration", 0, -1, 0, kBad, 0, 0, 0, &GetConfiguration},
+    {L"GetVolume", 0, -1, 0, kBad, 0, 0, 0, &GetVolume},
+    {L"GetGlobalProperty", 1, 1, 1, kBad, 0, 0, 0, &GetGlobalProperty},
+    {L"GetProtectedProperty", 1, 1, 1, kBad, 0, 0, 0, &GetProtectedProperty},
+    {L"GetLocalProperty", 1, -1, 1, kBad, 0, kPageGetProperty, 0, nullptr},
+    {L"GetLocalPropertyAsync", 1, -1, 1, kBad, 0, kPageGetProperty, 0, nullptr},
+    {L"GetLocalProperty1", 1, -1, 1, kBad, 0, kPageGetProperty, 1, nullptr},
+    {L"GetLocalPropertyAsync1", 1, -1, 1, kBad, 0, kPageGetProperty, 1, nullptr},
+    {L"GetLocalProperty2", 1, -1, 1, kBad, 0, kPageGetProperty, 2, nullptr},
+    {L"GetLocalPropertyAsync2", 1, -1, 1, kBad, 0, kPageGetProperty, 2, nullptr},
+    {L"SetLocalProperty", 2, -1, 2, kBad, 0, kPageSetProperty, 0, nullptr},
+    {L"SetLocalPropertyAsync", 2, -1, 2, kBad, 0, kPageSetProperty, 0, nullptr},
+    {L"SetLocalProperty1", 2, -1, 2, kBad, 0, kPageSetProperty, 1, nullptr},
+    {L"SetLocalPropertyAsync1", 2, -1, 2, kBad, 0, kPageSetProperty, 1, nullptr},
+    {L"SetLocalProperty2", 2, -1, 2, kBad, 0, kPageSetProperty, 2, nullptr},
+    {L"SetLocalPropertyAsync2", 2, -1, 2, kBad, 0, kPageSetProperty, 2, nullptr},
+    {L"EncryptString", 1, 1, 1, kBad, kNeedsSource, 0, 0, &EncryptString},
+    {L"DecryptString", 1, 1, 1, kBad, kNeedsSource, 0, 0, &DecryptString},
+    {L"AttachVideoItem1", 1, 1, 1, kBad, 0, kPageAttachItem, 1, nullptr},
+    {L"AttachVideoItem2", 1, 1, 1, kBad, 0, kPageAttachItem, 2, nullptr},
+    {L"CallInner", 1, -1, 1, kBad, 0, kPageCallInner, 0, nullptr},
+    {L"CallInnerAsync", 1, -1, 1, kBad, 0, kPageCallInner, 0, nullptr},
+    {L"CallInner1", 1, -1, 1, kBad, 0, kPageCallInner, 1, nullptr},
+    {L"CallInnerAsync1", 1, -1, 1, kBad, 0, kPageCallInner, 1, nullptr},
+    {L"CallInner2", 1, -1, 1, kBad, 0, kPageCallInner, 2, nullptr},
+    {L"CallInnerAsync2", 1, -1, 1, kBad, 0, kPageCallInner, 2, nullptr},
+    {L"CallHost", 1, 2, 2, kBad, kNeedsSource, 0, 0, &CallHost},
+    {L"CallHostFunc", 1, -1, 1, kBad, kRestTexts, 0, 0, &CallHostFunc},
+    {L"CallDll", 1, -1, 1, kBad, kNeedsSource | kRestTexts, 0, 0, &CallDll},
+    {L"CallDllEx", 1, -1, 1, kBad, kNeedsSource | kRestTexts | kNeedsGrant, 0, 0, &CallDllEx},
+    {L"CheckDllGrant", 0, -1, 0, kBad, kNeedsSource, 0, 0, &CheckDllGrant},
+    {L"LoadDll", 1, -1, 1, kBad, kNeedsSource, 0, 0, &LoadDll},
+    {L"GetDllVersion", 1, -1, 1, kBad, kNeedsSource, 0, 0, &GetDllVersion},
+    {L"SetBrowserProperty", 2, 2, 2, kBad, 0, 0, 0, &SetBrowserProperty},
+    {L"GetFileContent", 1, 1, 1, kBad, kNeedsSource | kNeedsGrant, 0, 0, &GetFileContent},
+    {L"GetWebContent", 1, 1, 1, kBad, kNeedsSource, 0, 0, &GetWebContent},
+    {L"AppGetProperty", 1, -1, 1, kBad, 0, kPageAppGetProperty, 0, nullptr},
+    {L"AppGetPropertyAsync", 1, -1, 1, kBad, 0, kPageAppGetProperty, 0, nullptr},
+    {L"AppSetProperty", 2, -1, 2, kBad, 0, kPageAppSetProperty, 0, nullptr},
+    {L"AppSetPropertyAsync", 2, -1, 2, kBad, 0, kPageAppSetProperty, 0, nullptr},
+    {L"AppCallFunc", 1, -1, 1, kBad, 0, kPageAppCall, 0, nullptr},
+    {L"AppCallFuncAsync", 1, -1, 1, kBad, 0, kPageAppCall, 0, nullptr},
+    {L"CopyToClipboard", 1, -1, 1, kBad, kNeedsSource, 0, 0, &CopyToClipboard},
+    {L"ItemSubscribeEvents", 1, -1, 1, kBad, 0, kPageSubscribe, 0, nullptr},
+    {L"ItemUnsubscribeEvents", 1, -1, 1, kBad, 0, kPageUnsubscribe, 0, nullptr},
+    {L"UpdateSharedHandle", 2, 2, 0, E_NOTIMPL, 0, 0, 0, &UpdateSharedHandle},
+    {L"GetCorvixWindowType", 0, -1, 0, kBad, 0, 0, 0, &GetCorvixWindowType},
+    {L"CookieSet", 0, -1, 0, kBad, 0, 0, 0, &CookieSet},
+    {L"CookieDelete", 0, -1, 0, kBad, 0, 0, 0, &CookieDelete},
+    {L"DownloadCancel", 1, -1, 1, E_NOTIMPL, 0, 0, 0, &DownloadCancel},
+    {L"DownloadSetDetails", 0, -1, 0, kBad, kNeedsSource | kNeedsGrant, 0, 0, &DownloadSetDetails},
+};
+static_assert(std::size(kFunctions) == 53);
+
+const PageFunction* FindFunction(const wchar_t* name)
+{
+    for (const PageFunction& row : kFunctions)
+        if (wcscmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+// The rule of the row, then the source and the grant; S_OK lets the call run.
+HRESULT CheckCall(const PageFunction& row, const PageCall& call)
+{
+    if (call.count < row.minimum || (row.maximum >= 0 && call.count > row.maximum)) return row.refusal;
+    for (LONG i = 0; i < row.texts && i < call.count; ++i)
+        if (!call.IsText(i) || !call.arguments[i].bstrVal) return row.refusal;
+    if (row.flags & kRestTexts)
+        for (LONG i = 1; i < call.count; ++i)
+            if (call.arguments[i].vt != VT_BSTR && call.arguments[i].vt != VT_NULL) return S_FALSE;
+    if ((row.flags & kNeedsSource) && !call.source) return E_UNEXPECTED;
+    if ((row.flags & kNeedsGrant) && !call.source->MayCallDlls()) return call.source->RequestDllGrant();
+    return S_OK;
+}
+
+HRESULT Queue(const PageFunction& row, PageCall& call)
+{
+    const BSTR second = call.IsText(1) ? call.Text(1) : nullptr;
+    int32_t callId = 0;
+    RETURN_IF_FAILED(call.callback.QueueCall(row.kind, row.target, call.Text(0), second, call.frame, callId));
+    if (row.kind == kPageAttachItem) SetBool(call.result, true);
+    else SetLong(call.result, callId);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CVideoItemCefBrowserCB::GetExternalNames(BSTR* names)
+{
+    RETURN_HR_IF_NULL(E_POINTER, names);
+    return ComBoundary([&] {
+        CString joined;
+        for (const PageFunction& row : kFunctions) {
+            if (!joined.IsEmpty()) joined += L',';
+            joined += row.name;
+        }
+        *names = BStr(joined).Detach();
+        return S_OK;
+    });
+}
+
+HRESULT CVideoItemCefBrowserCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName, LONG,
+                                               VARIANT* result)
+{
+    RETURN_HR_IF_NULL(E_POINTER, name);
+    const PageFunction* row = FindFunction(name);
+    if (!row) {
+        if (StringStartsWith(name, L"Cookie")) return S_FALSE;
+        return E_NOTIMPL;
+    }
+    RETURN_HR_IF_NULL(E_POINTER, result);
+    VariantInit(result);
+    if (!arguments) count = 0;
+    const ComPtr<CVideoSource> source = GetSource();
+    PageCall call{*this, source.Get(), arguments, count, frameName, result};
+    const HRESULT checked = CheckCall(*row, call);
+    if (checked != S_OK) return checked;
+    return ComBoundary([&] {
+        const HRESULT hr = row->handler ? row->handler(call) : Queue(*row, call);
+        if (FAILED(hr)) VariantClear(result);
+        return hr;
+    });
+}

@@ -1,0 +1,246 @@
+// Calls into the content a source runs: a page in the web-browser control or in
+// the browser of the render engine. Each operation picks the content object
+// once and asks it; function names are checked before any script is built and
+// arguments are escaped for single-quoted script strings.
+#include <exdisp.h>
+#include <mshtml.h>
+
+#include <memory>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "platform/Variant.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoItemCefBrowserCB.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+class SourceContent {
+public:
+    virtual ~SourceContent() = default;
+    // The function with its text arguments; 'answer' (optional) gets its text.
+    virtual HRESULT Call(const wchar_t* function, const std::vector<const wchar_t*>& arguments, CString* answer) = 0;
+    // Whether the content answers a function call itself (else the page stores it).
+    virtual bool AnswersDirectly() const = 0;
+    virtual HRESULT SetVolume(int32_t volume) = 0;
+};
+
+// The script object of the web-browser control's document.
+class ControlContent final : public SourceContent {
+public:
+    explicit ControlContent(IWebBrowser2* browser) : m_browser(browser) {}
+
+    HRESULT Call(const wchar_t* function, const std::vector<const wchar_t*>& arguments, CString* answer) override
+    {
+        std::vector<Variant> values;
+        for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) values.emplace_back(*it);
+        Variant result;
+        RETURN_IF_FAILED(Invoke(function, values.data(), UINT(values.size()), result));
+        // S_FALSE: the answer is no text and 'answer' stays as it was.
+        if (answer) {
+            if (FAILED(VariantChangeType(&result, &result, 0, VT_BSTR))) return S_FALSE;
+            *answer = result.bstrVal ? result.bstrVal : L"";
+        }
+        return S_OK;
+    }
+    bool AnswersDirectly() const override { return true; }
+    HRESULT SetVolume(int32_t volume) override
+    {
+        Variant value(volume), result;
+        return Invoke(L"SetVolume", &value, 1, result);
+    }
+
+private:
+    // 'arguments' in reverse order, as IDispatch takes them.
+    HRESULT Invoke(const wchar_t* function, VARIANT* arguments, UINT count, Variant& result)
+    {
+        ComPtr<IDispatch> document;
+        RETURN_IF_FAILED(m_browser->get_Document(document.Put()));
+        ComPtr<IHTMLDocument> html;
+        if (!document || FAILED(document->QueryInterface(IID_IHTMLDocument, html.PutVoid()))) return E_NOTIMPL;
+        ComPtr<IDispatch> script;
+        RETURN_IF_FAILED(html->get_Script(script.Put()));
+        RETURN_HR_IF_NULL(E_NOTIMPL, script);
+        BStr name(function);
+        LPOLESTR names[] = {name.Get()};
+        DISPID id = 0;
+        RETURN_IF_FAILED(script->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+        DISPPARAMS parameters{arguments, nullptr, count, 0};
+        return script->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, result.Put(), nullptr,
+                              nullptr);
+    }
+
+    ComPtr<IWebBrowser2> m_browser;
+};
+
+// The page of the render engine's browser: script text; the page answers by
+// storing a page setting under the function's name.
+class PageContent final : public SourceContent {
+public:
+    explicit PageContent(ICefBrowser* browser) : m_browser(browser) {}
+
+    HRESULT Call(const wchar_t* function, const std::vector<const wchar_t*>& arguments, CString*) override
+    {
+        CString script = function;
+        script += L'(';
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            CString escaped;
+            RETURN_IF_FAILED(EscapeJsString(escaped, arguments[i]));
+            script.AppendFormat(i ? L", '%s'" : L"'%s'", escaped);
+        }
+        script += L");";
+        return m_browser->ExecuteScript(BStr(script));
+    }
+    bool AnswersDirectly() const override { return false; }
+    HRESULT SetVolume(int32_t volume) override
+    {
+        return m_browser->ExecuteScript(BStr(FormatString(L"SetVolume(%d);", volume)));
+    }
+
+private:
+    ComPtr<ICefBrowser> m_browser;
+};
+
+// The content of the source, asked in order: the web-browser control, then the
+// page. The movie player joins first in this order with the movie sources.
+std::unique_ptr<SourceContent> FindContent(CVideoSource& source)
+{
+    if (source.m_webBrowser) return std::make_unique<ControlContent>(source.m_webBrowser.Get());
+    if (source.m_pageBrowser) return std::make_unique<PageContent>(source.m_pageBrowser.Get());
+    return nullptr;
+}
+
+bool IsUserScene(const CVideoSource& source, const CVideoItem& item)
+{
+    if (!source.m_owner) return true;
+    for (const ComPtr<CVideoPlaceConfig>& scene : source.m_owner->m_scenes.m_scenes)
+        if (scene.Get() == item.m_scene) return true;
+    return false;
+}
+
+} // namespace
+
+bool CVideoSource::GetPageSetting(const wchar_t* name, CString& value)
+{
+    ScopedLock hold(m_settingsLock);
+    const auto found = m_pageSettings.find(name);
+    if (found == m_pageSettings.end()) return false;
+    value = found->second;
+    return true;
+}
+
+void CVideoSource::SetPageSetting(const wchar_t* name, const wchar_t* value)
+{
+    ScopedLock hold(m_settingsLock);
+    m_pageSettings[name] = value;
+}
+
+HRESULT CVideoSource::InvokeContentFunction(CString& result, const wchar_t* function, const wchar_t* argument)
+{
+    RETURN_HR_IF_NULL(E_POINTER, function);
+    RETURN_HR_IF(E_INVALIDARG, !IsSafeFunctionName(function));
+    return ComBoundary([&] {
+        const std::unique_ptr<SourceContent> content = FindContent(*this);
+        RETURN_HR_IF_NULL(E_UNEXPECTED, content);
+        std::vector<const wchar_t*> arguments;
+        if (argument) arguments.push_back(argument);
+        if (content->AnswersDirectly()) {
+            CString answer;
+            const HRESULT hr = content->Call(function, arguments, &answer);
+            RETURN_IF_FAILED(hr);
+            if (hr == S_OK) result = answer;
+            return S_OK;
+        }
+        RETURN_IF_FAILED(content->Call(function, arguments, nullptr));
+        GetPageSetting(function, result);
+        return S_OK;
+    });
+}
+
+HRESULT CVideoSource::ExecuteScript(const wchar_t* script)
+{
+    RETURN_HR_IF_NULL(E_UNEXPECTED, m_pageBrowser);
+    const HRESULT hr = m_pageBrowser->ExecuteScript(BStr(script));
+    return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+HRESULT CVideoSource::CallContentGetSet(CString& value, bool get, const wchar_t* name)
+{
+    const CString setting = name ? name : L"Configuration";
+    RETURN_HR_IF(E_INVALIDARG, !IsSafeFunctionName(setting));
+    return ComBoundary([&] {
+        const std::unique_ptr<SourceContent> content = FindContent(*this);
+        RETURN_HR_IF_NULL(E_UNEXPECTED, content);
+        const CString function = FormatString(L"%s%s", get ? L"Get" : L"Set", setting);
+        if (!get) return content->Call(function, {value.GetString()}, nullptr);
+        if (content->AnswersDirectly()) {
+            const HRESULT hr = content->Call(function, {}, &value);
+            return hr == S_FALSE ? DISP_E_TYPEMISMATCH : hr;
+        }
+        return GetPageSetting(setting, value) ? S_OK : E_FAIL;
+    });
+}
+
+HRESULT CVideoSource::SetContentVolume(int32_t volume)
+{
+    if (m_engineObject) {
+        m_engineObject->SetParameter(BStr(CString(L"audio\\level")),
+                                           BStr(FormatString(L"%.9e", double(float(volume) / 100))));
+    }
+    if (m_owner && m_owner->m_soundControl) return S_OK;
+    const std::unique_ptr<SourceContent> content = FindContent(*this);
+    return content ? content->SetVolume(volume) : E_UNEXPECTED;
+}
+
+HRESULT CVideoSource::UpdateContentSize()
+{
+    if (m_type != kSourceFlash && m_type != kSourceWebPage && m_type != kSourceModel3d) return E_UNEXPECTED;
+    if (m_browserSizeX >= 1 && m_browserSizeY >= 1) m_contentSize = {m_browserSizeX, m_browserSizeY};
+    else if (m_renderSize.cx >= 1 && m_renderSize.cy >= 1) m_contentSize = m_renderSize;
+    else m_contentSize = {0, 0};
+    if (m_contentSize.cx < 1 || m_contentSize.cy < 1) {
+        size_t userItems = 0;
+        for (CVideoItem* item : m_itemList)
+            if (IsUserScene(*this, *item)) ++userItems;
+        if (userItems >= 2 && UpdateBrowserSizeFromItems() == 0) m_contentSize = {m_browserSizeX, m_browserSizeY};
+    }
+    if (m_engineObject) {
+        m_engineObject->SetIntParameter(BStr(CString(L"bitmapinfoheader\\biWidth")), m_contentSize.cx);
+        m_engineObject->SetIntParameter(BStr(CString(L"bitmapinfoheader\\biHeight")), m_contentSize.cy);
+    }
+    return S_OK;
+}
+
+int CVideoSource::UpdateBrowserSizeFromItems()
+{
+    if (m_itemList.empty()) return 1;
+    CVideoItem* chosen = m_itemList.front();
+    for (CVideoItem* item : m_itemList)
+        if (IsUserScene(*this, *item)) {
+            chosen = item;
+            break;
+        }
+    const SIZE mixer = chosen->GetMixerSize();
+    const SIZE size{LONG((chosen->m_position[2] - chosen->m_position[0]) * float(mixer.cx) + 0.5f),
+                    LONG((chosen->m_position[3] - chosen->m_position[1]) * float(mixer.cy) + 0.5f)};
+    if (m_owner) {
+        CString items;
+        PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);
+        const CString sizes = FormatString(L"%d,%d;%d,%d", int(size.cx), int(size.cy), m_browserSizeX, m_browserSizeY);
+        m_owner->m_appEvents.FireAppOnEvent(L"videoitem:browsersizeforce", items, sizes);
+    }
+    m_browserSizeX = size.cx;
+    m_browserSizeY = size.cy;
+    return 0;
+}
+
+HRESULT CVideoSource::NotifyLocalProperty(const wchar_t* name, const wchar_t* value, const wchar_t* itemId)
+{
+    if (m_webBrowser) ControlContent(m_webBrowser.Get()).Call(L"UpdateLocalProperty", {name, value, itemId}, nullptr);
+    if (m_pageBrowser) PageContent(m_pageBrowser.Get()).Call(L"UpdateLocalProperty", {name, value, itemId}, nullptr);
+    return S_OK;
+}

@@ -1,0 +1,33 @@
+// CVideoItemWebBrowserCB: the external object ("window.external") of a page shown
+// in the web-browser control. For now it knows no names: every look-up answers
+// DISP_E_UNKNOWNNAME, so the page's calls fail cleanly until its functions join.
+#pragma once
+
+#include <oaidl.h>
+
+#include "platform/ComPtr.h"
+#include "platform/Unknown.h"
+
+class CVideoSource;
+
+class CVideoItemWebBrowserCB : public IDispatch, public CUnknown {
+public:
+    // A new object for 'source' in 'place' (released first); E_OUTOFMEMORY.
+    static HRESULT Create(CVideoSource* source, ComPtr<CVideoItemWebBrowserCB>& place);
+
+    CORVIX_DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                            DISPID* ids) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+
+private:
+    explicit CVideoItemWebBrowserCB(CVideoSource* source)
+        : CUnknown(L"web-browser control external", nullptr), m_source(source) {}
+
+    CVideoSource* m_source;  // the source holds this object
+};

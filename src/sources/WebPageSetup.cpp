@@ -1,0 +1,199 @@
+// A web-page source's engine object, once made, is connected to the studio: the
+// page gets its callback, the browser its configuration, and the source path
+// says what to load. The grant and the page key of the source live here too.
+#include <exdisp.h>
+#include <ocidl.h>
+
+#include "app/CorvixScriptDllCtx.h"
+#include "app/GlobalScriptContext.h"
+#include "core/KRXMLParser.h"
+#include "core/StringEncryptor.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "platform/Variant.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoItemCefBrowserCB.h"
+#include "sources/SourceSideFiles.h"
+#include "sources/VideoItemWebBrowserCB.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+// Where the studio's own HTML is based when nothing else names a base.
+constexpr wchar_t kLocalBaseUrl[] = L"http://127.0.0.1/";
+
+// An "htmlurl:" path: the base before its first '*', the content after it.
+HRESULT SplitHtmlUrl(const CString& path, CString& base, CString& content)
+{
+    const CString rest = path.Mid(path.Find(L':') + 1);
+    const int star = rest.Find(L'*');
+    RETURN_HR_IF(E_FAIL, star < 0);
+    base = rest.Left(star);
+    content = rest.Mid(star + 1);
+    return S_OK;
+}
+
+// Cuts the text at its first '*' (not its first character); the rest is the configuration.
+void CutConfiguration(CString& text, CString& configuration)
+{
+    const int star = text.Find(L'*');
+    if (star > 0) {
+        configuration = text.Mid(star + 1);
+        text = text.Left(star);
+    }
+}
+
+// An "html:" name through the main window: its page text and base.
+void ResolveHtmlName(CVideoSource& source, CString& text, CString& base)
+{
+    if (!source.m_owner) return;
+    CString page, params;
+    source.m_owner->OpenHtmlWindow(page, text.Mid(5), nullptr, base, params, kLocalBaseUrl, nullptr);
+    text = page;
+}
+
+bool IsLocalFilePath(const CString& text)
+{
+    return (text.GetLength() >= 3 && text[1] == L':' && text[2] == L'\\') || StringStartsWith(text, L"\\\\");
+}
+
+// The browser's configuration with the source's settings written into it.
+HRESULT BuildBrowserConfiguration(ICefBrowser& browser, const CVideoSource& source, CString& configuration)
+{
+    BStr defaults;
+    RETURN_IF_FAILED(browser.GetDefaultConfiguration(defaults.Put()));
+    CKRXMLParser2 xml;
+    RETURN_IF_FAILED(xml.LoadXml(defaults.ToString()));
+    RETURN_IF_FAILED(xml.SetAttribute(L"file_access_from_file_urls_allowed", L"1"));
+    RETURN_IF_FAILED(xml.SetAttribute(L"web_security_disabled", L"1"));
+    RETURN_IF_FAILED(xml.SetAttribute(L"file_access_from_file_urls", L"1"));
+    RETURN_IF_FAILED(xml.SetAttribute(L"web_security", L"0"));
+    RETURN_IF_FAILED(xml.SetAttribute(L"window\\transparent", source.m_browserTransparent ? L"1" : L"0"));
+    if (source.m_browserCookieFlags & kCookieUsePath)
+        RETURN_IF_FAILED(xml.SetAttribute(L"cookiepath", source.m_browserCookiePath));
+    if (source.m_browserCookieFlags & kCookiePersist)
+        RETURN_IF_FAILED(xml.SetAttribute(L"cookiepersist", L"1"));
+    if (source.m_browserCookieFlags & kCookieLocalRequestContext)
+        RETURN_IF_FAILED(xml.SetAttribute(L"localrequestctx", L"1"));
+    if (source.m_browser60fps) RETURN_IF_FAILED(xml.SetAttribute(L"windowless_frame_rate", L"60"));
+    return xml.GetXml(configuration);
+}
+
+} // namespace
+
+HRESULT CVideoSource::SetupWebPageSource(const CString& path)
+{
+    m_contentSize = {0, 0};
+    UpdateContentSize();
+
+    CString base, text = path;
+    if (m_engineObject && SUCCEEDED(m_engineObject->QueryInterface(IID_IWebBrowser2, m_webBrowser.PutVoid()))) {
+        m_engineObject->QueryInterface(IID_IOleInPlaceObjectWindowless, m_webBrowserWindowless.PutVoid());
+        SHANDLE_PTR window = 0;
+        if (SUCCEEDED(m_webBrowser->get_HWND(&window))) m_browserWindow = reinterpret_cast<HWND>(window);
+        ComPtr<CVideoItemWebBrowserCB> external;
+        RETURN_IF_FAILED(CVideoItemWebBrowserCB::Create(this, external));
+        m_webBrowserCallback = static_cast<IDispatch*>(external.Get());
+        RETURN_IF_FAILED(m_engineObject->BindObject(BStr(CString(L"ActiveX:External")), 0, m_webBrowserCallback.Get()));
+        if (StringStartsWith(text, L"htmlurl:")) RETURN_IF_FAILED(SplitHtmlUrl(path, base, text));
+        if (!StringStartsWith(text, L"<") && base.IsEmpty()) {
+            CString configuration;
+            CutConfiguration(text, configuration);
+            if (StringStartsWith(text, L"html:")) ResolveHtmlName(*this, text, base);
+            if (!StringStartsWith(text, L"<")) {
+                Variant none;
+                m_webBrowser->Navigate(BStr(text), &none, &none, &none, &none);
+            }
+        }
+    }
+
+    if (!m_engineObject || FAILED(m_engineObject->QueryInterface(__uuidof(ICefBrowser), m_pageBrowser.PutVoid())))
+        return S_OK;
+    if (!m_scriptContext) RETURN_IF_FAILED(CCorvixScriptDllCtx::CreateInstance(m_scriptContext));
+    m_scriptContext->Attach(m_pageBrowser.Get());
+    CString browserConfiguration;
+    RETURN_IF_FAILED(BuildBrowserConfiguration(*m_pageBrowser.Get(), *this, browserConfiguration));
+    RETURN_IF_FAILED(m_pageBrowser->Create(BStr(browserConfiguration)));
+    if (m_pageCallback) m_pageCallback->Detach();
+    RETURN_IF_FAILED(CVideoItemCefBrowserCB::Create(this, m_pageCallback));
+    RETURN_IF_FAILED(m_engineObject->BindObject(BStr(CString(L"Cef:Callback")), 0,
+                                                static_cast<ICefBrowserCB*>(m_pageCallback.Get())));
+
+    // What to load: HTML text with its base, or an address.
+    base.Empty();
+    text = path;
+    CString configuration;
+    bool html = false;
+    if (StringStartsWith(text, L"htmlurl:")) {
+        RETURN_IF_FAILED(SplitHtmlUrl(path, base, text));
+        html = true;
+    } else if (StringStartsWith(text, L"<")) {
+        html = true;
+        base = kLocalBaseUrl;
+    } else {
+        CutConfiguration(text, configuration);
+        if (StringStartsWith(text, L"html:")) ResolveHtmlName(*this, text, base);
+        if (StringStartsWith(text, L"<")) {
+            html = true;
+        } else if (IsLocalFilePath(text)) {
+            CString slashed = text;
+            slashed.Replace(L'\\', L'/');
+            UrlEscapeString(slashed, text);
+        }
+    }
+
+    CString grant;
+    if (SUCCEEDED(ComputeDllGrant(grant)) && grant == m_dllGrant) m_dllGranted = true;
+    SetPageSetting(L"Configuration", configuration);
+
+    if (html) m_pageBrowser->LoadHtml(BStr(base), BStr(text));
+    else m_pageBrowser->LoadUrl(BStr(text));
+    m_pageBrowser->SetScaleFactor(m_browserZoom);
+    return S_OK;
+}
+
+HRESULT CVideoSource::ComputeDllGrant(CString& grant) const
+{
+    return ComBoundary([&] {
+        CString identity = m_item, extra;
+        static const uint32_t kCutTypes[] = {kSourceMediaFile, kSourcePicture, kSourceFlash, kSourceWebPage,
+                                             kSourceModel3d, kSourcePowerPoint};
+        if (std::find(std::begin(kCutTypes), std::end(kCutTypes), m_type) != std::end(kCutTypes))
+            SplitSourcePath(identity, extra, m_item);
+        grant = ::ComputeDllGrant(identity, m_owner ? m_owner->m_settings.m_dllGrantText.GetString()
+                                                    : kDefaultDllGrantText);
+        return S_OK;
+    });
+}
+
+HRESULT CVideoSource::MakePageKeyText(CString& key)
+{
+    {
+        ScopedLock hold(m_sourceLock);
+        key = m_connectedPath;
+    }
+    const CString salt = m_owner ? m_owner->m_settings.m_pageKeySalt : CString(kDefaultPageKeySalt);
+    return MakeEncryptionKeyText(key, ToUtf8(salt).c_str());
+}
+
+CriticalSection* CVideoSource::GetOwnerLock() const
+{
+    return m_itemList.empty() ? nullptr : m_itemList.front()->GetOwnerLock();
+}
+
+bool CVideoSource::MayCallDlls() const
+{
+    return m_dllGranted || (m_owner && m_owner->m_plugins.grantAll);
+}
+
+HRESULT CVideoSource::RequestDllGrant()
+{
+    if (m_owner) {
+        CString items;
+        PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);
+        m_owner->m_appEvents.FireAppOnEvent(L"OnDllGrantRequestForSource", items, L"");
+    }
+    return E_ACCESSDENIED;
+}

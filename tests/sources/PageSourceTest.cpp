@@ -1,0 +1,274 @@
+// Web-page sources: set-up from the source path, the page's calls (answered at
+// once or queued to the UI thread and answered in the calling frame), its
+// downloads, grants and content calls.
+#include <vector>
+
+#include <algorithm>
+
+#include "common/TestFiles.h"
+#include "scenes/TestSubscriber.h"
+#include "sources/SourceWorld.h"
+#include "sources/VideoItemCefBrowserCB.h"
+#include "platform/Variant.h"
+
+namespace {
+
+class PageSource : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.dlg.SubclassWindow(
+            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)));
+        world.dlg.m_appEvents.SetWindow(world.dlg.m_hWnd);
+        world.dlg.m_renderEngine = world.engine;
+    }
+    void TearDown() override
+    {
+        world.source->Disconnect();
+        StandinTest::TearDown();
+    }
+
+    // Connects the source as a page of that path (a path change disconnects first).
+    HRESULT Open(const wchar_t* path)
+    {
+        world.source->Disconnect();
+        world.source->m_type = kSourceWebPage;
+        world.source->m_item = path;
+        return world.source->Connect();
+    }
+    ComPtr<IStandinControl> Browser() const { return ControlOf(world.source->m_pageBrowser.Get()); }
+    std::vector<CString> Journal() const { return JournalOf(Browser()); }
+    // Lines of the page's journal that begin with 'prefix'.
+    std::vector<CString> Lines(const wchar_t* prefix) const
+    {
+        std::vector<CString> found;
+        for (const CString& line : Journal())
+            if (line.Find(prefix) == 0) found.push_back(line);
+        return found;
+    }
+
+    // The page calls 'name' from frame "f1" with text arguments (null: a null VARIANT).
+    HRESULT Call(const wchar_t* name, std::vector<Variant> arguments, Variant* result = nullptr)
+    {
+        Variant ignored;
+        return world.source->m_pageCallback->OnExternalCall(BStr(name), arguments.data(), LONG(arguments.size()),
+                                                            BStr(L"f1"), 0, result ? result : &ignored);
+    }
+    // Runs what the page queued, as the main window's procedure would; then the
+    // application events.
+    void RunQueued()
+    {
+        while (world.dlg.RunNextEvent()) {
+        }
+        MSG message;
+        while (PeekMessageW(&message, world.dlg.m_hWnd, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    void Grant() { world.source->m_dllGranted = true; }
+
+    SourceWorld world;
+    CPageListener ui{world.dlg.m_appEventHandlers};
+};
+
+TEST_F(PageSource, TheCallFrameRefusesByNameAndArguments)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    const struct {
+        const wchar_t* name;
+        std::vector<Variant> arguments;
+        HRESULT expected;
+    } cases[] = {
+        {L"getLocalProperty", {Variant(L"x")}, E_NOTIMPL},
+        {L"CookieX", {}, S_FALSE},
+        {L"DownloadX", {}, E_NOTIMPL},
+        {L"SetRenderParams", {Variant(L"<params/>"), Variant(L"x")}, E_INVALIDARG},
+        {L"UpdateSharedHandle", {Variant(1)}, E_NOTIMPL},
+        {L"CallDll", {Variant(L"f"), Variant(5)}, S_FALSE},
+        {L"GetLocalProperty", {Variant(5)}, E_INVALIDARG},
+        {L"DownloadCancel", {}, E_NOTIMPL},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Call(c.name, c.arguments), c.expected) << c.name;
+
+    BStr names;
+    ASSERT_EQ(world.source->m_pageCallback->GetExternalNames(names.Put()), S_OK);
+    const CString list = names.ToString();
+    EXPECT_EQ(list.Left(26), L"SetRenderParams,SetParams,");
+    EXPECT_EQ(list.Right(34), L",DownloadCancel,DownloadSetDetails");
+}
+
+TEST_F(PageSource, QueuedCallsAnswerEscapedValuesInTheCallingFrameWithIdsOfOneSequence)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    world.source->CVideoSourcePlace::m_name = L"a b%";
+    Variant first, second;
+    ASSERT_EQ(Call(L"GetLocalProperty", {Variant(L"prop:name")}, &first), S_OK);
+    ASSERT_EQ(first.vt, VT_I4);
+
+    // Another page source takes the next id.
+    ComPtr<CVideoSource> other;
+    CreateVideoSource(other);
+    ComPtr<CVideoItemCefBrowserCB> otherCallback;
+    ASSERT_EQ(CVideoItemCefBrowserCB::Create(other.Get(), otherCallback), S_OK);
+    int32_t otherId = 0;
+    otherCallback->QueueCall(kPageGetProperty, 0, nullptr, nullptr, nullptr, otherId);
+    EXPECT_EQ(otherId, first.lVal + 1);
+    otherCallback->Detach();
+
+    ASSERT_EQ(Call(L"GetLocalPropertyAsync", {Variant(L"prop:name")}, &second), S_OK);
+    EXPECT_EQ(second.lVal, first.lVal + 2);
+    RunQueued();
+    const auto answers = Lines(L"ExecuteScriptInFrame(OnAsyncCallback");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0], FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, \"a%%20b%%25\");, f1)", first.lVal));
+
+    CString escaped;
+    ASSERT_EQ(PercentEscapeReply(escaped, L"\u00e9-~ok"), S_OK);
+    EXPECT_EQ(escaped, L"%c3%a9-~ok");
+
+    // Detached: what is still queued answers nothing.
+    ASSERT_EQ(Call(L"GetLocalProperty", {Variant(L"prop:name")}), S_OK);
+    ComPtr<IStandinControl> browser = Browser();
+    world.source->m_pageCallback->Detach();
+    browser->ClearJournal();
+    RunQueued();
+    EXPECT_TRUE(JournalOf(browser).empty());
+    EXPECT_EQ(Call(L"GetLocalProperty", {Variant(L"prop:name")}), E_FAIL);
+}
+
+TEST_F(PageSource, AnUnknownAttachedItemAnswersNullAndItsContentNever)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    Variant attached, read, inner;
+    ASSERT_EQ(Call(L"AttachVideoItem1", {Variant(L"{00000000-0000-0000-0000-000000000001}")}, &attached), S_OK);
+    EXPECT_EQ(attached.vt, VT_BOOL);
+    ASSERT_EQ(Call(L"GetLocalProperty1", {Variant(L"prop:name")}, &read), S_OK);
+    ASSERT_EQ(Call(L"CallInner1", {Variant(L"f")}, &inner), S_OK);
+    Browser()->ClearJournal();
+    RunQueued();
+    EXPECT_EQ(Journal(), (std::vector<CString>{FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, null);, f1)",
+                                                            read.lVal)}));
+}
+
+TEST_F(PageSource, DownloadsAreRedirectedOnlyWhenEnabledAndGranted)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    auto begin = [&](LONG id, const wchar_t* target, Variant& left) {
+        Variant arguments[] = {Variant(int32_t(id)), Variant(L"http://h/f.bin"), Variant(target)};
+        return Browser()->Fire(BStr(L"DownloadBegin"), 3, arguments, left.Put());
+    };
+    Variant left;
+    EXPECT_EQ(begin(3, L"x/y\\f.bin", left), S_FALSE);
+    EXPECT_EQ(left.ToString(), L"x/y\\f.bin");
+    EXPECT_TRUE(Lines(L"ExecuteScript(OnDownloadBegin").empty());
+
+    // The folder and the enabling need the grant.
+    EXPECT_EQ(Call(L"DownloadSetDetails", {Variant(L"C:\\dl\\\\"), Variant(L"0"), Variant(L"1")}), E_ACCESSDENIED);
+    Grant();
+    ASSERT_EQ(Call(L"DownloadSetDetails", {Variant(L"C:\\dl\\\\"), Variant(L"0"), Variant(L"1")}), S_OK);
+    EXPECT_EQ(begin(7, L"x/y\\f.bin", left), S_OK);
+    EXPECT_EQ(left.ToString(), L"C:\\dl\\f.bin");
+    for (const wchar_t* unsafe : {L"a\\..", L"a\\", L"c:stream"}) {
+        EXPECT_EQ(begin(8, unsafe, left), S_OK);
+        EXPECT_EQ(left.ToString(), unsafe);
+    }
+
+    Variant canceled;
+    ASSERT_EQ(Call(L"DownloadCancel", {Variant(L"7")}, &canceled), S_OK);
+    EXPECT_EQ(canceled.lVal, 1);
+    Browser()->ClearJournal();
+    Variant id[] = {Variant(7)};
+    EXPECT_EQ(Browser()->Fire(BStr(L"DownloadUpdate"), 1, id, nullptr), 1);
+    EXPECT_EQ(Lines(L"ExecuteScript(OnDownloadCancel"),
+              (std::vector<CString>{L"ExecuteScript(OnDownloadCancel('{\"Id\":7,\"URL\":\"http://h/f.bin\"}');)"}));
+    EXPECT_EQ(Browser()->Fire(BStr(L"DownloadUpdate"), 1, id, nullptr), 0);  // no longer tracked
+}
+
+TEST_F(PageSource, GrantProtectedCallsAskForTheGrantAndWaitForIt)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    ScratchFolder folder;
+    const CString file = folder.File(L"abc.txt");
+    WriteFileBytes(file, "abc");
+    for (const wchar_t* name : {L"CallDllEx", L"GetFileContent"})
+        EXPECT_EQ(Call(name, {Variant(file)}), E_ACCESSDENIED) << name;
+    EXPECT_EQ(Call(L"LoadDll", {Variant(L"a.dll")}), E_ACCESSDENIED);
+    EXPECT_EQ(world.source->m_pendingDllList, L"a.dll");
+    Variant check;
+    ASSERT_EQ(Call(L"CheckDllGrant", {}, &check), S_OK);
+    EXPECT_EQ(check.ToString(), L"0");
+    RunQueued();
+    EXPECT_EQ(ui.Scripts(L"OnDllGrantRequestForSource").size(), 3u);
+
+    Grant();
+    Variant content;
+    ASSERT_EQ(Call(L"GetFileContent", {Variant(file)}, &content), S_OK);
+    EXPECT_EQ(content.ToString(), L"YWJj");
+    // The waiting list is loaded by the first granted plug-in call.
+    EXPECT_EQ(Call(L"CallDllEx", {Variant(L"f")}), E_NOTIMPL);
+    EXPECT_TRUE(world.source->m_pendingDllList.IsEmpty());
+    ASSERT_TRUE(world.source->m_customDllContext);
+    EXPECT_EQ(world.source->m_customDllContext->GetDllList(), L"a.dll");
+}
+
+TEST_F(PageSource, SetUpLoadsWhatThePathNames)
+{
+    EXPECT_EQ(Open(L"htmlurl:http://b/*<p>x</p>"), S_OK);
+    EXPECT_EQ(Lines(L"Load"), (std::vector<CString>{L"LoadHtml(http://b/, <p>x</p>)"}));
+    EXPECT_EQ(Open(L"htmlurl:http://b/<p>x</p>"), E_FAIL);
+
+    ASSERT_EQ(Open(L"C:\\p\\a b.html*cfg"), S_OK);
+    EXPECT_EQ(Lines(L"Load"), (std::vector<CString>{L"LoadUrl(C:/p/a%20b.html)"}));
+    Variant configuration;
+    ASSERT_EQ(Call(L"GetConfiguration", {}, &configuration), S_OK);
+    EXPECT_EQ(configuration.ToString(), L"cfg");
+    EXPECT_EQ(StandinDocumentValue(Browser(), -1, L"window\\transparent"), L"1");
+    EXPECT_EQ(Lines(L"SetScaleFactor"), (std::vector<CString>{L"SetScaleFactor(1)"}));
+}
+
+TEST_F(PageSource, ContentCallsCheckNamesAndEscapeArguments)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    CString result = L"kept";
+    EXPECT_EQ(world.source->InvokeContentFunction(result, L"f();g", nullptr), E_INVALIDARG);
+    EXPECT_TRUE(Lines(L"ExecuteScript(").empty());
+    ScriptStandin(Browser(), L"react:f", L"done");
+    ASSERT_EQ(world.source->InvokeContentFunction(result, L"f", L"a'b\nc"), S_OK);
+    EXPECT_EQ(Lines(L"ExecuteScript("), (std::vector<CString>{L"ExecuteScript(f('a\\'b\\nc');)"}));
+    EXPECT_EQ(result, L"done");  // the page answered through SetBrowserProperty
+
+    CString value;
+    EXPECT_EQ(world.source->CallContentGetSet(value, true, nullptr), S_OK);  // stored at set-up, empty
+    EXPECT_EQ(world.source->CallContentGetSet(value, true, L"Other"), E_FAIL);
+
+    // The page's key texts round-trip.
+    Variant encrypted, decrypted;
+    ASSERT_EQ(Call(L"EncryptString", {Variant(L"secret")}, &encrypted), S_OK);
+    ASSERT_EQ(encrypted.vt, VT_BSTR);
+    EXPECT_NE(encrypted.ToString(), L"secret");
+    std::vector<Variant> back{Variant()};
+    back[0].vt = VT_BSTR;
+    back[0].bstrVal = SysAllocStringLen(encrypted.bstrVal, SysStringLen(encrypted.bstrVal));
+    ASSERT_EQ(Call(L"DecryptString", back, &decrypted), S_OK);
+    EXPECT_EQ(decrypted.ToString(), L"secret");
+}
+
+TEST_F(PageSource, AnUnsizedPageTakesItsFirstUserItemsSize)
+{
+    ComPtr<CVideoItem> second;
+    CreateVideoItem(second);
+    world.scene->m_items.push_back(second);
+    second->BindOwnerFromSource(world.scene.Get());
+    second->AttachSource(world.source.Get());
+    const float rect[] = {0.0f, 0.0f, 0.5f, 0.25f};
+    std::copy(std::begin(rect), std::end(rect), world.item->m_position);
+    world.source->m_type = kSourceWebPage;
+    EXPECT_EQ(world.source->UpdateContentSize(), S_OK);
+    EXPECT_EQ(world.source->m_contentSize.cx, 960);
+    EXPECT_EQ(world.source->m_contentSize.cy, 270);
+    RunQueued();
+    const auto fired = ui.Scripts(L"videoitem:browsersizeforce");
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_GE(fired[0].Find(L"960,270;0,0"), 0);
+    second->AttachSource(nullptr);
+}
+
+} // namespace
