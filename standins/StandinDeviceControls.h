@@ -32,8 +32,8 @@
 // Journal lines: "CameraControl.Set(p, v, f)", "VideoProcAmp.Set(p, v, f)",
 // "Route(out, in)", "KsProperty(get|set|support, {set}, id, node[, value])",
 // "GetDeviceInfo(device)", "GetActualDelay(compressed)", "KsSet({set}, id, instance bytes,
-// data bytes: <32-bit words of the data>)", "EncoderSet(0x<code>, <size>: <words from +24>)" or for a text
-// "EncoderSet(0x<code>, <size>: \"<text>\")", "EncoderGet(0x<code>, <size>)",
+// data bytes: <the data's 32-bit words>)", "EncoderSet(0x<code>, <size>: <words from +24>)"
+// or for a text "EncoderSet(0x<code>, <size>: \"<text>\")", "EncoderGet(0x<code>, <size>)",
 // "GetSettings()", "SetSettings(<+520>, <+556>)", "HorizontalLocked()", "ConnectionMediaType()".
 #pragma once
 

@@ -215,6 +215,15 @@ TEST_F(SourceGraphs, TheCardsInputSizeIsComparedWithTheCaptureSize)
                   FormatString(L"KsSet({1BD55918-BAF5-4781-8D76-E0A0A5E1D2B8}, 0, 16, 16: 2 %d %d 333333)",
                                int(c.output.cx), int(c.output.cy)));
     }
+    // A frame time beyond 32 bits goes to the card as 0.
+    CheckedGraph capture;
+    const auto node = capture.Node(L"Live:VideoSource", L"IKsPropertySet");
+    CCorvixMavrenDlg dlg;
+    dlg.m_mixerSize = {1280, 720};
+    dlg.m_frameTime = 0x100000000;
+    CVideoPlaceGlobalCam record;
+    CheckCaptureInputResolution(&dlg, record, capture.Face<IKsPropertySet>(L"Live:VideoSource").Get(), 1280, 720);
+    EXPECT_EQ(Calls(node.Get(), {L"KsSet"}), L"KsSet({1BD55918-BAF5-4781-8D76-E0A0A5E1D2B8}, 0, 16, 16: 2 1280 720 0)");
 }
 
 TEST_F(SourceGraphs, TheRoutedInputsSignalValueIsWatched)
