@@ -30,7 +30,8 @@
 //                      and the device controls of StandinDeviceControls.h: "IAMCameraControl,
 //                      IAMVideoProcAmp,IAMCrossbar,IKsControl,IKsTopologyInfo,IAMStreamConfig,
 //                      ICaptureCardHandle,ICaptureCardInfo,ICaptureCardDelay"; a node's own
-//                      script keys for them are listed there)
+//                      script keys for them are listed there); "=<other>" answers the
+//                      other name's node. A node's "filtername" is its filter name.
 //   "duration"         graph: GetDuration's answer
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
 //   "clock"            render: the virtual clock time (100-ns units)

@@ -7,6 +7,7 @@
 
 #include <amvideo.h>
 #include <dvdmedia.h>
+#include <vfwmsgs.h>
 
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "interfaces/GraphNodes.h"
 #include "platform/HResult.h"
 #include "platform/MediaType.h"
+#include "standins/DeviceFakes.h"
 #include "standins/StandinRecord.h"
 
 namespace {
@@ -117,15 +119,25 @@ public:
         *input = found == m_owner.m_state.end() ? -1 : ParseLong(found->second);
         return found == m_owner.m_state.end() ? S_FALSE : S_OK;
     }
-    // Inputs are tuners numbered from 1 by index, outputs video decoders; each pin's
-    // related pin is the one of the same index.
+    // Unless "crossbar-in" / "crossbar-out" list the pins, inputs are tuners numbered
+    // from 1 by index, outputs are of type 0x1000, and each pin's related pin is the
+    // one of the same index.
     STDMETHODIMP get_CrossbarPinInfo(BOOL isInput, long index, long* related, long* type) override
     {
         long outputs = 0, inputs = 0;
         get_PinCounts(&outputs, &inputs);
         if (index < 0 || index >= (isInput ? inputs : outputs)) return E_INVALIDARG;
-        *related = index;
-        *type = isInput ? 1 + index : 0x1000;
+        const std::vector<CString> pins = Split(Script(isInput ? L"crossbar-in" : L"crossbar-out"), L',');
+        if (pins.empty()) {
+            *related = index;
+            *type = isInput ? 1 + index : 0x1000;
+            return S_OK;
+        }
+        if (size_t(index) >= pins.size()) return E_INVALIDARG;
+        CString kind, pair;
+        SplitAtChar(kind, pair, pins[size_t(index)], L'/');
+        *type = ParseLong(kind, 0);
+        *related = pair.IsEmpty() ? -1 : ParseLong(pair);
         return S_OK;
     }
 
@@ -141,6 +153,50 @@ private:
         long outputs = 0, inputs = 0;
         get_PinCounts(&outputs, &inputs);
         return output >= 0 && output < outputs && input >= 0 && input < inputs;
+    }
+};
+
+// The source's signal lock follows the crossbar of the same node: locked while one
+// of its routes carries an input that "locked" lists.
+class CVideoDecoder final : public CFace<IAMAnalogVideoDecoder> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP get_HorizontalLocked(LONG* locked) override
+    {
+        m_owner.Record().Journal(L"HorizontalLocked()");
+        if (!locked) return E_POINTER;
+        *locked = 0;
+        for (const CString& input : Split(Script(L"locked"), L','))
+            for (const auto& [key, routed] : m_owner.m_state)
+                *locked |= key.rfind(L"route:", 0) == 0 && routed == input;
+        return S_OK;
+    }
+    STDMETHODIMP get_AvailableTVFormats(LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_TVFormat(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP get_TVFormat(LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_VCRHorizontalLocking(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP get_VCRHorizontalLocking(LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_NumberOfLines(LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_OutputEnable(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP get_OutputEnable(LONG*) override { return E_NOTIMPL; }
+};
+
+// A capture pin: its connection media type is "connection" ("video" or "audio",
+// ",compressed" for temporal compression); not connected without one.
+class CCapturePin final : public CFace<FakePinBase> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override
+    {
+        m_owner.Record().Journal(L"ConnectionMediaType()");
+        if (!type) return E_POINTER;
+        CString major, compression;
+        SplitAtChar(major, compression, Script(L"connection"), L',');
+        if (major.IsEmpty()) return VFW_E_NOT_CONNECTED;
+        ZeroMemory(type, sizeof(*type));
+        type->majortype = major == L"audio" ? kMediaTypeAudio : kMediaTypeVideo;
+        type->bTemporalCompression = compression == L"compressed";
+        return S_OK;
     }
 };
 
@@ -304,10 +360,13 @@ public:
     STDMETHODIMP Set(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength) override
     {
         if (set == kEncoderSet && !Script(L"encoder").IsEmpty()) return EncoderSet(instance, instanceLength, data, dataLength);
-        CString name;
-        FormatGuid(name, set);
-        m_owner.Record().JournalFormat(L"KsSet(%s, %u, %u, %u)", name, unsigned(id), unsigned(instanceLength),
-                                       unsigned(dataLength));
+        CString line;
+        FormatGuid(line, set);
+        line.Format(L"KsSet(%s, %u, %u, %u:", CString(line).GetString(), unsigned(id), unsigned(instanceLength),
+                    unsigned(dataLength));
+        for (DWORD offset = 0; data && offset + 4 <= dataLength; offset += 4)
+            line.AppendFormat(L" %u", Word(static_cast<const BYTE*>(data), offset));
+        m_owner.Record().Journal(line + L")");
         return S_OK;
     }
     STDMETHODIMP Get(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength,
@@ -443,7 +502,7 @@ struct CStandinDeviceControls::Faces {
     explicit Faces(CStandinDeviceControls& owner)
         : camera(owner, L"camera", L"CameraControl"), procamp(owner, L"procamp", L"VideoProcAmp"), crossbar(owner),
           ks(owner), topology(owner), streamConfig(owner), cardHandle(owner), cardInfo(owner), cardDelay(owner),
-          propertySet(owner), elgato(owner), elgatoSettings(owner)
+          propertySet(owner), elgato(owner), elgatoSettings(owner), decoder(owner), pin(owner)
     {
     }
     CValueControl<IAMCameraControl> camera;
@@ -458,6 +517,8 @@ struct CStandinDeviceControls::Faces {
     CPropertySet propertySet;
     CElgatoDevice elgato;
     CElgatoSettings elgatoSettings;
+    CVideoDecoder decoder;
+    CCapturePin pin;
 };
 
 CStandinDeviceControls::CStandinDeviceControls(IUnknown* identity, CStandinRecord& record)
@@ -490,5 +551,7 @@ HRESULT CStandinDeviceControls::Query(REFIID iid, const CString& offers, void** 
     if (iid == __uuidof(IKsPropertySet)) return hand(L"IKsPropertySet", &f.propertySet);
     if (iid == __uuidof(IElgatoDevice)) return hand(L"IElgatoDevice", &f.elgato);
     if (iid == __uuidof(IElgatoDeviceSettings)) return hand(L"IElgatoDeviceSettings", &f.elgatoSettings);
+    if (iid == __uuidof(IAMAnalogVideoDecoder)) return hand(L"IAMAnalogVideoDecoder", &f.decoder);
+    if (iid == __uuidof(IPin)) return hand(L"IPin", &f.pin);
     return E_NOINTERFACE;
 }

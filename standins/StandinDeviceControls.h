@@ -8,6 +8,11 @@
 //                                 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)); Set keeps what it is given
 //   "camera-range:<p>", "procamp-range:<p>"   "min,max,delta,default,caps"
 //   "crossbar"                    "outputs,inputs" (no routes at first)
+//   "crossbar-out", "crossbar-in" the pins' physical types, comma-separated, each
+//                                 "type" or "type/related" (0x for hex; no related: -1)
+//   "locked"                      inputs that lock the analogue decoder while this
+//                                 node's crossbar routes one of them
+//   "connection"                  the pin's connection: "video" or "audio", ",compressed"
 //   "ksnodes"                     topology node kinds in order: "unit" (an extension
 //                                 unit) or "other", comma-separated
 //   "caps"                        capabilities, ';'-separated: "video:w,h,frametime,{subtype}",
@@ -22,13 +27,14 @@
 //                                 the last request (default 1)
 //   "enc:<code>[:<sub>:<+28>]"    encoder: what a read of that command answers from +24 on
 //                                 (space-separated words) until the program wrote it
-// Interfaces by name also "IKsPropertySet", "IElgatoDevice", "IElgatoDeviceSettings".
+// Interfaces by name also "IKsPropertySet", "IElgatoDevice", "IElgatoDeviceSettings",
+// "IAMAnalogVideoDecoder", "IPin".
 // Journal lines: "CameraControl.Set(p, v, f)", "VideoProcAmp.Set(p, v, f)",
 // "Route(out, in)", "KsProperty(get|set|support, {set}, id, node[, value])",
 // "GetDeviceInfo(device)", "GetActualDelay(compressed)", "KsSet({set}, id, instance bytes,
-// data bytes)", "EncoderSet(0x<code>, <size>: <words from +24>)" or for a text
-// "EncoderSet(0x<code>, <size>: \"<text>\")", "EncoderGet(0x<code>, <size>)",
-// "GetSettings()", "SetSettings(<+520>, <+556>)".
+// data bytes: <the data's 32-bit words>)", "EncoderSet(0x<code>, <size>: <words from +24>)"
+// or for a text "EncoderSet(0x<code>, <size>: \"<text>\")", "EncoderGet(0x<code>, <size>)",
+// "GetSettings()", "SetSettings(<+520>, <+556>)", "HorizontalLocked()", "ConnectionMediaType()".
 #pragma once
 
 #include <strmif.h>

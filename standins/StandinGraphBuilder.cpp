@@ -109,8 +109,17 @@ public:
         m_record->JournalFormat(L"SetFlags(0x%X)", unsigned(flags));
         return m_record->InjectedFailure(L"SetFlags");
     }
-    // IBaseFilter: the node is only an identity (the meter table keys on it).
+    // IBaseFilter: the node is an identity (the meter table keys on it) with a name.
     STDMETHODIMP EnumPins(IEnumPins**) override { return E_NOTIMPL; }
+    STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override
+    {
+        CString name;
+        if (!m_record->Scripted(L"filtername", name)) return E_NOTIMPL;
+        RETURN_HR_IF_NULL(E_POINTER, info);
+        ZeroMemory(info, sizeof(*info));
+        wcsncpy(info->achName, name, MAX_FILTER_NAME - 1);
+        return S_OK;
+    }
     // IReferenceClock: the node is only an identity (a graph's clock choice).
     STDMETHODIMP GetTime(REFERENCE_TIME*) override { return E_NOTIMPL; }
     STDMETHODIMP AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override { return E_NOTIMPL; }
@@ -263,6 +272,7 @@ private:
         CString key, interfaces;
         key.Format(L"node:%s", name);
         const bool scripted = m_record->Scripted(key, interfaces);
+        if (scripted && interfaces.Left(1) == L"=") return FindNode(interfaces.Mid(1), node);
         ScopedLock lock(m_lock);
         auto found = m_nodes.find(name.Str());
         if (found == m_nodes.end()) {

@@ -1,13 +1,17 @@
 // Graphs of media-file sources and the known-device checks.
 #include <strmif.h>
 
+#include <algorithm>
+
 #include "common/LogCapture.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "core/StringHelpers.h"
 #include "model/KnownCaptureDevices.h"
 #include "model/VideoPlaceGlobal.h"
+#include "model/VideoSourcePlace.h"
+#include "sources/GraphAccess.h"
 #include "sources/KnownDeviceChecks.h"
-#include "standins/DeviceFakes.h"
 #include "SourceWorld.h"
 
 namespace {
@@ -80,41 +84,6 @@ TEST_F(SourceGraphs, AFileWithoutStreamsFails)
     EXPECT_FALSE(world.source->m_sourceGraph);
 }
 
-// A card's property set and name, as the timer's checks read them.
-class FakeCard final : public IKsPropertySet, public FakeFilterBase {
-public:
-    FakeCard(const wchar_t* name, uint32_t width, uint32_t height) : m_name(name), m_width(width), m_height(height) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == __uuidof(IBaseFilter)) *object = static_cast<IBaseFilter*>(this);
-        else if (iid == __uuidof(IKsPropertySet) || iid == IID_IUnknown) *object = static_cast<IKsPropertySet*>(this);
-        else return E_NOINTERFACE;
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP Set(REFGUID, DWORD, void*, DWORD, void*, DWORD) override { return S_OK; }
-    STDMETHODIMP Get(REFGUID set, DWORD, void*, DWORD, void* data, DWORD, DWORD*) override
-    {
-        if (set != kCardOutputFormatSet) return E_FAIL;
-        uint32_t* words = static_cast<uint32_t*>(data);
-        words[1] = m_width, words[2] = m_height;
-        return S_OK;
-    }
-    STDMETHODIMP QuerySupported(REFGUID, DWORD, DWORD*) override { return E_NOTIMPL; }
-    STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override
-    {
-        wcscpy(info->achName, m_name);
-        info->pGraph = nullptr;
-        return S_OK;
-    }
-    STDMETHODIMP EnumPins(IEnumPins**) override { return E_NOTIMPL; }
-
-private:
-    const wchar_t* m_name;
-    uint32_t m_width, m_height;
-};
-
 TEST(KnownDevices, ClassicHdPvrAndMapFlags)
 {
     EXPECT_TRUE(IsNotClassicHdPvr(L"@device:pnp:\\\\?\\usb#vid_2040&pid_f810#x"));
@@ -128,28 +97,288 @@ TEST(KnownDevices, ClassicHdPvrAndMapFlags)
         map, L"@DEVICE:SW:{860BB310-5D01-11D0-BD3B-00A0C911CE86}\\{3403512D-FE5D-4D68-B053-E86D662E4D58}", kDeviceOwnProcess));
 }
 
-TEST(KnownDevices, TheC985ReportsItsSmallerOutputSize)
+// A stand-in capture graph whose nodes a test lists ("node:<name>" = interfaces)
+// and scripts; null script values are left out.
+struct CheckedGraph {
+    CheckedGraph() { graph.CreateInstance(CLSID_GraphBuilderEngine); }
+    ComPtr<IStandinControl> Node(const wchar_t* name, const wchar_t* interfaces,
+                                 std::initializer_list<std::pair<CString, const wchar_t*>> script = {})
+    {
+        ScriptStandin(ControlOf(graph.Get()), CString(L"node:") + name, interfaces);
+        ComPtr<IUnknown> node;
+        graph->GetNode(BStr(name), node.Put());
+        const ComPtr<IStandinControl> control = ControlOf(node.Get());
+        for (const auto& [key, value] : script)
+            if (value) ScriptStandin(control.Get(), key, value);
+        return control;
+    }
+    template <class T> ComPtr<T> Face(const wchar_t* name) { return QueryGraphNode<T>(graph.Get(), name); }
+    ComPtr<IGraphBuilderEngine> graph;
+};
+
+// The journal lines of a node that start with one of the prefixes, joined with '|'.
+CString Calls(IStandinControl* node, std::initializer_list<const wchar_t*> prefixes)
+{
+    CString joined;
+    for (const CString& line : JournalOf(node))
+        for (const wchar_t* prefix : prefixes)
+            if (line.Find(prefix) == 0) joined += (joined.IsEmpty() ? L"" : L"|") + line;
+    return joined;
+}
+
+CString KsGetKey(const GUID& set, int id)
+{
+    CString name;
+    FormatGuid(name, set);
+    return FormatString(L"ksget:%s:%d", name.GetString(), id);
+}
+
+TEST_F(SourceGraphs, StreamCorrectionIsCleanOnlyForPlainUncompressedVideo)
 {
     struct Case {
-        SIZE output;
-        const wchar_t* name;
-        HRESULT result;
-        int32_t width;  // stored in the record when it changed
+        const wchar_t* what;
+        bool audioNode;
+        const wchar_t* hwdump;       // "source\hwdump", null: unreadable
+        const wchar_t* interleaved;  // "source\interleaved", null: unreadable
+        const wchar_t* connection;   // the capture pin's
+        unsigned flags;
     } cases[] = {
-        {{1920, 1080}, L"AVerMedia C985 Live", 1, 0},
-        {{1280, 720}, L"AVerMedia C985 Live", 1, 0},  // compared as 1280x720: unchanged
-        {{1280, 720}, L"Other card", 0, 1920},
+        {L"clean", false, nullptr, L"0", L"video", 0x200000},
+        {L"empty dump", false, L"", L"0", L"video", 0x200000},
+        {L"audio source", true, nullptr, L"0", L"video", 0x400000},
+        {L"hardware dump", false, L"C:\\dump.ts", L"0", L"video", 0x400000},
+        {L"no interleaving", false, nullptr, nullptr, L"video", 0x400000},
+        {L"empty interleaving", false, nullptr, L"", L"video", 0x400000},
+        {L"interleaved", false, nullptr, L"1", L"video", 0x400000},
+        {L"compressed", false, nullptr, L"0", L"video,compressed", 0x400000},
+        {L"audio pin", false, nullptr, L"0", L"audio", 0x400000},
+        {L"pin not connected", false, nullptr, L"0", nullptr, 0x400000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.what);
+        CheckedGraph capture;
+        const auto graph = ControlOf(capture.graph.Get());
+        if (c.hwdump) ScriptStandin(graph.Get(), L"answer:source\\hwdump", c.hwdump);
+        if (c.interleaved) ScriptStandin(graph.Get(), L"answer:source\\interleaved", c.interleaved);
+        if (c.audioNode) capture.Node(L"Live:AudioSource", L"IBaseFilter");
+        capture.Node(L"Live:VideoCapturePin", L"IPin", {{L"connection", c.connection}});
+        const auto effect = capture.Node(L"Effect:KRStreamCorr0", L"IEffectControl");
+        EXPECT_EQ(SetStreamCorrectionMode(capture.graph.Get()), S_OK);
+        EXPECT_EQ(Calls(effect.Get(), {L"SetFlags"}), FormatString(L"SetFlags(0x%X)", c.flags));
+    }
+    CheckedGraph bare;  // no effect, no pin
+    EXPECT_EQ(SetStreamCorrectionMode(bare.graph.Get()), S_OK);
+}
+
+TEST_F(SourceGraphs, TheCardsInputSizeIsComparedWithTheCaptureSize)
+{
+    struct Case {
+        const wchar_t* what;
+        SIZE output;               // the studio's output size
+        SIZE current;              // the capture size
+        const wchar_t* name;       // the capture filter's
+        const wchar_t* outputSet;  // read-back words of the output format set, null: fails
+        const wchar_t* inputSet;   // words of the input format set, null: fails
+        HRESULT result;
+        SIZE stored;  // the record's size afterwards
+    } cases[] = {
+        {L"C985 at full output", {1920, 1080}, {1920, 1080}, L"AVerMedia C985 Live", L"2 1920 1080", nullptr, 1, {}},
+        {L"C985 at 720 lines", {1280, 720}, {1280, 720}, L"AVerMedia C985 Live", L"2 1920 1080", nullptr, 1, {}},
+        {L"C985 at a narrow output", {1280, 1080}, {1280, 720}, L"AVerMedia C985 Live", L"2 1920 1080", nullptr, 1, {}},
+        {L"other card", {1280, 720}, {1280, 720}, L"Other card", L"2 1920 1080", nullptr, 0, {1920, 1080}},
+        {L"no name", {1280, 720}, {1280, 720}, nullptr, L"2 1920 1080", nullptr, 0, {1920, 1080}},
+        {L"no size", {1920, 1080}, {1920, 1080}, nullptr, L"2 0 1080", nullptr, E_FAIL, {}},
+        // Cards without the output format set report 16-bit sizes in the input set.
+        {L"input set changed", {1920, 1080}, {1920, 1080}, nullptr, nullptr, L"2 47187200", 0, {1280, 720}},
+        {L"input set same", {1920, 1080}, {1280, 720}, nullptr, nullptr, L"2 47187200", 1, {}},
+        {L"input set invalid", {1920, 1080}, {1280, 720}, nullptr, nullptr, L"1 47187200", E_FAIL, {}},
+        {L"input set without width", {1920, 1080}, {1280, 720}, nullptr, nullptr, L"2 47185920", E_FAIL, {}},
+        {L"neither set", {1920, 1080}, {1280, 720}, nullptr, nullptr, nullptr, HRESULT_FROM_WIN32(ERROR_NOT_FOUND), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckedGraph capture;
+        const auto node = capture.Node(L"Live:VideoSource", L"IKsPropertySet,IBaseFilter",
+                                       {{L"filtername", c.name},
+                                        {KsGetKey(kCardOutputFormatSet, 0), c.outputSet},
+                                        {KsGetKey(kCardInputFormatSet, 20), c.inputSet}});
         CCorvixMavrenDlg dlg;
         dlg.m_mixerSize = c.output;
-        FakeCard card(c.name, 1920, 1080);
+        dlg.m_frameTime = 333333;
         CVideoPlaceGlobalCam record;
-        const SIZE current = c.output;
-        EXPECT_EQ(CheckCaptureInputResolution(&dlg, record, &card, current.cx, current.cy), c.result);
-        EXPECT_EQ(record.m_width, c.width);
+        EXPECT_EQ(CheckCaptureInputResolution(&dlg, record, capture.Face<IKsPropertySet>(L"Live:VideoSource").Get(),
+                                              c.current.cx, c.current.cy),
+                  c.result);
+        EXPECT_EQ(record.m_width, c.stored.cx);
+        EXPECT_EQ(record.m_height, c.stored.cy);
+        EXPECT_EQ(Calls(node.Get(), {L"KsSet"}),
+                  FormatString(L"KsSet({1BD55918-BAF5-4781-8D76-E0A0A5E1D2B8}, 0, 16, 16: 2 %d %d 333333)",
+                               int(c.output.cx), int(c.output.cy)));
     }
+    // A frame time beyond 32 bits goes to the card as 0.
+    CheckedGraph capture;
+    const auto node = capture.Node(L"Live:VideoSource", L"IKsPropertySet");
+    CCorvixMavrenDlg dlg;
+    dlg.m_mixerSize = {1280, 720};
+    dlg.m_frameTime = 0x100000000;
+    CVideoPlaceGlobalCam record;
+    CheckCaptureInputResolution(&dlg, record, capture.Face<IKsPropertySet>(L"Live:VideoSource").Get(), 1280, 720);
+    EXPECT_EQ(Calls(node.Get(), {L"KsSet"}), L"KsSet({1BD55918-BAF5-4781-8D76-E0A0A5E1D2B8}, 0, 16, 16: 2 1280 720 0)");
+}
+
+TEST_F(SourceGraphs, TheRoutedInputsSignalValueIsWatched)
+{
+    struct Case {
+        const wchar_t* what;
+        const wchar_t* outputs;  // crossbar pin types
+        const wchar_t* inputs;
+        long routeOutput, routeInput;
+        int32_t stored;                         // the record's value before
+        const wchar_t *component, *digital;  // signal values of ids 1 and 2
+        HRESULT result;
+        int32_t after;
+    } cases[] = {
+        {L"first check", L"12", L"5,6", 0, 0, -1, L"7", L"3", 1, 7},
+        {L"first check reads 0", L"12", L"5,6", 0, 0, -1, L"0", L"3", 1, 0},
+        {L"unchanged", L"12", L"5,6", 0, 0, 7, L"7", L"3", 1, 7},
+        {L"changed", L"12", L"5,6", 0, 0, 7, L"9", L"3", 0, 9},
+        {L"no signal keeps the value", L"12", L"5,6", 0, 0, 7, L"0", L"3", 1, 7},
+        {L"serial digital reads id 2", L"12", L"5,6", 0, 1, 7, L"7", L"3", 0, 3},
+        {L"decoder output after an audio one", L"0x1009,12", L"5", 1, 0, 7, L"9", nullptr, 0, 9},
+        {L"composite input", L"12", L"2", 0, 0, 7, L"9", nullptr, E_FAIL, 7},
+        {L"no decoder output", L"13", L"5", 0, 0, 7, L"9", nullptr, E_FAIL, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckedGraph capture;
+        capture.Node(L"Live:VideoCrossbar1", L"IAMCrossbar", {{L"crossbar", L"2,2"}, {L"crossbar-out", c.outputs},
+                                                             {L"crossbar-in", c.inputs}});
+        capture.Node(L"Live:VideoSource", L"IKsPropertySet",
+                     {{KsGetKey(kCardSignalSet, 1), c.component}, {KsGetKey(kCardSignalSet, 2), c.digital}});
+        const auto crossbar = capture.Face<IAMCrossbar>(L"Live:VideoCrossbar1");
+        crossbar->Route(c.routeOutput, c.routeInput);
+        CVideoPlaceGlobalCam record;
+        record.m_runtimeState = c.stored;
+        EXPECT_EQ(CheckRoutedInputSignal(nullptr, record, crossbar.Get(),
+                                         capture.Face<IKsPropertySet>(L"Live:VideoSource").Get()),
+                  c.result);
+        EXPECT_EQ(record.m_runtimeState, c.after);
+    }
+}
+
+TEST_F(SourceGraphs, TheLiveGamerHdRoutesSpdifToItsAudioDecoder)
+{
+    const wchar_t kGamer[] = L"@device:pnp:\\\\?\\pci#ven_1af2&dev_a001&subsys_00000000#4&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+    const wchar_t kOther[] = L"@device:pnp:\\\\?\\pci#ven_1af2&dev_a002&subsys_00000000#4&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+    struct Case {
+        const wchar_t* what;
+        const wchar_t* moniker;
+        const wchar_t* outputs;  // crossbar pin types
+        const wchar_t* inputs;
+        long routed;  // input routed to output 1 beforehand, or -1
+        HRESULT result;
+        const wchar_t* routes;  // what the check routed
+    } cases[] = {
+        {L"S/PDIF routed", kGamer, L"12,0x1009,0x1009", L"5,0x1001,0x1004,0x1004", -1, S_OK, L"Route(1, 2)"},
+        {L"already routed", kGamer, L"12,0x1009", L"5,0x1001,0x1004", 1, 1, L""},
+        {L"no S/PDIF input", kGamer, L"12,0x1009", L"5,0x1001", -1, E_NOINTERFACE, L""},
+        {L"no audio decoder", kGamer, L"12,0x1000", L"5,0x1004", -1, E_NOINTERFACE, L""},
+        {L"other device", kOther, L"12,0x1009", L"5,0x1004", -1, E_FAIL, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckedGraph capture;
+        const auto node = capture.Node(L"Live:VideoCrossbar1", L"IAMCrossbar",
+                                       {{L"crossbar", L"2,4"}, {L"crossbar-out", c.outputs}, {L"crossbar-in", c.inputs}});
+        const auto crossbar = capture.Face<IAMCrossbar>(L"Live:VideoCrossbar1");
+        if (c.routed >= 0) crossbar->Route(1, c.routed);
+        node->ClearJournal();
+        EXPECT_EQ(RouteLiveGamerHdSpdifAudio(nullptr, c.moniker, crossbar.Get()), c.result);
+        EXPECT_EQ(Calls(node.Get(), {L"Route"}), c.routes);
+    }
+}
+
+TEST_F(SourceGraphs, TheElgatoSettingIsWrittenForTheFiltersOwnDevice)
+{
+    struct Case {
+        const wchar_t* what;
+        const wchar_t* interfaces;  // of the source node
+        const wchar_t* item;
+        int32_t value;  // the record's setting before
+        HRESULT result;
+        const wchar_t* calls;
+        int32_t after;
+    } cases[] = {
+        {L"not an Elgato", L"IBaseFilter", L"CLSID:{39F50F4C-99E1-464A-B6F9-D605B4FB5918}", 0, 1, L"", 0},
+        {L"default setting", L"IElgatoDevice,IElgatoDeviceSettings", L"CLSID:{39F50F4C-99E1-464A-B6F9-D605B4FB5918}", 0,
+         S_OK, L"GetSettings()|SetSettings(16, 1)", 16},
+        {L"empty device part", L"IElgatoDevice,IElgatoDeviceSettings", L"CLSID:{39F50F4C-99E1-464A-B6F9-D605B4FB5918}:", 8,
+         S_OK, L"GetSettings()|SetSettings(8, 1)", 8},
+        // The record belongs to the device the filter chose: a named device keeps its own.
+        {L"named device", L"IElgatoDevice,IElgatoDeviceSettings", L"CLSID:{39F50F4C-99E1-464A-B6F9-D605B4FB5918}:HD60", 0,
+         1, L"", 16},
+        {L"no settings interface", L"IElgatoDevice", L"CLSID:{39F50F4C-99E1-464A-B6F9-D605B4FB5918}", 0, E_NOINTERFACE, L"",
+         16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckedGraph capture;
+        const auto node = capture.Node(L"Live:VideoSource", c.interfaces);
+        CVideoSourcePlace settings;
+        settings.m_item = c.item;
+        CVideoPlaceGlobalCam record;
+        record.m_runtimeValue = c.value;
+        ComPtr<IUnknown> filter;
+        GetGraphNode(capture.graph.Get(), L"Live:VideoSource", filter);
+        EXPECT_EQ(ApplyElgatoDeviceSetting(nullptr, filter.Get(), settings, 0, record), c.result);
+        EXPECT_EQ(Calls(node.Get(), {L"GetSettings", L"SetSettings"}), c.calls);
+        EXPECT_EQ(record.m_runtimeValue, c.after);
+    }
+}
+
+TEST_F(SourceGraphs, TheSignalSearchKeepsTheFirstLockedInputOrRestoresTheRoutes)
+{
+    struct Case {
+        const wchar_t* what;
+        const wchar_t* name;    // the source filter's
+        const wchar_t* locked;  // inputs that lock
+        HRESULT result;
+        long video, audio;  // routes of outputs 0 and 1 afterwards
+        int reads;          // lock reads
+    } cases[] = {
+        {L"locked already", L"Card", L"0", 0, 0, 3, 1},
+        {L"third input locks", L"Card", L"2", 0, 2, 3, 6},
+        {L"nothing locks", L"Card", L"", 1, 0, 3, 7},
+        {L"C875 is left alone", L"AVerMedia C875 Live", L"", 1, 0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckedGraph capture;
+        // Video inputs 0-2 share the audio input 3; the video decoder output shares
+        // the audio decoder output.
+        const auto node = capture.Node(L"Live:VideoSource", L"IAMAnalogVideoDecoder,IAMCrossbar,IBaseFilter",
+                                       {{L"filtername", c.name},
+                                        {L"locked", c.locked},
+                                        {L"crossbar", L"2,5"},
+                                        {L"crossbar-out", L"12/1,0x1009/0"},
+                                        {L"crossbar-in", L"1/3,2/3,3/3,0x1001/0,0x1004"}});
+        ScriptStandin(ControlOf(capture.graph.Get()), L"node:Live:VideoCrossbar1", L"=Live:VideoSource");
+        const auto crossbar = capture.Face<IAMCrossbar>(L"Live:VideoCrossbar1");
+        crossbar->Route(0, 0);
+        crossbar->Route(1, 3);
+        EXPECT_EQ(SearchCrossbarForSignal(capture.graph.Get()), c.result);
+        long video = -1, audio = -1;
+        crossbar->get_IsRoutedTo(0, &video);
+        crossbar->get_IsRoutedTo(1, &audio);
+        EXPECT_EQ(video, c.video);
+        EXPECT_EQ(audio, c.audio);
+        EXPECT_EQ(std::ranges::count(JournalOf(node.Get()), CString(L"HorizontalLocked()")), c.reads);
+    }
+    EXPECT_EQ(SearchCrossbarForSignal(nullptr), E_POINTER);
+    CheckedGraph noDecoder;
+    noDecoder.Node(L"Live:VideoSource", L"IBaseFilter");
+    noDecoder.Node(L"Live:VideoCrossbar1", L"IAMCrossbar", {{L"crossbar", L"1,1"}});
+    EXPECT_EQ(SearchCrossbarForSignal(noDecoder.graph.Get()), 1);
 }
 
 } // namespace
