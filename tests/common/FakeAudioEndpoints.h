@@ -19,33 +19,33 @@
 struct FakeEndpoint {
     static constexpr int kNoDataFlow = -1;
 
-    CString id;
+    CString id{};
     int flow = eCapture;                // GetDataFlow's answer; kNoDataFlow: no IMMEndpoint
     DWORD state = DEVICE_STATE_ACTIVE;
-    CString name;                       // friendly name; the texts below: empty gives no value
-    CString guid;                       // the DirectSound GUID
+    CString name{};                     // friendly name; the texts below: empty gives no value
+    CString guid{};                     // the DirectSound GUID
     int formFactor = -1;                // -1: the property has no value
-    CString hardwareId;                 // behind the topology's connector; empty: no topology
+    CString hardwareId{};               // behind the topology's connector; empty: no topology
     bool storeOpens = true;
-    CString adapter;                    // interface friendly name
-    CString adapterDev;                 // device description
-    CString jackSubType;
+    CString adapter{};                  // interface friendly name
+    CString adapterDev{};               // device description
+    CString jackSubType{};
 };
 
 struct FakeMixerLine {
     DWORD destination = 0;
-    CString name;
-    CString shortName;
+    CString name{};
+    CString shortName{};
     DWORD componentType = 0;
 };
 
 struct FakeWaveDevice {
-    CString instanceId;                 // function instance id; empty: the queries fail
-    CString name;                       // szPname
+    CString instanceId{};               // function instance id; empty: the queries fail
+    CString name{};                     // szPname
     DWORD formats = 0;                  // WAVE_FORMAT_... flags
     bool opens = true;                  // waveInOpen succeeds
     DWORD destinations = 1;             // of its mixer
-    std::vector<FakeMixerLine> lines;   // source lines in order, per destination
+    std::vector<FakeMixerLine> lines{};   // source lines in order, per destination
 };
 
 class FakeAudioEndpoints {

@@ -107,7 +107,7 @@ TEST_F(AudioEndpointsTest, LegacyLinesOfTheWantedTypeFromEveryDeviceThatOpens)
 
     CLegacyAudioDeviceList list;
     list.componentType = kMicrophone;
-    list.devices.push_back({L"stale"});
+    list.devices.push_back({L"stale", {}, {}, 0});
     EnumLegacyWaveDevices(list);
     ASSERT_EQ(list.devices.size(), 3u);
     const std::pair<const wchar_t*, const wchar_t*> lines[] = {{L"Card", L"Microphone"}, {L"Card", L"Rear Mic"}, {L"Low", L"Mic 2"}};
