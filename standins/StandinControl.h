@@ -24,6 +24,7 @@
 //                      object's "fx", "fy", "fu", "fv" answer 0, 0, 1, 1 unless
 //                      set or scripted (the whole texture in use)
 //   "streams"          graph: source stream count     "pin:<n>" subtype GUID of stream n
+//   "audiostreams"     graph: audio stream count      "builddelay" graph: ms Build waits
 //   "node:<name>"      graph: GetNode answers a node offering the listed interfaces
 //                      ("IGraphNodeParameters,INoiseSuppressionSettings,IEffectControl,IBaseFilter,IReferenceClock",
 //                      and the device controls of StandinDeviceControls.h: "IAMCameraControl,

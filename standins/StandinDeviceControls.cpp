@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/StringHelpers.h"
+#include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphNodes.h"
 #include "platform/HResult.h"
 #include "platform/MediaType.h"
@@ -295,12 +296,154 @@ public:
     }
 };
 
+// A property set: the HD PVR encoder's commands (when the node scripts "encoder")
+// and other vendor sets, whose writes are journalled and whose reads are scripted.
+class CPropertySet final : public CFace<IKsPropertySet> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP Set(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength) override
+    {
+        if (set == kEncoderSet && !Script(L"encoder").IsEmpty()) return EncoderSet(instance, instanceLength, data, dataLength);
+        CString name;
+        FormatGuid(name, set);
+        m_owner.Record().JournalFormat(L"KsSet(%s, %u, %u, %u)", name, unsigned(id), unsigned(instanceLength),
+                                       unsigned(dataLength));
+        return S_OK;
+    }
+    STDMETHODIMP Get(REFGUID set, DWORD id, void* instance, DWORD instanceLength, void* data, DWORD dataLength,
+                     DWORD* returned) override
+    {
+        if (set == kEncoderSet && !Script(L"encoder").IsEmpty())
+            return EncoderGet(instance, instanceLength, static_cast<BYTE*>(data), dataLength);
+        CString name, key;
+        FormatGuid(name, set);
+        key.Format(L"ksget:%s:%u", name, unsigned(id));
+        const CString words = Script(key);
+        if (words.IsEmpty() || !data) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+        ZeroMemory(data, dataLength);
+        PutWords(static_cast<BYTE*>(data), dataLength, 0, words);
+        if (returned) *returned = dataLength;
+        return S_OK;
+    }
+    STDMETHODIMP QuerySupported(REFGUID, DWORD, DWORD*) override { return E_NOTIMPL; }
+
+private:
+    static constexpr GUID kEncoderSet = corvix_uuid::Parse("99100000-A330-11E1-A380-991068640000");
+    static constexpr uint32_t kConfigMode = 0x38384001, kTable = 0x38382008;
+
+    static uint32_t Word(const BYTE* block, ULONG offset)
+    {
+        uint32_t value = 0;
+        memcpy(&value, block + offset, 4);
+        return value;
+    }
+    // Space-separated words from 'offset' on.
+    static void PutWords(BYTE* block, ULONG size, ULONG offset, const CString& words)
+    {
+        for (const CString& word : Split(words, L' ')) {
+            if (offset + 4 > size) break;
+            const uint32_t value = uint32_t(ParseInt64(word));
+            memcpy(block + offset, &value, 4);
+            offset += 4;
+        }
+    }
+    // Reads and writes of one command meet under its code (and, for the table,
+    // its sub-index and the word at +28).
+    static CString StateKey(uint32_t code, const BYTE* block)
+    {
+        CString key;
+        if (code == kTable) key.Format(L"enc:0x%08X:%u:%u", code, Word(block, 24), Word(block, 28));
+        else key.Format(L"enc:0x%08X", code);
+        return key;
+    }
+    HRESULT EncoderSet(void* instance, DWORD instanceLength, void* data, DWORD dataLength)
+    {
+        if (!instance || instanceLength < 8 || !data || dataLength < 25) return E_INVALIDARG;
+        const BYTE* block = static_cast<const BYTE*>(data);
+        const uint32_t code = Word(static_cast<const BYTE*>(instance), 0);
+        CString line;
+        if (code == 0x38381001 || code == 0x38381002) {
+            line.Format(L"EncoderSet(0x%08X, %u: \"%s\"%s)", code, unsigned(dataLength),
+                        FromUtf8(reinterpret_cast<const char*>(block + 24)), block[dataLength - 1] ? L" unterminated" : L"");
+        } else {
+            line.Format(L"EncoderSet(0x%08X, %u:", code, unsigned(dataLength));
+            for (ULONG offset = 24; offset + 4 <= dataLength && offset <= 56; offset += 4)
+                line.AppendFormat(L" %u", Word(block, offset));
+            line += L")";
+        }
+        m_owner.Record().Journal(line);
+        if (code == kConfigMode && Word(block, 24) == 1 && Script(L"encoder") == L"refuse") return E_FAIL;
+        if (code == kConfigMode) {
+            m_owner.m_state[L"enc:target"].Format(L"%u", Word(block, 24));
+            m_owner.m_state[L"enc:reads"] = L"0";
+        }
+        CString words;
+        for (ULONG offset = 24; offset + 4 <= dataLength && offset <= 56; offset += 4) words.AppendFormat(L"%u ", Word(block, offset));
+        m_owner.m_state[StateKey(code, block).Str()] = words;
+        return S_OK;
+    }
+    HRESULT EncoderGet(void* instance, DWORD instanceLength, BYTE* block, DWORD dataLength)
+    {
+        if (!instance || instanceLength < 8 || !block || dataLength < 28) return E_INVALIDARG;
+        const uint32_t code = Word(static_cast<const BYTE*>(instance), 0);
+        m_owner.Record().JournalFormat(L"EncoderGet(0x%08X, %u)", code, unsigned(dataLength));
+        if (code == kConfigMode) {
+            // The mode follows the last request once "modeafter" reads (default 1) asked.
+            const long reads = ParseLong(m_owner.m_state[L"enc:reads"]) + 1;
+            m_owner.m_state[L"enc:reads"].Format(L"%d", int(reads));
+            const long after = Script(L"modeafter").IsEmpty() ? 1 : ParseLong(Script(L"modeafter"));
+            const uint32_t target = uint32_t(ParseLong(m_owner.m_state[L"enc:target"]));
+            const uint32_t mode = reads >= after ? target : !target;
+            memset(block + 12, 0, 4);
+            memcpy(block + 24, &mode, 4);
+            return S_OK;
+        }
+        const CString key = StateKey(code, block);
+        const auto stored = m_owner.m_state.find(key.Str());
+        PutWords(block, dataLength, 24, stored != m_owner.m_state.end() ? stored->second : Script(key));
+        return S_OK;
+    }
+};
+
+// The Elgato capture filter's device and settings interfaces: the settings record
+// is kept, and every write journalled with its two fields.
+class CElgatoDevice final : public CFace<IElgatoDevice> {
+public:
+    using CFace::CFace;
+};
+
+class CElgatoSettings final : public CFace<IElgatoDeviceSettings> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP GetSettings(BYTE* record) override
+    {
+        m_owner.Record().Journal(L"GetSettings()");
+        if (!record) return E_POINTER;
+        memcpy(record, m_record, sizeof(m_record));
+        return S_OK;
+    }
+    STDMETHODIMP SetSettings(const BYTE* record) override
+    {
+        if (!record) return E_POINTER;
+        memcpy(m_record, record, sizeof(m_record));
+        uint32_t value = 0, flag = 0;
+        memcpy(&value, record + 520, 4);
+        memcpy(&flag, record + 556, 4);
+        m_owner.Record().JournalFormat(L"SetSettings(%u, %u)", value, flag);
+        return S_OK;
+    }
+
+private:
+    BYTE m_record[kElgatoSettingsRecordSize]{};
+};
+
 } // namespace
 
 struct CStandinDeviceControls::Faces {
     explicit Faces(CStandinDeviceControls& owner)
         : camera(owner, L"camera", L"CameraControl"), procamp(owner, L"procamp", L"VideoProcAmp"), crossbar(owner),
-          ks(owner), topology(owner), streamConfig(owner), cardHandle(owner), cardInfo(owner), cardDelay(owner)
+          ks(owner), topology(owner), streamConfig(owner), cardHandle(owner), cardInfo(owner), cardDelay(owner),
+          propertySet(owner), elgato(owner), elgatoSettings(owner)
     {
     }
     CValueControl<IAMCameraControl> camera;
@@ -312,6 +455,9 @@ struct CStandinDeviceControls::Faces {
     CCardHandle cardHandle;
     CCardInfo cardInfo;
     CCardDelay cardDelay;
+    CPropertySet propertySet;
+    CElgatoDevice elgato;
+    CElgatoSettings elgatoSettings;
 };
 
 CStandinDeviceControls::CStandinDeviceControls(IUnknown* identity, CStandinRecord& record)
@@ -341,5 +487,8 @@ HRESULT CStandinDeviceControls::Query(REFIID iid, const CString& offers, void** 
     if (iid == __uuidof(ICaptureCardHandle)) return hand(L"ICaptureCardHandle", &f.cardHandle);
     if (iid == __uuidof(ICaptureCardInfo)) return hand(L"ICaptureCardInfo", &f.cardInfo);
     if (iid == __uuidof(ICaptureCardDelay)) return hand(L"ICaptureCardDelay", &f.cardDelay);
+    if (iid == __uuidof(IKsPropertySet)) return hand(L"IKsPropertySet", &f.propertySet);
+    if (iid == __uuidof(IElgatoDevice)) return hand(L"IElgatoDevice", &f.elgato);
+    if (iid == __uuidof(IElgatoDeviceSettings)) return hand(L"IElgatoDeviceSettings", &f.elgatoSettings);
     return E_NOINTERFACE;
 }

@@ -15,9 +15,20 @@
 //   "devinfo"                     "name|type|bus|vid|pid|subvid|subpid|raw|compressed"
 //   "device"                      the device number in the card's handle block
 //   "delay"                       the actual delay the card reports
+//   "ksget:{set}:<id>"            IKsPropertySet::Get's answer: space-separated 32-bit words
+//   "encoder"                     the node speaks the HD PVR encoder's commands ("1"), or
+//                                 also refuses configuration mode ("refuse")
+//   "modeafter"                   encoder: reads of the configuration mode until it follows
+//                                 the last request (default 1)
+//   "enc:<code>[:<sub>:<+28>]"    encoder: what a read of that command answers from +24 on
+//                                 (space-separated words) until the program wrote it
+// Interfaces by name also "IKsPropertySet", "IElgatoDevice", "IElgatoDeviceSettings".
 // Journal lines: "CameraControl.Set(p, v, f)", "VideoProcAmp.Set(p, v, f)",
 // "Route(out, in)", "KsProperty(get|set|support, {set}, id, node[, value])",
-// "GetDeviceInfo(device)", "GetActualDelay(compressed)".
+// "GetDeviceInfo(device)", "GetActualDelay(compressed)", "KsSet({set}, id, instance bytes,
+// data bytes)", "EncoderSet(0x<code>, <size>: <words from +24>)" or for a text
+// "EncoderSet(0x<code>, <size>: \"<text>\")", "EncoderGet(0x<code>, <size>)",
+// "GetSettings()", "SetSettings(<+520>, <+556>)".
 #pragma once
 
 #include <strmif.h>

@@ -172,17 +172,16 @@ public:
         return m_parameters.Set(L"SetParameter", path, L"%s", standin::Text(value));
     }
     STDMETHODIMP Configure(BSTR document) override { return TakeDocument(L"Configure", document); }
-    STDMETHODIMP Build(BSTR document) override { return TakeDocument(L"Build", document); }
-    STDMETHODIMP Rebuild(BSTR document) override { return TakeDocument(L"Rebuild", document); }
-    STDMETHODIMP GetSourceStreamCount(LONG* count) override
+    // "builddelay" (ms) holds Build back before it answers.
+    STDMETHODIMP Build(BSTR document) override
     {
-        m_record->Journal(L"GetSourceStreamCount()");
-        RETURN_HR_IF_NULL(E_POINTER, count);
-        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetSourceStreamCount"));
-        CString text;
-        *count = m_record->Scripted(L"streams", text) ? LONG(wcstol(text, nullptr, 10)) : 0;
-        return S_OK;
+        CString delay;
+        if (m_record->Scripted(L"builddelay", delay)) Sleep(DWORD(wcstoul(delay, nullptr, 10)));
+        return TakeDocument(L"Build", document);
     }
+    STDMETHODIMP Rebuild(BSTR document) override { return TakeDocument(L"Rebuild", document); }
+    STDMETHODIMP GetSourceStreamCount(LONG* count) override { return Count(L"GetSourceStreamCount", L"streams", count); }
+    STDMETHODIMP GetAudioStreamCount(LONG* count) override { return Count(L"GetAudioStreamCount", L"audiostreams", count); }
     STDMETHODIMP GetSourceStreamPin(LONG index, IPin** pin) override
     {
         m_record->JournalFormat(L"GetSourceStreamPin(%d)", int(index));
@@ -230,6 +229,16 @@ public:
     }
 
 private:
+    HRESULT Count(const wchar_t* operation, const wchar_t* key, LONG* count)
+    {
+        m_record->JournalFormat(L"%s()", operation);
+        RETURN_HR_IF_NULL(E_POINTER, count);
+        RETURN_IF_FAILED(m_record->InjectedFailure(operation));
+        CString text;
+        *count = m_record->Scripted(key, text) ? LONG(wcstol(text, nullptr, 10)) : 0;
+        return S_OK;
+    }
+
     HRESULT TakeDocument(const wchar_t* operation, BSTR document)
     {
         return ComBoundary([&] {

@@ -4,7 +4,8 @@
 //
 // Choices where the numbering leaves the form open:
 // - GetSourceStreamCount gives the count through an out parameter; entry 28
-//   between it and GetSourceStreamPin is reserved.
+//   between it and GetSourceStreamPin is GetAudioStreamCount, of the same form
+//   (the numbered table leaves it out; the file graphs need it).
 // - GetHandleParameter hands out a handle the engine keeps owning.
 // - GetNode gives the node's IUnknown; callers query the node for what they need.
 // - PropertyCall(node name, owner window, flags) asks a nested graph to show the
@@ -49,7 +50,7 @@ struct IGraphBuilderEngine : public IUnknown {
     // A null document rebuilds from the current one.
     virtual HRESULT STDMETHODCALLTYPE Rebuild(BSTR document) = 0;                               // 26
     virtual HRESULT STDMETHODCALLTYPE GetSourceStreamCount(LONG* count) = 0;                    // 27
-    CORVIX_RESERVED_SLOT(28)
+    virtual HRESULT STDMETHODCALLTYPE GetAudioStreamCount(LONG* count) = 0;                     // 28
     virtual HRESULT STDMETHODCALLTYPE GetSourceStreamPin(LONG index, IPin** pin) = 0;           // 29
     CORVIX_RESERVED_SLOT(30)
     CORVIX_RESERVED_SLOT(31)

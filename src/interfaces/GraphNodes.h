@@ -11,6 +11,7 @@
 #pragma once
 
 #include <objbase.h>
+#include <strmif.h>
 
 #include "interfaces/ReservedSlot.h"
 #include "platform/ComUuid.h"
@@ -102,3 +103,20 @@ struct ICaptureCardInfo : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetDeviceInfo(ULONG device, BYTE* info, ULONG size) = 0;        // 3
 };
 CORVIX_DECLARE_UUID(ICaptureCardInfo, "13DD0CCF-A773-4CB7-8C98-8E31E69F0252")
+
+// The extension of a live source filter (the depth camera's green-screen source):
+// one operation, entry 3, taking the integer the source's settings give.
+struct ILiveSourceExtension : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetValue(LONG value) = 0;                                       // 3
+};
+CORVIX_DECLARE_UUID(ILiveSourceExtension, "8EE2A9DE-218E-43EC-AB94-FC1F48E3A6FE")
+
+// Answered by the engine's video renderer when it delivers studio-range video;
+// only its presence matters.
+struct IStudioRangeRenderer : public IUnknown {
+};
+CORVIX_DECLARE_UUID(IStudioRangeRenderer, "83E91E85-82C1-4EA7-801D-85DC50B75086")
+
+// The platform headers leave out the identifier of the analogue video decoder's
+// interface (signal lock of capture sources).
+CORVIX_DECLARE_UUID(IAMAnalogVideoDecoder, "C6E13350-30AC-11D0-A18C-00A0C9118956")

@@ -33,9 +33,12 @@
 #include "platform/Handles.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoPlacementXML.h"
+#include "sources/CaptureGraphSettings.h"
 #include "views/FakeCursor.h"
 #include "views/VideoThread.h"
 
+class CKRXMLParser2;
+struct IVMRSurfaceAllocator9;
 class CVideoItem;
 class CKRXMLParser;
 class CXMLSerializeContext;
@@ -82,7 +85,30 @@ public:
     // "OnPropertyChange" with the value read back to pages and automation clients.
     virtual HRESULT SetProperty(const wchar_t* name, const wchar_t* value, UINT level);
     // The property dispatcher: the value is read on a set and filled on a get.
+    // E_ACCESSDENIED for a black-listed name or a level below the property's,
+    // E_NOTIMPL for a name or direction not served.
     HRESULT AccessProperty(const wchar_t* name, CString& value, int get, UINT level);
+    // Start-up: the black lists from the application's settings, each a list of
+    // names separated by '|' (an entry ending in ':' refuses a prefix). The
+    // property lists refuse gets, sets or both; the function list commands.
+    void SetBlackLists(const wchar_t* propertyGet, const wchar_t* propertyPut, const wchar_t* property,
+                       const wchar_t* functions);
+    // The command interpreter (MainDlgCommands*.cpp): modifiers, then a command
+    // word with its colon arguments; 'text' may be null. E_POINTER for no
+    // command, E_ACCESSDENIED below the command's level or for a black-listed
+    // command, E_NOTIMPL for one not served.
+    virtual HRESULT Call(const wchar_t* command, const wchar_t* text, UINT level);
+    // What commands reach of groups still to come; each answers what it can now.
+    // The presentation changed since it was last loaded or saved.
+    void OnPresentationModified() { m_presentationModified = 1; }
+    int32_t m_presentationModified = 0;
+    // Outputs: E_NOTIMPL until the outputs start their own graphs.
+    HRESULT StartStream(const wchar_t* channel);
+    HRESULT StopStream(const wchar_t* name);
+    HRESULT StartStreamVCam(const wchar_t* channel);
+    HRESULT StopStreamVCam(const wchar_t* name);
+    HRESULT SendMeta(const wchar_t* metadata);
+    HRESULT StartAds(const wchar_t* adsXml);
 
     // ---- Settings (MainDlgSettings.cpp) ----
     // Saves CSettings to the registry store; S_OK without doing so under the
@@ -287,8 +313,27 @@ public:
     // object id; E_INVALIDARG for an empty id or one already in the table.
     // 'pending' is set when the device graph still has to start.
     HRESULT PreloadSource(PreloadedSourceTable& table, const CVideoSourcePlace& settings, bool& pending);
-    // Builds and starts the device graph of an entry (MainDlgDeviceSources.cpp).
-    HRESULT StartDeviceSource(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // Builds and starts the device graph of the entry under 'key', guarding against
+    // slow devices: 1 at once for an entry marked slow (MainDlgDeviceSources.cpp).
+    HRESULT StartDeviceSource(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // S_OK when the graph runs, 1 for an external source, 0x00040267 while the
+    // hardware dump is not ready, or a failure.
+    HRESULT BuildDeviceSourceGraph(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // The capture graph of a device entry, after its engine object (MainDlgDeviceGraph.cpp).
+    HRESULT BuildCaptureGraph(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // Sets the capture graph (or the reader graph of its hardware dump) running.
+    HRESULT StartCaptureGraph(ExtSourceEntry& entry, const CVideoSourcePlace& settings, CKRXMLParser2& xml,
+                              IVMRSurfaceAllocator9* allocator);
+    // Starts the camera-capture helper for a device that is captured apart.
+    HRESULT StartIsolatedCapture(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // The graph flags and graph texts of the capture-graph documents.
+    CaptureGraphSettings GetCaptureGraphSettings() const;
+    CString m_graphControl;             // "graphcontrol"
+    CString m_graphRendererConfig;      // "graphrendererconfig"
+    int32_t m_internalSplitter = 0;     // "experimental:corvixter"
+    // How long the camera-capture helper may take to start, and to end once told (ms).
+    DWORD m_captureHelperStartWait = 15000;
+    DWORD m_captureHelperStopWait = 5000;
     // Under m_preloadedSourceLock: the entry of the source's object id, preloaded
     // first when the table has none. Null when there is still none; 'result' then
     // holds the preload's failure, or S_FALSE.

@@ -53,6 +53,11 @@ public:
     void ForgetItem(CVideoItem* item);
     // Rebuilds the view's workspace objects from its scene's items.
     void RebuildWorkspaceObjects();
+    // The workspace's watermark and advertisement layer follow the settings.
+    void UpdateWatermarkWorkspace() {}
+
+    ComPtr<IRenderEngineObject> m_videoMixer;  // automation's VideoMixer; none until the engine makes it
+    ComPtr<IUnknown> m_adOverlay;              // the advertisement overlay; none while no ads run
 
     std::vector<ComPtr<CVideoItem>> m_selection;
     CPropsDlg m_props{*this};

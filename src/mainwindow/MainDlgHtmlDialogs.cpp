@@ -1,4 +1,6 @@
 // HTML dialogs that pages and items ask the main window for (dialog event kind 1).
+#include <algorithm>
+
 #include "html/ControlHtmlDlg.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
@@ -36,6 +38,7 @@ int CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
 
         CControlHtmlDlg dialog(nullptr, this);
         dialog.SetParentWindow(parent);
+        dialog.m_accessLevel = std::min<UINT>(event->m_level, CControlHtmlDlg::kFullAccess);
         if (index >= 0 && index < viewCount && m_views[index]) dialog.m_viewIndex = m_views[index]->m_index;
         if (event->m_item) {
             if (CCorvixMavrenView* preview = event->m_item->FindPreviewView()) dialog.m_viewIndex = preview->m_index;

@@ -123,3 +123,12 @@ HRESULT CCorvixMavrenDlg::GetOutputDuplicationObject(const wchar_t* channel, IUn
     if (SUCCEEDED(graph->GetNode(BStr(effect), object)) && *object) return S_OK;
     return graph->GetNode(BStr(L"FileWriter"), object);
 }
+
+// The stream and virtual-camera outputs, their metadata and the advertisement
+// layer are started by the outputs' own graphs, which are still to come.
+HRESULT CCorvixMavrenDlg::StartStream(const wchar_t*) { return E_NOTIMPL; }
+HRESULT CCorvixMavrenDlg::StopStream(const wchar_t*) { return E_NOTIMPL; }
+HRESULT CCorvixMavrenDlg::StartStreamVCam(const wchar_t*) { return E_NOTIMPL; }
+HRESULT CCorvixMavrenDlg::StopStreamVCam(const wchar_t*) { return E_NOTIMPL; }
+HRESULT CCorvixMavrenDlg::SendMeta(const wchar_t*) { return E_NOTIMPL; }
+HRESULT CCorvixMavrenDlg::StartAds(const wchar_t*) { return E_NOTIMPL; }

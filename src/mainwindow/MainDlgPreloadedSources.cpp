@@ -28,7 +28,8 @@ HRESULT CCorvixMavrenDlg::PreloadSource(PreloadedSourceTable& table, const CVide
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, name);
     entry.m_objects[ExtSourceEntry::kPreloadedId] = name->GetNonDelegatingUnknown();
 
-    const HRESULT started = StartDeviceSource(entry, settings);
+    entry.m_instance = uint64_t(reinterpret_cast<UINT_PTR>(name));
+    const HRESULT started = StartDeviceSource(id, entry, settings);
     if (FAILED(started)) {
         LogPrintf(L"PreloadSource: %s did not start (0x%08X)", id, unsigned(started));
         entry.m_state = 0;

@@ -1,39 +1,13 @@
 // The control surface's property entry points: reading and writing named
 // properties at an access level, the change reports of writes, and the
-// dispatcher of the names served so far.
+// frame of every access: modifiers, black lists, recognition and levels.
+#include <climits>
 #include <cwchar>
 
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
-
-namespace {
-
-// A name that carries its argument after the prefix: the argument as written.
-bool TakeArgument(const CString& lowerName, const wchar_t* prefix, CString& argument)
-{
-    if (!StringStartsWith(lowerName, prefix)) return false;
-    argument = lowerName.Mid(int(wcslen(prefix)));
-    return true;
-}
-
-// A keyed text map: a get answers the text (empty when absent), a set of an
-// empty value removes the key.
-HRESULT AccessTextMap(CriticalSection& lock, std::map<CString, CString>& map, const CString& key, CString& value, int get)
-{
-    ScopedLock hold(lock);
-    if (get) {
-        const auto found = map.find(key);
-        value = found != map.end() ? found->second : CString();
-    } else if (value.IsEmpty()) {
-        map.erase(key);
-    } else {
-        map[key] = value;
-    }
-    return S_OK;
-}
-
-} // namespace
 
 HRESULT NormalizeGuidText(CString& out, const wchar_t* text)
 {
@@ -92,54 +66,35 @@ HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value,
 HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, int get, UINT level)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
-    CString lowerName(name);
-    lowerName.MakeLower();
-    CString key;
+    const PropertyName parsed(name);
+    PropertyRequest request{parsed.working, level > INT_MAX ? INT_MAX : int(level)};
+    request.spelled = parsed.spelled;
+    request.transition = parsed.hasTransition ? parsed.transition.GetString() : nullptr;
+    request.sceneChange = parsed.sceneChange;
 
-    if (lowerName == L"resolution") {
-        if (get) {
-            value.Format(L"%d,%d", int(m_settings.m_renderWidth), int(m_settings.m_renderHeight));
-            return S_OK;
-        }
-        RETURN_HR_IF(E_ACCESSDENIED, level < kFullAccess);
-        const int comma = value.Find(L',');
-        RETURN_HR_IF(E_INVALIDARG, comma < 0);
-        m_settings.m_renderWidth = uint32_t(_wtoi(value.Left(comma)));
-        m_settings.m_renderHeight = uint32_t(_wtoi(value.Mid(comma + 1)));
-        return SaveSettings();
+    const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(parsed.working, request.index);
+    // The black list is asked about the name acted on and the name as asked,
+    // and about the property a spelling belongs to.
+    const std::set<CString>& blackList = get ? m_plugins.blacklistGet : m_plugins.blacklistPut;
+    if (!blackList.empty()) {
+        const wchar_t* family =
+            !row ? nullptr : row->family ? row->family : row->match == PropertyMatch::kIndexed ? row->name : nullptr;
+        if (BlackListRefuses(blackList, parsed.working, family)) return E_ACCESSDENIED;
+        if (parsed.asked != parsed.working && BlackListRefuses(blackList, parsed.asked)) return E_ACCESSDENIED;
     }
-    if (lowerName == L"gsuniqueid") {
-        RETURN_HR_IF(E_ACCESSDENIED, level < kFullAccess);
-        if (get) {
-            value = m_settings.GetGsUniqueId();
-            return S_OK;
-        }
-        CString normalized;
-        RETURN_IF_FAILED(NormalizeGuidText(normalized, value));
-        m_settings.SetGsUniqueId(normalized);
-        return S_OK;
-    }
-    // Keyed texts, full access for both directions.
-    const struct {
-        const wchar_t* prefix;
-        CriticalSection& lock;
-        std::map<CString, CString>& map;
-    } textMaps[] = {
-        {L"protectedprop:", m_pages.protectedLock, m_pages.protectedProperties},
-        {L"html:", m_pages.lock, m_pages.html},
-        {L"htmlurl:", m_pages.lock, m_pages.urls},
-        {L"htmlparams:", m_pages.lock, m_pages.params},
-    };
-    for (const auto& textMap : textMaps) {
-        if (!TakeArgument(lowerName, textMap.prefix, key)) continue;
-        RETURN_HR_IF(E_ACCESSDENIED, level < kFullAccess);
-        return AccessTextMap(textMap.lock, textMap.map, key, value, get);
-    }
-    if (StringStartsWith(lowerName, L"htmlcall:")) {
-        // Set only: the write exists to reach the pages as a change report.
-        if (get) return E_NOTIMPL;
-        RETURN_HR_IF(E_ACCESSDENIED, level < kFullAccess);
-        return S_OK;
-    }
-    return E_NOTIMPL;
+    if (!row) return E_NOTIMPL;
+    request.indexCount = row->indexCount ? row->indexCount : int(m_views.size());
+    return RunPropertyRow(*row, *this, value, get, request, E_NOTIMPL);
+}
+
+void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* propertyPut, const wchar_t* property,
+                                     const wchar_t* functions)
+{
+    for (std::set<CString>* list : {&m_plugins.blacklistGet, &m_plugins.blacklistPut, &m_plugins.blacklistFunc})
+        list->clear();
+    AddBlackListEntries(m_plugins.blacklistGet, propertyGet);
+    AddBlackListEntries(m_plugins.blacklistGet, property);
+    AddBlackListEntries(m_plugins.blacklistPut, propertyPut);
+    AddBlackListEntries(m_plugins.blacklistPut, property);
+    AddBlackListEntries(m_plugins.blacklistFunc, functions);
 }

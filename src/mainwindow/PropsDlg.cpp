@@ -14,3 +14,17 @@ void CPropsDlg::UpdatePresetButtons()
     const CVideoPlaceConfig* scene = m_view.m_currentScene.Get();
     m_checkedPresetButton = scene ? scene->GetCurrentPresetIndex() : -1;
 }
+
+void CPropsDlg::ShowCameraMenu(const POINT*, uint32_t) {}
+void CPropsDlg::ShowGameSourceMenu(const POINT*, uint32_t, bool) {}
+void CPropsDlg::AddMediaFile() {}
+void CPropsDlg::AddLiveStream() {}
+void CPropsDlg::PickScreenRegion() {}
+void CPropsDlg::RemoveSelectedItems() {}
+void CPropsDlg::OpenSelectedItemProperties() {}
+void CPropsDlg::OnMoveDown() {}
+void CPropsDlg::OnMoveUp() {}
+void CPropsDlg::EditSelectedLabel() {}
+void CPropsDlg::CancelLabelEdit() {}
+void CPropsDlg::UpdateSceneButtons() {}
+void CPropsDlg::FitListColumns() {}

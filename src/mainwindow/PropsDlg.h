@@ -19,6 +19,22 @@ public:
     // Checks the button of the scene's current preset (none for -1).
     void UpdatePresetButtons();
 
+    // What the commands ask of the panel. The panel's window, its sources list,
+    // menus and pickers come with the workspace views; until then these do nothing.
+    void ShowCameraMenu(const POINT* at, uint32_t flags);
+    void ShowGameSourceMenu(const POINT* at, uint32_t flags, bool trackActive);
+    void AddMediaFile();
+    void AddLiveStream();
+    void PickScreenRegion();
+    void RemoveSelectedItems();
+    void OpenSelectedItemProperties();
+    void OnMoveDown();  // the selected rows one row toward the end of the list
+    void OnMoveUp();
+    void EditSelectedLabel();
+    void CancelLabelEdit();
+    void UpdateSceneButtons();
+    void FitListColumns();
+
     int32_t m_presetButtonCount = 0;
     int32_t m_checkedPresetButton = -1;
     HWND m_sourceList = nullptr;  // the list of the scene's sources, once the panel has its window

@@ -34,7 +34,9 @@ bool CCorvixMavrenExtSrcXML::GetPipeName(CString& pipe) const
     for (const CString* part : {&m_server, &m_id})
         if (part->FindOneOf(L"\\/") >= 0) return false;
     pipe.Format(L"\\\\%s\\pipe\\CorvixMavren_ext_%s", m_server, m_id);
-    return true;
+    if (pipe.GetLength() <= kMaxPipeName) return true;
+    pipe.Empty();
+    return false;
 }
 
 uint32_t CCorvixMavrenExtSrcXML::GetNoSignalTimeout() const

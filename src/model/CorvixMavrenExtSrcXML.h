@@ -36,8 +36,10 @@ public:
 
     // "\\server\pipe\CorvixMavren_ext_id", the pipe the producer writes to; false
     // (and no name) when the server or id holds a path separator, so that a
-    // description cannot point the pipe path at another object.
+    // description cannot point the pipe path at another object; false too for a
+    // name longer than the system's 256-character limit of pipe names.
     bool GetPipeName(CString& pipe) const;
+    static constexpr int kMaxPipeName = 256;
     // The no-signal time-out of the first "event" element, 0 without one.
     uint32_t GetNoSignalTimeout() const;
 

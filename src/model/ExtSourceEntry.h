@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/CorvixMavrenExtSrcXML.h"
+#include "model/HdPvrSavedSettings.h"
 #include "platform/ComPtr.h"
 #include "platform/String.h"
 
@@ -34,6 +35,15 @@ public:
     CString m_objectId;  // the engine object's id
     SIZE m_nativeSize{};
     bool m_audioOnly = false;
+    // ---- The device graph's run-time state ----
+    uint8_t m_externalState = 0;   // external sources: 0, 1, or 3 while the producer is not running
+    bool m_slow = false;           // building took over 5 s; not retried until the device was gone once
+    bool m_encoderPrepared = false;
+    HdPvrSavedSettings m_encoderSettings;  // what preparing this entry's encoder saved
+    uint64_t m_instance = 0;       // carried by the graph's and the object's window messages
+    CString m_dumpText;            // "source\hwdump" of the capture graph
+    CString m_statusText;          // "graphinit:%d" or "graphrun:%s" after a failure
+    CString m_errorText;
     // ----
     // Members are destroyed in reverse order: the description, then the texts,
     // then the references.

@@ -86,3 +86,10 @@ bool NormalizeDeckLinkMoniker(CString& moniker)
     if (brace >= 0) moniker = moniker.Left(brace);
     return true;
 }
+
+bool DeviceMonikerHasFlags(const KnownCaptureDeviceMap& map, const wchar_t* moniker, uint32_t bits)
+{
+    if (!moniker) return false;
+    const auto found = map.find(CString(moniker));
+    return found != map.end() && (found->second.flags & bits) == bits;
+}

@@ -34,3 +34,7 @@ const wchar_t* ClassifySourcePath(uint32_t sourceType, const CString& path);
 // before its first '{', whose suffix changes between sessions; true for such a
 // moniker (also when it has no '{'), false with the text unchanged otherwise.
 bool NormalizeDeckLinkMoniker(CString& moniker);
+
+// True when the moniker (upper case) is a key of 'map' whose flags hold all of
+// 'bits'; false for a null text or a missing key.
+bool DeviceMonikerHasFlags(const KnownCaptureDeviceMap& map, const wchar_t* moniker, uint32_t bits);

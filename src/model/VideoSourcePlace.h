@@ -10,6 +10,7 @@
 #include "platform/String.h"
 
 class CXMLSerializeContext;
+struct IKsPropertySet;
 
 class CVideoSourcePlace {
 public:
@@ -58,6 +59,12 @@ public:
     // 1 when this live device source's "item" loads into the depth camera's
     // green-screen source filter, else 0 (also for other source types).
     int CanLoadInSourceFilter() const;
+    // The four smart-camera values of "key_smartcamconfig" into the effect's
+    // property set; E_POINTER without one, else S_OK (the writes' results ignored).
+    HRESULT ApplySmartCamSettings(IKsPropertySet* properties) const;
+    // The "s" value of "key_rssmartcamconfig" into the filter's extension
+    // interface; E_POINTER without a filter, S_FALSE when it has no such interface.
+    HRESULT ApplyLiveSourceExt(IUnknown* filter) const;
 
     GUID m_id = GUID_NULL;
     uint32_t m_type = 0;

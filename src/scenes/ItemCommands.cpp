@@ -89,7 +89,7 @@ HRESULT PutCopyOnClipboard(CVideoItem& item, const wchar_t* name)
     return owner->SetClipboardSourceText(text);
 }
 
-HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic)
+HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic, UINT level)
 {
     CCorvixMavrenDlg* owner = item.GetOwnerWindow();
     if (!owner) return E_UNEXPECTED;
@@ -98,6 +98,7 @@ HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic)
     event->m_kind = CCorvixMavrenDlgUIEvent::kOpenItemDialog;
     event->m_auto = automatic ? 1 : 0;
     event->m_text = page;
+    event->m_level = level;
     event->m_item = &item;
     const CCorvixMavrenView* view = item.FindPreviewView();
     event->m_viewId = view ? view->m_index : 0;
@@ -150,7 +151,7 @@ HRESULT DispatchItemCommand(CVideoItem& item, const wchar_t* name, CString& valu
     if (wcscmp(name, L"copy") == 0 || wcscmp(name, L"copy+") == 0 || wcscmp(name, L"+copy") == 0)
         return get ? MakeCopyXml(item, value) : PutCopyOnClipboard(item, name);
     if (wcscmp(name, L"NewDialog") == 0 || wcscmp(name, L"NewAutoDialog") == 0)
-        return get ? E_INVALIDARG : PostDialog(item, value, wcscmp(name, L"NewAutoDialog") == 0);
+        return get ? E_INVALIDARG : PostDialog(item, value, wcscmp(name, L"NewAutoDialog") == 0, level < 0 ? 0u : UINT(level));
     if (wcscmp(name, L"OpenPropertiesDialog") == 0) return get ? E_INVALIDARG : OpenPropertiesDialog(item);
     if (wcscmp(name, L"groupitemlist") == 0) return get ? GetGroupItemList(item, value, level) : E_INVALIDARG;
     return kPropertyNotFound;

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "platform/String.h"
 
@@ -39,38 +40,88 @@ void ParseTypeAndPath(const CString& text, const CString& currentPath, uint32_t&
 } // namespace property_text
 
 // The request as it arrived: the name as requested (prefix included) and the
-// caller's access level.
+// caller's access level; a frame that reads modifiers and arguments out of the
+// name adds what it found.
 struct PropertyRequest {
-    const wchar_t* name;
+    const wchar_t* name;  // the working name: the main dialog's in lower case, modifiers removed
     int level;
+    const wchar_t* spelled = nullptr;     // the caller's spelling of the working name
+    const wchar_t* transition = nullptr;  // "tr:" override text; none when not given
+    int sceneChange = -1;                 // "scenechange:" mode; -1 when not given
+    int index = 0;                        // view index of an indexed name (the bare name: 0)
+    int indexCount = 0;                   // indexes below this are valid
 };
 
+// How a row's name meets the requested name: whole, whole or followed by ':'
+// and a decimal index, or at its start.
+enum class PropertyMatch : uint8_t { kExact, kIndexed, kPrefix };
+
 // One name of a table. A missing getter makes the name set-only, a missing setter
-// get-only (the other direction answers E_INVALIDARG). 'refresh' runs after a
-// setter succeeded and its failure is the answer. A setter may write an answer
-// into the value (the names whose set reports the current state).
+// get-only (the other direction answers the dispatcher's own code). 'refresh'
+// runs after a setter succeeded and its failure is the answer. A setter may
+// write an answer into the value (the names whose set reports the current state).
+// The levels are the caller's level a get or set needs; they are tested before
+// the direction, so a direction that is not served still answers E_ACCESSDENIED
+// below its level. 'family' names the property for black lists when several
+// spellings reach it ("scenen:" is "scene").
 template <class Owner> struct PropertyRow {
     const wchar_t* name;
     HRESULT (*get)(Owner& owner, CString& value, const PropertyRequest& request);
     HRESULT (*set)(Owner& owner, CString& value, const PropertyRequest& request);
     HRESULT (*refresh)(Owner& owner) = nullptr;
+    PropertyMatch match = PropertyMatch::kExact;
+    uint8_t getLevel = 0;
+    uint8_t setLevel = 0;
+    uint8_t indexCount = 0;  // indexed rows: 0 counts the owner's views
+    const wchar_t* family = nullptr;
 };
 
+// Whether 'name' is the row's; an indexed row writes the index into 'index'.
+template <class Owner> bool MatchPropertyRow(const PropertyRow<Owner>& row, const wchar_t* name, int& index)
+{
+    const size_t length = wcslen(row.name);
+    if (wcsncmp(row.name, name, length) != 0) return false;
+    switch (row.match) {
+    case PropertyMatch::kPrefix:
+        return true;
+    case PropertyMatch::kIndexed:
+        if (name[length] == L':') {
+            index = property_text::ParseInt(name + length + 1);
+            return true;
+        }
+        index = 0;
+        return name[length] == 0;
+    case PropertyMatch::kExact:
+        break;
+    }
+    return name[length] == 0;
+}
+
+// Runs one row: the level of the direction, the index of an indexed name, then
+// the direction itself ('missing' when the row does not serve it).
+template <class Owner>
+HRESULT RunPropertyRow(const PropertyRow<Owner>& row, Owner& owner, CString& value, int get,
+                       const PropertyRequest& request, HRESULT missing)
+{
+    if (request.level < (get ? row.getLevel : row.setLevel)) return E_ACCESSDENIED;
+    if (row.match == PropertyMatch::kIndexed && (request.index < 0 || request.index >= request.indexCount))
+        return E_INVALIDARG;
+    if (get) return row.get ? row.get(owner, value, request) : missing;
+    if (!row.set) return missing;
+    const HRESULT hr = row.set(owner, value, request);
+    if (FAILED(hr) || !row.refresh) return hr;
+    const HRESULT refreshed = row.refresh(owner);
+    return FAILED(refreshed) ? refreshed : hr;
+}
+
 // Runs the row named 'name' (exact, case-sensitive); kPropertyNotFound when no
-// row has the name.
+// row has the name. A direction a row does not serve answers E_INVALIDARG.
 template <class Owner>
 HRESULT DispatchPropertyRow(std::span<const PropertyRow<Owner>> rows, Owner& owner, const wchar_t* name, CString& value,
                             int get, const PropertyRequest& request)
 {
-    for (const PropertyRow<Owner>& row : rows) {
-        if (wcscmp(row.name, name) != 0) continue;
-        if (get) return row.get ? row.get(owner, value, request) : E_INVALIDARG;
-        if (!row.set) return E_INVALIDARG;
-        const HRESULT hr = row.set(owner, value, request);
-        if (FAILED(hr) || !row.refresh) return hr;
-        const HRESULT refreshed = row.refresh(owner);
-        return FAILED(refreshed) ? refreshed : hr;
-    }
+    for (const PropertyRow<Owner>& row : rows)
+        if (wcscmp(row.name, name) == 0) return RunPropertyRow(row, owner, value, get, request, E_INVALIDARG);
     return kPropertyNotFound;
 }
 template <class Owner, size_t N>
@@ -90,6 +141,33 @@ HRESULT DispatchPropertyTables(std::initializer_list<std::span<const PropertyRow
     }
     return kPropertyNotFound;
 }
+
+// A table searched in its order through the rows that share the name's first
+// character, so a long table costs what its longest such run costs. Built once.
+template <class Owner> class PropertyRowIndex {
+public:
+    explicit PropertyRowIndex(std::span<const PropertyRow<Owner>> rows) : m_rows(rows)
+    {
+        for (size_t position = 0; position < rows.size(); ++position) {
+            const wchar_t first = rows[position].name[0];
+            if (first > 0 && first < kBuckets) m_buckets[first].push_back(uint16_t(position));
+        }
+    }
+    // The first row that matches, in table order; null when none does.
+    const PropertyRow<Owner>* Find(const wchar_t* name, int& index) const
+    {
+        const wchar_t first = name[0];
+        if (first <= 0 || first >= kBuckets) return nullptr;
+        for (const uint16_t position : m_buckets[first])
+            if (MatchPropertyRow(m_rows[position], name, index)) return &m_rows[position];
+        return nullptr;
+    }
+
+private:
+    static constexpr wchar_t kBuckets = 128;
+    std::span<const PropertyRow<Owner>> m_rows;
+    std::vector<uint16_t> m_buckets[kBuckets];
+};
 
 // Value kinds for the field rows below: how a member is written and read.
 struct IntText {

@@ -32,6 +32,19 @@ struct ItemAddParams {
     int32_t fitToNativeSize = 0;
     int32_t shareSource = 0;        // show an existing source of the same id instead of a copy
     int32_t placeItemXml = 0;       // item XML: apply the given or default rectangle too
+
+    // What a command of the control surface creates before its modifiers: the
+    // whole command as its event text, front-most, the source's settings
+    // offered, fitted to its native size, a source of its own.
+    static ItemAddParams ForCommand(const wchar_t* command)
+    {
+        ItemAddParams params;
+        params.eventType = command;
+        params.insertPosition = -1;
+        params.showConfiguration = 1;
+        params.fitToNativeSize = 1;
+        return params;
+    }
 };
 
 // Unit-square rectangles {left, top, right, bottom} mapped into a frame and back;

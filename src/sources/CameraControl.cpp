@@ -1,5 +1,9 @@
 #include "sources/CameraControl.h"
 
+#include <vector>
+
+#include "core/StringHelpers.h"
+#include "platform/ComPtr.h"
 #include "platform/HResult.h"
 
 HRESULT FormatCrossbarRoutes(IAMCrossbar* crossbar, CString& text)
@@ -17,4 +21,69 @@ HRESULT FormatCrossbarRoutes(IAMCrossbar* crossbar, CString& text)
     }
     text = routes;
     return S_OK;
+}
+
+HRESULT ApplyCrossbarRoutes(IAMCrossbar* crossbar, const wchar_t* routes)
+{
+    RETURN_HR_IF(E_POINTER, !crossbar || !routes);
+    std::vector<CString> fields;
+    if (*routes) SplitToVector(fields, routes, L',');
+    if (!fields.empty() && fields.back().IsEmpty()) fields.pop_back();  // a trailing comma adds no field
+    HRESULT result = S_OK;
+    for (size_t output = 0; output < fields.size(); ++output) {
+        if (fields[output].IsEmpty()) continue;
+        const int input = _wtoi(fields[output]);
+        if (input >= 0) result |= crossbar->Route(long(output), input);
+    }
+    return result;
+}
+
+namespace {
+
+template <class Control> HRESULT ApplyControlValues(Control* control, const wchar_t* values)
+{
+    RETURN_HR_IF(E_POINTER, !control || !values);
+    std::vector<CString> entries;
+    SplitToVector(entries, values, L';');
+    for (const CString& entry : entries) {
+        std::vector<CString> fields;
+        SplitToVector(fields, entry, L',');
+        if (fields.size() < 3) continue;
+        control->Set(ParseLong(fields[0]), ParseLong(fields[1]), ParseLong(fields[2]));
+    }
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT ApplyCameraControlSettings(IAMCameraControl* control, const wchar_t* values)
+{
+    return ApplyControlValues(control, values);
+}
+
+HRESULT ApplyVideoProcAmpSettings(IAMVideoProcAmp* control, const wchar_t* values)
+{
+    return ApplyControlValues(control, values);
+}
+
+HRESULT FindRunningObjectByItemName(const wchar_t* name, IUnknown** object)
+{
+    RETURN_HR_IF(E_POINTER, !name || !object);
+    *object = nullptr;
+    ComPtr<IRunningObjectTable> table;
+    RETURN_IF_FAILED(GetRunningObjectTable(0, table.Put()));
+    ComPtr<IEnumMoniker> monikers;
+    RETURN_IF_FAILED(table->EnumRunning(monikers.Put()));
+    const CString wanted = CString(L"!") + name;
+    ComPtr<IMoniker> moniker;
+    while (monikers->Next(1, moniker.Put(), nullptr) == S_OK) {
+        ComPtr<IBindCtx> context;
+        if (FAILED(CreateBindCtx(0, context.Put()))) continue;
+        LPOLESTR display = nullptr;
+        if (FAILED(moniker->GetDisplayName(context.Get(), nullptr, &display))) continue;
+        const bool match = wanted == display;
+        CoTaskMemFree(display);
+        if (match) return table->GetObject(moniker.Get(), object);
+    }
+    return E_UNEXPECTED;
 }

@@ -2,6 +2,7 @@
 
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
+#include "sources/SourceSettingSeams.h"
 #include "sources/VideoSource.h"
 
 namespace connection_seams {
@@ -21,11 +22,13 @@ bool DecodeResourcePicture(const CVideoSource&) { return false; }
 
 
 void ApplyVolume(CVideoSource& source) { source.ApplyVolume(); }
-// The audio half; deinterlace, stream delay and the range check join with their code.
 void ApplyDeviceSettings(CVideoSource& source)
 {
-    source.ApplyAudioDelay();
-    source.ApplyAudioGain();
+    source_settings::ApplyDeinterlace(source);
+    source_settings::ApplyStreamDelay(source);
+    source_settings::ApplyAudioDelay(source);
+    source_settings::ApplyAudioGain(source);
+    source.CheckVideoRendererRange();
 }
 
 bool HasSyncGroup(const CVideoSource& source) { return source.m_syncGroup.Get() != nullptr; }

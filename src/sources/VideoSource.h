@@ -176,6 +176,14 @@ public:
                                         const CaptureGraphSettings& graph, uint32_t flags, uint64_t eventWindow,
                                         uint32_t eventMessage, intptr_t instanceData);
 
+    // After a graph of the source was set up: a video renderer that delivers studio
+    // range makes the items expand it. S_FALSE without a graph, E_NOINTERFACE for
+    // a full-range renderer.
+    HRESULT CheckVideoRendererRange();
+    // The capture-graph document of these settings for the source's own graph
+    // (events to the main window, message 1048, the source as instance data).
+    HRESULT BuildCaptureGraphDocument(uint32_t flags, CString& document) const;
+
     // ---- The engine object: its XML, the nested scene's region, the orientation wrapper ----
     // Describes the engine object for the working type and path (which may differ
     // from the settings), has the render engine create it and finishes its set-up.
@@ -262,6 +270,12 @@ private:
     HRESULT BuildPictureObject(CKRXMLParser2& xml, const CString& path);
     HRESULT CreateEngineObject(CKRXMLParser2& xml, const void* pixels, bool partial);
     HRESULT FinishEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
+    // The graph of a media file (type 1) or live device (type 2) that feeds the
+    // engine object, started or handed to the sync group (SourceMediaGraphs.cpp).
+    HRESULT BuildSourceGraph(uint32_t type, const CString& path);
+    HRESULT BuildFileGraph(const CString& path);
+    HRESULT BuildDeviceGraph();
+    HRESULT BuildGraphForObject(IGraphBuilderEngine* graph, const CString& document, bool bindAllocator);
     // The region written into the last object XML and sent to the engine object.
     HRESULT ApplyRegionOfInterest();
     CVideoPlaceConfig* FindSceneById(const CString& id) const;

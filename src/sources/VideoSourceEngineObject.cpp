@@ -324,7 +324,8 @@ HRESULT CVideoSource::BuildEngineObjectOfType(uint32_t type, const CString& path
         // Screen objects come whole; the others are completed by "init".
         RETURN_IF_FAILED(CreateEngineObject(xml, nullptr, objectType != kSourceScreen));
     }
-    return FinishEngineObject(type, path, game);
+    RETURN_IF_FAILED(FinishEngineObject(type, path, game));
+    return type == kSourceMediaFile || type == kSourceDevice ? BuildSourceGraph(type, path) : S_OK;
 }
 
 // What the new object needs besides its XML: the audio object, the page

@@ -5,24 +5,13 @@
 #include "core/StringHelpers.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
 const wchar_t kStatePath[] = L"state\\state";
 const wchar_t kGraphTimePath[] = L"stats\\graphtime";
-
-CString ReadGraphText(IGraphBuilderEngine* graph, const wchar_t* path)
-{
-    BStr value;
-    if (!graph || FAILED(graph->GetParameter(BStr(path), value.Put()))) return CString();
-    return value.ToString();
-}
-
-HRESULT SetGraphText(IGraphBuilderEngine* graph, const wchar_t* path, const wchar_t* value)
-{
-    return graph ? graph->SetParameter(BStr(path), BStr(value)) : S_FALSE;
-}
 
 bool IsRunning(const CVideoSource* source) { return ReadGraphText(source->m_sourceGraph.Get(), kStatePath) == L"running"; }
 

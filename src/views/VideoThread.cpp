@@ -8,6 +8,13 @@ DWORD CVideoThread::ThreadProc()
     return 0;
 }
 
+HRESULT CVideoThread::Restart()
+{
+    if (!ThreadExists()) return S_OK;
+    Stop();
+    return Create() ? S_OK : E_FAIL;
+}
+
 void CVideoThread::GetRenderEngine(IRenderEngine** engine) const
 {
     m_renderEngine.CopyTo(engine);

@@ -13,6 +13,9 @@ public:
     // The frame loop comes with the render engine's start-up; until then the
     // thread is never started and ends at once when it is.
     DWORD ThreadProc() override;
+    // Stops the thread and starts it again when it was running; E_FAIL when it
+    // does not start.
+    HRESULT Restart();
 
     // The render engine with a new reference in 'engine'; none while no engine runs.
     void GetRenderEngine(IRenderEngine** engine) const;

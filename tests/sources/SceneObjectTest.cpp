@@ -10,7 +10,11 @@
 
 namespace {
 
-class SceneObjectTest : public StandinTest {};
+class SceneObjectTest : public StandinTest {
+protected:
+    // Media files play through a graph with one video stream.
+    void SetUp() override { StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(L"1")); }
+};
 
 CString DocumentValue(const SourceWorld& world, const wchar_t* path)
 {

@@ -17,6 +17,8 @@ protected:
         ASSERT_EQ(S_OK, m_window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER));
         ASSERT_EQ(S_OK, CreateVideoSource(m_source));
         m_source->m_owner = &m_window;
+        // Media files play through a graph with one video stream.
+        StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(L"1"));
     }
     void TearDown() override
     {
@@ -136,9 +138,9 @@ TEST_F(SourceConnection, AMissingDeviceEntryIsPreloadedOnce)
     const ExtSourceEntry& entry = m_window.m_preloadedSources.begin()->second;
     EXPECT_EQ(entry.m_kind, L"moniker");
     EXPECT_TRUE(entry.m_objects[ExtSourceEntry::kPreloadedId]);
-    EXPECT_EQ(entry.m_state, 0);          // the device graph did not start
-    EXPECT_EQ(source->m_objectState, 2);  // so the source waits for it
-    EXPECT_EQ(FindStandin(L"object"), nullptr);
+    EXPECT_EQ(entry.m_state, 1);          // the device graph runs
+    EXPECT_EQ(source->m_objectState, 1);  // and the source shows its object
+    EXPECT_EQ(source->m_objectId, entry.m_objectId);
 
     bool pending = false;
     EXPECT_EQ(E_INVALIDARG, m_window.PreloadSource(m_window.m_preloadedSources, *source, pending));

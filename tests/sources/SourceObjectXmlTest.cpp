@@ -66,7 +66,11 @@ struct GoldenCase {
     std::function<void(SourceWorld&)> setUp;
 };
 
-class SourceObjectXml : public StandinTest {};
+class SourceObjectXml : public StandinTest {
+protected:
+    // Media files play through a graph with one video stream.
+    void SetUp() override { StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(L"1")); }
+};
 
 TEST_F(SourceObjectXml, EachKindWritesItsDocument)
 {

@@ -1,0 +1,251 @@
+// Commands that add content to a scene or take it out: devices, files,
+// addresses, screens, item descriptions, collections, groups and pastes.
+#include <psapi.h>
+
+#include "core/KRXMLParser.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgCommands.h"
+#include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+#include "sources/KRMediaEnum.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+constexpr uint32_t kItemDescription = 0;  // AddItem reads an item description instead of a path
+
+// The colon arguments of an add: a view (it overrides "v:" and "s:") and the
+// new item's GUID (it overrides "id:"); then the acting view's scene when none
+// is chosen.
+HRESULT ChooseAddTarget(CommandCall& call)
+{
+    CString field;
+    if (call.Field(1, field)) RETURN_IF_FAILED(call.ChooseView(_wtoi(field)));
+    if (call.Field(2, field)) {
+        RETURN_IF_FAILED(IIDFromString(field, &call.id));
+        call.params.itemId = &call.id;
+    }
+    return call.FallBackToActingScene();
+}
+
+// Adds one item and marks the presentation modified; the add's own result.
+HRESULT AddAndMark(CommandCall& call, const wchar_t* path, const wchar_t* name, uint32_t type)
+{
+    const HRESULT hr = call.scene->AddItem(call.params, path, name, type);
+    call.dlg.OnPresentationModified();
+    return hr;
+}
+
+// "mode:value"; no text is "pos" without a value; any mode but "dev" is "pos".
+bool SplitMode(const wchar_t* text, CString& value)
+{
+    const CString whole(text);
+    const int colon = whole.Find(L':');
+    value = colon < 0 ? CString() : whole.Mid(colon + 1);
+    return text && colon >= 0 && whole.Left(colon) == L"dev";
+}
+
+// "x,y[,flags]": the point when both are given, and the flags.
+void ReadMenuPlace(const CString& value, POINT& point, bool& hasPoint, uint32_t& flags)
+{
+    std::vector<CString> fields;
+    int start = 0;
+    for (int comma; (comma = value.Find(L',', start)) >= 0; start = comma + 1) fields.push_back(value.Mid(start, comma - start));
+    if (!value.IsEmpty()) fields.push_back(value.Mid(start));
+    hasPoint = fields.size() >= 2;
+    if (hasPoint) point = POINT{_wtoi(fields[0]), _wtoi(fields[1])};
+    flags = fields.size() >= 3 ? uint32_t(_wtoi(fields[2])) : 0;
+}
+
+CPropsDlg& Panel(CommandCall& call) { return call.View(call.ActingView())->m_props; }
+
+// Completes a screen description from its window: the process image, title and class.
+void FillWindowAttributes(CKRXMLParser2& document)
+{
+    const HWND window = HWND(intptr_t(_wtoi64(document.GetAttributeValue(L"hwnd"))));
+    CString value;
+    if (document.GetAttribute(L"module", value) != S_OK) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        wchar_t image[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId)) {
+            if (!QueryFullProcessImageNameW(process, 0, image, &length)) image[0] = 0;
+            CloseHandle(process);
+        }
+        const wchar_t* slash = wcsrchr(image, L'\\');
+        document.SetAttribute(L"module", slash ? slash + 1 : image);
+    }
+    if (document.GetAttribute(L"window", value) != S_OK) {
+        wchar_t title[512] = {};
+        GetWindowTextW(window, title, 512);
+        document.SetAttribute(L"window", title);
+    }
+    if (document.GetAttribute(L"class", value) != S_OK) {
+        wchar_t className[256] = {};
+        GetClassNameW(window, className, 256);
+        document.SetAttribute(L"class", className);
+    }
+}
+
+} // namespace
+
+namespace commands {
+
+HRESULT AddCamera(CommandCall& call)
+{
+    RETURN_IF_FAILED(ChooseAddTarget(call));
+    CString value;
+    if (!SplitMode(call.text, value)) {
+        POINT point{};
+        bool hasPoint = false;
+        uint32_t flags = 0;
+        ReadMenuPlace(value, point, hasPoint, flags);
+        Panel(call).ShowCameraMenu(hasPoint ? &point : nullptr, flags);
+        return S_OK;
+    }
+    CKRMediaEnumVSrc video;
+    CKRMediaEnumASrc audio;
+    CString name = video.FindByMoniker(value).m_displayName.IsEmpty() ? CString() : video.FindByMoniker(value).m_name;
+    if (name.IsEmpty() && !audio.FindByMoniker(value).m_displayName.IsEmpty()) name = audio.FindByMoniker(value).m_name;
+    if (name.IsEmpty()) name = L"video device";
+    return AddAndMark(call, value, name, kSourceDevice);
+}
+
+HRESULT AddGameSource(CommandCall& call)
+{
+    RETURN_IF_FAILED(ChooseAddTarget(call));
+    CString text(call.text);
+    bool trackActive = false;
+    if (text == L"trackactive") {
+        trackActive = true;
+        text.Empty();
+    } else if (StringStartsWith(text, L"trackactive,")) {
+        trackActive = true;
+        text = text.Mid(12);
+    }
+    CString value;
+    if (!SplitMode(text.IsEmpty() ? nullptr : text.GetString(), value)) {
+        POINT point{};
+        bool hasPoint = false;
+        uint32_t flags = 0;
+        ReadMenuPlace(value, point, hasPoint, flags);
+        Panel(call).ShowGameSourceMenu(hasPoint ? &point : nullptr, flags, trackActive);
+        return S_OK;
+    }
+    // Window sources from a description come with the game-capture items.
+    return E_NOTIMPL;
+}
+
+HRESULT AddFile(CommandCall& call)
+{
+    RETURN_IF_FAILED(ChooseAddTarget(call));
+    if (!call.text) {
+        Panel(call).AddMediaFile();
+        return S_OK;
+    }
+    return AddAndMark(call, call.text, nullptr, kSourceMediaFile);
+}
+
+HRESULT AddUrl(CommandCall& call)
+{
+    RETURN_IF_FAILED(ChooseAddTarget(call));
+    if (!call.text) {
+        Panel(call).AddLiveStream();
+        return S_OK;
+    }
+    return AddAndMark(call, call.text, call.text, kSourceMediaFile);
+}
+
+HRESULT AddScreen(CommandCall& call)
+{
+    RETURN_IF_FAILED(ChooseAddTarget(call));
+    if (!call.text || !*call.text) {
+        Panel(call).PickScreenRegion();
+        return S_OK;
+    }
+    CKRXMLParser2 document;
+    if (FAILED(document.LoadXml(call.text))) return S_OK;  // a text that does not parse adds nothing
+    FillWindowAttributes(document);
+    CString screenXml;
+    RETURN_IF_FAILED(document.GetXml(screenXml));
+    const HRESULT hr = call.scene->AddScreenItem(call.params, screenXml, nullptr);
+    call.dlg.OnPresentationModified();
+    return hr;
+}
+
+HRESULT AddItem(CommandCall& call)
+{
+    RETURN_HR_IF_NULL(E_INVALIDARG, call.text);
+    RETURN_IF_FAILED(call.FallBackToActingScene());
+    return AddAndMark(call, call.text, nullptr, kItemDescription);
+}
+
+HRESULT AddCollection(CommandCall& call)
+{
+    // Only with no view chosen does the scene fall back to view 0's.
+    if (call.viewIndex < 0 && call.sceneKey.index == SceneKey::kNone) {
+        RETURN_HR_IF(E_INVALIDARG, call.dlg.m_views.empty());
+        RETURN_IF_FAILED(call.ChooseView(0));
+    }
+    RETURN_HR_IF(E_FAIL, !call.scene);
+    const HRESULT hr = call.scene->AddItemsFromConfiguration(call.text ? call.text : L"", call.params.eventType,
+                                                              call.params.itemId, call.params.shareSource);
+    call.dlg.OnPresentationModified();
+    return hr;
+}
+
+namespace {
+
+template <bool Group, bool Second> HRESULT Regroup(CommandCall& call)
+{
+    RETURN_IF_FAILED(call.FallBackToActingScene());
+    const wchar_t* ids = call.text ? call.text : L"";
+    ComPtr<CVideoItem> group;
+    const HRESULT hr = Group ? call.scene->GroupItems(call.params, ids, Second, group)
+                             : call.scene->UngroupItems(call.params, ids, Second, group);
+    if (SUCCEEDED(hr)) call.dlg.OnPresentationModified();
+    return hr;
+}
+
+} // namespace
+
+HRESULT AddGroup(CommandCall& call) { return Regroup<true, false>(call); }
+HRESULT AddToGroup(CommandCall& call) { return Regroup<true, true>(call); }
+HRESULT RemoveFromGroup(CommandCall& call) { return Regroup<false, false>(call); }
+HRESULT RemoveFromGroupAll(CommandCall& call) { return Regroup<false, true>(call); }
+
+HRESULT RemoveSrc(CommandCall& call)
+{
+    int view = 0;
+    const HRESULT viewArgument = call.ReadViewArgument(view);
+    RETURN_IF_FAILED(viewArgument);
+    if (viewArgument == S_OK) RETURN_IF_FAILED(call.ChooseView(view));
+    RETURN_IF_FAILED(call.FallBackToActingScene());
+    const CString text(call.text);
+    if (text.IsEmpty()) {
+        Panel(call).RemoveSelectedItems();
+        return S_OK;
+    }
+    if (text[0] == L'{') {
+        ComPtr<CVideoItem> item;
+        if (call.dlg.FindItemByGuidText(item, text)) call.dlg.m_scenes.RemoveItem(item.Get());
+        call.dlg.OnPresentationModified();
+        return S_OK;
+    }
+    const int n = _wtoi(text);
+    RETURN_HR_IF(E_INVALIDARG, n < 0 || size_t(n) >= call.scene->m_items.size());
+    const ComPtr<CVideoItem> item = *std::next(call.scene->m_items.begin(), n);
+    call.scene->RemoveItemAndRefresh(item.Get());
+    call.dlg.OnPresentationModified();
+    return S_OK;
+}
+
+HRESULT PasteSrc(CommandCall& call)
+{
+    RETURN_IF_FAILED(ChooseAddTarget(call));
+    return call.scene->PasteItems(call.params.eventType, call.params.itemId, call.params.shareSource);
+}
+
+} // namespace commands

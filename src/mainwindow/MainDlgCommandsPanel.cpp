@@ -1,0 +1,171 @@
+// Commands for the view's panel, dialogs, item editing, outputs, sound,
+// advertisements and the composition.
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgCommands.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+
+namespace {
+
+// The view a panel command names after its ':' (else the acting view); null
+// with 'result' E_INVALIDARG for a number out of range.
+CCorvixMavrenView* ArgumentView(CommandCall& call, HRESULT& result)
+{
+    int index = call.ActingView();
+    result = call.ReadViewArgument(index);
+    if (FAILED(result)) return nullptr;
+    result = S_OK;
+    return call.View(index);
+}
+
+template <void (CPropsDlg::*Operation)()> HRESULT PanelOperation(CommandCall& call)
+{
+    HRESULT result = S_OK;
+    CCorvixMavrenView* view = ArgumentView(call, result);
+    if (view) (view->m_props.*Operation)();
+    return result;
+}
+
+template <void (CPropsDlg::*Operation)()> HRESULT ActingPanelOperation(CommandCall& call)
+{
+    if (CCorvixMavrenView* view = call.View(call.ActingView())) (view->m_props.*Operation)();
+    return S_OK;
+}
+
+// A dialog over the view, acting at the caller's level: a page opened by a
+// caller of a lower level must not act with more than that caller may.
+HRESULT PostNewDialog(CommandCall& call, bool automatic)
+{
+    int index = call.ActingView();
+    RETURN_IF_FAILED(call.ReadViewArgument(index));
+    ComPtr<CCorvixMavrenDlgUIEvent> event;
+    RETURN_IF_FAILED(CCorvixMavrenDlgUIEvent::CreateInstance(event));
+    event->m_kind = CCorvixMavrenDlgUIEvent::kOpenItemDialog;
+    event->m_auto = automatic ? 1 : 0;
+    event->m_viewId = index;
+    event->m_text = call.text;
+    event->m_level = call.level;
+    event->m_owner = &call.dlg;
+    return call.dlg.PostEvent(event.Get());
+}
+
+// 'text' or none for the commands whose argument is optional.
+const wchar_t* OptionalText(const CommandCall& call) { return call.text && *call.text ? call.text : nullptr; }
+
+} // namespace
+
+namespace commands {
+
+HRESULT SrcSettings(CommandCall& call) { return PanelOperation<&CPropsDlg::OpenSelectedItemProperties>(call); }
+// The panel's rows run opposite to the drawing order: "up" in the drawing
+// order is a row toward the end of the list.
+HRESULT SrcMoveUp(CommandCall& call) { return PanelOperation<&CPropsDlg::OnMoveDown>(call); }
+HRESULT SrcMoveDown(CommandCall& call) { return PanelOperation<&CPropsDlg::OnMoveUp>(call); }
+HRESULT SrcEditLabel(CommandCall& call) { return ActingPanelOperation<&CPropsDlg::EditSelectedLabel>(call); }
+HRESULT SrcEditLabelCancel(CommandCall& call) { return ActingPanelOperation<&CPropsDlg::CancelLabelEdit>(call); }
+HRESULT UpdateSrcColumn(CommandCall& call)
+{
+    for (const ComPtr<CCorvixMavrenView>& view : call.dlg.m_views)
+        if (view) view->m_props.FitListColumns();
+    return S_OK;
+}
+
+HRESULT NewDialog(CommandCall& call) { return PostNewDialog(call, false); }
+HRESULT NewAutoDialog(CommandCall& call) { return PostNewDialog(call, true); }
+
+HRESULT StopSound(CommandCall& call)
+{
+    // The meter graphs and their worker belong to the audio graphs; what is
+    // here is the automation owner's notice.
+    if (call.dlg.m_automationOwner) call.dlg.m_appEvents.FireShowSettings(L"audio:freeresources");
+    return S_OK;
+}
+
+HRESULT StartAds(CommandCall& call)
+{
+    const HRESULT hr = call.dlg.StartAds(call.text);
+    for (const ComPtr<CCorvixMavrenView>& view : call.dlg.m_views)
+        if (view && view->m_created) view->UpdateWatermarkWorkspace();
+    return hr;
+}
+
+HRESULT StopAds(CommandCall& call)
+{
+    for (const ComPtr<CCorvixMavrenView>& view : call.dlg.m_views) {
+        if (!view || !view->m_created) continue;
+        view->m_adOverlay.Reset();
+        view->UpdateWatermarkWorkspace();
+    }
+    return S_OK;
+}
+
+HRESULT SendMeta(CommandCall& call)
+{
+    call.dlg.SendMeta(call.text);
+    return S_OK;
+}
+
+HRESULT StartEditItem(CommandCall& call)
+{
+    int index = call.ActingView();
+    RETURN_IF_FAILED(call.ReadViewArgument(index));
+    CCorvixMavrenView* view = call.View(index);
+    RETURN_HR_IF(E_INVALIDARG, !view || !view->m_currentScene || !call.text);
+    ComPtr<CVideoItem> item;
+    const CString text(call.text);
+    if (text.Left(1) == L"{") {
+        GUID id{};
+        RETURN_IF_FAILED(IIDFromString(text, &id));
+        RETURN_HR_IF(E_INVALIDARG, !view->m_currentScene->FindItemByGuid(item, id, false));
+    } else {
+        const int n = _wtoi(text);
+        const CVideoItemList& items = view->m_currentScene->m_items;
+        RETURN_HR_IF(E_INVALIDARG, n < 0 || size_t(n) >= items.size());
+        item = *std::next(items.begin(), n);
+    }
+    if (call.dlg.m_automationOwner) call.dlg.QueueItemUiEvent(item.Get());
+    return S_OK;
+}
+
+HRESULT StopEditItem(CommandCall& call)
+{
+    if (call.dlg.m_automationOwner) call.dlg.QueueItemUiEvent(nullptr);
+    return S_OK;
+}
+
+HRESULT StartStream(CommandCall& call)
+{
+    RETURN_HR_IF_NULL(E_POINTER, call.text);
+    return call.dlg.StartStream(call.text);
+}
+HRESULT StopStream(CommandCall& call) { return call.dlg.StopStream(OptionalText(call)); }
+HRESULT StartStreamVCam(CommandCall& call)
+{
+    RETURN_HR_IF_NULL(E_POINTER, call.text);
+    return call.dlg.StartStreamVCam(call.text);
+}
+HRESULT StopStreamVCam(CommandCall& call) { return call.dlg.StopStreamVCam(OptionalText(call)); }
+
+HRESULT ChangeStream(CommandCall& call)
+{
+    call.dlg.ChangeOutput(call.text ? call.text : L"", 0);
+    return S_OK;
+}
+HRESULT ChangeStreamVCam(CommandCall& call)
+{
+    call.dlg.ChangeOutput(call.text ? call.text : L"", 1);
+    return S_OK;
+}
+
+HRESULT RestartMixer(CommandCall& call) { return call.dlg.m_videoThread.Restart(); }
+
+HRESULT FlushCapture(CommandCall& call)
+{
+    CCorvixMavrenView* first = call.View(0);
+    if (!first || !first->m_videoMixer) return S_FALSE;
+    return first->m_videoMixer->SetParameter(BStr(L"flushcapture").Get(), nullptr);
+}
+
+} // namespace commands

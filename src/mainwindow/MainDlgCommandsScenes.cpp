@@ -1,0 +1,210 @@
+// Commands on the presentation and the order of its scenes: new, load, save,
+// delete, swap, shift, and copying a scene's presets.
+#include <algorithm>
+#include <iterator>
+
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgCommands.h"
+#include "platform/HResult.h"
+
+namespace {
+
+bool SameKey(const SceneKey& a, const SceneKey& b) { return a.index == b.index && a.id == b.id; }
+
+void ResetAllFrameStats(CCorvixMavrenDlg& dlg)
+{
+    for (size_t index = 0; index < dlg.m_views.size(); ++index) dlg.ResetViewFrameStats(int(index), 0);
+}
+
+// The two scene ids of "a,b"; E_POINTER without text, E_INVALIDARG without a
+// comma or for an id naming no scene position or key.
+HRESULT ReadScenePair(CommandCall& call, SceneKey& a, SceneKey& b)
+{
+    RETURN_HR_IF_NULL(E_POINTER, call.text);
+    const CString text(call.text);
+    const int comma = text.Find(L',');
+    RETURN_HR_IF(E_INVALIDARG, comma < 0);
+    RETURN_IF_FAILED(call.dlg.m_scenes.ParseSceneId(a, text.Left(comma)));
+    RETURN_IF_FAILED(call.dlg.m_scenes.ParseSceneId(b, text.Mid(comma + 1)));
+    RETURN_HR_IF(E_INVALIDARG, a.index == SceneKey::kNone || b.index == SceneKey::kNone);
+    return S_OK;
+}
+
+// The pair of a swap or shift, after every view's frame statistics were reset;
+// S_FALSE when both name the same scene (nothing to do).
+HRESULT BeginReorder(CommandCall& call, SceneKey& a, SceneKey& b)
+{
+    RETURN_IF_FAILED(ReadScenePair(call, a, b));
+    ResetAllFrameStats(call.dlg);
+    return SameKey(a, b) ? S_FALSE : S_OK;
+}
+
+// The views' panels, the stored presentation and the scene links catch up
+// with a new order.
+HRESULT FinishReorder(CCorvixMavrenDlg& dlg)
+{
+    dlg.m_scenes.RefreshSceneLinks();
+    for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
+        if (view) view->m_props.UpdateSceneButtons();
+    dlg.BuildPresentationXml();
+    return S_OK;
+}
+
+// Erases a scene after its delete event and the removal of its items.
+void EraseScene(CCorvixMavrenDlg& dlg, const SceneKey& key)
+{
+    CVideoPlacementXML& scenes = dlg.m_scenes;
+    ComPtr<CVideoPlaceConfig> scene;
+    if (key.IsUser()) {
+        if (size_t(key.index) >= scenes.m_scenes.size()) return;
+        scene = *std::next(scenes.m_scenes.begin(), key.index);
+    } else {
+        const auto found = scenes.m_keyedScenes.find(key.id);
+        if (found == scenes.m_keyedScenes.end()) return;
+        scene = found->second;
+    }
+    scenes.RaiseSceneAddDelete(key, scene.Get(), false);
+    // A view may still draw the scene: it is emptied and unlisted under the scene lock.
+    ScopedLock hold(dlg.m_videoThread.m_sceneLock);
+    scene->RemoveAllItems();
+    if (key.IsUser())
+        scenes.m_scenes.erase(std::next(scenes.m_scenes.begin(), key.index));
+    else
+        scenes.m_keyedScenes.erase(key.id);
+}
+
+} // namespace
+
+namespace commands {
+
+HRESULT NewPresets(CommandCall& call) { return call.dlg.NewPresentation(); }
+
+HRESULT LoadPresets(CommandCall& call)
+{
+    RETURN_HR_IF_NULL(E_POINTER, call.text);
+    return call.dlg.LoadPresentation(call.text);
+}
+
+HRESULT SavePresets(CommandCall& call)
+{
+    RETURN_HR_IF_NULL(E_POINTER, call.text);
+    ResetAllFrameStats(call.dlg);
+    return call.dlg.SavePresentation(call.text);
+}
+
+HRESULT DeletePreset(CommandCall& call)
+{
+    RETURN_HR_IF_NULL(E_POINTER, call.text);
+    CCorvixMavrenDlg& dlg = call.dlg;
+    SceneKey deleted;
+    RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(deleted, call.text));
+    RETURN_HR_IF(E_INVALIDARG, deleted.index == SceneKey::kNone);
+
+    std::vector<bool> showedDeleted(dlg.m_views.size(), false);
+    std::vector<SceneKey> remembered(dlg.m_views.size());
+    for (size_t index = 0; index < dlg.m_views.size(); ++index) {
+        CCorvixMavrenView* view = dlg.m_views[index].Get();
+        if (!view) continue;
+        dlg.ResetViewFrameStats(int(index), 0);
+        showedDeleted[index] = SameKey(view->m_sceneKey, deleted);
+        SceneKey& kept = view->m_sceneKey;
+        if (deleted.index >= 0 && deleted.index < kept.index)
+            --kept.index;
+        remembered[index] = kept;
+    }
+    EraseScene(dlg, deleted);
+    dlg.m_scenes.RefreshSceneLinks();
+    RETURN_IF_FAILED(dlg.m_scenes.EnsureSceneCount(1));
+
+    dlg.SyncSceneSelection();
+    for (size_t index = 0; index < dlg.m_views.size(); ++index) {
+        CCorvixMavrenView* view = dlg.m_views[index].Get();
+        if (view && (showedDeleted[index] || !SameKey(view->m_sceneKey, remembered[index])))
+            view->LoadScene(dlg.m_scenes, view->m_sceneKey);
+    }
+    dlg.BuildPresentationXml();
+    return S_OK;
+}
+
+HRESULT SwapPresets(CommandCall& call)
+{
+    SceneKey a, b;
+    const HRESULT begun = BeginReorder(call, a, b);
+    if (begun != S_OK) return SUCCEEDED(begun) ? S_OK : begun;
+    CCorvixMavrenDlg& dlg = call.dlg;
+    ComPtr<CVideoPlaceConfig>*first = nullptr, *second = nullptr;
+    dlg.m_scenes.FindScene(&first, a);
+    dlg.m_scenes.FindScene(&second, b);
+    RETURN_HR_IF(E_INVALIDARG, !first || !second || !*first || !*second);
+    {
+        ScopedLock hold(dlg.m_videoThread.m_sceneLock);
+        std::swap(*first, *second);
+    }
+    for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) {
+        if (!view) continue;
+        if (SameKey(view->m_sceneKey, a))
+            view->m_sceneKey = b;
+        else if (SameKey(view->m_sceneKey, b))
+            view->m_sceneKey = a;
+    }
+    return FinishReorder(dlg);
+}
+
+HRESULT ShiftPresets(CommandCall& call)
+{
+    SceneKey a, b;
+    const HRESULT begun = BeginReorder(call, a, b);
+    if (begun != S_OK) return SUCCEEDED(begun) ? S_OK : begun;
+    CCorvixMavrenDlg& dlg = call.dlg;
+    CVideoPlaceConfigList& scenes = dlg.m_scenes.m_scenes;
+    const int count = int(scenes.size());
+    RETURN_HR_IF(E_INVALIDARG, a.index < 0 || b.index < 0 || a.index >= count || b.index >= count);
+    {
+        ScopedLock hold(dlg.m_videoThread.m_sceneLock);
+        const auto from = std::next(scenes.begin(), a.index);
+        const auto to = std::next(scenes.begin(), b.index);
+        scenes.splice(a.index < b.index ? std::next(to) : to, scenes, from);
+    }
+    const int low = std::min(a.index, b.index), high = std::max(a.index, b.index);
+    const int step = a.index < b.index ? -1 : 1;
+    for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) {
+        if (!view || view->m_sceneKey.index < 0) continue;
+        int32_t& index = view->m_sceneKey.index;
+        if (index == a.index)
+            index = b.index;
+        else if (index >= low && index <= high)
+            index += step;
+    }
+    return FinishReorder(dlg);
+}
+
+namespace {
+
+// The scene chosen by "s:" or "v:" (no fallback) and the pair "a,b".
+HRESULT ReadPresetCopy(CommandCall& call, CString& a, CString& b)
+{
+    RETURN_HR_IF(E_INVALIDARG, !call.scene);
+    const CString text(call.text);
+    const int comma = text.Find(L',');
+    a = comma < 0 ? text : text.Left(comma);
+    b = comma < 0 ? CString() : text.Mid(comma + 1);
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT ScenePresetCopy(CommandCall& call)
+{
+    CString a, b;
+    RETURN_IF_FAILED(ReadPresetCopy(call, a, b));
+    return call.scene->CopyPresetByGuid(IIDFromStringOrNull(a), IIDFromStringOrNull(b));
+}
+
+HRESULT ScenePresetCopyByIdx(CommandCall& call)
+{
+    CString a, b;
+    RETURN_IF_FAILED(ReadPresetCopy(call, a, b));
+    return call.scene->CopyPresetByIndex(_wtoi(a), _wtoi(b));
+}
+
+} // namespace commands

@@ -1,0 +1,328 @@
+// The table of the control surface's names. Rows without a getter or setter
+// answer E_NOTIMPL for that direction once their level test has passed; the
+// groups that serve them fill them in. A group entered by a prefix ends with a
+// row of the bare prefix, so a name of the group that no member takes stops
+// there instead of reaching later rows.
+#include "mainwindow/MainDlgPropertyRows.h"
+
+#include <cwchar>
+#include <map>
+
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
+
+namespace {
+
+using Row = MainDlgPropertyRow;
+using Access = HRESULT (*)(CCorvixMavrenDlg&, CString&, const PropertyRequest&);
+
+// Levels: kAny is no test, also for a direction that is not served.
+constexpr uint8_t kAny = 0, kPage = 10, kScenes = 20, kFull = 255;
+
+constexpr Row Exact(const wchar_t* name, uint8_t get, uint8_t set, Access getter = nullptr, Access setter = nullptr)
+{
+    return {name, getter, setter, nullptr, PropertyMatch::kExact, get, set};
+}
+constexpr Row Prefix(const wchar_t* name, uint8_t get, uint8_t set, Access getter = nullptr, Access setter = nullptr)
+{
+    return {name, getter, setter, nullptr, PropertyMatch::kPrefix, get, set};
+}
+// The bare name is view 0; 'count' 0 counts the views.
+constexpr Row Indexed(const wchar_t* name, uint8_t get, uint8_t set, uint8_t count = 0)
+{
+    return {name, nullptr, nullptr, nullptr, PropertyMatch::kIndexed, get, set, count};
+}
+// The end of a prefix group: what its members did not take.
+constexpr Row GroupEnd(const wchar_t* prefix, uint8_t level = kAny) { return Prefix(prefix, level, level); }
+// Another spelling of the property 'family' names.
+constexpr Row Spelling(Row row, const wchar_t* family)
+{
+    row.family = family;
+    return row;
+}
+
+// ---- What is served so far ----
+
+HRESULT GetResolution(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    value.Format(L"%d,%d", int(dlg.m_settings.m_renderWidth), int(dlg.m_settings.m_renderHeight));
+    return S_OK;
+}
+
+HRESULT SetResolution(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    const int comma = value.Find(L',');
+    RETURN_HR_IF(E_INVALIDARG, comma < 0);
+    dlg.m_settings.m_renderWidth = uint32_t(_wtoi(value.Left(comma)));
+    dlg.m_settings.m_renderHeight = uint32_t(_wtoi(value.Mid(comma + 1)));
+    return dlg.SaveSettings();
+}
+
+HRESULT GetGsUniqueId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    value = dlg.m_settings.GetGsUniqueId();
+    return S_OK;
+}
+
+HRESULT SetGsUniqueId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    CString normalized;
+    RETURN_IF_FAILED(NormalizeGuidText(normalized, value));
+    dlg.m_settings.SetGsUniqueId(normalized);
+    return S_OK;
+}
+
+// A keyed text map: a get answers the text (empty when absent), a set of an
+// empty value removes the key. Keys are the lower-case argument.
+HRESULT AccessTextMap(CriticalSection& lock, std::map<CString, CString>& map, const PropertyRequest& request,
+                      CString& value, bool get)
+{
+    const CString key(wcschr(request.name, L':') + 1);
+    ScopedLock hold(lock);
+    if (get) {
+        const auto found = map.find(key);
+        value = found != map.end() ? found->second : CString();
+    } else if (value.IsEmpty()) {
+        map.erase(key);
+    } else {
+        map[key] = value;
+    }
+    return S_OK;
+}
+
+template <auto Lock, auto Map, bool Get>
+HRESULT TextMapAccess(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    return AccessTextMap(dlg.m_pages.*Lock, dlg.m_pages.*Map, request, value, Get);
+}
+template <auto Lock, auto Map>
+constexpr Row TextMap(const wchar_t* prefix)
+{
+    return Prefix(prefix, kFull, kFull, &TextMapAccess<Lock, Map, true>, &TextMapAccess<Lock, Map, false>);
+}
+
+// Set only: the write exists to reach the pages as a change report.
+HRESULT SetHtmlCall(CCorvixMavrenDlg&, CString&, const PropertyRequest&) { return S_OK; }
+
+const Row kRows[] = {
+    // Game capture control: the level comes before the sub-name.
+    Exact(L"game:connect", kFull, kFull), Exact(L"game:hook", kFull, kFull), Exact(L"game:hook_extid", kFull, kFull),
+    Exact(L"game:control", kFull, kFull), Exact(L"game:controloverlay", kFull, kFull),
+    Exact(L"game:cursor", kFull, kFull), Exact(L"game:cursordll", kFull, kFull), GroupEnd(L"game:", kFull),
+
+    Exact(L"resolution", kAny, kFull, &GetResolution, &SetResolution),
+    Indexed(L"viewport", kAny, kFull), Indexed(L"client", kAny, kFull), Indexed(L"enhancescalingvp", kAny, kFull),
+    Indexed(L"preview", kFull, kFull), Indexed(L"previewconfig", kFull, kFull), Indexed(L"enableview", kFull, kFull),
+    Indexed(L"displayview", kFull, kFull),
+    // Views.
+    Indexed(L"viewcomposition", kFull, kFull), Exact(L"viewscount", kFull, kFull), Prefix(L"viewhtml:", kFull, kFull),
+    Prefix(L"viewlayout:", kFull, kFull), Prefix(L"viewlayoutpresets:", kFull, kFull),
+    Prefix(L"viewsplitscene:", kFull, kFull), Prefix(L"viewrendermode:", kFull, kFull),
+    Prefix(L"viewitemhighlighted:", kAny, kAny), Prefix(L"viewitemselected:", kAny, kAny),
+    Exact(L"viewhotkeys", kFull, kFull), GroupEnd(L"view"),
+    Indexed(L"showbottompanel", kFull, kFull),
+    Exact(L"frametime", kAny, kFull), Exact(L"framepre_post", kFull, kFull),
+    // Transitions.
+    Exact(L"transition", kFull, kFull), Exact(L"transitionid", kAny, kPage), Exact(L"transitiontime", kAny, kPage),
+    Exact(L"transitionfavadded", kAny, kPage), GroupEnd(L"transition"),
+    Exact(L"edgeeffect", kFull, kFull), Exact(L"effects", kFull, kFull), Exact(L"highlight", kFull, kFull),
+    Exact(L"enableout", kFull, kFull), Exact(L"enableoutaudio", kFull, kFull),
+    Exact(L"enableoutwatermark", kFull, kFull), Exact(L"watermark", kFull, kFull),
+    Exact(L"watermarkparams", kFull, kFull),
+    Exact(L"enablegs", kFull, kFull), Exact(L"enablegsself", kFull, kFull),
+    Exact(L"gsuniqueid", kFull, kFull, &GetGsUniqueId, &SetGsUniqueId), Exact(L"gsrelatedparents", kFull, kFull),
+    Exact(L"gsextraconfig", kFull, kFull), Exact(L"gstrackactiveminsize", kFull, kFull),
+    Exact(L"overlayss", kFull, kFull), Exact(L"enablehtml", kFull, kFull), Exact(L"interactskype", kFull, kFull),
+    // Audio.
+    Exact(L"microphonedev", kFull, kFull), Exact(L"microphonedevcaplatency", kFull, kFull),
+    Exact(L"microphonedev2", kAny, kPage), Exact(L"microphonevol", kFull, kFull),
+    Exact(L"microphonegain", kAny, kPage), Exact(L"sounddsp", kFull, kFull),
+    Exact(L"sound_dspsox", kFull, kFull), Exact(L"sound_dspsoxenable", kFull, kFull), Exact(L"sound_ns", kFull, kFull),
+    Exact(L"sound_nsenable", kFull, kFull), Exact(L"sound_activeapptrack", kFull, kFull), GroupEnd(L"sound_"),
+    Exact(L"meterswnd", kFull, kFull), Exact(L"metersmsg", kFull, kFull), Indexed(L"sounddev", kAny, kFull, 3),
+    Exact(L"soundmon", kAny, kFull), Exact(L"capturemic", kFull, kFull), Exact(L"capturespk", kFull, kFull),
+    Exact(L"micvolrange", kFull, kFull), Exact(L"spkvolrange", kFull, kFull), Exact(L"showaudbtn", kFull, kFull),
+    Exact(L"audbtnspkdup", kFull, kFull),
+    Exact(L"enableemptyscenehint", kFull, kFull),
+    Exact(L"version", kAny, kAny),
+    // Scenes ("preset..." arrives here as "scene...").
+    Indexed(L"scene", kScenes, kScenes), Spelling(Prefix(L"scenen:", kScenes, kScenes), L"scene"),
+    Exact(L"scenecount", kAny, kAny), Exact(L"scenemaxcount", kAny, kFull),
+    Exact(L"scenedisabledbtnclr", kFull, kFull), Prefix(L"scenename:", kPage, kFull),
+    Exact(L"sceneconfig", kPage, kScenes), Prefix(L"sceneconfig:", kPage, kScenes),
+    Spelling(Prefix(L"sceneconfign:", kPage, kScenes), L"sceneconfig:"),
+    Spelling(Prefix(L"sceneconfigstats:", kPage, kScenes), L"sceneconfig:"),
+    Exact(L"scenevalidate", kAny, kScenes), Prefix(L"scenevalidate:", kAny, kScenes),
+    Prefix(L"scenethumbnail:", kAny, kAny), Exact(L"scenethumbnailenable", kFull, kFull),
+    Prefix(L"sceneshot:", kAny, kAny), Prefix(L"sceneisempty:", kPage, kAny), Exact(L"scenedrag", kFull, kFull),
+    Prefix(L"sceneid:", kAny, kAny), Prefix(L"sceneidx:", kAny, kAny), Prefix(L"scenepresetlist:", kAny, kAny),
+    Prefix(L"scenepreset:", kAny, kScenes), Prefix(L"scenenewpreset:", kScenes, kAny),
+    Prefix(L"sceneremovepreset:", kScenes, kScenes), Prefix(L"scenepresettransitiontime:", kAny, kScenes),
+    Prefix(L"scenepresettransitionfunc:", kAny, kScenes), Prefix(L"scenetransitionid:", kAny, kScenes),
+    Prefix(L"scenetransitiontime:", kAny, kScenes), Prefix(L"scenecanaddgroup:", kAny, kAny),
+    Prefix(L"scenecanaddtogroup:", kAny, kAny), Prefix(L"scenecanremovefromgroup:", kAny, kAny),
+    Prefix(L"scenecanremovefromgroupall:", kAny, kAny), Prefix(L"scenefindgroup:", kAny, kAny),
+    Prefix(L"scenefindgroupinlist:", kAny, kAny), GroupEnd(L"scene"),
+    Exact(L"framesrendered", kAny, kAny), Exact(L"framespresented", kAny, kAny),
+    // Screen capture.
+    Exact(L"scrcap:caplayered", kFull, kFull), Exact(L"scrcap:mouse", kFull, kFull),
+    Exact(L"scrcap:mouseclicks", kFull, kFull), Exact(L"scrcap:caps", kFull, kFull),
+    Exact(L"scrcap:frametime", kFull, kFull), Exact(L"scrcap:magfilter", kFull, kFull), GroupEnd(L"scrcap:"),
+    // Window handles.
+    Exact(L"handle:viewport", kFull, kAny), Prefix(L"handle:viewport:", kFull, kAny),
+    Exact(L"handle:sourcelist", kFull, kAny), Prefix(L"handle:sourcelist:", kFull, kAny),
+    Exact(L"handle:window", kFull, kAny), Prefix(L"handle:window:", kFull, kAny), Exact(L"handle:panel", kFull, kAny),
+    Prefix(L"handle:panel:", kFull, kAny), Prefix(L"handle:htmlpanel:", kFull, kAny), GroupEnd(L"handle:"),
+    Exact(L"freectrlmode", kFull, kFull),
+    // Streams.
+    Exact(L"streamsconnected", kFull, kFull), Prefix(L"streamsmaxres:", kAny, kAny),
+    Prefix(L"streamdrops:", kPage, kAny), Prefix(L"streamtime:", kPage, kAny), Prefix(L"streamvcamconn", kAny, kAny),
+    GroupEnd(L"stream"),
+    Exact(L"camshare", kFull, kFull), Exact(L"graphcontrol", kFull, kFull), Exact(L"graphcontrolstream", kFull, kFull),
+    Exact(L"graphcontrolreplay", kFull, kFull), Exact(L"graphrendererconfig", kFull, kFull),
+    Exact(L"tooltips", kFull, kFull),
+    Prefix(L"videoitemprop:", kFull, kFull),
+    TextMap<&MainDlgPages::protectedLock, &MainDlgPages::protectedProperties>(L"protectedprop:"),
+    Exact(L"htmloverlay", kFull, kFull), Exact(L"tutorialconfig", kFull, kFull),
+    Exact(L"vcamconn", kFull, kAny), Exact(L"recstat", kPage, kAny),
+    Exact(L"gsenum", kPage, kAny), Prefix(L"dshowenum:", kAny, kAny), Prefix(L"wasapienum", kAny, kAny),
+    Exact(L"swgfx", kFull, kAny),
+    // Pages.
+    TextMap<&MainDlgPages::lock, &MainDlgPages::html>(L"html:"),
+    TextMap<&MainDlgPages::lock, &MainDlgPages::urls>(L"htmlurl:"),
+    TextMap<&MainDlgPages::lock, &MainDlgPages::params>(L"htmlparams:"),
+    Prefix(L"htmlcall:", kAny, kFull, nullptr, &SetHtmlCall),
+    Exact(L"mixpreview:enable", kFull, kFull), Exact(L"mixpreview:scale", kFull, kFull),
+    Exact(L"mixpreview:alpha", kFull, kFull), Exact(L"mixpreview:border", kFull, kFull), GroupEnd(L"mixpreview:"),
+    Exact(L"randomnoise", kFull, kFull), Indexed(L"hosthwnd", kFull, kFull), Exact(L"srcmouseeventrate", kFull, kFull),
+    Exact(L"remembercams", kFull, kFull), Exact(L"copypastetext", kFull, kFull), Exact(L"msaa", kFull, kFull),
+    Exact(L"msaacaps", kFull, kAny), Exact(L"mlaa", kFull, kFull), Exact(L"snapenable", kFull, kFull),
+    // Script plug-ins.
+    Prefix(L"globalscript:", kFull, kFull), Prefix(L"globalscriptparams:", kFull, kFull),
+    Prefix(L"globalscriptdll:", kFull, kFull), Exact(L"globalscriptdll", kFull, kFull),
+    Exact(L"globalscriptdllex", kFull, kFull), Exact(L"globalscriptdllpath", kFull, kFull),
+    Prefix(L"globalscriptprop:", kFull, kFull), Exact(L"globalscriptdllallownotsigned", kAny, kFull),
+    Prefix(L"globalscriptwnd:", kFull, kAny), Prefix(L"globalscriptdllgrant:", kAny, kFull),
+    Prefix(L"globalscriptdlldogrant:", kAny, kFull), GroupEnd(L"globalscript"),
+    Prefix(L"globalprop:", kAny, kFull), Exact(L"dllgrantall", kFull, kFull),
+    Prefix(L"presproperty:", kFull, kFull), Prefix(L"prescam:", kFull, kFull),
+    Exact(L"videoitemhtmlparams", kFull, kFull),
+    Exact(L"slicrossfire", kFull, kFull), Exact(L"enablecrypt", kFull, kFull),
+    Exact(L"app:clipboard", kAny, kAny), GroupEnd(L"app:"),
+    // Options.
+    Exact(L"experimental:sndupdate", kFull, kFull), Exact(L"experimental:sndctrl", kFull, kFull),
+    Exact(L"experimental:elgatom2ts", kFull, kFull), Exact(L"experimental:allowevrforhdpvr", kFull, kFull),
+    Exact(L"experimental:srcpropnewdlg", kFull, kFull), Exact(L"experimental:srcsel", kFull, kFull),
+    Exact(L"experimental:tobii", kFull, kFull), Exact(L"experimental:tobiiactive", kAny, kAny),
+    Exact(L"experimental:corvixter", kFull, kFull), Exact(L"experimental:multitrackrec", kFull, kFull),
+    Exact(L"experimental:presformat", kFull, kFull), GroupEnd(L"experimental:"),
+    Exact(L"mixeradapter", kAny, kAny), Prefix(L"mixer", kFull, kFull),
+    Exact(L"vpshowsrcprop", kFull, kFull), Exact(L"vpselsrclocked", kFull, kFull),
+    Exact(L"vpallowfilesdrop", kFull, kFull), Exact(L"vpallowsrccrop", kFull, kFull),
+    Exact(L"vpallowsrcrotate", kFull, kFull), GroupEnd(L"vp"),
+    Exact(L"global:logoutput", kFull, kFull), GroupEnd(L"global:"),
+    Prefix(L"utils:detectassocaud:", kAny, kAny), Prefix(L"utils:detectbuiltinaud:", kAny, kAny),
+    Prefix(L"utils:detectcamactiveprocess:", kAny, kAny), GroupEnd(L"utils:"),
+};
+
+} // namespace
+
+std::span<const MainDlgPropertyRow> MainDlgPropertyRows() { return kRows; }
+
+const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex()
+{
+    static const PropertyRowIndex<CCorvixMavrenDlg> index(kRows);
+    return index;
+}
+
+CString SpelledArgument(const PropertyRequest& request)
+{
+    const wchar_t* colon = request.spelled ? wcschr(request.spelled, L':') : nullptr;
+    return colon ? CString(colon + 1) : CString();
+}
+
+void LowerCaseName(CString& name)
+{
+    const int length = name.GetLength();
+    if (length == 0) return;
+    wchar_t* text = name.GetBuffer(length);
+    for (int n = 0; n < length; ++n) {
+        const wchar_t ch = text[n];
+        if (ch >= L'A' && ch <= L'Z')
+            text[n] = wchar_t(ch + (L'a' - L'A'));
+        else if (ch >= 0x80)
+            CharLowerBuffW(text + n, 1);
+    }
+    name.ReleaseBuffer(length);
+}
+
+PropertyName::PropertyName(const wchar_t* name) : lower(name)
+{
+    LowerCaseName(lower);
+    const wchar_t* text = lower.GetString();
+    size_t offset = 0;
+    for (;;) {
+        const wchar_t* rest = text + offset;
+        const bool tr = wcsncmp(rest, L"tr:", 3) == 0;
+        if (!tr && wcsncmp(rest, L"scenechange:", 12) != 0) break;
+        const wchar_t* bar = wcschr(rest, L'|');
+        const size_t headLength = bar ? size_t(bar - rest) : wcslen(rest);
+        const wchar_t* colon = wcschr(rest, L':');  // within the head: both modifiers have one
+        const CString modifierValue(colon + 1, int(headLength - size_t(colon + 1 - rest)));
+        if (tr) {
+            transition = modifierValue;
+            hasTransition = true;
+        } else {
+            sceneChange = property_text::ParseInt(modifierValue);
+        }
+        offset += headLength + (bar ? 1 : 0);
+        if (!bar) break;
+    }
+    asked = text + offset;
+    spelled = name + offset;
+    working = asked;
+    if (wcsncmp(asked, L"preset", 6) == 0) {
+        rewritten = CString(L"scene") + (asked + 6);
+        working = rewritten.GetString();
+    }
+}
+
+namespace {
+
+bool Refuses(const CString& entry, const wchar_t* name)
+{
+    const int length = entry.GetLength();
+    if (length > 0 && entry[length - 1] == L':') return wcsncmp(name, entry, size_t(length)) == 0;
+    return wcscmp(entry, name) == 0;
+}
+
+// 'family' itself, and a family without ':' also followed by ':'.
+bool NamesFamily(const CString& entry, const wchar_t* family)
+{
+    const size_t length = wcslen(family);
+    if (wcsncmp(entry, family, length) != 0) return false;
+    const size_t entryLength = size_t(entry.GetLength());
+    return entryLength == length || (entryLength == length + 1 && entry[int(length)] == L':' && family[length - 1] != L':');
+}
+
+} // namespace
+
+bool BlackListRefuses(const std::set<CString>& list, const wchar_t* name, const wchar_t* family)
+{
+    for (const CString& entry : list)
+        if (Refuses(entry, name) || (family && NamesFamily(entry, family))) return true;
+    return false;
+}
+
+void AddBlackListEntries(std::set<CString>& list, const wchar_t* entries)
+{
+    if (!entries) return;
+    for (const wchar_t* start = entries;;) {
+        const wchar_t* bar = wcschr(start, L'|');
+        CString entry(start, bar ? int(bar - start) : int(wcslen(start)));
+        entry.MakeLower();
+        if (!entry.IsEmpty()) list.insert(entry);
+        if (!bar) break;
+        start = bar + 1;
+    }
+}

@@ -1,0 +1,26 @@
+// Small accessors of a graph-builder engine: text parameters and nodes by name.
+#pragma once
+
+#include "interfaces/GraphBuilderEngine.h"
+#include "platform/ComPtr.h"
+#include "platform/String.h"
+
+// The text of a parameter; 'value' is written only on success. E_POINTER without a graph.
+HRESULT GetGraphText(IGraphBuilderEngine* graph, const wchar_t* path, CString& value);
+// The text, or empty when it cannot be read.
+CString ReadGraphText(IGraphBuilderEngine* graph, const wchar_t* path);
+// S_FALSE without a graph.
+HRESULT SetGraphText(IGraphBuilderEngine* graph, const wchar_t* path, const wchar_t* value);
+// The node's IUnknown; E_POINTER without a graph, the engine's failure, or E_FAIL
+// for a null answer.
+HRESULT GetGraphNode(IGraphBuilderEngine* graph, const wchar_t* name, ComPtr<IUnknown>& node);
+// The node "Effect:<id>".
+HRESULT GetGraphEffect(IGraphBuilderEngine* graph, const wchar_t* id, ComPtr<IUnknown>& node);
+// The node queried for an interface; empty when the node or the interface is missing.
+template <class T> ComPtr<T> QueryGraphNode(IGraphBuilderEngine* graph, const wchar_t* name)
+{
+    ComPtr<IUnknown> node;
+    ComPtr<T> face;
+    if (SUCCEEDED(GetGraphNode(graph, name, node))) node.As(face);
+    return face;
+}

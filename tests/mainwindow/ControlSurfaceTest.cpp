@@ -1,0 +1,320 @@
+// The control surface's frame: names, modifiers, black lists and levels of
+// property access, and the command interpreter's modifiers, levels and scene
+// order.
+#include <thread>
+#include <vector>
+
+#include "app/CorvixMavrenProxy.h"
+#include "common/RecordingSink.h"
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgPropertyRows.h"
+#include "mainwindow/MainDlgTesting.h"
+#include "scenes/VideoItem.h"
+
+namespace {
+
+class ControlSurface : public StandinTest {
+protected:
+    ControlSurface() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"surface"))
+    {
+        sink.Attach(new CRecordingSink());
+        DWORD cookie = 0;
+        automation.Advise(sink, &cookie);
+        dlg.m_appEvents.SetConsumer(&automation);
+    }
+    // The first texts of the automation events fired since the last call.
+    std::vector<CString> FirstTexts()
+    {
+        dlg.m_appEvents.Drain();
+        std::vector<CString> texts;
+        for (const CRecordingSink::Call& call : sink->calls)
+            if (!call.arguments.empty()) texts.push_back(call.arguments.back().ToString());
+        sink->calls.clear();
+        return texts;
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(dlg.NewPresentation(), S_OK);
+        for (int index = 0; index < 2; ++index) ShowScene(index, index);
+        FirstTexts();
+    }
+    void ShowScene(int view, int scene) { dlg.m_views[view]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(scene)); }
+    CVideoPlaceConfig* Scene(int index) { return std::next(dlg.m_scenes.m_scenes.begin(), index)->Get(); }
+    HRESULT Get(const wchar_t* name, UINT level)
+    {
+        CString value;
+        return dlg.AccessProperty(name, value, 1, level);
+    }
+    HRESULT Set(const wchar_t* name, UINT level, const wchar_t* value = L"1")
+    {
+        CString written(value);
+        return dlg.AccessProperty(name, written, 0, level);
+    }
+    CCorvixMavrenProxy automation;
+    ComPtr<CRecordingSink> sink;
+    CCorvixMavrenDlg dlg;
+};
+
+TEST_F(ControlSurface, NamesMeetTheirRowLevelAndDirection)
+{
+    struct Case {
+        const wchar_t* name;
+        int get;
+        UINT level;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {L"Scene:0", 1, 10, E_ACCESSDENIED},         // the scene row: 20 for get and set
+        {L"preset:0", 1, 10, E_ACCESSDENIED},        // read as scene:0
+        {L"tr:fade|scenechange:1|scene:0", 0, 10, E_ACCESSDENIED},
+        {L"scene:0", 1, 20, E_NOTIMPL},              // the level passed; the getter is its group's
+        {L"viewfoo", 1, 255, E_NOTIMPL},             // the "view" group ends the search
+        {L"tr:luma", 1, 255, E_NOTIMPL},             // nothing left after the modifier
+        {L"version", 0, 255, E_NOTIMPL},             // get only
+        {L"htmlcall:x", 1, 255, E_NOTIMPL},          // set only
+        {L"game:foo", 1, 10, E_ACCESSDENIED},        // the group's level comes before the sub-name
+        {L"game:foo", 1, 255, E_NOTIMPL},
+        {L"viewport:5", 1, 255, E_INVALIDARG},       // two views
+        {L"viewport:-1", 1, 255, E_INVALIDARG},
+        {L"viewport:1", 1, 255, E_NOTIMPL},
+        {L"sounddev:2", 1, 0, E_NOTIMPL},            // indexed by its three outputs, not by views
+        {L"sounddev:3", 1, 0, E_INVALIDARG},
+        {L"scenedisabledbtnclr", 1, 20, E_ACCESSDENIED},  // levels tested before the missing direction
+        {L"scenedisabledbtnclr", 1, 255, E_NOTIMPL},
+        {L"sceneconfigstats:0", 0, 10, E_ACCESSDENIED},
+        {L"sceneconfigstats:0", 0, 20, E_NOTIMPL},
+        {L"sceneremovepreset:0", 1, 10, E_ACCESSDENIED},
+        {L"resolution", 0, 10, E_ACCESSDENIED},
+        {L"resolution", 1, 0, S_OK},
+        {L"mixerfoo", 1, 10, E_ACCESSDENIED},        // every "mixer..." name but "mixeradapter"
+        {L"mixeradapter", 1, 0, E_NOTIMPL},
+        {L"streamdrops:Out", 1, 9, E_ACCESSDENIED},
+        {L"nothing", 1, 255, E_NOTIMPL},
+    };
+    for (const Case& c : cases) {
+        CString value(L"1,1");
+        EXPECT_EQ(dlg.AccessProperty(c.name, value, c.get, c.level), c.result) << c.name << " get " << c.get;
+    }
+}
+
+TEST_F(ControlSurface, TheFrameKeepsModifiersAndTheCallersSpelling)
+{
+    const PropertyName name(L"TR:Luma:x|sceneChange:2|StreamDrops:MyOut");
+    EXPECT_EQ(CString(name.working), L"streamdrops:myout");
+    EXPECT_EQ(name.transition, L"luma:x");
+    EXPECT_EQ(name.sceneChange, 2);
+    PropertyRequest request{name.working, 255};
+    request.spelled = name.spelled;
+    // The argument is the caller's text after the working name's ':', not after the "tr:".
+    EXPECT_EQ(SpelledArgument(request), L"MyOut");
+
+    const PropertyName preset(L"Preset:2");
+    EXPECT_EQ(CString(preset.working), L"scene:2");
+    EXPECT_EQ(CString(preset.asked), L"preset:2");
+    EXPECT_EQ(CString(PropertyName(L"tr:luma").working), L"");
+}
+
+TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAPropertyAtFullAccess)
+{
+    struct Case {
+        const wchar_t* entries;  // the list of both directions
+        const wchar_t* name;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {L"Scene:", L"scene:1", E_ACCESSDENIED},         // entries are lower-cased when filled
+        {L"scene:", L"preset:2", E_ACCESSDENIED},        // the name acted on
+        {L"preset:", L"preset:2", E_ACCESSDENIED},       // and the name as asked
+        {L"scene:", L"scenen:1", E_ACCESSDENIED},
+        {L"scene", L"scene:1", E_ACCESSDENIED},
+        {L"viewport", L"viewport:1", E_ACCESSDENIED},
+        {L"viewport:", L"viewport", E_ACCESSDENIED},
+        {L"sceneconfig:", L"sceneconfign:1", E_ACCESSDENIED},
+        {L"sceneconfig:", L"sceneconfigstats:1", E_ACCESSDENIED},
+        {L"sceneconfig:", L"sceneconfig", E_NOTIMPL},   // the whole presentation is another property
+        {L"scene:2", L"scene:1", E_NOTIMPL},            // an entry with its own argument
+        {L"scene:2", L"scene:2", E_ACCESSDENIED},
+        {L"x|resolution", L"tr:a|Resolution", E_ACCESSDENIED},
+    };
+    for (const Case& c : cases) {
+        dlg.SetBlackLists(nullptr, nullptr, c.entries, nullptr);
+        EXPECT_EQ(Get(c.name, 255), c.result) << c.entries << " " << c.name;
+    }
+    dlg.SetBlackLists(L"resolution", L"gsuniqueid", nullptr, nullptr);
+    EXPECT_EQ(Get(L"resolution", 255), E_ACCESSDENIED);
+    EXPECT_EQ(Set(L"resolution", 255, L"640,360"), S_OK);
+    EXPECT_EQ(Set(L"gsuniqueid", 255, L""), E_ACCESSDENIED);
+    EXPECT_EQ(Get(L"gsuniqueid", 255), S_OK);
+}
+
+TEST_F(ControlSurface, FunctionBlackListRefusesACommandWithOrWithoutArguments)
+{
+    struct Case {
+        const wchar_t* entries;
+        const wchar_t* command;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {L"AddCamera", L"addcamera:0", E_ACCESSDENIED},
+        {L"addcamera:", L"addcamera", E_ACCESSDENIED},
+        {L"addcamera", L"v:1|AddCamera", E_ACCESSDENIED},
+        {L"addcamera:1", L"addcamera:0", S_OK},  // an entry with its own argument
+        {L"addcamera:1", L"addcamera:1", E_ACCESSDENIED},
+        {L"newpresets", L"newpresets", E_ACCESSDENIED},
+    };
+    for (const Case& c : cases) {
+        dlg.SetBlackLists(nullptr, nullptr, nullptr, c.entries);
+        EXPECT_EQ(dlg.Call(c.command, nullptr, 255), c.result) << c.entries << " " << c.command;
+    }
+}
+
+TEST_F(ControlSurface, ModifiersChooseTheSceneAndDescribeTheItem)
+{
+    dlg.m_settings.m_renderWidth = 1280;
+    dlg.m_settings.m_renderHeight = 720;
+    const wchar_t* path = L"C:\\media\\clip.mp4";
+    const GUID chosen = {0x1234, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    struct Case {
+        const wchar_t* command;
+        HRESULT result;
+        int scene;                      // where the item lands
+        std::vector<float> rect;        // empty: not checked
+    };
+    const Case cases[] = {
+        {L"v:1|addfile", S_OK, 1, {}},
+        {L"v:5|addfile", E_INVALIDARG, -1, {}},
+        {L"V:1|addfile", E_NOTIMPL, -1, {}},  // modifiers are case-sensitive
+        {L"p:0,0,0.5,0.5|addfile", S_OK, 0, {0, 0, 0.5f, 0.5f}},
+        {L"p:0,0,0.5|addfile", E_INVALIDARG, -1, {}},
+        {L"pabs:0,0,640,360|v:1|AddFile", S_OK, 1, {0, 0, 0.5f, 0.5f}},
+        {L"tr:x|s:1|addfile", S_OK, 1, {}},
+    };
+    for (const Case& c : cases) {
+        const size_t before[2] = {Scene(0)->m_items.size(), Scene(1)->m_items.size()};
+        EXPECT_EQ(dlg.Call(c.command, path, 10), c.result) << c.command;
+        for (int scene = 0; scene < 2; ++scene)
+            EXPECT_EQ(Scene(scene)->m_items.size(), before[scene] + (scene == c.scene ? 1 : 0)) << c.command;
+        if (!c.rect.empty()) {
+            const float* shown = Scene(c.scene)->m_items.back()->m_position;
+            EXPECT_EQ(std::vector<float>(shown, shown + 4), c.rect) << c.command;
+        }
+    }
+    // A view and GUID after the word override "v:" and "id:"; "e:" is the event text.
+    FirstTexts();
+    ASSERT_EQ(dlg.Call(L"v:0|id:{00000000-0000-0000-0000-0000000000AA}|e:drop|addfile:1:{00001234-0000-0000-0102-030405060708}",
+                       path, 10),
+              S_OK);
+    ComPtr<CVideoItem> item;
+    ASSERT_TRUE(Scene(1)->FindItemByGuid(item, chosen, false));
+    EXPECT_EQ(FirstTexts(), std::vector<CString>{L"drop"});
+    // Without "e:" the event text is the whole command as given.
+    ASSERT_EQ(dlg.Call(L"z:0|AddFile", path, 10), S_OK);
+    EXPECT_EQ(FirstTexts(), std::vector<CString>{L"z:0|AddFile"});
+}
+
+TEST_F(ControlSurface, CommandLevelsAndFailuresOfTheOperations)
+{
+    const wchar_t* item = L"<item><src type=\"1\" item=\"C:\\media\\a.mp4\"/></item>";
+    EXPECT_EQ(dlg.Call(L"addcollection", item, 9), E_ACCESSDENIED);
+    EXPECT_EQ(dlg.Call(L"addcollection", L"C:\\media\\none.mp4\r\n", 10), E_FAIL);  // no file: nothing added
+    EXPECT_EQ(dlg.Call(L"additem", item, 9), E_ACCESSDENIED);
+    EXPECT_EQ(dlg.Call(L"additem", nullptr, 10), E_INVALIDARG);
+    EXPECT_EQ(dlg.Call(L"additem:0", item, 10), E_NOTIMPL);  // an exact command takes no arguments
+    EXPECT_EQ(dlg.Call(nullptr, nullptr, 255), E_POINTER);
+    EXPECT_EQ(dlg.Call(L"nothing", nullptr, 255), E_NOTIMPL);
+
+    // Failures of the operations are the commands' answers.
+    EXPECT_EQ(dlg.Call(L"loadpresets", nullptr, 20), E_POINTER);
+    EXPECT_TRUE(FAILED(dlg.Call(L"loadpresets", L"<nothing/>", 20)));
+    EXPECT_TRUE(FAILED(dlg.Call(L"savepresets", L"Z:\\no\\such\\folder\\p.xml", 20)));
+    ASSERT_EQ(dlg.Call(L"id:{00000000-0000-0000-0000-0000000000BB}|addfile", L"C:\\media\\b.mp4", 10), S_OK);
+    EXPECT_EQ(dlg.Call(L"id:{00000000-0000-0000-0000-0000000000BB}|addfile", L"C:\\media\\b.mp4", 10), E_INVALIDARG);
+    EXPECT_EQ(dlg.Call(L"scenepresetcopy", L"0,1", 10), E_INVALIDARG);  // needs "s:" or "v:"
+    EXPECT_EQ(dlg.Call(L"flushcapture", nullptr, 255), S_FALSE);
+    EXPECT_EQ(dlg.Call(L"removesrc", L"7", 10), E_INVALIDARG);
+    EXPECT_EQ(dlg.Call(L"newpresets", nullptr, 10), E_ACCESSDENIED);
+    EXPECT_EQ(dlg.Call(L"tr:x|newpresets", nullptr, 20), S_OK);
+}
+
+TEST_F(ControlSurface, AddCollectionNeedsTheContentLevel)
+{
+    const wchar_t* item = L"<item><src type=\"1\" item=\"C:\\media\\a.mp4\"/></item>";
+    const size_t before = Scene(0)->m_items.size();
+    EXPECT_EQ(dlg.Call(L"addcollection", item, 9), E_ACCESSDENIED);
+    EXPECT_EQ(Scene(0)->m_items.size(), before);
+    EXPECT_EQ(dlg.Call(L"addcollection", item, 10), S_OK);
+    EXPECT_EQ(Scene(0)->m_items.size(), before + 1);
+}
+
+TEST_F(ControlSurface, NewDialogCarriesTheCallersLevel)
+{
+    // Without its window the dialog keeps the event for the next wake-up.
+    EXPECT_EQ(dlg.Call(L"newautodialog:1", L"page.html", 10), E_FAIL);
+    const ComPtr<CUIEvent> queued = dlg.PopEvent();
+    ASSERT_TRUE(queued);
+    EXPECT_FALSE(dlg.PopEvent());
+    const auto& event = static_cast<const CCorvixMavrenDlgUIEvent&>(*queued.Get());
+    EXPECT_EQ(event.m_kind, CCorvixMavrenDlgUIEvent::kOpenItemDialog);
+    EXPECT_EQ(event.m_level, 10u);
+    EXPECT_EQ(event.m_auto, 1);
+    EXPECT_EQ(event.m_viewId, 1);
+    EXPECT_EQ(event.m_text, L"page.html");
+    EXPECT_EQ(dlg.Call(L"newdialog:2", L"page.html", 10), E_INVALIDARG);
+    EXPECT_EQ(dlg.Call(L"newdialog", L"page.html", 9), E_ACCESSDENIED);
+}
+
+TEST_F(ControlSurface, DeletingTheLastSceneLeavesANewOne)
+{
+    const GUID first = Scene(0)->m_id;
+    for (const wchar_t* index : {L"3", L"2", L"1", L"0"}) EXPECT_EQ(dlg.Call(L"deletepreset", index, 20), S_OK) << index;
+    ASSERT_EQ(dlg.m_scenes.m_scenes.size(), 1u);
+    EXPECT_FALSE(IsEqualGUID(Scene(0)->m_id, first));
+    EXPECT_EQ(dlg.m_views[0]->m_sceneKey.index, 0);
+    EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), Scene(0));
+    EXPECT_EQ(dlg.Call(L"deletepreset", nullptr, 20), E_POINTER);
+}
+
+TEST_F(ControlSurface, DeletingASceneWaitsForTheSceneLock)
+{
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    size_t countWhileHeld = 0;
+    std::thread drawer([&] {
+        ScopedLock hold(dlg.m_videoThread.m_sceneLock);
+        SetEvent(held);
+        Sleep(200);
+        countWhileHeld = dlg.m_scenes.m_scenes.size();
+    });
+    WaitForSingleObject(held, INFINITE);
+    EXPECT_EQ(dlg.Call(L"deletepreset", L"2", 20), S_OK);
+    drawer.join();
+    CloseHandle(held);
+    EXPECT_EQ(countWhileHeld, 4u);
+    EXPECT_EQ(dlg.m_scenes.m_scenes.size(), 3u);
+}
+
+TEST_F(ControlSurface, ShiftAndSwapMoveScenesAndTheViewsKeys)
+{
+    CVideoPlaceConfig* scenes[3] = {Scene(0), Scene(1), Scene(2)};
+    ASSERT_EQ(dlg.Call(L"shiftpresets", L"0,2", 20), S_OK);
+    EXPECT_EQ(Scene(0), scenes[1]);
+    EXPECT_EQ(Scene(1), scenes[2]);
+    EXPECT_EQ(Scene(2), scenes[0]);
+    EXPECT_EQ(dlg.m_views[0]->m_sceneKey.index, 2);  // it showed scene 0
+    EXPECT_EQ(dlg.m_views[1]->m_sceneKey.index, 0);  // it showed scene 1
+
+    ASSERT_EQ(dlg.Call(L"swappresets", L"0,2", 20), S_OK);
+    EXPECT_EQ(Scene(0), scenes[0]);
+    EXPECT_EQ(Scene(2), scenes[1]);
+    EXPECT_EQ(dlg.m_views[0]->m_sceneKey.index, 0);
+    EXPECT_EQ(dlg.m_views[1]->m_sceneKey.index, 2);
+
+    EXPECT_EQ(dlg.Call(L"shiftpresets", L"0,9", 20), E_INVALIDARG);
+    EXPECT_EQ(dlg.Call(L"swappresets", L"0", 20), E_INVALIDARG);
+    EXPECT_EQ(dlg.Call(L"swappresets", L"1,1", 20), S_OK);
+    EXPECT_EQ(dlg.Call(L"shiftpresets", L"0,1", 10), E_ACCESSDENIED);
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// Preloaded device and external sources: engine objects, capture graphs, the slow
+// guard, the camera-capture helper and the HD PVR encoder of a device graph.
+#include "mainwindow/CorvixMavrenDlg.h"
+
+#include "common/FakeDeviceEnum.h"
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "common/TestFiles.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixPreloadedSourceIsoloate.h"
+#include "mainwindow/MainDlgTesting.h"
+#include "model/VideoSourcePlace.h"
+#include "sources/HdPvrEncoder.h"
+#include "sources/KRMediaEnum.h"
+
+namespace {
+
+constexpr wchar_t kCamera[] = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#cam";
+constexpr wchar_t kIsolatedCamera[] =
+    L"@device:sw:{860BB310-5D01-11D0-BD3B-00A0C911CE86}\\{3403512D-FE5D-4D68-B053-E86D662E4D58}";
+constexpr wchar_t kClassicHdPvr[] = L"@device:pnp:\\\\?\\usb#vid_2040&pid_4900#pvr";
+constexpr HRESULT kDumpNotReady = 0x00040267;
+
+class DeviceSources : public StandinTest {
+protected:
+    DeviceSources() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"devices")) {}
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER));
+        devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"Camera", kCamera)});
+    }
+    void TearDown() override
+    {
+        dlg.m_preloadedSources.clear();
+        StandinTest::TearDown();
+    }
+    static void ScriptGraphs(const wchar_t* key, const wchar_t* value)
+    {
+        StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(key), BStr(value));
+    }
+    HRESULT Start(uint32_t type, const wchar_t* item, ExtSourceEntry& entry)
+    {
+        settings.m_type = type;
+        settings.m_item = item;
+        entry.m_kind = settings.GetSourceKind();
+        return dlg.StartDeviceSource(L"obj-key", entry, settings);
+    }
+
+    FakeSystemDeviceEnum devices;
+    CCorvixMavrenDlg dlg;
+    CVideoSourcePlace settings;
+};
+
+TEST_F(DeviceSources, ExternalSourcesReadTheirDescriptionAndTheProducersState)
+{
+    ScratchFolder folder;
+    struct Case {
+        const char* description;
+        HRESULT result;
+        uint8_t state;
+        const wchar_t* pipe;  // null: no engine object
+    } cases[] = {
+        {"<configuration id=\"cam1\" server=\".\"><app imagename=\"no-such-producer.exe\"/>"
+         "<event nosignaltimeout=\"750\"/></configuration>",
+         1, 3, L"\\\\.\\pipe\\CorvixMavren_ext_cam1"},
+        {"<configuration id=\"cam1\" server=\".\"><app imagename=\"test_mainwindow.exe\"/></configuration>", 1, 0,
+         L"\\\\.\\pipe\\CorvixMavren_ext_cam1"},
+        {"<configuration server=\".\"/>", E_INVALIDARG, 0, nullptr},
+        // A name past the system's limit of pipe names is refused, as separators are.
+        {"<configuration id=\"x\" server=\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\"/>",
+         E_INVALIDARG, 0, nullptr},
+        {"<configuration id=\"a\\b\" server=\".\"/>", E_INVALIDARG, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        StandinRegistry()->Reset();
+        const CString file = folder.File(L"source.cmx");
+        WriteFileBytes(file, c.description);
+        ExtSourceEntry entry;
+        EXPECT_EQ(Start(1, file, entry), c.result);
+        EXPECT_EQ(entry.m_externalState, c.state);
+        const auto object = FindStandin(L"object");
+        EXPECT_EQ(bool(object), c.pipe != nullptr);
+        if (c.pipe) EXPECT_EQ(StandinDocumentValue(object.Get(), 0, L"data\\filename"), c.pipe);
+        EXPECT_EQ(FindStandin(L"graph"), nullptr);
+    }
+}
+
+TEST_F(DeviceSources, AnH264DeviceIsShownDirectlyAndTheGraphRuns)
+{
+    ScriptGraphs(L"streams", L"1");
+    ScriptGraphs(L"pin:0", L"{34363248-0000-0010-8000-00AA00389B71}");
+    ExtSourceEntry entry;
+    ASSERT_EQ(Start(2, kCamera, entry), S_OK);
+    const auto graph = FindStandin(L"graph");
+    EXPECT_EQ(StandinDocumentValue(graph.Get(), -1, L"target\\video\\trydirect"), L"1");
+    EXPECT_EQ(StandinDocumentValue(graph.Get(), -1, L"videostream\\native"), L"1");
+    EXPECT_EQ(StandinDocumentValue(graph.Get(), -1, L"params\\event\\enable"), L"0");  // the dialog has no window
+    EXPECT_EQ(StandinDocumentValue(FindStandin(L"object").Get(), 0, L"event\\Msg"), L"1035");
+    EXPECT_TRUE(entry.m_objects[ExtSourceEntry::kCaptureGraph]);
+    EXPECT_TRUE(entry.m_errorText.IsEmpty());
+}
+
+TEST_F(DeviceSources, AHardwareDumpOfZeroIsNotReadyAndLeavesTheGraphStopped)
+{
+    ScriptGraphs(L"answer:source\\hwdump", L"0");
+    ExtSourceEntry entry;
+    EXPECT_EQ(Start(2, kCamera, entry), kDumpNotReady);
+    EXPECT_EQ(entry.m_dumpText, L"0");
+    for (const CString& line : JournalOf(FindStandin(L"graph").Get())) EXPECT_EQ(line.Find(L"running"), -1) << line;
+}
+
+TEST_F(DeviceSources, ASlowBuildIsNotRetriedWhileTheDeviceStaysPresent)
+{
+    ScriptGraphs(L"builddelay", L"5001");
+    ExtSourceEntry entry;
+    EXPECT_EQ(Start(2, kCamera, entry), S_OK);
+    EXPECT_TRUE(entry.m_slow);
+    StandinRegistry()->Reset();
+    EXPECT_EQ(Start(2, kCamera, entry), 1);
+    EXPECT_EQ(FindStandin(L"graph"), nullptr);
+    // Once the device was gone, it is tried again.
+    devices.SetDevices(kCategoryVideoInput, {});
+    EXPECT_EQ(Start(2, kCamera, entry), S_OK);
+    EXPECT_FALSE(entry.m_slow);
+}
+
+class CaptureHelper : public DeviceSources {
+protected:
+    void SetUp() override
+    {
+        DeviceSources::SetUp();
+        SetEnvironmentVariableW(L"CORVIX_CAM_JOURNAL", journal);
+        dlg.m_captureHelperStartWait = 3000;
+    }
+    void TearDown() override
+    {
+        DeviceSources::TearDown();
+        SetEnvironmentVariableW(L"CORVIX_CAM_JOURNAL", nullptr);
+        SetEnvironmentVariableW(L"CORVIX_CAM_MODE", nullptr);
+    }
+    std::vector<CString> Journal() const
+    {
+        std::vector<CString> lines;
+        SplitToVector(lines, FromUtf8(ReadFileBytes(journal).c_str()), L'\n');
+        return lines;
+    }
+    // True when the helper whose pid the journal holds has ended.
+    bool HelperEnded() const
+    {
+        for (const CString& line : Journal())
+            if (StringStartsWith(line, L"pid ")) {
+                HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(ParseULong(line.Mid(4))));
+                if (!process) return true;
+                const bool ended = WaitForSingleObject(process, 3000) == WAIT_OBJECT_0;
+                CloseHandle(process);
+                return ended;
+            }
+        return false;
+    }
+    ScratchFolder folder;
+    CString journal = folder.File(L"helper.txt");
+};
+
+TEST_F(CaptureHelper, ADeviceCapturedApartBindsTheHelpersGraphUntilItsEntryGoes)
+{
+    ExtSourceEntry& entry = dlg.m_preloadedSources[L"obj-key"];
+    ASSERT_EQ(Start(2, kIsolatedCamera, entry), S_OK);
+    auto* isolation = static_cast<CCorvixPreloadedSourceIsoloate*>(entry.m_objects[ExtSourceEntry::kIsolation].Get());
+    ASSERT_NE(isolation, nullptr);
+    const auto graph = FindStandin(L"graph");
+    EXPECT_EQ(StandinDocumentValue(graph.Get(), -1, L"source\\videodev"),
+              FormatString(L"CorvixMavrenCamCap_%s_VIDEO", isolation->m_runId));
+    EXPECT_EQ(StandinDocumentValue(graph.Get(), -1, L"source\\videoclsid"), L"{65014ED9-3651-483A-94AA-0DDDE28B6154}");
+    ComPtr<IUnknown> bound;
+    EXPECT_EQ(graph->FindObject(BStr(L"bound:video_isolation_graph"), bound.Put()), S_OK);
+    EXPECT_TRUE(bound);
+    bound.Reset();
+    const std::vector<CString> lines = Journal();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], FormatString(L"args %s %s", kIsolatedCamera, isolation->m_runId));
+
+    dlg.m_preloadedSources.clear();
+    EXPECT_TRUE(HelperEnded());
+    const std::vector<CString> after = Journal();
+    EXPECT_NE(std::find(after.begin(), after.end(), CString(L"stopped")), after.end());
+}
+
+TEST_F(CaptureHelper, AHelperThatNeverSignalsFailsTheStartAndIsEnded)
+{
+    struct Case {
+        const wchar_t* mode;
+        HRESULT result;
+    } cases[] = {{L"exit", E_FAIL}, {L"silent", HRESULT_FROM_WIN32(ERROR_TIMEOUT)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DeleteFileW(journal);
+        SetEnvironmentVariableW(L"CORVIX_CAM_MODE", c.mode);
+        ExtSourceEntry entry;
+        EXPECT_EQ(Start(2, kIsolatedCamera, entry), c.result);
+        EXPECT_FALSE(entry.m_objects[ExtSourceEntry::kIsolation]);
+        EXPECT_TRUE(HelperEnded());
+    }
+}
+
+class HdPvrEncoder : public DeviceSources {
+protected:
+    static ComPtr<IUnknown> Encoder(const wchar_t* mode, const wchar_t* audio = L"1 256000 48000")
+    {
+        ComPtr<IGraphBuilderEngine> graph;
+        graph.CreateInstance(CLSID_GraphBuilderEngine);
+        ScriptStandin(ControlOf(graph.Get()).Get(), L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+        ComPtr<IUnknown> node;
+        graph->GetNode(BStr(L"Live:HwVideoEncoder"), node.Put());
+        ScriptStandin(ControlOf(node.Get()).Get(), L"encoder", mode);
+        ScriptStandin(ControlOf(node.Get()).Get(), L"enc:0x38383004", audio);
+        return node;
+    }
+    static std::vector<CString> Writes(IUnknown* node)
+    {
+        std::vector<CString> writes;
+        for (const CString& line : JournalOf(ControlOf(node).Get()))
+            if (StringStartsWith(line, L"EncoderSet(")) writes.push_back(line);
+        return writes;
+    }
+};
+
+TEST_F(HdPvrEncoder, PrepareWritesTheIdentityAndTheModesInTableOrder)
+{
+    const ComPtr<IUnknown> encoder = Encoder(L"1");
+    HdPvrSavedSettings saved;
+    ASSERT_EQ(PrepareHdPvrEncoder(encoder.Get(), saved), 1);
+    const std::vector<CString> writes = Writes(encoder.Get());
+    EXPECT_NE(std::find(writes.begin(), writes.end(), CString(L"EncoderSet(0x38381001, 38: \"HD PVR Rocket\")")), writes.end());
+    // Mode 15 follows mode 9, at sub-indices 5, 3, 2, 1.
+    const auto nine = std::find(writes.begin(), writes.end(), CString(L"EncoderSet(0x38382008, 76: 1 9 9 1280 720 0 0 0 60)"));
+    ASSERT_NE(nine, writes.end());
+    EXPECT_EQ(*(nine + 1), L"EncoderSet(0x38382008, 76: 5 15 9 1920 1080 0 0 0 50)");
+}
+
+TEST_F(HdPvrEncoder, AnEncoderRefusingConfigurationGetsTheModesAtSubIndexFiveOnly)
+{
+    const ComPtr<IUnknown> encoder = Encoder(L"refuse");
+    HdPvrSavedSettings saved;
+    ASSERT_EQ(PrepareHdPvrEncoder(encoder.Get(), saved), 1);
+    EXPECT_TRUE(saved.legacy);
+    int modes = 0;
+    for (const CString& write : Writes(encoder.Get())) {
+        EXPECT_EQ(write.Find(L"0x38381001"), -1) << write;
+        if (StringStartsWith(write, L"EncoderSet(0x38382008, 76: ")) {
+            EXPECT_TRUE(StringStartsWith(write, L"EncoderSet(0x38382008, 76: 5 ")) << write;
+            ++modes;
+        }
+    }
+    EXPECT_EQ(modes, 20);
+}
+
+TEST_F(HdPvrEncoder, EachEntryRestoresItsOwnEncoder)
+{
+    // Two classic HD PVRs: each entry keeps what its own prepare saved.
+    devices.SetDevices(kCategoryVideoInput, {});
+    ScriptGraphs(L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+    ExtSourceEntry first, second;
+    ASSERT_EQ(Start(2, kClassicHdPvr, first), S_OK);
+    const auto firstNode = FindStandin(L"node", -1);
+    ASSERT_TRUE(firstNode);
+    EXPECT_FALSE(first.m_encoderPrepared);  // the node spoke no encoder commands
+    ScriptStandin(firstNode.Get(), L"encoder", L"1");
+    ScriptStandin(firstNode.Get(), L"enc:0x38383004", L"2 128000 44100");
+    ComPtr<IUnknown> encoderA;
+    firstNode->FindObject(BStr(L"self"), encoderA.Put());
+    HdPvrSavedSettings savedA, savedB;
+    ASSERT_EQ(PrepareHdPvrEncoder(encoderA.Get(), savedA), 1);
+    const ComPtr<IUnknown> encoderB = Encoder(L"1", L"3 192000 32000");
+    ASSERT_EQ(PrepareHdPvrEncoder(encoderB.Get(), savedB), 1);
+    ControlOf(encoderA.Get())->ClearJournal();
+    ASSERT_EQ(ConfigureHdPvrRocket(encoderA.Get(), savedA), S_OK);
+    const std::vector<CString> writes = Writes(encoderA.Get());
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.front(), L"EncoderSet(0x38383004, 36: 2 128000 44100)");
+    EXPECT_EQ(ConfigureHdPvrRocket(nullptr, savedA), E_POINTER);
+}
+
+} // namespace
