@@ -20,36 +20,6 @@ public:
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return QueryAs<IUnknown>(this, iid, object); }
 };
 
-// An enumerator over a fixed list of objects (pins, monikers).
-template <class Enum, class Item> class FakeEnum final : public Enum, FakeCounted {
-public:
-    explicit FakeEnum(std::vector<ComPtr<Item>> items) : m_items(std::move(items)) {}
-    FAKE_REFCOUNT
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return QueryAs<Enum>(this, iid, object); }
-    STDMETHODIMP Next(ULONG count, Item** items, ULONG* fetched) override
-    {
-        ULONG given = 0;
-        while (given < count && m_next < m_items.size()) m_items[m_next++].CopyTo(&items[given++]);
-        if (fetched) *fetched = given;
-        return given == count ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Skip(ULONG count) override
-    {
-        m_next += count;
-        return m_next <= m_items.size() ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Reset() override
-    {
-        m_next = 0;
-        return S_OK;
-    }
-    STDMETHODIMP Clone(Enum**) override { return E_NOTIMPL; }
-
-private:
-    std::vector<ComPtr<Item>> m_items;
-    size_t m_next = 0;
-};
-
 class FakeBag final : public IPropertyBag, FakeCounted {
 public:
     explicit FakeBag(const std::vector<std::pair<CString, Variant>>& values) : m_values(values) {}
@@ -104,32 +74,43 @@ AM_MEDIA_TYPE* NewMediaType(const FakeCapability& cap)
     return type;
 }
 
-class FakeMediaTypes final : public IEnumMediaTypes, FakeCounted {
+template <class T> void HandOut(const ComPtr<T>& item, T** out)
+{
+    item.CopyTo(out);
+}
+
+void HandOut(const FakeCapability& cap, AM_MEDIA_TYPE** out)
+{
+    *out = NewMediaType(cap);
+}
+
+// An enumerator over a fixed list (pins, monikers, media types).
+template <class Enum, class Item, class Stored = ComPtr<Item>> class FakeEnum final : public Enum, FakeCounted {
 public:
-    explicit FakeMediaTypes(const std::vector<FakeCapability>& caps) : m_caps(caps) {}
+    explicit FakeEnum(std::vector<Stored> items) : m_items(std::move(items)) {}
     FAKE_REFCOUNT
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return QueryAs<IEnumMediaTypes>(this, iid, object); }
-    STDMETHODIMP Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return QueryAs<Enum>(this, iid, object); }
+    STDMETHODIMP Next(ULONG count, Item** items, ULONG* fetched) override
     {
         ULONG given = 0;
-        while (given < count && m_next < m_caps.size()) types[given++] = NewMediaType(m_caps[m_next++]);
+        while (given < count && m_next < m_items.size()) HandOut(m_items[m_next++], &items[given++]);
         if (fetched) *fetched = given;
         return given == count ? S_OK : S_FALSE;
     }
     STDMETHODIMP Skip(ULONG count) override
     {
         m_next += count;
-        return m_next <= m_caps.size() ? S_OK : S_FALSE;
+        return m_next <= m_items.size() ? S_OK : S_FALSE;
     }
     STDMETHODIMP Reset() override
     {
         m_next = 0;
         return S_OK;
     }
-    STDMETHODIMP Clone(IEnumMediaTypes**) override { return E_NOTIMPL; }
+    STDMETHODIMP Clone(Enum**) override { return E_NOTIMPL; }
 
 private:
-    std::vector<FakeCapability> m_caps;
+    std::vector<Stored> m_items;
     size_t m_next = 0;
 };
 
@@ -154,7 +135,7 @@ public:
     }
     STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** types) override
     {
-        *types = new FakeMediaTypes(m_pin.caps);
+        *types = new FakeEnum<IEnumMediaTypes, AM_MEDIA_TYPE, FakeCapability>(m_pin.caps);
         return S_OK;
     }
     // IAMStreamConfig
@@ -216,11 +197,7 @@ public:
     STDMETHODIMP GetDisplayName(IBindCtx*, IMoniker*, LPOLESTR* name) override
     {
         if (FAILED(m_device.displayNameResult)) return m_device.displayNameResult;
-        const size_t bytes = (size_t(m_device.displayName.GetLength()) + 1) * sizeof(wchar_t);
-        *name = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-        if (!*name) return E_OUTOFMEMORY;
-        std::memcpy(*name, m_device.displayName.GetString(), bytes);
-        return S_OK;
+        return CoTaskCopy(m_device.displayName, name);
     }
     STDMETHODIMP BindToStorage(IBindCtx*, IMoniker*, REFIID iid, void** object) override
     {

@@ -1,13 +1,15 @@
 // What every scripted fake COM object shares: reference counting with a count of
-// the fakes alive, QueryInterface over a list of interfaces, and taking a new
-// object's first reference.
+// the fakes alive, QueryInterface over a list of interfaces, taking a new
+// object's first reference, and handing out texts.
 #pragma once
 
 #include <objbase.h>
 
+#include <cstring>
 #include <tuple>
 
 #include "platform/ComPtr.h"
+#include "platform/String.h"
 
 namespace device_fakes {
 
@@ -52,6 +54,16 @@ template <class T> ComPtr<T> Adopt(T* raw)
     ComPtr<T> owned;
     owned.Attach(raw);
     return owned;
+}
+
+// A copy of the text that the caller frees with CoTaskMemFree.
+inline HRESULT CoTaskCopy(const CString& text, LPWSTR* out)
+{
+    const size_t bytes = (size_t(text.GetLength()) + 1) * sizeof(wchar_t);
+    *out = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    if (!*out) return E_OUTOFMEMORY;
+    std::memcpy(*out, text.GetString(), bytes);
+    return S_OK;
 }
 
 } // namespace device_fakes

@@ -10,34 +10,14 @@
 #include "standins/FakeCom.h"
 
 using namespace device_fakes;
+using namespace core_audio;
 
 namespace {
 
-constexpr CLSID kMMDeviceEnumerator = corvix_uuid::Parse("BCDE0395-E52F-467C-8E3D-C4579291692E");
-constexpr GUID kDeviceKeys = corvix_uuid::Parse("A45C254E-DF1C-4EFD-8020-67D146A850E0");
-constexpr GUID kEndpointKeys = corvix_uuid::Parse("1DA5D803-D492-4EDD-8C23-E0C0FFEE7F0E");
-constexpr PROPERTYKEY kFriendlyName = {kDeviceKeys, 14};
-constexpr PROPERTYKEY kInterfaceFriendlyName = {corvix_uuid::Parse("026E516E-B814-414B-83CD-856D6FEF4822"), 2};
-constexpr PROPERTYKEY kDeviceDesc = {kDeviceKeys, 2};
-constexpr PROPERTYKEY kEndpointGuid = {kEndpointKeys, 4};
-constexpr PROPERTYKEY kFormFactor = {kEndpointKeys, 0};
-constexpr PROPERTYKEY kJackSubType = {kEndpointKeys, 8};
-constexpr PROPERTYKEY kInstanceId = {corvix_uuid::Parse("78C34FC8-104A-4ACA-9EA4-524D52996E57"), 256};
-
 constexpr HRESULT kNotFound = HRESULT(0x80070490);  // ERROR_NOT_FOUND
-constexpr UINT kQueryInstanceId = 2065;      // DRV_QUERYFUNCTIONINSTANCEID
-constexpr UINT kQueryInstanceIdSize = 2066;  // DRV_QUERYFUNCTIONINSTANCEIDSIZE
 
 // The hardware device behind an endpoint has the endpoint's id after this.
 constexpr wchar_t kHardwarePrefix[] = L"hardware:";
-
-LPWSTR CoTaskCopy(const CString& text)
-{
-    const size_t bytes = (size_t(text.GetLength()) + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
-    if (copy) std::memcpy(copy, text.GetString(), bytes);
-    return copy;
-}
 
 struct StoreValue {
     PROPERTYKEY key;
@@ -101,8 +81,7 @@ public:
                 value->vt = VT_UI4;
                 value->ulVal = ULONG(stored.number);
             } else {
-                value->vt = VT_LPWSTR;
-                value->pwszVal = CoTaskCopy(stored.text);
+                if (SUCCEEDED(CoTaskCopy(stored.text, &value->pwszVal))) value->vt = VT_LPWSTR;
             }
         }
         return S_OK;
@@ -156,8 +135,7 @@ public:
     STDMETHODIMP GetConnectorIdConnectedTo(LPWSTR*) override { return E_NOTIMPL; }
     STDMETHODIMP GetDeviceIdConnectedTo(LPWSTR* id) override
     {
-        *id = CoTaskCopy(m_connectedTo);
-        return *id ? S_OK : E_OUTOFMEMORY;
+        return CoTaskCopy(m_connectedTo, id);
     }
 
 private:
@@ -189,8 +167,7 @@ public:
     }
     STDMETHODIMP GetId(LPWSTR* id) override
     {
-        *id = CoTaskCopy(m_script.id);
-        return *id ? S_OK : E_OUTOFMEMORY;
+        return CoTaskCopy(m_script.id, id);
     }
     STDMETHODIMP GetState(DWORD* state) override
     {
@@ -286,31 +263,6 @@ public:
     }
     STDMETHODIMP RegisterEndpointNotificationCallback(IMMNotificationClient*) override { return E_NOTIMPL; }
     STDMETHODIMP UnregisterEndpointNotificationCallback(IMMNotificationClient*) override { return E_NOTIMPL; }
-
-private:
-    std::shared_ptr<FakeAudioEndpoints::State> m_state;
-};
-
-class FakeEnumeratorFactory final : public IClassFactory {
-public:
-    explicit FakeEnumeratorFactory(std::shared_ptr<FakeAudioEndpoints::State> state) : m_state(std::move(state)) {}
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        *object = (iid == IID_IUnknown || iid == IID_IClassFactory) ? static_cast<IClassFactory*>(this) : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    // Owned by FakeAudioEndpoints, which revokes it before it goes.
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        return Adopt<IMMDeviceEnumerator>(new FakeMMDeviceEnumerator(m_state))->QueryInterface(iid, object);
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
 
 private:
     std::shared_ptr<FakeAudioEndpoints::State> m_state;
@@ -426,11 +378,10 @@ MMRESULT WINAPI FakeMixerClose(HMIXER)
 } // namespace
 
 FakeAudioEndpoints::FakeAudioEndpoints(WaveFunctions& table)
-    : m_state(std::make_shared<State>()), m_table(table), m_saved(table)
+    : m_state(std::make_shared<State>()),
+      m_registration(kMMDeviceEnumerator, std::make_shared<FakeClassFactory<FakeMMDeviceEnumerator, State>>(m_state)),
+      m_table(table), m_saved(table)
 {
-    m_factory = std::make_shared<FakeEnumeratorFactory>(m_state);
-    m_registered =
-        CoRegisterClassObject(kMMDeviceEnumerator, m_factory.get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie);
     g_wave = m_state.get();
     m_table = {&FakeWaveInCount, &FakeWaveInMessage, &FakeWaveOutCount, &FakeWaveOutMessage, &FakeWaveInCaps,
                &FakeWaveInOpen,  &FakeHandleClose,   &FakeMixerOpen,    &FakeMixerCaps,      &FakeMixerLineInfo,
@@ -439,7 +390,6 @@ FakeAudioEndpoints::FakeAudioEndpoints(WaveFunctions& table)
 
 FakeAudioEndpoints::~FakeAudioEndpoints()
 {
-    if (SUCCEEDED(m_registered)) CoRevokeClassObject(m_cookie);
     m_table = m_saved;
     g_wave = nullptr;
 }

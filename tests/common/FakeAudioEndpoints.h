@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/FakeClassObject.h"
 #include "platform/String.h"
 #include "sources/AudioEndpoints.h"
 
@@ -56,7 +57,7 @@ public:
     FakeAudioEndpoints(const FakeAudioEndpoints&) = delete;
     FakeAudioEndpoints& operator=(const FakeAudioEndpoints&) = delete;
 
-    HRESULT Registration() const { return m_registered; }
+    HRESULT Registration() const { return m_registration.Result(); }
     void SetEndpoints(std::vector<FakeEndpoint> endpoints);
     void SetDefault(EDataFlow flow, ERole role, const wchar_t* id);
     // EnumAudioEndpoints fails.
@@ -72,9 +73,7 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
-    std::shared_ptr<IClassFactory> m_factory;
-    HRESULT m_registered = E_FAIL;
-    DWORD m_cookie = 0;
+    ClassRegistration m_registration;
     WaveFunctions& m_table;
     WaveFunctions m_saved;
 };
