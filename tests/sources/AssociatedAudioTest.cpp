@@ -17,7 +17,7 @@ FakeDevice SoundDevice(const wchar_t* name, const wchar_t* guid)
     return FakeDevice::Named(name, CString(L"@device:cm:{33D9A762-90C8-11D0-BD43-00A0C911CE86}\\wave:") + guid);
 }
 
-// A camera's video interface, "#{" and what follows left out.
+// The display name of a camera's video interface from its instance path.
 CString Camera(const wchar_t* path)
 {
     return CString(L"@device:pnp:\\\\?\\") + path + L"#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
