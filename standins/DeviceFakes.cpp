@@ -2,92 +2,22 @@
 
 #include <amvideo.h>
 #include <dvdmedia.h>
+#include <vfwmsgs.h>
 
 #include <cstring>
-#include <tuple>
 
 #include "platform/HResult.h"
+#include "standins/FakeCom.h"
+
+using namespace device_fakes;
 
 namespace {
-
-volatile LONG g_live = 0;
-
-// Reference counting and the live count every fake shares.
-class FakeCounted {
-protected:
-    FakeCounted() { InterlockedIncrement(&g_live); }
-    virtual ~FakeCounted() { InterlockedDecrement(&g_live); }
-    ULONG AddRefImpl() { return ULONG(InterlockedIncrement(&m_refs)); }
-    ULONG ReleaseImpl()
-    {
-        const LONG left = InterlockedDecrement(&m_refs);
-        if (left == 0) delete this;
-        return ULONG(left);
-    }
-
-private:
-    volatile LONG m_refs = 1;
-};
-
-#define FAKE_REFCOUNT                                                    \
-    STDMETHODIMP_(ULONG) AddRef() override { return AddRefImpl(); }      \
-    STDMETHODIMP_(ULONG) Release() override { return ReleaseImpl(); }
-
-// Hands out 'self' when iid is one of the listed interfaces (or IUnknown).
-template <class... Interfaces, class Self> HRESULT QueryAs(Self* self, REFIID iid, void** object)
-{
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown) *object = static_cast<IUnknown*>(static_cast<std::tuple_element_t<0, std::tuple<Interfaces...>>*>(self));
-    ((iid == __uuidof(Interfaces) ? void(*object = static_cast<Interfaces*>(self)) : void()), ...);
-    if (!*object) return E_NOINTERFACE;
-    self->AddRef();
-    return S_OK;
-}
-
-// Takes a new object's first reference.
-template <class T> ComPtr<T> Adopt(T* raw)
-{
-    ComPtr<T> owned;
-    owned.Attach(raw);
-    return owned;
-}
 
 // Stands for the object a media type may carry: freeing the type releases it.
 class FakeTypeObject final : public IUnknown, FakeCounted {
 public:
     FAKE_REFCOUNT
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return QueryAs<IUnknown>(this, iid, object); }
-};
-
-// An enumerator over a fixed list of objects (pins, monikers).
-template <class Enum, class Item> class FakeEnum final : public Enum, FakeCounted {
-public:
-    explicit FakeEnum(std::vector<ComPtr<Item>> items) : m_items(std::move(items)) {}
-    FAKE_REFCOUNT
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return QueryAs<Enum>(this, iid, object); }
-    STDMETHODIMP Next(ULONG count, Item** items, ULONG* fetched) override
-    {
-        ULONG given = 0;
-        while (given < count && m_next < m_items.size()) m_items[m_next++].CopyTo(&items[given++]);
-        if (fetched) *fetched = given;
-        return given == count ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Skip(ULONG count) override
-    {
-        m_next += count;
-        return m_next <= m_items.size() ? S_OK : S_FALSE;
-    }
-    STDMETHODIMP Reset() override
-    {
-        m_next = 0;
-        return S_OK;
-    }
-    STDMETHODIMP Clone(Enum**) override { return E_NOTIMPL; }
-
-private:
-    std::vector<ComPtr<Item>> m_items;
-    size_t m_next = 0;
 };
 
 class FakeBag final : public IPropertyBag, FakeCounted {
@@ -129,13 +59,71 @@ BYTE* NewFormatBlock(const FakeCapability& cap)
     return block;
 }
 
-class FakePinObject final : public FakePinBase, public IAMStreamConfig, FakeCounted {
+// A media type as the capability describes it; the caller frees it.
+AM_MEDIA_TYPE* NewMediaType(const FakeCapability& cap)
+{
+    auto* type = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+    if (!type) return nullptr;
+    *type = AM_MEDIA_TYPE{};
+    type->majortype = cap.majortype;
+    type->subtype = cap.subtype;
+    type->formattype = cap.formattype;
+    type->cbFormat = cap.formatSize;
+    type->pbFormat = NewFormatBlock(cap);
+    type->pUnk = new FakeTypeObject();
+    return type;
+}
+
+template <class T> void HandOut(const ComPtr<T>& item, T** out)
+{
+    item.CopyTo(out);
+}
+
+void HandOut(const FakeCapability& cap, AM_MEDIA_TYPE** out)
+{
+    *out = NewMediaType(cap);
+}
+
+// An enumerator over a fixed list (pins, monikers, media types).
+template <class Enum, class Item, class Stored = ComPtr<Item>> class FakeEnum final : public Enum, FakeCounted {
+public:
+    explicit FakeEnum(std::vector<Stored> items) : m_items(std::move(items)) {}
+    FAKE_REFCOUNT
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return QueryAs<Enum>(this, iid, object); }
+    STDMETHODIMP Next(ULONG count, Item** items, ULONG* fetched) override
+    {
+        ULONG given = 0;
+        while (given < count && m_next < m_items.size()) HandOut(m_items[m_next++], &items[given++]);
+        if (fetched) *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Skip(ULONG count) override
+    {
+        m_next += count;
+        return m_next <= m_items.size() ? S_OK : S_FALSE;
+    }
+    STDMETHODIMP Reset() override
+    {
+        m_next = 0;
+        return S_OK;
+    }
+    STDMETHODIMP Clone(Enum**) override { return E_NOTIMPL; }
+
+private:
+    std::vector<Stored> m_items;
+    size_t m_next = 0;
+};
+
+constexpr GUID kPropSetPin = corvix_uuid::Parse("9B00F101-1567-11D1-B3F1-00AA003761C5");  // AMPROPSETID_Pin
+
+class FakePinObject final : public FakePinBase, public IAMStreamConfig, public IKsPropertySet, FakeCounted {
 public:
     explicit FakePinObject(const FakePin& pin) : m_pin(pin) {}
     FAKE_REFCOUNT
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
     {
-        if (m_pin.streamConfig) return QueryAs<IPin, IAMStreamConfig>(this, iid, object);
+        if (m_pin.streamConfig && iid == __uuidof(IAMStreamConfig)) return QueryAs<IAMStreamConfig>(this, iid, object);
+        if (m_pin.category != GUID{} && iid == __uuidof(IKsPropertySet)) return QueryAs<IKsPropertySet>(this, iid, object);
         return QueryAs<IPin>(this, iid, object);
     }
     // IPin
@@ -143,6 +131,11 @@ public:
     {
         if (FAILED(m_pin.directionResult)) return m_pin.directionResult;
         *direction = m_pin.direction;
+        return S_OK;
+    }
+    STDMETHODIMP EnumMediaTypes(IEnumMediaTypes** types) override
+    {
+        *types = new FakeEnum<IEnumMediaTypes, AM_MEDIA_TYPE, FakeCapability>(m_pin.caps);
         return S_OK;
     }
     // IAMStreamConfig
@@ -157,19 +150,20 @@ public:
     STDMETHODIMP GetStreamCaps(int index, AM_MEDIA_TYPE** out, BYTE*) override
     {
         if (index < 0 || size_t(index) >= m_pin.caps.size()) return E_INVALIDARG;
-        const FakeCapability& cap = m_pin.caps[size_t(index)];
-        auto* type = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-        if (!type) return E_OUTOFMEMORY;
-        *type = AM_MEDIA_TYPE{};
-        type->majortype = cap.majortype;
-        type->subtype = cap.subtype;
-        type->formattype = cap.formattype;
-        type->cbFormat = cap.formatSize;
-        type->pbFormat = NewFormatBlock(cap);
-        type->pUnk = new FakeTypeObject();
-        *out = type;
-        return cap.result;
+        *out = NewMediaType(m_pin.caps[size_t(index)]);
+        return *out ? m_pin.caps[size_t(index)].result : E_OUTOFMEMORY;
     }
+    // IKsPropertySet: the pin category only.
+    STDMETHODIMP Set(REFGUID, DWORD, void*, DWORD, void*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD size, DWORD* returned) override
+    {
+        if (set != kPropSetPin || id != AMPROPERTY_PIN_CATEGORY) return E_PROP_ID_UNSUPPORTED;
+        if (!data || size < sizeof(GUID)) return E_POINTER;
+        *static_cast<GUID*>(data) = m_pin.category;
+        if (returned) *returned = sizeof(GUID);
+        return S_OK;
+    }
+    STDMETHODIMP QuerySupported(REFGUID, DWORD, DWORD*) override { return E_NOTIMPL; }
 
 private:
     FakePin m_pin;
@@ -183,6 +177,8 @@ public:
     }
     FAKE_REFCOUNT
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override { return QueryAs<IBaseFilter>(this, iid, object); }
+    // A graph may take it in (it keeps no reference to the graph).
+    STDMETHODIMP JoinFilterGraph(IFilterGraph*, LPCWSTR) override { return S_OK; }
     STDMETHODIMP EnumPins(IEnumPins** pins) override
     {
         *pins = new FakeEnum<IEnumPins, IPin>(m_pins);
@@ -201,11 +197,7 @@ public:
     STDMETHODIMP GetDisplayName(IBindCtx*, IMoniker*, LPOLESTR* name) override
     {
         if (FAILED(m_device.displayNameResult)) return m_device.displayNameResult;
-        const size_t bytes = (size_t(m_device.displayName.GetLength()) + 1) * sizeof(wchar_t);
-        *name = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
-        if (!*name) return E_OUTOFMEMORY;
-        std::memcpy(*name, m_device.displayName.GetString(), bytes);
-        return S_OK;
+        return CoTaskCopy(m_device.displayName, name);
     }
     STDMETHODIMP BindToStorage(IBindCtx*, IMoniker*, REFIID iid, void** object) override
     {
@@ -253,9 +245,15 @@ FakeDevice FakeDevice::Named(const wchar_t* name, const wchar_t* displayName)
 
 namespace device_fakes {
 
+volatile LONG& LiveCount()
+{
+    static volatile LONG live = 0;
+    return live;
+}
+
 LONG LiveObjects()
 {
-    return InterlockedCompareExchange(&g_live, 0, 0);
+    return InterlockedCompareExchange(&LiveCount(), 0, 0);
 }
 
 ComPtr<IBaseFilter> MakeFilter(const std::vector<FakePin>& pins)

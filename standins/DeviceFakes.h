@@ -1,6 +1,6 @@
 // Scripted DirectShow device objects: a moniker with a display name (or a failing
 // GetDisplayName), a property bag (or a failing bind) and a filter whose pins have
-// directions and, on one, stream capabilities. Every object is counted, so a test
+// directions, categories, media types and, on one, stream capabilities. Every object is counted, so a test
 // sees what was not released. The test double of the system device enumerator
 // and the stand-ins hand them out.
 #pragma once
@@ -32,7 +32,8 @@ struct FakePin {
     PIN_DIRECTION direction = PINDIR_OUTPUT;
     HRESULT directionResult = S_OK;     // QueryDirection's answer
     bool streamConfig = false;          // answers IAMStreamConfig
-    std::vector<FakeCapability> caps;
+    GUID category = {};                 // answered through IKsPropertySet unless null
+    std::vector<FakeCapability> caps;   // also what EnumMediaTypes lists
     int capsSize = int(sizeof(VIDEO_STREAM_CONFIG_CAPS));
 };
 

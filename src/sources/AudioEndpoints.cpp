@@ -11,25 +11,13 @@
 #include "platform/ComUuid.h"
 #include "platform/HResult.h"
 
+using namespace core_audio;
+
 namespace {
 
-constexpr CLSID kMMDeviceEnumerator = corvix_uuid::Parse("BCDE0395-E52F-467C-8E3D-C4579291692E");
 constexpr IID kIMMDeviceEnumerator = corvix_uuid::Parse("A95664D2-9614-4F35-A746-DE8DB63617E6");
 constexpr IID kIMMEndpoint = corvix_uuid::Parse("1BE09788-6894-4089-8586-9A2A6C265AC5");
 constexpr IID kIDeviceTopology = corvix_uuid::Parse("2A07407E-6497-4A18-9787-32F79BD0D98F");
-
-constexpr GUID kDeviceKeys = corvix_uuid::Parse("A45C254E-DF1C-4EFD-8020-67D146A850E0");
-constexpr GUID kEndpointKeys = corvix_uuid::Parse("1DA5D803-D492-4EDD-8C23-E0C0FFEE7F0E");
-constexpr PROPERTYKEY kFriendlyName = {kDeviceKeys, 14};
-constexpr PROPERTYKEY kInterfaceFriendlyName = {corvix_uuid::Parse("026E516E-B814-414B-83CD-856D6FEF4822"), 2};
-constexpr PROPERTYKEY kDeviceDesc = {kDeviceKeys, 2};
-constexpr PROPERTYKEY kEndpointGuid = {kEndpointKeys, 4};
-constexpr PROPERTYKEY kFormFactor = {kEndpointKeys, 0};
-constexpr PROPERTYKEY kJackSubType = {kEndpointKeys, 8};
-constexpr PROPERTYKEY kInstanceId = {corvix_uuid::Parse("78C34FC8-104A-4ACA-9EA4-524D52996E57"), 256};
-
-constexpr UINT kQueryInstanceId = 2065;      // DRV_QUERYFUNCTIONINSTANCEID
-constexpr UINT kQueryInstanceIdSize = 2066;  // DRV_QUERYFUNCTIONINSTANCEIDSIZE
 
 class CoTaskText {
 public:

@@ -9,7 +9,25 @@
 #include <vector>
 
 #include "model/EnumWASAPI.h"
+#include "platform/ComUuid.h"
 #include "platform/String.h"
+
+// The endpoint enumerator, the properties of endpoints and devices the records
+// are read from, and the wave messages that give a device's instance id.
+namespace core_audio {
+inline constexpr CLSID kMMDeviceEnumerator = corvix_uuid::Parse("BCDE0395-E52F-467C-8E3D-C4579291692E");
+inline constexpr GUID kDeviceKeys = corvix_uuid::Parse("A45C254E-DF1C-4EFD-8020-67D146A850E0");
+inline constexpr GUID kEndpointKeys = corvix_uuid::Parse("1DA5D803-D492-4EDD-8C23-E0C0FFEE7F0E");
+inline constexpr PROPERTYKEY kFriendlyName = {kDeviceKeys, 14};
+inline constexpr PROPERTYKEY kInterfaceFriendlyName = {corvix_uuid::Parse("026E516E-B814-414B-83CD-856D6FEF4822"), 2};
+inline constexpr PROPERTYKEY kDeviceDesc = {kDeviceKeys, 2};
+inline constexpr PROPERTYKEY kEndpointGuid = {kEndpointKeys, 4};
+inline constexpr PROPERTYKEY kFormFactor = {kEndpointKeys, 0};
+inline constexpr PROPERTYKEY kJackSubType = {kEndpointKeys, 8};
+inline constexpr PROPERTYKEY kInstanceId = {corvix_uuid::Parse("78C34FC8-104A-4ACA-9EA4-524D52996E57"), 256};
+inline constexpr UINT kQueryInstanceId = 2065;      // DRV_QUERYFUNCTIONINSTANCEID
+inline constexpr UINT kQueryInstanceIdSize = 2066;  // DRV_QUERYFUNCTIONINSTANCEIDSIZE
+} // namespace core_audio
 
 struct IMMDevice;
 struct IMMDeviceEnumerator;

@@ -10,16 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "common/FakeClassObject.h"
 #include "standins/DeviceFakes.h"
 
 class FakeSystemDeviceEnum {
 public:
     FakeSystemDeviceEnum();
-    ~FakeSystemDeviceEnum();
     FakeSystemDeviceEnum(const FakeSystemDeviceEnum&) = delete;
     FakeSystemDeviceEnum& operator=(const FakeSystemDeviceEnum&) = delete;
 
-    HRESULT Registration() const { return m_registered; }
+    HRESULT Registration() const { return m_registration.Result(); }
     // A category without devices answers S_FALSE and no enumerator.
     void SetDevices(REFCLSID category, std::vector<FakeDevice> devices);
     // CreateClassEnumerator fails for the category.
@@ -32,7 +32,5 @@ public:
 
 private:
     std::shared_ptr<Categories> m_categories;
-    std::shared_ptr<IClassFactory> m_factory;
-    HRESULT m_registered = E_FAIL;
-    DWORD m_cookie = 0;
+    ClassRegistration m_registration;
 };
