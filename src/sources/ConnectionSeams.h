@@ -66,6 +66,8 @@ void ReloadLoadedItems(CVideoSource& source);
 bool MoveItemsToNewSource(CVideoSource& source, const wchar_t* path, uint32_t type);
 void RegisterNestedScene(CVideoSource& source, bool nested);
 HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration);
+// A function of the page or movie inside the source, called with no argument.
+HRESULT InvokeContentFunction(CVideoSource& source, const wchar_t* name);
 void RefreshSceneTableName(CVideoSource& source);
 
 } // namespace connection_seams
