@@ -41,7 +41,8 @@ HRESULT ApplyCrossbarRoutes(IAMCrossbar* crossbar, const wchar_t* routes)
 
 namespace {
 
-constexpr HRESULT kDeviceNotConnected = HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+// What a camera driver answers once its device is gone.
+constexpr HRESULT kDeviceNotConnected = HRESULT(0x800701B1);
 
 template <class Control> HRESULT FormatControlValues(Control* control, CString& text, int count)
 {

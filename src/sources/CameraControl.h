@@ -15,7 +15,7 @@ HRESULT FormatCrossbarRoutes(IAMCrossbar* crossbar, CString& text);
 HRESULT ApplyCrossbarRoutes(IAMCrossbar* crossbar, const wchar_t* routes);
 // The value text ("property,value,flags;...") of properties 0 to count-1; a
 // property the device cannot read is left out. A device that is gone
-// (HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED)) ends the reading at once with
+// (0x800701B1) ends the reading at once with
 // the text unchanged. E_POINTER without the control.
 HRESULT FormatCameraControlValues(IAMCameraControl* control, CString& text, int count);
 HRESULT FormatCameraControlValues(IAMVideoProcAmp* control, CString& text, int count);
