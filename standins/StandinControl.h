@@ -9,6 +9,7 @@
 // every record of the process in creation order, by kind:
 //   "graph"   graph-builder engines        "node"    nodes they hand out
 //   "render"  render engines               "object"  render-engine objects
+//   "params"  the render engine's parameter objects
 //   "host"    browser hosts                "browser" browsers
 //   "download" downloads a browser raised
 //   "sound", "renderdev", "devhelper": the sound engine, its render devices and

@@ -433,9 +433,35 @@ private:
     CParameterStore m_parameters;
 };
 
+// The engine's parameter object: every set is journalled and kept.
+class CStandinParameterObject final : public CStandinObject, public IRenderParameterObject {
+public:
+    CStandinParameterObject() : CStandinObject(L"CStandinParameterObject", L"params"), m_parameters(*m_record) {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IRenderParameterObject)) return GetInterface(static_cast<IRenderParameterObject*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP SetIntParameter(BSTR name, LONG value) override
+    {
+        return m_parameters.Set(L"SetIntParameter", name, L"%d", int(value));
+    }
+
+private:
+    CParameterStore m_parameters;
+};
+
 } // namespace
 
 namespace standin {
+
+HRESULT CreateParameterObject(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    return CreateAndQuery<CStandinParameterObject>(iid, object);
+}
 
 HRESULT CreateRenderEngine(IUnknown* outer, REFIID iid, void** object)
 {
