@@ -275,6 +275,10 @@ TEST_F(PageSource, BrowserTypeOneNavigatesTheControlToAddressesOnly)
         ComPtr<IUnknown> external;
         EXPECT_EQ(world.EngineObject()->FindObject(BStr(L"bound:ActiveX:External"), external.Put()), S_OK) << c.path;
     }
+    // Disconnecting lets the control go.
+    ComPtr<IStandinControl> control = Control();
+    world.source->Disconnect();
+    EXPECT_EQ(control->IsAlive(), S_FALSE);
     EXPECT_EQ(OpenInControl(L"htmlurl:http://b/<p>x</p>"), E_FAIL);
 }
 
