@@ -1,6 +1,7 @@
 #include "standins/StandinRenderEngine.h"
 
 #include <d3d9.h>
+#include <exdisp.h>
 #include <strmif.h>
 #include <vmr9.h>
 
@@ -46,6 +47,9 @@ public:
             m_record->StoreValue(L"stats\\frames", L"1");
         m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
         if ((m_type == L"cef" || m_type == L"3ds") && !m_browser) RETURN_IF_FAILED(standin::CreateBrowser(m_browser.Put()));
+        if (m_type == L"activex" && !m_control &&
+            _wcsicmp(parsed.GetAttributeValue(L"data\\filename"), L"{8856F961-340A-11D0-A96B-00C04FD705A2}") == 0)
+            RETURN_IF_FAILED(standin::CreateWebControl(m_control.Put()));
         return S_OK;
     }
     CString Id()
@@ -63,6 +67,10 @@ public:
         if (iid == __uuidof(ICefBrowser)) {
             ScopedLock lock(m_lock);
             if (m_browser) return m_browser->QueryInterface(iid, object);
+        }
+        if (iid == IID_IWebBrowser2) {
+            ScopedLock lock(m_lock);
+            if (m_control) return m_control->QueryInterface(iid, object);
         }
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
@@ -197,13 +205,16 @@ private:
     HRESULT GetNamedObject(const CString& name, IUnknown** object) override
     {
         ScopedLock lock(m_lock);
-        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name != L"browser" || !m_browser);
-        return m_browser->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+        IUnknown* named = name == L"browser" ? static_cast<IUnknown*>(m_browser.Get())
+                          : name == L"control" ? static_cast<IUnknown*>(m_control.Get()) : nullptr;
+        RETURN_HR_IF_NULL(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), named);
+        return named->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
     }
 
     CriticalSection m_lock;
     CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_width, m_height;
     ComPtr<ICefBrowser> m_browser;
+    ComPtr<IWebBrowser2> m_control;  // an "activex" object hosting the web-browser control
     CParameterStore m_parameters;
 };
 
