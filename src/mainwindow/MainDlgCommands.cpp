@@ -73,13 +73,29 @@ const CommandRow kCommands[] = {
 // The words are distinct, so a lookup by word keeps the table's order of matching.
 const CommandRow* FindCommand(std::wstring_view word)
 {
-    static const auto byWord = [] {
-        std::unordered_map<std::wstring_view, const CommandRow*> map;
-        for (const CommandRow& row : kCommands) map.emplace(row.word, &row);
+    static const auto byKey = [] {
+        std::unordered_multimap<uint64_t, const CommandRow*> map;
+        for (const CommandRow& row : kCommands) map.emplace(LengthAndEndsKey(row.word), &row);
         return map;
     }();
-    const auto found = byWord.find(word);
-    return found != byWord.end() ? found->second : nullptr;
+    if (word.empty()) return nullptr;
+    const auto [begin, end] = byKey.equal_range(LengthAndEndsKey(word));
+    for (auto candidate = begin; candidate != end; ++candidate)
+        if (SameCharacters(word.data(), candidate->second->word, word.size())) return candidate->second;
+    return nullptr;
+}
+
+// A modifier's number. The usual short run of digits is read here; anything
+// else (blanks, a sign, overflow) as 'parse' reads it.
+int ReadNumber(const wchar_t* text, int (*parse)(const wchar_t*))
+{
+    int value = 0;
+    for (int n = 0; n < 9; ++n) {
+        if (text[n] == 0 && n > 0) return value;
+        if (text[n] < L'0' || text[n] > L'9') break;
+        value = value * 10 + (text[n] - L'0');
+    }
+    return parse(text);
 }
 
 // Exactly four comma-separated numbers.
@@ -109,7 +125,7 @@ HRESULT ReadModifier(CommandCall& call, wchar_t*& rest)
     CCorvixMavrenDlg& dlg = call.dlg;
 
     if (StartsWithText(rest, L"v:")) {
-        RETURN_IF_FAILED(call.ChooseView(_wtoi(value)));
+        RETURN_IF_FAILED(call.ChooseView(ReadNumber(value, &_wtoi)));
     } else if (StartsWithText(rest, L"s:")) {
         SceneKey key;
         RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(key, value));
@@ -130,7 +146,7 @@ HRESULT ReadModifier(CommandCall& call, wchar_t*& rest)
     } else if (StartsWithText(rest, L"pover:")) {
         call.params.placeItemXml = property_text::ParseFlag(value);
     } else if (StartsWithText(rest, L"z:")) {
-        call.params.insertPosition = property_text::ParseInt(value);
+        call.params.insertPosition = ReadNumber(value, &property_text::ParseInt);
     } else if (StartsWithText(rest, L"id:")) {
         RETURN_IF_FAILED(IIDFromString(value, &call.id));
         call.params.itemId = &call.id;

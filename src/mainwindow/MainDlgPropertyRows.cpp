@@ -272,6 +272,13 @@ bool CopyLoweringAscii(wchar_t* to, const wchar_t* from, size_t length)
     return wide;
 }
 
+// The system's rules for the characters beyond ASCII, one at a time as ever.
+void LowerCaseBeyondAscii(wchar_t* text, size_t length)
+{
+    for (size_t n = 0; n < length; ++n)
+        if (text[n] >= 0x80) CharLowerBuffW(text + n, 1);
+}
+
 // The length of a text, two characters a step: it is read once per call and
 // names are long.
 size_t TextLength(const wchar_t* text)
@@ -295,18 +302,12 @@ NameBuffer::NameBuffer(const wchar_t* text, size_t copies, bool lowerCase) : m_l
     if (!lowerCase)
         wmemcpy(m_text, text, m_length + 1);
     else if (CopyLoweringAscii(m_text, text, m_length + 1))
-        LowerCaseName(m_text, m_length);
+        LowerCaseBeyondAscii(m_text, m_length);
 }
 
 void LowerCaseName(wchar_t* text, size_t length)
 {
-    for (size_t n = 0; n < length; ++n) {
-        const wchar_t ch = text[n];
-        if (ch >= 0x80)
-            CharLowerBuffW(text + n, 1);
-        else
-            text[n] = LowerCaseAscii(ch);
-    }
+    if (CopyLoweringAscii(text, text, length)) LowerCaseBeyondAscii(text, length);
 }
 
 // Room for two copies: the rewritten "scene..." name is never longer than the whole name.
@@ -345,16 +346,22 @@ PropertyName::PropertyName(const wchar_t* name) : m_lower(name, 2, true)
 
 namespace {
 
+// Compared inline, as the library's comparison costs more than these short texts.
+bool BeginsWith(std::wstring_view text, std::wstring_view prefix)
+{
+    return text.size() >= prefix.size() && SameCharacters(text.data(), prefix.data(), prefix.size());
+}
+
 // Both are lower case; entries are never empty.
 bool Refuses(std::wstring_view entry, std::wstring_view name)
 {
-    return entry.back() == L':' ? name.starts_with(entry) : entry == name;
+    return entry.back() == L':' ? BeginsWith(name, entry) : entry.size() == name.size() && BeginsWith(name, entry);
 }
 
 // 'family' itself, and a family without ':' also followed by ':'.
 bool NamesFamily(std::wstring_view entry, std::wstring_view family)
 {
-    if (!entry.starts_with(family)) return false;
+    if (!BeginsWith(entry, family)) return false;
     return entry.size() == family.size() ||
            (entry.size() == family.size() + 1 && entry.back() == L':' && (family.empty() || family.back() != L':'));
 }

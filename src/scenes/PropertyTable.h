@@ -95,6 +95,13 @@ inline bool SameCharacters(const wchar_t* a, const wchar_t* b, size_t count)
     return true;
 }
 
+// A key of a non-empty text read in constant time, however long the text: its
+// length and its end characters. Names of a table rarely share one.
+inline uint64_t LengthAndEndsKey(std::wstring_view text)
+{
+    return uint64_t(text.size()) << 32 | uint64_t(text.front()) << 16 | uint64_t(text.back());
+}
+
 // Whether 'name' (which ends in a terminator) is the row's, whose name is
 // 'length' long; an indexed row writes the index into 'index'.
 template <class Owner>
@@ -164,10 +171,10 @@ HRESULT DispatchPropertyTables(std::initializer_list<std::span<const PropertyRow
     return kPropertyNotFound;
 }
 
-// A table searched in its order: exact names by their length and end
-// characters, the prefix and indexed rows through those that share the name's
-// first character, so a long table costs what its longest such run costs and a
-// long name costs no more to look up than a short one. Built once.
+// A table searched in its order: exact names by LengthAndEndsKey, the prefix
+// and indexed rows through those that share the name's first character, so a
+// long table costs what its longest such run costs and a long name costs no
+// more to look up than a short one. Built once.
 template <class Owner> class PropertyRowIndex {
 public:
     explicit PropertyRowIndex(std::span<const PropertyRow<Owner>> rows) : m_rows(rows)
@@ -176,7 +183,7 @@ public:
             const PropertyRow<Owner>& row = rows[position];
             const std::wstring_view name(row.name);
             if (row.match == PropertyMatch::kExact) {
-                m_exact.emplace(ExactKey(name), uint16_t(position));
+                m_exact.emplace(LengthAndEndsKey(name), uint16_t(position));
                 continue;
             }
             if (name[0] > 0 && name[0] < kBuckets)
@@ -204,15 +211,11 @@ private:
     };
     static constexpr wchar_t kBuckets = 128;
 
-    static uint64_t ExactKey(std::wstring_view name)
-    {
-        return uint64_t(name.size()) << 32 | uint64_t(name.front()) << 16 | uint64_t(name.back());
-    }
     // The first exact row of the name; the table's size when none has it.
     size_t FindExact(std::wstring_view name) const
     {
         size_t first = m_rows.size();
-        const auto [begin, end] = m_exact.equal_range(ExactKey(name));
+        const auto [begin, end] = m_exact.equal_range(LengthAndEndsKey(name));
         for (auto candidate = begin; candidate != end; ++candidate)
             if (candidate->second < first && SameCharacters(name.data(), m_rows[candidate->second].name, name.size()))
                 first = candidate->second;
