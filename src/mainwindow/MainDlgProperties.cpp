@@ -75,7 +75,7 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
     const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(parsed.Working(), request.index);
     // The black list is asked about the name acted on and the name as asked,
     // and about the property a spelling belongs to.
-    const std::set<CString>& blackList = get ? m_plugins.blacklistGet : m_plugins.blacklistPut;
+    const BlackList& blackList = get ? m_plugins.blacklistGet : m_plugins.blacklistPut;
     if (!blackList.empty()) {
         const wchar_t* family =
             !row ? nullptr : row->family ? row->family : row->match == PropertyMatch::kIndexed ? row->name : nullptr;
@@ -91,7 +91,7 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
 void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* propertyPut, const wchar_t* property,
                                      const wchar_t* functions)
 {
-    for (std::set<CString>* list : {&m_plugins.blacklistGet, &m_plugins.blacklistPut, &m_plugins.blacklistFunc})
+    for (BlackList* list : {&m_plugins.blacklistGet, &m_plugins.blacklistPut, &m_plugins.blacklistFunc})
         list->clear();
     AddBlackListEntries(m_plugins.blacklistGet, propertyGet);
     AddBlackListEntries(m_plugins.blacklistGet, property);

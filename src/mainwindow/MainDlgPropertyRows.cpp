@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <map>
 
@@ -368,7 +369,7 @@ bool NamesFamily(std::wstring_view entry, std::wstring_view family)
 
 } // namespace
 
-bool BlackListRefuses(const std::set<CString>& list, std::wstring_view name, std::optional<std::wstring_view> family)
+bool BlackListRefuses(const BlackList& list, std::wstring_view name, std::optional<std::wstring_view> family)
 {
     // An entry that refuses begins as the name does, or as the family does
     // (with ':' for an empty one); the first character passes over the rest.
@@ -382,14 +383,14 @@ bool BlackListRefuses(const std::set<CString>& list, std::wstring_view name, std
     return false;
 }
 
-void AddBlackListEntries(std::set<CString>& list, const wchar_t* entries)
+void AddBlackListEntries(BlackList& list, const wchar_t* entries)
 {
     if (!entries) return;
     for (const wchar_t* start = entries;;) {
         const wchar_t* bar = wcschr(start, L'|');
         CString entry(start, bar ? int(bar - start) : int(wcslen(start)));
         entry.MakeLower();
-        if (!entry.IsEmpty()) list.insert(entry);
+        if (!entry.IsEmpty() && std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
         if (!bar) break;
         start = bar + 1;
     }

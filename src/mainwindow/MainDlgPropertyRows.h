@@ -5,9 +5,9 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "scenes/PropertyTable.h"
 
@@ -83,14 +83,18 @@ inline wchar_t* FindCharOrEnd(wchar_t* text, wchar_t ch)
 // Lower-cases control-surface text in place: ASCII directly, other characters by the system's rules.
 void LowerCaseName(wchar_t* text, size_t length);
 
+// Lower-case entries, each once; a flat list, as every call of the control
+// surface walks it.
+using BlackList = std::vector<CString>;
+
 // Whether a black list refuses a name: an entry equal to it, an entry ending
 // in ':' that begins it, or, for a property with several spellings, an entry
 // that names the property ("viewport" and "viewport:" refuse "viewport:1").
-bool BlackListRefuses(const std::set<CString>& list, std::wstring_view name,
+bool BlackListRefuses(const BlackList& list, std::wstring_view name,
                       std::optional<std::wstring_view> family = std::nullopt);
 
 // Splits '|'-separated entries into a black list, in lower case.
-void AddBlackListEntries(std::set<CString>& list, const wchar_t* entries);
+void AddBlackListEntries(BlackList& list, const wchar_t* entries);
 
 // The text after the first ':' of the caller's spelling of the working name:
 // the argument whose case a property keeps.
