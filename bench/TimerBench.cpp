@@ -66,7 +66,7 @@ double TickSeconds(Studio& studio, int ticks)
 {
     return BestSeconds([&] {
         for (int tick = 0; tick < ticks; ++tick) studio.Tick();
-    }) / ticks;
+    }, 3) / ticks;
 }
 
 } // namespace
@@ -87,17 +87,17 @@ int main()
     }
     {
         Studio studio(50, 40);
-        const double tick = TickSeconds(studio, 20);
+        const double tick = TickSeconds(studio, 2);
         ReportFigure("timer_tick_50_scenes_40_items", tick * 1e6, "us", tick / raw);
     }
     double small = 0, large = 0;
     {
         Studio studio(1, 100);
-        small = TickSeconds(studio, 200) / 100;
+        small = TickSeconds(studio, 20) / 100;
     }
     {
         Studio studio(1, 2000);
-        large = TickSeconds(studio, 20) / 2000;
+        large = TickSeconds(studio, 2) / 2000;
     }
     ReportFigure("timer_tick_per_item_2000", large * 1e9, "ns", large / small);
     CoUninitialize();

@@ -41,6 +41,7 @@
 #include "views/VideoThread.h"
 
 class CKRXMLParser2;
+class CKeyValueNode;
 struct IVMRSurfaceAllocator9;
 class CVideoItem;
 class CKRXMLParser;
@@ -543,6 +544,8 @@ public:
     // An item of any scene shows the source, directly, through its parent or a child.
     bool IsSourceInScenes(const void* source) const;
     bool HasEventSubscribers(const wchar_t* name);
+    // Gives the event its window and queues it on the UI event queue; the queue's result.
+    HRESULT PostUIEvent(CCorvixMavrenDlgUIEvent* event);
     int32_t m_keyStates[3] = {0, 0, 0};  // Ctrl, Shift, Alt
 
 protected:
@@ -572,6 +575,8 @@ protected:
 // "pixshader-<list>-<id>" object; an entry that fails is skipped. E_POINTER
 // without an engine.
 HRESULT RegisterShaderObjects(CKREffectTransitionList& list, IRenderEngine* engine);
+// Reads a key=value text into the node.
+HRESULT ParseKeyValueText(CKeyValueNode& node, const wchar_t* text);
 
 // Switches the main window's modeless state off while it lives (no dialog: nothing).
 class CModelessGuard {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/KeyValueNode.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
@@ -241,6 +242,19 @@ bool CCorvixMavrenDlg::IsSourceInScenes(const void* source) const
     for (const auto& [key, scene] : m_scenes.m_keyedScenes)
         if (shows(scene.Get())) return true;
     return shows(m_scenes.m_holdingScene.Get());
+}
+
+HRESULT CCorvixMavrenDlg::PostUIEvent(CCorvixMavrenDlgUIEvent* event)
+{
+    if (!event) return E_POINTER;
+    event->m_owner = this;
+    return PostEvent(event);
+}
+
+HRESULT ParseKeyValueText(CKeyValueNode& node, const wchar_t* text)
+{
+    int position = 0;
+    return node.Parse(CString(text ? text : L""), position);
 }
 
 bool CCorvixMavrenDlg::HasEventSubscribers(const wchar_t* name) { return m_appEventHandlers.HasEventHandlers(name); }
