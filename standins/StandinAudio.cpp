@@ -1,6 +1,8 @@
 #include "standins/StandinAudio.h"
 
 #include "interfaces/AudioMixer.h"
+#include "interfaces/AudioProxy.h"
+#include "interfaces/GameEnumerator.h"
 #include "platform/HResult.h"
 #include "standins/StandinRecord.h"
 
@@ -12,7 +14,7 @@ public:
     CStandinRenderDevice() : CStandinObject(L"CStandinRenderDevice", L"renderdev") {}
 };
 
-class CStandinSoundEngine final : public CStandinObject, public IAudioMixer {
+class CStandinSoundEngine final : public CStandinObject, public IAudioMixer, public IAudioProxyChannel {
 public:
     CStandinSoundEngine() : CStandinObject(L"CStandinSoundEngine", L"sound") {}
     CORVIX_DECLARE_IUNKNOWN
@@ -20,7 +22,22 @@ public:
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
         if (iid == __uuidof(IAudioMixer)) return GetInterface(static_cast<IAudioMixer*>(this), object);
+        if (iid == __uuidof(IAudioProxyChannel)) return GetInterface(static_cast<IAudioProxyChannel*>(this), object);
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP GetChannelText(BSTR* text) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, text);
+        *text = nullptr;
+        RETURN_HR_IF(E_FAIL, m_proxyName.IsEmpty());
+        return standin::CopyOut(m_proxyName, text);
+    }
+    STDMETHODIMP SetProxyName(BSTR name) override
+    {
+        m_record->JournalFormat(L"SetProxyName(%s)", standin::Text(name));
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"SetProxyName"));
+        m_proxyName = standin::Text(name);
+        return S_OK;
     }
     STDMETHODIMP GetRenderDevice(IUnknown** device) override
     {
@@ -39,6 +56,63 @@ public:
                                 unsigned(format->nAvgBytesPerSec), unsigned(format->nBlockAlign),
                                 unsigned(format->wBitsPerSample), unsigned(format->cbSize));
         return m_record->InjectedFailure(L"SetFormat");
+    }
+
+private:
+    CString m_proxyName;
+};
+
+class CStandinAudioProxyServer final : public CStandinObject, public IAudioProxyServer {
+public:
+    CStandinAudioProxyServer() : CStandinObject(L"CStandinAudioProxyServer", L"audioproxy") {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IAudioProxyServer)) return GetInterface(static_cast<IAudioProxyServer*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP SetProxyName(BSTR name) override
+    {
+        m_record->JournalFormat(L"SetProxyName(%s)", standin::Text(name));
+        return m_record->InjectedFailure(L"SetProxyName");
+    }
+    STDMETHODIMP Start() override
+    {
+        m_record->Journal(L"Start()");
+        return m_record->InjectedFailure(L"Start");
+    }
+    STDMETHODIMP SetDevice(LONG device) override
+    {
+        m_record->JournalFormat(L"SetDevice(%d)", int(device));
+        return m_record->InjectedFailure(L"SetDevice");
+    }
+};
+
+class CStandinGameEnumerator final : public CStandinObject, public IGameEnumerator {
+public:
+    CStandinGameEnumerator() : CStandinObject(L"CStandinGameEnumerator", L"gameenum") {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IGameEnumerator)) return GetInterface(static_cast<IGameEnumerator*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP SetSettings(BSTR settings) override
+    {
+        m_record->JournalFormat(L"SetSettings(%s)", standin::Text(settings));
+        return m_record->InjectedFailure(L"SetSettings");
+    }
+    STDMETHODIMP GetList(BSTR* list) override
+    {
+        m_record->Journal(L"GetList()");
+        RETURN_HR_IF_NULL(E_POINTER, list);
+        *list = nullptr;
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetList"));
+        CString scripted(L"<configuration />");
+        m_record->Scripted(L"list", scripted);
+        return standin::CopyOut(scripted, list);
     }
 };
 
@@ -78,6 +152,18 @@ HRESULT CreateDeviceHelper(IUnknown* outer, REFIID iid, void** object)
 {
     RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
     return CreateAndQuery<CStandinDeviceHelper>(iid, object);
+}
+
+HRESULT CreateAudioProxyServer(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    return CreateAndQuery<CStandinAudioProxyServer>(iid, object);
+}
+
+HRESULT CreateGameEnumerator(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    return CreateAndQuery<CStandinGameEnumerator>(iid, object);
 }
 
 } // namespace standin

@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "interfaces/AudioMixer.h"
+#include "interfaces/AudioProxy.h"
+#include "interfaces/GameEnumerator.h"
 #include "interfaces/BrowserHost.h"
 #include "interfaces/CaptureFilters.h"
 #include "interfaces/DeckLinkDevices.h"
@@ -52,6 +54,18 @@ struct SoundEngineClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreateSoundEngine(outer, iid, object);
+    }
+};
+struct AudioProxyServerClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateAudioProxyServer(outer, iid, object);
+    }
+};
+struct GameEnumeratorClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateGameEnumerator(outer, iid, object);
     }
 };
 struct DeviceHelperClass {
@@ -110,6 +124,10 @@ const ServedClass kClasses[] = {
      &CClassFactory<BrowserHostClass>::Instance()},
     {{&CLSID_SoundEngine, L"CorvixMavren stand-in: sound engine", L"Both"},
      &CClassFactory<SoundEngineClass>::Instance()},
+    {{&CLSID_AudioProxyServer, L"CorvixMavren stand-in: audio proxy server", L"Both"},
+     &CClassFactory<AudioProxyServerClass>::Instance()},
+    {{&CLSID_GameEnumerator, L"CorvixMavren stand-in: game enumerator", L"Both"},
+     &CClassFactory<GameEnumeratorClass>::Instance()},
     {{&CLSID_DeviceHelper, L"CorvixMavren stand-in: device helper", L"Both"},
      &CClassFactory<DeviceHelperClass>::Instance()},
     {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},

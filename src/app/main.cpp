@@ -4,8 +4,10 @@
 #include "Version.h"
 #include "core/Log.h"
 
+#include "app/CorvixMavrenApp.h"
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     LogPrintf(L"CorvixMavren %s starting", CORVIX_VERSION_TEXT);
-    return 0;
+    return RunApplication();
 }

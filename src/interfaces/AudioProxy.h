@@ -6,9 +6,35 @@
 
 #include <objbase.h>
 
+#include "interfaces/ReservedSlot.h"
 #include "platform/ComUuid.h"
 
 struct IAudioProxyChannel : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetChannelText(BSTR* text) = 0;  // 3
+    virtual HRESULT STDMETHODCALLTYPE SetProxyName(BSTR name) = 0;     // 4: start-up's proxy name
 };
 CORVIX_DECLARE_UUID(IAudioProxyChannel, "A32B0DB6-06BD-4A10-A56A-C7E4A66CEF69")
+
+// The audio proxy server the sound worker holds. Choice where the form is open:
+// the three numbered entries; the others are reserved.
+inline constexpr CLSID CLSID_AudioProxyServer = corvix_uuid::Parse("84FA38A2-9B2F-4123-8792-B34BDAA4360F");
+struct IAudioProxyServer : public IUnknown {
+    CORVIX_RESERVED_SLOT(3)
+    virtual HRESULT STDMETHODCALLTYPE SetProxyName(BSTR name) = 0;  // 4
+    CORVIX_RESERVED_SLOT(5)
+    CORVIX_RESERVED_SLOT(6)
+    virtual HRESULT STDMETHODCALLTYPE Start() = 0;  // 7
+    CORVIX_RESERVED_SLOT(8)
+    CORVIX_RESERVED_SLOT(9)
+    CORVIX_RESERVED_SLOT(10)
+    CORVIX_RESERVED_SLOT(11)
+    CORVIX_RESERVED_SLOT(12)
+    CORVIX_RESERVED_SLOT(13)
+    CORVIX_RESERVED_SLOT(14)
+    CORVIX_RESERVED_SLOT(15)
+    CORVIX_RESERVED_SLOT(16)
+    CORVIX_RESERVED_SLOT(17)
+    CORVIX_RESERVED_SLOT(18)
+    virtual HRESULT STDMETHODCALLTYPE SetDevice(LONG device) = 0;  // 19: start-up gives -1
+};
+CORVIX_DECLARE_UUID(IAudioProxyServer, "D53B5858-D23F-4A68-8C4F-A76C94EF68A9")

@@ -181,11 +181,7 @@ LRESULT CCorvixMavrenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
     else if (message == CAppEventQueue::kQueuedMessage)
         m_appEvents.Drain();
+    else
+        HandlePrivateMessage(message, wParam, lParam);
     return CDialog::WindowProc(message, wParam, lParam);
-}
-
-BOOL CCorvixMavrenDlg::OnInitDialog()
-{
-    m_appEvents.SetWindow(m_hWnd);
-    return CDialog::OnInitDialog();
 }

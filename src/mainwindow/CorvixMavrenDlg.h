@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "mainwindow/MainDlgOutputs.h"
 #include "mainwindow/MainDlgPages.h"
 #include "mainwindow/MainDlgPlugins.h"
+#include "mainwindow/MainDlgStartup.h"
+#include "mainwindow/MainDlgTimers.h"
 #include "mainwindow/Settings.h"
 #include "model/CorvixMavrenData.h"
 #include "model/ExtSourceEntry.h"
@@ -38,6 +41,7 @@
 #include "views/VideoThread.h"
 
 class CKRXMLParser2;
+class CKeyValueNode;
 struct IVMRSurfaceAllocator9;
 class CVideoItem;
 class CKRXMLParser;
@@ -99,8 +103,10 @@ public:
     // command, E_NOTIMPL for one not served.
     virtual HRESULT Call(const wchar_t* command, const wchar_t* text, UINT level);
     // What commands reach of groups still to come; each answers what it can now.
-    // The presentation changed since it was last loaded or saved.
-    void OnPresentationModified() { m_presentationModified = 1; }
+    // The presentation changed since it was last loaded or saved: once the
+    // presentation is ready, the views' frame counters reset and the stored
+    // presentation is rebuilt (MainDlgMessages.cpp). S_FALSE before that.
+    HRESULT OnPresentationModified();
     int32_t m_presentationModified = 0;
     // Outputs: E_NOTIMPL until the outputs start their own graphs.
     HRESULT StartStream(const wchar_t* channel);
@@ -484,7 +490,93 @@ public:
     // Puts the text with its terminator on the clipboard under 'format'; S_FALSE
     // for no text.
     HRESULT SetClipboardText(const wchar_t* text, UINT format);
+    // ---- Start-up, timers, messages and keys ----
+public:
+    // Start-up (MainDlgStartup.cpp): the steps after the window exists; the
+    // first failing step's HRESULT, also kept in m_startup.result.
+    HRESULT Initialize();
+    // One view's windows (its own window, video window and panel) and volume controls.
+    HRESULT CreateViewWindows(CCorvixMavrenView& view);
+    // After start-up: lets dropped files through to the view's windows.
+    void FinishViewPanel(CCorvixMavrenView& view);
+    void PositionAllViewWindows();
+    // The "View" menu's resolutions, frame rates and transitions, then the check marks.
+    void BuildViewMenus();
+    // Both sound engine objects and the proxy server the sound worker holds.
+    HRESULT StartSoundEngine();
+    // Four empty scenes, then the stored "Placements" presentation when it loads.
+    HRESULT LoadDefaultPresentation();
+    void UpdateResolutionMenu();
+    void UpdateFrameRateMenu();
+    // Every scene restarts its items and tells its listeners.
+    void RefreshAllScenes();
+    static void CALLBACK OnForegroundEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
+                                           DWORD thread, DWORD time);
+    MainDlgStartup m_startup;
+    std::unique_ptr<CCorvixMavrenSkype> m_skype;
+    ComPtr<IUnknown> m_soundEngine;  // the second holder of the sound engine
+
+    // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable.
+    void OnTimer(UINT_PTR id);
+    void OnMediaPositionsTimer();   // 101
+    void OnSourceGraphTimer();      // 102
+    void OnGameSourcesTimer();      // 103
+    void OnActiveGameTimer();       // 104
+    void OnDeviceWatchdogTimer();   // 105
+    void OnScreenSourcesTimer();    // 106
+    void OnReplayScheduleTimer();   // 107
+    void OnGameInputTimer();        // 108
+    // Playback of a media source reached the end of its range; 'position' is
+    // where it goes on from. 0.
+    LRESULT OnMediaRangeEnd(CVideoSource& source, int64_t& position);
+    // Game and window capture targets. Until the searches exist every answer is
+    // "no target" (0): searches of a source's target in the game list, and the
+    // game the foreground process plays.
+    int FindCaptureTarget(CVideoSource& source);
+    int FindForegroundGame(DWORD process, bool fullScreen);
+    MainDlgTimers m_timers;
+
+    // Messages and keys (MainDlgMessages.cpp).
+    // The keyboard hook's keys, then the dialog keys; TRUE when the message was used.
+    BOOL PreTranslateMessage(MSG* message);
+    // An item of the scene of some created view, its parent or one of its children.
+    bool IsItemOfCreatedView(const void* object) const;
+    // An item of any scene shows the source, directly, through its parent or a child.
+    bool IsSourceInScenes(const void* source) const;
+    bool HasEventSubscribers(const wchar_t* name);
+    // Gives the event its window and queues it on the UI event queue; the queue's result.
+    HRESULT PostUIEvent(CCorvixMavrenDlgUIEvent* event);
+    int32_t m_keyStates[3] = {0, 0, 0};  // Ctrl, Shift, Alt
+
+protected:
+    const MessageMap* GetMessageMap() const override;
+    void OnOK() override;
+    void OnCancel() override;
+    // The private messages (1033 to 1049) from one table; false for another message.
+    bool HandlePrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnMenuKeys(WPARAM key, LPARAM flags);
+    void StepScene(int step);
+    LRESULT OnClose(WPARAM, LPARAM);
+    LRESULT OnCtlColorDlg(WPARAM, LPARAM);
+    LRESULT OnCtlColorStatic(WPARAM, LPARAM);
+    LRESULT OnCtlColorBtn(WPARAM, LPARAM);
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnShowWindow(WPARAM, LPARAM);
+    LRESULT OnTimerMessage(WPARAM, LPARAM);
+    LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
+    LRESULT OnFlashConfigRequest(WPARAM, LPARAM);  // 1034
+    LRESULT OnMetersEvent(WPARAM, LPARAM);         // 1045
+    LRESULT OnLaterSourceMessage(WPARAM, LPARAM);  // 1033, 1035, 1048
 };
+
+// Registers every entry of the effect list with the render engine as a
+// "pixshader-<list>-<id>" object; an entry that fails is skipped. E_POINTER
+// without an engine.
+HRESULT RegisterShaderObjects(CKREffectTransitionList& list, IRenderEngine* engine);
+// Reads a key=value text into the node.
+HRESULT ParseKeyValueText(CKeyValueNode& node, const wchar_t* text);
 
 // Switches the main window's modeless state off while it lives (no dialog: nothing).
 class CModelessGuard {

@@ -24,6 +24,8 @@ struct MainDlgAudio {
     uint32_t channels = 0;
     int32_t captureLatency = 100;
     int32_t inputCount = 1;          // the inputs the graphs were built for
+    int32_t maxMicVolume = 100;      // the volume sliders' ranges
+    int32_t maxSpeakerVolume = 100;
     CKRAudioInputMixDevices inputs;  // "microphonedev2"
     CString gainConfiguration = L"<configuration />";
     CString dspConfiguration = L"<configuration />";

@@ -1,5 +1,6 @@
 #include "mainwindow/PropsDlg.h"
 
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 
 void CPropsDlg::Layout()
@@ -28,3 +29,9 @@ void CPropsDlg::EditSelectedLabel() {}
 void CPropsDlg::CancelLabelEdit() {}
 void CPropsDlg::UpdateSceneButtons() {}
 void CPropsDlg::FitListColumns() {}
+
+void CPropsDlg::SelectScene(const SceneKey& key)
+{
+    m_view.m_sceneKey = key;
+    if (m_view.m_owner) m_view.m_owner->LoadScene(unsigned(m_view.m_index), 1, 0, 1);
+}

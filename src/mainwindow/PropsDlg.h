@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CCorvixMavrenView;
+struct SceneKey;
 
 class CPropsDlg {
 public:
@@ -18,6 +19,8 @@ public:
     void Layout();
     // Checks the button of the scene's current preset (none for -1).
     void UpdatePresetButtons();
+    // The view shows the scene the key names.
+    void SelectScene(const SceneKey& key);
 
     // What the commands ask of the panel. The panel's window, its sources list,
     // menus and pickers come with the workspace views; until then these do nothing.

@@ -13,6 +13,8 @@ struct COutputChannel {
     CString name;
     CString type;                          // "replay" for a replay output
     int32_t streamSchedule = 0;            // "StreamSchedule": 0 while the output runs
+    uint64_t startTick = 0;                // GetTickCount64 when the output started
+    int64_t scheduledDuration = 0;         // replay: when to send StreamSchedule, 100-ns units
     CString configuration;                 // its "configuration" document
     ComPtr<IGraphBuilderEngine> graph;     // the output graph; none while it is not built
     ComPtr<IUnknown> encode;               // the "encode" engine object (hardware encoder)

@@ -181,6 +181,11 @@ public:
     // S_OK, or kAllItemsOfGroup when the list names every item of the group.
     HRESULT ResolveGroup(ComPtr<CVideoItem>& group, CVideoItemList& items, const wchar_t* ids, bool all);
     HRESULT CanUngroupItems(const wchar_t* ids, bool all);
+    // The group checks per mode, as the property dispatcher names them.
+    HRESULT CanGroupItemsMode0(const wchar_t* ids) { return CanGroupItems(ids, false); }
+    HRESULT CanGroupItemsMode1(const wchar_t* ids) { return CanGroupItems(ids, true); }
+    HRESULT CanUngroupItemsMode0(const wchar_t* ids) { return CanUngroupItems(ids, false); }
+    HRESULT CanUngroupItemsMode1(const wchar_t* ids) { return CanUngroupItems(ids, true); }
     HRESULT UngroupItems(const ItemAddParams& params, const wchar_t* ids, bool all, ComPtr<CVideoItem>& group);
     HRESULT FindGroupContainingItems(ComPtr<CVideoItem>& group, const wchar_t* ids);
     HRESULT MoveItemIntoGroup(CVideoItem* group, CVideoItem* item);

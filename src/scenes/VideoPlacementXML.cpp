@@ -49,6 +49,19 @@ CString SceneKey::ToText() const
     return IsKeyed() ? FormatString(L"i%s", id) : FormatString(L"%d", index);
 }
 
+bool SceneKey::FromText(const wchar_t* text, SceneKey& key)
+{
+    if (!text || !*text) return false;
+    if (text[0] == L'i') {
+        key = FromId(CString(text + 1));
+        return true;
+    }
+    const int32_t index = int32_t(wcstol(text, nullptr, 10));
+    if (index < kNone) return false;
+    key = SceneKey(index, CString());
+    return true;
+}
+
 CVideoPlacementXML::~CVideoPlacementXML()
 {
     RemoveAllScenes();

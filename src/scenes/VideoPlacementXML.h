@@ -31,6 +31,9 @@ struct SceneKey {
     const wchar_t* TypeWord() const;
     // What events write: "%d" of the index, "i%s" with the id for a keyed scene.
     CString ToText() const;
+    // The reverse: "i" followed by an id is a keyed scene, else a decimal index of
+    // -1 or more; false for no text and for an index below -1.
+    static bool FromText(const wchar_t* text, SceneKey& key);
 
     static constexpr int32_t kNone = -1;
     static constexpr int32_t kKeyed = -2;

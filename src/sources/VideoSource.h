@@ -24,6 +24,7 @@
 #include "platform/Unknown.h"
 #include "platform/Wnd.h"
 #include "sources/CaptureGraphSettings.h"
+#include "sources/SourceTimerState.h"
 #include "sources/VideoSourceDuplicationCB.h"
 #include "sources/VideoSync.h"
 
@@ -259,6 +260,7 @@ public:
     CVideoPlaceGlobalCam* GetDeviceSettings();
 
     CSyncGroupLink m_syncGroup{this};
+    SourceTimerState m_timerState;  // what the main window's timers watch
     bool m_syncable = false;  // the source can play in a sync group
     // Run-time readings of the property tables.
     int32_t m_deviceState = 0;       // 0 not active, 1 active, 2 not present, 3 no signal, 4 restarting

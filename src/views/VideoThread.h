@@ -19,6 +19,9 @@ public:
 
     // The render engine with a new reference in 'engine'; none while no engine runs.
     void GetRenderEngine(IRenderEngine** engine) const;
+    // Creates the render engine (the newer class with 'engine3') for the window
+    // the studio draws into; the frame loop comes with the engine's start-up.
+    HRESULT InitRenderEngine(HWND window, bool engine3);
 
     CriticalSection m_sceneLock;
     ComPtr<IRenderEngine> m_renderEngine;  // none until the engine starts

@@ -28,6 +28,7 @@ public:
         if (iid == __uuidof(IAudioProxyChannel)) return GetInterface(static_cast<IAudioProxyChannel*>(this), object);
         return CUnknown::NonDelegatingQueryInterface(iid, object);
     }
+    STDMETHODIMP SetProxyName(BSTR) override { return S_OK; }
     STDMETHODIMP GetChannelText(BSTR* text) override
     {
         *text = SysAllocString(L"proxy-7");

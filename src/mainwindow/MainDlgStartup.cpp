@@ -1,0 +1,406 @@
+// Start-up of the main window: from the dialog's first message to the armed
+// timers, and the view windows that start-up (and later an added view) creates.
+#include <commctrl.h>
+
+#include <map>
+#include <tuple>
+
+#include "core/KRXMLParser.h"
+#include "core/Log.h"
+#include "core/XMLSerializeContext.h"
+#include "interfaces/AudioMixer.h"
+#include "interfaces/AudioProxy.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+
+namespace {
+
+constexpr UINT kVideoWindowTemplate = 129;
+constexpr UINT kPanelTemplate = 130;
+constexpr DWORD kAutomationRemovedStyles = 0x80CC0000;  // popup, caption, system menu, sizing
+constexpr DWORD kAutomationChildStyles = 0x44000000;    // child, clips siblings
+constexpr UINT kAddBitmapCommand = 32773, kBuyTransitionsCommand = 32797, kUpdateCommand = 32794;
+constexpr UINT kDevOutCommand = 32783, kHighlightCommand = 32779, kSkypeCommand = 32785;
+constexpr UINT kCustomResolutionCommand = 32778, kCustomFrameRateCommand = 32781;
+constexpr int kViewMenu = 1, kResolutionMenu = 0, kFrameRateMenu = 1, kTransitionMenu = 2;
+constexpr wchar_t kShaderTemplate[] =
+    L"<object id=\"pixshader-transition-id\" type=\"pixshader\">\r\n<data />\r\n</object>";
+
+// The foreground hooks of every main window of the process.
+CriticalSection g_hookLock;
+std::map<HWINEVENTHOOK, CCorvixMavrenDlg*>& HookMap()
+{
+    static std::map<HWINEVENTHOOK, CCorvixMavrenDlg*> map;
+    return map;
+}
+
+INT_PTR CALLBACK ChildDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+void MakeChildWindow(HWND window)
+{
+    ::SetWindowLongPtrW(window, GWL_STYLE,
+                        (::GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR(kAutomationRemovedStyles)) |
+                            kAutomationChildStyles);
+    ::SetWindowLongPtrW(window, GWL_EXSTYLE, ::GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+// Entries inserted by position from 'position' on, with ids counting from 'nextId'.
+template <class Entry, class TextOf>
+void InsertMenuEntries(HMENU menu, UINT position, std::vector<Entry*> entries, uint32_t& nextId, TextOf textOf)
+{
+    for (Entry* entry : entries) {
+        entry->m_commandId = int32_t(nextId);
+        const CString text = textOf(*entry);
+        ::InsertMenuW(menu, position++, MF_BYPOSITION | MF_STRING, nextId++, text);
+    }
+}
+
+template <class Entry> std::vector<Entry*> Pointers(std::vector<Entry>& list)
+{
+    std::vector<Entry*> pointers;
+    for (Entry& entry : list) pointers.push_back(&entry);
+    return pointers;
+}
+
+} // namespace
+
+MainDlgStartup::~MainDlgStartup()
+{
+    if (keyboardHook) ::UnhookWindowsHookEx(keyboardHook);
+    if (foregroundHook) {
+        ScopedLock lock(g_hookLock);
+        HookMap().erase(foregroundHook);
+    }
+}
+
+void MainDlgStartup::RegisterForegroundHook(HWINEVENTHOOK hook, CCorvixMavrenDlg* dialog)
+{
+    foregroundHook = hook;
+    ScopedLock lock(g_hookLock);
+    HookMap()[hook] = dialog;
+}
+
+CCorvixMavrenDlg* MainDlgStartup::FindDialogOfHook(HWINEVENTHOOK hook)
+{
+    ScopedLock lock(g_hookLock);
+    const auto found = HookMap().find(hook);
+    return found == HookMap().end() ? nullptr : found->second;
+}
+
+BOOL CCorvixMavrenDlg::OnInitDialog()
+{
+    m_appEvents.SetWindow(m_hWnd);
+    CDialog::OnInitDialog();
+    if (m_icon) {
+        SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_icon.Get()));
+        SendMessage(WM_SETICON, ICON_SMALL, LPARAM(m_icon.Get()));
+    }
+    if (m_createdForAutomation) {
+        MakeChildWindow(m_hWnd);
+    } else if (HMENU menu = ::GetMenu(m_hWnd)) {
+        for (UINT command : {kAddBitmapCommand, kBuyTransitionsCommand, kUpdateCommand})
+            ::DeleteMenu(menu, command, MF_BYCOMMAND);
+    }
+    if (SUCCEEDED(Initialize())) return TRUE;
+    LogPrintf(L"CCorvixMavrenDlg: start-up failed 0x%08X", unsigned(m_startup.result));
+    if (m_automationOwner) m_appEvents.DispatchEvent(CAppEvent{});  // OnClose
+    EndDialog(2);
+    return FALSE;
+}
+
+HRESULT CCorvixMavrenDlg::Initialize()
+{
+    const auto step = [this](HRESULT hr) {
+        m_startup.result = hr;
+        return FAILED(hr);
+    };
+    CString title;
+    title.Format(L"Corvix Mavren #%d", int(m_instance));
+    SetWindowText(title);
+
+    // The preset resolutions and frame rates; a missing or broken file leaves both empty.
+    {
+        CString path;
+        path.Format(L"%s%s", GetProgramFolder(), L"\\CorvixMavren\\CorvixMavrenData.xml");
+        CXMLSerializeContext context(1, 0);
+        if (context.Load(path, true)) {
+            CXMLSerializeContext configuration = context.Child(L"configuration");
+            if (configuration.GetNode()) configuration.ExchangeObject(m_data);
+        }
+    }
+
+    if (step(m_videoThread.InitRenderEngine(m_hWnd, (m_flags & kFlagRenderEngine3) != 0))) return m_startup.result;
+    for (ComPtr<CCorvixMavrenView>& view : m_views)
+        if (view && step(CreateViewWindows(*view))) return m_startup.result;
+    if (step(m_plugins.publicContext && m_plugins.internalContext ? S_OK : E_OUTOFMEMORY)) return m_startup.result;
+
+    std::map<CString, ComPtr<CGlobalScriptContext>> pages;
+    {
+        ScopedLock lock(m_plugins.contextsLock);
+        pages = m_plugins.namedContexts;
+    }
+    for (auto& [name, context] : pages) StartScriptContextPage(context.Get());
+
+    m_resPath.Empty();
+
+    if (m_settings.m_interactSkype) m_skype = std::make_unique<CCorvixMavrenSkype>(this);
+    else if (m_skype) m_skype->Destroy(), m_skype.reset();
+
+    if (!m_createdForAutomation) BuildViewMenus();
+    PositionAllViewWindows();
+    if (!(m_audioObject && m_soundEngine) && step(StartSoundEngine())) return m_startup.result;
+    if (step(LoadDefaultPresentation())) return m_startup.result;
+
+    m_audio.microphone = L"empty";
+    m_audio.inputCount = 2;
+    for (const auto& [id, volume, enabled] : {std::tuple{L"default:1", m_settings.m_micVolume, m_settings.m_captureMic},
+                                              std::tuple{L"default", m_settings.m_speakerVolume,
+                                                         m_settings.m_captureSpeaker}}) {
+        CKRAudioInputMixDev input;
+        input.m_id = id;
+        input.m_level = double(volume) / 100;
+        input.m_enable = enabled;
+        m_audio.inputs.m_devices.push_back(input);
+    }
+    FreeAudioResources();
+    BuildLoopbackMixGraph();
+
+    for (CKREffectTransitionList* list : {&m_transitions, &m_edgeEffects, &m_effects})
+        RegisterShaderObjects(*list, m_renderEngine.Get());
+    for (ComPtr<CCorvixMavrenView>& view : m_views)
+        if (view) FinishViewPanel(*view);
+
+    SelectTransition(m_settings.m_transition);
+    m_camFormat.StartServer(m_channelName);
+    m_foregroundWindow = ::GetForegroundWindow();
+    SyncApplicationAudioProcess();
+
+    if (HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr,
+                                               OnForegroundEvent, 0, 0,
+                                               WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS)) {
+        m_foregroundHook = hook;
+        m_startup.RegisterForegroundHook(hook, this);
+    }
+    if (!m_createdForAutomation) {
+        s_keyboardHookWindow = m_hWnd;
+        m_startup.keyboardHook = ::SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, ::GetCurrentThreadId());
+    }
+    for (const MainDlgTimer& timer : MainDlgTimerTable()) SetTimer(timer.id, timer.periodMs);
+    return m_startup.result = S_OK;
+}
+
+void CALLBACK CCorvixMavrenDlg::OnForegroundEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG, LONG, DWORD,
+                                                  DWORD)
+{
+    CCorvixMavrenDlg* dialog = MainDlgStartup::FindDialogOfHook(hook);
+    if (!dialog || event != EVENT_SYSTEM_FOREGROUND) return;
+    dialog->m_foregroundWindow = window;
+    dialog->SyncApplicationAudioProcess();
+}
+
+void CCorvixMavrenDlg::BuildViewMenus()
+{
+    HMENU view = ::GetSubMenu(::GetMenu(m_hWnd), kViewMenu);
+    if (!view) return;
+    uint32_t nextId = 32804;
+    InsertMenuEntries(::GetSubMenu(view, kResolutionMenu), 2, Pointers(m_data.m_resolutions), nextId,
+                      [](const CCorvixMavrenDataRes& entry) {
+                          CString text;
+                          text.Format(L"%dx%d - %s", entry.m_width, entry.m_height, entry.m_desc);
+                          return text;
+                      });
+    InsertMenuEntries(::GetSubMenu(view, kFrameRateMenu), 2, Pointers(m_data.m_frameRates), nextId,
+                      [](const CCorvixMavrenDataFps& entry) {
+                          CString text;
+                          text.Format(L"%.2f fps", 10000000.0 / double(entry.m_frameTime));
+                          return text;
+                      });
+    std::vector<CKREffectTransition*> transitions;
+    for (auto& [id, entry] : m_transitions.m_entries) transitions.push_back(&entry);
+    InsertMenuEntries(::GetSubMenu(view, kTransitionMenu), 3, transitions, nextId,
+                      [](const CKREffectTransition& entry) {
+                          CString text = entry.m_name;
+                          text.Replace(L"&", L"&&");
+                          return text;
+                      });
+    m_startup.nextCommandId = nextId;
+    UpdateResolutionMenu();
+    UpdateFrameRateMenu();
+    HMENU menu = ::GetMenu(m_hWnd);
+    const auto check = [menu](UINT command, int32_t on) {
+        ::CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    };
+    check(kDevOutCommand, m_settings.m_enableDevOut);
+    check(kHighlightCommand, m_settings.m_highlightSources);
+    check(kSkypeCommand, m_settings.m_interactSkype);
+    RefreshAllScenes();
+}
+
+void CCorvixMavrenDlg::UpdateResolutionMenu()
+{
+    HMENU menu = ::GetMenu(m_hWnd);
+    if (!menu) return;
+    bool preset = false;
+    for (const CCorvixMavrenDataRes& entry : m_data.m_resolutions) {
+        const bool same = uint32_t(entry.m_width) == m_settings.m_renderWidth &&
+                          uint32_t(entry.m_height) == m_settings.m_renderHeight;
+        preset = preset || same;
+        ::CheckMenuItem(menu, entry.m_commandId, MF_BYCOMMAND | (same ? MF_CHECKED : MF_UNCHECKED));
+    }
+    if (!preset) {
+        m_settings.m_customWidth = m_settings.m_renderWidth;
+        m_settings.m_customHeight = m_settings.m_renderHeight;
+    }
+    CString text;
+    text.Format(L"Custom (%dx%d) ...", int(m_settings.m_customWidth), int(m_settings.m_customHeight));
+    ::ModifyMenuW(menu, kCustomResolutionCommand, MF_BYCOMMAND | MF_STRING | (preset ? MF_UNCHECKED : MF_CHECKED),
+                  kCustomResolutionCommand, text);
+}
+
+void CCorvixMavrenDlg::UpdateFrameRateMenu()
+{
+    HMENU menu = ::GetMenu(m_hWnd);
+    if (!menu) return;
+    bool preset = false;
+    for (const CCorvixMavrenDataFps& entry : m_data.m_frameRates) {
+        const bool same = entry.m_frameTime == m_settings.m_frameTime;
+        preset = preset || same;
+        ::CheckMenuItem(menu, entry.m_commandId, MF_BYCOMMAND | (same ? MF_CHECKED : MF_UNCHECKED));
+    }
+    if (!preset) m_settings.m_customFrameTime = m_settings.m_frameTime;
+    CString text;
+    text.Format(L"Custom (%.2f fps) ...",
+                m_settings.m_customFrameTime ? 10000000.0 / double(m_settings.m_customFrameTime) : 0.0);
+    ::ModifyMenuW(menu, kCustomFrameRateCommand, MF_BYCOMMAND | MF_STRING | (preset ? MF_UNCHECKED : MF_CHECKED),
+                  kCustomFrameRateCommand, text);
+}
+
+void CCorvixMavrenDlg::RefreshAllScenes()
+{
+    for (ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes)
+        if (scene) scene->NotifySceneChanged();
+}
+
+void CCorvixMavrenDlg::PositionAllViewWindows()
+{
+    for (ComPtr<CCorvixMavrenView>& view : m_views)
+        if (view && view->m_created) UpdateViewWindowRect(*view);
+}
+
+HRESULT CCorvixMavrenDlg::StartSoundEngine()
+{
+    ComPtr<IAudioMixer> engine;
+    RETURN_IF_FAILED(engine.CreateInstance(CLSID_SoundEngine));
+    m_audio.soundWorker.Stop();
+    ComPtr<IAudioProxyServer> proxy;
+    RETURN_IF_FAILED(proxy.CreateInstance(CLSID_AudioProxyServer));
+    const BStr name(m_audioProxyName);
+    RETURN_IF_FAILED(proxy->SetProxyName(name));
+    RETURN_IF_FAILED(proxy->SetDevice(-1));
+    RETURN_IF_FAILED(proxy->Start());
+    ComPtr<IAudioProxyChannel> channel;
+    RETURN_IF_FAILED(engine.As(channel));
+    RETURN_IF_FAILED(channel->SetProxyName(name));
+    m_audio.soundWorker.m_object = proxy;
+    if (!m_audioObject) m_audioObject = engine;
+    if (!m_soundEngine) m_soundEngine = engine;
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
+{
+    FirstViewScene() = SceneKey(0, CString());
+    m_scenes.RemoveAllScenes();
+    m_scenes.m_keyedScenes.clear();
+    m_scenes.EnsureSceneCount(1);
+    SyncSceneSelection();
+    ComPtr<CVideoPlaceConfig> holding;
+    if (SUCCEEDED(m_scenes.CreateScene(holding))) {
+        holding->m_holding = true;
+        m_scenes.m_holdingScene = holding;
+    }
+    RETURN_IF_FAILED(LoadPresentation(kDefaultPresentation));
+    // One broken stored value must not stop every start: the default scenes stay.
+    if (m_settings.m_placements.Left(1) == L"<") {
+        const HRESULT stored = LoadPresentation(m_settings.m_placements);
+        if (FAILED(stored))
+            LogPrintf(L"CCorvixMavrenDlg: the stored presentation did not load (0x%08X); the default scenes stay",
+                      unsigned(stored));
+    }
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
+{
+    view.m_panelFlags = ((m_flags & kFlagHtmlPanel) ? 1u : 0u) | ((m_flags & kFlagHtmlProperties) ? 2u : 0u);
+    HWND parent = m_hWnd;
+    const HINSTANCE module = ::GetModuleHandleW(nullptr);
+    if (view.m_index != 0) {
+        HWND own = ::CreateDialogParamW(module, MAKEINTRESOURCEW(kTemplateId),
+                                        m_createdForAutomation ? GetParent() : nullptr, ChildDialogProc, 0);
+        RETURN_HR_IF(E_FAIL, !own);
+        m_startup.viewWindows.emplace_back(own);
+        if (m_createdForAutomation) MakeChildWindow(own);
+        parent = own;
+    }
+    view.m_window = ::CreateDialogParamW(module, MAKEINTRESOURCEW(kVideoWindowTemplate), parent, ChildDialogProc, 0);
+    RETURN_HR_IF(E_FAIL, !view.m_window);
+    view.m_panelWindow = ::CreateDialogParamW(module, MAKEINTRESOURCEW(kPanelTemplate), parent, ChildDialogProc, 0);
+    RETURN_HR_IF(E_FAIL, !view.m_panelWindow);
+    // The bottom panel's page comes with the HTML panels; until then every view
+    // shows its scenes-and-sources panel.
+    ::ShowWindow(view.m_window, SW_SHOW);
+    ::ShowWindow(view.m_panelWindow, SW_SHOW);
+
+    view.m_micVolume.SetRange(0, m_audio.maxMicVolume, FALSE);
+    view.m_speakerVolume.SetRange(0, m_audio.maxSpeakerVolume, FALSE);
+    view.m_micVolume.SetPos(m_settings.m_micVolume);
+    view.m_speakerVolume.SetPos(m_settings.m_speakerVolume);
+    view.m_micButton.SetState(m_settings.m_captureMic, FALSE);
+    view.m_speakerButton.SetState(m_settings.m_captureSpeaker, FALSE);
+    if (view.m_index != 0 && !m_views.empty() && m_views[0] && m_views[0]->m_window) {
+        const CCorvixMavrenView& first = *m_views[0];
+        view.m_micVolume.SetPos(first.m_micVolume.GetPos());
+        view.m_speakerVolume.SetPos(first.m_speakerVolume.GetPos());
+        view.m_micButton.SetState(first.m_micButton.GetState(), FALSE);
+        view.m_speakerButton.SetState(first.m_speakerButton.GetState(), FALSE);
+    }
+    view.m_created = 1;
+    return S_OK;
+}
+
+void CCorvixMavrenDlg::FinishViewPanel(CCorvixMavrenView& view)
+{
+    using FilterFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+    const auto filter = reinterpret_cast<FilterFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "ChangeWindowMessageFilterEx")));
+    if (!filter) return;
+    for (HWND window : {view.m_window, view.m_props.m_sourceList}) {
+        if (!window) continue;
+        filter(window, WM_DROPFILES, MSGFLT_ALLOW, nullptr);
+        filter(window, 73 /* WM_COPYGLOBALDATA */, MSGFLT_ALLOW, nullptr);
+    }
+}
+
+HRESULT RegisterShaderObjects(CKREffectTransitionList& list, IRenderEngine* engine)
+{
+    RETURN_HR_IF_NULL(E_POINTER, engine);
+    for (auto& [id, entry] : list.m_entries) {
+        entry.m_shaderObject.Reset();
+        CKRXMLParser2 xml;
+        CString objectId, text;
+        objectId.Format(L"pixshader-%s-%s", list.m_elementName, entry.m_id);
+        if (FAILED(xml.LoadXml(kShaderTemplate)) || FAILED(xml.SetAttribute(L"id", objectId)) ||
+            FAILED(xml.SetAttribute(L"data\\value", entry.m_pixelShader)) || FAILED(xml.GetXml(text)))
+            continue;
+        ComPtr<IRenderEngineObject> object;
+        if (SUCCEEDED(engine->CreateObject(BStr(text), nullptr, object.Put()))) entry.m_shaderObject = object;
+    }
+    return S_OK;
+}

@@ -1,0 +1,46 @@
+// What start-up leaves behind for the rest of the window's life: the outcome,
+// the hooks it installed (removed with the record) and the windows of views that
+// have a window of their own.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+class CCorvixMavrenDlg;
+
+// A view that is not the first one gets a top-level window of its own.
+struct OwnedWindow {
+    explicit OwnedWindow(HWND window) : handle(window) {}
+    OwnedWindow(OwnedWindow&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
+    OwnedWindow(const OwnedWindow&) = delete;
+    ~OwnedWindow()
+    {
+        if (handle && ::IsWindow(handle)) ::DestroyWindow(handle);
+    }
+    HWND handle;
+};
+
+struct MainDlgStartup {
+    ~MainDlgStartup();
+    // Enters the dialog's foreground hook into the process-wide map and removes it again.
+    void RegisterForegroundHook(HWINEVENTHOOK hook, CCorvixMavrenDlg* dialog);
+    static CCorvixMavrenDlg* FindDialogOfHook(HWINEVENTHOOK hook);
+
+    HRESULT result = E_PENDING;       // Initialize's; E_PENDING until it ran
+    uint32_t nextCommandId = 32804;   // the first id no menu entry took
+    HHOOK keyboardHook = nullptr;
+    HWINEVENTHOOK foregroundHook = nullptr;  // the key of the process-wide map
+    std::vector<OwnedWindow> viewWindows;
+};
+
+// The Skype client of the window; its chat commands come later.
+class CCorvixMavrenSkype {
+public:
+    explicit CCorvixMavrenSkype(CCorvixMavrenDlg* dialog) : m_dialog(dialog) {}
+    void Destroy() { m_dialog = nullptr; }
+
+private:
+    CCorvixMavrenDlg* m_dialog;
+};

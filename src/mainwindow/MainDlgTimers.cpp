@@ -1,0 +1,326 @@
+// The main window's timers 101 to 108: media markers and ranges, waiting source
+// graphs, game, window and screen capture targets, the device watchdog and
+// scheduled replay outputs. Each source is handled at most once per tick.
+#include <iterator>
+#include <set>
+
+#include "core/KRXMLParser.h"
+#include "core/XMLSerializeContext.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgTimerLogic.h"
+#include "platform/BStr.h"
+#include "scenes/VideoItem.h"
+#include "sources/GraphAccess.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+constexpr uint64_t kRetrySpacingMs = 2000;
+constexpr wchar_t kStatePath[] = L"state\\state";
+constexpr wchar_t kScheduleCommand[] =
+    L"<configuration name=\"\">\r\n  <cmd name=\"StreamSchedule\" enable=\"\" />\r\n</configuration>";
+
+constexpr MainDlgTimer kTimers[] = {
+    {101, 100, &CCorvixMavrenDlg::OnMediaPositionsTimer}, {102, 5000, &CCorvixMavrenDlg::OnSourceGraphTimer},
+    {103, 300, &CCorvixMavrenDlg::OnGameSourcesTimer},    {104, 2000, &CCorvixMavrenDlg::OnActiveGameTimer},
+    {105, 500, &CCorvixMavrenDlg::OnDeviceWatchdogTimer}, {106, 1000, &CCorvixMavrenDlg::OnScreenSourcesTimer},
+    {107, 200, &CCorvixMavrenDlg::OnReplayScheduleTimer}, {108, 300, &CCorvixMavrenDlg::OnGameInputTimer},
+};
+
+// Every item of the scenes in the walk order (user, keyed, holding) whose source
+// passes 'wanted', each source once; 'visit' gets the source and its items.
+template <class Wanted, class Visit> void ForEachSourceOnce(CVideoPlacementXML& scenes, Wanted wanted, Visit visit)
+{
+    std::vector<CVideoPlaceConfig*> all;
+    for (ComPtr<CVideoPlaceConfig>& scene : scenes.m_scenes) all.push_back(scene.Get());
+    for (auto& [key, scene] : scenes.m_keyedScenes) all.push_back(scene.Get());
+    all.push_back(scenes.m_holdingScene.Get());
+    std::set<CVideoSource*> visited;
+    for (CVideoPlaceConfig* scene : all) {
+        if (!scene) continue;
+        for (ComPtr<CVideoItem>& item : scene->m_items) {
+            CVideoSource* source = item ? item->GetSource() : nullptr;
+            if (source && wanted(*source) && visited.insert(source).second) visit(*source);
+        }
+    }
+}
+
+bool IsGameOrWindowCapture(const CVideoSource& source)
+{
+    return source.m_type == kSourceGame || (source.m_type == kSourceScreen && source.m_screenMode == 5);
+}
+
+// Each distinct scene that shows an item of the source is told once.
+void NotifyScenesOfSource(CVideoSource& source, bool rebuildItems)
+{
+    std::set<CVideoPlaceConfig*> scenes;
+    for (CVideoItem* item : source.m_itemList) {
+        if (!item) continue;
+        if (rebuildItems) item->UpdateRenderObject();
+        if (CVideoPlaceConfig* scene = item->m_scene) scenes.insert(scene);
+    }
+    for (CVideoPlaceConfig* scene : scenes) scene->NotifySceneChanged();
+}
+
+HRESULT ResumePlayback(CVideoSource& source)
+{
+    if (CVideoSync* sync = source.m_syncGroup.Get()) return sync->RunAll();
+    return SetGraphText(source.m_sourceGraph.Get(), kStatePath, L"running");
+}
+
+} // namespace
+
+std::span<const MainDlgTimer> MainDlgTimerTable() { return kTimers; }
+
+MarkerDecision DecideMarkerPosition(const SourceTimerState& state, int64_t last, int64_t now, int64_t latest)
+{
+    MarkerDecision decision;
+    const std::vector<MediaMarker>& markers = state.markers;
+    if (!(last < now)) return decision;
+    for (size_t from = 0;;) {
+        size_t at = from;
+        while (at < markers.size() &&
+               !(last < markers[at].time && markers[at].time <= now && (markers[at].kind == 0 || markers[at].kind == 2)))
+            ++at;
+        if (at == markers.size()) return decision;
+        while (at < markers.size() && (markers[at].kind == 2 || markers[at].kind == 3)) ++at;
+        if (at == markers.size()) {
+            decision.decided = true;
+            decision.position = state.HasRange() ? state.rangeEnd : latest;
+            return decision;
+        }
+        const MediaMarker& marker = markers[at];
+        if (marker.kind == 0) {
+            decision = {true, marker.time, true};
+            return decision;
+        }
+        if (marker.time > now) {
+            decision = {true, marker.time, false};
+            return decision;
+        }
+        from = at + 1;
+    }
+}
+
+void CCorvixMavrenDlg::OnTimer(UINT_PTR id)
+{
+    for (const MainDlgTimer& timer : kTimers)
+        if (timer.id == id) (this->*timer.handler)();
+}
+
+void CCorvixMavrenDlg::OnMediaPositionsTimer()
+{
+    std::set<CVideoSource*> visited;
+    for (ComPtr<CCorvixMavrenView>& view : m_views) {
+        if (!view || !view->m_created || !view->m_currentScene) continue;
+        const CVideoItemList items = view->m_currentScene->m_items;  // held through the tick
+        for (const ComPtr<CVideoItem>& item : items) {
+            if (!item) continue;
+            item->SetOverlayConfiguration();
+            CVideoSource* source = item->GetSource();
+            if (!source || !source->m_timerState.usesMarkers) continue;
+            CVideoSync* sync = source->m_syncGroup.Get();
+            if (!sync || !sync->IsAnyRunning() || !visited.insert(source).second) continue;
+            SourceTimerState& state = source->m_timerState;
+            const int64_t now = sync->GetGraphTime();
+            const MarkerDecision decision = DecideMarkerPosition(state, state.lastPosition, now, sync->GetLatestTime());
+            int64_t position = decision.decided ? decision.position : now;
+            if (state.HasRange() && position >= state.rangeEnd) {
+                OnMediaRangeEnd(*source, position);
+            } else if (decision.decided) {
+                if (decision.pause) sync->PauseAll();
+                sync->Seek(position);
+            }
+            state.lastPosition = position;
+        }
+    }
+}
+
+LRESULT CCorvixMavrenDlg::OnMediaRangeEnd(CVideoSource& source, int64_t& position)
+{
+    SourceTimerState& state = source.m_timerState;
+    CVideoSync* sync = source.m_syncGroup.Get();
+    if (sync) sync->PauseAll();
+    else SetGraphText(source.m_sourceGraph.Get(), kStatePath, L"stopped");
+
+    // The playlist's next step comes with playlists; a source without one goes by
+    // its end action.
+    const bool fewEntries = state.playlist && state.playlistEntries <= 1;
+    const bool manyOrNone = !state.playlist || state.playlistEntries >= 2;
+    const int32_t action = state.endAction;
+    const bool rewind = (action == 1 && manyOrNone) || fewEntries || action == 2 ||
+                        ((action == 3 || action == 4) && manyOrNone);
+    if (!rewind) return 0;
+    position = state.rangeStart;
+    if (sync) sync->Seek(position);
+    if ((state.playlist && state.playlistEntries < 2) || action == 2) {
+        ResumePlayback(source);
+    } else if (action == 3) {
+        const std::vector<CVideoItem*> items = source.m_itemList;
+        for (CVideoItem* item : items) {
+            CString hidden(L"0");
+            if (item) item->PropertyCall(L"prop:visible", hidden, 0, kFullAccess);
+        }
+    } else if (action == 4) {
+        source.m_displayFlags[0] = 0;
+        NotifyScenesOfSource(source, true);
+        RefreshScenesOfSource(source);
+    }
+    return 0;
+}
+
+void CCorvixMavrenDlg::OnSourceGraphTimer()
+{
+    if (m_preloadPending) StartSourceGraph(nullptr);
+}
+
+void CCorvixMavrenDlg::OnGameSourcesTimer()
+{
+    MainDlgTimers& timers = m_timers;
+    if (!timers.enumerator) {
+        CString settings;
+        {
+            ScopedLock lock(timers.settingsLock);
+            settings = timers.enumeratorSettings;
+        }
+        if (SUCCEEDED(timers.enumerator.CreateInstance(CLSID_GameEnumerator)) &&
+            FAILED(timers.enumerator->SetSettings(BStr(settings))))
+            timers.enumerator.Reset();
+    }
+    if (timers.enumerator) {
+        BStr list;
+        if (FAILED(timers.enumerator->GetList(list.Put()))) {
+            timers.enumerator.Reset();  // made again on the next tick
+        } else {
+            CXMLSerializeContext context(1, 0);
+            if (context.Load(list.Get() ? list.Get() : L"", false)) {
+                CXMLSerializeContext configuration = context.Child(L"configuration");
+                if (configuration.GetNode()) {
+                    ScopedLock lock(timers.gameLock);
+                    timers.games.m_sources.clear();
+                    configuration.ExchangeObject(timers.games);
+                }
+            }
+        }
+    }
+
+    const uint64_t now = timers.clock.Now();
+    ForEachSourceOnce(m_scenes, IsGameOrWindowCapture, [&](CVideoSource& source) {
+        SourceTimerState& state = source.m_timerState;
+        bool changed = false;
+        if (state.captureState == 1) {
+            if (source.m_frameCount == state.lastFrameCount) {
+                if (now - state.lastFrameTick > kRetrySpacingMs && FindCaptureTarget(source) >= 1) {
+                    source.ReloadItems();
+                    state.receiving = false;
+                    changed = true;
+                }
+            } else {
+                state.lastFrameCount = source.m_frameCount;
+                state.lastFrameTick = now;
+                changed = !state.receiving;
+                state.receiving = true;
+            }
+        } else if (now - state.lastAttemptTick > kRetrySpacingMs) {
+            state.lastAttemptTick = now;
+            if (FindCaptureTarget(source) >= 1) {
+                source.ReloadItems();
+                state.receiving = false;
+                changed = true;
+                CString items, event;
+                source.PropertyCall(L"itemlist", items, 1, kFullAccess);
+                event.Format(L"videoitem:%s", items);
+                m_appEvents.FireAppOnEvent(L"gsupdate", event, nullptr);
+            }
+        }
+        if (changed) NotifyScenesOfSource(source, true);
+    });
+}
+
+void CCorvixMavrenDlg::OnActiveGameTimer()
+{
+    if (!m_enableGameSources) return;
+    HWND foreground = ::GetForegroundWindow();
+    if (!foreground) return;
+    wchar_t className[31] = {};
+    ::GetClassNameW(foreground, className, int(std::size(className)));
+    if (wcscmp(className, L"ApplicationFrameWindow") == 0)
+        if (HWND core = ::FindWindowExW(foreground, nullptr, L"Windows.UI.Core.CoreWindow", nullptr)) foreground = core;
+    RECT window{};
+    ::GetWindowRect(foreground, &window);
+    struct Screens {
+        RECT window;
+        bool fullScreen = false;
+        int count = 0;
+    } screens{window};
+    const BOOL enumerated = ::EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR, HDC, LPRECT monitor, LPARAM data) -> BOOL {
+            auto& found = *reinterpret_cast<Screens*>(data);
+            RECT common{};
+            ++found.count;
+            if (::IntersectRect(&common, monitor, &found.window) && ::EqualRect(&common, monitor)) found.fullScreen = true;
+            return TRUE;
+        },
+        LPARAM(&screens));
+    if (!enumerated) return;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(foreground, &process);
+    m_timers.foregroundProcess = process;
+    // Switching sources to the chosen game comes with the target searches.
+    FindForegroundGame(process, screens.fullScreen);
+}
+
+void CCorvixMavrenDlg::OnDeviceWatchdogTimer()
+{
+    // The capture-device watchdog reads the device-graph map, which the device
+    // graphs of the capture cards bring.
+}
+
+void CCorvixMavrenDlg::OnScreenSourcesTimer()
+{
+    const uint64_t now = m_timers.clock.Now();
+    ForEachSourceOnce(
+        m_scenes, [](const CVideoSource& source) { return source.m_type == kSourceScreen; },
+        [&](CVideoSource& source) {
+            bool restart = false;
+            source.QueryScreenCaptureState(restart);
+            SourceTimerState& state = source.m_timerState;
+            const bool retry = state.captureState != 1 && now - state.lastAttemptTick > kRetrySpacingMs;
+            if (!restart && !retry) return;
+            state.lastAttemptTick = now;
+            source.ReloadItems();
+            NotifyScenesOfSource(source, false);
+        });
+}
+
+void CCorvixMavrenDlg::OnReplayScheduleTimer()
+{
+    const uint64_t now = m_timers.clock.Now();
+    std::vector<CString> due;
+    {
+        ScopedLock lock(m_outputs.lock);
+        for (auto& [name, output] : m_outputs.streams)
+            if (output.type == L"replay" && !output.streamSchedule &&
+                int64_t(now - output.startTick) * 10000 >= output.scheduledDuration)
+                due.push_back(output.name);
+    }
+    for (const CString& name : due) {
+        CKRXMLParser2 xml;
+        CString text;
+        if (FAILED(xml.LoadXml(kScheduleCommand)) || FAILED(xml.SetAttribute(L"name", name)) ||
+            FAILED(xml.SetAttribute(L"cmd\\enable", L"1")) || FAILED(xml.GetXml(text)))
+            continue;
+        ChangeOutput(text, 0);
+    }
+}
+
+void CCorvixMavrenDlg::OnGameInputTimer()
+{
+    // The game hook's raw-input registration is refreshed here once game
+    // capture control exists.
+}
+
+int CCorvixMavrenDlg::FindCaptureTarget(CVideoSource&) { return 0; }
+
+int CCorvixMavrenDlg::FindForegroundGame(DWORD, bool) { return 0; }

@@ -1,0 +1,353 @@
+// Start-up of the main window on the stand-ins, its timers driven through
+// OnTimer with a set clock, and its keys and private messages through the pump.
+#include "mainwindow/CorvixMavrenDlg.h"
+
+#include <iterator>
+#include <vector>
+
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "mainwindow/MainDlgTesting.h"
+#include "mainwindow/MainDlgTimerLogic.h"
+#include "scenes/VideoItem.h"
+#include "sources/GraphAccess.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+
+void ScriptNext(const wchar_t* kind, const wchar_t* key, const wchar_t* value)
+{
+    ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(kind), BStr(key), BStr(value)), S_OK);
+}
+
+// A main window of the test's own registry key and channel; Start creates its
+// window, which runs the start-up.
+class MainDlgStart : public StandinTest {
+protected:
+    void TearDown() override
+    {
+        if (dlg && dlg->m_hWnd) dlg->DestroyWindow();
+        dlg.reset();
+        StandinTest::TearDown();
+    }
+    void Make()
+    {
+        HRESULT result = E_FAIL;
+        dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, registry.Path(), 9, TestChannel(L"startup"), &result);
+        ASSERT_EQ(result, S_OK);
+    }
+    void Start()
+    {
+        if (!dlg) Make();
+        ASSERT_TRUE(dlg->Create(CCorvixMavrenDlg::kTemplateId));
+    }
+    // Posts and pumps until the window's queue is empty; bounded.
+    void Pump()
+    {
+        MSG message;
+        for (int round = 0; round < 1000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++round) {
+            if (message.message == WM_TIMER) continue;  // the timers are driven by the tests
+            if (!dlg->PreTranslateMessage(&message)) {
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+        }
+    }
+    std::vector<CString> SceneNames() const
+    {
+        std::vector<CString> names;
+        for (const ComPtr<CVideoPlaceConfig>& scene : dlg->m_scenes.m_scenes) names.push_back(scene->m_name);
+        return names;
+    }
+
+    TestRegistryKey registry{L"startup"};
+    std::unique_ptr<CCorvixMavrenDlg> dlg;
+};
+
+TEST_F(MainDlgStart, BuildsTitleScenesMenusAndTheSoundEngine)
+{
+    Make();
+    for (auto [width, height] : {std::pair{1280, 720}, {1920, 1080}, {640, 360}}) {
+        CCorvixMavrenDataRes resolution;
+        resolution.m_width = width;
+        resolution.m_height = height;
+        resolution.m_desc = L"HD";
+        dlg->m_data.m_resolutions.push_back(resolution);
+    }
+    for (int64_t frameTime : {int64_t(333333), int64_t(400000)}) {
+        CCorvixMavrenDataFps rate;
+        rate.m_frameTime = frameTime;
+        dlg->m_data.m_frameRates.push_back(rate);
+    }
+    dlg->m_transitions.m_entries[L"fade"].m_id = L"fade";
+    dlg->m_transitions.m_entries[L"fade"].m_name = L"Fade & cut";
+    Start();
+    ASSERT_EQ(dlg->m_startup.result, S_OK);
+
+    CString title;
+    title.Format(L"Corvix Mavren #%d", int(dlg->m_instance));
+    EXPECT_EQ(dlg->GetWindowText(), title);
+    EXPECT_EQ(SceneNames(), (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));
+
+    HMENU view = ::GetSubMenu(::GetMenu(dlg->m_hWnd), 1);
+    const auto ids = [view](int submenu, int from, int count) {
+        std::vector<UINT> found;
+        for (int position = from; position < from + count; ++position)
+            found.push_back(::GetMenuItemID(::GetSubMenu(view, submenu), position));
+        return found;
+    };
+    EXPECT_EQ(ids(0, 2, 3), (std::vector<UINT>{32804, 32805, 32806}));
+    EXPECT_EQ(ids(1, 2, 2), (std::vector<UINT>{32807, 32808}));
+    // "Buy transitions" is gone, so the transitions follow the separator.
+    EXPECT_EQ(ids(2, 2, 1), (std::vector<UINT>{32809}));
+    wchar_t text[64] = {};
+    ::GetMenuStringW(::GetSubMenu(view, 2), 32809, text, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"Fade && cut");
+    ::GetMenuStringW(::GetSubMenu(view, 1), 32807, text, 64, MF_BYCOMMAND);
+    EXPECT_STREQ(text, L"30.00 fps");
+    EXPECT_EQ(::GetMenuState(::GetMenu(dlg->m_hWnd), 32773, MF_BYCOMMAND), UINT(-1));  // "Add Bitmap ..." removed
+
+    const CString name = dlg->m_audioProxyName;
+    EXPECT_EQ(JournalOf(FindStandin(L"audioproxy").Get()),
+              (std::vector<CString>{L"SetProxyName(" + name + L")", L"SetDevice(-1)", L"Start()"}));
+    const std::vector<CString> sound = JournalOf(FindStandin(L"sound").Get());
+    EXPECT_NE(std::find(sound.begin(), sound.end(), L"SetProxyName(" + name + L")"), sound.end());
+    EXPECT_TRUE(dlg->m_audioObject && dlg->m_soundEngine);
+    ASSERT_EQ(dlg->m_audio.inputs.m_devices.size(), 2u);
+    EXPECT_EQ(dlg->m_audio.inputs.m_devices[0].m_id, L"default:1");
+    EXPECT_EQ(dlg->m_audio.inputs.m_devices[1].m_id, L"default");
+    EXPECT_TRUE(dlg->m_transitions.m_entries[L"fade"].m_shaderObject);
+}
+
+TEST_F(MainDlgStart, AFailingSoundEngineEndsTheStartUp)
+{
+    for (const wchar_t* failure : {L"hr:Start", L"hr:SetProxyName"}) {
+        ScriptNext(L"audioproxy", failure, L"0x80004005");
+        Start();
+        EXPECT_EQ(dlg->m_startup.result, E_FAIL) << failure;
+        EXPECT_FALSE(dlg->IsWindowVisible());
+        TearDown();
+    }
+}
+
+TEST_F(MainDlgStart, AStoredPresentationReplacesTheDefaultsUnlessItIsBroken)
+{
+    const struct {
+        const wchar_t* stored;
+        std::vector<CString> scenes;
+    } cases[] = {
+        {L"<configuration><placement name=\"Live\"/></configuration>", {L"Live"}},
+        {L"<configuration><placement", {L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}},
+    };
+    for (const auto& c : cases) {
+        Make();
+        dlg->m_settings.m_placements = c.stored;
+        Start();
+        EXPECT_EQ(dlg->m_startup.result, S_OK) << c.stored;
+        EXPECT_EQ(SceneNames(), c.scenes) << c.stored;
+        TearDown();
+    }
+}
+
+TEST_F(MainDlgStart, AShaderFailureSkipsOnlyTheEngineObject)
+{
+    CKREffectTransitionList list(L"effect");
+    list.m_entries[L"a"].m_id = L"a";
+    list.m_entries[L"a"].m_pixelShader = L"float4 main() : COLOR { return 0; }";
+    EXPECT_EQ(RegisterShaderObjects(list, nullptr), E_POINTER);
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine3, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(RegisterShaderObjects(list, engine.Get()), S_OK);
+    ASSERT_TRUE(list.m_entries[L"a"].m_shaderObject);
+    const ComPtr<IStandinControl> render = ControlOf(engine.Get());
+    EXPECT_EQ(StandinDocumentValue(render.Get(), -1, L"id"), L"pixshader-effect-a");
+    EXPECT_EQ(StandinDocumentValue(render.Get(), -1, L"data\\value"), list.m_entries[L"a"].m_pixelShader);
+
+    render->Script(BStr(L"hr:CreateObject"), BStr(L"0x80004005"));
+    EXPECT_EQ(RegisterShaderObjects(list, engine.Get()), S_OK);
+    EXPECT_FALSE(list.m_entries[L"a"].m_shaderObject);
+}
+
+// ---- Keys and private messages through the pump ----
+
+TEST_F(MainDlgStart, PageKeysStepThroughTheUserScenes)
+{
+    Make();
+    dlg->m_settings.m_placements = L"<configuration><placement name=\"A\"/><placement name=\"B\"/>"
+                                   L"<placement name=\"C\"/></configuration>";
+    Start();
+    const struct {
+        int32_t from;
+        WPARAM key;
+        int32_t to;
+    } cases[] = {{0, VK_PRIOR, 2}, {0, VK_NEXT, 1}, {2, VK_NEXT, 0}};
+    for (const auto& c : cases) {
+        dlg->FirstViewScene() = SceneKey(c.from, CString());
+        dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, c.key, 0);
+        Pump();
+        EXPECT_EQ(dlg->FirstViewScene().index, c.to) << c.from << " " << c.key;
+    }
+    // A key up does not step.
+    dlg->FirstViewScene() = SceneKey(0, CString());
+    dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_NEXT, LPARAM(int32_t(0x80000000)));
+    Pump();
+    EXPECT_EQ(dlg->FirstViewScene().index, 0);
+}
+
+TEST_F(MainDlgStart, PageKeysWithoutUserScenesDoNothing)
+{
+    Start();
+    dlg->m_scenes.RemoveAllScenes();
+    dlg->FirstViewScene() = SceneKey(0, CString());
+    dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_NEXT, 0);
+    Pump();
+    EXPECT_EQ(dlg->FirstViewScene().index, 0);
+}
+
+TEST_F(MainDlgStart, SourceObjectEventsReachOnlySourcesInScenes)
+{
+    Start();
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> shown, gone;
+    CreateVideoItem(item);
+    CreateVideoSource(shown);
+    CreateVideoSource(gone);
+    shown->m_owner = gone->m_owner = dlg.get();
+    CVideoPlaceConfig* scene = dlg->m_scenes.m_scenes.front().Get();
+    scene->m_items.push_back(item);
+    item->BindOwnerFromSource(scene);
+    item->AttachSource(shown.Get());
+    shown->m_objectState = gone->m_objectState = 2;
+
+    dlg->PostMessage(WM_USER + 25, WPARAM(gone.Get()), 1);
+    dlg->PostMessage(WM_USER + 25, WPARAM(shown.Get()), 1);
+    Pump();
+    EXPECT_EQ(gone->m_objectState, 2);
+    EXPECT_EQ(shown->m_objectState, 1);
+    EXPECT_TRUE(dlg->IsSourceInScenes(shown.Get()));
+    EXPECT_FALSE(dlg->IsSourceInScenes(gone.Get()));
+    scene->m_items.clear();
+}
+
+TEST(SceneKeyText, ReadsIndicesAndKeyedIds)
+{
+    const struct {
+        const wchar_t* text;
+        bool ok;
+        int32_t index;
+        const wchar_t* id;
+    } cases[] = {
+        {nullptr, false, 0, L""},      {L"-2", false, 0, L""},  {L"-1", true, -1, L""},
+        {L"3", true, 3, L""},          {L"i{4F1C}", true, SceneKey::kKeyed, L"{4F1C}"},
+    };
+    for (const auto& c : cases) {
+        SceneKey key(7, L"x");
+        EXPECT_EQ(SceneKey::FromText(c.text, key), c.ok) << (c.text ? c.text : L"null");
+        if (!c.ok) continue;
+        EXPECT_EQ(key.index, c.index);
+        EXPECT_EQ(key.id, c.id);
+    }
+}
+
+// ---- Timers ----
+
+TEST(MediaMarkers, ThePassedMarkerDecides)
+{
+    SourceTimerState state;
+    state.markers = {{5 * kSecond, 0}};
+    const MarkerDecision pause = DecideMarkerPosition(state, 49 * kSecond / 10, 52 * kSecond / 10, 0);
+    EXPECT_TRUE(pause.decided && pause.pause);
+    EXPECT_EQ(pause.position, 5 * kSecond);
+    EXPECT_FALSE(DecideMarkerPosition(state, 5 * kSecond, 6 * kSecond, 0).decided);  // already passed
+
+    // A skip marker leads on to the jump marker after it, which lies ahead.
+    state.markers = {{2 * kSecond, 2}, {8 * kSecond, 1}};
+    const MarkerDecision jump = DecideMarkerPosition(state, kSecond, 3 * kSecond, 0);
+    EXPECT_TRUE(jump.decided && !jump.pause);
+    EXPECT_EQ(jump.position, 8 * kSecond);
+
+    // Skipping past the last marker goes to the range end, else to the latest time.
+    state.markers = {{2 * kSecond, 2}, {3 * kSecond, 3}};
+    EXPECT_EQ(DecideMarkerPosition(state, kSecond, 25 * kSecond / 10, 9 * kSecond).position, 9 * kSecond);
+    state.rangeEnd = 7 * kSecond;
+    EXPECT_EQ(DecideMarkerPosition(state, kSecond, 25 * kSecond / 10, 9 * kSecond).position, 7 * kSecond);
+}
+
+TEST_F(MainDlgStart, TheRangeEndFollowsTheEndAction)
+{
+    Make();
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> source;
+    CreateVideoItem(item);
+    CreateVideoSource(source);
+    source->m_owner = dlg.get();
+    ASSERT_EQ(source->m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    CVideoPlaceConfig* scene = dlg->m_scenes.m_scenes.empty() ? nullptr : dlg->m_scenes.m_scenes.front().Get();
+    if (!scene) {
+        dlg->m_scenes.EnsureSceneCount(1);
+        scene = dlg->m_scenes.m_scenes.front().Get();
+    }
+    scene->m_items.push_back(item);
+    item->BindOwnerFromSource(scene);
+    item->AttachSource(source.Get());
+    SourceTimerState& state = source->m_timerState;
+    state.rangeStart = 0;
+    state.rangeEnd = 10 * kSecond;
+
+    state.endAction = 2;  // loops
+    int64_t position = 10 * kSecond;
+    EXPECT_EQ(dlg->OnMediaRangeEnd(*source, position), 0);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(ReadGraphText(source->m_sourceGraph.Get(), L"state\\state"), L"running");
+
+    state.endAction = 3;  // hides the source's items
+    position = 10 * kSecond;
+    dlg->OnMediaRangeEnd(*source, position);
+    EXPECT_EQ(ReadGraphText(source->m_sourceGraph.Get(), L"state\\state"), L"stopped");
+    CString visible;
+    ASSERT_EQ(item->PropertyCall(L"prop:visible", visible, 1, CCorvixMavrenDlg::kFullAccess), S_OK);
+    EXPECT_EQ(visible, L"0");
+    scene->m_items.clear();
+}
+
+TEST_F(MainDlgStart, AReplayOutputIsScheduledOnTheFirstTickAfterItsDuration)
+{
+    Make();
+    COutputChannel& output = dlg->m_outputs.streams[L"replay1"];
+    output.name = L"replay1";
+    output.type = L"replay";
+    output.startTick = 1000;
+    output.scheduledDuration = 30 * kSecond;
+    dlg->m_timers.clock.Set(1000 + 29999);
+    dlg->OnTimer(107);
+    EXPECT_EQ(output.streamSchedule, 0);
+    dlg->m_timers.clock.Set(1000 + 30000);
+    dlg->OnTimer(107);
+    EXPECT_EQ(output.streamSchedule, 1);
+}
+
+TEST_F(MainDlgStart, AFailedGameListMakesTheEnumeratorAgainOnTheNextTick)
+{
+    Make();
+    {
+        CriticalSection& lock = dlg->m_timers.settingsLock;
+        ScopedLock held(lock);
+        dlg->m_timers.enumeratorSettings = L"<settings />";
+    }
+    ScriptNext(L"gameenum", L"list",
+               L"<configuration><src name=\"game.exe\"/></configuration>");
+    dlg->OnTimer(103);
+    EXPECT_EQ(JournalOf(FindStandin(L"gameenum", 0).Get()),
+              (std::vector<CString>{L"SetSettings(<settings />)", L"GetList()"}));
+
+    FindStandin(L"gameenum", 0)->Script(BStr(L"hr:GetList"), BStr(L"0x80004005"));
+    dlg->OnTimer(103);
+    EXPECT_FALSE(dlg->m_timers.enumerator);
+    dlg->OnTimer(103);
+    EXPECT_TRUE(FindStandin(L"gameenum", 1));
+    EXPECT_TRUE(dlg->m_timers.enumerator);
+}
+
+} // namespace
