@@ -47,7 +47,8 @@
 // FindObject names: "self" (the live object), "node:<name>", "bound:<name>"
 // (what BindNode/BindObject/SetParameterObject received), "object:<id>" (render:
 // a render-engine object by its XML id), "callback" (browser: the program's
-// ICefBrowserCB), "browser" (object: the browser of a "cef" or "3ds" object).
+// ICefBrowserCB), "browser" (object: the browser of a "cef" or "3ds" object),
+// "flash" (object: the movie player of a Flash "activex" object, StandinFlash.h).
 //
 // Fire(what, count, args, result) raises what the real component would:
 //   graph, object: "event" [lParam] posts the event message of the document;

@@ -15,9 +15,12 @@
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "standins/StandinBrowser.h"
+#include "standins/StandinFlash.h"
 #include "standins/StandinRecord.h"
 
 namespace {
+
+constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
 
 class CStandinRenderObject final : public CStandinObject, public IRenderEngineObject, public IVMRSurfaceAllocator9 {
 public:
@@ -46,6 +49,9 @@ public:
             m_record->StoreValue(L"stats\\frames", L"1");
         m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
         if ((m_type == L"cef" || m_type == L"3ds") && !m_browser) RETURN_IF_FAILED(standin::CreateBrowser(m_browser.Put()));
+        if (m_type == L"activex" && !m_flashPlayer &&
+            parsed.GetAttributeValue(L"data\\filename") == L"{D27CDB6E-AE6D-11CF-96B8-444553540000}")
+            RETURN_IF_FAILED(standin::CreateFlashPlayer(m_flashPlayer.Put()));
         return S_OK;
     }
     CString Id()
@@ -63,6 +69,10 @@ public:
         if (iid == __uuidof(ICefBrowser)) {
             ScopedLock lock(m_lock);
             if (m_browser) return m_browser->QueryInterface(iid, object);
+        }
+        if (iid == kShockwaveFlashIid) {
+            ScopedLock lock(m_lock);
+            if (m_flashPlayer) return m_flashPlayer->QueryInterface(iid, object);
         }
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
@@ -197,6 +207,7 @@ private:
     HRESULT GetNamedObject(const CString& name, IUnknown** object) override
     {
         ScopedLock lock(m_lock);
+        if (name == L"flash" && m_flashPlayer) return m_flashPlayer->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
         RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name != L"browser" || !m_browser);
         return m_browser->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
     }
@@ -204,6 +215,7 @@ private:
     CriticalSection m_lock;
     CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_width, m_height;
     ComPtr<ICefBrowser> m_browser;
+    ComPtr<IUnknown> m_flashPlayer;  // the movie player of a Flash "activex" object
     CParameterStore m_parameters;
 };
 
