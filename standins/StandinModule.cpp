@@ -17,6 +17,7 @@
 #include "standins/StandinControl.h"
 #include "standins/StandinDevices.h"
 #include "standins/StandinGraphBuilder.h"
+#include "standins/StandinPowerPoint.h"
 #include "standins/StandinRegistry.h"
 #include "standins/StandinRenderEngine.h"
 
@@ -52,6 +53,12 @@ struct DeviceHelperClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreateDeviceHelper(outer, iid, object);
+    }
+};
+struct PowerPointClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreatePowerPoint(outer, iid, object);
     }
 };
 struct RegistryClass {
@@ -104,6 +111,8 @@ const ServedClass kClasses[] = {
      &CClassFactory<SoundEngineClass>::Instance()},
     {{&CLSID_DeviceHelper, L"CorvixMavren stand-in: device helper", L"Both"},
      &CClassFactory<DeviceHelperClass>::Instance()},
+    {{&CLSID_PowerPointApplication, L"CorvixMavren stand-in: PowerPoint", L"Both"},
+     &CClassFactory<PowerPointClass>::Instance()},
     {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},
      &CClassFactory<RegistryClass>::Instance()},
     {{&CLSID_DeckLinkDeviceInfo, L"CorvixMavren stand-in: DeckLink devices", L"Both"},
