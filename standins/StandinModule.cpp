@@ -17,6 +17,8 @@
 #include "standins/StandinControl.h"
 #include "standins/StandinDevices.h"
 #include "standins/StandinGraphBuilder.h"
+#include "interfaces/HudOverlay.h"
+#include "standins/StandinHud.h"
 #include "standins/StandinPowerPoint.h"
 #include "standins/StandinRegistry.h"
 #include "standins/StandinRenderEngine.h"
@@ -59,6 +61,12 @@ struct PowerPointClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreatePowerPoint(outer, iid, object);
+    }
+};
+struct HudOverlayClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateHudOverlay(outer, iid, object);
     }
 };
 struct RegistryClass {
@@ -113,6 +121,8 @@ const ServedClass kClasses[] = {
      &CClassFactory<DeviceHelperClass>::Instance()},
     {{&CLSID_PowerPointApplication, L"CorvixMavren stand-in: PowerPoint", L"Both"},
      &CClassFactory<PowerPointClass>::Instance()},
+    {{&CLSID_HudOverlay, L"CorvixMavren stand-in: in-game overlay", L"Both"},
+     &CClassFactory<HudOverlayClass>::Instance()},
     {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},
      &CClassFactory<RegistryClass>::Instance()},
     {{&CLSID_DeckLinkDeviceInfo, L"CorvixMavren stand-in: DeckLink devices", L"Both"},
