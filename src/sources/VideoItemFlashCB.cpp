@@ -181,7 +181,7 @@ CString FlashStringValue(const wchar_t* text)
     return text && *text ? L"<string>" + EscapeXmlText(text) + L"</string>" : CString(L"<string/>");
 }
 
-CString FlashInvokeRequest(const wchar_t* name, std::initializer_list<const wchar_t*> texts)
+CString FlashInvokeRequest(const wchar_t* name, const std::vector<const wchar_t*>& texts)
 {
     CString arguments;
     for (const wchar_t* text : texts) arguments += L"<string>" + EscapeXmlText(text) + L"</string>";

@@ -7,7 +7,7 @@
 
 #include <oaidl.h>
 
-#include <initializer_list>
+#include <vector>
 
 #include "platform/ComPtr.h"
 #include "platform/String.h"
@@ -22,7 +22,7 @@ inline constexpr IID DIID_ShockwaveFlashEvents = corvix_uuid::Parse("D27CDB6D-AE
 // External-interface texts: a text value ("<string>...</string>", XML-escaped;
 // "<string/>" when empty) and a request with text arguments.
 CString FlashStringValue(const wchar_t* text);
-CString FlashInvokeRequest(const wchar_t* name, std::initializer_list<const wchar_t*> texts);
+CString FlashInvokeRequest(const wchar_t* name, const std::vector<const wchar_t*>& texts);
 
 class CVideoItemFlashCB : public IDispatch, public CUnknown {
 public:

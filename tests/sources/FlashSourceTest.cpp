@@ -208,4 +208,33 @@ TEST_F(FlashSource, DisconnectingUnadvisesTheSink)
     EXPECT_EQ(world.source->m_flashSink.Get(), nullptr);
 }
 
+TEST_F(FlashSource, TheItemAndTheSourceCallIntoTheMovie)
+{
+    ASSERT_EQ(Open(Movie()), S_OK);
+    Player()->ClearJournal();
+    world.item->m_border = int32_t(0x80112233u);
+    EXPECT_EQ(world.item->SendBackgroundColorToFlash(), S_OK);
+    world.item->m_border = 0x7F112233;
+    world.item->SendBackgroundColorToFlash();
+    EXPECT_EQ(Lines(L"CallFunction"),
+              (std::vector<CString>{
+                  L"CallFunction(" + Invoke(L"SetBackgroundColor", L"<string>332211</string><false />") + L")",
+                  L"CallFunction(" + Invoke(L"SetBackgroundColor", L"<string>332211</string><true />") + L")"}));
+
+    Player()->ClearJournal();
+    world.item->UpdateLocalProperty(L"n", L"a<b");
+    EXPECT_EQ(Lines(L"CallFunction"),
+              (std::vector<CString>{L"CallFunction(" +
+                                    Invoke(L"UpdateLocalProperty",
+                                           L"<string>n</string><string>a&lt;b</string><string></string>") +
+                                    L")"}));
+
+    ScriptStandin(Player(), L"answer:GetScore", L"<number>12</number>");
+    CString result = L"kept";
+    ASSERT_EQ(world.source->InvokeContentFunction(result, L"GetScore", nullptr), S_OK);
+    EXPECT_EQ(result, L"12");
+    ASSERT_EQ(world.source->InvokeContentFunction(result, L"Other", nullptr), S_OK);
+    EXPECT_EQ(result, L"12");  // no answer: kept
+}
+
 } // namespace
