@@ -4,8 +4,6 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-#include <iterator>
-
 #include "core/KRXMLParser.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
@@ -22,11 +20,11 @@ const wchar_t* const kMembers[] = {L"ReadyState", L"Movie", L"FlashVars", L"Loop
                                    L"CallFunction", L"SetReturnValue", L"AllowFullScreen"};
 
 class CStandinFlashPlayer final : public CStandinObject,
-                                  public IDispatch,
+                                  public CNamedDispatch,
                                   public IConnectionPointContainer,
                                   public IConnectionPoint {
 public:
-    CStandinFlashPlayer() : CStandinObject(L"CStandinFlashPlayer", L"flash") {}
+    CStandinFlashPlayer() : CStandinObject(L"CStandinFlashPlayer", L"flash"), CNamedDispatch(kMembers) {}
     CORVIX_DECLARE_IUNKNOWN
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
@@ -38,37 +36,12 @@ public:
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
-    // IDispatch
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, count);
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
-    {
-        HRESULT hr = S_OK;
-        for (UINT i = 0; i < count; ++i) {
-            ids[i] = DISPID_UNKNOWN;
-            for (size_t m = 0; m < std::size(kMembers); ++m)
-                if (_wcsicmp(names[i], kMembers[m]) == 0) ids[i] = DISPID(m + 1);
-            if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-        }
-        return hr;
-    }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
                         UINT*) override
     {
-        RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, id < 1 || id > DISPID(std::size(kMembers)));
-        const CString member = kMembers[id - 1];
-        const UINT count = parameters ? parameters->cArgs : 0;
-        // Arguments in call order, as text.
-        CString text;
-        for (UINT i = 0; i < count; ++i) {
-            Variant argument(parameters->rgvarg[count - 1 - i]);
-            text += (i ? L", " : L"") + argument.ToString();
-        }
+        RETURN_HR_IF_NULL(DISP_E_MEMBERNOTFOUND, Member(id));
+        const CString member = Member(id);
+        const CString text = ArgumentsText(parameters);
         const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
         m_record->JournalFormat(put ? L"put_%s(%s)" : L"%s(%s)", member, text);
         RETURN_IF_FAILED(m_record->InjectedFailure(member));

@@ -18,22 +18,11 @@ const wchar_t* const kMembers[] = {L"Presentations", L"Open", L"Count", L"SlideS
 
 class CStandinPowerPoint;
 
-HRESULT MemberIds(LPOLESTR* names, UINT count, DISPID* ids)
-{
-    HRESULT hr = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-        ids[i] = DISPID_UNKNOWN;
-        for (size_t m = 0; m < std::size(kMembers); ++m)
-            if (_wcsicmp(names[i], kMembers[m]) == 0) ids[i] = DISPID(m + 1);
-        if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-    }
-    return hr;
-}
 HRESULT InvokeMember(CStandinPowerPoint& application, const CString& role, DISPID id, WORD flags,
                      DISPPARAMS* parameters, VARIANT* result);
 
 // One automation object; its calls go to the application's record.
-class CPptObject final : public CUnknown, public IDispatch {
+class CPptObject final : public CUnknown, public CNamedDispatch {
 public:
     CPptObject(const wchar_t* role, CStandinPowerPoint* application);  // holds the application
     ~CPptObject() override;
@@ -43,17 +32,6 @@ public:
     {
         if (iid == IID_IDispatch) return GetInterface(static_cast<IDispatch*>(this), object);
         return CUnknown::NonDelegatingQueryInterface(iid, object);
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, count);
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
-    {
-        return MemberIds(names, count, ids);
     }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
                         UINT*) override
@@ -66,9 +44,9 @@ private:
     CStandinPowerPoint* m_application;  // held
 };
 
-class CStandinPowerPoint final : public CStandinObject, public IDispatch {
+class CStandinPowerPoint final : public CStandinObject, public CNamedDispatch {
 public:
-    CStandinPowerPoint() : CStandinObject(L"CStandinPowerPoint", L"ppt") {}
+    CStandinPowerPoint() : CStandinObject(L"CStandinPowerPoint", L"ppt"), CNamedDispatch(kMembers) {}
     ~CStandinPowerPoint() override
     {
         if (m_frame) DestroyWindow(m_frame);
@@ -80,17 +58,6 @@ public:
         if (iid == IID_IDispatch || iid == kApplicationInterface)
             return GetInterface(static_cast<IDispatch*>(this), object);
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
-    }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, count);
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
-    {
-        return MemberIds(names, count, ids);
     }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*,
                         UINT*) override
@@ -147,7 +114,7 @@ private:
 };
 
 CPptObject::CPptObject(const wchar_t* role, CStandinPowerPoint* application)
-    : CUnknown(L"CPptObject", nullptr), m_role(role), m_application(application)
+    : CUnknown(L"CPptObject", nullptr), CNamedDispatch(kMembers), m_role(role), m_application(application)
 {
     if (m_application) m_application->AddRef();
 }
@@ -161,11 +128,9 @@ HRESULT InvokeMember(CStandinPowerPoint& application, const CString& role, DISPI
                      DISPPARAMS* parameters, VARIANT* result)
 {
     RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, id < 1 || id > DISPID(std::size(kMembers)));
-    const UINT count = parameters ? parameters->cArgs : 0;
-    CString text;
-    for (UINT i = 0; i < count; ++i) text += (i ? L", " : L"") + Variant(parameters->rgvarg[count - 1 - i]).ToString();
     Variant answer;
-    RETURN_IF_FAILED(application.Member(role, kMembers[id - 1], text, (flags & DISPATCH_PROPERTYPUT) != 0, answer));
+    RETURN_IF_FAILED(application.Member(role, kMembers[id - 1], CNamedDispatch::ArgumentsText(parameters),
+                                        (flags & DISPATCH_PROPERTYPUT) != 0, answer));
     if (result) VariantCopy(result, &answer);
     return S_OK;
 }

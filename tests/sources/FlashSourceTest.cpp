@@ -16,10 +16,7 @@ class FlashSource : public StandinTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(world.dlg.SubclassWindow(
-            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)));
-        world.dlg.m_appEvents.SetWindow(world.dlg.m_hWnd);
-        world.dlg.m_renderEngine = world.engine;
+        ASSERT_TRUE(world.OwnWindowAndEngine());
         WriteFileBytes(Movie(), "FWS");
         world.source->m_swfWrapper = 0;
     }
