@@ -14,6 +14,9 @@
 //   "sound", "renderdev", "devhelper": the sound engine, its render devices and
 //   the device helper (StandinAudio.h)
 //   device components and capture filters: see StandinDevices.h
+//   "flash" the movie player of a Flash "activex" object (StandinFlash.h)
+//   "ppt"   PowerPoint's application (StandinPowerPoint.h)
+//   "hud", "hudlayer": the in-game overlay component and its surfaces (StandinHud.h)
 //
 // Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
 // (N indexes the record's documents), null texts as "null".
