@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <thread>
 
 double BestSeconds(const std::function<void()>& body, int repeats)
 {
@@ -18,6 +19,25 @@ double BestSeconds(const std::function<void()>& body, int repeats)
         if (seconds < best) best = seconds;
     }
     return best;
+}
+
+double BestRoundTripSeconds(const std::function<void()>& start, void* answered, int roundTrips, int repeats)
+{
+    double seconds = 0;
+    const DWORD uiThread = GetCurrentThreadId();
+    std::thread worker([&] {
+        seconds = BestSeconds([&] {
+            for (int i = 0; i < roundTrips; ++i) {
+                start();
+                WaitForSingleObject(answered, INFINITE);
+            }
+        }, repeats);
+        PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
+    });
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+    worker.join();
+    return seconds;
 }
 
 void ReportFigure(const char* name, double value, const char* unit, double ratioToBaseline)

@@ -7,4 +7,9 @@
 // Seconds taken by the fastest of 'repeats' runs of 'body'.
 double BestSeconds(const std::function<void()>& body, int repeats = 5);
 
+// Seconds of the fastest of 'repeats' runs of 'roundTrips' round trips, timed on
+// a worker while this thread runs its message loop: each starts with 'start'
+// and ends when this thread signals 'answered' (an auto-reset event).
+double BestRoundTripSeconds(const std::function<void()>& start, void* answered, int roundTrips, int repeats);
+
 void ReportFigure(const char* name, double value, const char* unit, double ratioToBaseline);

@@ -24,11 +24,10 @@ int main()
         dlg.SetBlackLists(entries, entries, nullptr, entries);
         int unexpected = 0;
         const auto access = [&](const wchar_t* name, int get) {
+            // The rows serve neither direction yet, so the value is never written.
+            CString value(L"1");
             return BestSeconds([&] {
-                for (int i = 0; i < kCalls; ++i) {
-                    CString value(L"1");
-                    unexpected += dlg.AccessProperty(name, value, get, 255) != E_NOTIMPL;
-                }
+                for (int i = 0; i < kCalls; ++i) unexpected += dlg.AccessProperty(name, value, get, 255) != E_NOTIMPL;
             });
         };
         const double baseline = BestSeconds([&] {

@@ -1,5 +1,6 @@
-// Reading and writing a presentation of 50 scenes of 40 items through the main
-// window, against a plain MSXML parse and save of the same document.
+// Loading and saving a presentation of 50 scenes of 40 items with 20 remembered
+// cameras through the main window, 20 of whose devices run as preloaded entries,
+// against a plain MSXML parse and save of the same document.
 #include <objbase.h>
 
 #include "BenchHarness.h"
@@ -12,6 +13,15 @@ namespace {
 
 constexpr int kScenes = 50;
 constexpr int kItemsPerScene = 40;
+constexpr int kCameras = 20;
+
+CString CameraId(int camera) { return FormatString(L"obj-moniker-@device:pnp:\\\\?\\usb#cam%02d", camera); }
+
+// The running devices a load settles against the remembered cameras.
+void AddPreloadedCameras(CCorvixMavrenDlg& dlg)
+{
+    for (int camera = 0; camera < kCameras; ++camera) dlg.m_preloadedSources[CameraId(camera)].m_kind = L"moniker";
+}
 
 // Cameras repeat across scenes in changing letter case, clips share source ids,
 // and some item ids repeat: every merge rule has work to do.
@@ -34,7 +44,14 @@ CString GeneratedPresentation()
         }
         xml += L"</placement>";
     }
-    return xml + L"<global/></configuration>";
+    xml += L"<global>";
+    for (int camera = 0; camera < kCameras; ++camera) {
+        item.Format(L"<camera id=\"%s\" width=\"1280\" height=\"720\" frametime=\"333333\" xbarroute1=\"1,,2\" "
+                    L"camctrl=\"0,5,1;1,0,2\"/>",
+                    CameraId(camera));
+        xml += item;
+    }
+    return xml + L"</global></configuration>";
 }
 
 ComPtr<IXMLDOMDocument> RawParse(const CString& path)
@@ -68,9 +85,12 @@ int main()
         dlg.WritePresentation(stored);
     }
     CCorvixMavrenDlg dlg;
-    const double read = BestSeconds([&] { dlg.ReadPresentation(stored); });
+    const double read = BestSeconds([&] {
+        AddPreloadedCameras(dlg);
+        dlg.LoadPresentation(stored);
+    });
     const double parse = BestSeconds([&] { RawParse(stored); });
-    const double write = BestSeconds([&] { dlg.WritePresentation(written); });
+    const double write = BestSeconds([&] { dlg.SavePresentation(written); });
     ComPtr<IXMLDOMDocument> document = RawParse(stored);
     const double save = BestSeconds([&] { document->save(Variant(raw)); });
     ReportFigure("presentation_read_50x40", read * 1000.0, "ms", read / parse);

@@ -5,7 +5,6 @@
 // Each round trip ends when the UI thread signals the worker back.
 #include <windows.h>
 
-#include <thread>
 
 #include "BenchHarness.h"
 #include "app/CorvixMavrenProxy.h"
@@ -86,24 +85,9 @@ public:
     }
 };
 
-// Times 'roundTrip' on a worker while this thread runs its message loop.
 double TimeFromWorker(const std::function<void()>& roundTrip)
 {
-    double seconds = 0;
-    const DWORD uiThread = GetCurrentThreadId();
-    std::thread worker([&] {
-        seconds = BestSeconds([&] {
-            for (int i = 0; i < kRoundTrips; ++i) {
-                roundTrip();
-                WaitForSingleObject(g_answered.Get(), INFINITE);
-            }
-        }, kRepeats);
-        PostThreadMessageW(uiThread, WM_QUIT, 0, 0);
-    });
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
-    worker.join();
-    return seconds;
+    return BestRoundTripSeconds(roundTrip, g_answered.Get(), kRoundTrips, kRepeats);
 }
 
 } // namespace

@@ -9,8 +9,12 @@
 // every record of the process in creation order, by kind:
 //   "graph"   graph-builder engines        "node"    nodes they hand out
 //   "render"  render engines               "object"  render-engine objects
+//   "params"  the render engine's parameter objects
 //   "host"    browser hosts                "browser" browsers
 //   "download" downloads a browser raised
+//   "webcontrol" web-browser controls of "activex" objects whose "data\filename"
+//              is the control's class: "Navigate(url)" and, for its page's
+//              script functions, "Call(F, arguments...)"
 //   "sound", "renderdev", "devhelper": the sound engine, its render devices and
 //   the device helper (StandinAudio.h)
 //   device components and capture filters: see StandinDevices.h
@@ -46,12 +50,16 @@
 //   "defaultconfig"    browser: GetDefaultConfiguration's answer
 //   "react:<F>"        browser: a script that calls F makes the page call
 //                      SetBrowserProperty(F, value) before ExecuteScript returns
+//   "answer:<F>"       webcontrol: the text the page's script function F returns
+//                      (nothing without one); "hr:<F>" makes F fail
+//   "document"         webcontrol: "plain" makes the document no HTML document
 //
 // FindObject names: "self" (the live object), "node:<name>", "bound:<name>"
 // (what BindNode/BindObject/SetParameterObject received), "object:<id>" (render:
 // a render-engine object by its XML id), "callback" (browser: the program's
 // ICefBrowserCB), "browser" (object: the browser of a "cef" or "3ds" object),
-// "flash" (object: the movie player of a Flash "activex" object, StandinFlash.h).
+// "control" (object: the control of an "activex" object: the web-browser control,
+// or the Flash movie player of StandinFlash.h).
 //
 // Fire(what, count, args, result) raises what the real component would:
 //   graph, object: "event" [lParam] posts the event message of the document;

@@ -9,12 +9,14 @@
 #include <dvdmedia.h>
 #include <vfwmsgs.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/StringHelpers.h"
 #include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphNodes.h"
 #include "platform/HResult.h"
+#include "platform/Handles.h"
 #include "platform/MediaType.h"
 #include "standins/DeviceFakes.h"
 #include "standins/StandinRecord.h"
@@ -71,12 +73,23 @@ public:
     }
     STDMETHODIMP Set(long property, long value, long flags) override
     {
-        this->m_owner.Record().JournalFormat(L"%s.Set(%d, %d, %d)", m_journalName, int(property), int(value), int(flags));
+        CStandinRecord& record = this->m_owner.Record();
+        record.JournalFormat(L"%s.Set(%d, %d, %d)", m_journalName, int(property), int(value), int(flags));
+        const CString block = this->Script(Key(L"-block", property));
+        if (!block.IsEmpty()) {
+            const HRESULT blocked = this->m_owner.Block(block);
+            record.JournalFormat(L"%s.Set(%d) returned: %s", m_journalName, int(property),
+                                 blocked == S_OK ? L"released" : block == L"read" ? L"aborted" : L"after its delay");
+            if (blocked != S_OK) return blocked;
+        }
         this->m_owner.m_state[Key(L"", property).Str()].Format(L"%d,%d", int(value), int(flags));
         return S_OK;
     }
     STDMETHODIMP Get(long property, long* value, long* flags) override
     {
+        CString failure;
+        failure.Format(L"%s.Get", m_journalName);
+        RETURN_IF_FAILED(this->m_owner.Record().InjectedFailure(failure));
         const auto stored = this->m_owner.m_state.find(Key(L"", property).Str());
         const CString text = stored != this->m_owner.m_state.end() ? stored->second : this->Script(Key(L"", property));
         const std::vector<CString> fields = Split(text, L',');
@@ -258,11 +271,59 @@ public:
     }
 };
 
+// A media type from a description "<kind>:w,h,frametime,{subtype}[,interlace[,size]]"
+// (kind "video", "video2" for the second header, or "audio"); 'size' makes the
+// format block that many bytes long.
+HRESULT MakeMediaType(const CString& description, AM_MEDIA_TYPE** type)
+{
+    CString kind, rest;
+    SplitAtChar(kind, rest, description, L':');
+    const std::vector<CString> fields = Split(rest, L',');
+    auto* media = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+    if (!media) return E_OUTOFMEMORY;
+    ZeroMemory(media, sizeof(*media));
+    const bool audio = kind == L"audio", second = kind == L"video2";
+    media->majortype = audio ? kMediaTypeAudio : kMediaTypeVideo;
+    media->formattype = audio ? kFormatWaveFormatEx : second ? kFormatVideoInfo2 : kFormatVideoInfo;
+    const ULONG full = audio ? sizeof(WAVEFORMATEX) : second ? sizeof(VIDEOINFOHEADER2) : sizeof(VIDEOINFOHEADER);
+    media->cbFormat = fields.size() > 5 ? ULONG(Field(fields, 5)) : full;
+    const ULONG allocated = std::max(media->cbFormat, full);
+    media->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(allocated));
+    if (!media->pbFormat) {
+        CoTaskMemFree(media);
+        return E_OUTOFMEMORY;
+    }
+    ZeroMemory(media->pbFormat, allocated);
+    if (!audio) {
+        if (fields.size() > 3) CLSIDFromString(fields[3], &media->subtype);
+        BITMAPINFOHEADER& header = second ? reinterpret_cast<VIDEOINFOHEADER2*>(media->pbFormat)->bmiHeader
+                                          : reinterpret_cast<VIDEOINFOHEADER*>(media->pbFormat)->bmiHeader;
+        REFERENCE_TIME& frameTime = second ? reinterpret_cast<VIDEOINFOHEADER2*>(media->pbFormat)->AvgTimePerFrame
+                                           : reinterpret_cast<VIDEOINFOHEADER*>(media->pbFormat)->AvgTimePerFrame;
+        header.biWidth = Field(fields, 0);
+        header.biHeight = Field(fields, 1);
+        frameTime = fields.size() > 2 ? ParseInt64(fields[2]) : 0;
+        if (second) reinterpret_cast<VIDEOINFOHEADER2*>(media->pbFormat)->dwInterlaceFlags = DWORD(Field(fields, 4));
+        // Past a short block's end the reader must not look: fill it with a marker.
+        if (media->cbFormat < allocated) memset(media->pbFormat + media->cbFormat, 0x7F, allocated - media->cbFormat);
+    }
+    *type = media;
+    return S_OK;
+}
+
 class CStreamConfig final : public CFace<IAMStreamConfig> {
 public:
     using CFace::CFace;
     STDMETHODIMP SetFormat(AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFormat(AM_MEDIA_TYPE**) override { return E_NOTIMPL; }
+    // "format": the current format's description (see MakeMediaType).
+    STDMETHODIMP GetFormat(AM_MEDIA_TYPE** type) override
+    {
+        m_owner.Record().Journal(L"GetFormat()");
+        RETURN_HR_IF_NULL(E_POINTER, type);
+        const CString format = Script(L"format");
+        RETURN_HR_IF(HRESULT(0x80040209), format.IsEmpty());  // not connected
+        return MakeMediaType(format, type);
+    }
     STDMETHODIMP GetNumberOfCapabilities(int* count, int* size) override
     {
         *count = int(Split(Script(L"caps"), L';').size());
@@ -273,36 +334,59 @@ public:
     {
         const std::vector<CString> entries = Split(Script(L"caps"), L';');
         if (index < 0 || size_t(index) >= entries.size() || !type || !caps) return E_INVALIDARG;
-        CString kind, rest;
-        SplitAtChar(kind, rest, entries[size_t(index)], L':');
-        auto* media = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-        if (!media) return E_OUTOFMEMORY;
-        ZeroMemory(media, sizeof(*media));
-        const bool second = kind == L"video2";
-        media->majortype = kind == L"audio" ? kMediaTypeAudio : kMediaTypeVideo;
-        media->formattype = kind == L"audio" ? kFormatWaveFormatEx : second ? kFormatVideoInfo2 : kFormatVideoInfo;
-        media->cbFormat = kind == L"audio" ? sizeof(WAVEFORMATEX) : second ? sizeof(VIDEOINFOHEADER2) : sizeof(VIDEOINFOHEADER);
-        media->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(media->cbFormat));
-        if (!media->pbFormat) {
-            CoTaskMemFree(media);
-            return E_OUTOFMEMORY;
-        }
-        ZeroMemory(media->pbFormat, media->cbFormat);
-        if (kind != L"audio") {
-            const std::vector<CString> fields = Split(rest, L',');
-            if (fields.size() > 3) CLSIDFromString(fields[3], &media->subtype);
-            BITMAPINFOHEADER& header = second ? reinterpret_cast<VIDEOINFOHEADER2*>(media->pbFormat)->bmiHeader
-                                              : reinterpret_cast<VIDEOINFOHEADER*>(media->pbFormat)->bmiHeader;
-            REFERENCE_TIME& frameTime = second ? reinterpret_cast<VIDEOINFOHEADER2*>(media->pbFormat)->AvgTimePerFrame
-                                               : reinterpret_cast<VIDEOINFOHEADER*>(media->pbFormat)->AvgTimePerFrame;
-            header.biWidth = Field(fields, 0);
-            header.biHeight = Field(fields, 1);
-            frameTime = fields.size() > 2 ? ParseInt64(fields[2]) : 0;
-        }
+        RETURN_IF_FAILED(MakeMediaType(entries[size_t(index)], type));
         ZeroMemory(caps, sizeof(VIDEO_STREAM_CONFIG_CAPS));
-        *type = media;
         return S_OK;
     }
+};
+
+// The filter's saved state: Save writes the scripted "persist" text (UTF-16) into
+// the stream; "hr:PersistSave" makes it fail.
+class CPersistStream final : public CFace<IPersistStream> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP GetClassID(CLSID* clsid) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, clsid);
+        *clsid = GUID_NULL;
+        return S_OK;
+    }
+    STDMETHODIMP IsDirty() override { return S_OK; }
+    STDMETHODIMP Load(IStream*) override
+    {
+        m_owner.Record().Journal(L"PersistLoad()");
+        return S_OK;
+    }
+    STDMETHODIMP Save(IStream* stream, BOOL) override
+    {
+        m_owner.Record().Journal(L"PersistSave()");
+        RETURN_HR_IF_NULL(E_POINTER, stream);
+        RETURN_IF_FAILED(m_owner.Record().InjectedFailure(L"PersistSave"));
+        const CString state = Script(L"persist");
+        return stream->Write(static_cast<const wchar_t*>(state), ULONG(state.GetLength() * sizeof(wchar_t)), nullptr);
+    }
+    STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, size);
+        size->QuadPart = ULONGLONG(Script(L"persist").GetLength() * sizeof(wchar_t));
+        return S_OK;
+    }
+};
+
+class CLiveSourceExtension final : public CFace<ILiveSourceExtension> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP SetValue(LONG value) override
+    {
+        m_owner.Record().JournalFormat(L"LiveSourceExt.SetValue(%d)", int(value));
+        return S_OK;
+    }
+};
+
+// Only its presence matters.
+class CStudioRangeRenderer final : public CFace<IStudioRangeRenderer> {
+public:
+    using CFace::CFace;
 };
 
 class CCardHandle final : public CFace<ICaptureCardHandle> {
@@ -502,7 +586,8 @@ struct CStandinDeviceControls::Faces {
     explicit Faces(CStandinDeviceControls& owner)
         : camera(owner, L"camera", L"CameraControl"), procamp(owner, L"procamp", L"VideoProcAmp"), crossbar(owner),
           ks(owner), topology(owner), streamConfig(owner), cardHandle(owner), cardInfo(owner), cardDelay(owner),
-          propertySet(owner), elgato(owner), elgatoSettings(owner), decoder(owner), pin(owner)
+          propertySet(owner), elgato(owner), elgatoSettings(owner), decoder(owner), pin(owner), persist(owner),
+          liveExtension(owner), studioRange(owner)
     {
     }
     CValueControl<IAMCameraControl> camera;
@@ -519,6 +604,9 @@ struct CStandinDeviceControls::Faces {
     CElgatoSettings elgatoSettings;
     CVideoDecoder decoder;
     CCapturePin pin;
+    CPersistStream persist;
+    CLiveSourceExtension liveExtension;
+    CStudioRangeRenderer studioRange;
 };
 
 CStandinDeviceControls::CStandinDeviceControls(IUnknown* identity, CStandinRecord& record)
@@ -553,5 +641,41 @@ HRESULT CStandinDeviceControls::Query(REFIID iid, const CString& offers, void** 
     if (iid == __uuidof(IElgatoDeviceSettings)) return hand(L"IElgatoDeviceSettings", &f.elgatoSettings);
     if (iid == __uuidof(IAMAnalogVideoDecoder)) return hand(L"IAMAnalogVideoDecoder", &f.decoder);
     if (iid == __uuidof(IPin)) return hand(L"IPin", &f.pin);
+    if (iid == __uuidof(IPersistStream)) return hand(L"IPersistStream", &f.persist);
+    if (iid == __uuidof(ILiveSourceExtension)) return hand(L"ILiveSourceExtension", &f.liveExtension);
+    if (iid == __uuidof(IStudioRangeRenderer)) return hand(L"IStudioRangeRenderer", &f.studioRange);
     return E_NOINTERFACE;
+}
+
+HRESULT CStandinDeviceControls::Block(const CString& mode)
+{
+    if (mode != L"read") {
+        // Deaf to the cancel: the call comes back after its delay, at most 5 s.
+        Sleep(std::min(DWORD(ParseULong(mode)), DWORD(5000)));
+        return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+    }
+    HANDLE reader = nullptr;
+    {
+        ScopedLock lock(m_pipeLock);
+        if (!m_pipeReader) {
+            HANDLE read = nullptr, write = nullptr;
+            if (!CreatePipe(&read, &write, nullptr, 0)) return HResultFromLastError();
+            m_pipeReader.Reset(read);
+            m_pipeWriter.Reset(write);
+        }
+        reader = m_pipeReader.Get();
+    }
+    // Ends only when the caller cancels this thread's synchronous I/O, or a test unblocks it.
+    char byte = 0;
+    DWORD read = 0;
+    if (ReadFile(reader, &byte, 1, &read, nullptr)) return S_OK;
+    return HResultFromLastError();
+}
+
+void CStandinDeviceControls::Unblock()
+{
+    ScopedLock lock(m_pipeLock);
+    const char byte = 1;
+    DWORD written = 0;
+    if (m_pipeWriter) WriteFile(m_pipeWriter.Get(), &byte, 1, &written, nullptr);
 }

@@ -7,6 +7,17 @@
 //   "camera:<p>", "procamp:<p>"   "value,flags" of property p (else Get fails with
 //                                 HRESULT_FROM_WIN32(ERROR_NOT_FOUND)); Set keeps what it is given
 //   "camera-range:<p>", "procamp-range:<p>"   "min,max,delta,default,caps"
+//   "camera-block:<p>", "procamp-block:<p>"   Set of p blocks: "read" in a synchronous
+//                                 read that only CancelSynchronousIo (or the node's Fire
+//                                 "unblock") ends; a number: deaf to the cancel, it returns
+//                                 after that many ms (at most 5000). Either way the value is
+//                                 not kept, and "<Name>.Set(p) returned: aborted | after its
+//                                 delay | released" is journalled when the call comes back
+//   "hr:CameraControl.Get", "hr:VideoProcAmp.Get"   every Get fails with that HRESULT
+//   "format"                      IAMStreamConfig::GetFormat: "<kind>:w,h,frametime,{subtype}
+//                                 [,interlace[,size]]" (kinds as in "caps"; 'size' makes the
+//                                 format block that many bytes)
+//   "persist"                     IPersistStream::Save writes this text ("hr:PersistSave" fails it)
 //   "crossbar"                    "outputs,inputs" (no routes at first)
 //   "crossbar-out", "crossbar-in" the pins' physical types, comma-separated, each
 //                                 "type" or "type/related" (0x for hex; no related: -1)
@@ -28,11 +39,12 @@
 //   "enc:<code>[:<sub>:<+28>]"    encoder: what a read of that command answers from +24 on
 //                                 (space-separated words) until the program wrote it
 // Interfaces by name also "IKsPropertySet", "IElgatoDevice", "IElgatoDeviceSettings",
-// "IAMAnalogVideoDecoder", "IPin".
+// "IAMAnalogVideoDecoder", "IPin", "IPersistStream", "ILiveSourceExtension", "IStudioRangeRenderer".
 // Journal lines: "CameraControl.Set(p, v, f)", "VideoProcAmp.Set(p, v, f)",
 // "Route(out, in)", "KsProperty(get|set|support, {set}, id, node[, value])",
 // "GetDeviceInfo(device)", "GetActualDelay(compressed)", "KsSet({set}, id, instance bytes,
-// data bytes: <the data's 32-bit words>)", "EncoderSet(0x<code>, <size>: <words from +24>)"
+// data bytes: <the data's 32-bit words>)", "LiveSourceExt.SetValue(v)", "GetFormat()",
+// "PersistSave()", "PersistLoad()", "EncoderSet(0x<code>, <size>: <words from +24>)"
 // or for a text "EncoderSet(0x<code>, <size>: \"<text>\")", "EncoderGet(0x<code>, <size>)",
 // "GetSettings()", "SetSettings(<+520>, <+556>)", "HorizontalLocked()", "ConnectionMediaType()".
 #pragma once
@@ -43,6 +55,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/CriticalSection.h"
+#include "platform/Handles.h"
 #include "platform/String.h"
 
 class CStandinRecord;
@@ -61,8 +75,14 @@ public:
     CStandinRecord& Record() const { return m_record; }
     // Kept state: control values, routes and extension-unit values by key.
     std::map<std::wstring, CString> m_state;
+    // A blocking Set ("read" or a delay in ms, see above); S_OK when a test unblocked it.
+    HRESULT Block(const CString& mode);
+    // Ends a blocked "read".
+    void Unblock();
 
 private:
+    CriticalSection m_pipeLock;
+    UniqueHandle m_pipeReader, m_pipeWriter;
     struct Faces;
     IUnknown* const m_identity;
     CStandinRecord& m_record;

@@ -127,6 +127,13 @@ public:
     STDMETHODIMP Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
 
 private:
+    // "unblock" ends a Set blocked in its read.
+    HRESULT Fire(const CString& what, LONG, VARIANT*, VARIANT*) override
+    {
+        if (what != L"unblock") return E_NOTIMPL;
+        m_devices.Unblock();
+        return S_OK;
+    }
     bool Offers(const wchar_t* name) const
     {
         CString key;

@@ -39,6 +39,12 @@ struct RenderEngineClass {
         return standin::CreateRenderEngine(outer, iid, object);
     }
 };
+struct ParameterObjectClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateParameterObject(outer, iid, object);
+    }
+};
 struct BrowserHostClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
@@ -113,6 +119,8 @@ const ServedClass kClasses[] = {
      &CClassFactory<RenderEngineClass>::Instance()},
     {{&CLSID_RenderEngine3, L"CorvixMavren stand-in: render engine", L"Both"},
      &CClassFactory<RenderEngineClass>::Instance()},
+    {{&CLSID_RenderParameterObject, L"CorvixMavren stand-in: render parameter object", L"Both"},
+     &CClassFactory<ParameterObjectClass>::Instance()},
     {{&CLSID_BrowserHost, L"CorvixMavren stand-in: browser host", L"Both"},
      &CClassFactory<BrowserHostClass>::Instance()},
     {{&CLSID_SoundEngine, L"CorvixMavren stand-in: sound engine", L"Both"},

@@ -1,6 +1,7 @@
 #include "standins/StandinRenderEngine.h"
 
 #include <d3d9.h>
+#include <exdisp.h>
 #include <strmif.h>
 #include <vmr9.h>
 
@@ -49,9 +50,18 @@ public:
             m_record->StoreValue(L"stats\\frames", L"1");
         m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
         if ((m_type == L"cef" || m_type == L"3ds") && !m_browser) RETURN_IF_FAILED(standin::CreateBrowser(m_browser.Put()));
-        if (m_type == L"activex" && !m_flashPlayer &&
-            parsed.GetAttributeValue(L"data\\filename") == L"{D27CDB6E-AE6D-11CF-96B8-444553540000}")
-            RETURN_IF_FAILED(standin::CreateFlashPlayer(m_flashPlayer.Put()));
+        // An "activex" object hosts the control its class names: the web-browser
+        // control or the Flash movie player.
+        if (m_type == L"activex" && !m_control) {
+            const CString control = parsed.GetAttributeValue(L"data\\filename");
+            if (_wcsicmp(control, L"{8856F961-340A-11D0-A96B-00C04FD705A2}") == 0) {
+                ComPtr<IWebBrowser2> browser;
+                RETURN_IF_FAILED(standin::CreateWebControl(browser.Put()));
+                m_control = browser.Get();
+            } else if (_wcsicmp(control, L"{D27CDB6E-AE6D-11CF-96B8-444553540000}") == 0) {
+                RETURN_IF_FAILED(standin::CreateFlashPlayer(m_control.Put()));
+            }
+        }
         return S_OK;
     }
     CString Id()
@@ -70,9 +80,9 @@ public:
             ScopedLock lock(m_lock);
             if (m_browser) return m_browser->QueryInterface(iid, object);
         }
-        if (iid == kShockwaveFlashIid) {
+        if (iid == IID_IWebBrowser2 || iid == kShockwaveFlashIid) {
             ScopedLock lock(m_lock);
-            if (m_flashPlayer) return m_flashPlayer->QueryInterface(iid, object);
+            if (m_control) return m_control->QueryInterface(iid, object);
         }
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
@@ -207,15 +217,16 @@ private:
     HRESULT GetNamedObject(const CString& name, IUnknown** object) override
     {
         ScopedLock lock(m_lock);
-        if (name == L"flash" && m_flashPlayer) return m_flashPlayer->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
-        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name != L"browser" || !m_browser);
-        return m_browser->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+        IUnknown* named = name == L"browser" ? static_cast<IUnknown*>(m_browser.Get())
+                          : name == L"control" ? static_cast<IUnknown*>(m_control.Get()) : nullptr;
+        RETURN_HR_IF_NULL(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), named);
+        return named->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
     }
 
     CriticalSection m_lock;
     CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_width, m_height;
     ComPtr<ICefBrowser> m_browser;
-    ComPtr<IUnknown> m_flashPlayer;  // the movie player of a Flash "activex" object
+    ComPtr<IUnknown> m_control;  // an "activex" object's control: the web-browser control or the movie player
     CParameterStore m_parameters;
 };
 
@@ -445,9 +456,35 @@ private:
     CParameterStore m_parameters;
 };
 
+// The engine's parameter object: every set is journalled and kept.
+class CStandinParameterObject final : public CStandinObject, public IRenderParameterObject {
+public:
+    CStandinParameterObject() : CStandinObject(L"CStandinParameterObject", L"params"), m_parameters(*m_record) {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IRenderParameterObject)) return GetInterface(static_cast<IRenderParameterObject*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP SetIntParameter(BSTR name, LONG value) override
+    {
+        return m_parameters.Set(L"SetIntParameter", name, L"%d", int(value));
+    }
+
+private:
+    CParameterStore m_parameters;
+};
+
 } // namespace
 
 namespace standin {
+
+HRESULT CreateParameterObject(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    return CreateAndQuery<CStandinParameterObject>(iid, object);
+}
 
 HRESULT CreateRenderEngine(IUnknown* outer, REFIID iid, void** object)
 {

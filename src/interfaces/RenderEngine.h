@@ -65,6 +65,21 @@ struct IRenderEngineObject : public IUnknown {
 };
 CORVIX_DECLARE_UUID(IRenderEngineObject, "A969882B-05FC-4B7B-BFB7-7EEA867BF1CB")
 
+// A parameter object that an engine object takes as a whole
+// (IRenderEngineObject::SetParameterObject): the game-capture surface options.
+// Its setter follows the engine objects' layout (SetIntParameter 8); the entries
+// before it are reserved.
+inline constexpr CLSID CLSID_RenderParameterObject = corvix_uuid::Parse("E7739CED-20D0-4080-940F-CB02010A63AE");
+struct IRenderParameterObject : public IUnknown {
+    CORVIX_RESERVED_SLOT(3)
+    CORVIX_RESERVED_SLOT(4)
+    CORVIX_RESERVED_SLOT(5)
+    CORVIX_RESERVED_SLOT(6)
+    CORVIX_RESERVED_SLOT(7)
+    virtual HRESULT STDMETHODCALLTYPE SetIntParameter(BSTR name, LONG value) = 0;                  // 8
+};
+CORVIX_DECLARE_UUID(IRenderParameterObject, "BFF2E722-A665-48A0-B6AE-D3DD42477070")
+
 struct IRenderEngine : public IUnknown {
     CORVIX_RESERVED_SLOT(3)
     CORVIX_RESERVED_SLOT(4)

@@ -149,6 +149,7 @@ HRESULT CCorvixMavrenDlg::CreateViews()
         view.m_secondary = index != 0 ? 1 : 0;
     }
     m_views[0]->m_primary = 1;
+    ResetViewSceneKeys();
     return S_OK;
 }
 

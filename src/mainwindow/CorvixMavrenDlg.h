@@ -209,6 +209,44 @@ public:
     // scenes could not all be written.
     HRESULT BuildPresentationDocument(CXMLSerializeContext& context);
 
+    // ---- Scene loading and the presentation's devices (MainDlgSceneLoading.cpp,
+    // MainDlgScreenSources.cpp, MainDlgPresentationDevices.cpp) ----
+    // Makes a view show the scene its key names: ends its transition, swaps the
+    // scene under the scene lock, restarts the sources that ask for it, starts
+    // the transition (or cuts) and tells the global script pages. S_FALSE for an
+    // index past the views; only making the empty placeholder scenes can fail.
+    HRESULT LoadScene(unsigned viewIndex, int userSwitch, int64_t transitionArgument, int transitionAllowed);
+    // Each distinct scene that holds items of the source refreshes once.
+    void RefreshScenesOfSource(CVideoSource& source);
+    // With null: starts the device graphs of the preloaded sources still waiting
+    // for one and clears the pending flag.
+    void StartSourceGraph(CVideoSource* source);
+    void SyncDeviceGraphsWithShownScenes();
+    // The remembered foreground window's process becomes the application-audio
+    // process when a source of the first view's scene captures it.
+    void SyncApplicationAudioProcess();
+    // The running devices' settings into their camera records; 0.
+    int SyncDeviceSettings();
+    // A screen source's description checked again: a window that is gone is
+    // searched by class, the description rewritten and 'changed' set.
+    static HRESULT BuildScreenSourceXml(CString& description, bool& changed);
+    // The text a screen source shows; a failure when there is none to make.
+    static HRESULT DescribeScreenSource(const CString& description, CString& text);
+    // After a load, with the camera records from before it: a device entry whose
+    // camera kept its settings stays and gets the new routes and control values;
+    // one whose settings changed, and every entry that is no device, goes.
+    void SettlePreloadedSources(const std::map<CString, CVideoPlaceGlobalCam>& before);
+    // The first view's scene key.
+    SceneKey& FirstViewScene();
+    const SceneKey& FirstViewScene() const { return const_cast<CCorvixMavrenDlg*>(this)->FirstViewScene(); }
+    // The first view names scene 0, every further view none.
+    void ResetViewSceneKeys();
+    // The pending device graphs start, the scene selection settles, the user scenes
+    // refresh their render objects and every view loads the scene its key names.
+    void LoadViewScenes();
+    HWND m_foregroundWindow = nullptr;
+    DWORD m_applicationAudioProcess = 0;
+
     // ---- Identity and settings ----
     uint32_t m_instance = 0;              // 1 for the first running instance
     UniqueHandle m_instanceMutex;         // held for the window's life
@@ -257,8 +295,6 @@ public:
 
     CVideoPlacementXML m_scenes{this};
     SIZE m_mixerSize{};  // the output picture's size in pixels
-    // The first view's scene; the views (a later addition) will each hold their own key.
-    SceneKey m_firstViewScene{0, CString()};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
 

@@ -18,6 +18,7 @@
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "scenes/VideoPlacementXML.h"
+#include "views/VideoDlg.h"
 
 class CCorvixMavrenDlg;
 
@@ -74,4 +75,11 @@ public:
     CButtonSkin m_micButton, m_speakerButton;
     CSliderVol m_micVolume, m_speakerVolume;
     CVideoPlaceConfigActivator m_sceneHolder;
+
+    // ---- What loading a scene uses (MainDlgSceneLoading.cpp) ----
+    CVideoDlg m_video{*this};
+    int32_t m_transitionsDisabled = 0;
+    // First view only: two random values in 0..1, 1.0, the output width and
+    // height, 1.0 and the depth base the transition draws with.
+    float m_transitionParams[7] = {};
 };

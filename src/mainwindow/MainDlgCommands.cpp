@@ -73,25 +73,39 @@ const CommandRow kCommands[] = {
 // The words are distinct, so a lookup by word keeps the table's order of matching.
 const CommandRow* FindCommand(std::wstring_view word)
 {
-    static const auto byWord = [] {
-        std::unordered_map<std::wstring_view, const CommandRow*> map;
-        for (const CommandRow& row : kCommands) map.emplace(row.word, &row);
+    static const auto byKey = [] {
+        std::unordered_multimap<uint64_t, const CommandRow*> map;
+        for (const CommandRow& row : kCommands) map.emplace(LengthAndEndsKey(row.word), &row);
         return map;
     }();
-    const auto found = byWord.find(word);
-    return found != byWord.end() ? found->second : nullptr;
+    if (word.empty()) return nullptr;
+    const auto [begin, end] = byKey.equal_range(LengthAndEndsKey(word));
+    for (auto candidate = begin; candidate != end; ++candidate)
+        if (SameCharacters(word.data(), candidate->second->word, word.size())) return candidate->second;
+    return nullptr;
 }
 
-bool Starts(const wchar_t* text, const wchar_t* prefix) { return wcsncmp(text, prefix, wcslen(prefix)) == 0; }
+// A modifier's number. The usual short run of digits is read here; anything
+// else (blanks, a sign, overflow) as 'parse' reads it.
+int ReadNumber(const wchar_t* text, int (*parse)(const wchar_t*))
+{
+    int value = 0;
+    for (int n = 0; n < 9; ++n) {
+        if (text[n] == 0 && n > 0) return value;
+        if (text[n] < L'0' || text[n] > L'9') break;
+        value = value * 10 + (text[n] - L'0');
+    }
+    return parse(text);
+}
 
 // Exactly four comma-separated numbers.
-bool ReadFourNumbers(const CString& value, CString (&pieces)[4])
+bool ReadFourNumbers(std::wstring_view value, CString (&pieces)[4])
 {
-    int start = 0;
+    size_t start = 0;
     for (int n = 0; n < 4; ++n) {
-        const int comma = value.Find(L',', start);
-        if ((n < 3) != (comma >= 0)) return false;
-        pieces[n] = comma < 0 ? value.Mid(start) : value.Mid(start, comma - start);
+        const size_t comma = value.find(L',', start);
+        if ((n < 3) != (comma != std::wstring_view::npos)) return false;
+        pieces[n] = CString(value.substr(start, comma == std::wstring_view::npos ? comma : comma - start));
         pieces[n].Trim(L" ");
         if (pieces[n].IsEmpty()) return false;
         start = comma + 1;
@@ -99,28 +113,29 @@ bool ReadFourNumbers(const CString& value, CString (&pieces)[4])
     return true;
 }
 
-// Reads one modifier off the front of 'rest'; S_FALSE when it holds none.
-HRESULT ReadModifier(CommandCall& call, const wchar_t*& rest)
+// Reads one modifier off the front of 'rest', ending its value in place; S_FALSE
+// when it holds none.
+HRESULT ReadModifier(CommandCall& call, wchar_t*& rest)
 {
-    const wchar_t* bar = wcschr(rest, L'|');
-    const int headLength = bar ? int(bar - rest) : int(wcslen(rest));
-    const CString head(rest, headLength);
-    const int colon = head.Find(L':');
-    const CString value = colon < 0 ? CString() : head.Mid(colon + 1);
+    wchar_t* const end = FindCharOrEnd(rest, L'|');
+    const bool bar = *end != 0;
+    *end = 0;
+    const wchar_t* const colon = FindCharOrEnd(rest, L':');
+    const wchar_t* const value = *colon ? colon + 1 : end;
     CCorvixMavrenDlg& dlg = call.dlg;
 
-    if (Starts(rest, L"v:")) {
-        RETURN_IF_FAILED(call.ChooseView(_wtoi(value)));
-    } else if (Starts(rest, L"s:")) {
+    if (StartsWithText(rest, L"v:")) {
+        RETURN_IF_FAILED(call.ChooseView(ReadNumber(value, &_wtoi)));
+    } else if (StartsWithText(rest, L"s:")) {
         SceneKey key;
         RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(key, value));
         ComPtr<CVideoPlaceConfig> scene;
         RETURN_IF_FAILED(dlg.m_scenes.GetScene(scene, key, false));
         call.sceneKey = key;
         call.scene = scene;
-    } else if (Starts(rest, L"p:") || Starts(rest, L"pabs:")) {
+    } else if (StartsWithText(rest, L"p:") || StartsWithText(rest, L"pabs:")) {
         CString pieces[4];
-        RETURN_HR_IF(E_INVALIDARG, !ReadFourNumbers(value, pieces));
+        RETURN_HR_IF(E_INVALIDARG, !ReadFourNumbers(std::wstring_view(value, size_t(end - value)), pieces));
         if (rest[1] == L':') {
             for (int n = 0; n < 4; ++n) call.rect[n] = property_text::ParseFloat(pieces[n]);
         } else {
@@ -128,34 +143,45 @@ HRESULT ReadModifier(CommandCall& call, const wchar_t*& rest)
             for (int n = 0; n < 4; ++n) call.rect[n] = float(_wtoi(pieces[n])) / (n % 2 == 0 ? width : height);
         }
         call.params.rect = call.rect;
-    } else if (Starts(rest, L"pover:")) {
+    } else if (StartsWithText(rest, L"pover:")) {
         call.params.placeItemXml = property_text::ParseFlag(value);
-    } else if (Starts(rest, L"z:")) {
-        call.params.insertPosition = property_text::ParseInt(value);
-    } else if (Starts(rest, L"id:")) {
+    } else if (StartsWithText(rest, L"z:")) {
+        call.params.insertPosition = ReadNumber(value, &property_text::ParseInt);
+    } else if (StartsWithText(rest, L"id:")) {
         RETURN_IF_FAILED(IIDFromString(value, &call.id));
         call.params.itemId = &call.id;
-    } else if (Starts(rest, L"e:")) {
+    } else if (StartsWithText(rest, L"e:")) {
         call.params.eventType = value;
-    } else if (Starts(rest, L"showp:")) {
+        call.eventTypeSet = true;
+    } else if (StartsWithText(rest, L"showp:")) {
         call.params.showConfiguration = property_text::ParseFlag(value);
-    } else if (Starts(rest, L"fout:")) {
+    } else if (StartsWithText(rest, L"fout:")) {
         call.params.fitToNativeSize = property_text::ParseFlag(value);
-    } else if (Starts(rest, L"link:")) {
+    } else if (StartsWithText(rest, L"link:")) {
         call.params.shareSource = property_text::ParseFlag(value);
-    } else if (!Starts(rest, L"tr:")) {
+    } else if (!StartsWithText(rest, L"tr:")) {
+        if (bar) *end = L'|';  // the command itself: its text stays whole
         return S_FALSE;
     }
-    rest = bar ? bar + 1 : rest + headLength;
+    rest = bar ? end + 1 : end;
     return S_OK;
 }
 
 } // namespace
 
+// The event text is filled only for the commands that add, so the others copy nothing.
 CommandCall::CommandCall(CCorvixMavrenDlg& owner, const wchar_t* commandText, const wchar_t* textArgument,
                          UINT callerLevel)
-    : dlg(owner), text(textArgument), level(callerLevel), params(ItemAddParams::ForCommand(commandText))
+    : dlg(owner), text(textArgument), level(callerLevel), whole(commandText), buffer(commandText),
+      params(ItemAddParams::ForCommand(L""))
 {
+}
+
+ItemAddParams& CommandCall::AddParams()
+{
+    if (!eventTypeSet) params.eventType = whole;
+    eventTypeSet = true;
+    return params;
 }
 
 HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT level)
@@ -163,24 +189,23 @@ HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT
     RETURN_HR_IF_NULL(E_POINTER, command);
     return ComBoundary([&] {
         CommandCall call(*this, command, text, level);
-        const wchar_t* rest = command;
+        wchar_t* rest = call.buffer.Text();
         for (HRESULT hr = S_OK; *rest && hr == S_OK;) {
             hr = ReadModifier(call, rest);
             RETURN_IF_FAILED(hr);
         }
-        call.command = rest;
-        LowerCaseName(call.command);
+        const size_t length = call.buffer.Length() - size_t(rest - call.buffer.Text());
+        LowerCaseName(rest, length);
+        call.command = std::wstring_view(rest, length);
 
-        const int colon = call.command.Find(L':');
-        const std::wstring_view word(call.command.GetString(), colon < 0 ? size_t(call.command.GetLength()) : size_t(colon));
+        const size_t colon = call.command.find(L':');
+        const std::wstring_view word = call.command.substr(0, colon);
         const CommandRow* row = FindCommand(word);
         // The word names the command with or without arguments: its entry, or
         // the entry of the word with ':', refuses both.
-        if (!m_plugins.blacklistFunc.empty()) {
-            const std::wstring wordText(word);
-            RETURN_HR_IF(E_ACCESSDENIED, BlackListRefuses(m_plugins.blacklistFunc, call.command, wordText.c_str()));
-        }
-        if (!row || (colon >= 0 && !row->orPrefix)) return E_NOTIMPL;
+        if (!m_plugins.blacklistFunc.empty())
+            RETURN_HR_IF(E_ACCESSDENIED, BlackListRefuses(m_plugins.blacklistFunc, call.command, word));
+        if (!row || (colon != std::wstring_view::npos && !row->orPrefix)) return E_NOTIMPL;
         RETURN_HR_IF(E_ACCESSDENIED, level < row->level);
         return row->run(call);
     });
@@ -203,22 +228,22 @@ HRESULT CommandCall::ChooseView(int index)
 
 bool CommandCall::Field(int n, CString& field) const
 {
-    int start = 0;
+    size_t start = 0;
     for (int skipped = 0; skipped < n; ++skipped) {
-        const int colon = command.Find(L':', start);
-        if (colon < 0) return false;
+        const size_t colon = command.find(L':', start);
+        if (colon == std::wstring_view::npos) return false;
         start = colon + 1;
     }
-    const int end = command.Find(L':', start);
-    field = end < 0 ? command.Mid(start) : command.Mid(start, end - start);
+    const size_t end = command.find(L':', start);
+    field = CString(command.substr(start, end == std::wstring_view::npos ? end : end - start));
     return true;
 }
 
 HRESULT CommandCall::ReadViewArgument(int& index) const
 {
-    const int colon = command.Find(L':');
-    if (colon < 0) return S_FALSE;
-    index = _wtoi(command.Mid(colon + 1));
+    const size_t colon = command.find(L':');
+    if (colon == std::wstring_view::npos) return S_FALSE;
+    index = _wtoi(command.data() + colon + 1);
     RETURN_HR_IF(E_INVALIDARG, index < 0 || size_t(index) >= dlg.m_views.size());
     return S_OK;
 }

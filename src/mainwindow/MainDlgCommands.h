@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/ComPtr.h"
 #include "platform/String.h"
 #include "scenes/VideoPlaceConfig.h"
@@ -23,14 +25,19 @@ struct CommandCall {
     CCorvixMavrenDlg& dlg;
     const wchar_t* text;    // the text argument; may be null
     UINT level;
-    CString command;        // the word and its colon arguments, lower case
-    ItemAddParams params;   // what an add command creates
+    const wchar_t* whole;   // the command as given
+    NameBuffer buffer;      // a copy of it, read in place: each modifier ended at its '|'
+    std::wstring_view command;  // the word and its colon arguments, lower case; ends in a terminator
+    ItemAddParams params;   // what an add command creates; read it through AddParams()
+    bool eventTypeSet = false;  // by "e:" or by AddParams()
     GUID id = GUID_NULL;    // params.itemId points here once an id is given
     float rect[4] = {0, 0, 0, 0};
     int viewIndex = -1;     // -1: no view chosen
     SceneKey sceneKey;      // index -1: no scene chosen
     ComPtr<CVideoPlaceConfig> scene;
 
+    // The add's description; the event text is the whole command unless "e:" gave one.
+    ItemAddParams& AddParams();
     // The colon field 'n' of the command (0 is the word); false when absent.
     bool Field(int n, CString& field) const;
     // The view that commands acting on a view use: max(view index, 0).

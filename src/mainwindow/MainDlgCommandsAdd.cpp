@@ -32,7 +32,7 @@ HRESULT ChooseAddTarget(CommandCall& call)
 // Adds one item and marks the presentation modified; the add's own result.
 HRESULT AddAndMark(CommandCall& call, const wchar_t* path, const wchar_t* name, uint32_t type)
 {
-    const HRESULT hr = call.scene->AddItem(call.params, path, name, type);
+    const HRESULT hr = call.scene->AddItem(call.AddParams(), path, name, type);
     call.dlg.OnPresentationModified();
     return hr;
 }
@@ -170,7 +170,7 @@ HRESULT AddScreen(CommandCall& call)
     FillWindowAttributes(document);
     CString screenXml;
     RETURN_IF_FAILED(document.GetXml(screenXml));
-    const HRESULT hr = call.scene->AddScreenItem(call.params, screenXml, nullptr);
+    const HRESULT hr = call.scene->AddScreenItem(call.AddParams(), screenXml, nullptr);
     call.dlg.OnPresentationModified();
     return hr;
 }
@@ -190,7 +190,7 @@ HRESULT AddCollection(CommandCall& call)
         RETURN_IF_FAILED(call.ChooseView(0));
     }
     RETURN_HR_IF(E_FAIL, !call.scene);
-    const HRESULT hr = call.scene->AddItemsFromConfiguration(call.text ? call.text : L"", call.params.eventType,
+    const HRESULT hr = call.scene->AddItemsFromConfiguration(call.text ? call.text : L"", call.AddParams().eventType,
                                                               call.params.itemId, call.params.shareSource);
     call.dlg.OnPresentationModified();
     return hr;
@@ -203,8 +203,8 @@ template <bool Group, bool Second> HRESULT Regroup(CommandCall& call)
     RETURN_IF_FAILED(call.FallBackToActingScene());
     const wchar_t* ids = call.text ? call.text : L"";
     ComPtr<CVideoItem> group;
-    const HRESULT hr = Group ? call.scene->GroupItems(call.params, ids, Second, group)
-                             : call.scene->UngroupItems(call.params, ids, Second, group);
+    const HRESULT hr = Group ? call.scene->GroupItems(call.AddParams(), ids, Second, group)
+                             : call.scene->UngroupItems(call.AddParams(), ids, Second, group);
     if (SUCCEEDED(hr)) call.dlg.OnPresentationModified();
     return hr;
 }
@@ -245,7 +245,7 @@ HRESULT RemoveSrc(CommandCall& call)
 HRESULT PasteSrc(CommandCall& call)
 {
     RETURN_IF_FAILED(ChooseAddTarget(call));
-    return call.scene->PasteItems(call.params.eventType, call.params.itemId, call.params.shareSource);
+    return call.scene->PasteItems(call.AddParams().eventType, call.params.itemId, call.params.shareSource);
 }
 
 } // namespace commands

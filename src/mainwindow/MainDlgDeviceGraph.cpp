@@ -100,18 +100,6 @@ void PrepareHardwareEncoder(IGraphBuilderEngine* graph, ExtSourceEntry& entry, c
     entry.m_encoderPrepared = true;
 }
 
-void ApplyRememberedControls(IGraphBuilderEngine* graph, const CVideoPlaceGlobalCam& record)
-{
-    if (const ComPtr<IAMCrossbar> crossbar = QueryGraphNode<IAMCrossbar>(graph, L"Live:VideoCrossbar1"))
-        ApplyCrossbarRoutes(crossbar.Get(), record.m_xbarRoute1);
-    if (const ComPtr<IAMCrossbar> crossbar = QueryGraphNode<IAMCrossbar>(graph, L"Live:VideoCrossbar2"))
-        ApplyCrossbarRoutes(crossbar.Get(), record.m_xbarRoute2);
-    if (const ComPtr<IAMCameraControl> camera = QueryGraphNode<IAMCameraControl>(graph, L"Live:VideoSource"))
-        ApplyCameraControlSettings(camera.Get(), record.m_camCtrl);
-    if (const ComPtr<IAMVideoProcAmp> procAmp = QueryGraphNode<IAMVideoProcAmp>(graph, L"Live:VideoSource"))
-        ApplyVideoProcAmpSettings(procAmp.Get(), record.m_vProcAmp);
-}
-
 HRESULT BindAllocator(IGraphBuilderEngine* graph, IVMRSurfaceAllocator9* allocator)
 {
     return graph->BindNode(BStr(L"Render:VMR9Allocator"), allocator);
@@ -185,7 +173,7 @@ HRESULT CCorvixMavrenDlg::BuildCaptureGraph(const CString& key, ExtSourceEntry& 
             SetGraphText(graph.Get(), L"state\\state", L"stopped");
             graph->BindNode(BStr(L"Graph:Clock"), clock.Get());
         }
-        ApplyRememberedControls(graph.Get(), record);
+        ApplyRememberedDeviceControls(graph.Get(), record);
         SetStreamCorrectionMode(graph.Get());
         if (FAILED(built)) {
             Slot(entry, ExtSourceEntry::kFailedGraph) = graph;

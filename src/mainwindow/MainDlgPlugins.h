@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <map>
-#include <set>
 
 #include "app/GlobalScriptContext.h"
 #include "interfaces/ScriptPlugin.h"
+#include "mainwindow/MainDlgPropertyRows.h"
 #include "mainwindow/TobiiCB.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -30,5 +30,5 @@ struct MainDlgPlugins {
     std::atomic<int32_t> enableCrypt{1};  // "enablecrypt": off, pages' texts pass unencrypted
 
     // Names refused at every level (an entry ending in ':' refuses a prefix).
-    std::set<CString> blacklistGet, blacklistPut, blacklistFunc;
+    BlackList blacklistGet, blacklistPut, blacklistFunc;
 };

@@ -90,10 +90,13 @@ void ResolveMediaPaths(const CVideoPlaceConfig& scene, const CString& folder)
         CVideoSource* source = item->GetSource();
         if (!source || !HasMediaPath(source->m_type)) continue;
         source->m_item = ResolveMediaPath(source->m_item, folder);
-        // The entries are resolved too; forming the source's combined path again
-        // from them belongs to the playlist's formatter, which the media-file
-        // source work adds.
-        for (FilePlaylistEntry& entry : source->m_fileList) entry.path = ResolveMediaPath(entry.path, folder);
+        bool changed = false;
+        for (FilePlaylistEntry& entry : source->m_fileList) {
+            const CString resolved = ResolveMediaPath(entry.path, folder);
+            changed = changed || resolved != entry.path;
+            entry.path = resolved;
+        }
+        if (changed) source->FormatFileList();
     }
 }
 
@@ -155,29 +158,37 @@ HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
 {
     if (!text) return E_POINTER;
     m_presentationReady = 0;
+    const std::map<CString, CVideoPlaceGlobalCam> before = m_scenes.m_global.m_cameras;
     const HRESULT hr = ReadPresentation(text);
     if (SUCCEEDED(hr)) {
+        for (size_t index = 1; index < m_views.size(); ++index)
+            if (m_views[index] && !m_views[index]->m_primary) m_views[index]->m_sceneKey = SceneKey();
         m_scenes.EnsureSceneCount(1);
-        // Still to come with the views and the device sources: the preloaded device
-        // sources are kept or released by their remembered settings, the pending
-        // source graphs start, the scene selection is synchronised and every view
-        // loads the scene its key names.
+        SettlePreloadedSources(before);
+        LoadViewScenes();
     }
     m_presentationReady = 1;
     return hr;
+}
+
+void CCorvixMavrenDlg::LoadViewScenes()
+{
+    StartSourceGraph(nullptr);
+    SyncSceneSelection();
+    for (const ComPtr<CVideoPlaceConfig>& scene : CVideoPlaceConfigList(m_scenes.m_scenes)) scene->UpdateRenderObjects();
+    for (unsigned index = 0; index < m_views.size(); ++index) LoadScene(index, 0, 0, 1);
 }
 
 HRESULT CCorvixMavrenDlg::NewPresentation()
 {
     m_presentationReady = 0;
     m_appEvents.FireAppOnEvent(L"OnSceneDeleteAll", L"newpres", L"");
-    // Still to come with the views: every view reset to a blank scene first.
+    ResetViews(this);
     m_scenes.RemoveAllScenes();
-    m_firstViewScene = SceneKey{0, CString()};
+    ResetViewSceneKeys();
     const HRESULT hr = m_scenes.EnsureSceneCount(4);
     if (FAILED(hr)) return hr;
-    // Still to come with the views: pending source graphs start, the scene
-    // selection is synchronised and every view loads its scene.
+    LoadViewScenes();
     m_presentationReady = 1;
     return S_OK;
 }
@@ -198,9 +209,9 @@ HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
     }
     m_appEvents.FireAppOnEvent(L"OnSceneDeleteAll", L"loadpres", L"");
     m_scenes.RemoveAllScenes();
-    m_firstViewScene = SceneKey{0, CString()};
+    ResetViewSceneKeys();
     configuration.ExchangeObject(m_scenes);
-    m_firstViewScene = SceneKey{m_scenes.m_currentScene < -1 ? -1 : m_scenes.m_currentScene, CString()};
+    FirstViewScene() = SceneKey::FromIndex(m_scenes.m_currentScene);
 
     if (!source.mediaFolder.IsEmpty())
         CVideoPlacementXML::WalkSceneTree(m_scenes.m_scenes, [&](CVideoPlaceConfig& scene) {
@@ -214,15 +225,20 @@ HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
 
 HRESULT CCorvixMavrenDlg::SavePresentation(const wchar_t* fileName)
 {
-    // Still to come with the device sources: the running cameras' settings are
-    // copied into their remembered records first.
+    SyncDeviceSettings();
     return WritePresentation(fileName);
+}
+
+void CCorvixMavrenDlg::ResetViewSceneKeys()
+{
+    for (size_t index = 0; index < m_views.size(); ++index)
+        if (m_views[index]) m_views[index]->m_sceneKey = SceneKey(index == 0 ? 0 : SceneKey::kNone, CString());
 }
 
 HRESULT CCorvixMavrenDlg::BuildPresentationDocument(CXMLSerializeContext& context)
 {
     RETURN_IF_FAILED(context.NewDocument());
-    m_scenes.m_currentScene = m_firstViewScene.index;
+    m_scenes.m_currentScene = FirstViewScene().index;
     CXMLSerializeContext configuration = context.Child(L"configuration");
     return configuration.ExchangeObject(m_scenes) ? S_OK : E_FAIL;
 }

@@ -69,18 +69,19 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
     const PropertyName parsed(name);
     PropertyRequest request{parsed.working, level > INT_MAX ? INT_MAX : int(level)};
     request.spelled = parsed.spelled;
-    request.transition = parsed.hasTransition ? parsed.transition.GetString() : nullptr;
+    request.transition = parsed.hasTransition ? parsed.transition.data() : nullptr;
     request.sceneChange = parsed.sceneChange;
 
-    const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(parsed.working, request.index);
+    const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(parsed.Working(), request.index);
     // The black list is asked about the name acted on and the name as asked,
     // and about the property a spelling belongs to.
-    const std::set<CString>& blackList = get ? m_plugins.blacklistGet : m_plugins.blacklistPut;
+    const BlackList& blackList = get ? m_plugins.blacklistGet : m_plugins.blacklistPut;
     if (!blackList.empty()) {
         const wchar_t* family =
             !row ? nullptr : row->family ? row->family : row->match == PropertyMatch::kIndexed ? row->name : nullptr;
-        if (BlackListRefuses(blackList, parsed.working, family)) return E_ACCESSDENIED;
-        if (parsed.asked != parsed.working && BlackListRefuses(blackList, parsed.asked)) return E_ACCESSDENIED;
+        const auto familyName = family ? std::optional<std::wstring_view>(family) : std::nullopt;
+        if (BlackListRefuses(blackList, parsed.Working(), familyName)) return E_ACCESSDENIED;
+        if (parsed.asked != parsed.working && BlackListRefuses(blackList, parsed.Asked())) return E_ACCESSDENIED;
     }
     if (!row) return E_NOTIMPL;
     request.indexCount = row->indexCount ? row->indexCount : int(m_views.size());
@@ -90,7 +91,7 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
 void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* propertyPut, const wchar_t* property,
                                      const wchar_t* functions)
 {
-    for (std::set<CString>* list : {&m_plugins.blacklistGet, &m_plugins.blacklistPut, &m_plugins.blacklistFunc})
+    for (BlackList* list : {&m_plugins.blacklistGet, &m_plugins.blacklistPut, &m_plugins.blacklistFunc})
         list->clear();
     AddBlackListEntries(m_plugins.blacklistGet, propertyGet);
     AddBlackListEntries(m_plugins.blacklistGet, property);

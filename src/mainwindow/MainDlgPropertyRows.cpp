@@ -5,6 +5,9 @@
 // there instead of reaching later rows.
 #include "mainwindow/MainDlgPropertyRows.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cwchar>
 #include <map>
 
@@ -241,87 +244,153 @@ CString SpelledArgument(const PropertyRequest& request)
     return colon ? CString(colon + 1) : CString();
 }
 
-void LowerCaseName(CString& name)
+namespace {
+
+wchar_t LowerCaseAscii(wchar_t ch) { return ch >= L'A' && ch <= L'Z' ? wchar_t(ch + (L'a' - L'A')) : ch; }
+
+// Copies 'length' characters with A-Z lowered, eight at a time: names arrive
+// in mixed case, where a branch per character mispredicts at every capital.
+// Answers whether a character is beyond ASCII, for the system to lower.
+bool CopyLoweringAscii(wchar_t* to, const wchar_t* from, size_t length)
 {
-    const int length = name.GetLength();
-    if (length == 0) return;
-    wchar_t* text = name.GetBuffer(length);
-    for (int n = 0; n < length; ++n) {
-        const wchar_t ch = text[n];
-        if (ch >= L'A' && ch <= L'Z')
-            text[n] = wchar_t(ch + (L'a' - L'A'));
-        else if (ch >= 0x80)
-            CharLowerBuffW(text + n, 1);
+    const __m128i beforeA = _mm_set1_epi16(L'A' - 1), afterZ = _mm_set1_epi16(L'Z' + 1);
+    const __m128i caseBit = _mm_set1_epi16(L'a' - L'A');
+    __m128i allBits = _mm_setzero_si128();
+    size_t n = 0;
+    for (; n + 8 <= length; n += 8) {
+        // Signed: characters from 0x8000 on count as below 'A'.
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi16(chars, beforeA), _mm_cmplt_epi16(chars, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n), _mm_or_si128(chars, _mm_and_si128(upper, caseBit)));
+        allBits = _mm_or_si128(allBits, chars);
     }
-    name.ReleaseBuffer(length);
+    const __m128i beyondAscii = _mm_and_si128(allBits, _mm_set1_epi16(int16_t(0xff80)));
+    bool wide = _mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xffff;
+    for (; n < length; ++n) {
+        to[n] = LowerCaseAscii(from[n]);
+        wide |= from[n] >= 0x80;
+    }
+    return wide;
 }
 
-PropertyName::PropertyName(const wchar_t* name) : lower(name)
+// The system's rules for the characters beyond ASCII, one at a time as ever.
+void LowerCaseBeyondAscii(wchar_t* text, size_t length)
 {
-    LowerCaseName(lower);
-    const wchar_t* text = lower.GetString();
-    size_t offset = 0;
+    for (size_t n = 0; n < length; ++n)
+        if (text[n] >= 0x80) CharLowerBuffW(text + n, 1);
+}
+
+// The length of a text, two characters a step: it is read once per call and
+// names are long.
+size_t TextLength(const wchar_t* text)
+{
+    size_t length = 0;
+    while (text[length] && text[length + 1]) length += 2;  // the second only when the first is not the end
+    return text[length] ? length + 1 : length;
+}
+
+} // namespace
+
+NameBuffer::NameBuffer(const wchar_t* text, size_t copies, bool lowerCase) : m_length(TextLength(text))
+{
+    const size_t room = (m_length + 1) * copies;
+    if (room <= kInline) {
+        m_text = m_inline;
+    } else {
+        m_heap = std::make_unique_for_overwrite<wchar_t[]>(room);
+        m_text = m_heap.get();
+    }
+    if (!lowerCase)
+        wmemcpy(m_text, text, m_length + 1);
+    else if (CopyLoweringAscii(m_text, text, m_length + 1))
+        LowerCaseBeyondAscii(m_text, m_length);
+}
+
+void LowerCaseName(wchar_t* text, size_t length)
+{
+    if (CopyLoweringAscii(text, text, length)) LowerCaseBeyondAscii(text, length);
+}
+
+// Room for two copies: the rewritten "scene..." name is never longer than the whole name.
+PropertyName::PropertyName(const wchar_t* name) : m_lower(name, 2, true)
+{
+    wchar_t* const text = m_lower.Text();
+    wchar_t* const textEnd = text + m_lower.Length();
+    wchar_t* rest = text;
     for (;;) {
-        const wchar_t* rest = text + offset;
-        const bool tr = wcsncmp(rest, L"tr:", 3) == 0;
-        if (!tr && wcsncmp(rest, L"scenechange:", 12) != 0) break;
-        const wchar_t* bar = wcschr(rest, L'|');
-        const size_t headLength = bar ? size_t(bar - rest) : wcslen(rest);
-        const wchar_t* colon = wcschr(rest, L':');  // within the head: both modifiers have one
-        const CString modifierValue(colon + 1, int(headLength - size_t(colon + 1 - rest)));
+        const bool tr = StartsWithText(rest, L"tr:");
+        if (!tr && !StartsWithText(rest, L"scenechange:")) break;
+        wchar_t* const end = FindCharOrEnd(rest, L'|');
+        const bool more = *end != 0;
+        *end = 0;  // the value ends here
+        const wchar_t* const value = FindCharOrEnd(rest, L':') + 1;  // both modifiers have one
         if (tr) {
-            transition = modifierValue;
+            transition = std::wstring_view(value, size_t(end - value));
             hasTransition = true;
         } else {
-            sceneChange = property_text::ParseInt(modifierValue);
+            sceneChange = property_text::ParseInt(value);
         }
-        offset += headLength + (bar ? 1 : 0);
-        if (!bar) break;
+        rest = more ? end + 1 : end;
+        if (!more) break;
     }
-    asked = text + offset;
-    spelled = name + offset;
+    asked = rest;
+    m_askedLength = size_t(textEnd - rest);
+    spelled = name + (rest - text);
     working = asked;
-    if (wcsncmp(asked, L"preset", 6) == 0) {
-        rewritten = CString(L"scene") + (asked + 6);
-        working = rewritten.GetString();
+    if (StartsWithText(rest, L"preset")) {
+        wchar_t* const rewritten = textEnd + 1;
+        wmemcpy(rewritten, L"scene", 5);
+        wmemcpy(rewritten + 5, rest + 6, m_askedLength - 6 + 1);
+        working = rewritten;
     }
 }
 
 namespace {
 
-bool Refuses(const CString& entry, const wchar_t* name)
+// Compared inline, as the library's comparison costs more than these short texts.
+bool BeginsWith(std::wstring_view text, std::wstring_view prefix)
 {
-    const int length = entry.GetLength();
-    if (length > 0 && entry[length - 1] == L':') return wcsncmp(name, entry, size_t(length)) == 0;
-    return wcscmp(entry, name) == 0;
+    return text.size() >= prefix.size() && SameCharacters(text.data(), prefix.data(), prefix.size());
+}
+
+// Both are lower case; entries are never empty.
+bool Refuses(std::wstring_view entry, std::wstring_view name)
+{
+    return entry.back() == L':' ? BeginsWith(name, entry) : entry.size() == name.size() && BeginsWith(name, entry);
 }
 
 // 'family' itself, and a family without ':' also followed by ':'.
-bool NamesFamily(const CString& entry, const wchar_t* family)
+bool NamesFamily(std::wstring_view entry, std::wstring_view family)
 {
-    const size_t length = wcslen(family);
-    if (wcsncmp(entry, family, length) != 0) return false;
-    const size_t entryLength = size_t(entry.GetLength());
-    return entryLength == length || (entryLength == length + 1 && entry[int(length)] == L':' && family[length - 1] != L':');
+    if (!BeginsWith(entry, family)) return false;
+    return entry.size() == family.size() ||
+           (entry.size() == family.size() + 1 && entry.back() == L':' && (family.empty() || family.back() != L':'));
 }
 
 } // namespace
 
-bool BlackListRefuses(const std::set<CString>& list, const wchar_t* name, const wchar_t* family)
+bool BlackListRefuses(const BlackList& list, std::wstring_view name, std::optional<std::wstring_view> family)
 {
-    for (const CString& entry : list)
-        if (Refuses(entry, name) || (family && NamesFamily(entry, family))) return true;
+    // An entry that refuses begins as the name does, or as the family does
+    // (with ':' for an empty one); the first character passes over the rest.
+    const wchar_t nameFirst = name.empty() ? 0 : name[0];
+    const wchar_t familyFirst = !family ? 0 : family->empty() ? L':' : family->front();
+    for (const CString& stored : list) {
+        const std::wstring_view entry = stored.View();
+        if (entry[0] == nameFirst && Refuses(entry, name)) return true;
+        if (entry[0] == familyFirst && NamesFamily(entry, *family)) return true;
+    }
     return false;
 }
 
-void AddBlackListEntries(std::set<CString>& list, const wchar_t* entries)
+void AddBlackListEntries(BlackList& list, const wchar_t* entries)
 {
     if (!entries) return;
     for (const wchar_t* start = entries;;) {
         const wchar_t* bar = wcschr(start, L'|');
         CString entry(start, bar ? int(bar - start) : int(wcslen(start)));
         entry.MakeLower();
-        if (!entry.IsEmpty()) list.insert(entry);
+        if (!entry.IsEmpty() && std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
         if (!bar) break;
         start = bar + 1;
     }

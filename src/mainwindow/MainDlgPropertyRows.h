@@ -3,8 +3,11 @@
 // it, its getter and setter.
 #pragma once
 
-#include <set>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "scenes/PropertyTable.h"
 
@@ -16,30 +19,82 @@ std::span<const MainDlgPropertyRow> MainDlgPropertyRows();
 // The rows by first character, built on first use.
 const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex();
 
-// The frame's reading of a requested name: lower case, the "tr:" and
-// "scenechange:" modifiers taken off the front, "preset..." read as "scene...".
-struct PropertyName {
-    explicit PropertyName(const wchar_t* name);
-    CString lower;                  // the whole name in lower case
-    const wchar_t* asked = nullptr;   // the working name as asked: into 'lower'
-    const wchar_t* working = nullptr; // the name acted on: 'asked', or 'rewritten'
-    const wchar_t* spelled = nullptr; // the caller's spelling of 'asked'
-    CString rewritten;              // "scene..." for a name asked as "preset..."
-    CString transition;
-    bool hasTransition = false;
-    int sceneChange = -1;
+// A copy of a name to read in place: on the stack when short, on the heap beyond.
+class NameBuffer {
+public:
+    // Room for 'copies' times the text with its terminator; the first copy is
+    // made, in lower case (as LowerCaseName) when asked.
+    explicit NameBuffer(const wchar_t* text, size_t copies = 1, bool lowerCase = false);
+    NameBuffer(const NameBuffer&) = delete;
+    NameBuffer& operator=(const NameBuffer&) = delete;
+
+    wchar_t* Text() { return m_text; }
+    size_t Length() const { return m_length; }  // of the text copied
+
+private:
+    static constexpr size_t kInline = 128;  // characters
+    wchar_t m_inline[kInline];
+    std::unique_ptr<wchar_t[]> m_heap;
+    size_t m_length;
+    wchar_t* m_text;
 };
 
-// Lower-cases a control-surface name: ASCII directly, other characters by the system's rules.
-void LowerCaseName(CString& name);
+// The frame's reading of a requested name: lower case, the "tr:" and
+// "scenechange:" modifiers taken off the front, "preset..." read as "scene...".
+// The texts below point into the object's own copy of the name.
+class PropertyName {
+public:
+    explicit PropertyName(const wchar_t* name);
+
+    const wchar_t* asked = nullptr;    // the working name as asked, in lower case
+    const wchar_t* working = nullptr;  // the name acted on: 'asked', or "scene..." for "preset..."
+    const wchar_t* spelled = nullptr;  // the caller's spelling of 'asked'
+    std::wstring_view transition;      // ends in a terminator
+    bool hasTransition = false;
+    int sceneChange = -1;
+
+    std::wstring_view Asked() const { return {asked, m_askedLength}; }
+    // "scene..." is one shorter than "preset...".
+    std::wstring_view Working() const { return {working, m_askedLength - (working != asked ? 1 : 0)}; }
+
+private:
+    size_t m_askedLength = 0;
+    // The name in lower case with each modifier ended at its '|'; after it,
+    // the rewritten "scene..." name.
+    NameBuffer m_lower;
+};
+
+// Whether 'text' begins with the literal 'prefix'. Inline: the frame asks it for
+// every modifier, and the library's comparisons cost more than these few characters.
+template <size_t N> bool StartsWithText(const wchar_t* text, const wchar_t (&prefix)[N])
+{
+    for (size_t n = 0; n + 1 < N; ++n)
+        if (text[n] != prefix[n]) return false;
+    return true;
+}
+
+// The first 'ch' in 'text', or its terminator.
+inline wchar_t* FindCharOrEnd(wchar_t* text, wchar_t ch)
+{
+    while (*text && *text != ch) ++text;
+    return text;
+}
+
+// Lower-cases control-surface text in place: ASCII directly, other characters by the system's rules.
+void LowerCaseName(wchar_t* text, size_t length);
+
+// Lower-case entries, each once; a flat list, as every call of the control
+// surface walks it.
+using BlackList = std::vector<CString>;
 
 // Whether a black list refuses a name: an entry equal to it, an entry ending
 // in ':' that begins it, or, for a property with several spellings, an entry
 // that names the property ("viewport" and "viewport:" refuse "viewport:1").
-bool BlackListRefuses(const std::set<CString>& list, const wchar_t* name, const wchar_t* family = nullptr);
+bool BlackListRefuses(const BlackList& list, std::wstring_view name,
+                      std::optional<std::wstring_view> family = std::nullopt);
 
 // Splits '|'-separated entries into a black list, in lower case.
-void AddBlackListEntries(std::set<CString>& list, const wchar_t* entries);
+void AddBlackListEntries(BlackList& list, const wchar_t* entries);
 
 // The text after the first ':' of the caller's spelling of the working name:
 // the argument whose case a property keeps.

@@ -6,9 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <initializer_list>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/String.h"
@@ -76,25 +79,51 @@ template <class Owner> struct PropertyRow {
     const wchar_t* family = nullptr;
 };
 
-// Whether 'name' is the row's; an indexed row writes the index into 'index'.
-template <class Owner> bool MatchPropertyRow(const PropertyRow<Owner>& row, const wchar_t* name, int& index)
+// Whether two texts have the same first 'count' characters. Inline, four at a
+// time: it runs for every row a search passes, and row names are long.
+inline bool SameCharacters(const wchar_t* a, const wchar_t* b, size_t count)
 {
-    const size_t length = wcslen(row.name);
-    if (wcsncmp(row.name, name, length) != 0) return false;
+    size_t n = 0;
+    for (; n + 4 <= count; n += 4) {
+        uint64_t blockA, blockB;
+        std::memcpy(&blockA, a + n, sizeof blockA);
+        std::memcpy(&blockB, b + n, sizeof blockB);
+        if (blockA != blockB) return false;
+    }
+    for (; n < count; ++n)
+        if (a[n] != b[n]) return false;
+    return true;
+}
+
+// A key of a non-empty text read in constant time, however long the text: its
+// length and its end characters. Names of a table rarely share one.
+inline uint64_t LengthAndEndsKey(std::wstring_view text)
+{
+    return uint64_t(text.size()) << 32 | uint64_t(text.front()) << 16 | uint64_t(text.back());
+}
+
+// Whether 'name' (which ends in a terminator) is the row's, whose name is
+// 'length' long; an indexed row writes the index into 'index'.
+template <class Owner>
+bool MatchPropertyRow(const PropertyRow<Owner>& row, size_t length, std::wstring_view name, int& index)
+{
+    // The rows of a group share their start: their last character tells them apart soonest.
+    if (name.size() < length || (length && row.name[length - 1] != name[length - 1])) return false;
+    if (!SameCharacters(row.name, name.data(), length)) return false;
     switch (row.match) {
     case PropertyMatch::kPrefix:
         return true;
     case PropertyMatch::kIndexed:
-        if (name[length] == L':') {
-            index = property_text::ParseInt(name + length + 1);
+        if (name.size() > length && name[length] == L':') {
+            index = property_text::ParseInt(name.data() + length + 1);
             return true;
         }
         index = 0;
-        return name[length] == 0;
+        return name.size() == length;
     case PropertyMatch::kExact:
         break;
     }
-    return name[length] == 0;
+    return name.size() == length;
 }
 
 // Runs one row: the level of the direction, the index of an indexed name, then
@@ -142,31 +171,60 @@ HRESULT DispatchPropertyTables(std::initializer_list<std::span<const PropertyRow
     return kPropertyNotFound;
 }
 
-// A table searched in its order through the rows that share the name's first
-// character, so a long table costs what its longest such run costs. Built once.
+// A table searched in its order: exact names by LengthAndEndsKey, the prefix
+// and indexed rows through those that share the name's first character, so a
+// long table costs what its longest such run costs and a long name costs no
+// more to look up than a short one. Built once.
 template <class Owner> class PropertyRowIndex {
 public:
     explicit PropertyRowIndex(std::span<const PropertyRow<Owner>> rows) : m_rows(rows)
     {
         for (size_t position = 0; position < rows.size(); ++position) {
-            const wchar_t first = rows[position].name[0];
-            if (first > 0 && first < kBuckets) m_buckets[first].push_back(uint16_t(position));
+            const PropertyRow<Owner>& row = rows[position];
+            const std::wstring_view name(row.name);
+            if (row.match == PropertyMatch::kExact) {
+                m_exact.emplace(LengthAndEndsKey(name), uint16_t(position));
+                continue;
+            }
+            if (name[0] > 0 && name[0] < kBuckets)
+                m_buckets[name[0]].push_back({uint16_t(position), uint16_t(name.size())});
         }
     }
-    // The first row that matches, in table order; null when none does.
-    const PropertyRow<Owner>* Find(const wchar_t* name, int& index) const
+    // The first row that matches 'name' (which ends in a terminator), in table
+    // order; null when none does.
+    const PropertyRow<Owner>* Find(std::wstring_view name, int& index) const
     {
-        const wchar_t first = name[0];
-        if (first <= 0 || first >= kBuckets) return nullptr;
-        for (const uint16_t position : m_buckets[first])
-            if (MatchPropertyRow(m_rows[position], name, index)) return &m_rows[position];
-        return nullptr;
+        if (name.empty() || name[0] >= kBuckets) return nullptr;
+        // The exact row answers unless a prefix or indexed row before it takes the name.
+        const size_t limit = FindExact(name);
+        for (const Entry& entry : m_buckets[name[0]]) {
+            if (entry.position > limit) break;
+            if (MatchPropertyRow(m_rows[entry.position], entry.length, name, index)) return &m_rows[entry.position];
+        }
+        return limit < m_rows.size() ? &m_rows[limit] : nullptr;
     }
 
 private:
+    struct Entry {
+        uint16_t position;
+        uint16_t length;  // of the row's name
+    };
     static constexpr wchar_t kBuckets = 128;
+
+    // The first exact row of the name; the table's size when none has it.
+    size_t FindExact(std::wstring_view name) const
+    {
+        size_t first = m_rows.size();
+        const auto [begin, end] = m_exact.equal_range(LengthAndEndsKey(name));
+        for (auto candidate = begin; candidate != end; ++candidate)
+            if (candidate->second < first && SameCharacters(name.data(), m_rows[candidate->second].name, name.size()))
+                first = candidate->second;
+        return first;
+    }
+
     std::span<const PropertyRow<Owner>> m_rows;
-    std::vector<uint16_t> m_buckets[kBuckets];
+    std::unordered_multimap<uint64_t, uint16_t> m_exact;
+    std::vector<Entry> m_buckets[kBuckets];
 };
 
 // Value kinds for the field rows below: how a member is written and read.

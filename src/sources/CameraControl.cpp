@@ -4,6 +4,7 @@
 
 #include "core/StringHelpers.h"
 #include "platform/ComPtr.h"
+#include "sources/CameraControlThread.h"
 #include "platform/HResult.h"
 
 HRESULT FormatCrossbarRoutes(IAMCrossbar* crossbar, CString& text)
@@ -40,30 +41,44 @@ HRESULT ApplyCrossbarRoutes(IAMCrossbar* crossbar, const wchar_t* routes)
 
 namespace {
 
-template <class Control> HRESULT ApplyControlValues(Control* control, const wchar_t* values)
+// What a camera driver answers once its device is gone.
+constexpr HRESULT kDeviceNotConnected = HRESULT(0x800701B1);
+
+template <class Control> HRESULT FormatControlValues(Control* control, CString& text, int count)
 {
-    RETURN_HR_IF(E_POINTER, !control || !values);
-    std::vector<CString> entries;
-    SplitToVector(entries, values, L';');
-    for (const CString& entry : entries) {
-        std::vector<CString> fields;
-        SplitToVector(fields, entry, L',');
-        if (fields.size() < 3) continue;
-        control->Set(ParseLong(fields[0]), ParseLong(fields[1]), ParseLong(fields[2]));
+    RETURN_HR_IF_NULL(E_POINTER, control);
+    CString values;
+    for (long property = 0; property < count; ++property) {
+        long value = 0, flags = 0;
+        const HRESULT read = control->Get(property, &value, &flags);
+        if (read == kDeviceNotConnected) return read;
+        if (SUCCEEDED(read)) values.AppendFormat(L"%d,%d,%d;", int(property), int(value), int(flags));
     }
+    values.TrimRight(L";");
+    text = values;
     return S_OK;
 }
 
 } // namespace
 
+HRESULT FormatCameraControlValues(IAMCameraControl* control, CString& text, int count)
+{
+    return FormatControlValues(control, text, count);
+}
+
+HRESULT FormatCameraControlValues(IAMVideoProcAmp* control, CString& text, int count)
+{
+    return FormatControlValues(control, text, count);
+}
+
 HRESULT ApplyCameraControlSettings(IAMCameraControl* control, const wchar_t* values)
 {
-    return ApplyControlValues(control, values);
+    return ApplyControlValuesThrough<CCameraControlThread<IAMCameraControl>>(control, values);
 }
 
 HRESULT ApplyVideoProcAmpSettings(IAMVideoProcAmp* control, const wchar_t* values)
 {
-    return ApplyControlValues(control, values);
+    return ApplyControlValuesThrough<CCameraControlThread<IAMVideoProcAmp>>(control, values);
 }
 
 HRESULT FindRunningObjectByItemName(const wchar_t* name, IUnknown** object)

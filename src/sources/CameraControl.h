@@ -13,10 +13,16 @@ HRESULT FormatCrossbarRoutes(IAMCrossbar* crossbar, CString& text);
 // Routes output i to the input the i-th ',' field names; empty and negative
 // fields are skipped. The OR of the Route results; E_POINTER without either.
 HRESULT ApplyCrossbarRoutes(IAMCrossbar* crossbar, const wchar_t* routes);
-// Camera-control and picture value texts ("property,value,flags;...") applied
-// entry by entry; entries with fewer than three fields are skipped. E_POINTER
-// without either; S_OK otherwise (the devices' answers are not reported).
-// These set each value directly on the calling thread.
+// The value text ("property,value,flags;...") of properties 0 to count-1; a
+// property the device cannot read is left out. A device that is gone
+// (0x800701B1) ends the reading at once with
+// the text unchanged. E_POINTER without the control.
+HRESULT FormatCameraControlValues(IAMCameraControl* control, CString& text, int count);
+HRESULT FormatCameraControlValues(IAMVideoProcAmp* control, CString& text, int count);
+// Camera-control and picture value texts applied entry by entry through a worker
+// thread (CameraControlThread.h); entries with fewer than three fields are
+// skipped. E_POINTER without either, the worker's set-up failure, else S_OK (the
+// devices' answers are not reported).
 HRESULT ApplyCameraControlSettings(IAMCameraControl* control, const wchar_t* values);
 HRESULT ApplyVideoProcAmpSettings(IAMVideoProcAmp* control, const wchar_t* values);
 

@@ -16,10 +16,13 @@ CString PageSourceHtmlParams(CCorvixMavrenDlg*) { return CString(); }
 bool LookupHtmlResource(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
 bool ResolveHtmlName(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
 bool FindStartedOutput(CCorvixMavrenDlg*, const CString&, OutputVideo&) { return false; }
-void RefreshScenesOfSource(CCorvixMavrenDlg*, CVideoSource&) {}
+void RefreshScenesOfSource(CCorvixMavrenDlg* owner, CVideoSource& source)
+{
+    if (owner) owner->RefreshScenesOfSource(source);
+}
 
-HRESULT RefreshScreenCaptureTarget(CVideoSource&) { return S_OK; }
-void UpdateSceneSourceName(CVideoSource&) {}
+HRESULT RefreshScreenCaptureTarget(CVideoSource& source) { return source.RefreshScreenCaptureTarget(); }
+void UpdateSceneSourceName(CVideoSource& source) { source.UpdateSceneSourceName(); }
 HRESULT ReadWindowCaptureTarget(CVideoSource&, const CString&) { return E_NOTIMPL; }
 void LookUpGameProcess(CVideoSource&, const CString&) {}
 HRESULT StartPowerPoint(CVideoSource& source, const CString& path, CString& screenXml)

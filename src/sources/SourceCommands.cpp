@@ -15,7 +15,6 @@ bool IsDevice(const CVideoSource& source) { return wcscmp(source.GetSourceKind()
 
 void ApplyDeviceControls(CVideoSource& source)
 {
-    source_settings::ConfigureSmartCamEffect(source);
     source_settings::ApplyTriDefSmartCam(source);
     source_settings::ApplyLiveSourceExt(source);
 }

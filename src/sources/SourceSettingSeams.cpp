@@ -4,20 +4,19 @@
 
 namespace source_settings {
 
-void ApplyStreamDelay(CVideoSource&) {}
+void ApplyStreamDelay(CVideoSource& source) { source.ApplyStreamDelay(); }
 void ApplyAudioDelay(CVideoSource& source) { source.ApplyAudioDelay(); }
 void ApplyAudioGain(CVideoSource& source) { source.ApplyAudioGain(); }
 void ApplyAudioRenderTarget(CVideoSource& source) { source.ApplyAudioRenderTarget(); }
-void ApplyDeinterlace(CVideoSource&) {}
-void ApplyTriDefSmartCam(CVideoSource&) {}
-void ConfigureSmartCamEffect(CVideoSource&) {}
-void ApplyLiveSourceExt(CVideoSource&) {}
-void ApplyTobiiEnable(CVideoSource&) {}
-void ApplyTobiiParams(CVideoSource&) {}
-void ApplyScreenCaptureParams(CVideoSource&, bool) {}
-HRESULT ApplyGameCaptureParams(CVideoSource&, bool) { return S_FALSE; }
-void SaveDeviceSettings(CVideoSource&) {}
-void SaveDeviceFormatAndSettings(CVideoSource&) {}
+void ApplyDeinterlace(CVideoSource& source) { source.ApplyDeinterlace(); }
+void ApplyTriDefSmartCam(CVideoSource& source) { source.ApplyTriDefSmartCam(); }
+void ApplyLiveSourceExt(CVideoSource& source) { source.ApplyLiveSourceExt(); }
+void ApplyTobiiEnable(CVideoSource& source) { source.ApplyTobiiEnable(); }
+void ApplyTobiiParams(CVideoSource& source) { source.ApplyTobiiParams(); }
+void ApplyScreenCaptureParams(CVideoSource& source, bool restart) { source.ApplyScreenCaptureParams(restart); }
+HRESULT ApplyGameCaptureParams(CVideoSource& source, bool restart) { return source.ApplyGameCaptureParams(restart); }
+void SaveDeviceSettings(CVideoSource& source) { source.SaveDeviceSettings(); }
+void SaveDeviceFormatAndSettings(CVideoSource& source) { source.SaveDeviceFormatAndSettings(); }
 void ConfigureCaptureAudioPins(CVideoSource&) {}
 
 HRESULT PushContentSize(CVideoSource& source) { return source.UpdateContentSize(); }

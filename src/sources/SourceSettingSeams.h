@@ -19,7 +19,6 @@ void ApplyAudioGain(CVideoSource& source);        // "KRAudioGain" from the thre
 void ApplyAudioRenderTarget(CVideoSource& source);  // "sounddev" as the graph's audio output
 void ApplyDeinterlace(CVideoSource& source);      // "fdeinterlace" into the video object
 void ApplyTriDefSmartCam(CVideoSource& source);   // the smart-camera effect's settings
-void ConfigureSmartCamEffect(CVideoSource& source);
 void ApplyLiveSourceExt(CVideoSource& source);    // "key_rssmartcamconfig" into "Live:VideoSource"
 void ApplyTobiiEnable(CVideoSource& source);
 void ApplyTobiiParams(CVideoSource& source);

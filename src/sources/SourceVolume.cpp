@@ -19,7 +19,7 @@ namespace {
 const CVideoPlaceConfig* PrimaryScene(const CCorvixMavrenDlg* owner)
 {
     if (!owner) return nullptr;
-    const SceneKey& key = owner->m_firstViewScene;
+    const SceneKey& key = owner->FirstViewScene();
     if (key.index < 0 || size_t(key.index) >= owner->m_scenes.m_scenes.size()) return nullptr;
     return std::next(owner->m_scenes.m_scenes.begin(), key.index)->Get();
 }

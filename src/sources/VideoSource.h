@@ -40,6 +40,7 @@ class CVideoItem;
 class CVideoPlaceConfig;
 class CKRXMLParser;
 class CXMLSerializeContext;
+class ExtSourceEntry;
 
 // The "type" of a source's settings.
 enum VideoSourceType : uint32_t {
@@ -311,6 +312,45 @@ public:
     SIZE m_renderSize{};                                      // what the page asked with "SetRenderParams"
     CString m_pageParams;                                     // the last "SetParams" text
 
+    // ---- Setters: settings into the engine object and graph nodes, device state
+    // back into the camera records (SourceSetters.cpp, SourceDeviceSettings.cpp).
+    // S_FALSE: nothing to do (no engine object, no graph, another type, no node);
+    // E_UNEXPECTED: the operation needs a graph or type the source lacks.
+    HRESULT ApplyDeinterlace();
+    // With 'recreate' the surface options go to the engine object as a parameter object.
+    HRESULT ApplyGameCaptureParams(bool recreate);
+    // With 'reconnect' the source connects again and its scenes refresh.
+    HRESULT ApplyScreenCaptureParams(bool reconnect);
+    // The window target checked again and the display name renewed; the re-found
+    // flag is kept (RefreshScreenCaptureTarget) or only answered (QueryScreenCaptureState).
+    HRESULT RefreshScreenCaptureTarget();
+    HRESULT QueryScreenCaptureState(bool& refound);
+    // The "KRStreamDelay" effect; a device whose graph lacks the effect it now needs
+    // (or has one it no longer needs) rebuilds itself ("refresh").
+    HRESULT ApplyStreamDelay();
+    HRESULT ApplyTobiiEnable();
+    HRESULT ApplyTobiiParams();
+    HRESULT ApplyTriDefSmartCam();
+    HRESULT ApplyLiveSourceExt();
+    // Once: the items rebuild their render objects and the scenes refresh; S_FALSE after.
+    HRESULT NotifyItemsReady();
+    // A scene-by-id source takes the name of the scene it shows.
+    HRESULT UpdateSceneSourceName();
+    // The running device's format and settings (or the settings alone) into the
+    // camera record of its object id, when there is one. E_UNEXPECTED without a graph.
+    HRESULT SaveDeviceFormatAndSettings();
+    HRESULT SaveDeviceSettings();
+    // The graph of a preloaded device entry that settings are read from and applied to.
+    static ComPtr<IGraphBuilderEngine> DeviceEntryGraph(const ExtSourceEntry& entry);
+    // The device settings of the entry's graph into the record.
+    static HRESULT CaptureDeviceSettings(const ExtSourceEntry& entry, CVideoPlaceGlobalCam& record);
+    // A prepared hardware encoder gets its saved settings back before its graph goes.
+    static HRESULT UpdateHwEncoderPin(ExtSourceEntry& entry);
+    // The window target of a screen capture is captured through its DC.
+    bool UseWindowDcCapture() const;
+    bool m_itemsReady = false;
+    // --- end of the setters
+
     // ---- Flash movie (FlashSetup.cpp) and the PowerPoint plug-in ----
     // Connects the movie player of a new "activex" object: event sink, movie,
     // variables, configuration. Fails only for no sink, a failed advise or no movie.
@@ -376,6 +416,15 @@ void SplitSourcePath(CString& path, CString& extra, const CString& text);
 
 // "obj-{GUID}-N" with a new GUID and the next process-wide object number.
 HRESULT MakeUniqueObjectId(CString& id);
+
+// The device settings of a running capture graph into a camera record: crossbar
+// routes, the saved states of the video and audio sources, camera-control and
+// picture values. A value that cannot be read keeps the record's text. E_POINTER
+// without a graph.
+HRESULT CaptureGraphDeviceSettings(IGraphBuilderEngine* graph, CVideoPlaceGlobalCam& record);
+// The record's crossbar routes and camera-control and picture values applied to
+// the capture graph's nodes.
+void ApplyRememberedDeviceControls(IGraphBuilderEngine* graph, const CVideoPlaceGlobalCam& record);
 
 // The object's saved IPersistStream state as base64 (empty for an empty state).
 // 'text' is written only on success.

@@ -65,6 +65,12 @@ HRESULT CreateControlHost(std::unique_ptr<CWnd>& host)
 
 } // namespace
 
+bool CVideoSource::UseWindowDcCapture() const
+{
+    CKRXMLParser2 description;
+    return SUCCEEDED(description.LoadXml(m_item)) && CapturedWindow(*this, description) != 0;
+}
+
 SIZE CVideoSource::GetMixerSize() const
 {
     return m_itemList.empty() ? SIZE{0, 0} : m_itemList.front()->GetMixerSize();

@@ -117,6 +117,18 @@ TEST_F(ControlSurface, TheFrameKeepsModifiersAndTheCallersSpelling)
     EXPECT_EQ(CString(PropertyName(L"tr:luma").working), L"");
 }
 
+TEST_F(ControlSurface, LongAndNonAsciiNamesReadAsShortOnes)
+{
+    // Beyond the frame's stack room, and with characters the system lowers.
+    const CString padding(L'X', 200);
+    const CString longPreset = L"tr:" + padding + L"|Preset:" + padding;
+    const PropertyName name(longPreset);
+    EXPECT_EQ(CString(name.working), L"scene:" + CString(L'x', 200));
+    EXPECT_EQ(CString(name.transition.data()), CString(L'x', 200));
+    EXPECT_EQ(Get(L"tr:" + padding + L"|Scene:0", 10), E_ACCESSDENIED);
+    EXPECT_EQ(CString(PropertyName(L"TR:\u00c4b|X").transition.data()), L"\u00e4b");
+}
+
 TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAPropertyAtFullAccess)
 {
     struct Case {

@@ -50,7 +50,7 @@ TEST(Presentation, RepeatedItemIdsAndSourcesOfOneDeviceOrIdAreSettled)
     CCorvixMavrenDlg dlg;
     ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
     EXPECT_EQ(dlg.m_presentationReady, 1);
-    EXPECT_EQ(dlg.m_firstViewScene.index, 1);
+    EXPECT_EQ(dlg.FirstViewScene().index, 1);
     const auto scenes = Scenes(dlg);
     ASSERT_EQ(scenes.size(), 3u);
     const auto studio = Items(scenes[0]);
@@ -126,7 +126,7 @@ TEST(Presentation, TextsWithoutAPresentationChangeNothing)
         LogCapture log;
         EXPECT_TRUE(FAILED(dlg.LoadPresentation(text))) << text;
         EXPECT_EQ(Scenes(dlg), before) << text;
-        EXPECT_EQ(dlg.m_firstViewScene.index, 1);
+        EXPECT_EQ(dlg.FirstViewScene().index, 1);
         EXPECT_EQ(dlg.m_presentationReady, 1);
         EXPECT_NE(log.Text().find(L"presentation"), std::wstring::npos);
     }
@@ -145,12 +145,12 @@ TEST(Presentation, TheDefaultPresentationHasFourEmptyScenes)
     std::vector<CString> names;
     for (CVideoPlaceConfig* scene : Scenes(dlg)) names.push_back(scene->m_name);
     EXPECT_EQ(names, (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));
-    EXPECT_EQ(dlg.m_firstViewScene.index, 0);
+    EXPECT_EQ(dlg.FirstViewScene().index, 0);
 
     // A document without scenes still leaves one to show.
     ASSERT_EQ(dlg.LoadPresentation(L"<configuration cur='-7'/>"), S_OK);
     EXPECT_EQ(Scenes(dlg).size(), 1u);
-    EXPECT_EQ(dlg.m_firstViewScene.index, -1);
+    EXPECT_EQ(dlg.FirstViewScene().index, -1);
 
     // A new presentation: four empty scenes again, the first one shown.
     ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
@@ -161,7 +161,7 @@ TEST(Presentation, TheDefaultPresentationHasFourEmptyScenes)
         EXPECT_TRUE(scene->m_items.empty());
     }
     EXPECT_EQ(names, (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));
-    EXPECT_EQ(dlg.m_firstViewScene.index, 0);
+    EXPECT_EQ(dlg.FirstViewScene().index, 0);
     EXPECT_EQ(dlg.m_presentationReady, 1);
 }
 
@@ -170,7 +170,7 @@ TEST(Presentation, CompactFormatReadsBackIntoEqualRecords)
     ScratchFolder folder;
     CCorvixMavrenDlg original;
     ASSERT_EQ(original.LoadPresentation(FullPath(kFixture)), S_OK);
-    original.m_firstViewScene.index = 2;
+    original.FirstViewScene().index = 2;
     original.m_presentationFormat = 1;
     ASSERT_EQ(original.SavePresentation(folder.File(L"compact.MPres")), S_OK);
     const CString compact = FileText(folder.File(L"compact.MPres"));
@@ -179,7 +179,7 @@ TEST(Presentation, CompactFormatReadsBackIntoEqualRecords)
 
     CCorvixMavrenDlg copy;
     ASSERT_EQ(copy.LoadPresentation(folder.File(L"compact.MPres")), S_OK);
-    EXPECT_EQ(copy.m_firstViewScene.index, 2);
+    EXPECT_EQ(copy.FirstViewScene().index, 2);
     // Both written in the separate form give the same text.
     original.m_presentationFormat = 0;
     copy.m_presentationFormat = 0;

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "common/TestFiles.h"
+#include "core/StringHelpers.h"
+#include "scenes/PropertyTable.h"
 #include "scenes/TestSubscriber.h"
 #include "sources/SourceWorld.h"
 #include "sources/VideoItemCefBrowserCB.h"
@@ -30,7 +32,14 @@ protected:
         world.source->m_item = path;
         return world.source->Connect();
     }
+    // The same, shown through the web-browser control.
+    HRESULT OpenInControl(const wchar_t* path)
+    {
+        world.source->m_browserType = 1;
+        return Open(path);
+    }
     ComPtr<IStandinControl> Browser() const { return ControlOf(world.source->m_pageBrowser.Get()); }
+    ComPtr<IStandinControl> Control() const { return ControlOf(world.source->m_webBrowser.Get()); }
     std::vector<CString> Journal() const { return JournalOf(Browser()); }
     // Lines of the page's journal that begin with 'prefix'.
     std::vector<CString> Lines(const wchar_t* prefix) const
@@ -216,6 +225,111 @@ TEST_F(PageSource, SetUpLoadsWhatThePathNames)
     EXPECT_EQ(configuration.ToString(), L"cfg");
     EXPECT_EQ(StandinDocumentValue(Browser(), -1, L"window\\transparent"), L"1");
     EXPECT_EQ(Lines(L"SetScaleFactor"), (std::vector<CString>{L"SetScaleFactor(1)"}));
+}
+
+TEST_F(PageSource, SetUpWritesTheCookieAndWindowSettings)
+{
+    const struct {
+        int32_t cookieFlags, transparent, fps60;
+        const wchar_t *cookiePath, *persist, *localContext, *window, *frameRate;
+    } cases[] = {
+        {6, 1, 0, L"C:\\c", L"<missing>", L"1", L"1", L"<missing>"},
+        {1, 0, 1, L"<missing>", L"1", L"<missing>", L"0", L"60"},
+    };
+    for (const auto& c : cases) {
+        world.source->m_browserCookieFlags = c.cookieFlags;
+        world.source->m_browserCookiePath = L"C:\\c";
+        world.source->m_browserTransparent = c.transparent;
+        world.source->m_browser60fps = c.fps60;
+        ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+        EXPECT_EQ(StandinDocumentValue(Browser(), -1, L"cookiepath"), c.cookiePath) << c.cookieFlags;
+        EXPECT_EQ(StandinDocumentValue(Browser(), -1, L"cookiepersist"), c.persist) << c.cookieFlags;
+        EXPECT_EQ(StandinDocumentValue(Browser(), -1, L"localrequestctx"), c.localContext) << c.cookieFlags;
+        EXPECT_EQ(StandinDocumentValue(Browser(), -1, L"window\\transparent"), c.window) << c.cookieFlags;
+        EXPECT_EQ(StandinDocumentValue(Browser(), -1, L"windowless_frame_rate"), c.frameRate) << c.cookieFlags;
+    }
+}
+
+TEST_F(PageSource, BrowserTypeOneNavigatesTheControlToAddressesOnly)
+{
+    const struct {
+        const wchar_t* path;
+        std::vector<CString> navigated;
+    } cases[] = {
+        {L"http://h/p.html", {L"Navigate(http://h/p.html)"}},
+        {L"C:\\p\\a b.html*cfg", {L"Navigate(C:\\p\\a b.html)"}},
+        {L"<p>x</p>", {}},
+        {L"htmlurl:http://b/*<p>x</p>", {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(OpenInControl(c.path), S_OK) << c.path;
+        ASSERT_TRUE(Control()) << c.path;
+        EXPECT_EQ(JournalOf(Control()), c.navigated) << c.path;
+        EXPECT_FALSE(world.source->m_pageBrowser) << c.path;
+        ComPtr<IUnknown> external;
+        EXPECT_EQ(world.EngineObject()->FindObject(BStr(L"bound:ActiveX:External"), external.Put()), S_OK) << c.path;
+    }
+    // Disconnecting lets the control go.
+    ComPtr<IStandinControl> control = Control();
+    world.source->Disconnect();
+    EXPECT_EQ(control->IsAlive(), S_FALSE);
+    EXPECT_EQ(OpenInControl(L"htmlurl:http://b/<p>x</p>"), E_FAIL);
+}
+
+TEST_F(PageSource, ContentCallsOfTheControlGoToItsPagesScriptObject)
+{
+    ASSERT_EQ(OpenInControl(L"http://h/p.html"), S_OK);
+    ComPtr<IStandinControl> control = Control();
+    control->ClearJournal();
+    ScriptStandin(control, L"answer:f", L"done");
+    ScriptStandin(control, L"answer:GetConfiguration", L"cfg");
+    CString result = L"kept";
+    EXPECT_EQ(world.source->InvokeContentFunction(result, L"f();g", nullptr), E_INVALIDARG);
+    ASSERT_EQ(world.source->InvokeContentFunction(result, L"f", L"a'b\\c"), S_OK);
+    EXPECT_EQ(result, L"done");  // the function's own answer
+    CString value;
+    ASSERT_EQ(world.source->CallContentGetSet(value, true, nullptr), S_OK);
+    EXPECT_EQ(value, L"cfg");
+    value = L"x'y";
+    EXPECT_EQ(world.source->CallContentGetSet(value, false, nullptr), S_OK);
+    EXPECT_EQ(world.source->SetContentVolume(50), S_OK);
+    EXPECT_EQ(world.source->ExecuteScript(L"f();"), E_UNEXPECTED);  // scripts run in page browsers only
+    EXPECT_EQ(JournalOf(control), (std::vector<CString>{L"Call(f, a'b\\c)", L"Call(GetConfiguration)",
+                                                        L"Call(SetConfiguration, x'y)", L"Call(SetVolume, 50)"}));
+    ScriptStandin(control, L"hr:GetConfiguration", L"0x80020009");
+    EXPECT_EQ(world.source->CallContentGetSet(value, true, nullptr), HRESULT(0x80020009));
+
+    // A document that is no HTML document has no script to call.
+    ASSERT_EQ(OpenInControl(L"http://h/p.html"), S_OK);
+    ScriptStandin(Control(), L"document", L"plain");
+    EXPECT_EQ(world.source->InvokeContentFunction(result, L"f", nullptr), E_NOTIMPL);
+    EXPECT_EQ(world.source->SetContentVolume(50), E_NOTIMPL);
+}
+
+TEST_F(PageSource, LocalPropertyUpdatesReachThePageWithTheValueRead)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    world.source->CVideoSourcePlace::m_name = L"n";
+    CString id;
+    FormatGuid(id, world.item->m_id);
+    EXPECT_EQ(world.item->UpdateLocalProperty(L"", L"x"), E_INVALIDARG);
+    EXPECT_EQ(world.item->UpdateLocalProperty(L"prop:nosuch", nullptr), kPropertyNotFound);
+    CString visible;
+    ASSERT_EQ(world.item->PropertyCall(L"prop:visible", visible, 1, 255), S_OK);
+    Browser()->ClearJournal();
+    EXPECT_EQ(world.item->UpdateLocalProperty(L"k", L"it's"), S_OK);
+    EXPECT_EQ(world.item->UpdateLocalProperty(L"prop:name", nullptr), S_OK);   // the source's
+    EXPECT_EQ(world.item->UpdateLocalProperty(L"prop:visible", nullptr), S_OK);  // the item's
+    EXPECT_EQ(Journal(), (std::vector<CString>{
+                             L"ExecuteScript(UpdateLocalProperty('k', 'it\\'s', '');)",
+                             FormatString(L"ExecuteScript(UpdateLocalProperty('prop:name', 'n', '%s');)", id),
+                             FormatString(L"ExecuteScript(UpdateLocalProperty('prop:visible', '%s', '%s');)",
+                                          visible, id)}));
+
+    ASSERT_EQ(OpenInControl(L"http://h/p.html"), S_OK);
+    Control()->ClearJournal();
+    EXPECT_EQ(world.item->UpdateLocalProperty(L"k", L"it's"), S_OK);
+    EXPECT_EQ(JournalOf(Control()), (std::vector<CString>{L"Call(UpdateLocalProperty, k, it's, )"}));
 }
 
 TEST_F(PageSource, ContentCallsCheckNamesAndEscapeArguments)

@@ -1,0 +1,201 @@
+// Loading a scene into a view, and what it brings in line afterwards: the scenes
+// of a source, the waiting device graphs and the application-audio process.
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+HRESULT CreatePlaceholderScene(CVideoPlacementXML& scenes, ComPtr<CVideoPlaceConfig>& scene)
+{
+    RETURN_IF_FAILED(scenes.CreateScene(scene));
+    scene->m_blank = true;  // nothing can be added to it
+    return S_OK;
+}
+
+std::vector<CVideoSource*> SourcesOf(const CVideoPlaceConfig* scene)
+{
+    std::vector<CVideoSource*> sources;
+    if (!scene) return sources;
+    for (const ComPtr<CVideoItem>& item : scene->m_items)
+        if (CVideoSource* source = item->GetSource()) sources.push_back(source);
+    return sources;
+}
+
+// Whether a source shown again starts afresh. The first view restarts a source
+// that does not remember its position once its playlist begins again at the first
+// playable entry; any view restarts one that asks for a reload with every load
+// of its scene ("RefreshOnScnLoad").
+bool NeedsRestart(CVideoSource& source, bool firstView)
+{
+    if (source.m_refreshOnScnLoad) return true;
+    return firstView && source.m_rememberPosition == 0 && source.PlayFirstFileEntry() == 1;
+}
+
+} // namespace
+
+SceneKey& CCorvixMavrenDlg::FirstViewScene()
+{
+    static SceneKey none;
+    if (m_views.empty() || !m_views[0]) return none = SceneKey();
+    return m_views[0]->m_sceneKey;
+}
+
+HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t transitionArgument, int transitionAllowed)
+{
+    if (viewIndex >= m_views.size() || !m_views[viewIndex]) return S_FALSE;
+    const ComPtr<CCorvixMavrenView> view = m_views[viewIndex];
+    CVideoDlg& video = view->m_video;
+    CViewTransition& transition = video.m_transition;
+    const bool firstView = viewIndex == 0;
+
+    ComPtr<CVideoPlaceConfig> fetched;
+    video.GetScene(fetched);
+    transition.Finish();
+    view->RebuildWorkspaceObjects();
+    if (firstView) {
+        const bool own = fetched && !fetched->m_transitionId.IsEmpty();
+        transition.m_name = own ? fetched->m_transitionId : m_settings.m_transition;
+        transition.m_time = own ? fetched->m_transitionTime : m_settings.m_transitionTime;
+    }
+    for (CVideoSource* source : SourcesOf(fetched.Get())) {
+        bool refound = false;
+        if (source->m_type == kSourceScreen) source->QueryScreenCaptureState(refound);
+        if (source->m_type == kSourceSceneById) source->UpdateSceneSourceName();
+    }
+    if (view->m_props.m_sourceList) ::SendMessageW(view->m_props.m_sourceList, LVM_DELETEALLITEMS, 0, 0);
+    view->m_selection.clear();
+
+    CVideoPlaceConfigActivator oldHolder;
+    ComPtr<CVideoPlaceConfig> oldScene, scene;
+    {
+        ScopedLock lock(m_videoThread.m_sceneLock);
+        oldHolder.Swap(view->m_sceneHolder);
+        oldScene = view->m_currentScene;
+        if (!oldScene) {
+            RETURN_IF_FAILED(CreatePlaceholderScene(m_scenes, oldScene));
+            oldHolder.Set(oldScene.Get(), 1);
+        }
+        ComPtr<CVideoPlaceConfig> placeholder;
+        RETURN_IF_FAILED(CreatePlaceholderScene(m_scenes, placeholder));
+        scene = fetched ? fetched : placeholder;
+        if (firstView) {
+            float* params = view->m_transitionParams;
+            params[0] = float(rand()) / 32767.0f;
+            params[1] = float(rand()) / 32767.0f;
+            params[2] = 1.0f;
+            params[3] = float(m_mixerSize.cx);
+            params[4] = float(m_mixerSize.cy);
+            params[5] = 1.0f;
+            params[6] = float(std::max(oldScene->m_items.size(), scene->m_items.size()) + 101);
+            transition.Prepare(oldScene.Get());
+            view->RebuildWorkspaceObjects();
+        }
+    }
+
+    for (CVideoSource* source : SourcesOf(scene.Get())) {
+        if (!NeedsRestart(*source, firstView)) continue;
+        const ComPtr<CVideoSource> held(source);
+        source->SetMoniker(source->m_item, source->m_type);
+        if (source->m_useCount > 0) source->ReloadItems();
+    }
+
+    const bool same = scene == oldScene;
+    if (video.SetCurrentScene(scene.Get())) {
+        if (same) oldHolder.Swap(view->m_sceneHolder);  // kept active: no deactivation in between
+        else view->m_sceneHolder.Set(scene.Get(), 1);
+    } else {
+        scene->UpdateRenderObjects();
+    }
+
+    for (CVideoSource* source : SourcesOf(scene.Get())) {
+        CString ignored;
+        source->InvokeContentFunction(ignored, L"OnSceneLoad", nullptr);
+    }
+    for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items))
+        if (!userSwitch && item->m_holdsSourceUse) item->ReloadSource(false);
+    video.UpdateTutorial();
+    view->RefreshSourcesList(0);
+
+    const bool effectFound = !view->m_transitionsDisabled && transition.FindEffect(m_transitions);
+    {
+        ScopedLock lock(m_videoThread.m_sceneLock);
+        const bool cut = !effectFound || !userSwitch || !transitionAllowed;
+        if (cut) transition.Finish();
+        view->RebuildWorkspaceObjects();
+        video.UpdateScaledWorkspace();
+        transition.Start(transitionArgument, !cut);
+    }
+
+    if (!same)
+        for (CVideoSource* source : SourcesOf(oldScene.Get())) source->ApplyVolume();
+    oldHolder.Reset();
+    SyncDeviceGraphsWithShownScenes();
+    view->m_props.Layout();
+    view->m_props.UpdatePresetButtons();
+
+    CString key;
+    RETURN_IF_FAILED(EscapeJsString(key, view->m_sceneKey.ToText()));
+    RunScriptInScriptContexts(FormatString(L"OnSceneLoad(%u, '%s');", viewIndex, key));
+    if (firstView) SyncApplicationAudioProcess();
+    return S_OK;
+}
+
+void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)
+{
+    std::set<CVideoPlaceConfig*> refreshed;
+    m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        for (const ComPtr<CVideoItem>& item : scene.m_items)
+            if (item->GetSource() == &source && refreshed.insert(&scene).second) {
+                scene.UpdateRenderObjects();
+                break;
+            }
+        return true;
+    });
+}
+
+void CCorvixMavrenDlg::StartSourceGraph(CVideoSource*)
+{
+    ScopedLock lock(m_preloadedSourceLock);
+    m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        for (CVideoSource* source : SourcesOf(&scene)) {
+            if (!*source->GetSourceKind()) continue;
+            CString id;
+            source->MakeObjectId(id);
+            const auto entry = m_preloadedSources.find(id);
+            if (entry != m_preloadedSources.end() && entry->second.m_state != 1 &&
+                StartDeviceSource(id, entry->second, *source) == S_OK)
+                entry->second.m_state = 1;
+        }
+        return true;
+    });
+    m_preloadPending = false;
+}
+
+void CCorvixMavrenDlg::SyncDeviceGraphsWithShownScenes()
+{
+    // The device graphs follow the shown scenes through their engine objects' use;
+    // a device that no shown scene needs keeps its graph until the presentation changes.
+}
+
+void CCorvixMavrenDlg::SyncApplicationAudioProcess()
+{
+    DWORD process = 0;
+    if (m_foregroundWindow) GetWindowThreadProcessId(m_foregroundWindow, &process);
+    if (!process || m_views.empty() || !m_views[0]) return;
+    for (CVideoSource* source : SourcesOf(m_views[0]->m_currentScene.Get()))
+        if (source->m_processId == process) {
+            m_applicationAudioProcess = process;
+            return;
+        }
+}

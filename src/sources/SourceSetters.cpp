@@ -1,0 +1,202 @@
+// The setters that carry a source's settings into its engine object and the
+// nodes of its graph: deinterlacing, game and screen capture, stream delay, the
+// eye-tracker overlay, the smart camera and the live source's extension; and the
+// names that screen and scene-by-id sources show.
+#include <strmif.h>
+
+#include "core/StringHelpers.h"
+#include "interfaces/GraphNodes.h"
+#include "interfaces/RenderEngine.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/GraphAccess.h"
+#include "sources/PnpDeviceIds.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+HRESULT SetInt(IRenderEngineObject* object, const wchar_t* name, LONG value)
+{
+    return object->SetIntParameter(BStr(name), value);
+}
+
+HRESULT SetText(IRenderEngineObject* object, const wchar_t* name, const wchar_t* value)
+{
+    return object->SetParameter(BStr(name), BStr(value));
+}
+
+// Items with replacement pictures pass their placement on, and the setter runs on
+// each replacement's source; the first negative answer ends the walk.
+template <class Setter> HRESULT ForChildSources(CVideoSource& source, bool copyPlacement, Setter&& setter)
+{
+    for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) {
+        for (const ComPtr<CVideoItem>& child : std::vector<ComPtr<CVideoItem>>(item->m_children)) {
+            if (copyPlacement) item->CopyPlacementTo(*child);
+            CVideoSource* childSource = child->GetSource();
+            if (!childSource) continue;
+            const HRESULT result = setter(*childSource);
+            if (FAILED(result)) return result;
+        }
+    }
+    return S_OK;
+}
+
+bool IsBufferLimitedDevice(const CString& path)
+{
+    CString vendor, product;
+    if (FAILED(ParseUsbIds(path, vendor, product))) return false;
+    return (vendor == L"07ca" && product == L"1510") || (vendor == L"117f" && product == L"5216");
+}
+
+} // namespace
+
+HRESULT CVideoSource::ApplyDeinterlace()
+{
+    RETURN_IF_FAILED(ForChildSources(*this, true, [](CVideoSource& child) { return child.ApplyDeinterlace(); }));
+    if (!m_engineObject) return S_FALSE;
+    const bool postProcess = m_fDeinterlace == 3;
+    SetInt(m_engineObject.Get(), L"params\\deinterlace", postProcess ? 0 : m_fDeinterlace);
+    SetText(m_engineObject.Get(), L"params\\postproc", postProcess ? L"deinterlace" : L"");
+    return S_OK;
+}
+
+HRESULT CVideoSource::ApplyGameCaptureParams(bool recreate)
+{
+    RETURN_IF_FAILED(ForChildSources(*this, true, [recreate](CVideoSource& child) {
+        return child.ApplyGameCaptureParams(recreate);
+    }));
+    if (!m_engineObject || m_type != kSourceGame) return S_FALSE;
+    IRenderEngineObject* object = m_engineObject.Get();
+    SetInt(object, L"params\\showmouse", m_gameCapShowMouse);
+    SetInt(object, L"params\\gsalpha", m_gameCapAlpha);
+    SetInt(object, L"params\\gsftimemode", m_gameCapPlSmooth ? 1 : 0);
+    object->SetInt64Parameter(BStr(L"params\\gsftimelimit"), m_gameCapFrameTimeLimit);
+    if (!recreate) return S_OK;
+    ComPtr<IRenderParameterObject> parameters;
+    if (FAILED(parameters.CreateInstance(CLSID_RenderParameterObject))) return S_OK;
+    const SIZE ideal = GetMixerSize();
+    parameters->SetIntParameter(BStr(L"params\\surfacesharing"), m_gameCapSurfSharing);
+    parameters->SetIntParameter(BStr(L"params\\gsencode"), m_gameCapEnc);
+    parameters->SetIntParameter(BStr(L"params\\idealwidth"), ideal.cx);
+    parameters->SetIntParameter(BStr(L"params\\idealheight"), ideal.cy);
+    object->SetParameterObject(BStr(L"params"), parameters.Get());
+    return S_OK;
+}
+
+HRESULT CVideoSource::ApplyScreenCaptureParams(bool reconnect)
+{
+    RETURN_IF_FAILED(ForChildSources(*this, true, [](CVideoSource& child) { return child.ApplyScreenCaptureParams(false); }));
+    if (m_type != kSourceScreen) return S_FALSE;
+    if (reconnect) {
+        Connect();
+        connection_seams::RefreshScenesOfSource(m_owner, *this);
+        return S_OK;
+    }
+    static constexpr int kModesWithParameters[] = {1, 2, 4, 6, 7, 8};
+    const bool known = std::find(std::begin(kModesWithParameters), std::end(kModesWithParameters), m_screenMode) !=
+                       std::end(kModesWithParameters);
+    if (!known || !m_engineObject) return S_FALSE;
+    IRenderEngineObject* object = m_engineObject.Get();
+    SetInt(object, L"params\\showmouse", m_scrCapShowMouse);
+    SetInt(object, L"params\\showclicks", m_scrCapShowClicks);
+    SetInt(object, L"params\\scrcaplayered", m_scrCapLayered);
+    SetInt(object, L"params\\scrcapwindowdc", UseWindowDcCapture() || m_screenMode == 4 ? 1 : 0);
+    return S_OK;
+}
+
+HRESULT CVideoSource::QueryScreenCaptureState(bool& refound)
+{
+    if (m_type != kSourceScreen) return E_UNEXPECTED;
+    bool changed = false;
+    const HRESULT checked = CCorvixMavrenDlg::BuildScreenSourceXml(m_item, changed);
+    CString name;
+    if (SUCCEEDED(CCorvixMavrenDlg::DescribeScreenSource(m_item, name))) CVideoSourcePlace::m_name = name;
+    refound = changed || m_windowRefound;
+    return checked;
+}
+
+HRESULT CVideoSource::RefreshScreenCaptureTarget()
+{
+    bool refound = false;
+    const HRESULT checked = QueryScreenCaptureState(refound);
+    if (refound) m_windowRefound = true;
+    return checked;
+}
+
+HRESULT CVideoSource::ApplyStreamDelay()
+{
+    if (!m_sourceGraph) return S_FALSE;
+    ComPtr<IUnknown> effect;
+    GetGraphEffect(m_sourceGraph.Get(), L"KRStreamDelay", effect);
+    const bool limited = IsBufferLimitedDevice(m_item);
+    if (!limited && bool(effect) != (m_streamDelay != 0)) {
+        effect.Reset();
+        return SetProperty(L"refresh", L"", CCorvixMavrenDlg::kFullAccess);
+    }
+    if (!effect) return S_FALSE;
+    ComPtr<IGraphNodeParameters> parameters;
+    if (FAILED(effect.As(parameters))) return E_NOINTERFACE;
+    parameters->SetIntParameter(BStr(L"enable"), m_streamDelay > 0 ? 1 : 0);
+    parameters->SetInt64Parameter(BStr(L"delay"), m_streamDelay);
+    parameters->SetInt64Parameter(BStr(L"buflimit"), limited ? 1000000 : 10000000);
+    return S_OK;
+}
+
+HRESULT CVideoSource::ApplyTobiiEnable()
+{
+    if (!m_engineObject) return S_FALSE;
+    SetInt(m_engineObject.Get(), L"tobii\\enable", m_tobii);
+    return S_OK;
+}
+
+HRESULT CVideoSource::ApplyTobiiParams()
+{
+    if (!m_engineObject) return S_FALSE;
+    IRenderEngineObject* object = m_engineObject.Get();
+    const auto setFloat = [object](const wchar_t* name, float value) {
+        SetText(object, name, FormatString(L"%.9e", double(value)));
+    };
+    setFloat(L"tobii\\decay", m_tobiiDecay);
+    setFloat(L"tobii\\strength", m_tobiiStrength);
+    setFloat(L"tobii\\radius", m_tobiiRadius);
+    object->SetUIntParameter(BStr(L"tobii\\color"), m_tobiiColor);
+    setFloat(L"tobii\\trail", m_tobiiTrail);
+    setFloat(L"tobii\\filtering", m_tobiiFiltering);
+    SetText(object, L"tobii\\fill", FormatString(L"%ld", long(m_tobiiFill)));
+    return S_OK;
+}
+
+HRESULT CVideoSource::ApplyTriDefSmartCam()
+{
+    ComPtr<IUnknown> effect;
+    ComPtr<IKsPropertySet> properties;
+    if (m_sourceGraph && SUCCEEDED(GetGraphEffect(m_sourceGraph.Get(), L"TriDefSmartCam", effect)) && effect)
+        effect.As(properties);
+    return ApplySmartCamSettings(properties.Get());
+}
+
+HRESULT CVideoSource::ApplyLiveSourceExt()
+{
+    ComPtr<IUnknown> filter;
+    if (m_sourceGraph) GetGraphNode(m_sourceGraph.Get(), L"Live:VideoSource", filter);
+    return CVideoSourcePlace::ApplyLiveSourceExt(filter.Get());
+}
+
+HRESULT CVideoSource::NotifyItemsReady()
+{
+    if (m_itemsReady) return S_FALSE;
+    m_itemsReady = true;
+    for (CVideoItem* item : std::vector<CVideoItem*>(m_itemList)) item->UpdateRenderObject();
+    if (m_owner) connection_seams::RefreshScenesOfSource(m_owner, *this);
+    return S_OK;
+}
+
+HRESULT CVideoSource::UpdateSceneSourceName()
+{
+    if (m_type != kSourceSceneById || !m_owner) return S_FALSE;
+    m_owner->m_scenes.GetSceneSourceName(CVideoSourcePlace::m_name, m_item);
+    return S_OK;
+}

@@ -1,0 +1,203 @@
+#include "mainwindow/CorvixMavrenDlg.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/GlobalScriptContext.h"
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "common/TestFiles.h"
+#include "core/StringHelpers.h"
+#include "interfaces/BrowserHost.h"
+#include "interfaces/GraphBuilderEngine.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+// A main window whose one global script page is a stand-in browser.
+class SceneLoading : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        ComPtr<IBrowserHost> host;
+        ASSERT_EQ(host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        ComPtr<CGlobalScriptContext> context;
+        ASSERT_EQ(CGlobalScriptContext::CreateInstance(context, &dlg), S_OK);
+        ASSERT_EQ(host->CreateBrowser(context->m_page.m_browser.Put()), S_OK);
+        page = ControlOf(context->m_page.m_browser.Get());
+        dlg.m_plugins.namedContexts[L"page"] = context;
+        dlg.m_scenes.EnsureSceneCount(2);
+    }
+    void TearDown() override
+    {
+        dlg.m_plugins.namedContexts.clear();
+        StandinTest::TearDown();
+    }
+    // The scripts the page was given.
+    std::vector<CString> Scripts()
+    {
+        std::vector<CString> scripts;
+        for (const CString& line : JournalOf(page.Get()))
+            if (line.Left(14) == L"ExecuteScript(") scripts.push_back(line.Mid(14, line.GetLength() - 15));
+        return scripts;
+    }
+    CVideoPlaceConfig* Scene(size_t index) { return std::next(dlg.m_scenes.m_scenes.begin(), long(index))->Get(); }
+
+    CCorvixMavrenDlg dlg;
+    ComPtr<IStandinControl> page;
+};
+
+TEST_F(SceneLoading, EveryLoadTellsThePagesItsKeyEscaped)
+{
+    EXPECT_EQ(dlg.LoadScene(unsigned(dlg.m_views.size()), 0, 0, 1), S_FALSE);
+    EXPECT_TRUE(Scripts().empty());
+
+    dlg.m_views[1]->m_sceneKey = SceneKey();  // "none": an empty scene
+    ASSERT_EQ(dlg.LoadScene(1, 0, 0, 1), S_OK);
+    ASSERT_TRUE(dlg.m_views[1]->m_currentScene);
+    EXPECT_TRUE(dlg.m_views[1]->m_currentScene->m_blank);
+
+    dlg.m_views[0]->m_sceneKey = SceneKey::FromId(L"it's");
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    EXPECT_EQ(Scripts(), (std::vector<CString>{L"OnSceneLoad(1, '-1');", L"OnSceneLoad(0, 'iit\\'s');"}));
+}
+
+TEST_F(SceneLoading, TheShownSceneLoadedAgainStaysActive)
+{
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> source;
+    CreateVideoItem(item);
+    CreateVideoSource(source);
+    source->m_owner = &dlg;
+    Scene(0)->m_items.push_back(item);
+    item->BindOwnerFromSource(Scene(0));
+    item->AttachSource(source.Get());
+
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), Scene(0));
+    EXPECT_EQ(Scene(0)->m_activationCount, 1);
+    source->m_disconnectTick = 7;  // a deactivation would stamp it
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    EXPECT_EQ(Scene(0)->m_activationCount, 1);
+    EXPECT_EQ(source->m_disconnectTick, 7u);
+
+    dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    EXPECT_EQ(Scene(0)->m_activationCount, 0);
+    EXPECT_EQ(Scene(1)->m_activationCount, 1);
+    item->AttachSource(nullptr);
+}
+
+TEST_F(SceneLoading, AUserSwitchRunsTheSceneTransitionAndCutsForAnUnknownOne)
+{
+    CKREffectTransition fade;
+    fade.m_id = L"fade";
+    dlg.m_transitions.m_entries[L"fade"] = fade;
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    const CViewTransition& transition = dlg.m_views[0]->m_video.m_transition;
+    struct Case {
+        const wchar_t* effect;
+        int userSwitch, allowed;
+        bool runs;
+    };
+    const Case cases[] = {{L"fade", 1, 1, true}, {L"nope", 1, 1, false}, {L"fade", 0, 1, false}, {L"fade", 1, 0, false}};
+    for (const Case& c : cases) {
+        Scene(1)->m_transitionId = c.effect;
+        dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
+        ASSERT_EQ(dlg.LoadScene(0, c.userSwitch, 5, c.allowed), S_OK);
+        EXPECT_EQ(transition.m_running, c.runs) << c.effect << c.userSwitch << c.allowed;
+        EXPECT_EQ(transition.m_name, CString(c.effect));
+        dlg.m_views[0]->m_sceneKey = SceneKey(0, CString());
+        dlg.LoadScene(0, 0, 0, 1);
+    }
+}
+
+TEST_F(SceneLoading, ANewPresentationShowsSceneOneInTheFirstViewAndNoneElsewhere)
+{
+    ASSERT_EQ(dlg.NewPresentation(), S_OK);
+    ASSERT_EQ(dlg.m_scenes.m_scenes.size(), 4u);
+    EXPECT_EQ(dlg.m_views[0]->m_currentScene->m_name, CString(L"Scene 1"));
+    for (size_t index = 1; index < dlg.m_views.size(); ++index) {
+        EXPECT_EQ(dlg.m_views[index]->m_sceneKey.index, SceneKey::kNone);
+        EXPECT_TRUE(dlg.m_views[index]->m_currentScene->m_blank);
+    }
+}
+
+// A preloaded camera with a running capture graph: its crossbar and controls.
+class PresentationDevices : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        auto control = ControlOf(graph.Get());
+        ScriptStandin(control.Get(), L"node:Live:VideoCrossbar1", L"IAMCrossbar");
+        ScriptStandin(control.Get(), L"node:Live:VideoSource", L"IAMCameraControl");
+        crossbar = Node(L"Live:VideoCrossbar1");
+        ScriptStandin(crossbar.Get(), L"crossbar", L"2,3");
+        ExtSourceEntry& entry = dlg.m_preloadedSources[kId];
+        entry.m_kind = L"moniker";
+        entry.m_objects[ExtSourceEntry::kCaptureGraph] = graph;
+        dlg.m_scenes.m_global.m_cameras[kId] = Camera(L"333333", L"", L"");
+    }
+    void TearDown() override
+    {
+        dlg.m_preloadedSources.clear();
+        StandinTest::TearDown();
+    }
+    ComPtr<IStandinControl> Node(const wchar_t* name)
+    {
+        ComPtr<IUnknown> node;
+        graph->GetNode(BStr(name), node.Put());
+        return ControlOf(node.Get());
+    }
+    static CVideoPlaceGlobalCam Camera(const wchar_t* frameTime, const wchar_t* routes, const wchar_t* controls)
+    {
+        CVideoPlaceGlobalCam camera;
+        camera.m_id = kId;
+        camera.m_frameTime = _wtoi64(frameTime);
+        camera.m_xbarRoute1 = routes;
+        camera.m_camCtrl = controls;
+        return camera;
+    }
+    static CString Presentation(const wchar_t* frameTime)
+    {
+        return FormatString(L"<configuration><placement name=\"A\"/><global><camera id=\"%s\" frametime=\"%s\" "
+                            L"xbarroute1=\"1,2\" camctrl=\"0,5,1\"/></global></configuration>",
+                            kId, frameTime);
+    }
+    static constexpr wchar_t kId[] = L"obj-moniker-@device:pnp:cam";
+    CCorvixMavrenDlg dlg;
+    ComPtr<IGraphBuilderEngine> graph;
+    ComPtr<IStandinControl> crossbar;
+};
+
+TEST_F(PresentationDevices, ACameraWithTheSameSettingsKeepsRunningWithTheNewRoutesAndValues)
+{
+    ASSERT_EQ(dlg.LoadPresentation(Presentation(L"333333")), S_OK);
+    ASSERT_EQ(dlg.m_preloadedSources.count(kId), 1u);
+    EXPECT_EQ(JournalOf(crossbar.Get()).back(), CString(L"Route(1, 2)"));
+    const auto camera = JournalOf(Node(L"Live:VideoSource").Get());
+    EXPECT_NE(std::find(camera.begin(), camera.end(), CString(L"CameraControl.Set(0, 5, 1)")), camera.end());
+}
+
+TEST_F(PresentationDevices, ACameraWhoseFrameTimeChangedIsReleased)
+{
+    ASSERT_EQ(dlg.LoadPresentation(Presentation(L"400000")), S_OK);
+    EXPECT_EQ(dlg.m_preloadedSources.count(kId), 0u);
+}
+
+TEST_F(PresentationDevices, ASaveWritesTheRunningDevicesRoutes)
+{
+    ComPtr<IUnknown> node;
+    graph->GetNode(BStr(L"Live:VideoCrossbar1"), node.Put());
+    ComPtr<IAMCrossbar> routes;
+    node.As(routes);
+    routes->Route(1, 2);
+    ScratchFolder folder;
+    ASSERT_EQ(dlg.SavePresentation(folder.File(L"saved.MPres")), S_OK);
+    const CString text = FromUtf8(ReadFileBytes(folder.File(L"saved.MPres")).c_str());
+    EXPECT_NE(text.Find(L"xbarroute1=\",2\""), -1) << text.GetString();
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include <vector>
+
+#include "core/KeyValueNode.h"
+#include "interfaces/RenderEngine.h"
+#include "sources/GameExceptionList.h"
+#include "sources/SourceWorld.h"
+
+namespace {
+
+// An engine object of the world's render engine for the source, and its record.
+ComPtr<IStandinControl> GiveEngineObject(SourceWorld& world, CVideoSource& source)
+{
+    ComPtr<IRenderEngineObject> object;
+    world.engine->CreateObject(BStr(L"<object id=\"obj-setters\" type=\"video\"/>"), nullptr, object.Put());
+    source.m_engineObject = object;
+    auto control = ControlOf(object.Get());
+    if (control) control->ClearJournal();
+    return control;
+}
+
+// A graph whose nodes offer the listed interfaces ("name" -> "IFace,IFace").
+ComPtr<IGraphBuilderEngine> GraphWithNodes(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> nodes)
+{
+    ComPtr<IGraphBuilderEngine> graph;
+    graph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER);
+    for (const auto& [name, faces] : nodes) ScriptStandin(ControlOf(graph.Get()).Get(), FormatString(L"node:%s", name), faces);
+    return graph;
+}
+
+ComPtr<IStandinControl> NodeOf(IGraphBuilderEngine* graph, const wchar_t* name)
+{
+    ComPtr<IUnknown> node;
+    graph->GetNode(BStr(name), node.Put());
+    return ControlOf(node.Get());
+}
+
+std::vector<CString> Matching(const std::vector<CString>& lines, const wchar_t* prefix)
+{
+    std::vector<CString> kept;
+    for (const CString& line : lines)
+        if (line.Left(int(wcslen(prefix))) == prefix) kept.push_back(line);
+    return kept;
+}
+
+class SourceSetters : public StandinTest {};
+
+TEST_F(SourceSetters, DeinterlaceModeThreeIsAPostProcessOthersGoStraightThrough)
+{
+    struct Case {
+        int mode;
+        std::vector<CString> expected;
+    };
+    const Case cases[] = {
+        {3, {L"SetIntParameter(params\\deinterlace, 0)", L"SetParameter(params\\postproc, deinterlace)"}},
+        {2, {L"SetIntParameter(params\\deinterlace, 2)", L"SetParameter(params\\postproc, )"}},
+    };
+    for (const Case& c : cases) {
+        SourceWorld world;
+        EXPECT_EQ(world.source->ApplyDeinterlace(), S_FALSE);  // no engine object yet
+        auto object = GiveEngineObject(world, *world.source);
+        world.source->m_fDeinterlace = c.mode;
+        EXPECT_EQ(world.source->ApplyDeinterlace(), S_OK);
+        EXPECT_EQ(JournalOf(object.Get()), c.expected) << c.mode;
+    }
+}
+
+TEST_F(SourceSetters, GameCaptureRecreatesItsParameterObjectWithTheIdealSizeOfTheFirstItemsWindow)
+{
+    SourceWorld world;
+    ComPtr<CVideoSource> alone;  // a source no item shows: ideal size 0 x 0
+    CreateVideoSource(alone);
+    for (CVideoSource* source : {world.source.Get(), alone.Get()}) {
+        source->m_type = kSourceGame;
+        source->m_gameCapSurfSharing = 1;
+        source->m_gameCapFrameTimeLimit = 0x100000000LL;
+        auto object = GiveEngineObject(world, *source);
+        ASSERT_EQ(source->ApplyGameCaptureParams(true), S_OK);
+        const std::vector<CString> expected = {
+            L"SetIntParameter(params\\showmouse, 0)", L"SetIntParameter(params\\gsalpha, 0)",
+            L"SetIntParameter(params\\gsftimemode, 0)", L"SetInt64Parameter(params\\gsftimelimit, 4294967296)"};
+        const auto journal = JournalOf(object.Get());
+        EXPECT_EQ(std::vector<CString>(journal.begin(), journal.begin() + 4), expected);
+        auto parameters = FindStandin(L"params");
+        ASSERT_TRUE(parameters);
+        const bool shown = source == world.source.Get();
+        EXPECT_EQ(JournalOf(parameters.Get()),
+                  (std::vector<CString>{L"SetIntParameter(params\\surfacesharing, 1)", L"SetIntParameter(params\\gsencode, 0)",
+                                        FormatString(L"SetIntParameter(params\\idealwidth, %d)", shown ? 1920 : 0),
+                                        FormatString(L"SetIntParameter(params\\idealheight, %d)", shown ? 1080 : 0)}));
+        EXPECT_EQ(journal.back().Left(19), CString(L"SetParameterObject("));
+    }
+    world.source->m_type = kSourceScreen;
+    EXPECT_EQ(world.source->ApplyGameCaptureParams(false), S_FALSE);
+}
+
+TEST_F(SourceSetters, ScreenModeFourCapturesThroughTheWindowDc)
+{
+    SourceWorld world;
+    world.source->m_type = kSourceScreen;
+    world.source->m_screenMode = 4;
+    world.source->m_item = L"<screen hwnd=\"0\"/>";
+    auto object = GiveEngineObject(world, *world.source);
+    ASSERT_EQ(world.source->ApplyScreenCaptureParams(false), S_OK);
+    EXPECT_EQ(JournalOf(object.Get()).back(), CString(L"SetIntParameter(params\\scrcapwindowdc, 1)"));
+    world.source->m_screenMode = 3;  // a mode without these parameters
+    EXPECT_EQ(world.source->ApplyScreenCaptureParams(false), S_FALSE);
+}
+
+TEST_F(SourceSetters, StreamDelayOnBufferLimitedDevicesNeverRebuildsOthersRebuildForAMissingEffect)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    source.m_type = kSourceDevice;
+    source.m_streamDelay = 5000000;
+    CString id;
+    // The limited card: its effect gets the small buffer, and no refresh marks its entry.
+    source.m_item = L"@device:pnp:\\\\?\\usb#vid_07ca&pid_1510&mi_00#6&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+    source.MakeObjectId(id);
+    world.dlg.m_preloadedSources[id].m_kind = L"moniker";
+    source.m_sourceGraph = GraphWithNodes({{L"Effect:KRStreamDelay", L"IGraphNodeParameters"}});
+    ASSERT_EQ(source.ApplyStreamDelay(), S_OK);
+    EXPECT_EQ(JournalOf(NodeOf(source.m_sourceGraph.Get(), L"Effect:KRStreamDelay").Get()),
+              (std::vector<CString>{L"Node(Effect:KRStreamDelay)", L"SetIntParameter(enable, 1)",
+                                    L"SetInt64Parameter(delay, 5000000)", L"SetInt64Parameter(buflimit, 1000000)"}));
+    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 0u);
+
+    // Another device whose graph lacks the effect the delay needs is rebuilt ("refresh").
+    source.m_item = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825&mi_00#6&2#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+    source.MakeObjectId(id);
+    world.dlg.m_preloadedSources[id].m_kind = L"moniker";
+    source.m_sourceGraph = GraphWithNodes({});
+    source.ApplyStreamDelay();
+    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 4u);
+}
+
+TEST_F(SourceSetters, SmartCameraAndLiveSourceTakeTheLastValueOfEachName)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    source.m_keySmartCamConfig = L"q:3&e:5&foo:1";
+    source.m_keyRsSmartCamConfig = L"s:1&s:2";
+    source.m_sourceGraph = GraphWithNodes({{L"Effect:TriDefSmartCam", L"IKsPropertySet"},
+                                           {L"Live:VideoSource", L"ILiveSourceExtension"}});
+    ASSERT_EQ(source.ApplyTriDefSmartCam(), S_OK);
+    ASSERT_EQ(source.ApplyLiveSourceExt(), S_OK);
+    std::vector<CString> values;
+    for (const CString& line : Matching(JournalOf(NodeOf(source.m_sourceGraph.Get(), L"Effect:TriDefSmartCam").Get()), L"KsSet("))
+        values.push_back(line.Mid(line.ReverseFind(L':') + 2).TrimRight(L")"));
+    EXPECT_EQ(values, (std::vector<CString>{L"3", L"0", L"5", L"0"}));
+    EXPECT_EQ(Matching(JournalOf(NodeOf(source.m_sourceGraph.Get(), L"Live:VideoSource").Get()), L"LiveSource"),
+              std::vector<CString>{L"LiveSourceExt.SetValue(2)"});
+    source.m_sourceGraph.Reset();
+    EXPECT_EQ(source.ApplyTriDefSmartCam(), E_POINTER);  // no effect: no property set
+}
+
+TEST_F(SourceSetters, ItemsReadyWorksOnce)
+{
+    SourceWorld world;
+    EXPECT_EQ(world.source->NotifyItemsReady(), S_OK);
+    EXPECT_EQ(world.source->NotifyItemsReady(), S_FALSE);
+}
+
+// A format block shorter than its header gives no field; a full one gives them all.
+TEST_F(SourceSetters, DeviceFormatIsReadOnlyFromWholeHeadersAndAFailedSaveKeepsTheOldState)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    source.m_type = kSourceDevice;
+    source.m_item = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+    CString id;
+    source.MakeObjectId(id);
+    source.m_sourceGraph = GraphWithNodes({{L"Live:VideoCapturePin", L"IAMStreamConfig"},
+                                           {L"Live:VideoSource", L"IPersistStream,IAMCameraControl"}});
+    EXPECT_EQ(source.SaveDeviceFormatAndSettings(), S_OK);  // no record: none is made
+    EXPECT_EQ(world.dlg.m_scenes.m_global.m_cameras.count(id), 0u);
+
+    CVideoPlaceGlobalCam& record = world.dlg.m_scenes.m_global.m_cameras[id];
+    record.m_vPersist = L"old";
+    auto pin = NodeOf(source.m_sourceGraph.Get(), L"Live:VideoCapturePin");
+    auto filter = NodeOf(source.m_sourceGraph.Get(), L"Live:VideoSource");
+    ScriptStandin(pin.Get(), L"format", L"video2:1280,720,333333,{32595559-0000-0010-8000-00AA00389B71},5,100");
+    ScriptStandin(filter.Get(), L"hr:PersistSave", L"0x80004005");
+    ScriptStandin(filter.Get(), L"camera:0", L"4,2");
+    ASSERT_EQ(source.SaveDeviceFormatAndSettings(), S_OK);
+    EXPECT_EQ(record.m_width, 0);
+    EXPECT_EQ(record.m_frameTime, 0);
+    EXPECT_EQ(record.m_videoInterlaceFlags, 0u);
+    EXPECT_EQ(record.m_vPersist, CString(L"old"));
+    EXPECT_EQ(record.m_camCtrl, CString(L"0,4,2"));
+
+    ScriptStandin(pin.Get(), L"format", L"video2:1280,720,333333,{32595559-0000-0010-8000-00AA00389B71},5");
+    ScriptStandin(filter.Get(), L"hr:PersistSave", L"0");
+    ScriptStandin(filter.Get(), L"persist", L"AB");
+    ASSERT_EQ(source.SaveDeviceFormatAndSettings(), S_OK);
+    EXPECT_EQ(record.m_width, 1280);
+    EXPECT_EQ(record.m_height, 720);
+    EXPECT_EQ(record.m_frameTime, 333333);
+    EXPECT_EQ(record.m_videoInterlaceFlags, 5u);
+    EXPECT_NE(record.m_vPersist, CString(L"old"));
+    EXPECT_FALSE(record.m_vPersist.IsEmpty());
+}
+
+TEST(GameExceptionList, ImagesMatchWholeNamesAndFoldersMatchInAnyCase)
+{
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const CString insideWindows = FormatString(L"%s\\SYSTEM32\\app.exe", windows);
+    struct Case {
+        const wchar_t* entry;
+        const wchar_t* path;
+        int renderFix;
+    };
+    const Case cases[] = {
+        {L"img=game.exe", L"c:\\games\\x\\game.exe", 2},
+        {L"img=x\\game.exe", L"C:\\Games\\X\\Game.exe", 2},
+        {L"img=ame.exe", L"c:\\games\\x\\game.exe", 1},
+        {L"folder=%WINDIR%\\System32\\", insideWindows, 2},
+        {L"folder=%windir%\\system32", L"c:\\games\\x\\game.exe", 1},
+        {L"dllloaded= kernel32.dll ", L"c:\\any.exe", 2},
+        {L"other=game.exe", L"c:\\games\\x\\game.exe", 1},
+    };
+    for (const Case& c : cases) {
+        CKeyValueNode document;
+        int position = 0;
+        const CString text = FormatString(L"doc={Options={renderfix=1,clwndfilter=a},ExceptionList={%s{renderfix=2}}}", c.entry);
+        ASSERT_EQ(document.Parse(text, position), S_OK) << c.entry;
+        GameCaptureOptions options;
+        GetGameExceptionList(c.path, options, document);
+        EXPECT_EQ(options.renderFix, c.renderFix) << c.entry << " " << c.path;
+        EXPECT_EQ(options.windowFilter, CString(L"a"));
+    }
+}
+
+} // namespace
