@@ -3,14 +3,31 @@
 #include <vector>
 
 #include "sources/SourceWorld.h"
-#include "sources/VideoItemWebBrowserCB.h"
 #include "platform/Variant.h"
 
 namespace {
 
+// The external object as the page reaches it: bound "ActiveX:External" on the
+// "activex" object of a page shown in the web-browser control.
 class ControlExternal : public StandinTest {
 protected:
-    void SetUp() override { ASSERT_EQ(CVideoItemWebBrowserCB::Create(world.source.Get(), external), S_OK); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.OwnWindowAndEngine());
+        world.source->m_type = kSourceWebPage;
+        world.source->m_browserType = 1;
+        world.source->m_item = L"http://h/p.html";
+        ASSERT_EQ(world.source->Connect(), S_OK);
+        ComPtr<IUnknown> bound;
+        ASSERT_EQ(world.EngineObject()->FindObject(BStr(L"bound:ActiveX:External"), bound.Put()), S_OK);
+        ASSERT_EQ(bound->QueryInterface(IID_IDispatch, external.PutVoid()), S_OK);
+    }
+    void TearDown() override
+    {
+        external.Reset();
+        world.source->Disconnect();
+        StandinTest::TearDown();
+    }
 
     DISPID Id(const wchar_t* name)
     {
@@ -30,7 +47,7 @@ protected:
     }
 
     SourceWorld world;
-    ComPtr<CVideoItemWebBrowserCB> external;
+    ComPtr<IDispatch> external;
 };
 
 TEST_F(ControlExternal, NamesAreExactAndUnknownOnesStillLetTheOthersThrough)
