@@ -18,6 +18,9 @@
 //   "sound", "renderdev", "devhelper": the sound engine, its render devices and
 //   the device helper (StandinAudio.h)
 //   device components and capture filters: see StandinDevices.h
+//   "flash" the movie player of a Flash "activex" object (StandinFlash.h)
+//   "ppt"   PowerPoint's application (StandinPowerPoint.h)
+//   "hud", "hudlayer": the in-game overlay component and its surfaces (StandinHud.h)
 //
 // Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
 // (N indexes the record's documents), null texts as "null".
@@ -55,7 +58,8 @@
 // (what BindNode/BindObject/SetParameterObject received), "object:<id>" (render:
 // a render-engine object by its XML id), "callback" (browser: the program's
 // ICefBrowserCB), "browser" (object: the browser of a "cef" or "3ds" object),
-// "control" (object: the web-browser control of an "activex" object).
+// "control" (object: the control of an "activex" object: the web-browser control,
+// or the Flash movie player of StandinFlash.h).
 //
 // Fire(what, count, args, result) raises what the real component would:
 //   graph, object: "event" [lParam] posts the event message of the document;

@@ -19,6 +19,9 @@
 #include "standins/StandinControl.h"
 #include "standins/StandinDevices.h"
 #include "standins/StandinGraphBuilder.h"
+#include "interfaces/HudOverlay.h"
+#include "standins/StandinHud.h"
+#include "standins/StandinPowerPoint.h"
 #include "standins/StandinRegistry.h"
 #include "standins/StandinRenderEngine.h"
 
@@ -72,6 +75,18 @@ struct DeviceHelperClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreateDeviceHelper(outer, iid, object);
+    }
+};
+struct PowerPointClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreatePowerPoint(outer, iid, object);
+    }
+};
+struct HudOverlayClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateHudOverlay(outer, iid, object);
     }
 };
 struct RegistryClass {
@@ -130,6 +145,10 @@ const ServedClass kClasses[] = {
      &CClassFactory<GameEnumeratorClass>::Instance()},
     {{&CLSID_DeviceHelper, L"CorvixMavren stand-in: device helper", L"Both"},
      &CClassFactory<DeviceHelperClass>::Instance()},
+    {{&CLSID_PowerPointApplication, L"CorvixMavren stand-in: PowerPoint", L"Both"},
+     &CClassFactory<PowerPointClass>::Instance()},
+    {{&CLSID_HudOverlay, L"CorvixMavren stand-in: in-game overlay", L"Both"},
+     &CClassFactory<HudOverlayClass>::Instance()},
     {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},
      &CClassFactory<RegistryClass>::Instance()},
     {{&CLSID_DeckLinkDeviceInfo, L"CorvixMavren stand-in: DeckLink devices", L"Both"},

@@ -290,3 +290,31 @@ HRESULT PostEventMessage(const CString& window, const CString& message, const CS
 }
 
 } // namespace standin
+
+STDMETHODIMP CNamedDispatch::GetTypeInfoCount(UINT* count)
+{
+    RETURN_HR_IF_NULL(E_POINTER, count);
+    *count = 0;
+    return S_OK;
+}
+
+STDMETHODIMP CNamedDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids)
+{
+    RETURN_HR_IF(E_POINTER, count && (!names || !ids));
+    HRESULT hr = S_OK;
+    for (UINT i = 0; i < count; ++i) {
+        ids[i] = DISPID_UNKNOWN;
+        for (size_t m = 0; names[i] && m < m_count; ++m)
+            if (_wcsicmp(names[i], m_members[m]) == 0) ids[i] = DISPID(m + 1);
+        if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+    }
+    return hr;
+}
+
+CString CNamedDispatch::ArgumentsText(const DISPPARAMS* parameters)
+{
+    const UINT count = parameters ? parameters->cArgs : 0;
+    CString text;
+    for (UINT i = 0; i < count; ++i) text += (i ? L", " : L"") + Variant(parameters->rgvarg[count - 1 - i]).ToString();
+    return text;
+}

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <oaidl.h>
+
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
@@ -138,6 +140,27 @@ LONG ArgLong(LONG count, const VARIANT* arguments, LONG index);
 // from a document; S_FALSE when the document names no window or message.
 HRESULT PostEventMessage(const CString& window, const CString& message, const CString& wParam, LPARAM lParam);
 } // namespace standin
+
+// IDispatch of a stand-in that answers a fixed list of member names by name (any
+// case), with the ids 1 to n in list order; no type information.
+class CNamedDispatch : public IDispatch {
+public:
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override;
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
+    // A call's arguments in call order, as texts joined with ", ".
+    static CString ArgumentsText(const DISPPARAMS* parameters);
+
+protected:
+    template <size_t N> explicit CNamedDispatch(const wchar_t* const (&members)[N]) : m_members(members), m_count(N) {}
+    ~CNamedDispatch() = default;
+    // The member of an id; null for none.
+    const wchar_t* Member(DISPID id) const { return id >= 1 && size_t(id) <= m_count ? m_members[id - 1] : nullptr; }
+
+private:
+    const wchar_t* const* m_members;
+    size_t m_count;
+};
 
 // Parameters of engines, objects and graphs: every set is journalled and kept;
 // reads answer the script ("answer:<name>") or the last value set.

@@ -16,9 +16,12 @@
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "standins/StandinBrowser.h"
+#include "standins/StandinFlash.h"
 #include "standins/StandinRecord.h"
 
 namespace {
+
+constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
 
 class CStandinRenderObject final : public CStandinObject, public IRenderEngineObject, public IVMRSurfaceAllocator9 {
 public:
@@ -47,9 +50,18 @@ public:
             m_record->StoreValue(L"stats\\frames", L"1");
         m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
         if ((m_type == L"cef" || m_type == L"3ds") && !m_browser) RETURN_IF_FAILED(standin::CreateBrowser(m_browser.Put()));
-        if (m_type == L"activex" && !m_control &&
-            _wcsicmp(parsed.GetAttributeValue(L"data\\filename"), L"{8856F961-340A-11D0-A96B-00C04FD705A2}") == 0)
-            RETURN_IF_FAILED(standin::CreateWebControl(m_control.Put()));
+        // An "activex" object hosts the control its class names: the web-browser
+        // control or the Flash movie player.
+        if (m_type == L"activex" && !m_control) {
+            const CString control = parsed.GetAttributeValue(L"data\\filename");
+            if (_wcsicmp(control, L"{8856F961-340A-11D0-A96B-00C04FD705A2}") == 0) {
+                ComPtr<IWebBrowser2> browser;
+                RETURN_IF_FAILED(standin::CreateWebControl(browser.Put()));
+                m_control = browser.Get();
+            } else if (_wcsicmp(control, L"{D27CDB6E-AE6D-11CF-96B8-444553540000}") == 0) {
+                RETURN_IF_FAILED(standin::CreateFlashPlayer(m_control.Put()));
+            }
+        }
         return S_OK;
     }
     CString Id()
@@ -68,7 +80,7 @@ public:
             ScopedLock lock(m_lock);
             if (m_browser) return m_browser->QueryInterface(iid, object);
         }
-        if (iid == IID_IWebBrowser2) {
+        if (iid == IID_IWebBrowser2 || iid == kShockwaveFlashIid) {
             ScopedLock lock(m_lock);
             if (m_control) return m_control->QueryInterface(iid, object);
         }
@@ -214,7 +226,7 @@ private:
     CriticalSection m_lock;
     CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_width, m_height;
     ComPtr<ICefBrowser> m_browser;
-    ComPtr<IWebBrowser2> m_control;  // an "activex" object hosting the web-browser control
+    ComPtr<IUnknown> m_control;  // an "activex" object's control: the web-browser control or the movie player
     CParameterStore m_parameters;
 };
 

@@ -53,6 +53,32 @@ bool StartsWithNoCase(const CString& text, const wchar_t* prefix)
     return length <= text.GetLength() && text.Left(length).CompareNoCase(prefix) == 0;
 }
 
+CString EscapeXmlText(const wchar_t* text)
+{
+    CString out;
+    for (const wchar_t* at = text ? text : L""; *at; ++at) {
+        if (*at == L'&') out += L"&amp;";
+        else if (*at == L'<') out += L"&lt;";
+        else if (*at == L'>') out += L"&gt;";
+        else out += *at;
+    }
+    return out;
+}
+
+CString EscapeControlChars(const wchar_t* text)
+{
+    CString out;
+    for (const wchar_t* at = text ? text : L""; *at; ++at) {
+        const wchar_t c = *at;
+        if (c == L'\r') out += L"\\r";
+        else if (c == L'\n') out += L"\\n";
+        else if (c == L'\t') out += L"\\t";
+        else if (c < 0x20 || c == 0x7F) out.AppendFormat(L"\\x%02X", unsigned(c));
+        else out += c;
+    }
+    return out;
+}
+
 HRESULT EscapeScriptString(CString& out, const wchar_t* text, ScriptQuoting quoting)
 {
     // What each quoting escapes; the escape is the character's letter after a backslash.

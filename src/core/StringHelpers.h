@@ -27,6 +27,11 @@ inline HRESULT EscapeJsString(CString& out, const wchar_t* text)
 {
     return EscapeScriptString(out, text, ScriptQuoting::kSingle);
 }
+// Text for an XML element's content: & < > as entities.
+CString EscapeXmlText(const wchar_t* text);
+// One log line of outside text: line breaks and tabs as \r \n \t, other control
+// characters as \xNN, so the text cannot start a line of its own.
+CString EscapeControlChars(const wchar_t* text);
 // Percent-escapes the characters not allowed in an address, and "%" itself;
 // characters beyond ASCII are escaped as their UTF-8 bytes.
 bool UrlEscapeString(const CString& text, CString& out);

@@ -12,6 +12,7 @@
 
 #include "app/CorvixTarvelloHookThr.h"
 #include "core/KRRegParser.h"
+#include "html/CorvixMavrenOverlayLayer.h"
 #include "html/UIEvent.h"
 #include "interfaces/RenderEngine.h"
 #include "interfaces/ScriptPlugin.h"
@@ -381,6 +382,10 @@ public:
     // holds the preload's failure, or S_FALSE.
     ExtSourceEntry* FindOrPreloadSource(const CVideoSourcePlace& settings, bool& pending, HRESULT& result);
     CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
+    // The overlay layers, one per kind ("overlay", "overlaym"), and their named
+    // layers' maps, under the overlay lock.
+    CriticalSection m_overlayLock;
+    ComPtr<CCorvixMavrenOverlayLayer> m_overlayLayers[2];
     PreloadedSourceTable m_preloadedSources;
     // ---- end of preloaded sources ----
 

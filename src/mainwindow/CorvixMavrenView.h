@@ -58,6 +58,15 @@ public:
     void RebuildWorkspaceObjects();
     // The workspace's watermark and advertisement layer follow the settings.
     void UpdateWatermarkWorkspace() {}
+    // The empty-scene hint and the scaled workspace follow the settings; they
+    // draw nothing yet.
+    void UpdateTutorial() {}
+    void UpdateScaledWorkspace() {}
+
+    // The "tutorial.swf" item the view shows on an empty scene, and the
+    // configuration its movie last stored.
+    ComPtr<CVideoItem> m_tutorialItem;
+    CString m_tutorialConfig;
 
     ComPtr<IRenderEngineObject> m_videoMixer;  // automation's VideoMixer; none until the engine makes it
     ComPtr<IUnknown> m_adOverlay;              // the advertisement overlay; none while no ads run

@@ -157,8 +157,7 @@ HRESULT GetBorder(Item& item, CString& value, const PropertyRequest&)
 HRESULT SetBorder(Item& item, CString& value, const PropertyRequest&)
 {
     item.m_border = int32_t(uint32_t(property_text::ParseInt64(value)));
-    // The border colour reaches a Flash source's background once the item's
-    // content calls offer it (SendBackgroundColorToFlash).
+    item.SendBackgroundColorToFlash();  // a movie's background follows the border colour
     return S_OK;
 }
 

@@ -275,6 +275,9 @@ public:
     // Tells the source's pages that a local property changed; without a value it
     // is read (source first, then the item) and the item id goes with it.
     HRESULT UpdateLocalProperty(const wchar_t* name, const wchar_t* value);
+    // The border colour as the background of a Flash movie, children first;
+    // S_FALSE (nothing sent) without a movie player.
+    HRESULT SendBackgroundColorToFlash();
     // A set through the general entry; the value is copied, nothing is written back.
     HRESULT PropertySet(const wchar_t* name, const wchar_t* value, int level);
     // The item's own answer, with the change event of a set.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/HResult.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 
 HRESULT CVideoItemCefOverlayCB::Create(CVideoItem* item, ComPtr<CVideoItemCefOverlayCB>& place)
@@ -31,27 +32,45 @@ void CVideoItemCefOverlayCB::Close()
 void CVideoItemCefOverlayCB::Detach()
 {
     ScopedLock hold(m_lock);
+    m_closed = 1;
     m_item = nullptr;
 }
 
 HRESULT CVideoItemCefOverlayCB::OnLoadEnd(BSTR, LONG)
 {
-    ScopedLock hold(m_lock);
-    if (m_item && !m_closed) m_item->ClearOverlayState();
+    ComPtr<CVideoItem> item;
+    {
+        ScopedLock hold(m_lock);
+        if (!m_closed) item = m_item;
+    }
+    if (item) item->ClearOverlayState();
     return S_OK;
 }
 
+// Resources come from the main window's page texts by exact key; no file is read.
+HRESULT CVideoItemCefOverlayCB::GetResource(BSTR url, BSTR* mimeType, BSTR* content)
+{
+    RETURN_HR_IF(E_POINTER, !url || !mimeType || !content);
+    ComPtr<CVideoItem> item;
+    {
+        ScopedLock hold(m_lock);
+        if (!m_closed) item = m_item;
+    }
+    CCorvixMavrenDlg* owner = item ? item->GetOwnerWindow() : nullptr;
+    if (!owner) return E_FAIL;
+    return owner->GetSourceHtmlResource(url, mimeType, content);
+}
+
 // The overlay page is a display: it calls nothing of the program and opens nothing.
-HRESULT CVideoItemCefOverlayCB::GetExternalNames(BSTR*) { return E_NOTIMPL; }
-HRESULT CVideoItemCefOverlayCB::OnExternalCall(BSTR, VARIANT*, LONG, BSTR, LONG, VARIANT*) { return E_NOTIMPL; }
-HRESULT CVideoItemCefOverlayCB::OnNewWindow(BSTR, ICefBrowser*, BSTR, LONG, BSTR) { return E_NOTIMPL; }
+HRESULT CVideoItemCefOverlayCB::GetExternalNames(BSTR*) { return S_FALSE; }
+HRESULT CVideoItemCefOverlayCB::OnExternalCall(BSTR, VARIANT*, LONG, BSTR, LONG, VARIANT*) { return S_FALSE; }
+HRESULT CVideoItemCefOverlayCB::OnNewWindow(BSTR, ICefBrowser*, BSTR, LONG, BSTR) { return S_FALSE; }
 HRESULT CVideoItemCefOverlayCB::OnLoadStart(BSTR) { return S_OK; }
 HRESULT CVideoItemCefOverlayCB::OnLoadError(BSTR, LONG, BSTR, BSTR) { return S_OK; }
 HRESULT CVideoItemCefOverlayCB::OnTitleChange(BSTR) { return S_OK; }
-HRESULT CVideoItemCefOverlayCB::GetResource(BSTR, BSTR*, BSTR*) { return E_NOTIMPL; }
 HRESULT CVideoItemCefOverlayCB::OnBeforeNavigation(BSTR) { return S_OK; }
-HRESULT CVideoItemCefOverlayCB::OnDownloadBegin(ICefDownloadItem*, BSTR*, LONG*) { return E_NOTIMPL; }
-HRESULT CVideoItemCefOverlayCB::OnDownloadUpdate(ICefDownloadItem*, LONG, LONG) { return E_NOTIMPL; }
+HRESULT CVideoItemCefOverlayCB::OnDownloadBegin(ICefDownloadItem*, BSTR*, LONG*) { return S_FALSE; }
+HRESULT CVideoItemCefOverlayCB::OnDownloadUpdate(ICefDownloadItem*, LONG, LONG) { return S_FALSE; }
 HRESULT CVideoItemCefOverlayCB::OnRefreshRequested() { return S_OK; }
 HRESULT CVideoItemCefOverlayCB::OnRefreshRequested2() { return S_OK; }
-HRESULT CVideoItemCefOverlayCB::OnCursorChange(LONG, HCURSOR) { return S_OK; }
+HRESULT CVideoItemCefOverlayCB::OnCursorChange(LONG, HCURSOR) { return S_FALSE; }

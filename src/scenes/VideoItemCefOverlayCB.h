@@ -40,6 +40,11 @@ public:
     HRESULT STDMETHODCALLTYPE OnRefreshRequested() override;
     HRESULT STDMETHODCALLTYPE OnRefreshRequested2() override;
     HRESULT STDMETHODCALLTYPE OnCursorChange(LONG cursorType, HCURSOR cursor) override;
+    HRESULT STDMETHODCALLTYPE Reserved4() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved10() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved11() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Reserved14() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Reserved16() override { return S_FALSE; }
 
 private:
     explicit CVideoItemCefOverlayCB(CVideoItem* item) : CUnknown(L"overlay page callback", nullptr), m_item(item) {}

@@ -1,8 +1,13 @@
 #include "sources/ConnectionSeams.h"
 
+#include <memory>
+
+#include "core/KRXMLParser.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/SourceSettingSeams.h"
+#include "sources/VideoItemPowerPoint.h"
 #include "sources/VideoSource.h"
 
 namespace connection_seams {
@@ -20,7 +25,18 @@ HRESULT RefreshScreenCaptureTarget(CVideoSource& source) { return source.Refresh
 void UpdateSceneSourceName(CVideoSource& source) { source.UpdateSceneSourceName(); }
 HRESULT ReadWindowCaptureTarget(CVideoSource&, const CString&) { return E_NOTIMPL; }
 void LookUpGameProcess(CVideoSource&, const CString&) {}
-HRESULT StartPowerPoint(CVideoSource&, const CString&, CString&) { return E_NOTIMPL; }
+HRESULT StartPowerPoint(CVideoSource& source, const CString& path, CString& screenXml)
+{
+    auto plugin = std::make_unique<CVideoItemPowerPoint>(&source);
+    RETURN_IF_FAILED(plugin->Start(path));
+    // The frame window around the slide show: what the source captures.
+    CKRXMLParser2 screen;
+    RETURN_IF_FAILED(screen.LoadXml(L"<screen/>"));
+    RETURN_IF_FAILED(screen.SetAttributeInt64(L"hwnd", int64_t(reinterpret_cast<INT_PTR>(plugin->FrameWindow()))));
+    RETURN_IF_FAILED(screen.GetXml(screenXml));
+    source.m_plugin = std::move(plugin);
+    return S_OK;
+}
 bool DecodeResourcePicture(const CVideoSource&) { return false; }
 
 

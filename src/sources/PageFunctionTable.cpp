@@ -21,13 +21,12 @@
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
-#include "sources/ConnectionSeams.h"
+#include "sources/SourceBridgeCalls.h"
 #include "sources/VideoItemCefBrowserCB.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
-constexpr UINT kPageLevel = 10;
 
 struct PageCall {
     CVideoItemCefBrowserCB& callback;
@@ -77,42 +76,19 @@ void SetLong(VARIANT* result, LONG value)
     result->lVal = value;
 }
 
-template <class Body> void UnderOwnerLock(CVideoSource& source, Body body)
-{
-    ScopedLockIf hold(source.GetOwnerLock());
-    body();
-}
-
 // ---- Content and page settings ----
 
 HRESULT SetRenderParams(PageCall& call)
 {
-    CKRXMLParser2 xml;
-    RETURN_IF_FAILED(xml.LoadXml(call.Text(0)));
-    const int width = int(wcstol(xml.GetAttributeValue(L"params\\width", L""), nullptr, 10));
-    const int height = int(wcstol(xml.GetAttributeValue(L"params\\height", L""), nullptr, 10));
-    CVideoSource* source = call.source;
-    if (source && source->m_engineObject) {
-        UnderOwnerLock(*source, [&] {
-            const bool both = width >= 1 && height >= 1;
-            source->m_renderSize = both ? SIZE{width, height} : SIZE{0, 0};
-            source->UpdateContentSize();
-            for (CVideoItem* item : std::vector<CVideoItem*>(source->m_itemList)) item->UpdateTransform();
-            connection_seams::RefreshScenesOfSource(source->m_owner, *source);
-        });
-    }
+    if (call.source) RETURN_IF_FAILED(source_bridge::ApplyRenderParams(*call.source, call.Text(0)));
+    else RETURN_IF_FAILED(CKRXMLParser2().LoadXml(call.Text(0)));
     SetBool(call.result, true);
     return S_OK;
 }
 
 HRESULT SetParams(PageCall& call)
 {
-    if (CVideoSource* source = call.source) {
-        source->m_pageParams = call.Text(0);
-        CKRXMLParser2 xml;
-        RETURN_IF_FAILED(xml.LoadXml(call.Text(0)));
-        UnderOwnerLock(*source, [&] { source->ApplySideFileSettings(xml.Parser()); });
-    }
+    if (call.source) RETURN_IF_FAILED(source_bridge::ApplyPageParams(*call.source, call.Text(0)));
     SetBool(call.result, true);
     return S_OK;
 }
@@ -127,10 +103,7 @@ HRESULT GetConfiguration(PageCall& call)
 
 HRESULT GetVolume(PageCall& call)
 {
-    LONG volume = 0;
-    if (CVideoSource* source = call.source)
-        UnderOwnerLock(*source, [&] { volume = LONG(source->GetEffectiveVolume(source->IsInPrimaryView())); });
-    SetLong(call.result, volume);
+    SetLong(call.result, call.source ? source_bridge::GetVolume(*call.source) : 0);
     return S_OK;
 }
 
@@ -146,17 +119,9 @@ HRESULT SetBrowserProperty(PageCall& call)
 // The item-property map by lower-cased name, or the protected map by the name as given.
 HRESULT LookUpMapValue(PageCall& call, bool protectedMap)
 {
-    CString value;
-    if (call.source && call.source->m_owner) {
-        MainDlgPages& pages = call.source->m_owner->m_pages;
-        CString name = call.Text(0);
-        if (!protectedMap) name.MakeLower();
-        ScopedLock hold(protectedMap ? pages.protectedLock : pages.itemPropertiesLock);
-        const std::map<CString, CString>& map = protectedMap ? pages.protectedProperties : pages.itemProperties;
-        const auto found = map.find(name);
-        if (found != map.end()) value = found->second;
-    }
-    SetText(call.result, value);
+    CString name = call.Text(0);
+    if (!protectedMap) name.MakeLower();
+    SetText(call.result, call.source ? source_bridge::LookUpOwnerMap(*call.source, name, protectedMap) : CString());
     return S_OK;
 }
 HRESULT GetGlobalProperty(PageCall& call) { return LookUpMapValue(call, false); }
@@ -209,8 +174,7 @@ HRESULT GetWebContent(PageCall&) { return E_NOTIMPL; }
 
 HRESULT CopyToClipboard(PageCall& call)
 {
-    RETURN_HR_IF_NULL(E_UNEXPECTED, call.source->m_owner);
-    call.source->m_owner->SetClipboardText(call.Text(0), CF_UNICODETEXT);
+    RETURN_IF_FAILED(source_bridge::CopyToClipboard(*call.source, call.Text(0)));
     SetBool(call.result, true);
     return S_OK;
 }

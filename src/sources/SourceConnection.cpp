@@ -143,17 +143,22 @@ HRESULT CVideoSource::Connect()
 void CVideoSource::Disconnect()
 {
     SaveContentState();
+    DetachFlashSink();
     if (m_pageCallback) m_pageCallback->Detach();
     if (m_scriptContext) m_scriptContext->Attach(nullptr);
     m_audioOnly = false;
+    m_plugin.reset();
     m_sourceGraph.Reset();
     m_secondGraph.Reset();
+    m_flashSink.Reset();
     m_webBrowserCallback.Reset();
     m_pageCallback.Reset();
+    m_flashControl.Reset();
     m_webBrowser.Reset();
     m_pageBrowser.Reset();
     m_browserWindow = nullptr;
     m_modelBrowser.Reset();
+    m_flashWindowless.Reset();
     m_webBrowserWindowless.Reset();
     m_engineObject.Reset();
     m_sceneObject.Reset();

@@ -9,12 +9,15 @@
 
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "core/KRXMLParser.h"
 #include "platform/BStr.h"
+#include "platform/DispatchCall.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoItemCefBrowserCB.h"
+#include "sources/VideoItemFlashCB.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -27,6 +30,48 @@ public:
     // Whether the content answers a function call itself (else the page stores it).
     virtual bool AnswersDirectly() const = 0;
     virtual HRESULT SetVolume(int32_t volume) = 0;
+};
+
+// The movie in the Flash player: external-interface requests, answered in XML.
+class FlashContent final : public SourceContent {
+public:
+    FlashContent(IDispatch* player, const CString& wrapper) : m_player(player), m_wrapper(wrapper) {}
+
+    HRESULT Call(const wchar_t* function, const std::vector<const wchar_t*>& arguments, CString* answer) override
+    {
+        std::vector<const wchar_t*> texts(arguments);
+        // A wrapped movie takes its configuration after the wrapper's path.
+        CString wrapped;
+        if (!m_wrapper.IsEmpty() && !answer && CString(function) == L"SetConfiguration" && texts.size() == 1) {
+            wrapped = FormatString(L"%s*%s", m_wrapper, texts[0]);
+            texts[0] = wrapped;
+        }
+        Variant result;
+        RETURN_IF_FAILED(
+            dispatch::Call(m_player.Get(), L"CallFunction", {Variant(FlashInvokeRequest(function, texts))}, &result));
+        if (!answer) return S_OK;
+        CKRXMLParser2 parsed;
+        RETURN_IF_FAILED(parsed.LoadXml(FormatString(L"<temp>%s</temp>", result.ToString())));
+        // The first text answer, else the first number; S_FALSE: neither.
+        BStr text;
+        if (parsed.Parser().GetText(L"string", text.Put(), nullptr) != S_OK &&
+            parsed.Parser().GetText(L"number", text.Put(), nullptr) != S_OK)
+            return S_FALSE;
+        *answer = text.ToString();
+        return S_OK;
+    }
+    bool AnswersDirectly() const override { return true; }
+    HRESULT SetVolume(int32_t volume) override
+    {
+        return dispatch::Call(m_player.Get(), L"CallFunction",
+                              {Variant(FormatString(L"<invoke name=\"SetVolume\" returntype=\"xml\"><arguments>"
+                                                    L"<number>%d</number></arguments></invoke>",
+                                                    volume))});
+    }
+
+private:
+    ComPtr<IDispatch> m_player;
+    CString m_wrapper;  // the wrapper movie's path while the movie plays inside it
 };
 
 // The script object of the web-browser control's document.
@@ -105,10 +150,13 @@ private:
     ComPtr<ICefBrowser> m_browser;
 };
 
-// The content of the source, asked in order: the web-browser control, then the
-// page. The movie player joins first in this order with the movie sources.
+// The content of the source, asked in order: the movie player, the web-browser
+// control, then the page.
 std::unique_ptr<SourceContent> FindContent(CVideoSource& source)
 {
+    if (source.m_flashControl)
+        return std::make_unique<FlashContent>(source.m_flashControl.Get(),
+                                              source.m_swfWrapped ? CVideoSource::GetSwfWrapperPath() : CString());
     if (source.m_webBrowser) return std::make_unique<ControlContent>(source.m_webBrowser.Get());
     if (source.m_pageBrowser) return std::make_unique<PageContent>(source.m_pageBrowser.Get());
     return nullptr;
@@ -240,6 +288,8 @@ int CVideoSource::UpdateBrowserSizeFromItems()
 
 HRESULT CVideoSource::NotifyLocalProperty(const wchar_t* name, const wchar_t* value, const wchar_t* itemId)
 {
+    if (m_flashControl)
+        FlashContent(m_flashControl.Get(), CString()).Call(L"UpdateLocalProperty", {name, value, itemId}, nullptr);
     if (m_webBrowser) ControlContent(m_webBrowser.Get()).Call(L"UpdateLocalProperty", {name, value, itemId}, nullptr);
     if (m_pageBrowser) PageContent(m_pageBrowser.Get()).Call(L"UpdateLocalProperty", {name, value, itemId}, nullptr);
     return S_OK;

@@ -289,7 +289,6 @@ const QueryGroup kQueryGroups[] = {
     {L"LiveSrcFormats", true, [](SourceQuery& q, const wchar_t*) { return StreamFormatsQuery(q); }},
     {L"utils:detectassocaud", true, &AssociatedAudioQuery},
     {L"utils:detectbuiltinaud", true, &BuiltInAudioQuery},
-    // The PowerPoint plug-in's names join here.
 };
 
 } // namespace
@@ -304,6 +303,8 @@ HRESULT CVideoSource::DispatchSourceQuery(const wchar_t* name, CString& value, i
         if (group.wholeName && name[length] != L'\0') continue;
         return group.handler(query, name + length);
     }
+    // Last, the source's plug-in; it answers kPropertyNotFound for names it lacks.
+    if (m_plugin) return m_plugin->CallProperty(name, value, get != 0);
     return kPropertyNotFound;
 }
 

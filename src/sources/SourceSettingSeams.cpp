@@ -26,7 +26,12 @@ HRESULT CallContentGetSet(CVideoSource& source, CString& value, bool get, const 
 }
 HRESULT ExecuteScript(CVideoSource& source, const CString& script) { return source.ExecuteScript(script); }
 HRESULT GetConfigurationPage(CVideoSource&, CString&) { return E_NOTIMPL; }
-bool AskPowerPointAvailable(CVideoSource&, CString&, HRESULT&) { return false; }
+bool AskPowerPointAvailable(CVideoSource& source, CString& answer, HRESULT& result)
+{
+    if (!source.m_plugin) return false;
+    result = source.m_plugin->CallProperty(L"itemavail", answer, true);
+    return true;
+}
 HRESULT CheckGameRenderFix(CVideoSource&, CString&) { return E_NOTIMPL; }
 HRESULT ComputeDllGrant(CVideoSource& source, CString& grant) { return source.ComputeDllGrant(grant); }
 

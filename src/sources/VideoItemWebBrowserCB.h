@@ -1,6 +1,6 @@
 // CVideoItemWebBrowserCB: the external object ("window.external") of a page shown
-// in the web-browser control. For now it knows no names: every look-up answers
-// DISP_E_UNKNOWNNAME, so the page's calls fail cleanly until its functions join.
+// in the web-browser control: nine of the page functions, answered at once.
+// Names are matched exactly; dispatch ids 1 to 9 in table order.
 #pragma once
 
 #include <oaidl.h>

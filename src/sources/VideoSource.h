@@ -25,13 +25,16 @@
 #include "platform/Wnd.h"
 #include "sources/CaptureGraphSettings.h"
 #include "sources/SourceTimerState.h"
+#include "sources/VideoItemFlashCB.h"
 #include "sources/VideoSourceDuplicationCB.h"
+#include "sources/VideoSourcePlugin.h"
 #include "sources/VideoSync.h"
 
 class CCorvixGameSourceXML_src;
 class CCorvixScriptDllCtx;
 class CGlobalScriptContext;
 class CVideoItemCefBrowserCB;
+class CVideoItemFlashCB;
 class CKRXMLParser2;
 class CCorvixMavrenDlg;
 class CVideoItem;
@@ -349,6 +352,22 @@ public:
     bool UseWindowDcCapture() const;
     bool m_itemsReady = false;
     // --- end of the setters
+
+    // ---- Flash movie (FlashSetup.cpp) and the PowerPoint plug-in ----
+    // Connects the movie player of a new "activex" object: event sink, movie,
+    // variables, configuration. Fails only for no sink, a failed advise or no movie.
+    HRESULT SetupFlashControl(const CString& path);
+    // Unadvises the event sink, which then forgets the source.
+    void DetachFlashSink();
+    static CString GetSwfWrapperPath();  // "SwfWrapper.swf" in the program's folder
+    DWORD m_flashLoadWaitMs = 5000;  // the longest wait for a movie to load
+    ComPtr<IDispatch> m_flashControl;                         // the player, called by member name
+    ComPtr<IOleInPlaceObjectWindowless> m_flashWindowless;
+    ComPtr<CVideoItemFlashCB> m_flashSink;
+    ComPtr<IConnectionPoint> m_flashEvents;                   // where the sink is advised
+    DWORD m_flashCookie = 0;
+    bool m_swfWrapped = false;                                // the movie plays inside the wrapper movie
+    std::unique_ptr<CVideoSourcePlugin> m_plugin;             // the PowerPoint plug-in of a type 10 source
 
 private:
     HRESULT BuildEngineObjectOfType(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);

@@ -356,5 +356,9 @@ HRESULT CVideoSource::FinishEngineObject(uint32_t type, const CString& path, con
         m_engineObject->QueryInterface(__uuidof(ICefBrowser), m_modelBrowser.PutVoid());
     }
     if (type == kSourceWebPage) return SetupWebPageSource(path);
+    if (type == kSourceFlash) {
+        RETURN_IF_FAILED(SetupFlashControl(path));
+        return S_OK;
+    }
     return S_OK;
 }

@@ -17,13 +17,7 @@ namespace {
 
 class PageSource : public StandinTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(world.dlg.SubclassWindow(
-            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)));
-        world.dlg.m_appEvents.SetWindow(world.dlg.m_hWnd);
-        world.dlg.m_renderEngine = world.engine;
-    }
+    void SetUp() override { ASSERT_TRUE(world.OwnWindowAndEngine()); }
     void TearDown() override
     {
         world.source->Disconnect();

@@ -107,7 +107,8 @@ TEST_F(SourceObjectXml, EachKindWritesItsDocument)
              t.source->m_windowFilter = L"class:TLiveConversation";
          }},
         {L"cef.xml", kSourceWebPage, L"https://example.invalid/", nullptr},
-        {L"activex-flash.xml", kSourceFlash, L"C:\\movie.swf", nullptr},
+        // The player is set up only for a movie that exists; any file serves.
+        {L"activex-flash.xml", kSourceFlash, L"data\\objects\\activex-flash.xml", nullptr},
         {L"activex-browser.xml", kSourceWebPage, L"C:\\page.html", [](SourceWorld& t) { t.source->m_browserType = 1; }},
         {L"3ds.xml", kSourceModel3d, L"C:\\ship.3ds", nullptr},
         {L"scene.xml", kSourceSceneById, L"", [](SourceWorld& t) {

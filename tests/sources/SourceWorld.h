@@ -38,6 +38,17 @@ struct SourceWorld {
     SourceWorld(const SourceWorld&) = delete;
     SourceWorld& operator=(const SourceWorld&) = delete;
 
+    // Gives the main window a window of its own (for queued calls and application
+    // events) and the render engine as its engine; false when the window fails.
+    bool OwnWindowAndEngine()
+    {
+        if (!dlg.SubclassWindow(
+                CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)))
+            return false;
+        dlg.m_appEvents.SetWindow(dlg.m_hWnd);
+        dlg.m_renderEngine = engine;
+        return true;
+    }
     // An item of the source's own (nested) scene at 'rect'.
     ComPtr<CVideoItem> AddNestedItem(std::initializer_list<float> rect)
     {

@@ -1,0 +1,75 @@
+#include "sources/SourceBridgeCalls.h"
+
+#include <vector>
+
+#include "core/KRXMLParser.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+#include "sources/ConnectionSeams.h"
+#include "sources/VideoSource.h"
+
+namespace source_bridge {
+
+LONG GetVolume(CVideoSource& source)
+{
+    ScopedLockIf hold(source.GetOwnerLock());
+    return LONG(source.GetEffectiveVolume(source.IsInPrimaryView()));
+}
+
+CString LookUpOwnerMap(CVideoSource& source, const CString& name, bool protectedMap)
+{
+    if (!source.m_owner) return CString();
+    MainDlgPages& pages = source.m_owner->m_pages;
+    ScopedLock hold(protectedMap ? pages.protectedLock : pages.itemPropertiesLock);
+    const std::map<CString, CString>& map = protectedMap ? pages.protectedProperties : pages.itemProperties;
+    const auto found = map.find(name);
+    return found != map.end() ? found->second : CString();
+}
+
+HRESULT ApplyRenderParams(CVideoSource& source, const wchar_t* xml)
+{
+    CKRXMLParser2 parsed;
+    RETURN_IF_FAILED(parsed.LoadXml(xml));
+    if (!source.m_engineObject) return S_OK;
+    const int width = int(wcstol(parsed.GetAttributeValue(L"params\\width", L""), nullptr, 10));
+    const int height = int(wcstol(parsed.GetAttributeValue(L"params\\height", L""), nullptr, 10));
+    ScopedLockIf hold(source.GetOwnerLock());
+    source.m_renderSize = width >= 1 && height >= 1 ? SIZE{width, height} : SIZE{0, 0};
+    source.UpdateContentSize();
+    for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->UpdateTransform();
+    connection_seams::RefreshScenesOfSource(source.m_owner, source);
+    return S_OK;
+}
+
+HRESULT ApplyPageParams(CVideoSource& source, const wchar_t* xml)
+{
+    source.m_pageParams = xml;
+    CKRXMLParser2 parsed;
+    RETURN_IF_FAILED(parsed.LoadXml(xml));
+    ScopedLockIf hold(source.GetOwnerLock());
+    source.ApplySideFileSettings(parsed.Parser());
+    return S_OK;
+}
+
+HRESULT GetLocalProperty(CVideoSource& source, const wchar_t* name, CString& value)
+{
+    ScopedLockIf hold(source.GetOwnerLock());
+    return source.PropertyCall(name, value, 1, kContentLevel);
+}
+
+HRESULT SetLocalProperty(CVideoSource& source, const wchar_t* name, const wchar_t* value)
+{
+    CString text = value;
+    ScopedLockIf hold(source.GetOwnerLock());
+    return source.PropertyCall(name, text, 0, kContentLevel);
+}
+
+HRESULT CopyToClipboard(CVideoSource& source, const wchar_t* text)
+{
+    RETURN_HR_IF_NULL(E_UNEXPECTED, source.m_owner);
+    source.m_owner->SetClipboardText(text, CF_UNICODETEXT);
+    return S_OK;
+}
+
+} // namespace source_bridge
