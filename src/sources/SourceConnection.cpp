@@ -145,6 +145,7 @@ void CVideoSource::Disconnect()
     SaveContentState();
     DetachFlashSink();
     if (m_pageCallback) m_pageCallback->Detach();
+    if (m_webBrowserCallback) m_webBrowserCallback->Detach();
     if (m_scriptContext) m_scriptContext->Attach(nullptr);
     m_audioOnly = false;
     m_plugin.reset();

@@ -14,6 +14,9 @@ class CVideoItemWebBrowserCB : public IDispatch, public CUnknown {
 public:
     // A new object for 'source' in 'place' (released first); E_OUTOFMEMORY.
     static HRESULT Create(CVideoSource* source, ComPtr<CVideoItemWebBrowserCB>& place);
+    // The control may keep the object after its source went: from now on every
+    // function answers E_UNEXPECTED.
+    void Detach() { m_source = nullptr; }
 
     CORVIX_DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;

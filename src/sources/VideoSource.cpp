@@ -87,6 +87,7 @@ CVideoSource::~CVideoSource()
 {
     // The browser may call its callback later: it must find no source.
     if (m_pageCallback) m_pageCallback->Detach();
+    if (m_webBrowserCallback) m_webBrowserCallback->Detach();
 }
 
 bool CVideoSource::Serialize(CXMLSerializeContext& context)

@@ -26,6 +26,7 @@
 #include "sources/CaptureGraphSettings.h"
 #include "sources/SourceTimerState.h"
 #include "sources/VideoItemFlashCB.h"
+#include "sources/VideoItemWebBrowserCB.h"
 #include "sources/VideoSourceDuplicationCB.h"
 #include "sources/VideoSourcePlugin.h"
 #include "sources/VideoSync.h"
@@ -304,7 +305,7 @@ public:
 
     ComPtr<IWebBrowser2> m_webBrowser;                        // the web-browser control of an "activex" page
     ComPtr<IOleInPlaceObjectWindowless> m_webBrowserWindowless;
-    ComPtr<IUnknown> m_webBrowserCallback;                    // its external object
+    ComPtr<CVideoItemWebBrowserCB> m_webBrowserCallback;      // its external object
     HWND m_browserWindow = nullptr;
     ComPtr<ICefBrowser> m_pageBrowser;                        // the browser of a "cef" page
     ComPtr<CVideoItemCefBrowserCB> m_pageCallback;

@@ -93,10 +93,9 @@ HRESULT CVideoSource::SetupWebPageSource(const CString& path)
         m_engineObject->QueryInterface(IID_IOleInPlaceObjectWindowless, m_webBrowserWindowless.PutVoid());
         SHANDLE_PTR window = 0;
         if (SUCCEEDED(m_webBrowser->get_HWND(&window))) m_browserWindow = reinterpret_cast<HWND>(window);
-        ComPtr<CVideoItemWebBrowserCB> external;
-        RETURN_IF_FAILED(CVideoItemWebBrowserCB::Create(this, external));
-        m_webBrowserCallback = static_cast<IDispatch*>(external.Get());
-        RETURN_IF_FAILED(m_engineObject->BindObject(BStr(CString(L"ActiveX:External")), 0, m_webBrowserCallback.Get()));
+        RETURN_IF_FAILED(CVideoItemWebBrowserCB::Create(this, m_webBrowserCallback));
+        RETURN_IF_FAILED(m_engineObject->BindObject(BStr(CString(L"ActiveX:External")), 0,
+                                                    static_cast<IDispatch*>(m_webBrowserCallback.Get())));
         if (StringStartsWith(text, L"htmlurl:")) RETURN_IF_FAILED(SplitHtmlUrl(path, base, text));
         if (!StringStartsWith(text, L"<") && base.IsEmpty()) {
             CString configuration;

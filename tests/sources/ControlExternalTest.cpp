@@ -119,3 +119,11 @@ TEST_F(ControlExternal, FunctionsAnswerFromTheSourceAndTheMainWindow)
 }
 
 } // namespace
+
+TEST_F(ControlExternal, TheObjectAnswersNothingOnceItsSourceDisconnected)
+{
+    Variant volume;
+    EXPECT_EQ(Call(L"GetVolume", {}, &volume), S_OK);
+    world.source->Disconnect();
+    EXPECT_EQ(Call(L"GetVolume", {}, &volume), E_UNEXPECTED);
+}
