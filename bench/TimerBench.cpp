@@ -22,11 +22,14 @@ public:
 };
 
 // A main window with 'scenes' user scenes of 'items' items, each with a source
-// of its own: game captures and screen captures in turn. The first view shows
-// the first scene.
+// of its own: game captures and screen captures in turn, the screen captures
+// aimed at an open window. The first view shows the first scene.
 struct Studio {
     Studio(int scenes, int items)
     {
+        CString screen;
+        screen.Format(L"<screen hwnd=\"%ld\" class=\"CorvixTimerBench\" window=\"Target\" module=\"bench.exe\"/>",
+                      long(reinterpret_cast<INT_PTR>(target.m_hWnd)));
         HRESULT result = S_OK;
         dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, L"timerbench",
                                                  &result);
@@ -40,6 +43,7 @@ struct Studio {
                 CreateVideoSource(source);
                 source->m_owner = dlg.get();
                 source->m_type = count % 2 ? kSourceScreen : kSourceGame;
+                if (source->m_type == kSourceScreen) source->m_item = screen;
                 scene->m_items.push_back(item);
                 item->BindOwnerFromSource(scene.Get());
                 item->AttachSource(source.Get());
@@ -59,6 +63,7 @@ struct Studio {
         dlg->OnTimer(103);
         dlg->OnTimer(106);
     }
+    CRawWindow target;
     std::unique_ptr<CCorvixMavrenDlg> dlg;
 };
 

@@ -38,6 +38,7 @@
 #include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoPlacementXML.h"
 #include "sources/CaptureGraphSettings.h"
+#include "sources/ScreenTarget.h"
 #include "views/FakeCursor.h"
 #include "views/VideoThread.h"
 
@@ -236,6 +237,10 @@ public:
     // A screen source's description checked again: a window that is gone is
     // searched by class, the description rewritten and 'changed' set.
     static HRESULT BuildScreenSourceXml(CString& description, bool& changed);
+    // The same check with what an earlier check read from the description kept in
+    // 'target' and, when given, the top-level windows of the current tick.
+    static HRESULT CheckScreenTarget(CString& description, ScreenTarget& target, WindowSnapshot* windows,
+                                     bool& changed);
     // The text a screen source shows; a failure when there is none to make.
     static HRESULT DescribeScreenSource(const CString& description, CString& text);
     // After a load, with the camera records from before it: a device entry whose

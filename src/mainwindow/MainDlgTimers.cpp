@@ -27,20 +27,30 @@ constexpr MainDlgTimer kTimers[] = {
     {107, 200, &CCorvixMavrenDlg::OnReplayScheduleTimer}, {108, 300, &CCorvixMavrenDlg::OnGameInputTimer},
 };
 
+// True the first time a walk numbered 'walk' reaches the source.
+bool FirstVisit(CVideoSource& source, uint64_t walk)
+{
+    if (source.m_timerState.walkMark == walk) return false;
+    source.m_timerState.walkMark = walk;
+    return true;
+}
+
 // Every item of the scenes in the walk order (user, keyed, holding) whose source
 // passes 'wanted', each source once; 'visit' gets the source and its items.
-template <class Wanted, class Visit> void ForEachSourceOnce(CVideoPlacementXML& scenes, Wanted wanted, Visit visit)
+template <class Wanted, class Visit>
+void ForEachSourceOnce(CVideoPlacementXML& scenes, uint64_t& walks, Wanted wanted, Visit visit)
 {
     std::vector<CVideoPlaceConfig*> all;
+    all.reserve(scenes.m_scenes.size() + scenes.m_keyedScenes.size() + 1);
     for (ComPtr<CVideoPlaceConfig>& scene : scenes.m_scenes) all.push_back(scene.Get());
     for (auto& [key, scene] : scenes.m_keyedScenes) all.push_back(scene.Get());
     all.push_back(scenes.m_holdingScene.Get());
-    std::set<CVideoSource*> visited;
+    const uint64_t walk = ++walks;
     for (CVideoPlaceConfig* scene : all) {
         if (!scene) continue;
         for (ComPtr<CVideoItem>& item : scene->m_items) {
             CVideoSource* source = item ? item->GetSource() : nullptr;
-            if (source && wanted(*source) && visited.insert(source).second) visit(*source);
+            if (source && wanted(*source) && FirstVisit(*source, walk)) visit(*source);
         }
     }
 }
@@ -110,7 +120,7 @@ void CCorvixMavrenDlg::OnTimer(UINT_PTR id)
 
 void CCorvixMavrenDlg::OnMediaPositionsTimer()
 {
-    std::set<CVideoSource*> visited;
+    const uint64_t walk = ++m_timers.walk;
     for (ComPtr<CCorvixMavrenView>& view : m_views) {
         if (!view || !view->m_created || !view->m_currentScene) continue;
         const CVideoItemList items = view->m_currentScene->m_items;  // held through the tick
@@ -120,7 +130,7 @@ void CCorvixMavrenDlg::OnMediaPositionsTimer()
             CVideoSource* source = item->GetSource();
             if (!source || !source->m_timerState.usesMarkers) continue;
             CVideoSync* sync = source->m_syncGroup.Get();
-            if (!sync || !sync->IsAnyRunning() || !visited.insert(source).second) continue;
+            if (!sync || !sync->IsAnyRunning() || !FirstVisit(*source, walk)) continue;
             SourceTimerState& state = source->m_timerState;
             const int64_t now = sync->GetGraphTime();
             const MarkerDecision decision = DecideMarkerPosition(state, state.lastPosition, now, sync->GetLatestTime());
@@ -205,7 +215,7 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
     }
 
     const uint64_t now = timers.clock.Now();
-    ForEachSourceOnce(m_scenes, IsGameOrWindowCapture, [&](CVideoSource& source) {
+    ForEachSourceOnce(m_scenes, timers.walk, IsGameOrWindowCapture, [&](CVideoSource& source) {
         SourceTimerState& state = source.m_timerState;
         bool changed = false;
         if (state.captureState == 1) {
@@ -280,11 +290,12 @@ void CCorvixMavrenDlg::OnDeviceWatchdogTimer()
 void CCorvixMavrenDlg::OnScreenSourcesTimer()
 {
     const uint64_t now = m_timers.clock.Now();
+    WindowSnapshot windows;  // listed once, on the first check of the tick
     ForEachSourceOnce(
-        m_scenes, [](const CVideoSource& source) { return source.m_type == kSourceScreen; },
+        m_scenes, m_timers.walk, [](const CVideoSource& source) { return source.m_type == kSourceScreen; },
         [&](CVideoSource& source) {
             bool restart = false;
-            source.QueryScreenCaptureState(restart);
+            source.QueryScreenCaptureState(restart, &windows);
             SourceTimerState& state = source.m_timerState;
             const bool retry = state.captureState != 1 && now - state.lastAttemptTick > kRetrySpacingMs;
             if (!restart && !retry) return;

@@ -43,4 +43,5 @@ struct MainDlgTimers {
     CCorvixGameSourceXML games;      // the enumerator's last list
     DWORD foregroundProcess = 0;     // timer 104's foreground application
     SIZE minimumGameSize{0, 0};      // "gstrackactiveminsize"
+    uint64_t walk = 0;               // numbers the walks that handle each source once
 };

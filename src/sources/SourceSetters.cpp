@@ -107,13 +107,14 @@ HRESULT CVideoSource::ApplyScreenCaptureParams(bool reconnect)
     return S_OK;
 }
 
-HRESULT CVideoSource::QueryScreenCaptureState(bool& refound)
+HRESULT CVideoSource::QueryScreenCaptureState(bool& refound, WindowSnapshot* windows)
 {
     if (m_type != kSourceScreen) return E_UNEXPECTED;
     bool changed = false;
-    const HRESULT checked = CCorvixMavrenDlg::BuildScreenSourceXml(m_item, changed);
-    CString name;
-    if (SUCCEEDED(CCorvixMavrenDlg::DescribeScreenSource(m_item, name))) CVideoSourcePlace::m_name = name;
+    const HRESULT checked = CCorvixMavrenDlg::CheckScreenTarget(m_item, m_screenTarget, windows, changed);
+    // Compared first: the name stays the same on nearly every check.
+    if (SUCCEEDED(m_screenTarget.described) && CVideoSourcePlace::m_name != m_screenTarget.name)
+        CVideoSourcePlace::m_name = m_screenTarget.name;
     refound = changed || m_windowRefound;
     return checked;
 }

@@ -30,4 +30,8 @@ struct SourceTimerState {
     bool receiving = false;
     bool trackActive = false;           // follows the foreground game ("trackactive")
     bool fullScreenOnly = false;
+
+    // The number of the last timer walk that handled the source: a walk that
+    // handles each source once compares it instead of keeping a set.
+    uint64_t walkMark = 0;
 };

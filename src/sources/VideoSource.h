@@ -24,6 +24,7 @@
 #include "platform/Unknown.h"
 #include "platform/Wnd.h"
 #include "sources/CaptureGraphSettings.h"
+#include "sources/ScreenTarget.h"
 #include "sources/SourceTimerState.h"
 #include "sources/VideoItemFlashCB.h"
 #include "sources/VideoItemWebBrowserCB.h"
@@ -166,6 +167,7 @@ public:
     DWORD m_disconnectTick = 0;
     int32_t m_useCount = 0;      // loaded items that use the source
     bool m_windowRefound = false;
+    ScreenTarget m_screenTarget;  // the screen description as last read
     int32_t m_noTrack = 0;       // game option, with the render fix and window filter below
     CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
     // ---- end of connection ----
@@ -327,7 +329,8 @@ public:
     // The window target checked again and the display name renewed; the re-found
     // flag is kept (RefreshScreenCaptureTarget) or only answered (QueryScreenCaptureState).
     HRESULT RefreshScreenCaptureTarget();
-    HRESULT QueryScreenCaptureState(bool& refound);
+    // 'windows': the top-level windows a timer tick lists once for all its sources.
+    HRESULT QueryScreenCaptureState(bool& refound, WindowSnapshot* windows = nullptr);
     // The "KRStreamDelay" effect; a device whose graph lacks the effect it now needs
     // (or has one it no longer needs) rebuilds itself ("refresh").
     HRESULT ApplyStreamDelay();
