@@ -4,16 +4,12 @@
 #include <vector>
 
 #include "core/StringHelpers.h"
-#include "mainwindow/CorvixMavrenDlg.h"
-#include "mainwindow/MainDlgPropertyRows.h"
-#include "platform/HResult.h"
+#include "mainwindow/MainDlgPropertiesScene.h"
 #include "scenes/VideoItem.h"
-#include "scenes/VideoPlaceConfig.h"
 
 namespace {
 
 using Row = MainDlgPropertyRow;
-using SceneAccess = HRESULT (*)(CVideoPlaceConfig&, CString&, const PropertyRequest&);
 
 // A GUID text; one that does not parse is the null GUID.
 GUID GuidOrNull(const wchar_t* text)
@@ -21,22 +17,6 @@ GUID GuidOrNull(const wchar_t* text)
     GUID guid = GUID_NULL;
     if (!text || FAILED(IIDFromString(text, &guid))) guid = GUID_NULL;
     return guid;
-}
-
-// The scene an id names; an id of no scene is refused.
-HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene)
-{
-    RETURN_IF_FAILED(dlg.m_scenes.GetSceneById(scene, id, false));
-    return scene ? S_OK : E_INVALIDARG;
-}
-
-// A getter or setter of the scene whose id follows the name's first ':'.
-template <SceneAccess Access>
-HRESULT OnScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
-{
-    ComPtr<CVideoPlaceConfig> scene;
-    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene));
-    return Access(*scene, value, request);
 }
 
 // A plain member of the scene.

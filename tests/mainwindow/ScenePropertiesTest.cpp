@@ -1,5 +1,6 @@
-// The scene group's presets, transitions and group questions through the
-// control surface: levels before the scene, the scene id, the answers.
+// The scene group through the control surface: scene identities and
+// thumbnails, presets, transitions and group questions; levels before the
+// scene, the scene id, the answers.
 #include <algorithm>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
@@ -22,9 +24,9 @@ CString GuidText(const GUID& id)
     return text;
 }
 
-class ScenePresetProperties : public StandinTest {
+class SceneProperties : public StandinTest {
 protected:
-    ScenePresetProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"presets")) {}
+    SceneProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"presets")) {}
     void SetUp() override { ASSERT_EQ(dlg.NewPresentation(), S_OK); }
     CVideoPlaceConfig& Scene(int index) { return **std::next(dlg.m_scenes.m_scenes.begin(), index); }
     HRESULT Get(const wchar_t* name, CString& value, UINT level = 255) { return dlg.AccessProperty(name, value, 1, level); }
@@ -46,12 +48,15 @@ protected:
         return ids;
     }
     CCorvixMavrenDlg dlg;
+    CPageListener page{dlg.m_appEventHandlers};
 };
 
-TEST_F(ScenePresetProperties, EveryGroupRowIsARowOfTheControlSurface)
+TEST_F(SceneProperties, EveryGroupRowIsARowOfTheControlSurface)
 {
     const auto rows = MainDlgPropertyRows();
-    for (const MainDlgPropertyRow& served : ScenePresetPropertyRows()) {
+    std::vector<MainDlgPropertyRow> group(ScenePropertyRows().begin(), ScenePropertyRows().end());
+    group.insert(group.end(), ScenePresetPropertyRows().begin(), ScenePresetPropertyRows().end());
+    for (const MainDlgPropertyRow& served : group) {
         const auto row = std::find_if(rows.begin(), rows.end(),
                                       [&](const MainDlgPropertyRow& r) { return wcscmp(r.name, served.name) == 0; });
         ASSERT_NE(row, rows.end()) << served.name;
@@ -60,7 +65,7 @@ TEST_F(ScenePresetProperties, EveryGroupRowIsARowOfTheControlSurface)
     }
 }
 
-TEST_F(ScenePresetProperties, PresetsAreAddedListedAppliedAndRemoved)
+TEST_F(SceneProperties, PresetsAreAddedListedAppliedAndRemoved)
 {
     CString first, second, list, current;
     ASSERT_EQ(Get(L"scenenewpreset:0", first, 20), S_OK);
@@ -83,7 +88,7 @@ TEST_F(ScenePresetProperties, PresetsAreAddedListedAppliedAndRemoved)
     EXPECT_EQ(list, L"");
 }
 
-TEST_F(ScenePresetProperties, LevelsComeBeforeTheSceneAndAnIdOfNoSceneIsRefused)
+TEST_F(SceneProperties, LevelsComeBeforeTheSceneAndAnIdOfNoSceneIsRefused)
 {
     struct Case {
         const wchar_t* name;
@@ -114,7 +119,7 @@ TEST_F(ScenePresetProperties, LevelsComeBeforeTheSceneAndAnIdOfNoSceneIsRefused)
     }
 }
 
-TEST_F(ScenePresetProperties, TransitionsAreTheScenesOwnMembers)
+TEST_F(SceneProperties, TransitionsAreTheScenesOwnMembers)
 {
     EXPECT_EQ(Set(L"scenetransitiontime:1", L"750"), S_OK);
     EXPECT_EQ(Set(L"scenetransitionid:1", L"Luma"), S_OK);  // the text as given
@@ -130,7 +135,7 @@ TEST_F(ScenePresetProperties, TransitionsAreTheScenesOwnMembers)
     EXPECT_EQ(value, L"-5");
 }
 
-TEST_F(ScenePresetProperties, GroupQuestionsAnswerOneTwoOrZero)
+TEST_F(SceneProperties, GroupQuestionsAnswerOneTwoOrZero)
 {
     CVideoPlaceConfig& scene = Scene(0);
     std::vector<ComPtr<CVideoItem>> items;
@@ -161,6 +166,61 @@ TEST_F(ScenePresetProperties, GroupQuestionsAnswerOneTwoOrZero)
         EXPECT_EQ(Get(name, value, 0), S_OK) << name;
         EXPECT_EQ(value, c.answer) << name;
     }
+}
+
+TEST_F(SceneProperties, SceneIdsAreUniqueGuidsAndTheirChangeIsAnnounced)
+{
+    CString first, second, key;
+    ASSERT_EQ(Get(L"sceneid:0", first, 0), S_OK);
+    ASSERT_EQ(Get(L"sceneid:1", second, 0), S_OK);
+    ASSERT_EQ(Get(L"sceneidx:" + second, key, 0), S_OK);
+    EXPECT_EQ(key, L"1");
+    page.Clear();
+
+    // Another scene's GUID, or no GUID at all, would make two scenes alike.
+    EXPECT_EQ(Set(L"sceneid:0", second, 0), E_INVALIDARG);
+    EXPECT_EQ(Set(L"sceneid:0", L"xyz", 0), E_INVALIDARG);
+    EXPECT_EQ(GuidText(Scene(0).m_id), first);
+    dlg.m_appEvents.Drain();
+    EXPECT_TRUE(page.Scripts(L"OnSceneIdChange").empty());
+
+    const CString fresh(L"{12345678-1234-1234-1234-123456789ABC}");
+    EXPECT_EQ(Set(L"sceneid:0", fresh, 0), S_OK);
+    EXPECT_EQ(Set(L"sceneid:0", fresh, 0), S_OK);  // its own GUID again
+    EXPECT_EQ(GuidText(Scene(0).m_id), fresh);
+    dlg.m_appEvents.Drain();
+    const std::vector<CString> changes = page.Scripts(L"OnSceneIdChange");
+    ASSERT_FALSE(changes.empty());
+    EXPECT_GE(changes[0].Find(L"sceneid_old:" + first), 0) << changes[0];
+    EXPECT_EQ(Get(L"sceneidx:" + fresh, key, 0), S_OK);
+    EXPECT_EQ(key, L"0");
+}
+
+TEST_F(SceneProperties, SceneListCountsAndShots)
+{
+    CString value;
+    ASSERT_EQ(Get(L"scenecount", value, 0), S_OK);
+    EXPECT_EQ(value, L"4");  // a new presentation's scenes
+    ASSERT_EQ(Get(L"sceneisempty:0", value, 10), S_OK);
+    EXPECT_EQ(value, L"1");
+    AddFile(Scene(0), L"C:\\a.mp4");
+    ASSERT_EQ(Get(L"sceneisempty:0", value, 10), S_OK);
+    EXPECT_EQ(value, L"0");
+
+    struct Case {
+        const wchar_t* name;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {L"sceneshot:0:16385,16", E_INVALIDARG},  // beyond the largest texture
+        {L"sceneshot:0:16,16385", E_INVALIDARG},
+        {L"sceneshot:0", E_INVALIDARG},
+        {L"sceneshot:0:16", E_INVALIDARG},
+        {L"sceneshot:99:16,16", E_INVALIDARG},
+        {L"sceneid:99", E_INVALIDARG},
+        {L"sceneidx:{00000000-0000-0000-0000-000000000007}", HRESULT(0x80040230L)},  // no such GUID: the parse result
+    };
+    for (const Case& c : cases) EXPECT_EQ(Get(c.name, value, 0), c.result) << c.name;
 }
 
 } // namespace
