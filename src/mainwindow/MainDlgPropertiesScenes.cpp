@@ -1,8 +1,11 @@
-// The scene group's scene list, identities and thumbnails.
+// The scene group's scene list, names, identities and thumbnails.
+#include <cstring>
+#include <set>
 #include <vector>
 
 #include "core/StringHelpers.h"
 #include "mainwindow/MainDlgPropertiesScene.h"
+#include "scenes/VideoItem.h"
 
 HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene, SceneKey* key)
 {
@@ -97,8 +100,58 @@ HRESULT GetSceneShot(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     return scene->CreateThumbnail(value, width, height);
 }
 
+HRESULT GetSceneName(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
+{
+    value = scene.m_name;
+    return S_OK;
+}
+
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof a) < 0; }
+};
+using GuidSet = std::set<GUID, GuidLess>;
+
+// Items whose GUID is in 'seen' get a new one; every GUID met joins 'seen'.
+HRESULT RenewRepeatedItemIds(CVideoPlaceConfig& scene, GuidSet& seen)
+{
+    for (const ComPtr<CVideoItem>& item : scene.m_items) {
+        if (seen.count(item->m_id)) RETURN_IF_FAILED(CoCreateGuid(&item->m_id));
+        seen.insert(item->m_id);
+    }
+    return S_OK;
+}
+
+HRESULT SetValidateAll(CCorvixMavrenDlg& dlg, CString&, const PropertyRequest&)
+{
+    GuidSet seen;
+    HRESULT hr = S_OK;
+    dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        hr = RenewRepeatedItemIds(scene, seen);
+        return SUCCEEDED(hr);
+    });
+    return hr;
+}
+
+// The named scene's items give way to those of every other scene.
+HRESULT SetValidateScene(CCorvixMavrenDlg& dlg, CString&, const PropertyRequest& request)
+{
+    ComPtr<CVideoPlaceConfig> named;
+    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, named));
+    GuidSet others;
+    dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        if (&scene != named.Get())
+            for (const ComPtr<CVideoItem>& item : scene.m_items) others.insert(item->m_id);
+        return true;
+    });
+    return RenewRepeatedItemIds(*named, others);
+}
+
 const Row kSceneRows[] = {
     {L"scenecount", &GetSceneCount, nullptr},
+    {L"scenemaxcount", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneMaxCount>::Get, nullptr},
+    {L"scenename:", &OnScene<&GetSceneName>, nullptr},
+    {L"scenevalidate", nullptr, &SetValidateAll},
+    {L"scenevalidate:", nullptr, &SetValidateScene},
     PropertyField<CCorvixMavrenDlg, FlagText, &CCorvixMavrenDlg::m_sceneThumbnailEnable>::Row(L"scenethumbnailenable"),
     {L"scenethumbnail:", &OnScene<&GetThumbnail>, nullptr},
     {L"sceneshot:", &GetSceneShot, nullptr},

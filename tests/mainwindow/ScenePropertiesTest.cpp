@@ -223,4 +223,32 @@ TEST_F(SceneProperties, SceneListCountsAndShots)
     for (const Case& c : cases) EXPECT_EQ(Get(c.name, value, 0), c.result) << c.name;
 }
 
+TEST_F(SceneProperties, ValidationRenewsOnlyRepeatedItemIds)
+{
+    const ComPtr<CVideoItem> a = AddFile(Scene(0), L"C:\\a.mp4");
+    const ComPtr<CVideoItem> b = AddFile(Scene(1), L"C:\\b.mp4");
+    const ComPtr<CVideoItem> c = AddFile(Scene(2), L"C:\\c.mp4");
+    const GUID original = a->m_id;
+    const GUID third = c->m_id;
+    EXPECT_EQ(Set(L"scenevalidate", L"", 20), S_OK);  // nothing repeated: nothing changes
+    EXPECT_TRUE(IsEqualGUID(a->m_id, original));
+
+    b->m_id = original;
+    EXPECT_EQ(Set(L"scenevalidate:0", L"", 20), S_OK);  // the named scene gives way
+    EXPECT_FALSE(IsEqualGUID(a->m_id, original));
+    EXPECT_TRUE(IsEqualGUID(b->m_id, original));
+
+    c->m_id = original;
+    EXPECT_EQ(Set(L"scenevalidate", L"", 20), S_OK);  // the later one gives way
+    EXPECT_TRUE(IsEqualGUID(b->m_id, original));
+    EXPECT_FALSE(IsEqualGUID(c->m_id, original));
+    EXPECT_FALSE(IsEqualGUID(c->m_id, third));
+    EXPECT_EQ(Set(L"scenevalidate", L"", 10), E_ACCESSDENIED);
+
+    CString name;
+    ASSERT_EQ(Get(L"scenename:1", name, 10), S_OK);
+    EXPECT_EQ(name, Scene(1).m_name);
+    EXPECT_EQ(Get(L"scenename:1", name, 9), E_ACCESSDENIED);
+}
+
 } // namespace
