@@ -29,6 +29,17 @@ void ResetEveryViewsFrameStats(CCorvixMavrenDlg& dlg)
     for (int view = 0; view < int(dlg.m_views.size()); ++view) dlg.ResetViewFrameStats(view, 0);
 }
 
+// The scene-key text of a view's scene: "scene" and "scene:" n come indexed,
+// "scenen:" n carries its view after the ':'.
+HRESULT GetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    const wchar_t* colon = wcschr(request.name, L':');
+    const int view = colon && request.name[5] == L'n' ? property_text::ParseInt(colon + 1) : request.index;
+    RETURN_HR_IF(E_INVALIDARG, view < 0 || size_t(view) >= dlg.m_views.size() || !dlg.m_views[size_t(view)]);
+    value = dlg.m_views[size_t(view)]->m_sceneKey.ToText();
+    return S_OK;
+}
+
 HRESULT GetSceneCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
 {
     property_text::FormatInt(value, int32_t(dlg.m_scenes.m_scenes.size()));
@@ -147,6 +158,8 @@ HRESULT SetValidateScene(CCorvixMavrenDlg& dlg, CString&, const PropertyRequest&
 }
 
 const Row kSceneRows[] = {
+    {L"scene", &GetViewScene, nullptr},
+    {L"scenen:", &GetViewScene, nullptr},
     {L"scenecount", &GetSceneCount, nullptr},
     {L"scenemaxcount", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneMaxCount>::Get, nullptr},
     {L"scenename:", &OnScene<&GetSceneName>, nullptr},

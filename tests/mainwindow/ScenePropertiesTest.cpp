@@ -2,6 +2,7 @@
 // thumbnails, presets, transitions and group questions; levels before the
 // scene, the scene id, the answers.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/StandinAccess.h"
@@ -199,6 +200,12 @@ TEST_F(SceneProperties, SceneIdsAreUniqueGuidsAndTheirChangeIsAnnounced)
 TEST_F(SceneProperties, SceneListCountsAndShots)
 {
     CString value;
+    dlg.m_views[1]->m_sceneKey = SceneKey::FromId(L"k");
+    for (const auto& [name, key] : {std::pair{L"scene", L"0"}, {L"preset:1", L"ik"}, {L"scenen:1", L"ik"}}) {
+        ASSERT_EQ(Get(name, value, 20), S_OK) << name;
+        EXPECT_EQ(value, key) << name;
+    }
+    EXPECT_EQ(Get(L"scenen:2", value, 20), E_INVALIDARG);
     ASSERT_EQ(Get(L"scenecount", value, 0), S_OK);
     EXPECT_EQ(value, L"4");  // a new presentation's scenes
     ASSERT_EQ(Get(L"sceneisempty:0", value, 10), S_OK);
