@@ -8,7 +8,9 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cwchar>
+#include <iterator>
 #include <map>
 
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -228,13 +230,37 @@ const Row kRows[] = {
     Prefix(L"utils:detectcamactiveprocess:", kAny, kAny), GroupEnd(L"utils:"),
 };
 
+// The groups' tables, whose rows lend their getters and setters to the rows of their names.
+const std::span<const Row> kGroupTables[] = {ScenePropertyRows(), ScenePresetPropertyRows()};
+
+// kRows with the getters and setters of the groups; a group row whose name the
+// table lacks is a fault of the build and stops it here.
+std::vector<Row> ServedRows()
+{
+    std::vector<Row> rows(std::begin(kRows), std::end(kRows));
+    for (const std::span<const Row> group : kGroupTables)
+        for (const Row& served : group) {
+            const auto row = std::find_if(rows.begin(), rows.end(),
+                                          [&](const Row& r) { return wcscmp(r.name, served.name) == 0; });
+            if (row == rows.end()) std::abort();
+            row->get = served.get;
+            row->set = served.set;
+            row->refresh = served.refresh;
+        }
+    return rows;
+}
+
 } // namespace
 
-std::span<const MainDlgPropertyRow> MainDlgPropertyRows() { return kRows; }
+std::span<const MainDlgPropertyRow> MainDlgPropertyRows()
+{
+    static const std::vector<Row> rows = ServedRows();
+    return rows;
+}
 
 const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex()
 {
-    static const PropertyRowIndex<CCorvixMavrenDlg> index(kRows);
+    static const PropertyRowIndex<CCorvixMavrenDlg> index(MainDlgPropertyRows());
     return index;
 }
 

@@ -15,7 +15,12 @@ class CCorvixMavrenDlg;
 
 using MainDlgPropertyRow = PropertyRow<CCorvixMavrenDlg>;
 
+// The rows of every group, with the getters and setters their groups serve.
 std::span<const MainDlgPropertyRow> MainDlgPropertyRows();
+// The groups' tables: each row names a row of the control surface and brings
+// its getter and setter (the level and match stay the control surface's).
+std::span<const MainDlgPropertyRow> ScenePropertyRows();        // scene list, identities, thumbnails
+std::span<const MainDlgPropertyRow> ScenePresetPropertyRows();  // presets, transitions, group questions
 // The rows by first character, built on first use.
 const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex();
 

@@ -70,7 +70,7 @@ TEST_F(ControlSurface, NamesMeetTheirRowLevelAndDirection)
         {L"Scene:0", 1, 10, E_ACCESSDENIED},         // the scene row: 20 for get and set
         {L"preset:0", 1, 10, E_ACCESSDENIED},        // read as scene:0
         {L"tr:fade|scenechange:1|scene:0", 0, 10, E_ACCESSDENIED},
-        {L"scene:0", 1, 20, E_NOTIMPL},              // the level passed; the getter is its group's
+        {L"scene:0", 1, 20, S_OK},                   // the level passed
         {L"viewfoo", 1, 255, E_NOTIMPL},             // the "view" group ends the search
         {L"tr:luma", 1, 255, E_NOTIMPL},             // nothing left after the modifier
         {L"version", 0, 255, E_NOTIMPL},             // get only
@@ -147,7 +147,7 @@ TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAPropertyAtFullAccess)
         {L"sceneconfig:", L"sceneconfign:1", E_ACCESSDENIED},
         {L"sceneconfig:", L"sceneconfigstats:1", E_ACCESSDENIED},
         {L"sceneconfig:", L"sceneconfig", E_NOTIMPL},   // the whole presentation is another property
-        {L"scene:2", L"scene:1", E_NOTIMPL},            // an entry with its own argument
+        {L"scene:2", L"scene:1", S_OK},                 // an entry with its own argument
         {L"scene:2", L"scene:2", E_ACCESSDENIED},
         {L"x|resolution", L"tr:a|Resolution", E_ACCESSDENIED},
     };

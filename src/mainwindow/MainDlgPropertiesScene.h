@@ -1,0 +1,24 @@
+// What the scene group's property files share: the scene a name's id names.
+#pragma once
+
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgPropertyRows.h"
+#include "platform/HResult.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "scenes/VideoPlacementXML.h"
+
+// The scene an id text names, never made: the parse failure is the answer, and
+// an id that names no scene answers E_INVALIDARG. 'key', when given, gets the scene's key.
+HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene,
+                    SceneKey* key = nullptr);
+
+using SceneAccess = HRESULT (*)(CVideoPlaceConfig&, CString&, const PropertyRequest&);
+
+// A getter or setter of the scene whose id follows the name's first ':'.
+template <SceneAccess Access>
+HRESULT OnScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ComPtr<CVideoPlaceConfig> scene;
+    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene));
+    return Access(*scene, value, request);
+}

@@ -1,0 +1,178 @@
+// The scene group's scene list, names, identities and thumbnails.
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/MainDlgPropertiesScene.h"
+#include "scenes/VideoItem.h"
+
+HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene, SceneKey* key)
+{
+    SceneKey parsed;
+    RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(parsed, id));
+    RETURN_IF_FAILED(dlg.m_scenes.GetScene(scene, parsed, false));
+    RETURN_HR_IF(E_INVALIDARG, !scene);
+    if (key) *key = parsed;
+    return S_OK;
+}
+
+namespace {
+
+using Row = MainDlgPropertyRow;
+
+// The largest side of a texture the render engine can make.
+constexpr int kLargestThumbnailSide = 16384;
+
+void ResetEveryViewsFrameStats(CCorvixMavrenDlg& dlg)
+{
+    for (int view = 0; view < int(dlg.m_views.size()); ++view) dlg.ResetViewFrameStats(view, 0);
+}
+
+// The scene-key text of a view's scene: "scene" and "scene:" n come indexed,
+// "scenen:" n carries its view after the ':'.
+HRESULT GetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    const wchar_t* colon = wcschr(request.name, L':');
+    const int view = colon && request.name[5] == L'n' ? property_text::ParseInt(colon + 1) : request.index;
+    RETURN_HR_IF(E_INVALIDARG, view < 0 || size_t(view) >= dlg.m_views.size() || !dlg.m_views[size_t(view)]);
+    value = dlg.m_views[size_t(view)]->m_sceneKey.ToText();
+    return S_OK;
+}
+
+HRESULT GetSceneCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    property_text::FormatInt(value, int32_t(dlg.m_scenes.m_scenes.size()));
+    return S_OK;
+}
+
+HRESULT GetSceneKey(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ComPtr<CVideoPlaceConfig> scene;
+    SceneKey key;
+    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene, &key));
+    value = key.ToText();
+    return S_OK;
+}
+
+HRESULT GetSceneId(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
+{
+    FormatGuid(value, scene.m_id);
+    return S_OK;
+}
+
+// A text that is no GUID, or the GUID of another scene, would leave two scenes
+// that look-ups cannot tell apart: both are refused.
+HRESULT SetSceneId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ComPtr<CVideoPlaceConfig> scene;
+    SceneKey key;
+    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene, &key));
+    GUID id = GUID_NULL;
+    RETURN_HR_IF(E_INVALIDARG, FAILED(IIDFromString(value, &id)));
+    bool taken = false;
+    dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& other) {
+        taken = &other != scene.Get() && IsEqualGUID(other.m_id, id);
+        return !taken;
+    });
+    RETURN_HR_IF(E_INVALIDARG, taken);
+    const GUID old = scene->m_id;
+    scene->m_id = id;
+    return dlg.m_scenes.RaiseSceneIdChange(key, old, id);
+}
+
+HRESULT GetSceneIsEmpty(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ResetEveryViewsFrameStats(dlg);
+    ComPtr<CVideoPlaceConfig> scene;
+    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene));
+    property_text::FormatFlag(value, scene->m_items.empty());
+    return S_OK;
+}
+
+HRESULT GetThumbnail(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
+{
+    scene.GetThumbnail(value);
+    return S_OK;
+}
+
+// "sceneshot:" id ':' width ',' height: a thumbnail of that size, made anew.
+HRESULT GetSceneShot(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    std::vector<CString> parts, size;
+    SplitToVector(parts, request.name, L':');
+    RETURN_HR_IF(E_INVALIDARG, parts.size() < 3);
+    SplitToVector(size, parts[2], L',');
+    RETURN_HR_IF(E_INVALIDARG, size.size() < 2);
+    const int width = property_text::ParseInt(size[0]), height = property_text::ParseInt(size[1]);
+    RETURN_HR_IF(E_INVALIDARG, width > kLargestThumbnailSide || height > kLargestThumbnailSide);
+    ComPtr<CVideoPlaceConfig> scene;
+    RETURN_IF_FAILED(LookUpScene(dlg, parts[1], scene));
+    return scene->CreateThumbnail(value, width, height);
+}
+
+HRESULT GetSceneName(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
+{
+    value = scene.m_name;
+    return S_OK;
+}
+
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof a) < 0; }
+};
+using GuidSet = std::set<GUID, GuidLess>;
+
+// Items whose GUID is in 'seen' get a new one; every GUID met joins 'seen'.
+HRESULT RenewRepeatedItemIds(CVideoPlaceConfig& scene, GuidSet& seen)
+{
+    for (const ComPtr<CVideoItem>& item : scene.m_items) {
+        if (seen.count(item->m_id)) RETURN_IF_FAILED(CoCreateGuid(&item->m_id));
+        seen.insert(item->m_id);
+    }
+    return S_OK;
+}
+
+HRESULT SetValidateAll(CCorvixMavrenDlg& dlg, CString&, const PropertyRequest&)
+{
+    GuidSet seen;
+    HRESULT hr = S_OK;
+    dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        hr = RenewRepeatedItemIds(scene, seen);
+        return SUCCEEDED(hr);
+    });
+    return hr;
+}
+
+// The named scene's items give way to those of every other scene.
+HRESULT SetValidateScene(CCorvixMavrenDlg& dlg, CString&, const PropertyRequest& request)
+{
+    ComPtr<CVideoPlaceConfig> named;
+    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, named));
+    GuidSet others;
+    dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        if (&scene != named.Get())
+            for (const ComPtr<CVideoItem>& item : scene.m_items) others.insert(item->m_id);
+        return true;
+    });
+    return RenewRepeatedItemIds(*named, others);
+}
+
+const Row kSceneRows[] = {
+    {L"scene", &GetViewScene, nullptr},
+    {L"scenen:", &GetViewScene, nullptr},
+    {L"scenecount", &GetSceneCount, nullptr},
+    {L"scenemaxcount", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneMaxCount>::Get, nullptr},
+    {L"scenename:", &OnScene<&GetSceneName>, nullptr},
+    {L"scenevalidate", nullptr, &SetValidateAll},
+    {L"scenevalidate:", nullptr, &SetValidateScene},
+    PropertyField<CCorvixMavrenDlg, FlagText, &CCorvixMavrenDlg::m_sceneThumbnailEnable>::Row(L"scenethumbnailenable"),
+    {L"scenethumbnail:", &OnScene<&GetThumbnail>, nullptr},
+    {L"sceneshot:", &GetSceneShot, nullptr},
+    {L"sceneisempty:", &GetSceneIsEmpty, nullptr},
+    {L"sceneid:", &OnScene<&GetSceneId>, &SetSceneId},
+    {L"sceneidx:", &GetSceneKey, nullptr},
+};
+
+} // namespace
+
+std::span<const MainDlgPropertyRow> ScenePropertyRows() { return kSceneRows; }
