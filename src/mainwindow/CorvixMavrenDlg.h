@@ -489,6 +489,8 @@ public:
     // Reads the interface colours from their one-element XML text; absent keys keep
     // their colours. E_INVALIDARG for no text.
     HRESULT LoadMainDialogSkin(const wchar_t* colourText);
+    // The "MainDlg" colour's brush, made on first use and kept.
+    HBRUSH MainDialogBrush();
     // The keyboard hook of the UI thread: each key event goes to the main window
     // as kKeyboardHookMessage with the hook's wParam and lParam.
     static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);

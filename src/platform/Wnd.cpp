@@ -125,7 +125,7 @@ bool CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
     const MessageHandler handler = FindHandler(ReflectedMessage(message));
     if (!handler) return false;
     // The handler runs as a message of the control: Default() then means the reflected one.
-    const CurrentMessage outer = m_current;
+    const HandledMessage outer = m_current;
     m_current = {ReflectedMessage(message), wParam, lParam};
     *result = (this->*handler)(wParam, lParam);
     m_current = outer;
@@ -172,7 +172,7 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
     }
     if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
 
-    const CurrentMessage outer = self->m_current;
+    const HandledMessage outer = self->m_current;
     self->m_current = {message, wParam, lParam};
     LRESULT result = 0;
     if (!ReflectToChild(message, wParam, lParam, &result)) result = self->WindowProc(message, wParam, lParam);

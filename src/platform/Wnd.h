@@ -107,6 +107,8 @@ protected:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Default processing of the message being handled.
     LRESULT Default();
+    // The message being handled.
+    UINT CurrentMessage() const { return m_current.message; }
     virtual const MessageMap* GetMessageMap() const;
     // Runs when SubclassWindow has attached the window, before its messages reach us.
     virtual void PreSubclassWindow() {}
@@ -121,7 +123,7 @@ protected:
     WNDPROC m_previousProc = nullptr;
 
 private:
-    struct CurrentMessage {
+    struct HandledMessage {
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
@@ -132,7 +134,7 @@ private:
     // Offers a control's WM_COMMAND, WM_NOTIFY or WM_DRAWITEM to the control's object.
     static bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-    CurrentMessage m_current{};
+    HandledMessage m_current{};
 };
 
 // The window of an optional CWnd, or null.

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenPreviewDlg.h"
+#include "platform/Handles.h"
 
 namespace {
 
@@ -41,6 +43,38 @@ TEST(MainDlgSkin, ColourTextSetsOnlyTheKeysItHas)
     }
     EXPECT_TRUE(FAILED(window->LoadMainDialogSkin(L"<c Static=")));
     EXPECT_EQ(window->m_skinColors[1], 0xE6E6E6u);
+}
+
+} // namespace
+
+namespace {
+
+COLORREF BrushColour(LRESULT brush)
+{
+    LOGBRUSH info{};
+    ::GetObjectW(reinterpret_cast<HBRUSH>(brush), sizeof info, &info);
+    return info.lbColor;
+}
+
+TEST(PreviewDialog, PaintsWithTheInterfaceColoursAndTheMainDialogBrush)
+{
+    auto window = NewWindow();
+    CCorvixMavrenPreviewDlg preview(window.get());
+    ASSERT_TRUE(preview.Create(CCorvixMavrenPreviewDlg::kTemplateId));
+    const UniqueCreatedDc dc(::CreateCompatibleDC(nullptr));
+    const WPARAM dcParam = reinterpret_cast<WPARAM>(dc.Get());
+
+    const LRESULT dialogBrush = preview.SendMessage(WM_CTLCOLORDLG, dcParam, LPARAM(preview.m_hWnd));
+    EXPECT_EQ(BrushColour(dialogBrush), 0x4D4D4Du);
+    EXPECT_EQ(preview.SendMessage(WM_CTLCOLORDLG, dcParam, LPARAM(preview.m_hWnd)), dialogBrush);   // made once
+
+    const LRESULT staticBrush = preview.SendMessage(WM_CTLCOLORSTATIC, dcParam, 0);
+    EXPECT_EQ(BrushColour(staticBrush), 0x353535u);
+    EXPECT_EQ(::GetTextColor(dc.Get()), 0xE6E6E6u);
+    EXPECT_EQ(::GetBkColor(dc.Get()), 0x353535u);
+    EXPECT_EQ(preview.SendMessage(WM_CTLCOLORBTN, dcParam, 0), staticBrush);
+    EXPECT_NE(preview.SendMessage(WM_CTLCOLOREDIT, dcParam, 0), staticBrush);   // the dialog's own answer
+    preview.DestroyWindow();
 }
 
 } // namespace
