@@ -291,7 +291,8 @@ public:
     HWND m_embeddedHost = nullptr;        // an outside window that embeds the main window
 
     // ---- Look and system ----
-    COLORREF m_skinColors[7] = {0x353535, 0xE6E6E6, 0x4D4D4D, 0xFFFFFF, 0x80FF80, 0x333333, 0x8080FF};
+    // Bkgnd, Static, MainDlg, volsel, volselamp, volmtrch, volmtramp, volch (see MainDlgSkin.cpp).
+    COLORREF m_skinColors[8] = {0x353535, 0xE6E6E6, 0x4D4D4D, 0xFFFFFF, 0x80FF80, 0x333333, 0x8080FF, 0};
     UniqueGdiObject m_skinBrushes[3];
     UniqueIcon m_icon;
     UniqueModule m_dwmapi;
@@ -490,6 +491,11 @@ public:
     void SetHostContext(ICorvixHostContext* context);
     // The brush (and colours) for a smaller dialog's control of that WM_CTLCOLOR kind.
     HBRUSH SkinCtlColor(HBRUSH defaultBrush, HDC dc, HWND control, UINT kind);
+    // Reads the interface colours from their one-element XML text; absent keys keep
+    // their colours. E_INVALIDARG for no text.
+    HRESULT LoadMainDialogSkin(const wchar_t* colourText);
+    // The "MainDlg" colour's brush, made on first use and kept.
+    HBRUSH MainDialogBrush();
     // The keyboard hook of the UI thread: each key event goes to the main window
     // as kKeyboardHookMessage with the hook's wParam and lParam.
     static LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);

@@ -115,7 +115,12 @@ LRESULT CCorvixMavrenDlg::OnCtlColorDlg(WPARAM, LPARAM)
 {
     Default();
     KeptBrush(m_skinBrushes[kBackgroundBrush], m_skinColors[kBackground]);
-    return LRESULT(KeptBrush(m_skinBrushes[kPanelBrush], m_skinColors[kPanel]));
+    return LRESULT(MainDialogBrush());
+}
+
+HBRUSH CCorvixMavrenDlg::MainDialogBrush()
+{
+    return KeptBrush(m_skinBrushes[kPanelBrush], m_skinColors[kPanel]);
 }
 
 LRESULT CCorvixMavrenDlg::OnCtlColorStatic(WPARAM dc, LPARAM)

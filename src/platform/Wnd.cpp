@@ -65,6 +65,7 @@ void CWnd::Detach()
 BOOL CWnd::SubclassWindow(HWND window)
 {
     if (!Attach(window)) return FALSE;
+    PreSubclassWindow();
     m_previousProc = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StaticWindowProc)));
     return TRUE;
@@ -75,6 +76,12 @@ HWND CWnd::UnsubclassWindow()
     const HWND window = m_hWnd;
     Detach();
     return window;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, HWND parent)
+{
+    const HWND item = ::GetDlgItem(parent, int(id));
+    return item ? SubclassWindow(item) : FALSE;
 }
 
 BOOL CWnd::DestroyWindow()
@@ -99,12 +106,49 @@ const MessageMap* CWnd::GetMessageMap() const
     return &map;
 }
 
-LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+MessageHandler CWnd::FindHandler(UINT message) const
 {
     for (const MessageMap* map = GetMessageMap(); map; map = map->base)
         for (const MessageHandlerEntry& entry : map->entries)
-            if (entry.message == message) return (this->*entry.handler)(wParam, lParam);
+            if (entry.message == message) return entry.handler;
+    return nullptr;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (const MessageHandler handler = FindHandler(message)) return (this->*handler)(wParam, lParam);
     return DefWindowProc(message, wParam, lParam);
+}
+
+bool CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const MessageHandler handler = FindHandler(ReflectedMessage(message));
+    if (!handler) return false;
+    // The handler runs as a message of the control: Default() then means the reflected one.
+    const HandledMessage outer = m_current;
+    m_current = {ReflectedMessage(message), wParam, lParam};
+    *result = (this->*handler)(wParam, lParam);
+    m_current = outer;
+    return true;
+}
+
+bool CWnd::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    HWND child = nullptr;
+    switch (message) {
+    case WM_COMMAND: child = reinterpret_cast<HWND>(lParam); break;
+    case WM_NOTIFY:
+        if (lParam) child = reinterpret_cast<const NMHDR*>(lParam)->hwndFrom;
+        break;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item && item->CtlType != ODT_MENU) child = item->hwndItem;
+        break;
+    }
+    default: return false;
+    }
+    CWnd* control = FromHandlePermanent(child);
+    return control && control->OnChildNotify(message, wParam, lParam, result);
 }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -128,9 +172,10 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
     }
     if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
 
-    const CurrentMessage outer = self->m_current;
+    const HandledMessage outer = self->m_current;
     self->m_current = {message, wParam, lParam};
-    const LRESULT result = self->WindowProc(message, wParam, lParam);
+    LRESULT result = 0;
+    if (!ReflectToChild(message, wParam, lParam, &result)) result = self->WindowProc(message, wParam, lParam);
     self->m_current = outer;
 
     if (message == WM_NCDESTROY) {

@@ -11,6 +11,11 @@
 //     }
 // A handler is LRESULT Handler(WPARAM, LPARAM); it may call Default() to run the
 // default processing of the message it is handling.
+//
+// WM_COMMAND, WM_NOTIFY and WM_DRAWITEM from a control whose window is a CWnd are
+// offered to that control first, as the message plus kReflectBase in its own
+// table (ReflectedMessage(WM_COMMAND) and so on); when it has no entry, the parent
+// handles the message as usual.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +25,10 @@
 #include "platform/String.h"
 
 class CWnd;
+
+// A message a parent passes back to the control that sent it.
+constexpr UINT kReflectBase = WM_USER + 0x1C00;
+constexpr UINT ReflectedMessage(UINT message) { return kReflectBase + message; }
 
 using MessageHandler = LRESULT (CWnd::*)(WPARAM, LPARAM);
 
@@ -60,6 +69,8 @@ public:
     // Takes over an existing window's messages; undone by UnsubclassWindow or its destruction.
     BOOL SubclassWindow(HWND window);
     HWND UnsubclassWindow();
+    // Takes over the dialog item 'id' of 'parent'.
+    BOOL SubclassDlgItem(UINT id, HWND parent);
     virtual BOOL DestroyWindow();
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
@@ -96,7 +107,13 @@ protected:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Default processing of the message being handled.
     LRESULT Default();
+    // The message being handled.
+    UINT CurrentMessage() const { return m_current.message; }
     virtual const MessageMap* GetMessageMap() const;
+    // Runs when SubclassWindow has attached the window, before its messages reach us.
+    virtual void PreSubclassWindow() {}
+    // A message the parent reflects; true when this control's table handles it.
+    virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // Runs after the window is gone; a class that deletes itself does it here.
     virtual void PostNcDestroy() {}
 
@@ -106,14 +123,18 @@ protected:
     WNDPROC m_previousProc = nullptr;
 
 private:
-    struct CurrentMessage {
+    struct HandledMessage {
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
     };
     void Detach();
+    // Finds the handler of 'message' in the class's tables.
+    MessageHandler FindHandler(UINT message) const;
+    // Offers a control's WM_COMMAND, WM_NOTIFY or WM_DRAWITEM to the control's object.
+    static bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-    CurrentMessage m_current{};
+    HandledMessage m_current{};
 };
 
 // The window of an optional CWnd, or null.

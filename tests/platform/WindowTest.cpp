@@ -92,6 +92,88 @@ TEST(Dialog, ModelessDialogFromItsTemplate)
     EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+// A dialog item taken over by an object that answers the reflected command and
+// drawing messages, and leaves notifications to the dialog.
+class CReflectingItem : public CWnd {
+public:
+    int presubclassed = 0;
+    int commands = 0;
+    int draws = 0;
+    DWORD styleSeen = 0;
+
+protected:
+    void PreSubclassWindow() override
+    {
+        ++presubclassed;
+        styleSeen = DWORD(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
+    }
+    const MessageMap* GetMessageMap() const override
+    {
+        static const MessageHandlerEntry entries[] = {
+            OnMessage(ReflectedMessage(WM_COMMAND), &CReflectingItem::OnCommand),
+            OnMessage(ReflectedMessage(WM_DRAWITEM), &CReflectingItem::OnDrawItem)};
+        static const MessageMap map{CWnd::GetMessageMap(), entries};
+        return &map;
+    }
+
+private:
+    LRESULT OnCommand(WPARAM wParam, LPARAM) { commands += HIWORD(wParam) == BN_CLICKED; return 0; }
+    LRESULT OnDrawItem(WPARAM, LPARAM) { ++draws; return TRUE; }
+};
+
+class CNotifiedDialog : public CTestDialog {
+public:
+    int notifies = 0;
+    int commands = 0;
+
+protected:
+    const MessageMap* GetMessageMap() const override
+    {
+        static const MessageHandlerEntry entries[] = {OnMessage(WM_NOTIFY, &CNotifiedDialog::OnNotify),
+                                                      OnMessage(WM_COMMAND, &CNotifiedDialog::OnCommandSeen)};
+        static const MessageMap map{CTestDialog::GetMessageMap(), entries};
+        return &map;
+    }
+
+private:
+    LRESULT OnNotify(WPARAM, LPARAM) { ++notifies; return 7; }
+    // Focus moves tell of the edit too: only the button and the edit's changes count.
+    LRESULT OnCommandSeen(WPARAM wParam, LPARAM)
+    {
+        commands += LOWORD(wParam) == IDC_TEST_BUTTON || HIWORD(wParam) == EN_CHANGE;
+        return 0;
+    }
+};
+
+TEST(Dialog, SubclassedItemGetsItsReflectedMessagesAndTheRestStayWithTheDialog)
+{
+    CNotifiedDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_TEST_DIALOG));
+    CReflectingItem item;
+    ASSERT_TRUE(item.SubclassDlgItem(IDC_TEST_BUTTON, dialog.m_hWnd));
+    EXPECT_EQ(item.presubclassed, 1);
+    EXPECT_EQ(item.styleSeen & BS_TYPEMASK, DWORD(BS_OWNERDRAW));
+    EXPECT_FALSE(CReflectingItem().SubclassDlgItem(4711, dialog.m_hWnd));
+
+    item.SendMessage(BM_CLICK);   // the button tells its parent, which reflects it
+    EXPECT_EQ(item.commands, 1);
+    EXPECT_EQ(dialog.commands, 0);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST_EDIT, EN_CHANGE),
+                       reinterpret_cast<LPARAM>(dialog.GetDlgItem(IDC_TEST_EDIT)));
+    EXPECT_EQ(dialog.commands, 1);   // not an object's control: the dialog's own
+
+    DRAWITEMSTRUCT draw{ODT_BUTTON, IDC_TEST_BUTTON, 0, ODA_DRAWENTIRE, 0, item.m_hWnd, nullptr, {}, 0};
+    EXPECT_EQ(dialog.SendMessage(WM_DRAWITEM, IDC_TEST_BUTTON, reinterpret_cast<LPARAM>(&draw)), TRUE);
+    draw.CtlType = ODT_MENU;   // a menu's item is never a control's
+    dialog.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+    EXPECT_EQ(item.draws, 1);
+
+    NMHDR header{item.m_hWnd, IDC_TEST_BUTTON, 1};
+    EXPECT_EQ(dialog.SendMessage(WM_NOTIFY, IDC_TEST_BUTTON, reinterpret_cast<LPARAM>(&header)), 7);
+    EXPECT_EQ(dialog.notifies, 1);
+    dialog.DestroyWindow();
+}
+
 TEST(Dialog, ModalDialogEndsWithTheCodeGiven)
 {
     CTestDialog dialog;

@@ -2,3 +2,4 @@
 
 #define IDD_TEST_DIALOG 101
 #define IDC_TEST_EDIT 1001
+#define IDC_TEST_BUTTON 1002
