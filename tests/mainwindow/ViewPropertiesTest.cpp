@@ -57,6 +57,9 @@ TEST_F(ViewProperties, AZeroSideClearsViewportAndClient)
     EXPECT_EQ(Read(L"client:1"), L"0,0");
     EXPECT_EQ(Read(L"viewport"), L"0,0");  // view 0 untouched
 
+    ASSERT_EQ(Set(L"viewport", L"-2147483648,7"), S_OK);
+    EXPECT_EQ(Read(L"viewport"), L"-2147483648,7");
+
     EXPECT_EQ(Set(L"client:1", L"640,0"), S_OK);
     EXPECT_EQ(Read(L"client:1"), L"0,0");
     EXPECT_EQ(Set(L"viewport:1", L"1280"), E_INVALIDARG);
