@@ -199,14 +199,14 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
 
         ComPtr<CVideoPlaceConfig> holding;
         RETURN_IF_FAILED(dlg.m_scenes.CreateScene(holding));
-        holding->m_items.swap(scene->m_items);
-        for (const ComPtr<CVideoItem>& item : holding->m_items) item->BindOwnerFromSource(holding.Get());
-        holding->m_id = scene->m_id;
-        placement.ExchangeObject(*scene);
-
         std::vector<ComPtr<CVideoSource>> refreshed;
         {
+            // From the items' move on: the composition thread never draws the scene half made.
             ScopedLock lock(dlg.m_videoThread.m_sceneLock);
+            holding->m_items.swap(scene->m_items);
+            for (const ComPtr<CVideoItem>& item : holding->m_items) item->BindOwnerFromSource(holding.Get());
+            holding->m_id = scene->m_id;
+            placement.ExchangeObject(*scene);
             ShareSourcesOfOneId(scene->m_items);
             SettingsText settings;
             for (const ComPtr<CVideoSource>& source : SourcesOfItems(scene->m_items)) {

@@ -268,8 +268,11 @@ TEST_F(SceneProperties, SceneSetsSelectInTheViewWithTheCallsTransition)
 
     ASSERT_EQ(Set(L"preset:1", L"3", 20), S_OK);  // as "scene:1"
     EXPECT_EQ(dlg.m_views[1]->m_currentScene.Get(), &Scene(3));
+    ASSERT_EQ(Set(L"tr:wipe|scene", L"2", 20), S_OK);  // the first view's own choice gives way to the call's
+    EXPECT_EQ(dlg.m_views[0]->m_video.m_transition.m_name, L"wipe");
     ASSERT_EQ(Set(L"scenen:0", L"1", 20), S_OK);
     EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), &Scene(1));
+    EXPECT_NE(dlg.m_views[0]->m_video.m_transition.m_name, L"wipe");  // for that call only
 
     EXPECT_EQ(Set(L"scene:1", L"-2", 20), E_INVALIDARG);  // the id's parse failure
     EXPECT_EQ(Set(L"scene:2", L"0", 20), E_INVALIDARG);
