@@ -331,6 +331,12 @@ public:
 
     std::vector<ComPtr<CCorvixMavrenView>> m_views;  // index order; [0] is the primary view
     CString m_resPath;                                // "respath"
+    // ---- Panel tooltips, labels and settings (MainDlgTooltips.cpp) ----
+    // Gives the views' panels the tooltips and labels the "tooltips" text names,
+    // their menu entries, and the panel settings; nothing before the window exists.
+    void ApplyTooltipsXml();
+    CString m_tooltipsXml;                           // "tooltips"
+    std::map<CString, CString> m_panelSettings{{L"respath", L""}};  // always holds "respath"
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects
 
     // ---- What the items' render objects use of the main window ----

@@ -191,6 +191,7 @@ HRESULT CCorvixMavrenDlg::Initialize()
         s_keyboardHookWindow = m_hWnd;
         m_startup.keyboardHook = ::SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, ::GetCurrentThreadId());
     }
+    ApplyTooltipsXml();
     for (const MainDlgTimer& timer : MainDlgTimerTable()) SetTimer(timer.id, timer.periodMs);
     return m_startup.result = S_OK;
 }

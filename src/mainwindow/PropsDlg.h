@@ -5,6 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
+
+#include "mainwindow/PanelControlTarget.h"
+#include "platform/String.h"
 
 class CCorvixMavrenView;
 struct SceneKey;
@@ -46,6 +50,9 @@ public:
     int32_t m_presetButtonCount = 0;
     int32_t m_checkedPresetButton = -1;
     HWND m_sourceList = nullptr;  // the list of the scene's sources, once the panel has its window
+    // The controls the "tooltips" text names, and the entries it adds to the panel's menus (key -> label).
+    PanelControlTarget m_controlTarget;
+    std::map<CString, CString> m_menuAdd;
 
 private:
     CCorvixMavrenView& m_view;

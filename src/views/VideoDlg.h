@@ -4,6 +4,7 @@
 // (CCorvixMavrenView), which holds this window.
 #pragma once
 
+#include "mainwindow/PanelControlTarget.h"
 #include "platform/ComPtr.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "views/ViewTransition.h"
@@ -34,6 +35,8 @@ public:
     CString m_preview;        // "preview"
     CString m_previewConfig;  // "previewconfig"
     bool m_showTutorial = false;
+    // The controls the "tooltips" text names.
+    PanelControlTarget m_controlTarget;
 
 private:
     CCorvixMavrenView& m_view;
