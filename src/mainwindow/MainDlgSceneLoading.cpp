@@ -199,3 +199,11 @@ void CCorvixMavrenDlg::SyncApplicationAudioProcess()
             return;
         }
 }
+
+HRESULT CCorvixMavrenDlg::ResetSceneObjects(CVideoPlaceConfig* scene)
+{
+    RETURN_HR_IF_NULL(E_POINTER, scene);
+    scene->RestartAllItems();
+    scene->UpdateRenderObjects();
+    return S_OK;
+}
