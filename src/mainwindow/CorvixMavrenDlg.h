@@ -255,9 +255,6 @@ public:
     // The pending device graphs start, the scene selection settles, the user scenes
     // refresh their render objects and every view loads the scene its key names.
     void LoadViewScenes();
-    // The scene refreshes its items and rebuilds or drops its engine objects;
-    // E_POINTER for none.
-    HRESULT ResetSceneObjects(CVideoPlaceConfig* scene);
     HWND m_foregroundWindow = nullptr;
     DWORD m_applicationAudioProcess = 0;
 
@@ -353,6 +350,25 @@ public:
     std::list<ComPtr<CVideoItem>> m_animatingItems;
     std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
     int32_t m_sceneMaxCount = 0;            // "scenemaxcount"; below 1 no limit
+    int32_t m_sceneDrag = 0;                // "scenedrag"
+    // The colours of the scene buttons, and of those past the scene limit ("scenedisabledbtnclr").
+    static constexpr size_t kSceneButtonColors = 21;
+    uint32_t m_sceneButtonColors[kSceneButtonColors] = {};
+    uint32_t m_disabledSceneButtonColors[kSceneButtonColors] = {};
+    // Every view's scene buttons take the colours the scene limit gives them.
+    void ColourSceneButtons();
+    // The scene refreshes its items and rebuilds or drops its engine objects
+    // (MainDlgSceneLoading.cpp); E_POINTER for none.
+    HRESULT ResetSceneObjects(CVideoPlaceConfig* scene);
+
+    // ---- What the view properties keep (MainDlgPropertiesViews.cpp) ----
+    std::map<int32_t, uint32_t> m_viewHtml;  // "viewhtml:": a view's HTML options word, by view index
+    int32_t m_viewHotKeys = 0;               // "viewhotkeys"
+    int32_t m_freeControlMode = 0;           // "freectrlmode"
+    // The panels' controls and the transition menu's check marks come with the
+    // panels' and the menus' own code; until then these do nothing.
+    void UpdatePanelControls() {}
+    void UpdateTransitionMenu() {}
     int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
     int32_t m_enableGameSources = 1;        // "enablegs"
     int32_t m_msaaSamples = 1;              // "msaa"

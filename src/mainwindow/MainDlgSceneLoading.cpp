@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -68,6 +69,7 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         transition.m_name = own ? fetched->m_transitionId : m_settings.m_transition;
         transition.m_time = own ? fetched->m_transitionTime : m_settings.m_transitionTime;
     }
+    if (!transition.m_override.IsEmpty()) transition.m_name = std::exchange(transition.m_override, CString());
     for (CVideoSource* source : SourcesOf(fetched.Get())) {
         bool refound = false;
         if (source->m_type == kSourceScreen) source->QueryScreenCaptureState(refound);
@@ -151,6 +153,20 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     return S_OK;
 }
 
+HRESULT CCorvixMavrenDlg::ResetSceneObjects(CVideoPlaceConfig* scene)
+{
+    RETURN_HR_IF_NULL(E_POINTER, scene);
+    scene->RestartAllItems();
+    scene->UpdateRenderObjects();
+    return S_OK;
+}
+
+void CCorvixMavrenDlg::ColourSceneButtons()
+{
+    for (const ComPtr<CCorvixMavrenView>& view : m_views)
+        if (view) view->m_props.ColourSceneButtons();
+}
+
 void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)
 {
     std::set<CVideoPlaceConfig*> refreshed;
@@ -198,12 +214,4 @@ void CCorvixMavrenDlg::SyncApplicationAudioProcess()
             m_applicationAudioProcess = process;
             return;
         }
-}
-
-HRESULT CCorvixMavrenDlg::ResetSceneObjects(CVideoPlaceConfig* scene)
-{
-    RETURN_HR_IF_NULL(E_POINTER, scene);
-    scene->RestartAllItems();
-    scene->UpdateRenderObjects();
-    return S_OK;
 }

@@ -338,7 +338,10 @@ HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
 
 HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
 {
-    view.m_panelFlags = ((m_flags & kFlagHtmlPanel) ? 1u : 0u) | ((m_flags & kFlagHtmlProperties) ? 2u : 0u);
+    const auto html = m_viewHtml.find(view.m_index);  // "viewhtml:" takes the place of the window's flags
+    view.m_panelFlags = html != m_viewHtml.end()
+                            ? html->second
+                            : ((m_flags & kFlagHtmlPanel) ? 1u : 0u) | ((m_flags & kFlagHtmlProperties) ? 2u : 0u);
     HWND parent = m_hWnd;
     const HINSTANCE module = ::GetModuleHandleW(nullptr);
     if (view.m_index != 0) {

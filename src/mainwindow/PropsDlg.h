@@ -19,8 +19,10 @@ public:
     void Layout();
     // Checks the button of the scene's current preset (none for -1).
     void UpdatePresetButtons();
-    // The view shows the scene the key names.
-    void SelectScene(const SceneKey& key);
+    // The view shows the scene the key names, switching with the view's
+    // transition or the one 'transition' names; flag 0 ends a running transition
+    // first. The scene shows its current preset.
+    void SelectScene(const SceneKey& key, const wchar_t* transition = nullptr, int flag = 1);
 
     // What the commands ask of the panel. The panel's window, its sources list,
     // menus and pickers come with the workspace views; until then these do nothing.
@@ -36,6 +38,9 @@ public:
     void EditSelectedLabel();
     void CancelLabelEdit();
     void UpdateSceneButtons();
+    void RefreshSceneButtonLabels();
+    // The scene buttons take the normal or the disabled colours by the scene limit, and repaint.
+    void ColourSceneButtons();
     void FitListColumns();
 
     int32_t m_presetButtonCount = 0;

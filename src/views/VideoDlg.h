@@ -24,7 +24,15 @@ public:
     void UpdateTutorial();
     void UpdateScaledWorkspace();
 
+    // The preview copy of the workspace and the scenes shown with it follow the
+    // settings; the workspace objects follow the view's flags. They draw nothing yet.
+    void UpdateWorkspaceCopy() {}
+    void SwitchSceneWithNoise() {}
+    void SyncWorkspaceObjects() {}
+
     CViewTransition m_transition;
+    CString m_preview;        // "preview"
+    CString m_previewConfig;  // "previewconfig"
     bool m_showTutorial = false;
 
 private:
