@@ -39,6 +39,10 @@
 //                      ICaptureCardHandle,ICaptureCardInfo,ICaptureCardDelay"; a node's own
 //                      script keys for them are listed there); "=<other>" answers the
 //                      other name's node. A node's "filtername" is its filter name.
+//                      Writer faces "IAMDroppedFrames", "IFileWriterInfo", "IFileWriterControl"
+//                      answer the node's "dropped" ("dropped,not dropped"), "written" (a
+//                      count), "recstat" ("video,audio,output" bytes) and "streamstat" (text).
+//                      A graph's "answer:<path>" also answers GetHandleParameter (a number).
 //   "duration"         graph: GetDuration's answer
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
 //   "clock"            render: the virtual clock time (100-ns units)

@@ -412,6 +412,9 @@ public:
     // first when the table has none. Null when there is still none; 'result' then
     // holds the preload's failure, or S_FALSE.
     ExtSourceEntry* FindOrPreloadSource(const CVideoSourcePlace& settings, bool& pending, HRESULT& result);
+    // Frame grabbing for camera sharing: on for the entries whose ids are in the
+    // set, off for the others; 0.
+    int EnableSharedCameras(const std::set<CString>& ids);
     CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
     // The overlay layers, one per kind ("overlay", "overlaym"), and their named
     // layers' maps, under the overlay lock.
@@ -425,6 +428,7 @@ public:
     uint32_t m_soundControl = 0;             // "experimental:sndctrl"
     ComPtr<IUnknown> m_audioObject;          // the outside audio object; none until start-up makes it
     int32_t m_renderEngine3 = 1;             // also allows the engine's newer screen-capture objects
+    int32_t m_softwareGraphics = 0;          // "swgfx": the render engine draws in software (start-up)
     bool m_windows8 = true;                  // system version flags of start-up
     bool m_windows10 = true;
     uint32_t m_enableHtml = 1;               // "enablehtml": web-page sources may be shown

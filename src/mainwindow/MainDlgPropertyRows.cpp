@@ -217,7 +217,8 @@ const Row kRows[] = {
 
 // The groups' tables, whose rows lend their getters and setters to the rows of their names.
 const std::span<const Row> kGroupTables[] = {ScenePropertyRows(), ScenePresetPropertyRows(), SceneConfigPropertyRows(),
-                                             ViewPropertyRows(), PanelPropertyRows()};
+                                             ViewPropertyRows(), AudioPropertyRows(), StreamPropertyRows(),
+                                             PanelPropertyRows()};
 
 // kRows with the getters and setters of the groups; a group row whose name the
 // table lacks is a fault of the build and stops it here.

@@ -24,6 +24,8 @@ std::span<const MainDlgPropertyRow> ScenePresetPropertyRows();  // presets, tran
 std::span<const MainDlgPropertyRow> SceneConfigPropertyRows();  // scene and presentation documents
 std::span<const MainDlgPropertyRow> ViewPropertyRows();         // resolution and views
 std::span<const MainDlgPropertyRow> PanelPropertyRows();        // the panels' "tooltips" text
+std::span<const MainDlgPropertyRow> AudioPropertyRows();        // microphone, effects, sound devices
+std::span<const MainDlgPropertyRow> StreamPropertyRows();       // outputs, camera sharing, device lists
 // The rows by first character, built on first use.
 const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex();
 
