@@ -238,7 +238,6 @@ int CCorvixMavrenApp::Run()
         if (got == 0) return int(message.wParam);
         if (got < 0) return 1;
         if (m_mainWindow && m_mainWindow->PreTranslateMessage(&message)) continue;
-        if (m_applicationWindow && IsDialogMessageW(m_applicationWindow, &message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<CCorvixMavrenDlg> m_mainWindow;
     std::unique_ptr<CControlHtmlDlg> m_indexWindow;
     ComPtr<CCorvixHostContextCef> m_hostContext;
+    // The application's main window: the index window, or the classic main window.
     HWND m_applicationWindow = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/CorvixMavrenApp.h"
 #include "app/CorvixMavrenAppXML.h"
+#include "app/CorvixMavrenModule.h"
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "app/GameHookModule.h"
 #include "common/TestFiles.h"
@@ -97,6 +98,7 @@ TEST_F(Startup, ServerSwitches)
     CCommandLineInfo unregister;
     ParseCommandLine(unregister, L"prog.exe /UNREGISTER");
     EXPECT_EQ(unregister.m_nShellCommand, CCommandLineInfo::AppUnregister);
+    EXPECT_FALSE(FAILED(CCorvixMavrenModule::RevokeClassObjects()));
 }
 
 class CFakeElevation : public IElevationSystem {
