@@ -30,6 +30,7 @@
 #include "model/CorvixMavrenData.h"
 #include "model/ExtSourceEntry.h"
 #include "model/KREffectTransitionList.h"
+#include "model/TrackHtmlWindowList.h"
 #include "outputs/CorvixMavrenCamFormat.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -403,6 +404,13 @@ public:
     // The graph flags and graph texts of the capture-graph documents.
     CaptureGraphSettings GetCaptureGraphSettings() const;
     CString m_graphControl;             // "graphcontrol"
+    // What start-up hands over: the four graph-control texts (source filters
+    // denied as the "stdsrc" word says; all denied; none denied; plain) and the
+    // audio text.
+    CString m_startupGraphControls[4];
+    CString m_startupAudio;
+    // Where the HTML windows were left, by window name.
+    CTrackHtmlWindowList m_trackedWindows;
     CString m_graphRendererConfig;      // "graphrendererconfig"
     int32_t m_internalSplitter = 0;     // "experimental:corvixter"
     // How long the camera-capture helper may take to start, and to end once told (ms).
