@@ -24,6 +24,8 @@
 #include "standins/StandinPowerPoint.h"
 #include "standins/StandinRegistry.h"
 #include "standins/StandinRenderEngine.h"
+#include "interfaces/Skype.h"
+#include "standins/StandinSkype.h"
 
 namespace {
 
@@ -96,6 +98,12 @@ struct RegistryClass {
     }
 };
 
+struct SkypeClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateSkype(outer, iid, object);
+    }
+};
 struct DeckLinkClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
@@ -165,6 +173,7 @@ const ServedClass kClasses[] = {
      &CClassFactory<DeviceFilterClass<kAudioDecoder>>::Instance()},
     {{&CLSID_ElgatoCaptureFilter, L"CorvixMavren stand-in: Elgato capture filter", L"Both"},
      &CClassFactory<DeviceFilterClass<kElgato>>::Instance()},
+    {{&CLSID_Skype, L"CorvixMavren stand-in: Skype", L"Both"}, &CClassFactory<SkypeClass>::Instance()},
 };
 
 template <class Visit> HRESULT ForEachRegistration(Visit&& visit)

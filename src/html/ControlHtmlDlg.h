@@ -59,6 +59,8 @@ public:
     HRESULT Navigate(DWORD waitMs);
     // Lets go of both attached items.
     void DetachItems();
+    // Runs the script in the dialog's page; E_NOTIMPL without a browser.
+    HRESULT ExecuteScriptBstr(BSTR script);
 
     // ---- The dialog's UI event queue (message 0x411) ----
     // E_FAIL at once (the event untouched) while the dialog is being destroyed;

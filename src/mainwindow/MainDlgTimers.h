@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/KeyValueNode.h"
 #include "interfaces/GameEnumerator.h"
 #include "model/CorvixGameSourceXML.h"
 #include "platform/ComPtr.h"
@@ -43,5 +44,8 @@ struct MainDlgTimers {
     CCorvixGameSourceXML games;      // the enumerator's last list
     DWORD foregroundProcess = 0;     // timer 104's foreground application
     SIZE minimumGameSize{0, 0};      // "gstrackactiveminsize"
+    int32_t enableSelf = 0;          // "enablegsself": the studio's own process may be a game
+    CString relatedParents;          // "gsrelatedparents": '|' list of launcher executables
+    CKeyValueNode gameOptions;       // the game-capture options and exception list
     uint64_t walk = 0;               // numbers the walks that handle each source once
 };

@@ -27,3 +27,10 @@ void CVideoDlg::UpdateScaledWorkspace()
 {
     // The scaled workspace follows the window's size, which the workspace sets up.
 }
+
+HRESULT CVideoDlg::SetHighlightedItem(CVideoItem* item)
+{
+    // The workspace marks and the sources panel follow this once they draw it.
+    m_highlighted = item;
+    return S_OK;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ComPtr.h"
+#include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "views/ViewTransition.h"
 
@@ -24,7 +25,11 @@ public:
     void UpdateTutorial();
     void UpdateScaledWorkspace();
 
+    // The item (or none) the view marks as highlighted.
+    HRESULT SetHighlightedItem(CVideoItem* item);
+
     CViewTransition m_transition;
+    ComPtr<CVideoItem> m_highlighted;
     bool m_showTutorial = false;
 
 private:

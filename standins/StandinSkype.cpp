@@ -1,0 +1,188 @@
+#include "standins/StandinSkype.h"
+
+#include <ocidl.h>
+#include <olectl.h>
+
+#include "interfaces/Skype.h"
+#include "platform/HResult.h"
+#include "platform/Variant.h"
+#include "standins/StandinRecord.h"
+
+namespace {
+
+enum MessageMember : DISPID { kBody = 1, kFromHandle = 2 };
+
+class CStandinSkypeMessage final : public CStandinObject, public ISkypeChatMessage {
+public:
+    CStandinSkypeMessage(const CString& body, const CString& sender)
+        : CStandinObject(L"CStandinSkypeMessage", L"skypemessage"), m_body(body), m_sender(sender)
+    {
+    }
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IDispatch) return GetInterface(static_cast<IDispatch*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, count);
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+    {
+        RETURN_HR_IF(E_POINTER, !names || !ids || count != 1);
+        const CString name(names[0]);
+        m_record->JournalFormat(L"GetIDsOfNames(%s)", name);
+        ids[0] = name == L"Body" ? kBody : name == L"FromHandle" ? kFromHandle : DISPID_UNKNOWN;
+        return ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                        UINT*) override
+    {
+        RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, (id != kBody && id != kFromHandle) || !(flags & DISPATCH_PROPERTYGET));
+        RETURN_HR_IF_NULL(E_POINTER, result);
+        Variant value(id == kBody ? m_body : m_sender);
+        return VariantCopy(result, &value);
+    }
+    STDMETHODIMP get_Body(BSTR* body) override
+    {
+        m_record->Journal(L"get_Body()");
+        return standin::CopyOut(m_body, body);
+    }
+
+private:
+    const CString m_body, m_sender;
+};
+
+class CStandinSkype final : public CStandinObject,
+                            public ISkype,
+                            public IConnectionPointContainer,
+                            public IConnectionPoint {
+public:
+    CStandinSkype() : CStandinObject(L"CStandinSkype", L"skype") {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(ISkype) || iid == IID_IDispatch) return GetInterface(static_cast<ISkype*>(this), object);
+        if (iid == IID_IConnectionPointContainer)
+            return GetInterface(static_cast<IConnectionPointContainer*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, count);
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP Attach(LONG protocol, VARIANT_BOOL wait) override
+    {
+        m_record->JournalFormat(L"Attach(%d, %d)", int(protocol), wait ? 1 : 0);
+        return m_record->InjectedFailure(L"Attach");
+    }
+
+    // IConnectionPointContainer: the events dispinterface only.
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** point) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, point);
+        *point = nullptr;
+        RETURN_HR_IF(CONNECT_E_NOCONNECTION, iid != DIID_SkypeEvents);
+        *point = this;
+        AddRef();
+        return S_OK;
+    }
+
+    // IConnectionPoint: one sink at a time, with cookie 1.
+    STDMETHODIMP GetConnectionInterface(IID* iid) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, iid);
+        *iid = DIID_SkypeEvents;
+        return S_OK;
+    }
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** container) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, container);
+        *container = this;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override
+    {
+        m_record->Journal(L"Advise()");
+        RETURN_HR_IF(E_POINTER, !sink || !cookie);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"Advise"));
+        ScopedLock hold(m_lock);
+        RETURN_HR_IF(CONNECT_E_ADVISELIMIT, m_sink);
+        RETURN_IF_FAILED(sink->QueryInterface(DIID_SkypeEvents, m_sink.PutVoid()));
+        *cookie = 1;
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD cookie) override
+    {
+        m_record->JournalFormat(L"Unadvise(%u)", unsigned(cookie));
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"Unadvise"));
+        ScopedLock hold(m_lock);
+        RETURN_HR_IF(CONNECT_E_NOCONNECTION, cookie != 1 || !m_sink);
+        m_sink.Reset();
+        return S_OK;
+    }
+    STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+
+private:
+    HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT* result) override
+    {
+        RETURN_HR_IF(E_NOTIMPL, what != L"MessageStatus");
+        ComPtr<IDispatch> sink;
+        {
+            ScopedLock hold(m_lock);
+            sink = m_sink;
+        }
+        RETURN_HR_IF_NULL(CONNECT_E_NOCONNECTION, sink);
+        const CString body = standin::ArgText(count, arguments, 0);
+        const CString shape = standin::ArgText(count, arguments, 3);
+        ComPtr<IDispatch> message;
+        message.Attach(static_cast<ISkypeChatMessage*>(
+            new CStandinSkypeMessage(body, standin::ArgText(count, arguments, 1))));
+        message->AddRef();
+        // Arguments in reverse order: the status first, then the message.
+        Variant values[2];
+        values[0] = Variant(int32_t(standin::ArgLong(count, arguments, 2)));
+        if (shape == L"text") values[1] = Variant(body);
+        else {
+            values[1].vt = VT_DISPATCH;
+            values[1].pdispVal = message.Get();
+            message->AddRef();
+        }
+        DISPPARAMS parameters{values, nullptr, 2, 0};
+        if (shape == L"one") parameters = DISPPARAMS{&values[1], nullptr, 1, 0};
+        Variant answer;
+        const HRESULT hr = sink->Invoke(kSkypeMessageStatusDispid, IID_NULL, 0, DISPATCH_METHOD, &parameters,
+                                        answer.Put(), nullptr, nullptr);
+        if (result) VariantCopy(result, &answer);
+        return hr;
+    }
+
+    CriticalSection m_lock;
+    ComPtr<IDispatch> m_sink;
+};
+
+} // namespace
+
+namespace standin {
+HRESULT CreateSkype(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer);
+    return CreateAndQuery<CStandinSkype>(iid, object);
+}
+} // namespace standin
