@@ -28,17 +28,20 @@ struct GameWish {
     CString relatedParent;
     int32_t renderFix = 0;
 
-    bool Read(const wchar_t* description)
+    // The attributes of the description's element, read where its record was.
+    void Read(CXMLSerializeContext& element)
     {
-        CKRXMLParser2 xml;
-        if (FAILED(xml.LoadXml(description))) return false;
-        patterns.Parse(xml.GetAttributeValue(L"imagename", L""));
-        skypeProfile = xml.GetAttributeValue(L"skypeprofile", L"");
-        searchRelated = _wtoi(xml.GetAttributeValue(L"searchrelated", L"1")) != 0;
-        relatedParent = xml.GetAttributeValue(L"relatedparent", L"");
+        CString imageName, renderFixText;
+        element.ExchangeField(L"imagename", imageName, L"");
+        element.ExchangeField(L"skypeprofile", skypeProfile, L"");
+        CString relatedText;
+        element.ExchangeField(L"searchrelated", relatedText, L"1");
+        element.ExchangeField(L"relatedparent", relatedParent, L"");
+        element.ExchangeField(L"gsrenderfix", renderFixText, L"0");
+        patterns.Parse(imageName);
+        searchRelated = _wtoi(relatedText) != 0;
         relatedParent.MakeLower();
-        renderFix = _wtoi(xml.GetAttributeValue(L"gsrenderfix", L"0"));
-        return true;
+        renderFix = _wtoi(renderFixText);
     }
 };
 
@@ -159,7 +162,7 @@ int CCorvixGameSourceXML::FindGameSource(const wchar_t* description, CCorvixGame
     CCorvixGameSourceXML_src wanted;
     src.ExchangeObject(wanted);
     GameWish wish;
-    if (!wish.Read(description)) return 0;
+    wish.Read(src);
 
     std::vector<DWORD> skypeProcesses;
     if (!wish.skypeProfile.IsEmpty()) skypeProcesses = processes.SkypeProcesses(wish.skypeProfile);
