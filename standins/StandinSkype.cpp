@@ -1,11 +1,11 @@
 #include "standins/StandinSkype.h"
 
-#include <ocidl.h>
 #include <olectl.h>
 
 #include "interfaces/Skype.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
+#include "standins/StandinConnection.h"
 #include "standins/StandinRecord.h"
 
 namespace {
@@ -58,12 +58,9 @@ private:
     const CString m_body, m_sender;
 };
 
-class CStandinSkype final : public CStandinObject,
-                            public ISkype,
-                            public IConnectionPointContainer,
-                            public IConnectionPoint {
+class CStandinSkype final : public CStandinObject, public ISkype, public CStandinConnection {
 public:
-    CStandinSkype() : CStandinObject(L"CStandinSkype", L"skype") {}
+    CStandinSkype() : CStandinObject(L"CStandinSkype", L"skype"), CStandinConnection(DIID_SkypeEvents, *m_record) {}
     CORVIX_DECLARE_IUNKNOWN
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
@@ -91,63 +88,11 @@ public:
         return m_record->InjectedFailure(L"Attach");
     }
 
-    // IConnectionPointContainer: the events dispinterface only.
-    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
-    STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** point) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, point);
-        *point = nullptr;
-        RETURN_HR_IF(CONNECT_E_NOCONNECTION, iid != DIID_SkypeEvents);
-        *point = this;
-        AddRef();
-        return S_OK;
-    }
-
-    // IConnectionPoint: one sink at a time, with cookie 1.
-    STDMETHODIMP GetConnectionInterface(IID* iid) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, iid);
-        *iid = DIID_SkypeEvents;
-        return S_OK;
-    }
-    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** container) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, container);
-        *container = this;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override
-    {
-        m_record->Journal(L"Advise()");
-        RETURN_HR_IF(E_POINTER, !sink || !cookie);
-        RETURN_IF_FAILED(m_record->InjectedFailure(L"Advise"));
-        ScopedLock hold(m_lock);
-        RETURN_HR_IF(CONNECT_E_ADVISELIMIT, m_sink);
-        RETURN_IF_FAILED(sink->QueryInterface(DIID_SkypeEvents, m_sink.PutVoid()));
-        *cookie = 1;
-        return S_OK;
-    }
-    STDMETHODIMP Unadvise(DWORD cookie) override
-    {
-        m_record->JournalFormat(L"Unadvise(%u)", unsigned(cookie));
-        RETURN_IF_FAILED(m_record->InjectedFailure(L"Unadvise"));
-        ScopedLock hold(m_lock);
-        RETURN_HR_IF(CONNECT_E_NOCONNECTION, cookie != 1 || !m_sink);
-        m_sink.Reset();
-        return S_OK;
-    }
-    STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
 private:
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT* result) override
     {
         RETURN_HR_IF(E_NOTIMPL, what != L"MessageStatus");
-        ComPtr<IDispatch> sink;
-        {
-            ScopedLock hold(m_lock);
-            sink = m_sink;
-        }
+        const ComPtr<IDispatch> sink = Sink();
         RETURN_HR_IF_NULL(CONNECT_E_NOCONNECTION, sink);
         const CString body = standin::ArgText(count, arguments, 0);
         const CString shape = standin::ArgText(count, arguments, 3);
@@ -172,9 +117,6 @@ private:
         if (result) VariantCopy(result, &answer);
         return hr;
     }
-
-    CriticalSection m_lock;
-    ComPtr<IDispatch> m_sink;
 };
 
 } // namespace
