@@ -12,7 +12,7 @@ namespace {
 
 enum MessageMember : DISPID { kBody = 1, kFromHandle = 2 };
 
-class CStandinSkypeMessage final : public CStandinObject, public ISkypeChatMessage {
+class CStandinSkypeMessage final : public CStandinObject, public CNoTypeInfo<ISkypeChatMessage> {
 public:
     CStandinSkypeMessage(const CString& body, const CString& sender)
         : CStandinObject(L"CStandinSkypeMessage", L"skypemessage"), m_body(body), m_sender(sender)
@@ -25,13 +25,6 @@ public:
         if (iid == IID_IDispatch) return GetInterface(static_cast<IDispatch*>(this), object);
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, count);
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
         RETURN_HR_IF(E_POINTER, !names || !ids || count != 1);
@@ -58,7 +51,7 @@ private:
     const CString m_body, m_sender;
 };
 
-class CStandinSkype final : public CStandinObject, public ISkype, public CStandinConnection {
+class CStandinSkype final : public CStandinObject, public CNoTypeInfo<ISkype>, public CStandinConnection {
 public:
     CStandinSkype() : CStandinObject(L"CStandinSkype", L"skype"), CStandinConnection(DIID_SkypeEvents, *m_record) {}
     CORVIX_DECLARE_IUNKNOWN
@@ -70,13 +63,6 @@ public:
             return GetInterface(static_cast<IConnectionPointContainer*>(this), object);
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, count);
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
