@@ -45,6 +45,13 @@ HRESULT ResumePlayback(CVideoSource& source)
 
 std::span<const MainDlgTimer> MainDlgTimerTable() { return kTimers; }
 
+BOOL CALLBACK MonitorEnumProc(HMONITOR, HDC, LPRECT monitor, LPARAM list)
+{
+    if (!list) return FALSE;
+    reinterpret_cast<std::vector<RECT>*>(list)->push_back(*monitor);
+    return TRUE;
+}
+
 // Each distinct scene that shows an item of the source is told once.
 void NotifyScenesOfSource(CVideoSource& source, bool rebuildItems)
 {
@@ -247,26 +254,22 @@ void CCorvixMavrenDlg::OnActiveGameTimer()
         if (HWND core = ::FindWindowExW(foreground, nullptr, L"Windows.UI.Core.CoreWindow", nullptr)) foreground = core;
     RECT window{};
     ::GetWindowRect(foreground, &window);
-    struct Screens {
-        RECT window;
-        bool fullScreen = false;
-        int count = 0;
-    } screens{window};
-    const BOOL enumerated = ::EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR, HDC, LPRECT monitor, LPARAM data) -> BOOL {
-            auto& found = *reinterpret_cast<Screens*>(data);
-            RECT common{};
-            ++found.count;
-            if (::IntersectRect(&common, monitor, &found.window) && ::EqualRect(&common, monitor)) found.fullScreen = true;
-            return TRUE;
-        },
-        LPARAM(&screens));
-    if (!enumerated) return;
+    std::vector<RECT> monitors;
+    if (!::EnumDisplayMonitors(nullptr, nullptr, &MonitorEnumProc, LPARAM(&monitors))) return;
+    if (monitors.empty()) {
+        const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+        monitors.push_back({left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                            top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)});
+    }
+    bool fullScreen = false;
+    for (const RECT& monitor : monitors) {
+        RECT common{};
+        if (::IntersectRect(&common, &monitor, &window) && ::EqualRect(&common, &monitor)) fullScreen = true;
+    }
     DWORD process = 0;
     ::GetWindowThreadProcessId(foreground, &process);
     m_timers.foregroundProcess = process;
-    FindForegroundGame(process, screens.fullScreen);
+    FindForegroundGame(process, fullScreen);
 }
 
 void CCorvixMavrenDlg::OnDeviceWatchdogTimer()

@@ -24,6 +24,9 @@ struct MainDlgTimer {
 };
 // Timers 101 to 108 in id order.
 std::span<const MainDlgTimer> MainDlgTimerTable();
+// EnumDisplayMonitors: each monitor's rectangle onto the std::vector<RECT> the
+// callback value points to; FALSE (stop) for none.
+BOOL CALLBACK MonitorEnumProc(HMONITOR monitor, HDC context, LPRECT rectangle, LPARAM list);
 
 // The tick count the timers compare: GetTickCount64, or the value a test set.
 class TimerClock {

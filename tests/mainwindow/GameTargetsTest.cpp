@@ -4,6 +4,7 @@
 
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "core/KRXMLParser.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
@@ -121,6 +122,41 @@ TEST_F(GameTimer, AStoppedFrameCountEndsReceivingAfterMoreThan2000Ms)
     Tick(3001);
     EXPECT_FALSE(state.receiving);
     EXPECT_TRUE(page.Scripts(L"gsupdate").empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameTimer, ASourceThatFollowsTheForegroundSwitchesToItsGame)
+{
+    const DWORD self = GetCurrentProcessId();
+    source->m_timerState.trackActive = true;
+    source->m_item = L"<src pid=\"0\" replace=\"logo.png\" />";
+    dlg.m_timers.minimumGameSize = {1280, 720};
+    CCorvixGameSourceXML_src game = Game(self, 0);
+    game.m_width = 1280;
+    game.m_height = 720;
+    dlg.m_timers.games.m_sources = {game};
+
+    source->m_timerState.fullScreenOnly = true;
+    EXPECT_EQ(dlg.FindForegroundGame(self, false), 0);  // a window that is not full-screen
+    source->m_timerState.fullScreenOnly = false;
+    EXPECT_EQ(dlg.FindForegroundGame(self, false), 1);
+    CKRXMLParser2 description;
+    ASSERT_EQ(description.LoadXml(source->m_item), S_OK);
+    EXPECT_EQ(description.GetAttributeValue(L"pid"), FormatString(L"%u", self));
+    EXPECT_EQ(description.GetAttributeValue(L"replace"), L"logo.png");
+    EXPECT_EQ(page.Scripts(L"gsupdate").size(), 1u);
+
+    source->m_gameRecord = game;  // now shown: nothing to switch
+    EXPECT_EQ(dlg.FindForegroundGame(self, false), 0);
+
+    // The game shrinks below the minimum: the target is let go.
+    dlg.m_timers.games.m_sources.front().m_width = 640;
+    source->m_processId = self;
+    EXPECT_EQ(dlg.FindForegroundGame(self, true), 0);
+    EXPECT_EQ(source->m_processId, 0u);
 }
 
 } // namespace
