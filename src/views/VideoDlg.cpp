@@ -30,7 +30,7 @@ void CVideoDlg::UpdateScaledWorkspace()
 
 HRESULT CVideoDlg::SetHighlightedItem(CVideoItem* item)
 {
-    // The workspace marks and the sources panel follow this once they draw it.
-    m_highlighted = item;
+    // The workspace marks and the sources panel follow it once they draw it.
+    m_view.m_highlightedItem = item;
     return S_OK;
 }

@@ -129,9 +129,9 @@ TEST_F(MainDlgViewOps, TheItemOfAViewIsFoundByItsIdAndHighlighted)
     EXPECT_FALSE(found);
 
     EXPECT_EQ(HighlightItemInView(&view, item->m_id), S_OK);
-    EXPECT_EQ(view.m_video.m_highlighted.Get(), item.Get());
+    EXPECT_EQ(view.m_highlightedItem.Get(), item.Get());
     EXPECT_EQ(HighlightItemInView(&view, GUID_NULL), S_OK);  // no such item: nothing highlighted
-    EXPECT_FALSE(view.m_video.m_highlighted);
+    EXPECT_FALSE(view.m_highlightedItem);
     EXPECT_EQ(dlg.ResetSceneObjects(nullptr), E_POINTER);
     EXPECT_EQ(dlg.ResetSceneObjects(scene), S_OK);
     view.m_currentScene.Reset();
