@@ -567,6 +567,10 @@ public:
                                            DWORD thread, DWORD time);
     MainDlgStartup m_startup;
     std::unique_ptr<CCorvixMavrenSkype> m_skype;
+    // A chat command "CorvixMavren [n] ChangePreset <scene name>" selects the user
+    // scene of that exact name in the first view: S_OK; S_FALSE for no command,
+    // E_INVALIDARG for another command or an unknown scene. 'reply' is not written.
+    HRESULT HandleSkypeChatCommand(const wchar_t* message, CString& reply);
     ComPtr<IUnknown> m_soundEngine;  // the second holder of the sound engine
 
     // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable.
@@ -582,11 +586,17 @@ public:
     // Playback of a media source reached the end of its range; 'position' is
     // where it goes on from. 0.
     LRESULT OnMediaRangeEnd(CVideoSource& source, int64_t& position);
-    // Game and window capture targets. Until the searches exist every answer is
-    // "no target" (0): searches of a source's target in the game list, and the
-    // game the foreground process plays.
-    int FindCaptureTarget(CVideoSource& source);
+    // Game and window capture targets (MainDlgGameSources.cpp). A copy of the game
+    // list without the studio's own process (unless "enablegsself") and, with
+    // 'dropStale', without games whose last frame is more than 2000 ms old; empty
+    // while "enablegs" is off. 0.
+    int PruneGameSourceList(CCorvixGameSourceXML& list, bool dropStale);
+    // Game sources that follow the foreground game, or whose captured process
+    // started it, switch to the game the foreground process plays; the number
+    // of sources switched.
     int FindForegroundGame(DWORD process, bool fullScreen);
+    // Rewrites a game source's description for the game and reloads it.
+    void SwitchGameSource(CVideoSource& source, const CCorvixGameSourceXML_src& game);
     MainDlgTimers m_timers;
 
     // Messages and keys (MainDlgMessages.cpp).

@@ -100,3 +100,9 @@ public:
     // height, 1.0 and the depth base the transition draws with.
     float m_transitionParams[7] = {};
 };
+
+// The item of the view's scene with that id (in groups too with 'searchNested');
+// false, and none, when the view shows no scene or has no such item.
+bool FindItemInView(CCorvixMavrenView* view, const GUID& id, bool searchNested, ComPtr<CVideoItem>& item);
+// Makes that item, or none when the scene lacks it, the view's highlighted item.
+HRESULT HighlightItemInView(CCorvixMavrenView* view, const GUID& id);

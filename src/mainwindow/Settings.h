@@ -73,6 +73,7 @@ public:
     int32_t m_enableDevOut;                   // "EnableDevOut"
     int32_t m_highlightSources;               // "HighlightSources"
     int32_t m_interactSkype;                  // "InteractSkype"
+    CString m_skypeChatSenders;               // "SkypeChatSenders": '|' list of who may steer by chat; empty: nobody
     CString m_historyUrl;                     // "HistoryURL"
     CString m_placements;                     // "Placements": the last presentation document
     CString m_transition;                     // "Transition"

@@ -27,3 +27,10 @@ void CVideoDlg::UpdateScaledWorkspace()
 {
     // The scaled workspace follows the window's size, which the workspace sets up.
 }
+
+HRESULT CVideoDlg::SetHighlightedItem(CVideoItem* item)
+{
+    // The workspace marks and the sources panel follow it once they draw it.
+    m_view.m_highlightedItem = item;
+    return S_OK;
+}

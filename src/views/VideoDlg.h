@@ -6,6 +6,7 @@
 
 #include "mainwindow/PanelControlTarget.h"
 #include "platform/ComPtr.h"
+#include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "views/ViewTransition.h"
 
@@ -30,6 +31,8 @@ public:
     void UpdateWorkspaceCopy() {}
     void SwitchSceneWithNoise() {}
     void SyncWorkspaceObjects() {}
+    // The item (or none) the view highlights.
+    HRESULT SetHighlightedItem(CVideoItem* item);
 
     CViewTransition m_transition;
     CString m_preview;        // "preview"
