@@ -249,10 +249,13 @@ HRESULT GetAudioEndpoints(Dlg&, CString& value, const PropertyRequest&)
     return FAILED(enumerated) ? enumerated : S_OK;
 }
 
+// The pruned list keeps games that have paused their drawing: a page lists what can be
+// added, while only a target search needs a game that is drawing now.
 HRESULT GetGameSources(Dlg& dlg, CString& value, const PropertyRequest&)
 {
-    ScopedLock lock(dlg.m_timers.gameLock);
-    return WriteRecordXml(dlg.m_timers.games, L"configuration", value);
+    CCorvixGameSourceXML games;
+    dlg.PruneGameSourceList(games, false);
+    return WriteRecordXml(games, L"configuration", value);
 }
 
 // ---- Plain values ----

@@ -40,10 +40,19 @@ TEST(GameList, PruningDropsTheStudioAndStaleGames)
     dlg.m_timers.games.m_sources = {Game(11, now - 2000), Game(self, now), Game(12, now - 2001), Game(13, now)};
     EXPECT_EQ(Pruned(dlg, false), (std::vector<DWORD>{11, 12, 13}));
     EXPECT_EQ(Pruned(dlg, true), (std::vector<DWORD>{11, 13}));
+
+    // Pages get the pruned list, stale games included.
+    CString listed;
+    ASSERT_EQ(dlg.AccessProperty(L"gsenum", listed, 1, 10), S_OK);
+    EXPECT_NE(listed.Find(L"\"12\""), -1) << listed.GetString();
+    EXPECT_EQ(listed.Find(CString(L"\"") + std::to_wstring(self).c_str() + L"\""), -1) << listed.GetString();
+
     dlg.m_timers.enableSelf = 1;
     EXPECT_EQ(Pruned(dlg, true), (std::vector<DWORD>{11, self, 13}));
     dlg.m_enableGameSources = 0;
     EXPECT_EQ(Pruned(dlg, false), std::vector<DWORD>{});
+    ASSERT_EQ(dlg.AccessProperty(L"gsenum", listed, 1, 10), S_OK);
+    EXPECT_EQ(listed.Find(L"\"11\""), -1) << listed.GetString();
 
     // Across the wrap of the 32-bit tick count.
     dlg.m_enableGameSources = 1;
