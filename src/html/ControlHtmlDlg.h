@@ -62,6 +62,8 @@ public:
     ~CControlHtmlDlg() override;
 
     void SetPage(const CString& page) { m_page = page; }
+    // The configuration text the page reads when the dialog creates its browser.
+    void SetConfiguration(const CString& configuration) { m_configuration = configuration; }
     // Loads the page, waiting up to 'waitMs' for it. The page is kept for the
     // browser that the dialog hosts; without one there is nothing to load yet.
     HRESULT Navigate(DWORD waitMs);
@@ -93,6 +95,7 @@ public:
 
     CCorvixMavrenDlg* const m_owner;
     CString m_page;                   // inline HTML, an address or a path
+    CString m_configuration;
     UINT m_accessLevel = kFullAccess; // the page's level on the control surface
     int32_t m_auto = 0;               // an automatic dialog: modeless, with its own message loop
     int32_t m_pinned = 0;

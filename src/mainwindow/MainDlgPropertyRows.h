@@ -26,6 +26,8 @@ std::span<const MainDlgPropertyRow> ViewPropertyRows();         // resolution an
 std::span<const MainDlgPropertyRow> PanelPropertyRows();        // the panels' "tooltips" text
 std::span<const MainDlgPropertyRow> AudioPropertyRows();        // microphone, effects, sound devices
 std::span<const MainDlgPropertyRow> StreamPropertyRows();       // outputs, camera sharing, device lists
+std::span<const MainDlgPropertyRow> PagePropertyRows();         // pages by key, page maps, main view windows
+std::span<const MainDlgPropertyRow> ScriptPropertyRows();       // script contexts, grants, presentation data
 // The rows by first character, built on first use.
 const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex();
 

@@ -30,6 +30,10 @@ public:
     // settings; the workspace objects follow the view's flags. They draw nothing yet.
     void UpdateWorkspaceCopy() {}
     void SwitchSceneWithNoise() {}
+    // The random-noise effect; it draws nothing yet.
+    void StartNoise() { m_noise = true; }
+    void StopNoise() { m_noise = false; }
+    bool IsNoiseRunning() const { return m_noise; }
     void SyncWorkspaceObjects() {}
     // The item (or none) the view highlights.
     HRESULT SetHighlightedItem(CVideoItem* item);
@@ -43,4 +47,5 @@ public:
 
 private:
     CCorvixMavrenView& m_view;
+    bool m_noise = false;
 };
