@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "BenchHarness.h"
+#include "NullPage.h"
 #include "app/GlobalScriptContext.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -20,40 +21,6 @@ constexpr int kItemsPerScene = 50;
 constexpr int kSets = 200;
 constexpr int kRepeats = 9;  // best of several runs: this machine is shared
 
-// A page that counts the scripts it is given.
-class CCountingPage final : public ICefBrowser {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown && iid != __uuidof(ICefBrowser)) return E_NOINTERFACE;
-        *object = this;
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }  // static lifetime
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP Create(BSTR) override { return S_OK; }
-    STDMETHODIMP GetDefaultConfiguration(BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetCallback(ICefBrowserCB*) override { return S_OK; }
-    STDMETHODIMP SetRenderCallback(ICefBrowserRenderCB*) override { return S_OK; }
-    STDMETHODIMP Resize(LONG, LONG) override { return S_OK; }
-    STDMETHODIMP GetWindowHandle(HWND*) override { return E_NOTIMPL; }
-    STDMETHODIMP LoadUrl(BSTR) override { return S_OK; }
-    STDMETHODIMP LoadUrlWithHeaders(BSTR, BSTR, BSTR) override { return S_OK; }
-    STDMETHODIMP LoadHtml(BSTR, BSTR) override { return S_OK; }
-    STDMETHODIMP SendInputMessage(DWORD, UINT, WPARAM, LPARAM, DWORD) override { return S_OK; }
-    STDMETHODIMP ExecuteScript(BSTR) override
-    {
-        ++m_scripts;
-        return S_OK;
-    }
-    STDMETHODIMP ExecuteScriptInFrame(BSTR, BSTR) override { return S_OK; }
-    STDMETHODIMP SetScaleFactor(float) override { return S_OK; }
-    STDMETHODIMP GetScaleFactor(float*) override { return E_NOTIMPL; }
-    STDMETHODIMP LoadRequest(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
-
-    long m_scripts = 0;
-};
-
 } // namespace
 
 int main()
@@ -61,7 +28,7 @@ int main()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         CCorvixMavrenDlg dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, L"bench-globalprop");
-        CCountingPage page;
+        CNullPage page;
         for (int n = 0; n < kContexts; ++n) {
             ComPtr<CGlobalScriptContext> context;
             if (FAILED(CGlobalScriptContext::CreateInstance(context, &dlg))) return 1;
