@@ -77,17 +77,20 @@ HRESULT SetMsaa(Dlg& dlg, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-HRESULT GetEnableCrypt(Dlg& dlg, CString& value, const PropertyRequest&)
-{
-    property_text::FormatInt(value, dlg.m_plugins.enableCrypt.load());
-    return S_OK;
-}
-
-HRESULT SetEnableCrypt(Dlg& dlg, CString& value, const PropertyRequest&)
-{
-    dlg.m_plugins.enableCrypt.exchange(_wtoi(value));
-    return S_OK;
-}
+// A value other threads read, exchanged whole.
+template <class Kind, auto Record, auto Member> struct AtomicField {
+    static HRESULT Get(Dlg& dlg, CString& value, const PropertyRequest&)
+    {
+        Kind::Format(value, ((dlg.*Record).*Member).load());
+        return S_OK;
+    }
+    static HRESULT Set(Dlg& dlg, CString& value, const PropertyRequest&)
+    {
+        ((dlg.*Record).*Member).exchange(Kind::Parse(value));
+        return S_OK;
+    }
+    static constexpr MainDlgPropertyRow Row(const wchar_t* name) { return {name, &Get, &Set}; }
+};
 
 // ---- Experimental switches ----
 
@@ -165,18 +168,6 @@ HRESULT SetPresentationFormat(Dlg& dlg, CString& value, const PropertyRequest&)
 }
 
 // ---- Mixer ----
-
-HRESULT GetMixerAdapter(Dlg& dlg, CString& value, const PropertyRequest&)
-{
-    property_text::FormatInt64(value, dlg.m_options.mixerAdapter.load());
-    return S_OK;
-}
-
-HRESULT SetMixerAdapter(Dlg& dlg, CString& value, const PropertyRequest&)
-{
-    dlg.m_options.mixerAdapter.store(ParseInt64(value));
-    return S_OK;
-}
 
 // "mixer" and a value name of the render engine; E_UNEXPECTED without one.
 HRESULT MixerEngine(Dlg& dlg, ComPtr<IRenderEngine>& engine)
@@ -258,7 +249,7 @@ const Row kOptionRows[] = {
     {L"msaacaps", &OptionsField<PlainText, &MainDlgOptions::msaaCaps>::Get, nullptr},
     DlgField<PlainText, &Dlg::m_mlaa>::Row(L"mlaa", &SyncViews),
     OptionsField<IntText, &MainDlgOptions::sliCrossfire>::Row(L"slicrossfire"),
-    {L"enablecrypt", &GetEnableCrypt, &SetEnableCrypt},
+    AtomicField<IntText, &Dlg::m_plugins, &MainDlgPlugins::enableCrypt>::Row(L"enablecrypt"),
     DlgField<FlagText, &Dlg::m_soundUpdate>::Row(L"experimental:sndupdate"),
     DlgField<FlagText, &Dlg::m_soundControl>::Row(L"experimental:sndctrl"),
     GraphFlag<0x20>(L"experimental:elgatom2ts"),
@@ -271,7 +262,7 @@ const Row kOptionRows[] = {
     OptionsField<FlagText, &MainDlgOptions::multiTrackRecording>::Row(L"experimental:multitrackrec",
                                                                       &RebuildAudioForMultiTrack),
     {L"experimental:presformat", &DlgField<UIntText, &Dlg::m_presentationFormat>::Get, &SetPresentationFormat},
-    {L"mixeradapter", &GetMixerAdapter, &SetMixerAdapter},
+    AtomicField<Int64Text, &Dlg::m_options, &MainDlgOptions::mixerAdapter>::Row(L"mixeradapter"),
     {L"mixer", &GetMixerValue, &SetMixerValue},
     OptionsField<FlagText, &MainDlgOptions::viewportShowSourceProperties>::Row(L"vpshowsrcprop"),
     OptionsField<FlagText, &MainDlgOptions::viewportSelectLocked>::Row(L"vpselsrclocked"),

@@ -2,30 +2,14 @@
 // component's stand-in as witness, and the raw-input sweep of timer 108.
 #include <algorithm>
 
-#include "common/StandinAccess.h"
-#include "common/Test.h"
-#include "mainwindow/CorvixMavrenDlg.h"
-#include "mainwindow/MainDlgTesting.h"
+#include "mainwindow/PropertyFixture.h"
 
 namespace {
 
-class GameCaptureProperties : public StandinTest {
+class GameCaptureProperties : public MainDlgPropertyFixture {
 protected:
-    GameCaptureProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"game")) {}
-    HRESULT Get(const wchar_t* name, CString& value, UINT level = 255) { return dlg.AccessProperty(name, value, 1, level); }
-    HRESULT Set(const wchar_t* name, const wchar_t* value, UINT level = 255)
-    {
-        CString written(value);
-        return dlg.AccessProperty(name, written, 0, level);
-    }
-    CString Read(const wchar_t* name)
-    {
-        CString value;
-        EXPECT_EQ(Get(name, value), S_OK) << name;
-        return value;
-    }
+    GameCaptureProperties() : MainDlgPropertyFixture(L"game") {}
     std::vector<CString> ControlJournal() { return JournalOf(FindStandin(L"gamecontrol")); }
-    CCorvixMavrenDlg dlg;
 };
 
 TEST_F(GameCaptureProperties, ConnectingTypeOneConnectsTheWindowsProcess)

@@ -1,28 +1,12 @@
 // The transition, output, game-source option, screen-capture, window-handle and
 // option groups through the control surface.
-#include "common/StandinAccess.h"
-#include "common/Test.h"
-#include "mainwindow/CorvixMavrenDlg.h"
-#include "mainwindow/MainDlgTesting.h"
+#include "mainwindow/PropertyFixture.h"
 
 namespace {
 
-class OptionProperties : public StandinTest {
+class OptionProperties : public MainDlgPropertyFixture {
 protected:
-    OptionProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"options")) {}
-    HRESULT Get(const wchar_t* name, CString& value, UINT level = 255) { return dlg.AccessProperty(name, value, 1, level); }
-    HRESULT Set(const wchar_t* name, const wchar_t* value, UINT level = 255)
-    {
-        CString written(value);
-        return dlg.AccessProperty(name, written, 0, level);
-    }
-    CString Read(const wchar_t* name)
-    {
-        CString value;
-        EXPECT_EQ(Get(name, value), S_OK) << name;
-        return value;
-    }
-    CCorvixMavrenDlg dlg;
+    OptionProperties() : MainDlgPropertyFixture(L"options") {}
 };
 
 TEST_F(OptionProperties, AConfigurationThatDoesNotParseChangesNothing)
