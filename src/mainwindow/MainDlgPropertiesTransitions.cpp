@@ -1,6 +1,7 @@
 // The transition group of the control surface and its neighbours: the transition,
 // edge-effect and effect configurations, the program output's switches and
 // watermarks, and the options the game-source connection and Skype use.
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
