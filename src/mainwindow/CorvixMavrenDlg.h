@@ -21,6 +21,8 @@
 #include "mainwindow/CorvixMavrenEventThread.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/MainDlgAudio.h"
+#include "mainwindow/MainDlgGameControl.h"
+#include "mainwindow/MainDlgOptions.h"
 #include "mainwindow/MainDlgOutputs.h"
 #include "mainwindow/MainDlgPages.h"
 #include "mainwindow/MainDlgPlugins.h"
@@ -309,6 +311,11 @@ public:
     MainDlgAudio m_audio;
     MainDlgPages m_pages;
     MainDlgPlugins m_plugins;
+    MainDlgOptions m_options;
+    MainDlgGameControl m_gameControl;
+    // Timer 108: removes the process's raw-input registrations of the watched
+    // usages (MainDlgGameCapture.cpp).
+    void SweepRawInputRegistrations();
 
     CVideoPlacementXML m_scenes{this};
     SIZE m_mixerSize{};  // the output picture's size in pixels
@@ -663,5 +670,9 @@ extern const wchar_t kDefaultPresentation[];
 // The GUID in 'text' (blanks around it allowed) as lower-case braced text; empty
 // for an empty text and for GUID_NULL. A text that is no GUID is the failure.
 HRESULT NormalizeGuidText(CString& out, const wchar_t* text);
+// The "FileVersion" text of the program's version resource.
+HRESULT GetFileVersionString(CString& text);
+// A version text with each ',' made a '.' and every blank removed: "3, 1, 2" is "3.1.2".
+CString FormatVersionText(const wchar_t* text);
 void FormatDecimal(CString& out, uint32_t value);   // "%d"
 void FormatDecimal64(CString& out, int64_t value);  // "%I64d"

@@ -42,6 +42,7 @@ public:
     HWND m_window = nullptr;  // the workspace dialog
     HWND m_host = nullptr;    // the window that hosts it; none: the main window
     HWND m_panelWindow = nullptr;  // the scenes-and-sources panel beside the video window
+    HWND m_htmlPanelWindow = nullptr;  // the HTML bottom panel; none until the panel pages make it
     uint32_t m_panelFlags = 0;     // bit 0 bottom panel, bit 1 HTML properties
     SceneKey m_sceneKey;
     ComPtr<CVideoPlaceConfig> m_currentScene;  // the scene it shows; null for none

@@ -45,22 +45,6 @@ constexpr Row Spelling(Row row, const wchar_t* family)
     return row;
 }
 
-// ---- What is served so far ----
-
-HRESULT GetGsUniqueId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
-{
-    value = dlg.m_settings.GetGsUniqueId();
-    return S_OK;
-}
-
-HRESULT SetGsUniqueId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
-{
-    CString normalized;
-    RETURN_IF_FAILED(NormalizeGuidText(normalized, value));
-    dlg.m_settings.SetGsUniqueId(normalized);
-    return S_OK;
-}
-
 const Row kRows[] = {
     // Game capture control: the level comes before the sub-name.
     Exact(L"game:connect", kFull, kFull), Exact(L"game:hook", kFull, kFull), Exact(L"game:hook_extid", kFull, kFull),
@@ -87,7 +71,7 @@ const Row kRows[] = {
     Exact(L"enableoutwatermark", kFull, kFull), Exact(L"watermark", kFull, kFull),
     Exact(L"watermarkparams", kFull, kFull),
     Exact(L"enablegs", kFull, kFull), Exact(L"enablegsself", kFull, kFull),
-    Exact(L"gsuniqueid", kFull, kFull, &GetGsUniqueId, &SetGsUniqueId), Exact(L"gsrelatedparents", kFull, kFull),
+    Exact(L"gsuniqueid", kFull, kFull), Exact(L"gsrelatedparents", kFull, kFull),
     Exact(L"gsextraconfig", kFull, kFull), Exact(L"gstrackactiveminsize", kFull, kFull),
     Exact(L"overlayss", kFull, kFull), Exact(L"enablehtml", kFull, kFull), Exact(L"interactskype", kFull, kFull),
     // Audio.
@@ -182,7 +166,9 @@ const Row kRows[] = {
 // The groups' tables, whose rows lend their getters and setters to the rows of their names.
 const std::span<const Row> kGroupTables[] = {ScenePropertyRows(), ScenePresetPropertyRows(), SceneConfigPropertyRows(),
                                              ViewPropertyRows(), AudioPropertyRows(), StreamPropertyRows(),
-                                             PanelPropertyRows(), PagePropertyRows(), ScriptPropertyRows()};
+                                             PanelPropertyRows(), TransitionPropertyRows(), HandlePropertyRows(),
+                                             OptionPropertyRows(), GameCapturePropertyRows(), PagePropertyRows(),
+                                             ScriptPropertyRows()};
 
 // kRows with the getters and setters of the groups; a group row whose name the
 // table lacks is a fault of the build and stops it here.

@@ -12,6 +12,7 @@
 #include "scenes/PropertyTable.h"
 
 class CCorvixMavrenDlg;
+class CCorvixMavrenView;
 
 using MainDlgPropertyRow = PropertyRow<CCorvixMavrenDlg>;
 
@@ -28,6 +29,15 @@ std::span<const MainDlgPropertyRow> AudioPropertyRows();        // microphone, e
 std::span<const MainDlgPropertyRow> StreamPropertyRows();       // outputs, camera sharing, device lists
 std::span<const MainDlgPropertyRow> PagePropertyRows();         // pages by key, page maps, main view windows
 std::span<const MainDlgPropertyRow> ScriptPropertyRows();       // script contexts, grants, presentation data
+std::span<const MainDlgPropertyRow> TransitionPropertyRows();   // transitions, output switches, game-source options
+std::span<const MainDlgPropertyRow> HandlePropertyRows();       // frame counters, screen capture, window handles
+std::span<const MainDlgPropertyRow> OptionPropertyRows();       // frame timing, experimental switches, utilities
+std::span<const MainDlgPropertyRow> GameCapturePropertyRows();  // the "game:" control
+// What several groups' rows share: each created view in turn (a copy of the
+// list, so an update may change it), and two numbers separated by ','
+// (E_INVALIDARG without one).
+void ForEachLiveView(CCorvixMavrenDlg& dlg, void (*update)(CCorvixMavrenView&));
+HRESULT SplitPair(const CString& value, CString& first, CString& second);
 // The rows by first character, built on first use.
 const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex();
 

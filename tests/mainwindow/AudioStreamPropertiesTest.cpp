@@ -14,27 +14,16 @@
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "mainwindow/PropertyFixture.h"
 #include "scenes/VideoItem.h"
 #include "sources/KRMediaEnum.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
-class GroupProperties : public StandinTest {
+class GroupProperties : public MainDlgPropertyFixture {
 protected:
-    GroupProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"groups")) {}
-    HRESULT Get(const wchar_t* name, CString& value, UINT level = 255) { return dlg.AccessProperty(name, value, 1, level); }
-    CString Read(const wchar_t* name)
-    {
-        CString value;
-        EXPECT_EQ(Get(name, value), S_OK) << name;
-        return value;
-    }
-    HRESULT Set(const wchar_t* name, const wchar_t* value, UINT level = 255)
-    {
-        CString written(value);
-        return dlg.AccessProperty(name, written, 0, level);
-    }
+    GroupProperties() : MainDlgPropertyFixture(L"groups") {}
     // A stand-in graph whose nodes offer what 'nodes' lists ({name, interfaces}).
     static ComPtr<IGraphBuilderEngine> Graph(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> nodes)
     {
@@ -54,8 +43,6 @@ protected:
         graph->GetNode(BStr(name), node.Put());
         return ControlOf(node.Get());
     }
-
-    CCorvixMavrenDlg dlg;
 };
 
 // ---- Audio ----
