@@ -156,3 +156,21 @@ struct IFileWriterControl : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetStreamStat(BSTR* text) = 0;                                 // 20
 };
 CORVIX_DECLARE_UUID(IFileWriterControl, "4DA59341-3121-4098-A563-221072F8EFEA")
+
+// The writer's callback, on the writer's own threads. Entries 3 to 7 are not used
+// by the studio: 3, 6 and 7 answer 0, 4 and 5 give their second argument back
+// (both taken as 32-bit values). Texts are plain wide strings the writer keeps;
+// a missing detail of OnStatus is null.
+struct IKRMultiWriterCB : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Unused3() = 0;                                                    // 3
+    virtual HRESULT STDMETHODCALLTYPE Unused4(DWORD first, HRESULT second) = 0;                         // 4
+    virtual HRESULT STDMETHODCALLTYPE Unused5(DWORD first, HRESULT second) = 0;                         // 5
+    virtual HRESULT STDMETHODCALLTYPE Unused6() = 0;                                                    // 6
+    virtual HRESULT STDMETHODCALLTYPE Unused7() = 0;                                                    // 7
+    virtual HRESULT STDMETHODCALLTYPE OnCommandReceived(const wchar_t* connection, const wchar_t* command) = 0;  // 8
+    virtual HRESULT STDMETHODCALLTYPE OnStatus(const wchar_t* detail, const wchar_t* category, const wchar_t* event,
+                                               const wchar_t* value) = 0;                               // 9
+    virtual HRESULT STDMETHODCALLTYPE OnNewFile(const wchar_t* fileInfo, DWORD flags, ULONGLONG duration) = 0;  // 10
+    virtual HRESULT STDMETHODCALLTYPE OnDiskWriteFailure(DWORD code) = 0;                               // 11
+};
+CORVIX_DECLARE_UUID(IKRMultiWriterCB, "88901150-15F7-4647-83C6-C93CF7E85AA5")

@@ -31,6 +31,7 @@ public:
     void UpdateWorkspaceCopy() {}
     void SwitchSceneWithNoise() {}
     void SyncWorkspaceObjects() {}
+    void ResetWorkspace() {}
     // The item (or none) the view highlights.
     HRESULT SetHighlightedItem(CVideoItem* item);
 

@@ -188,15 +188,17 @@ TEST_F(SoundDevices, OnlyANewTextRebuildsTheSourcesAndTheOptionUpdatesThemInPlac
 
 // ---- Streams ----
 
-COutputDescription Described(int width, int height, const wchar_t* scaling, int kind = 0, bool stopped = false)
+// An output view of that size, placement, kind and pad rectangle.
+void Described(COutputChannel& output, int width, int height, const wchar_t* mode, int kind = 0, RECT pad = {})
 {
-    COutputDescription description;
-    description.width = width;
-    description.height = height;
-    description.scaling = scaling;
-    description.kind = kind;
-    description.stopped = stopped;
-    return description;
+    ComPtr<CCorvixStreamingOutput> view;
+    ASSERT_EQ(CCorvixStreamingOutput::CreateInstance(view), S_OK);
+    view->width = width;
+    view->height = height;
+    view->aspectMode = mode;
+    view->kind = kind;
+    view->pad = pad;
+    output.outputView.Attach(view.Get());
 }
 
 TEST_F(GroupProperties, TheLargestOutputSizeOfARatio)
@@ -206,23 +208,19 @@ TEST_F(GroupProperties, TheLargestOutputSizeOfARatio)
     EXPECT_EQ(value, L"0,0");
     EXPECT_EQ(Get(L"streamsmaxres:16,0", value), E_INVALIDARG);
 
-    dlg.m_outputs.streams[L"a"].description = Described(1280, 720, L"LetterBox");
-    dlg.m_outputs.vcams[L"b"].description = Described(1000, 1000, L"crop");
-    dlg.m_outputs.streams[L"c"].description = Described(4000, 4000, L"crop", 0, true);  // stopped
-    dlg.m_outputs.streams[L"d"].description = Described(4000, 4000, L"crop", 1);        // another kind
-    dlg.m_outputs.streams[L"e"];                                                        // not described
+    Described(dlg.m_outputs.streams[L"a"], 1280, 720, L"LetterBox");
+    Described(dlg.m_outputs.vcams[L"b"], 1000, 1000, L"crop");
+    Described(dlg.m_outputs.streams[L"d"], 4000, 4000, L"crop", 1);  // another kind
+    dlg.m_outputs.streams[L"e"];                                    // no view
     EXPECT_EQ(Get(L"streamsmaxres:16,9", value), S_OK);
     EXPECT_EQ(value, L"1778,1000");
 
     // Margins narrow the area when they leave one.
-    COutputDescription margins = Described(1000, 1000, L"pad", 3);
-    margins.marginLeft = margins.marginRight = 100;
-    dlg.m_outputs.vcams[L"b"].description = margins;
+    Described(dlg.m_outputs.vcams[L"b"], 1000, 1000, L"pad", 3, {100, 0, 100, 0});
     EXPECT_EQ(Get(L"streamsmaxres:16,9", value), S_OK);
     EXPECT_EQ(value, L"1280,720");
-    margins.marginLeft = margins.marginRight = 600;
     dlg.m_outputs.streams.clear();
-    dlg.m_outputs.vcams[L"b"].description = margins;
+    Described(dlg.m_outputs.vcams[L"b"], 1000, 1000, L"pad", 3, {600, 0, 600, 0});
     EXPECT_EQ(Get(L"streamsmaxres:1,1", value), S_OK);
     EXPECT_EQ(value, L"1000,1000");
 }
