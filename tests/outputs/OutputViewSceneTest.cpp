@@ -115,6 +115,30 @@ TEST_F(OutputViews, EqualSettingsShareAViewAndAnotherPadColourDoesNot)
     EXPECT_EQ(first->m_useCount, 2);
     EXPECT_EQ(third->m_useCount, 3);
     EXPECT_EQ(dlg.GetOrCreateOutputView(nullptr, red), E_POINTER);
+
+    // A record copied into a map holds a use of its own, and gives it back.
+    {
+        const COutputChannel copy = dlg.m_outputs.streams[L"red"];
+        EXPECT_EQ(third->m_useCount, 4);
+    }
+    EXPECT_EQ(third->m_useCount, 3);
+}
+
+TEST_F(OutputViews, NoisePicturesGetFreshNoiseEveryFrame)
+{
+    ComPtr<IRenderEngineObject> object;
+    ASSERT_EQ(dlg.m_renderEngine->CreateObject(BStr(L"<object id=\"n\" type=\"scene\"/>"), nullptr, object.Put()),
+              S_OK);
+    dlg.m_outputs.noiseRegistry[L"view-1"] = object;
+    dlg.m_noiseSeeds[0] = 0.0f;
+    dlg.m_noiseSeeds[1] = 0.75f;
+    {
+        ScopedLock lock(dlg.m_videoThread.m_sceneLock);
+        dlg.RefreshNoiseObjects();
+    }
+    const CString objects = Parameter(object.Get(), L"objects");
+    EXPECT_EQ(objects.Find(L"<object>\t<object id=\"obj-randomnoise-view-1\" pos=\"9\""), 0);
+    EXPECT_GE(objects.Find(L"regs=\"0,0.000000000e+00,7.500000000e-01,"), 0);
 }
 
 TEST_F(OutputViews, AnItemViewFollowsTheItemUntilNoOutputUsesIt)
