@@ -5,30 +5,16 @@
 #include <objbase.h>
 
 #include "BenchHarness.h"
+#include "RawXml.h"
 #include "NullRenderEngine.h"
 #include "core/StringHelpers.h"
-#include "core/XmlDom.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
 
-namespace {
-
 constexpr int kRebuilds = 1000;
-
-void RawParseAndSerialise(const CString& text)
-{
-    ComPtr<IXMLDOMDocument> document;
-    CreateDomDocument(kClsidDomDocument30, document);
-    VARIANT_BOOL parsed = VARIANT_FALSE;
-    document->loadXML(BStr(text), &parsed);
-    BStr xml;
-    document->get_xml(xml.Put());
-}
-
-} // namespace
 
 int main()
 {

@@ -196,6 +196,8 @@ HRESULT AttachToShown(CCorvixMavrenDlg& dlg, CCorvixStreamingOutput& view)
     } else if (view.kind == CCorvixStreamingOutputSet::kScene) {
         ComPtr<CVideoPlaceConfig> scene;
         RETURN_IF_FAILED(dlg.m_scenes.GetSceneById(scene, view.name, false));
+        // The list answers a missing keyed scene with no scene: nothing to show.
+        RETURN_HR_IF(E_INVALIDARG, !scene);
         view.m_sceneActivator.Set(scene.Get(), 1);
     }
     view.m_attached = 1;

@@ -9,6 +9,7 @@
 #include "common/FakeAudioEndpoints.h"
 #include "common/FakeDeviceEnum.h"
 #include "common/StandinAccess.h"
+#include "common/StandinGraphs.h"
 #include "common/Test.h"
 #include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphBuilderEngine.h"
@@ -35,24 +36,9 @@ protected:
         CString written(value);
         return dlg.AccessProperty(name, written, 0, level);
     }
-    // A stand-in graph whose nodes offer what 'nodes' lists ({name, interfaces}).
-    static ComPtr<IGraphBuilderEngine> Graph(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> nodes)
-    {
-        ComPtr<IGraphBuilderEngine> graph;
-        EXPECT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
-        for (const auto& [name, interfaces] : nodes)
-            ScriptStandin(ControlOf(graph.Get()).Get(), CString(L"node:") + name, interfaces);
-        return graph;
-    }
     static void ScriptNodes(const wchar_t* key, const wchar_t* value)
     {
         StandinRegistry()->ScriptNext(BStr(L"node"), BStr(key), BStr(value));
-    }
-    static ComPtr<IStandinControl> Node(IGraphBuilderEngine* graph, const wchar_t* name)
-    {
-        ComPtr<IUnknown> node;
-        graph->GetNode(BStr(name), node.Put());
-        return ControlOf(node.Get());
     }
 
     CCorvixMavrenDlg dlg;
@@ -92,8 +78,8 @@ TEST_F(GroupProperties, AudioValuesAreStoredWithinTheirLimits)
 
 TEST_F(GroupProperties, EffectTextsReachTheirNodesOfTheMixGraph)
 {
-    dlg.m_audio.meters = Graph({{L"Effect:KRAudioGain", L"IGraphNodeParameters"},
-                                {L"Effect:NoiseSuppression", L"INoiseSuppressionSettings"}});
+    dlg.m_audio.meters = ScriptedGraph({{L"Effect:KRAudioGain", L"IGraphNodeParameters"},
+                                        {L"Effect:NoiseSuppression", L"INoiseSuppressionSettings"}});
     struct Case {
         const wchar_t *name, *node, *call;
     };
@@ -105,7 +91,7 @@ TEST_F(GroupProperties, EffectTextsReachTheirNodesOfTheMixGraph)
         const CString text = FormatString(L"<configuration of=\"%s\" />", c.name);
         ASSERT_EQ(Set(c.name, text), S_OK) << c.name;
         EXPECT_EQ(Read(c.name), text);
-        const ComPtr<IStandinControl> node = Node(dlg.m_audio.meters.Get(), c.node);
+        const ComPtr<IStandinControl> node = GraphNodeControl(dlg.m_audio.meters.Get(), c.node);
         const std::vector<CString> journal = JournalOf(node.Get());
         ASSERT_FALSE(journal.empty()) << c.node;
         EXPECT_EQ(journal.back().Left(int(wcslen(c.call))), c.call);
@@ -228,10 +214,10 @@ TEST_F(GroupProperties, TheLargestOutputSizeOfARatio)
 TEST_F(GroupProperties, DroppedFramesAndStreamTimeOfAnOutputNamedInItsCase)
 {
     ScriptNodes(L"dropped", L"3,97");
-    dlg.m_outputs.streams[L"MyOutput"].graph = Graph({{L"Effect:KRStreamCorrInfo", L"IAMDroppedFrames"}});
+    dlg.m_outputs.streams[L"MyOutput"].graph = ScriptedGraph({{L"Effect:KRStreamCorrInfo", L"IAMDroppedFrames"}});
     ScriptNodes(L"written", L"123456789012");
-    dlg.m_outputs.streams[L"Writer"].graph = Graph({{L"FileWriter", L"IFileWriterInfo"}});
-    dlg.m_outputs.streams[L"Timed"].graph = Graph({});
+    dlg.m_outputs.streams[L"Writer"].graph = ScriptedGraph({{L"FileWriter", L"IFileWriterInfo"}});
+    dlg.m_outputs.streams[L"Timed"].graph = ScriptedGraph({});
     ScriptStandin(ControlOf(dlg.m_outputs.streams[L"Timed"].graph.Get()).Get(), L"answer:stats\\time2", L"5000000");
 
     struct Case {
@@ -263,7 +249,7 @@ TEST_F(GroupProperties, RecordingStatisticsOfEveryOutputWithAGraph)
     COutputChannel& output = dlg.m_outputs.streams[L"Rec"];
     output.name = L"Rec";
     output.extraXml = L"<extra/>";
-    output.graph = Graph({{L"FileWriter", L"IFileWriterControl,IAMDroppedFrames"}});
+    output.graph = ScriptedGraph({{L"FileWriter", L"IFileWriterControl,IAMDroppedFrames"}});
     dlg.m_outputs.streams[L"Idle"].name = L"Idle";  // no graph
     EXPECT_EQ(Read(L"recstat"), L"<stat><channel name=\"Rec\">\r\n\t<stat video=\"1\" audio=\"2\" output=\"3\" "
                                 L"frmdropped=\"4\" frmcoded=\"5\"/>\r\n\t<rtmp/>\r\n\t<extra/>\r\n</channel>\r\n</stat>");

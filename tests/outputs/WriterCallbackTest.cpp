@@ -3,9 +3,9 @@
 // the writers of the stream outputs.
 #include <vector>
 
-#include "app/CorvixMavrenProxy.h"
-#include "common/RecordingSink.h"
+#include "common/AutomationWitness.h"
 #include "common/StandinAccess.h"
+#include "common/StandinGraphs.h"
 #include "common/Test.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -21,29 +21,10 @@ protected:
     WriterReports() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"writer")) {}
     void SetUp() override
     {
-        ASSERT_TRUE(dlg.SubclassWindow(
-            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)));
-        dlg.m_appEvents.SetWindow(dlg.m_hWnd);
-        sink.Attach(new CRecordingSink());
-        DWORD cookie = 0;
-        ASSERT_EQ(automation.Advise(sink, &cookie), S_OK);
+        WatchAsAutomation(dlg, automation, sink);
         dlg.m_appEvents.SetConsumer(&automation);
     }
-    // An output graph whose nodes offer those interfaces.
-    static ComPtr<IGraphBuilderEngine> Graph(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> nodes)
-    {
-        ComPtr<IGraphBuilderEngine> graph;
-        EXPECT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
-        for (const auto& [name, interfaces] : nodes)
-            ScriptStandin(ControlOf(graph.Get()).Get(), CString(L"node:") + name, interfaces);
-        return graph;
-    }
-    static ComPtr<IStandinControl> Node(IGraphBuilderEngine* graph, const wchar_t* name)
-    {
-        ComPtr<IUnknown> node;
-        graph->GetNode(BStr(name), node.Put());
-        return ControlOf(node.Get());
-    }
+    // A report of the writer, raised on a thread of its own.
     static HRESULT Raise(IStandinControl* writer, const wchar_t* what, std::vector<Variant> arguments)
     {
         return writer->Fire(BStr(what), LONG(arguments.size()), arguments.data(), nullptr);
@@ -59,7 +40,7 @@ TEST_F(WriterReports, ReportsReachPagesAndAutomationUntilTheOutputStops)
 {
     COutputChannel& output = dlg.m_outputs.streams[L"main"];
     output.name = L"main";
-    output.graph = Graph({{L"FileWriter", L"IFileWriterControl"}});
+    output.graph = ScriptedGraph({{L"FileWriter", L"IFileWriterControl"}});
     ComPtr<CCorvixStreamingWriterCB> callback;
     ASSERT_EQ(CCorvixStreamingWriterCB::CreateInstance(output.name, &automation, &dlg.m_appEvents, callback), S_OK);
     output.writerCallback = callback.Get();
@@ -121,15 +102,15 @@ TEST_F(WriterReports, ReportsReachPagesAndAutomationUntilTheOutputStops)
 TEST_F(WriterReports, MetadataGoesToEveryWriterUntilAGraphWithoutOne)
 {
     EXPECT_EQ(dlg.SendMeta(L"<meta/>"), S_OK);  // no outputs
-    dlg.m_outputs.streams[L"a"].graph = Graph({{L"FileWriter", L"IFileWriterControl"}});
-    dlg.m_outputs.streams[L"b"].graph = Graph({{L"Other", L"IGraphNodeParameters"}});
-    dlg.m_outputs.streams[L"c"].graph = Graph({{L"FileWriter", L"IFileWriterControl"}});
+    dlg.m_outputs.streams[L"a"].graph = ScriptedGraph({{L"FileWriter", L"IFileWriterControl"}});
+    dlg.m_outputs.streams[L"b"].graph = ScriptedGraph({{L"Other", L"IGraphNodeParameters"}});
+    dlg.m_outputs.streams[L"c"].graph = ScriptedGraph({{L"FileWriter", L"IFileWriterControl"}});
     dlg.m_outputs.streams[L"d"];  // no graph
 
     EXPECT_EQ(dlg.SendMeta(L"<meta title=\"x\"/>"), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
-    const std::vector<CString> sent = JournalOf(Node(dlg.m_outputs.streams[L"a"].graph.Get(), L"FileWriter").Get());
+    const std::vector<CString> sent = JournalOf(GraphNodeControl(dlg.m_outputs.streams[L"a"].graph.Get(), L"FileWriter").Get());
     EXPECT_EQ(sent.back(), L"SendCmd(\\x01, <meta title=\"x\"/>)");
-    const std::vector<CString> skipped = JournalOf(Node(dlg.m_outputs.streams[L"c"].graph.Get(), L"FileWriter").Get());
+    const std::vector<CString> skipped = JournalOf(GraphNodeControl(dlg.m_outputs.streams[L"c"].graph.Get(), L"FileWriter").Get());
     for (const CString& line : skipped) EXPECT_LT(line.Find(L"SendCmd"), 0);
     // The command answers S_OK whatever the walk gave.
     EXPECT_EQ(dlg.Call(L"sendmeta", L"<meta/>", 10), S_OK);
