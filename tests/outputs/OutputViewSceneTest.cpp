@@ -11,6 +11,7 @@
 #include "mainwindow/MainDlgTesting.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -177,6 +178,21 @@ TEST_F(OutputViews, AnItemViewFollowsTheItemUntilNoOutputUsesIt)
     EXPECT_EQ(held->OnItemDuplicated(BStr(L"<object id=\"obj-third\"/>"), static_cast<IUnknown*>(item.Get())),
               RPC_E_DISCONNECTED);
     EXPECT_EQ(held->m_itemObjectXml, next.ToString());
+
+    // A view of the item's source follows the object the source's items draw.
+    item->m_source->m_objectId = L"obj-source";
+    item->m_source->m_nativeSize = {640, 480};
+    settings.kind = CCorvixStreamingOutputSet::kItemSource;
+    CUsePtr ofSource;
+    ASSERT_EQ(dlg.GetOrCreateOutputView(&ofSource, settings), S_OK);
+    EXPECT_EQ(ofSource->m_sourceObjectId, L"obj-source");
+    EXPECT_EQ(ofSource->m_nativeWidth, 640);
+    ASSERT_EQ(item->m_source->m_duplicationCallbacks.size(), 1u);
+    EXPECT_EQ(item->m_source->m_duplicationCallbacks[0]->OnSceneObjectChanged(
+                  L"obj-source-rotate", static_cast<IUnknown*>(item->m_source.Get())),
+              S_OK);
+    EXPECT_GE(Parameter(ofSource->m_sceneObject.Get(), L"objects").Find(L"id=\"obj-source-rotate\""), 0);
+    item->m_source->m_duplicationCallbacks.clear();
 
     // An item that is not there, or a scene id that is not, builds nothing.
     settings.name = L"{00000000-0000-0000-0000-000000000009}";
