@@ -168,11 +168,30 @@ public:
         m_record->JournalFormat(L"SendCmd(%s, %s)", shown, standin::Text(command));
         return m_record->InjectedFailure(L"SendCmd");
     }
-    STDMETHODIMP ExtraMeta(BSTR metadata) override
+    // The channel commands' writer operations: journalled; ReserveAsync answers "reserve".
+    STDMETHODIMP ReserveAsync(BSTR channel, LONG* result) override
     {
-        m_record->JournalFormat(L"ExtraMeta(%s)", standin::Text(metadata));
-        return m_record->InjectedFailure(L"ExtraMeta");
+        m_record->JournalFormat(L"ReserveAsync(%s)", standin::Text(channel));
+        return ScriptedNumber(L"ReserveAsync", L"reserve", 0, result);
     }
+    STDMETHODIMP PublishStream(BSTR channel) override { return Journalled(L"PublishStream", channel); }
+    STDMETHODIMP SetStream(BSTR channel, BSTR configuration) override
+    {
+        m_record->JournalFormat(L"SetStream(%s, %s)", standin::Text(channel), standin::Text(configuration));
+        return m_record->InjectedFailure(L"SetStream");
+    }
+    STDMETHODIMP EncodeRecoveryFrame() override { return Journalled(L"EncodeRecoveryFrame", nullptr); }
+    STDMETHODIMP EncodeReconfigure(BSTR configuration) override
+    {
+        return Journalled(L"EncodeReconfigure", configuration);
+    }
+    STDMETHODIMP TestBandwidth(BSTR channel, LONG configuration) override
+    {
+        m_record->JournalFormat(L"TestBandwidth(%s, %d)", standin::Text(channel), int(configuration));
+        return m_record->InjectedFailure(L"TestBandwidth");
+    }
+    STDMETHODIMP CancelRecording() override { return Journalled(L"CancelRecording", nullptr); }
+    STDMETHODIMP ExtraMeta(BSTR metadata) override { return Journalled(L"ExtraMeta", metadata); }
     STDMETHODIMP GetRecordingStat(LONGLONG* video, LONGLONG* audio, LONGLONG* output) override
     {
         RETURN_IF_FAILED(ScriptedNumber(L"GetRecordingStat", L"recstat", 0, video));
@@ -206,6 +225,16 @@ private:
         RETURN_HR_IF(E_FAIL, !piece);
         *out = Number(_wcstoi64(piece, nullptr, 10));
         return S_OK;
+    }
+
+    // "Operation(text)", or "Operation()" without one, and the failure scripted for it.
+    HRESULT Journalled(const wchar_t* operation, BSTR text)
+    {
+        if (text)
+            m_record->JournalFormat(L"%s(%s)", operation, standin::Text(text));
+        else
+            m_record->JournalFormat(L"%s()", operation);
+        return m_record->InjectedFailure(operation);
     }
 
     // "unblock" ends a Set blocked in its read. The writer's reports, each on a

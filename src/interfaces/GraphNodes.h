@@ -132,17 +132,20 @@ struct IFileWriterInfo : public IUnknown {
 CORVIX_DECLARE_UUID(IFileWriterInfo, "FBD59CA0-1C85-410F-B38D-3F9AE7303B92")
 
 // The control of an output graph's "FileWriter" node. Entries 13 (the writer
-// callback), 16 (SendCmd) and 18 (ExtraMeta) are fixed; the recording statistics
-// come after them: GetRecordingStat at 19 (video, audio and output bytes) and
-// GetStreamStat at 20 (a text the caller frees). The others are reserved.
+// callback), 16 (SendCmd) and 18 (ExtraMeta) are fixed; the others the channel
+// commands use are our choice: ReserveAsync 3, PublishStream 4, SetStream 5,
+// EncodeRecoveryFrame 6, EncodeReconfigure 7, TestBandwidth 8, CancelRecording 9,
+// and after ExtraMeta the recording statistics, GetRecordingStat 19 (video, audio
+// and output bytes) and GetStreamStat 20 (a text the caller frees). Entries 10 to
+// 12, 14, 15 and 17 are reserved.
 struct IFileWriterControl : public IUnknown {
-    CORVIX_RESERVED_SLOT(3)
-    CORVIX_RESERVED_SLOT(4)
-    CORVIX_RESERVED_SLOT(5)
-    CORVIX_RESERVED_SLOT(6)
-    CORVIX_RESERVED_SLOT(7)
-    CORVIX_RESERVED_SLOT(8)
-    CORVIX_RESERVED_SLOT(9)
+    virtual HRESULT STDMETHODCALLTYPE ReserveAsync(BSTR channel, LONG* result) = 0;                   // 3
+    virtual HRESULT STDMETHODCALLTYPE PublishStream(BSTR channel) = 0;                                // 4
+    virtual HRESULT STDMETHODCALLTYPE SetStream(BSTR channel, BSTR configuration) = 0;                // 5
+    virtual HRESULT STDMETHODCALLTYPE EncodeRecoveryFrame() = 0;                                      // 6
+    virtual HRESULT STDMETHODCALLTYPE EncodeReconfigure(BSTR configuration) = 0;                      // 7
+    virtual HRESULT STDMETHODCALLTYPE TestBandwidth(BSTR channel, LONG configuration) = 0;            // 8
+    virtual HRESULT STDMETHODCALLTYPE CancelRecording() = 0;                                          // 9
     CORVIX_RESERVED_SLOT(10)
     CORVIX_RESERVED_SLOT(11)
     CORVIX_RESERVED_SLOT(12)
