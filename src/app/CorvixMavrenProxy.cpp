@@ -9,6 +9,7 @@
 #include "app/CorvixMavrenVideoItem.h"
 #include "core/GdiplusStartup.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/ClassFactory.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 
@@ -203,6 +204,7 @@ CCorvixMavrenProxy::~CCorvixMavrenProxy()
     m_audioRenderProxy.Reset();
     m_videoItem.Reset();
     ClearSinks();
+    if (m_holdsModule) ComModuleLocks::Unlock();  // may end a server that nothing else holds
 }
 
 HRESULT CCorvixMavrenProxy::CreateInstance(IUnknown* outer, REFIID iid, void** object)
@@ -211,6 +213,8 @@ HRESULT CCorvixMavrenProxy::CreateInstance(IUnknown* outer, REFIID iid, void** o
     *object = nullptr;
     auto* made = new (std::nothrow) CCorvixMavrenProxy(outer);
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, made);
+    ComModuleLocks::Lock();
+    made->m_holdsModule = true;
     IUnknown* inner = made->GetNonDelegatingUnknown();
     inner->AddRef();
     const HRESULT result = inner->QueryInterface(iid, object);

@@ -191,4 +191,5 @@ private:
     std::list<std::pair<BStr, BStr>> m_pendingProperties;  // oldest first
     ComPtr<ICorvixMavrenHostContext> m_hostContext;
     bool m_released = false;
+    bool m_holdsModule = false;  // made for a client: counted in the module's locks
 };

@@ -6,6 +6,8 @@
 #include "platform/Handles.h"
 #include "platform/Unknown.h"
 
+#include <vector>
+
 struct ITestServed : public IUnknown {
     virtual int STDMETHODCALLTYPE Answer() = 0;
 };
@@ -88,6 +90,61 @@ TEST(ComServer, RegistrarWritesAndRemovesTheClassKeys)
     EXPECT_EQ(UnregisterComClasses(classes, 1), S_OK);
     EXPECT_EQ(ReadDefault(classKey, nullptr), CString(L"<missing>"));
     EXPECT_EQ(UnregisterComClasses(classes, 1), S_OK);  // gone already: no failure
+}
+
+HRESULT ServedFactory(IUnknown** factory)
+{
+    *factory = &CClassFactory<CTestServed>::Instance();
+    (*factory)->AddRef();
+    return S_OK;
+}
+
+HRESULT NoFactory(IUnknown**) { return E_ACCESSDENIED; }
+
+std::vector<CString> g_updates;
+HRESULT RecordUpdate(bool doRegister) { g_updates.push_back(doRegister ? L"register" : L"unregister"); return S_OK; }
+HRESULT FailUpdate(bool) { g_updates.push_back(L"fail"); return E_ACCESSDENIED; }
+
+constexpr CLSID kOtherClass = corvix_uuid::Parse("B7D2E4A1-5C3F-4E6B-9A80-1F2E3D4C5B6B");
+
+TEST(ComServer, ClassObjectTableOffersFactoriesUntilRevoked)
+{
+    EXPECT_EQ(RegisterClassObjects({}, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE), S_FALSE);
+
+    ComClassObjectEntry table[] = {{&kServedClass, ServedFactory, nullptr, {}}};
+    ASSERT_EQ(RegisterClassObjects(table, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE), S_OK);
+    EXPECT_NE(table[0].cookie, 0u);
+    ComPtr<IClassFactory> factory;
+    EXPECT_EQ(CoGetClassObject(kServedClass, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
+              S_OK);
+    factory.Reset();
+    EXPECT_EQ(RevokeClassObjects(table), S_OK);
+    EXPECT_EQ(table[0].cookie, 0u);
+    EXPECT_NE(CoGetClassObject(kServedClass, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory, factory.PutVoid()),
+              S_OK);
+
+    // The first failure ends the walk: later entries are not offered.
+    ComClassObjectEntry failing[] = {{&kOtherClass, NoFactory, nullptr, {}}, {&kServedClass, ServedFactory, nullptr, {}}};
+    EXPECT_EQ(RegisterClassObjects(failing, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE), E_ACCESSDENIED);
+    EXPECT_EQ(failing[1].cookie, 0u);
+}
+
+TEST(ComServer, ServerRegistrationRunsEachScriptAndStopsAtTheFirstFailure)
+{
+    ComClassObjectEntry table[] = {{&kOtherClass, nullptr, RecordUpdate, {}},
+                                   {&kServedClass, nullptr, FailUpdate, {}},
+                                   {&kOtherClass, nullptr, RecordUpdate, {}}};
+    g_updates.clear();
+    EXPECT_EQ(RegisterServer(table, nullptr, false), E_ACCESSDENIED);
+    EXPECT_EQ(g_updates, (std::vector<CString>{L"register", L"fail"}));
+
+    g_updates.clear();
+    EXPECT_EQ(UnregisterServer(table, nullptr, false, &kOtherClass), S_OK);
+    EXPECT_EQ(g_updates, (std::vector<CString>{L"unregister", L"unregister"}));
+
+    // A module without a type library fails its registration.
+    g_updates.clear();
+    EXPECT_TRUE(FAILED(RegisterServer(table, GetModuleHandleW(nullptr), true, &kOtherClass)));
 }
 
 } // namespace
