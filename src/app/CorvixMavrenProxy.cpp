@@ -228,6 +228,8 @@ HRESULT STDMETHODCALLTYPE CCorvixMavrenProxy::NonDelegatingQueryInterface(REFIID
     if (iid == IID_ISupportErrorInfo) return GetInterface(static_cast<ISupportErrorInfo*>(this), object);
     if (iid == IID_IConnectionPointContainer)
         return GetInterface(static_cast<IConnectionPointContainer*>(this), object);
+    // The one connection point is the object itself.
+    if (iid == IID_IConnectionPoint) return GetInterface(static_cast<IConnectionPoint*>(this), object);
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
