@@ -138,7 +138,13 @@ public:
     STDMETHODIMP LoadUrl(BSTR url) override
     {
         m_record->JournalFormat(L"LoadUrl(%s)", standin::Text(url));
-        return m_record->InjectedFailure(L"LoadUrl");
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"LoadUrl"));
+        // The page "loads" at once: its start and end reach the callback.
+        if (ComPtr<ICefBrowserCB> callback = Callback()) {
+            callback->OnLoadStart(url);
+            callback->OnLoadEnd(url, 200);
+        }
+        return S_OK;
     }
     STDMETHODIMP LoadUrlWithHeaders(BSTR url, BSTR referrer, BSTR headers) override
     {

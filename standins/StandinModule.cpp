@@ -7,6 +7,7 @@
 #include "interfaces/AudioProxy.h"
 #include "interfaces/GameEnumerator.h"
 #include "interfaces/BrowserHost.h"
+#include "interfaces/ProcessTag.h"
 #include "interfaces/CaptureFilters.h"
 #include "interfaces/DeckLinkDevices.h"
 #include "interfaces/ElgatoCapture.h"
@@ -16,6 +17,7 @@
 #include "platform/ComRegistrar.h"
 #include "standins/StandinAudio.h"
 #include "standins/StandinBrowser.h"
+#include "standins/StandinProcessTag.h"
 #include "standins/StandinControl.h"
 #include "standins/StandinDevices.h"
 #include "standins/StandinGraphBuilder.h"
@@ -51,6 +53,12 @@ struct BrowserHostClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreateBrowserHost(outer, iid, object);
+    }
+};
+struct ProcessTagClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateProcessTag(outer, iid, object);
     }
 };
 struct SoundEngineClass {
@@ -165,6 +173,8 @@ const ServedClass kClasses[] = {
      &CClassFactory<DeviceFilterClass<kAudioDecoder>>::Instance()},
     {{&CLSID_ElgatoCaptureFilter, L"CorvixMavren stand-in: Elgato capture filter", L"Both"},
      &CClassFactory<DeviceFilterClass<kElgato>>::Instance()},
+    {{&CLSID_ProcessTag, L"CorvixMavren stand-in: process tag", L"Both"},
+     &CClassFactory<ProcessTagClass>::Instance()},
 };
 
 template <class Visit> HRESULT ForEachRegistration(Visit&& visit)

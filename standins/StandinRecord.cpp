@@ -6,6 +6,7 @@
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
+#include "standins/StandinJournalFile.h"
 #include "standins/StandinRegistry.h"
 
 CStandinRecord::CStandinRecord(const wchar_t* kind, IStandinOwner* owner)
@@ -32,6 +33,7 @@ void CStandinRecord::Journal(const CString& line)
 {
     ScopedLock lock(m_lock);
     m_journal.push_back(line);
+    standin::AppendJournalFile(m_kind, line);
 }
 
 CString CStandinRecord::AddDocument(const wchar_t* xml)
@@ -40,6 +42,7 @@ CString CStandinRecord::AddDocument(const wchar_t* xml)
     m_documents.push_back(CString(xml));
     CString tag;
     tag.Format(L"doc#%d", int(m_documents.size() - 1));
+    standin::AppendJournalFile(m_kind, tag + L" = " + m_documents.back());
     return tag;
 }
 

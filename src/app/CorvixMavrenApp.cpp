@@ -1,18 +1,66 @@
 #include "app/CorvixMavrenApp.h"
 
 #include <commctrl.h>
+#include <mfapi.h>
+#include <shlwapi.h>
+#include <winsock2.h>
 
+#include <mutex>
 #include <vector>
 
+#include "app/CorvixErrorLog.h"
+#include "app/CorvixHostContextCef.h"
+#include "app/CorvixMavrenAppXML.h"
+#include "app/CorvixMavrenModule.h"
+#include "app/CorvixMavrenProxy.h"
+#include "app/CorvixScriptDllPropertyBag.h"
+#include "app/GameHookModule.h"
 #include "core/GdiplusStartup.h"
 #include "core/Log.h"
 #include "core/SystemVersion.h"
+#include "html/ControlHtmlDlg.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "platform/ClassFactory.h"
+#include "platform/HResult.h"
 
 namespace {
 
-constexpr uint32_t kDefaultEngineFlags = 9;
-constexpr int kStartupFailedExitCode = 1;
+constexpr ULONG kMediaFoundationVersion = 0x20070;
+
+// Windows Sockets 2.2, started once per process and kept only when granted exactly.
+void StartSocketsOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WSADATA data{};
+        if (WSAStartup(MAKEWORD(2, 2), &data) == 0 && data.wVersion != MAKEWORD(2, 2)) WSACleanup();
+    });
+}
+
+// The configuration text: the built-in resource 201 when it holds one.
+CString BuiltInConfiguration()
+{
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(201), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!found) return CString();
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    return bytes ? DecodeText(static_cast<const BYTE*>(bytes), SizeofResource(module, found)) : CString();
+}
+
+// A start by COM serves automation objects only: the settings' bag is never made,
+// so the main windows they make get a bag in memory; the process ends once the
+// last object and lock are gone.
+void ServeAutomationObjects(const CString& folder, const CString& path)
+{
+    ComPtr<CCorvixScriptDllPropertyBagXml> bag;
+    if (SUCCEEDED(CCorvixScriptDllPropertyBagXml::CreateInstance(bag)) && SUCCEEDED(bag->Load(nullptr))) {
+        bag->SetIdentity(folder, path, AppConfigurationText());
+        CCorvixMavrenProxy::SetStartupPropertyBag(bag.Get());
+    }
+    ComModuleLocks::SetIdleAction([] { ::PostQuitMessage(0); });
+}
 
 } // namespace
 
@@ -38,9 +86,101 @@ CString MakeExePath(HMODULE module, const wchar_t* name)
     return result;
 }
 
+ServerSwitchResult HandleServerSwitches(const CCommandLineInfo& info)
+{
+    HRESULT registered = CCorvixMavrenModule::RegisterClassObjects(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE);
+    if (FAILED(registered)) return {ServerSwitchResult::Exit, int(registered)};
+    if (info.m_bRunEmbedded || info.m_bRunAutomated) return {ServerSwitchResult::Serve, 0};
+    // Registration ends the process; its result is its exit code.
+    HRESULT result = S_OK;
+    if (info.m_nShellCommand == CCommandLineInfo::AppUnregister) {
+        result = CCorvixMavrenModule::UpdateRegistryAppId(false);
+        if (SUCCEEDED(result)) result = CCorvixMavrenModule::UnregisterServer(true);
+    } else if (info.m_nShellCommand == CCommandLineInfo::AppRegister) {
+        result = CCorvixMavrenModule::UpdateRegistryAppId(true);
+        if (SUCCEEDED(result)) result = CCorvixMavrenModule::RegisterServer(true);
+    } else {
+        return {ServerSwitchResult::Continue, 0};
+    }
+    return {ServerSwitchResult::Exit, FAILED(result) ? int(result) : 0};
+}
+
+bool RelaunchWhenAskedTo(ICorvixScriptDllPropertyBag* bag, IElevationSystem& system)
+{
+    BStr value;
+    if (!bag || bag->GetValue(BStr(L"AlwaysRunAsAdmin"), value.Put()) != S_OK) return false;
+    if (_wtoi(value.Get() ? value.Get() : L"") == 0) return false;
+    return RelaunchElevated(system) == S_OK;
+}
+
 CCorvixMavrenApp::~CCorvixMavrenApp()
 {
-    if (m_mainWindow) ExitInstance();
+    if (m_mainWindow || m_indexWindow) ExitInstance();
+}
+
+void CCorvixMavrenApp::LoadConfiguration()
+{
+    CCorvixMavrenAppXML& configuration = AppConfiguration();
+    configuration.m_baseFolder = m_programFolder;
+    configuration.Load(BuiltInConfiguration(), m_programPath + L".config", AppConfigurationText(),
+                       m_options.colourScheme);
+}
+
+void CCorvixMavrenApp::ApplyLogSettings(bool& logging)
+{
+    auto& properties = m_options.properties;
+    for (auto entry = properties.begin(); entry != properties.end();) {
+        if (entry->first == L"global:logoutput") {
+            OpenLogFile(entry->second);
+            logging = true;
+        } else if (entry->first == L"global:logenable") {
+            const bool on = _wtoi(entry->second) != 0;
+            CCorvixErrorLog::Instance().SetEnabled(on);
+            logging = logging || on;
+        } else {
+            ++entry;
+            continue;
+        }
+        entry = properties.erase(entry);
+    }
+}
+
+void CCorvixMavrenApp::CreateOutsideObjects()
+{
+    if (SUCCEEDED(m_processTag.CreateInstance(CLSID_ProcessTag, nullptr, CLSCTX_ALL)))
+        m_processTag->SetTag(BStr(FormatString(L"pid-%u", unsigned(GetCurrentProcessId()))));
+    CoCreateInstance(CLSID_DragDropWrapper, nullptr, CLSCTX_ALL, IID_DragDropWrapper, m_dragDropWrapper.PutVoid());
+}
+
+void CCorvixMavrenApp::StartBrowserHost(bool logging)
+{
+    if (FAILED(m_browserHost.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_ALL))) return;
+    BStr version;
+    const bool versionRead = SUCCEEDED(m_browserHost->GetVersion(version.Put()));
+    const CString xml = MakeBrowserStartupXml(version.Get(), versionRead, logging);
+    m_browserHost->Initialize(BStr(xml));
+    m_browserParameters = BrowserParametersOf(AppConfigurationText());
+}
+
+HRESULT CCorvixMavrenApp::CreatePropertyBag()
+{
+    CString key;
+    if (GetAppSetting(L"dllpropreg", key)) {
+        ComPtr<CCorvixScriptDllPropertyBagReg> bag;
+        RETURN_IF_FAILED(CCorvixScriptDllPropertyBagReg::CreateInstance(bag));
+        RETURN_IF_FAILED(bag->Open(key));
+        bag->SetIdentity(m_programFolder, m_programPath, AppConfigurationText());
+        m_propertyBag = bag.Get();
+        return S_OK;
+    }
+    CString file;
+    if (GetAppSetting(L"dllpropxml", file) && PathIsRelativeW(file)) file = m_programFolder + L"\\" + file;
+    ComPtr<CCorvixScriptDllPropertyBagXml> bag;
+    RETURN_IF_FAILED(CCorvixScriptDllPropertyBagXml::CreateInstance(bag));
+    RETURN_IF_FAILED(bag->Load(file.IsEmpty() ? nullptr : file.GetString()));
+    bag->SetIdentity(m_programFolder, m_programPath, AppConfigurationText());
+    m_propertyBag = bag.Get();
+    return S_OK;
 }
 
 BOOL CCorvixMavrenApp::InitInstance()
@@ -50,26 +190,61 @@ BOOL CCorvixMavrenApp::InitInstance()
     m_programFolder = slash < 0 ? m_programPath : m_programPath.Left(slash);
     m_programName = slash < 0 ? m_programPath : m_programPath.Mid(slash + 1);
     ProcessVersionFlags();
+    CCorvixErrorLog::Instance().RedirectStdErr();
 
     m_gdiplusStarted = EnsureGdiplusStarted();
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     m_comStarted = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    m_mediaFoundationStarted = SUCCEEDED(MFStartup(kMediaFoundationVersion, MFSTARTUP_FULL));
+    StartSocketsOnce();
 
-    m_engineFlags = kDefaultEngineFlags;
-    HRESULT created = S_OK;
-    m_mainWindow = std::make_unique<CCorvixMavrenDlg>(nullptr, nullptr, m_engineFlags, nullptr, &created);
-    if (FAILED(created)) {
-        LogPrintf(L"CorvixMavren: the main window could not be made (0x%08X)", unsigned(created));
+    LoadConfiguration();
+    ParseCommandLine(m_commandLine);
+    for (const CCorvixMavrenAppXML_param& prop : AppConfiguration().m_props)
+        m_options.ApplyProperty(prop.key, prop.value);
+    CString gameSwitch;
+    GetAppSetting(L"gs", gameSwitch, L"0");
+    m_options.gameCapture = _wtoi(gameSwitch) != 0;
+    if (!m_options.ApplyWords(m_commandLine.m_words)) return FALSE;
+    bool logging = false;
+    ApplyLogSettings(logging);
+
+    if (m_options.gameCapture) m_gameHooksInstalled = CGameHookModule::Instance().Install(GetCurrentProcessId());
+    CreateOutsideObjects();
+    StartBrowserHost(logging);
+
+    CCommandLineInfo serverSwitches;
+    ParseCommandLine(serverSwitches);
+    const ServerSwitchResult server = HandleServerSwitches(serverSwitches);
+    m_classObjectsRegistered = true;
+    if (server.kind != ServerSwitchResult::Continue) {
+        m_exitCode = server.exitCode;
+        if (server.kind == ServerSwitchResult::Serve) ServeAutomationObjects(m_programFolder, m_programPath);
+        return server.kind == ServerSwitchResult::Serve;
+    }
+
+    CString name;
+    if (m_options.htmlIndex && GetAppSetting(L"singleinstance", name) && !name.IsEmpty() &&
+        m_singleInstance.Acquire(name) == 1) {
+        CString title;
+        if (GetAppSetting(L"index_title", title)) {
+            if (HWND other = FindWindowW(CControlHtmlDlg::kIndexWindowClass, title)) {
+                ShowWindow(other, IsIconic(other) ? SW_RESTORE : SW_SHOW);
+                SetForegroundWindow(other);
+            }
+        }
+        m_exitCode = 0;
         return FALSE;
     }
-    // The classic form: the main window itself is shown.
-    if (!m_mainWindow->Create(CCorvixMavrenDlg::kTemplateId) || FAILED(m_mainWindow->m_startup.result)) {
-        LogPrintf(L"CorvixMavren: start-up failed (0x%08X)", unsigned(m_mainWindow->m_startup.result));
+    if (FAILED(CreatePropertyBag())) return FALSE;
+    CCorvixMavrenProxy::SetStartupPropertyBag(m_propertyBag.Get());
+    if (RelaunchWhenAskedTo(m_propertyBag.Get())) {
+        m_exitCode = 0;
         return FALSE;
     }
-    m_mainWindow->ShowWindow(SW_SHOWNORMAL);
-    return TRUE;
+    if (!CreateMainWindow()) return FALSE;
+    return m_options.htmlIndex ? StartIndexWindow() : StartClassicWindow();
 }
 
 int CCorvixMavrenApp::Run()
@@ -78,7 +253,7 @@ int CCorvixMavrenApp::Run()
     for (;;) {
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) return int(message.wParam);
-        if (got < 0) return kStartupFailedExitCode;
+        if (got < 0) return 1;
         if (m_mainWindow && m_mainWindow->PreTranslateMessage(&message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
@@ -87,12 +262,24 @@ int CCorvixMavrenApp::Run()
 
 int CCorvixMavrenApp::ExitInstance()
 {
+    m_applicationWindow = nullptr;
+    m_indexWindow.reset();
     if (m_mainWindow) {
         m_mainWindow->DestroyWindow();
         m_mainWindow.reset();
     }
+    if (m_gameHooksInstalled) CGameHookModule::Instance().Uninstall(), m_gameHooksInstalled = false;
+    m_dragDropWrapper.Reset();
     if (m_gdiplusStarted) ShutdownGdiplusForGood(), m_gdiplusStarted = false;
+    if (m_classObjectsRegistered) CCorvixMavrenModule::RevokeClassObjects(), m_classObjectsRegistered = false;
+    m_processTag.Reset();
+    if (m_browserHost) m_browserHost->Shutdown(), m_browserHost.Reset();
+    m_hostContext.Reset();
+    CCorvixMavrenProxy::SetStartupPropertyBag(nullptr);
+    m_propertyBag.Reset();
+    if (m_mediaFoundationStarted) MFShutdown(), m_mediaFoundationStarted = false;
     if (m_comStarted) ::CoUninitialize(), m_comStarted = false;
+    CCorvixErrorLog::Instance().RestoreStdErr();
     return 0;
 }
 
@@ -101,9 +288,12 @@ int RunApplication()
     CCorvixMavrenApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();
-        return kStartupFailedExitCode;
+        return app.ExitCode();
     }
+    LogPrintf(L"CorvixMavren: running%s", app.IndexWindow() && app.IndexWindow()->GetSafeHwnd()
+                                             ? L" as the HTML shell" : L"");
     const int code = app.Run();
+    LogPrintf(L"CorvixMavren: ending (%d)", code);
     const int exitCode = app.ExitInstance();
     return code ? code : exitCode;
 }

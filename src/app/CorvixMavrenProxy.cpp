@@ -233,16 +233,6 @@ HRESULT STDMETHODCALLTYPE CCorvixMavrenProxy::NonDelegatingQueryInterface(REFIID
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
-ULONG STDMETHODCALLTYPE CCorvixMavrenProxy::NonDelegatingRelease()
-{
-    if (InterlockedCompareExchange(&m_refCount, 0, 0) == 1) {
-        m_refCount = 2;  // calls made while the object lets go find it alive
-        FinalRelease();
-        m_refCount = 1;
-    }
-    return CUnknown::NonDelegatingRelease();
-}
-
 void CCorvixMavrenProxy::FinalRelease()
 {
     m_released = true;

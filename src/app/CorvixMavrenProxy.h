@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CorvixMavrenLib.h"
+#include "interfaces/ScriptPlugin.h"
 #include "platform/BStr.h"
 #include "platform/ComPtr.h"
 #include "platform/ComUuid.h"
@@ -102,7 +103,6 @@ public:
 
     CORVIX_DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
     // ICorvixMavren
     STDMETHODIMP get_Property(BSTR name, BSTR* value) override { return OnGetProperty(name, value); }
@@ -138,6 +138,11 @@ public:
     virtual HRESULT OnGetInterface(BSTR id, IUnknown** out);
     virtual HRESULT OnPutInterface(BSTR id, IUnknown* object);
 
+    // The plug-in property bag start-up made (none: none), handed to the main
+    // windows automation objects make. Start-up sets it before it serves clients.
+    static void SetStartupPropertyBag(ICorvixScriptDllPropertyBag* bag);
+    static ComPtr<ICorvixScriptDllPropertyBag> StartupPropertyBag();
+
     // Makes this object's main window, hidden, once; S_OK at once when it exists.
     HRESULT EnsureMainWindow();
     // The current video item becomes one over 'item' (none clears it); a failure
@@ -165,7 +170,7 @@ private:
     static const InterfaceRow kInterfaceRows[];
 
     // Runs once, when the last reference goes.
-    void FinalRelease();
+    void FinalRelease() override;
     void DestroyMainWindow();
     // The window of view n (the main window for 0); E_INVALIDARG outside the views.
     HRESULT ViewWindow(int index, HWND& window) const;

@@ -83,7 +83,23 @@ bool ParseWindowArguments(const wchar_t* args, HWND& window, int& first, int& se
     return true;
 }
 
+ComPtr<ICorvixScriptDllPropertyBag>& StartupBag()
+{
+    static ComPtr<ICorvixScriptDllPropertyBag> bag;
+    return bag;
+}
+
 } // namespace
+
+void CCorvixMavrenProxy::SetStartupPropertyBag(ICorvixScriptDllPropertyBag* bag)
+{
+    StartupBag() = bag;
+}
+
+ComPtr<ICorvixScriptDllPropertyBag> CCorvixMavrenProxy::StartupPropertyBag()
+{
+    return StartupBag();
+}
 
 uint32_t CCorvixMavrenProxy::StartupFlags() const
 {
@@ -223,7 +239,11 @@ HRESULT CCorvixMavrenProxy::EnsureMainWindow()
         const wchar_t* registryKey = m_registryKey.IsEmpty() || m_registryKey == L"-" ? nullptr : m_registryKey.GetString();
         const wchar_t* channel = m_vcamChannel.IsEmpty() ? nullptr : m_vcamChannel.GetString();
         HRESULT result = S_OK;
-        auto window = std::make_unique<CCorvixMavrenDlg>(nullptr, registryKey, StartupFlags(), channel, &result);
+        // The plug-ins of the window's lists never get a null bag: start-up's own,
+        // or the one in memory that a start by COM makes.
+        const ComPtr<ICorvixScriptDllPropertyBag> bag = StartupPropertyBag();
+        auto window = std::make_unique<CCorvixMavrenDlg>(nullptr, registryKey, StartupFlags(), channel, &result,
+                                                         bag.Get());
         if (FAILED(result)) return result;
 
         window->m_automationOwner = static_cast<ICorvixMavren*>(this);

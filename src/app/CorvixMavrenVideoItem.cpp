@@ -41,16 +41,6 @@ HRESULT CCorvixMavrenVideoItem::FinalConstruct()
     return ApplyLockUpdate();
 }
 
-ULONG STDMETHODCALLTYPE CCorvixMavrenVideoItem::NonDelegatingRelease()
-{
-    if (InterlockedCompareExchange(&m_refCount, 0, 0) == 1) {
-        m_refCount = 2;  // calls made while the object lets go find it alive
-        FinalRelease();
-        m_refCount = 1;
-    }
-    return CUnknown::NonDelegatingRelease();
-}
-
 void CCorvixMavrenVideoItem::FinalRelease()
 {
     DropLock();

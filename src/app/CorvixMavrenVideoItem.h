@@ -20,7 +20,6 @@ class CCorvixMavrenVideoItem : public CTypeLibDispatch<ICorvixMavrenVideoItem, &
 public:
     CORVIX_DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
     // A new object over 'item' queried for 'iid' into 'object'. E_INVALIDARG for
     // no item or one that is not in the studio.
@@ -42,7 +41,7 @@ private:
     ~CCorvixMavrenVideoItem() override;
 
     HRESULT FinalConstruct();
-    void FinalRelease();
+    void FinalRelease() override;
     HRESULT ApplyLockUpdate();
     HRESULT CommitModified();
     // Holds or gives back this object's one count on the item's update lock.

@@ -4,13 +4,10 @@
 #include "Version.h"
 #include "core/Log.h"
 
-#include "app/AutomationServerStart.h"
 #include "app/CorvixMavrenApp.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     LogPrintf(L"CorvixMavren %s starting", CORVIX_VERSION_TEXT);
-    int serverExitCode = 0;
-    if (RunServerCommandLine(::GetCommandLineW(), serverExitCode)) return serverExitCode;
     return RunApplication();
 }

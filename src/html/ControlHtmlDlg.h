@@ -10,8 +10,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "html/ControlHtmlDlgCB.h"
+#include "html/HtmlWindowParams.h"
 #include "html/UIEvent.h"
+#include "interfaces/BrowserHost.h"
 #include "interfaces/CefBrowser.h"
+#include "interfaces/ScriptPlugin.h"
 #include "platform/BStr.h"
 #include "platform/ComPtr.h"
 #include "platform/Dialog.h"
@@ -23,6 +27,10 @@ class CVideoItem;
 class CControlHtmlDlg : public CDialog, public CUIEventHandler {
 public:
     static constexpr UINT kTemplateId = 181;
+    // The index window: the HTML shell's top-level window.
+    static constexpr UINT kIndexTemplateId = 202;
+    static constexpr const wchar_t* kIndexWindowClass = L"CorvixMavrenShellMain";
+    static constexpr DWORD kDefaultPageWaitMs = 10000;
     static constexpr UINT kFullAccess = 255;
 
     // One call from page script, or another dialog task, to run on the UI thread.
@@ -60,6 +68,19 @@ public:
     // Lets go of both attached items.
     void DetachItems();
 
+    // ---- Window options, the page's browser and the host context ----
+    // The browser comes from this host when the window opens (none: no page).
+    void SetBrowserHost(IBrowserHost* host) { m_browserHost = host; }
+    void SetHostContext(ICorvixHostContext* context) { m_hostContext = context; }
+    // Registers the index window's class, a copy of the system dialog class.
+    static bool RegisterIndexWindowClass();
+    CHtmlWindowParams m_params;
+    bool m_closeEndsProgram = false;  // WM_CLOSE ends the message loop
+    bool m_waitForPage = false;       // opening waits for the page to load
+    ComPtr<IBrowserHost> m_browserHost;
+    ComPtr<ICorvixHostContext> m_hostContext;
+    ComPtr<CControlHtmlDlgCB> m_browserCallback;
+
     // ---- The dialog's UI event queue (message 0x411) ----
     // E_FAIL at once (the event untouched) while the dialog is being destroyed;
     // otherwise the event is given this dialog and queued on its handler.
@@ -81,4 +102,6 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    HRESULT CreateBrowser();
 };

@@ -30,6 +30,7 @@
 #include "model/CorvixMavrenData.h"
 #include "model/ExtSourceEntry.h"
 #include "model/KREffectTransitionList.h"
+#include "model/TrackHtmlWindowList.h"
 #include "outputs/CorvixMavrenCamFormat.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -336,6 +337,12 @@ public:
 
     std::vector<ComPtr<CCorvixMavrenView>> m_views;  // index order; [0] is the primary view
     CString m_resPath;                                // "respath"
+    // ---- Panel tooltips, labels and settings (MainDlgTooltips.cpp) ----
+    // Gives the views' panels the tooltips and labels the "tooltips" text names,
+    // their menu entries, and the panel settings; nothing before the window exists.
+    void ApplyTooltipsXml();
+    CString m_tooltipsXml;                           // "tooltips"
+    std::map<CString, CString> m_panelSettings{{L"respath", L""}};  // always holds "respath"
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects
 
     // ---- What the items' render objects use of the main window ----
@@ -355,6 +362,25 @@ public:
     std::list<ComPtr<CVideoItem>> m_animatingItems;
     std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
     int32_t m_sceneMaxCount = 0;            // "scenemaxcount"; below 1 no limit
+    int32_t m_sceneDrag = 0;                // "scenedrag"
+    // The colours of the scene buttons, and of those past the scene limit ("scenedisabledbtnclr").
+    static constexpr size_t kSceneButtonColors = 21;
+    uint32_t m_sceneButtonColors[kSceneButtonColors] = {};
+    uint32_t m_disabledSceneButtonColors[kSceneButtonColors] = {};
+    // Every view's scene buttons take the colours the scene limit gives them.
+    void ColourSceneButtons();
+    // The scene refreshes its items and rebuilds or drops its engine objects
+    // (MainDlgSceneLoading.cpp); E_POINTER for none.
+    HRESULT ResetSceneObjects(CVideoPlaceConfig* scene);
+
+    // ---- What the view properties keep (MainDlgPropertiesViews.cpp) ----
+    std::map<int32_t, uint32_t> m_viewHtml;  // "viewhtml:": a view's HTML options word, by view index
+    int32_t m_viewHotKeys = 0;               // "viewhotkeys"
+    int32_t m_freeControlMode = 0;           // "freectrlmode"
+    // The panels' controls and the transition menu's check marks come with the
+    // panels' and the menus' own code; until then these do nothing.
+    void UpdatePanelControls() {}
+    void UpdateTransitionMenu() {}
     int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
     int32_t m_enableGameSources = 1;        // "enablegs"
     int32_t m_msaaSamples = 1;              // "msaa"
@@ -383,6 +409,13 @@ public:
     // The graph flags and graph texts of the capture-graph documents.
     CaptureGraphSettings GetCaptureGraphSettings() const;
     CString m_graphControl;             // "graphcontrol"
+    // What start-up hands over: the four graph-control texts (source filters
+    // denied as the "stdsrc" word says; all denied; none denied; plain) and the
+    // audio text.
+    CString m_startupGraphControls[4];
+    CString m_startupAudio;
+    // Where the HTML windows were left, by window name.
+    CTrackHtmlWindowList m_trackedWindows;
     CString m_graphRendererConfig;      // "graphrendererconfig"
     int32_t m_internalSplitter = 0;     // "experimental:corvixter"
     // How long the camera-capture helper may take to start, and to end once told (ms).

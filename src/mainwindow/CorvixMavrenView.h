@@ -78,6 +78,21 @@ public:
     CSliderVol m_micVolume, m_speakerVolume;
     CVideoPlaceConfigActivator m_sceneHolder;
 
+    // ---- What the view properties read and write ----
+    SIZE m_viewportSize{};               // "viewport"; 0 x 0 fills the host
+    uint32_t m_clientWidth = 0;          // "client"
+    uint32_t m_clientHeight = 0;
+    int32_t m_clientSizeSet = 0;
+    int32_t m_enhancedScaling = 0;       // "enhancescalingvp"
+    int32_t m_enabled = 1;               // "enableview"
+    int32_t m_displayed = 1;             // "displayview"
+    int32_t m_composition = 0;           // "viewcomposition"
+    uint32_t m_layoutMode = 0;           // "viewlayout:"
+    uint32_t m_layoutPresetsMode = 0;    // "viewlayoutpresets:"
+    SceneKey m_splitScene;               // "viewsplitscene:"
+    int32_t m_renderMode = 0;            // "viewrendermode:"
+    ComPtr<CVideoItem> m_highlightedItem;  // "viewitemhighlighted:"; none while nothing is highlighted
+
     // ---- What loading a scene uses (MainDlgSceneLoading.cpp) ----
     CVideoDlg m_video{*this};
     int32_t m_transitionsDisabled = 0;

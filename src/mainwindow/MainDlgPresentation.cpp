@@ -10,6 +10,7 @@
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/SourceMatcher.h"
 #include "platform/HResult.h"
 #include "model/KnownCaptureDevices.h"
 #include "scenes/VideoItem.h"
@@ -116,8 +117,7 @@ CString GuidText(const GUID& id)
 CVideoPlaceConfigList MergeItemsAndSources(const CVideoPlaceConfigList& scenes)
 {
     std::set<GUID, GuidLess> itemIds;
-    std::map<GUID, ComPtr<CVideoSource>, GuidLess> sourcesById;
-    std::map<CString, GUID> sourceIdsByPath;  // "type:lower-case path"
+    CSourceMatcher sources;
     // A scene's groups are walked after its items were merged: a group scene that
     // lost its source to another one is never reached.
     return CVideoPlacementXML::WalkSceneTree(scenes, [&](CVideoPlaceConfig& scene) {
@@ -128,21 +128,18 @@ CVideoPlaceConfigList MergeItemsAndSources(const CVideoPlaceConfigList& scenes)
             }
             CVideoSource* source = item->GetSource();
             if (!source) continue;
-            if (*ClassifySourcePath(source->m_type, source->m_item)) {
-                CString key;
-                key.Format(L"%u:%s", source->m_type, source->m_item);
-                key.MakeLower();
-                const auto known = sourceIdsByPath.emplace(key, source->m_id);
-                if (!known.second) source->m_id = known.first->second;
+            sources.TakeIdOfSameDevice(*source);
+            CVideoSource* shared = sources.Find(source->m_id);
+            if (!shared) {
+                sources.Add(*source);
+                continue;
             }
-            const auto first = sourcesById.emplace(source->m_id, source);
-            CVideoSource* shared = first.first->second.Get();
-            if (first.second || shared == source) continue;
+            if (shared == source) continue;
             if (shared->m_type == kSourceNestedScene && shared->m_nestedScene &&
                 CVideoPlacementXML::SceneHolds(*shared->m_nestedScene, &scene)) {
                 // Shown inside itself, the group would hold itself without end.
                 CoCreateGuid(&source->m_id);
-                sourcesById.emplace(source->m_id, source);
+                sources.Add(*source);
                 LogPrintf(L"Item %s is inside the group of source %s that it shows; it shows a source of its own, %s",
                           GuidText(item->m_id), GuidText(shared->m_id), GuidText(source->m_id));
                 continue;

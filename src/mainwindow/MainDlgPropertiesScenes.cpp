@@ -1,11 +1,14 @@
 // The scene group's scene list, names, identities and thumbnails.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
 #include "core/StringHelpers.h"
 #include "mainwindow/MainDlgPropertiesScene.h"
 #include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
 
 HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene, SceneKey* key)
 {
@@ -29,14 +32,37 @@ void ResetEveryViewsFrameStats(CCorvixMavrenDlg& dlg)
     for (int view = 0; view < int(dlg.m_views.size()); ++view) dlg.ResetViewFrameStats(view, 0);
 }
 
-// The scene-key text of a view's scene: "scene" and "scene:" n come indexed,
-// "scenen:" n carries its view after the ':'.
-HRESULT GetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+// The view of "scene" and "scene:" n (indexed), or of "scenen:" n (its view after the ':').
+HRESULT SceneView(CCorvixMavrenDlg& dlg, const PropertyRequest& request, CCorvixMavrenView*& view, bool& now)
 {
     const wchar_t* colon = wcschr(request.name, L':');
-    const int view = colon && request.name[5] == L'n' ? property_text::ParseInt(colon + 1) : request.index;
-    RETURN_HR_IF(E_INVALIDARG, view < 0 || size_t(view) >= dlg.m_views.size() || !dlg.m_views[size_t(view)]);
-    value = dlg.m_views[size_t(view)]->m_sceneKey.ToText();
+    now = colon && request.name[5] == L'n';
+    const int index = now ? property_text::ParseInt(colon + 1) : request.index;
+    RETURN_HR_IF(E_INVALIDARG, index < 0 || size_t(index) >= dlg.m_views.size() || !dlg.m_views[size_t(index)]);
+    view = dlg.m_views[size_t(index)].Get();
+    return S_OK;
+}
+
+// The scene-key text of a view's scene.
+HRESULT GetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    CCorvixMavrenView* view = nullptr;
+    bool now = false;
+    RETURN_IF_FAILED(SceneView(dlg, request, view, now));
+    value = view->m_sceneKey.ToText();
+    return S_OK;
+}
+
+// The view's panel selects the scene with the call's transition; "scenen:" ends
+// a running transition first.
+HRESULT SetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    CCorvixMavrenView* view = nullptr;
+    bool now = false;
+    RETURN_IF_FAILED(SceneView(dlg, request, view, now));
+    SceneKey key;
+    RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(key, value));
+    view->m_props.SelectScene(key, request.transition, now ? 0 : 1);
     return S_OK;
 }
 
@@ -117,6 +143,75 @@ HRESULT GetSceneName(CVideoPlaceConfig& scene, CString& value, const PropertyReq
     return S_OK;
 }
 
+HRESULT SetSceneName(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ResetEveryViewsFrameStats(dlg);
+    ComPtr<CVideoPlaceConfig> scene;
+    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene));
+    scene->m_name = value;
+    dlg.m_scenes.UpdateSceneSourceNames(scene.Get());
+    for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
+        if (view) view->m_props.UpdateSceneButtons();
+    dlg.BuildPresentationXml();
+    return dlg.SaveSettings();
+}
+
+// A scene source shows nothing when its scene id does not parse or names a user
+// scene past the limit.
+bool SceneSourceDisabled(CVideoPlacementXML& scenes, const CVideoSource& source, int32_t limit)
+{
+    SceneKey key;
+    if (FAILED(scenes.ParseSceneId(key, source.m_item))) return true;
+    return limit > 0 && key.IsUser() && key.index >= limit;
+}
+
+// Views past the limit go back to the first scene (view 0) or none; the scene
+// sources in use that the limit turns on or off load their items again.
+HRESULT SetSceneMaxCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    const int32_t limit = property_text::ParseInt(value);
+    dlg.m_sceneMaxCount = limit;
+    if (limit > 0)
+        for (size_t index = 0; index < dlg.m_views.size(); ++index) {
+            const ComPtr<CCorvixMavrenView> view = dlg.m_views[index];
+            if (view && view->m_sceneKey.IsUser() && view->m_sceneKey.index >= limit)
+                view->m_props.SelectScene(index == 0 ? SceneKey(0, CString()) : SceneKey());
+        }
+    dlg.ColourSceneButtons();
+
+    std::vector<ComPtr<CVideoSource>> changed;
+    dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        for (const ComPtr<CVideoItem>& item : scene.m_items) {
+            CVideoSource* source = item->GetSource();
+            if (!source || source->m_type != kSourceSceneById || source->m_useCount < 1) continue;
+            const bool disabled = SceneSourceDisabled(dlg.m_scenes, *source, limit);
+            if (disabled == source->m_sceneDisabled) continue;
+            source->m_sceneDisabled = disabled;
+            changed.emplace_back(source);
+        }
+        return true;
+    });
+    for (const ComPtr<CVideoSource>& source : changed) {
+        source->ReloadItems();
+        dlg.RefreshScenesOfSource(*source);
+    }
+    return S_OK;
+}
+
+// The disabled colours are the normal ones with the first given in their place.
+HRESULT SetDisabledButtonColours(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    constexpr size_t kMostGiven = 15;
+    std::copy(std::begin(dlg.m_sceneButtonColors), std::end(dlg.m_sceneButtonColors),
+              std::begin(dlg.m_disabledSceneButtonColors));
+    std::vector<CString> colours;
+    SplitToVector(colours, value, L',');
+    for (size_t index = 0; index < colours.size() && index < kMostGiven; ++index)
+        dlg.m_disabledSceneButtonColors[index] = uint32_t(_wtoi64(colours[index]));
+    dlg.ColourSceneButtons();
+    return S_OK;
+}
+
 struct GuidLess {
     bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof a) < 0; }
 };
@@ -158,17 +253,20 @@ HRESULT SetValidateScene(CCorvixMavrenDlg& dlg, CString&, const PropertyRequest&
 }
 
 const Row kSceneRows[] = {
-    {L"scene", &GetViewScene, nullptr},
-    {L"scenen:", &GetViewScene, nullptr},
+    {L"scene", &GetViewScene, &SetViewScene},
+    {L"scenen:", &GetViewScene, &SetViewScene},
     {L"scenecount", &GetSceneCount, nullptr},
-    {L"scenemaxcount", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneMaxCount>::Get, nullptr},
-    {L"scenename:", &OnScene<&GetSceneName>, nullptr},
+    {L"scenemaxcount", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneMaxCount>::Get,
+     &SetSceneMaxCount},
+    {L"scenedisabledbtnclr", nullptr, &SetDisabledButtonColours},
+    {L"scenename:", &OnScene<&GetSceneName>, &SetSceneName},
     {L"scenevalidate", nullptr, &SetValidateAll},
     {L"scenevalidate:", nullptr, &SetValidateScene},
     PropertyField<CCorvixMavrenDlg, FlagText, &CCorvixMavrenDlg::m_sceneThumbnailEnable>::Row(L"scenethumbnailenable"),
     {L"scenethumbnail:", &OnScene<&GetThumbnail>, nullptr},
     {L"sceneshot:", &GetSceneShot, nullptr},
     {L"sceneisempty:", &GetSceneIsEmpty, nullptr},
+    PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneDrag>::Row(L"scenedrag"),
     {L"sceneid:", &OnScene<&GetSceneId>, &SetSceneId},
     {L"sceneidx:", &GetSceneKey, nullptr},
 };

@@ -48,21 +48,6 @@ constexpr Row Spelling(Row row, const wchar_t* family)
 
 // ---- What is served so far ----
 
-HRESULT GetResolution(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
-{
-    value.Format(L"%d,%d", int(dlg.m_settings.m_renderWidth), int(dlg.m_settings.m_renderHeight));
-    return S_OK;
-}
-
-HRESULT SetResolution(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
-{
-    const int comma = value.Find(L',');
-    RETURN_HR_IF(E_INVALIDARG, comma < 0);
-    dlg.m_settings.m_renderWidth = uint32_t(_wtoi(value.Left(comma)));
-    dlg.m_settings.m_renderHeight = uint32_t(_wtoi(value.Mid(comma + 1)));
-    return dlg.SaveSettings();
-}
-
 HRESULT GetGsUniqueId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
 {
     value = dlg.m_settings.GetGsUniqueId();
@@ -115,7 +100,7 @@ const Row kRows[] = {
     Exact(L"game:control", kFull, kFull), Exact(L"game:controloverlay", kFull, kFull),
     Exact(L"game:cursor", kFull, kFull), Exact(L"game:cursordll", kFull, kFull), GroupEnd(L"game:", kFull),
 
-    Exact(L"resolution", kAny, kFull, &GetResolution, &SetResolution),
+    Exact(L"resolution", kAny, kFull),
     Indexed(L"viewport", kAny, kFull), Indexed(L"client", kAny, kFull), Indexed(L"enhancescalingvp", kAny, kFull),
     Indexed(L"preview", kFull, kFull), Indexed(L"previewconfig", kFull, kFull), Indexed(L"enableview", kFull, kFull),
     Indexed(L"displayview", kFull, kFull),
@@ -231,7 +216,8 @@ const Row kRows[] = {
 };
 
 // The groups' tables, whose rows lend their getters and setters to the rows of their names.
-const std::span<const Row> kGroupTables[] = {ScenePropertyRows(), ScenePresetPropertyRows()};
+const std::span<const Row> kGroupTables[] = {ScenePropertyRows(), ScenePresetPropertyRows(), SceneConfigPropertyRows(),
+                                             ViewPropertyRows(), PanelPropertyRows()};
 
 // kRows with the getters and setters of the groups; a group row whose name the
 // table lacks is a fault of the build and stops it here.

@@ -21,6 +21,9 @@ std::span<const MainDlgPropertyRow> MainDlgPropertyRows();
 // its getter and setter (the level and match stay the control surface's).
 std::span<const MainDlgPropertyRow> ScenePropertyRows();        // scene list, identities, thumbnails
 std::span<const MainDlgPropertyRow> ScenePresetPropertyRows();  // presets, transitions, group questions
+std::span<const MainDlgPropertyRow> SceneConfigPropertyRows();  // scene and presentation documents
+std::span<const MainDlgPropertyRow> ViewPropertyRows();         // resolution and views
+std::span<const MainDlgPropertyRow> PanelPropertyRows();        // the panels' "tooltips" text
 // The rows by first character, built on first use.
 const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -68,6 +69,7 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         transition.m_name = own ? fetched->m_transitionId : m_settings.m_transition;
         transition.m_time = own ? fetched->m_transitionTime : m_settings.m_transitionTime;
     }
+    if (!transition.m_override.IsEmpty()) transition.m_name = std::exchange(transition.m_override, CString());
     for (CVideoSource* source : SourcesOf(fetched.Get())) {
         bool refound = false;
         if (source->m_type == kSourceScreen) source->QueryScreenCaptureState(refound);
@@ -149,6 +151,20 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     RunScriptInScriptContexts(FormatString(L"OnSceneLoad(%u, '%s');", viewIndex, key));
     if (firstView) SyncApplicationAudioProcess();
     return S_OK;
+}
+
+HRESULT CCorvixMavrenDlg::ResetSceneObjects(CVideoPlaceConfig* scene)
+{
+    RETURN_HR_IF_NULL(E_POINTER, scene);
+    scene->RestartAllItems();
+    scene->UpdateRenderObjects();
+    return S_OK;
+}
+
+void CCorvixMavrenDlg::ColourSceneButtons()
+{
+    for (const ComPtr<CCorvixMavrenView>& view : m_views)
+        if (view) view->m_props.ColourSceneButtons();
 }
 
 void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)

@@ -191,6 +191,7 @@ HRESULT CCorvixMavrenDlg::Initialize()
         s_keyboardHookWindow = m_hWnd;
         m_startup.keyboardHook = ::SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, ::GetCurrentThreadId());
     }
+    ApplyTooltipsXml();
     for (const MainDlgTimer& timer : MainDlgTimerTable()) SetTimer(timer.id, timer.periodMs);
     return m_startup.result = S_OK;
 }
@@ -338,7 +339,10 @@ HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
 
 HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
 {
-    view.m_panelFlags = ((m_flags & kFlagHtmlPanel) ? 1u : 0u) | ((m_flags & kFlagHtmlProperties) ? 2u : 0u);
+    const auto html = m_viewHtml.find(view.m_index);  // "viewhtml:" takes the place of the window's flags
+    view.m_panelFlags = html != m_viewHtml.end()
+                            ? html->second
+                            : ((m_flags & kFlagHtmlPanel) ? 1u : 0u) | ((m_flags & kFlagHtmlProperties) ? 2u : 0u);
     HWND parent = m_hWnd;
     const HINSTANCE module = ::GetModuleHandleW(nullptr);
     if (view.m_index != 0) {

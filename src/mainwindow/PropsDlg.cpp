@@ -28,10 +28,16 @@ void CPropsDlg::OnMoveUp() {}
 void CPropsDlg::EditSelectedLabel() {}
 void CPropsDlg::CancelLabelEdit() {}
 void CPropsDlg::UpdateSceneButtons() {}
+void CPropsDlg::RefreshSceneButtonLabels() {}
+void CPropsDlg::ColourSceneButtons() {}
 void CPropsDlg::FitListColumns() {}
 
-void CPropsDlg::SelectScene(const SceneKey& key)
+void CPropsDlg::SelectScene(const SceneKey& key, const wchar_t* transition, int flag)
 {
     m_view.m_sceneKey = key;
-    if (m_view.m_owner) m_view.m_owner->LoadScene(unsigned(m_view.m_index), 1, 0, 1);
+    if (!m_view.m_owner) return;
+    CViewTransition& switching = m_view.m_video.m_transition;
+    if (!flag) switching.Finish();
+    if (transition && *transition) switching.m_override = transition;
+    m_view.m_owner->LoadScene(unsigned(m_view.m_index), 1, 0, 1);
 }

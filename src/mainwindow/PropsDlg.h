@@ -5,6 +5,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
+
+#include "mainwindow/PanelControlTarget.h"
+#include "platform/String.h"
 
 class CCorvixMavrenView;
 struct SceneKey;
@@ -19,8 +23,10 @@ public:
     void Layout();
     // Checks the button of the scene's current preset (none for -1).
     void UpdatePresetButtons();
-    // The view shows the scene the key names.
-    void SelectScene(const SceneKey& key);
+    // The view shows the scene the key names, switching with the view's
+    // transition or the one 'transition' names; flag 0 ends a running transition
+    // first. The scene shows its current preset.
+    void SelectScene(const SceneKey& key, const wchar_t* transition = nullptr, int flag = 1);
 
     // What the commands ask of the panel. The panel's window, its sources list,
     // menus and pickers come with the workspace views; until then these do nothing.
@@ -36,11 +42,17 @@ public:
     void EditSelectedLabel();
     void CancelLabelEdit();
     void UpdateSceneButtons();
+    void RefreshSceneButtonLabels();
+    // The scene buttons take the normal or the disabled colours by the scene limit, and repaint.
+    void ColourSceneButtons();
     void FitListColumns();
 
     int32_t m_presetButtonCount = 0;
     int32_t m_checkedPresetButton = -1;
     HWND m_sourceList = nullptr;  // the list of the scene's sources, once the panel has its window
+    // The controls the "tooltips" text names, and the entries it adds to the panel's menus (key -> label).
+    PanelControlTarget m_controlTarget;
+    std::map<CString, CString> m_menuAdd;
 
 private:
     CCorvixMavrenView& m_view;

@@ -130,6 +130,15 @@ void CSettings::ClampLoadedValues()
     }
 }
 
+uint32_t CSettings::ClampedSize(uint32_t CSettings::*member, int32_t value)
+{
+    for (const SettingRow<CSettings>& row : kSettingRows) {
+        const auto* size = std::get_if<uint32_t CSettings::*>(&row.member);
+        if (size && *size == member && value < row.minimum) return uint32_t(row.minimum);
+    }
+    return uint32_t(value);
+}
+
 void CSettings::SetGsUniqueId(const wchar_t* text)
 {
     ScopedLock lock(m_lock);

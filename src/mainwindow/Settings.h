@@ -61,6 +61,8 @@ public:
     HRESULT Exchange(CKRRegParser& store, int write) override;
     // Raises sizes below 80 x 60 and frame times below 100000 (100 frames per second).
     void ClampLoadedValues();
+    // The size a setting takes for 'value': its lower bound when 'value' is below it.
+    static uint32_t ClampedSize(uint32_t CSettings::*member, int32_t value);
     // Replaces the game-source unique id under the record's lock.
     void SetGsUniqueId(const wchar_t* text);
     CString GetGsUniqueId();

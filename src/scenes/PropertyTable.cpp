@@ -18,7 +18,31 @@ void FormatRect(CString& out, const float rect[4])
     out.Format(L"%.9e,%.9e,%.9e,%.9e", double(rect[0]), double(rect[1]), double(rect[2]), double(rect[3]));
 }
 
-void FormatSize(CString& out, SIZE size) { out.Format(L"%d,%d", int(size.cx), int(size.cy)); }
+namespace {
+// The decimal digits of 'value' written backwards, ending before 'end'; answers where they begin.
+wchar_t* WriteDecimalBefore(wchar_t* end, int32_t value)
+{
+    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    do {
+        *--end = wchar_t(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) *--end = L'-';
+    return end;
+}
+} // namespace
+
+// Sizes are read often (views, items): written directly, into the text's own buffer.
+void FormatSize(CString& out, SIZE size)
+{
+    wchar_t text[24];
+    wchar_t* const end = text + 24;
+    wchar_t* start = WriteDecimalBefore(end, int32_t(size.cy));
+    *--start = L',';
+    start = WriteDecimalBefore(start, int32_t(size.cx));
+    out.Empty();
+    out.Append(start, int(end - start));
+}
 
 // atoi keeps the low 32 bits of what strtol reads on this platform.
 int32_t ParseInt(const wchar_t* text) { return int32_t(ParseLong(text)); }

@@ -112,6 +112,9 @@ public:
     DWORD m_lastMoveTick = 0;  // GetTickCount of the last pointer move let through
     bool m_moveAccepted = false;
     bool m_audioOnly = false;
+    // A scene source whose scene is past the scene limit, or named by an id that
+    // does not parse: it shows no scene.
+    bool m_sceneDisabled = false;
 
     // ---- Primary-view queries and playback times ----
     // Some item of the source is in the primary view's scene, directly or through a group item.

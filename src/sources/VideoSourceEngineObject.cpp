@@ -177,7 +177,7 @@ HRESULT CVideoSource::WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameS
 
 CVideoPlaceConfig* CVideoSource::FindSceneById(const CString& id) const
 {
-    if (!m_owner) return nullptr;
+    if (!m_owner || m_sceneDisabled) return nullptr;
     for (const ComPtr<CVideoPlaceConfig>& scene : m_owner->m_scenes.m_scenes) {
         CString sceneId;
         FormatGuid(sceneId, scene->m_id);

@@ -4,6 +4,7 @@
 // (CCorvixMavrenView), which holds this window.
 #pragma once
 
+#include "mainwindow/PanelControlTarget.h"
 #include "platform/ComPtr.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "views/ViewTransition.h"
@@ -24,8 +25,18 @@ public:
     void UpdateTutorial();
     void UpdateScaledWorkspace();
 
+    // The preview copy of the workspace and the scenes shown with it follow the
+    // settings; the workspace objects follow the view's flags. They draw nothing yet.
+    void UpdateWorkspaceCopy() {}
+    void SwitchSceneWithNoise() {}
+    void SyncWorkspaceObjects() {}
+
     CViewTransition m_transition;
+    CString m_preview;        // "preview"
+    CString m_previewConfig;  // "previewconfig"
     bool m_showTutorial = false;
+    // The controls the "tooltips" text names.
+    PanelControlTarget m_controlTarget;
 
 private:
     CCorvixMavrenView& m_view;

@@ -3,6 +3,8 @@
 // frame, and code that changes a scene takes it before the scene's own lock.
 #pragma once
 
+#include <cstdint>
+
 #include "core/AMThread2.h"
 #include "interfaces/RenderEngine.h"
 #include "platform/ComPtr.h"
@@ -24,5 +26,8 @@ public:
     HRESULT InitRenderEngine(HWND window, bool engine3);
 
     CriticalSection m_sceneLock;
+    // Frames the thread rendered and presented, under m_sceneLock.
+    int64_t m_framesRendered = 0;
+    int64_t m_framesPresented = 0;
     ComPtr<IRenderEngine> m_renderEngine;  // none until the engine starts
 };

@@ -23,6 +23,7 @@ public:
     void Start(int64_t argument, bool effectFound);
 
     CString m_name;        // the effect for the next switch
+    CString m_override;    // when set, the next switch's effect in place of the one chosen for it
     int32_t m_time = 0;    // its duration in ms
     bool m_running = false;
     int64_t m_argument = 0;

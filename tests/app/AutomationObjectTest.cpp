@@ -4,6 +4,7 @@
 // stand-ins with a registry key of the test's own.
 #include "app/CorvixMavrenProxy.h"
 
+#include "app/CorvixScriptDllPropertyBag.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "interfaces/GraphBuilderEngine.h"
@@ -75,6 +76,22 @@ TEST_F(AutomationObject, OptionsWaitForTheMainWindowWhichVisibleMakesAndFreezesT
     EXPECT_EQ(Get(L"registrykey"), registry.Path());
     EXPECT_EQ(Put(L"resolution", L"1280,720"), S_OK);
     EXPECT_EQ(Get(L"resolution"), CString(L"1280,720"));
+}
+
+TEST_F(AutomationObject, TheMainWindowsPluginListsGetStartUpsBag)
+{
+    ComPtr<CCorvixScriptDllPropertyBagXml> bag;
+    ASSERT_EQ(CCorvixScriptDllPropertyBagXml::CreateInstance(bag), S_OK);
+    ASSERT_EQ(bag->Load(nullptr), S_OK);
+    CCorvixMavrenProxy::SetStartupPropertyBag(bag.Get());
+    const HRESULT made = Put(L"visible", L"0");
+    CCorvixMavrenProxy::SetStartupPropertyBag(nullptr);
+    ASSERT_EQ(made, S_OK);
+    const ICorvixScriptDllPropertyBag* expected = bag.Get();
+    const MainDlgPlugins& plugins = object->MainWindow()->m_plugins;
+    EXPECT_EQ(plugins.propertyBag.Get(), expected);
+    ASSERT_TRUE(plugins.publicContext);
+    EXPECT_EQ(plugins.publicContext->m_propertyBag.Get(), expected);
 }
 
 TEST_F(AutomationObject, WinApiCommandsCheckTheirArgumentsAndNeedNoMainWindow)

@@ -7,16 +7,13 @@
 #include "app/CorvixMavrenModule.h"
 #include "app/ElevatedRelaunch.h"
 #include "app/SingleInstanceMutex.h"
+#include "common/RegistryText.h"
 
 namespace {
 
 CString ReadClassesRoot(const wchar_t* key, const wchar_t* valueName)
 {
-    wchar_t value[MAX_PATH] = {};
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key, valueName, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-        return L"<missing>";
-    return value;
+    return ReadRegistryText(HKEY_CLASSES_ROOT, key, valueName);
 }
 
 TEST(ServerRegistration, AppIdScriptWritesAndRemovesTheServerAppId)

@@ -1,6 +1,7 @@
-// End to end: the built studio program, started twice as a user would, shows a
-// main window titled "Corvix Mavren #n" with a different n in each copy, and a
-// WM_CLOSE ends each copy with exit code 0. Every wait is bounded.
+// End to end: the built studio program, started twice as a user would in its
+// classic form ("no-htmlindex"), shows a main window titled "Corvix Mavren #n"
+// with a different n in each copy, and a WM_CLOSE ends each copy with exit code
+// 0. Every wait is bounded.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,7 +40,7 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM data)
 bool Start(const wchar_t* program, Running& running)
 {
     STARTUPINFOW startup{sizeof(startup)};
-    std::wstring commandLine = L"\"" + std::wstring(program) + L"\"";
+    std::wstring commandLine = L"\"" + std::wstring(program) + L"\" no-htmlindex";
     if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &running.process)) {
         wprintf(L"cannot start %ls (%lu)\n", program, ::GetLastError());

@@ -79,7 +79,7 @@ TEST_F(ControlSurface, NamesMeetTheirRowLevelAndDirection)
         {L"game:foo", 1, 255, E_NOTIMPL},
         {L"viewport:5", 1, 255, E_INVALIDARG},       // two views
         {L"viewport:-1", 1, 255, E_INVALIDARG},
-        {L"viewport:1", 1, 255, E_NOTIMPL},
+        {L"viewport:1", 1, 255, S_OK},
         {L"sounddev:2", 1, 0, E_NOTIMPL},            // indexed by its three outputs, not by views
         {L"sounddev:3", 1, 0, E_INVALIDARG},
         {L"scenedisabledbtnclr", 1, 20, E_ACCESSDENIED},  // levels tested before the missing direction
@@ -146,7 +146,7 @@ TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAPropertyAtFullAccess)
         {L"viewport:", L"viewport", E_ACCESSDENIED},
         {L"sceneconfig:", L"sceneconfign:1", E_ACCESSDENIED},
         {L"sceneconfig:", L"sceneconfigstats:1", E_ACCESSDENIED},
-        {L"sceneconfig:", L"sceneconfig", E_NOTIMPL},   // the whole presentation is another property
+        {L"sceneconfig:", L"sceneconfig", S_OK},        // the whole presentation is another property
         {L"scene:2", L"scene:1", S_OK},                 // an entry with its own argument
         {L"scene:2", L"scene:2", E_ACCESSDENIED},
         {L"x|resolution", L"tr:a|Resolution", E_ACCESSDENIED},

@@ -56,7 +56,8 @@ TEST_F(SceneProperties, EveryGroupRowIsARowOfTheControlSurface)
 {
     const auto rows = MainDlgPropertyRows();
     std::vector<MainDlgPropertyRow> group(ScenePropertyRows().begin(), ScenePropertyRows().end());
-    group.insert(group.end(), ScenePresetPropertyRows().begin(), ScenePresetPropertyRows().end());
+    for (const auto table : {ScenePresetPropertyRows(), SceneConfigPropertyRows(), ViewPropertyRows()})
+        group.insert(group.end(), table.begin(), table.end());
     for (const MainDlgPropertyRow& served : group) {
         const auto row = std::find_if(rows.begin(), rows.end(),
                                       [&](const MainDlgPropertyRow& r) { return wcscmp(r.name, served.name) == 0; });
@@ -256,6 +257,205 @@ TEST_F(SceneProperties, ValidationRenewsOnlyRepeatedItemIds)
     ASSERT_EQ(Get(L"scenename:1", name, 10), S_OK);
     EXPECT_EQ(name, Scene(1).m_name);
     EXPECT_EQ(Get(L"scenename:1", name, 9), E_ACCESSDENIED);
+}
+
+TEST_F(SceneProperties, SceneSetsSelectInTheViewWithTheCallsTransition)
+{
+    ASSERT_EQ(Set(L"tr:luma|scene:1", L"2", 20), S_OK);
+    EXPECT_EQ(dlg.m_views[1]->m_sceneKey.index, 2);
+    EXPECT_EQ(dlg.m_views[1]->m_currentScene.Get(), &Scene(2));
+    EXPECT_EQ(dlg.m_views[1]->m_video.m_transition.m_name, L"luma");
+
+    ASSERT_EQ(Set(L"preset:1", L"3", 20), S_OK);  // as "scene:1"
+    EXPECT_EQ(dlg.m_views[1]->m_currentScene.Get(), &Scene(3));
+    ASSERT_EQ(Set(L"tr:wipe|scene", L"2", 20), S_OK);  // the first view's own choice gives way to the call's
+    EXPECT_EQ(dlg.m_views[0]->m_video.m_transition.m_name, L"wipe");
+    ASSERT_EQ(Set(L"scenen:0", L"1", 20), S_OK);
+    EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), &Scene(1));
+    EXPECT_NE(dlg.m_views[0]->m_video.m_transition.m_name, L"wipe");  // for that call only
+
+    EXPECT_EQ(Set(L"scene:1", L"-2", 20), E_INVALIDARG);  // the id's parse failure
+    EXPECT_EQ(Set(L"scene:2", L"0", 20), E_INVALIDARG);
+    EXPECT_EQ(Set(L"scene", L"0", 10), E_ACCESSDENIED);
+    EXPECT_EQ(dlg.m_views[0]->m_sceneKey.index, 1);
+}
+
+TEST_F(SceneProperties, TheSceneLimitMovesViewsAndDisablesSceneSources)
+{
+    CString sceneThree;
+    FormatGuid(sceneThree, Scene(3).m_id);
+    ComPtr<CVideoItem> item;
+    ASSERT_EQ(Scene(1).AddItem(ItemAddParams(), sceneThree, nullptr, kSourceSceneById, &item), S_OK);
+    item->ReloadSource(false);  // in use
+    ASSERT_EQ(Set(L"scene", L"3", 20), S_OK);
+
+    ASSERT_EQ(Set(L"scenemaxcount", L"2"), S_OK);
+    EXPECT_EQ(dlg.m_views[0]->m_sceneKey.index, 0);
+    EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), &Scene(0));
+    EXPECT_TRUE(item->GetSource()->m_sceneDisabled);
+    CString value;
+    ASSERT_EQ(Get(L"scenemaxcount", value, 0), S_OK);
+    EXPECT_EQ(value, L"2");
+
+    ASSERT_EQ(Set(L"scenemaxcount", L"0"), S_OK);  // no limit
+    EXPECT_FALSE(item->GetSource()->m_sceneDisabled);
+    EXPECT_EQ(Set(L"scenemaxcount", L"1", 254), E_ACCESSDENIED);
+}
+
+TEST_F(SceneProperties, DisabledButtonColoursStartFromTheNormalOnes)
+{
+    std::fill(std::begin(dlg.m_sceneButtonColors), std::end(dlg.m_sceneButtonColors), 7u);
+    ASSERT_EQ(Set(L"scenedisabledbtnclr", L"1,4294967298,3"), S_OK);
+    EXPECT_EQ(dlg.m_disabledSceneButtonColors[0], 1u);
+    EXPECT_EQ(dlg.m_disabledSceneButtonColors[1], 2u);  // the low 32 bits
+    EXPECT_EQ(dlg.m_disabledSceneButtonColors[2], 3u);
+    EXPECT_EQ(dlg.m_disabledSceneButtonColors[3], 7u);
+    CString many;
+    for (int n = 0; n < 20; ++n) many += L"9,";
+    ASSERT_EQ(Set(L"scenedisabledbtnclr", many), S_OK);
+    EXPECT_EQ(dlg.m_disabledSceneButtonColors[14], 9u);
+    EXPECT_EQ(dlg.m_disabledSceneButtonColors[15], 7u);  // past the fifteenth: ignored
+
+    CString value;
+    EXPECT_EQ(Get(L"scenedisabledbtnclr", value, 255), E_NOTIMPL);
+    EXPECT_EQ(Get(L"scenedisabledbtnclr", value, 20), E_ACCESSDENIED);
+}
+
+TEST_F(SceneProperties, ANewNameReachesTheScenesSources)
+{
+    CString sceneTwo;
+    FormatGuid(sceneTwo, Scene(2).m_id);
+    ComPtr<CVideoItem> item;
+    ASSERT_EQ(Scene(0).AddItem(ItemAddParams(), sceneTwo, nullptr, kSourceSceneById, &item), S_OK);
+    EXPECT_EQ(Set(L"scenename:2", L"Studio", 20), E_ACCESSDENIED);
+    ASSERT_EQ(Set(L"scenename:2", L"Studio"), S_OK);
+    EXPECT_EQ(Scene(2).m_name, L"Studio");
+    EXPECT_EQ(item->GetSource()->CVideoSourcePlace::m_name, L"Scene: Studio");
+    EXPECT_GE(dlg.m_settings.m_placements.Find(L"Studio"), 0);  // the presentation was kept
+}
+
+// The scene's document read back and written again.
+class SceneDocuments : public SceneProperties {
+protected:
+    CString Document(const wchar_t* name = L"sceneconfig:0")
+    {
+        CString xml;
+        EXPECT_EQ(Get(name, xml, 10), S_OK);
+        return xml;
+    }
+    ComPtr<CVideoItem> AddLoaded(const wchar_t* path, uint32_t type)
+    {
+        ComPtr<CVideoItem> item;
+        EXPECT_EQ(Scene(0).AddItem(ItemAddParams(), path, nullptr, type, &item), S_OK);
+        item->ReloadSource(false);
+        return item;
+    }
+};
+
+TEST_F(SceneDocuments, TheSameDocumentKeepsTheRunningItemsAndSources)
+{
+    const ComPtr<CVideoItem> item = AddLoaded(L"C:\\clip.mp4", kSourceMediaFile);
+    const ComPtr<CVideoSource> source(item->GetSource());
+    item->m_position[0] = 0.25f;
+    const CString xml = Document();
+    ASSERT_GE(xml.Find(L"<placement"), 0) << xml;
+    item->m_position[0] = 0.5f;
+
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(Set(L"sceneconfig:0", xml, 20), S_OK);
+        ASSERT_EQ(Scene(0).m_items.size(), 1u);
+        EXPECT_EQ(Scene(0).m_items.front(), item) << pass;
+        EXPECT_EQ(item->GetSource(), source.Get()) << pass;
+        EXPECT_EQ(item->m_position[0], 0.25f);  // the document's placement
+        EXPECT_EQ(item->m_scene, &Scene(0));
+    }
+    EXPECT_EQ(source->m_useCount, 1);
+}
+
+TEST_F(SceneDocuments, ADeviceSpelledInOtherCaseKeepsItsSource)
+{
+    const wchar_t* moniker = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#cam";
+    const ComPtr<CVideoItem> item = AddLoaded(moniker, 2);
+    const ComPtr<CVideoSource> source(item->GetSource());
+    ASSERT_STREQ(source->GetSourceKind(), L"moniker");
+    CString xml = Document();
+    CString sourceId;
+    FormatGuid(sourceId, source->m_id);
+    // Another id, and the moniker in capitals: the same device all the same.
+    xml.Replace(sourceId, L"{11111111-2222-3333-4444-555555555555}");
+    CString upper(moniker);
+    upper.MakeUpper();
+    CString escaped(moniker);
+    escaped.Replace(L"&", L"&amp;");
+    upper.Replace(L"&", L"&amp;");
+    ASSERT_GT(xml.Replace(escaped, upper), 0) << xml;
+
+    ASSERT_EQ(Set(L"sceneconfig:0", xml, 20), S_OK);
+    ASSERT_EQ(Scene(0).m_items.size(), 1u);
+    EXPECT_EQ(Scene(0).m_items.front()->GetSource(), source.Get());
+    EXPECT_EQ(Scene(0).m_items.front(), item);
+}
+
+TEST_F(SceneDocuments, AnotherKindOfSourceUnderTheSameIdIsNew)
+{
+    const ComPtr<CVideoItem> item = AddLoaded(L"C:\\clip.mp4", kSourceMediaFile);
+    const ComPtr<CVideoSource> source(item->GetSource());
+    CString xml = Document();
+    ASSERT_GT(xml.Replace(L"C:\\clip.mp4", L"C:\\clip.cmx"), 0) << xml;  // an external source now
+    ASSERT_EQ(Set(L"sceneconfig:0", xml, 20), S_OK);
+    ASSERT_EQ(Scene(0).m_items.size(), 1u);
+    CVideoSource* now = Scene(0).m_items.front()->GetSource();
+    EXPECT_NE(now, source.Get());
+    EXPECT_FALSE(IsEqualGUID(now->m_id, source->m_id));
+}
+
+TEST_F(SceneDocuments, WhatIsNoSceneDocumentChangesNothing)
+{
+    const ComPtr<CVideoItem> item = AddLoaded(L"C:\\clip.mp4", kSourceMediaFile);
+    for (const wchar_t* text : {L"<placement", L"<other/>", L""}) {
+        EXPECT_EQ(Set(L"sceneconfig:0", text, 20), S_OK) << text;
+        ASSERT_EQ(Scene(0).m_items.size(), 1u) << text;
+        EXPECT_EQ(Scene(0).m_items.front(), item);
+    }
+    EXPECT_EQ(Set(L"sceneconfig:0", L"<placement/>", 10), E_ACCESSDENIED);
+    EXPECT_EQ(Set(L"sceneconfig:-2", L"<placement/>", 20), E_INVALIDARG);
+    CString value;
+    EXPECT_EQ(Get(L"sceneconfig:9", value, 10), E_INVALIDARG);
+    EXPECT_EQ(dlg.AccessProperty(L"sceneconfigstats:0", value, 0, 20), E_NOTIMPL);
+}
+
+TEST_F(SceneDocuments, ANewIdInTheDocumentIsAnnounced)
+{
+    const CString fresh(L"{0A0B0C0D-1111-2222-3333-444455556666}");
+    CString xml = Document(), old;
+    FormatGuid(old, Scene(0).m_id);
+    ASSERT_GT(xml.Replace(old, fresh), 0) << xml;
+    page.Clear();
+    ASSERT_EQ(Set(L"sceneconfig:0", xml, 20), S_OK);
+    CString id;
+    FormatGuid(id, Scene(0).m_id);
+    EXPECT_EQ(id, fresh);
+    dlg.m_appEvents.Drain();
+    EXPECT_FALSE(page.Scripts(L"OnSceneIdChange").empty());
+}
+
+TEST_F(SceneDocuments, StatisticsComeWithTheirOwnName)
+{
+    dlg.m_videoThread.m_framesRendered = 1234;
+    EXPECT_LT(Document().Find(L"1234"), 0);
+    EXPECT_GE(Document(L"sceneconfigstats:0").Find(L"FramesRendered=\"1234\""), 0);
+}
+
+TEST_F(SceneDocuments, ThePresentationIsReadAndLoaded)
+{
+    AddLoaded(L"C:\\clip.mp4", kSourceMediaFile);
+    CString presentation;
+    ASSERT_EQ(Get(L"sceneconfig", presentation, 10), S_OK);
+    ASSERT_GE(presentation.Find(L"<configuration"), 0) << presentation;
+    ASSERT_EQ(Set(L"sceneconfig", L"<nothing/>", 20), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_EQ(Scene(0).m_items.size(), 1u);
+    ASSERT_EQ(Set(L"sceneconfig", presentation, 20), S_OK);
+    EXPECT_EQ(Scene(0).m_items.size(), 1u);
 }
 
 } // namespace

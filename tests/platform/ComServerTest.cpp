@@ -1,12 +1,13 @@
 #include "common/Test.h"
 
+#include <vector>
+
+#include "common/RegistryText.h"
 #include "platform/ClassFactory.h"
 #include "platform/ComPtr.h"
 #include "platform/ComRegistrar.h"
 #include "platform/Handles.h"
 #include "platform/Unknown.h"
-
-#include <vector>
 
 struct ITestServed : public IUnknown {
     virtual int STDMETHODCALLTYPE Answer() = 0;
@@ -40,11 +41,7 @@ public:
 
 CString ReadDefault(const wchar_t* keyPath, const wchar_t* valueName)
 {
-    wchar_t value[MAX_PATH] = {};
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, keyPath, valueName, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-        return L"<missing>";
-    return value;
+    return ReadRegistryText(HKEY_CLASSES_ROOT, keyPath, valueName);
 }
 
 TEST(ComServer, ClassFactoryServesItsClassThroughCoCreateInstance)

@@ -140,6 +140,7 @@ TEST_F(PageSource, QueuedCallsAnswerEscapedValuesInTheCallingFrameWithIdsOfOneSe
 TEST_F(PageSource, AnUnknownAttachedItemAnswersNullAndItsContentNever)
 {
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    RunQueued();  // what the page's load brings
     Variant attached, read, inner;
     ASSERT_EQ(Call(L"AttachVideoItem1", {Variant(L"{00000000-0000-0000-0000-000000000001}")}, &attached), S_OK);
     EXPECT_EQ(attached.vt, VT_BOOL);

@@ -199,7 +199,10 @@ TEST_F(BrowserStandin, RecordsLoadsAndScriptsAndRaisesTheProgramsCallbacks)
     EXPECT_EQ(result.ToString(), CString(L"text/html\n<p>hi</p>"));
     EXPECT_EQ(Raise(control.Get(), L"RefreshRequested", {}, result), S_OK);
 
-    const std::vector<CString> calls = {L"GetVolume in 'frame-2' with 2: a 4",
+    // A navigation answers with the page's load start and end.
+    const std::vector<CString> calls = {L"load start https://page.example/",
+                                        L"load end https://page.example/ 200",
+                                        L"GetVolume in 'frame-2' with 2: a 4",
                                         L"load end https://page.example/ 200",
                                         L"title Page",
                                         L"new window https://pop.example/ overlay with browser",

@@ -1,0 +1,249 @@
+// The scene group's documents: the whole presentation ("sceneconfig") and one
+// scene ("sceneconfig:"), read and replaced. Replacing a scene keeps the items
+// and sources that go on showing the same thing, so what runs keeps running.
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "core/XMLSerializeContext.h"
+#include "mainwindow/MainDlgPropertiesScene.h"
+#include "mainwindow/SourceMatcher.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+using Row = MainDlgPropertyRow;
+
+void ResetEveryViewsFrameStats(CCorvixMavrenDlg& dlg)
+{
+    for (int view = 0; view < int(dlg.m_views.size()); ++view) dlg.ResetViewFrameStats(view, 0);
+}
+
+HRESULT GetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    ResetEveryViewsFrameStats(dlg);
+    dlg.SyncDeviceSettings();
+    CXMLSerializeContext context(0, int(dlg.m_presentationFormat));
+    RETURN_IF_FAILED(dlg.BuildPresentationDocument(context));
+    value = context.GetDocumentXml();
+    return S_OK;
+}
+
+HRESULT SetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+{
+    return dlg.LoadPresentation(value);
+}
+
+// "sceneconfig:" and "sceneconfign:" give the scene, "sceneconfigstats:" its
+// frame counts with it.
+HRESULT GetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ComPtr<CVideoPlaceConfig> scene;
+    RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene));
+    const bool stats = StartsWithText(request.name, L"sceneconfigstats:");
+    for (int index = 0; index < int(dlg.m_views.size()); ++index)
+        if (dlg.m_views[size_t(index)] && dlg.m_views[size_t(index)]->ShowsScene(scene.Get()))
+            dlg.ResetViewFrameStats(index, stats ? 1 : 0);
+    CXMLSerializeContext context(0, 0);
+    RETURN_IF_FAILED(context.NewDocument());
+    if (stats) {
+        {
+            ScopedLock lock(dlg.m_videoThread.m_sceneLock);
+            scene->m_framesRendered = dlg.m_videoThread.m_framesRendered;
+            scene->m_framesPresented = dlg.m_videoThread.m_framesPresented;
+        }
+        context.GetOptions()[L"stats"] = L"1";
+    }
+    CXMLSerializeContext placement = context.Child(L"placement");
+    RETURN_HR_IF(E_FAIL, !placement.ExchangeObject(*scene));
+    value = context.GetDocumentXml();
+    return S_OK;
+}
+
+// The persisted settings of a source as text, to tell whether two differ.
+class SettingsText {
+public:
+    SettingsText() : m_document(0, 0) { m_ready = SUCCEEDED(m_document.NewDocument()); }
+    CString Of(CVideoSource& source)
+    {
+        if (!m_ready) return CString();
+        CXMLSerializeContext element = m_document.Child(L"source");
+        source.CVideoSourcePlace::Serialize(element);
+        return element.GetXml();
+    }
+
+private:
+    CXMLSerializeContext m_document;
+    bool m_ready = false;
+};
+
+// The distinct sources of the items, in the items' order.
+std::vector<ComPtr<CVideoSource>> SourcesOfItems(const CVideoItemList& items)
+{
+    std::vector<ComPtr<CVideoSource>> sources;
+    for (const ComPtr<CVideoItem>& item : items)
+        if (CVideoSource* source = item->GetSource())
+            if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.emplace_back(source);
+    return sources;
+}
+
+// New items that name one source id show one source.
+void ShareSourcesOfOneId(const CVideoItemList& items)
+{
+    CSourceMatcher named;
+    for (const ComPtr<CVideoItem>& item : items) {
+        CVideoSource* source = item->GetSource();
+        if (!source) continue;
+        CVideoSource* first = named.Find(source->m_id);
+        if (!first) named.Add(*source);
+        else if (first != source) item->AttachSource(first);
+    }
+}
+
+// A new source becomes the running source that shows the same: the same id,
+// and for a device or external source the same device. A match of another
+// device, or of another kind of source, is no match: the new source gets an id
+// of its own. The running source takes the new settings and the new items.
+// Answers the running source when it stays, with 'refresh' set when it is in
+// use and its settings changed.
+CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, SettingsText& settings, bool& refresh)
+{
+    refresh = false;
+    const CString kind = source.GetSourceKind();
+    running.TakeIdOfSameDevice(source);
+    CVideoSource* existing = running.Find(source.m_id);
+    if (existing == &source) return nullptr;
+    if (existing) {
+        const bool otherDevice = !kind.IsEmpty() && (source.m_type != existing->m_type ||
+                                                     source.m_item.CompareNoCase(existing->m_item) != 0);
+        if (otherDevice || kind != existing->GetSourceKind()) existing = nullptr;
+    }
+    if (!existing) {
+        if (running.Find(source.m_id)) CoCreateGuid(&source.m_id);
+        running.Add(source);
+        return nullptr;
+    }
+    refresh = existing->m_useCount > 0 && settings.Of(*existing) != settings.Of(source);
+    static_cast<CVideoSourcePlace&>(*existing) = static_cast<const CVideoSourcePlace&>(source);
+    for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->AttachSource(existing);
+    return existing;
+}
+
+// A new item that is not loaded gives its place to a loaded old item of the same
+// source, which takes the new placement: the running item goes on where the
+// document puts it. The new item goes to 'holding' in its stead.
+void KeepLoadedItems(CVideoPlaceConfig& scene, CVideoPlaceConfig& holding)
+{
+    std::multimap<CVideoSource*, CVideoItemList::iterator> loaded;
+    for (auto old = holding.m_items.begin(); old != holding.m_items.end(); ++old)
+        if ((*old)->m_holdsSourceUse && (*old)->GetSource()) loaded.emplace((*old)->GetSource(), old);
+    for (ComPtr<CVideoItem>& slot : scene.m_items) {
+        if (slot->m_holdsSourceUse) continue;
+        const auto match = loaded.find(slot->GetSource());
+        if (match == loaded.end()) continue;
+        ComPtr<CVideoItem>& oldSlot = *match->second;
+        loaded.erase(match);
+        CVideoItem& item = *slot;
+        CVideoItem& old = *oldSlot;
+        std::swap(static_cast<CVideoItemPlace&>(old), static_cast<CVideoItemPlace&>(item));
+        std::swap(old.m_runtimeFlag, item.m_runtimeFlag);  // each item's own
+        std::swap(old.m_presets, item.m_presets);
+        slot.Swap(oldSlot);
+        old.BindOwnerFromSource(&scene);
+        item.BindOwnerFromSource(&holding);
+        old.UpdateTransform();
+    }
+}
+
+// The item of the view's scene (groups not searched), or nothing, becomes the
+// item the view highlights.
+void HighlightItemInView(CCorvixMavrenView& view, const GUID& id)
+{
+    ComPtr<CVideoItem> item;
+    if (view.m_currentScene) view.m_currentScene->FindItemByGuid(item, id, false);
+    view.m_highlightedItem = item;
+}
+
+// Replaces the scene's content with the document's "placement". A document
+// that does not parse, or has no "placement", leaves the content as it was;
+// the scene is refreshed either way.
+HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ResetEveryViewsFrameStats(dlg);
+    ComPtr<CVideoPlaceConfig> scene;
+    const wchar_t* id = wcschr(request.name, L':') + 1;
+    RETURN_IF_FAILED(dlg.m_scenes.GetSceneById(scene, id, true));
+    RETURN_HR_IF(E_INVALIDARG, !scene);
+    SceneKey key;
+    dlg.m_scenes.ParseSceneId(key, id);
+
+    CXMLSerializeContext document(1, 0);
+    const bool parsed = document.Load(value, false);
+    CXMLSerializeContext placement = parsed ? document.Child(L"placement") : document;
+    if (parsed && placement.GetNode()) {
+        // The views' selected items, by id: the items themselves may change.
+        std::vector<std::pair<CCorvixMavrenView*, GUID>> selected;
+        for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) {
+            if (!view || view->m_currentScene != scene) continue;
+            if (!view->m_selection.empty()) selected.emplace_back(view.Get(), view->m_selection.front()->m_id);
+            view->m_selection.clear();
+        }
+        CSourceMatcher running;
+        dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& each) {
+            for (const ComPtr<CVideoItem>& item : each.m_items)
+                if (CVideoSource* source = item->GetSource()) running.Add(*source);
+            return true;
+        });
+
+        ComPtr<CVideoPlaceConfig> holding;
+        RETURN_IF_FAILED(dlg.m_scenes.CreateScene(holding));
+        std::vector<ComPtr<CVideoSource>> refreshed;
+        {
+            // From the items' move on: the composition thread never draws the scene half made.
+            ScopedLock lock(dlg.m_videoThread.m_sceneLock);
+            holding->m_items.swap(scene->m_items);
+            for (const ComPtr<CVideoItem>& item : holding->m_items) item->BindOwnerFromSource(holding.Get());
+            holding->m_id = scene->m_id;
+            placement.ExchangeObject(*scene);
+            ShareSourcesOfOneId(scene->m_items);
+            SettingsText settings;
+            for (const ComPtr<CVideoSource>& source : SourcesOfItems(scene->m_items)) {
+                bool refresh = false;
+                CVideoSource* kept = MatchRunningSource(running, *source, settings, refresh);
+                if (kept && refresh) refreshed.emplace_back(kept);
+            }
+            KeepLoadedItems(*scene, *holding);
+            for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
+                if (view && view->m_created && view->m_currentScene == holding) view->m_video.SetCurrentScene(scene.Get());
+            scene->NotifySceneChanged();
+            if (!IsEqualGUID(scene->m_id, holding->m_id)) dlg.m_scenes.OnSceneIdChanged(key, holding.Get(), scene.Get());
+        }
+        for (const ComPtr<CVideoSource>& source : refreshed) source->SetProperty(L"refresh", L"", 255);
+        for (const auto& [view, itemId] : selected) HighlightItemInView(*view, itemId);
+        holding->RemoveAllItems();
+    }
+
+    dlg.m_scenes.UpdateSceneSourceNames(scene.Get());
+    for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
+        if (view) view->m_props.UpdateSceneButtons();
+    dlg.StartSourceGraph(nullptr);
+    dlg.ResetSceneObjects(scene.Get());
+    for (unsigned index = 0; index < dlg.m_views.size(); ++index)
+        if (dlg.m_views[index] && dlg.m_views[index]->ShowsScene(scene.Get()))
+            dlg.LoadScene(index, request.sceneChange == 1 ? 1 : 0, 0, 1);
+    dlg.BuildPresentationXml();
+    return dlg.SaveSettings();
+}
+
+const Row kSceneConfigRows[] = {
+    {L"sceneconfig", &GetPresentation, &SetPresentation},
+    {L"sceneconfig:", &GetSceneDocument, &SetSceneDocument},
+    {L"sceneconfign:", &GetSceneDocument, &SetSceneDocument},
+    {L"sceneconfigstats:", &GetSceneDocument, nullptr},
+};
+
+} // namespace
+
+std::span<const MainDlgPropertyRow> SceneConfigPropertyRows() { return kSceneConfigRows; }

@@ -1,0 +1,31 @@
+// The journal file: when the environment variable CORVIX_STANDIN_JOURNAL names a
+// file, every stand-in appends its journal lines there too (UTF-8, one line each,
+// "<kind>: <line>"), so that tests outside the process can read them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace standin {
+
+inline void AppendJournalFile(const wchar_t* kind, const wchar_t* line)
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const std::wstring text = std::wstring(kind) + L": " + line + L"\n";
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return;
+    std::string utf8(size_t(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), utf8.data(), bytes, nullptr, nullptr);
+    // Several processes may append: each line is one write to the file's end.
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, utf8.data(), DWORD(utf8.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+} // namespace standin

@@ -1,0 +1,157 @@
+#include "common/Test.h"
+
+#include <string>
+
+#include "app/CorvixMavrenApp.h"
+#include "app/CorvixMavrenAppXML.h"
+#include "app/CorvixMavrenModule.h"
+#include "app/CorvixScriptDllPropertyBag.h"
+#include "app/GameHookModule.h"
+#include "common/TestFiles.h"
+#include "core/KRXMLParser.h"
+#include "platform/BStr.h"
+
+namespace {
+
+// Settings for one test; the process's configuration is empty again afterwards.
+class Startup : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        AppConfiguration().m_settings.clear();
+        AppConfigurationText().Empty();
+    }
+    void Set(const wchar_t* key, const wchar_t* value) { AppConfiguration().m_settings[key] = value; }
+};
+
+CString Attribute(const CString& xml, const wchar_t* name)
+{
+    CKRXMLParser document;
+    document.Load(xml, FALSE);
+    BStr value;
+    document.GetAttribute(name, value.Put(), L"<none>");
+    return value.Get();
+}
+
+TEST_F(Startup, BrowserSetUpFollowsTheSettingsAndTheHostVersion)
+{
+    struct Case {
+        const wchar_t* version;
+        bool read;
+        const wchar_t* background;
+    };
+    const Case cases[] = {
+        {L"Mozilla/5.0 Chrome/49.0.2623.75 Safari", true, L"16777216"},
+        {L"Mozilla/5.0 Chrome/58.0.3239.132 Safari", true, L"4278190080"},
+        {L"Chrome/49.0.2623", true, L"4278190080"},
+        {L"", false, L"4278190080"},
+    };
+    for (const Case& c : cases) {
+        const CString xml = MakeBrowserStartupXml(c.version, c.read, false);
+        EXPECT_EQ(Attribute(xml, L"background_color"), CString(c.background)) << c.version;
+        EXPECT_EQ(Attribute(xml, L"user_agent"), CString(L"<none>")) << "no modifier, no user agent";
+    }
+    const CString defaults = MakeBrowserStartupXml(L"", false, false);
+    EXPECT_EQ(Attribute(defaults, L"cmd"), CString(L"--enable-media-stream"));
+    EXPECT_EQ(Attribute(defaults, L"browser_subprocess_path"), CString(L"Corvix.bp.exe"));
+    EXPECT_EQ(Attribute(defaults, L"logoutput"), CString(L"<none>"));
+
+    Set(L"cefua_modifier", L"Studio/1");
+    Set(L"cefcache_path", L"cache");
+    AppConfigurationText() = L"<configuration/>";
+    const CString set = MakeBrowserStartupXml(L"Chrome/58.0.3239.132", true, true);
+    EXPECT_EQ(Attribute(set, L"user_agent"), CString(L"Chrome/58.0.3239.132 Studio/1"));
+    EXPECT_EQ(Attribute(set, L"logoutput"), CString(L"1"));
+    EXPECT_EQ(Attribute(set, L"app_config"), CString(L"<configuration/>"));
+    EXPECT_EQ(Attribute(set, L"cache_path").Right(6), CString(L"\\cache"));
+}
+
+TEST_F(Startup, IndexSizesAndBrowserParameters)
+{
+    struct Case {
+        const wchar_t* text;
+        bool parsed;
+    };
+    const Case cases[] = {{L"800,600", true}, {L"1,2,3", false}, {L"0,360", false}, {L"640,", false},
+                          {L"a,b", false}, {L"", false}};
+    for (const Case& c : cases) {
+        SIZE size{640, 360};
+        EXPECT_EQ(ParseWindowSize(c.text, size), c.parsed) << c.text;
+        if (!c.parsed) {
+            EXPECT_EQ(size.cx * 1000 + size.cy, 640360) << c.text;
+        }
+    }
+    EXPECT_EQ(BrowserParametersOf(L"<configuration><appSettings><browser_parameters zoom=\"2\"/></appSettings>"
+                                  L"</configuration>"),
+              CString(L"<browser_parameters zoom=\"2\"/>"));
+    EXPECT_EQ(BrowserParametersOf(L"<configuration/>"), CString());
+}
+
+TEST_F(Startup, ServerSwitches)
+{
+    CCommandLineInfo info;
+    ParseCommandLine(info, L"prog.exe -embedding");
+    EXPECT_EQ(HandleServerSwitches(info).kind, ServerSwitchResult::Serve);
+    CCommandLineInfo plain;
+    ParseCommandLine(plain, L"prog.exe Regserver /x");
+    EXPECT_EQ(HandleServerSwitches(plain).kind, ServerSwitchResult::Continue) << "a switch needs its / or -";
+    CCommandLineInfo unregister;
+    ParseCommandLine(unregister, L"prog.exe /UNREGISTER");
+    EXPECT_EQ(unregister.m_nShellCommand, CCommandLineInfo::AppUnregister);
+    EXPECT_FALSE(FAILED(CCorvixMavrenModule::RevokeClassObjects()));
+}
+
+class CFakeElevation : public IElevationSystem {
+public:
+    bool administrator = false;
+    int started = 0;
+    bool IsAdministrator() override { return administrator; }
+    DWORD ProcessId() override { return 1; }
+    CString CommandLine() override { return L"prog.exe"; }
+    CString ProgramPath() override { return L"prog.exe"; }
+    HRESULT RunAs(const CString&, const CString&) override { return ++started, S_OK; }
+};
+
+TEST_F(Startup, AlwaysRunAsAdminRelaunchesWhenNotAnAdministrator)
+{
+    ComPtr<CCorvixScriptDllPropertyBagXml> bag;
+    ASSERT_EQ(CCorvixScriptDllPropertyBagXml::CreateInstance(bag), S_OK);
+    ASSERT_EQ(bag->Load(nullptr), S_OK);
+    CFakeElevation system;
+    EXPECT_FALSE(RelaunchWhenAskedTo(bag.Get(), system)) << "no value";
+    bag->SetValue(BStr(L"AlwaysRunAsAdmin"), BStr(L"0"));
+    EXPECT_FALSE(RelaunchWhenAskedTo(bag.Get(), system));
+    bag->SetValue(BStr(L"AlwaysRunAsAdmin"), BStr(L"1"));
+    system.administrator = true;
+    EXPECT_FALSE(RelaunchWhenAskedTo(bag.Get(), system));
+    EXPECT_EQ(system.started, 0);
+    system.administrator = false;
+    EXPECT_TRUE(RelaunchWhenAskedTo(bag.Get(), system));
+    EXPECT_EQ(system.started, 1);
+}
+
+TEST_F(Startup, GameHookModuleWithoutOneEntryPointIsNeverCalled)
+{
+    ScratchFolder folder;
+    const CString journal = folder.File(L"journal.txt");
+    SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal);
+    CGameHookModule variant;
+    EXPECT_FALSE(variant.LoadGameHookDll(L"\\CorvixGameSourceNoMaster.dll"));
+    EXPECT_FALSE(variant.Install(7));
+    EXPECT_TRUE(ReadFileBytes(journal).empty());
+
+    CGameHookModule full;
+    EXPECT_TRUE(full.Install(7));
+    full.Uninstall();
+    SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", nullptr);
+    EXPECT_EQ(ReadFileBytes(journal), "gamesource: CorvixGameSource_SetMasterProcess(7)\n"
+                                      "gamesource: CorvixGameSource_InitDirectX8(0)\n"
+                                      "gamesource: CorvixGameSource_InitDirectX9(0)\n"
+                                      "gamesource: CorvixGameSource_InitDirectX10(0)\n"
+                                      "gamesource: CorvixGameSource_InitDirectX12(0)\n"
+                                      "gamesource: CorvixGameSource_Uninstall()\n"
+                                      "gamesource: CorvixGameSource_Install()\n"
+                                      "gamesource: CorvixGameSource_Uninstall()\n");
+}
+
+} // namespace
