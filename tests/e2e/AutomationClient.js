@@ -1,5 +1,5 @@
 // An automation client as a user's script writes it: it creates the studio,
-// loads a presentation, switches the scene, edits the current item through
+// loads a presentation, shows its second scene, edits the current item through
 // VideoItem and saves. Arguments: the presentation, the file to save, the
 // registry key of the studio's settings. Prints "PASS" when every step worked.
 var args = WScript.Arguments;
@@ -17,13 +17,8 @@ try {
     studio.CallFunc("loadpresets", args(0));
     WScript.Echo("scenes=" + studio.Property("scenecount"));
     step = "scene";
-    try {
-        studio.Property("scene") = "1";
-        WScript.Echo("scenewrite=ok");
-    } catch (e) {
-        WScript.Echo("scenewrite=" + (e.number >>> 0).toString(16));
-    }
-    WScript.Echo("scene=" + studio.Property("scene"));
+    studio.Property("scene") = "1";
+    if (studio.Property("scene") != "1") throw new Error("the second scene is not shown");
     step = "startedititem";
     studio.CallFunc("startedititem", "0");
     // The current item arrives through the studio's event queue.

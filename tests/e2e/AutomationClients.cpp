@@ -20,6 +20,7 @@ constexpr DWORD kServerWaitMs = 60000;
 constexpr DWORD kClientWaitMs = 240000;
 const std::wstring kFolder = L"C:\\corvix e2e";
 const std::wstring kCopy = kFolder + L"\\CorvixMavren.exe";
+const std::wstring kJournal = kFolder + L"\\journal.txt";
 constexpr wchar_t kClassKey[] = L"CLSID\\{E76B247F-F269-472A-882A-2E3DB8E7E904}\\LocalServer32";
 
 bool g_ok = true;
@@ -106,7 +107,7 @@ std::vector<DWORD> CopyServers()
 // Waits for every copy server to end; ends those still running after the wait.
 bool ServersEnd()
 {
-    const ULONGLONG deadline = ::GetTickCount64() + 30000;
+    const ULONGLONG deadline = ::GetTickCount64() + kServerWaitMs;
     while (!CopyServers().empty() && ::GetTickCount64() < deadline) ::Sleep(200);
     const std::vector<DWORD> left = CopyServers();
     for (DWORD id : left) {
@@ -135,11 +136,16 @@ size_t Count(const std::string& text, const std::string& what)
     return count;
 }
 
+// The scene objects the render engine was given, by scene id, and the media graphs built.
+bool Journaled(const std::string& journal, const char* what) { return journal.find(what) != std::string::npos; }
+
+// The JScript client edits an item and shows the second scene; the VBScript client neither.
 void RunScriptClient(const std::wstring& script, const std::wstring& presentation, const std::wstring& registryKey,
                      bool editsItem)
 {
     const std::wstring saved = kFolder + L"\\saved.MPres";
     ::DeleteFileW(saved.c_str());
+    ::DeleteFileW(kJournal.c_str());
     DWORD code = 1;
     std::string output;
     const bool ended = Run(L"cscript.exe //nologo \"" + script + L"\" \"" + presentation + L"\" \"" + saved + L"\" \"" +
@@ -152,6 +158,13 @@ void RunScriptClient(const std::wstring& script, const std::wstring& presentatio
     Expect(Count(text, "<placement") == 3, L"the saved presentation holds the three scenes");
     if (editsItem) Expect(text.find("alpha=\"50\"") != std::string::npos, L"the edited item's alpha was saved");
     Expect(ServersEnd(), L"the server ended after its client let go");
+    const std::string journal = ReadFileText(kJournal);
+    const bool second = Journaled(journal, "id=\"scene-{5CE4E000-0000-0000-0000-0000000000E2}\"") &&
+                        Journaled(journal, "guest.mp4") && Journaled(journal, "host.mp4");
+    Expect(second == editsItem, editsItem ? L"the render engine got the second scene and its sources"
+                                          : L"the render engine never got the second scene");
+    Expect(!Journaled(journal, "scene-{5CE4E000-0000-0000-0000-0000000000E3}") && !Journaled(journal, "credits.mp4"),
+           L"the third scene was never shown");
 }
 
 // The C++ client's event sink: records OnEvent's first two texts and OnItemAdded.
@@ -257,8 +270,7 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
         Pump(3000);
         for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
         Expect(sink.Has(L"12|OnPropertyChange|resolution|"), L"OnEvent OnPropertyChange for resolution");
-        if (scene == S_OK) Expect(sink.Has(L"12|OnPropertyChange|scene|"), L"OnEvent OnPropertyChange for scene");
-        else wprintf(L"note: \"scene\" write answered 0x%08lX\n", static_cast<unsigned long>(scene));
+        Expect(scene == S_OK && sink.Has(L"12|OnPropertyChange|scene|1"), L"OnEvent OnPropertyChange for scene");
         Expect(sink.Has(L"10|"), L"OnItemAdded for the added page");
 
         if (point) Expect(point->Unadvise(cookie) == S_OK, L"the sink is unadvised");
@@ -287,6 +299,8 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring registryKey = L"Software\\CorvixMavrenTests\\e2e-automation-" +
                                      std::to_wstring(::GetCurrentProcessId());
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    // The servers COM starts for the clients inherit it: their stand-ins journal there.
+    ::SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", kJournal.c_str());
 
     ::CreateDirectoryW(kFolder.c_str(), nullptr);
     Expect(::CopyFileW(program.c_str(), kCopy.c_str(), FALSE) != FALSE, L"the program was copied to " + kCopy);
@@ -302,6 +316,7 @@ int wmain(int argc, wchar_t** argv)
     Expect(ReadClassesRoot(kClassKey) == L"<missing>", L"the class is gone");
     ::RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
     ::DeleteFileW((kFolder + L"\\saved.MPres").c_str());
+    ::DeleteFileW(kJournal.c_str());
     ::DeleteFileW(kCopy.c_str());
     ::RemoveDirectoryW(kFolder.c_str());
     ::CoUninitialize();
