@@ -217,22 +217,25 @@ void Pump(DWORD milliseconds)
     }
 }
 
+// Calls one of the studio's two-text members with the texts as BSTRs.
+HRESULT CallWithTexts(ICorvixMavren* studio, HRESULT (STDMETHODCALLTYPE ICorvixMavren::*member)(BSTR, BSTR),
+                      const wchar_t* first, const wchar_t* second)
+{
+    BSTR a = ::SysAllocString(first), b = ::SysAllocString(second);
+    const HRESULT result = (studio->*member)(a, b);
+    ::SysFreeString(a);
+    ::SysFreeString(b);
+    return result;
+}
+
 HRESULT PutProperty(ICorvixMavren* studio, const wchar_t* name, const wchar_t* value)
 {
-    BSTR n = ::SysAllocString(name), v = ::SysAllocString(value);
-    const HRESULT result = studio->put_Property(n, v);
-    ::SysFreeString(n);
-    ::SysFreeString(v);
-    return result;
+    return CallWithTexts(studio, &ICorvixMavren::put_Property, name, value);
 }
 
 HRESULT CallFunc(ICorvixMavren* studio, const wchar_t* func, const wchar_t* args)
 {
-    BSTR f = ::SysAllocString(func), a = ::SysAllocString(args);
-    const HRESULT result = studio->CallFunc(f, a);
-    ::SysFreeString(f);
-    ::SysFreeString(a);
-    return result;
+    return CallWithTexts(studio, &ICorvixMavren::CallFunc, func, args);
 }
 
 void RunSinkClient(const std::wstring& presentation, const std::wstring& registryKey)
