@@ -21,6 +21,7 @@
 //   "flash" the movie player of a Flash "activex" object (StandinFlash.h)
 //   "ppt"   PowerPoint's application (StandinPowerPoint.h)
 //   "hud", "hudlayer": the in-game overlay component and its surfaces (StandinHud.h)
+//   "gamecontrol": the game-source control component (StandinGameControl.h)
 //
 // Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
 // (N indexes the record's documents), null texts as "null".
@@ -39,6 +40,10 @@
 //                      ICaptureCardHandle,ICaptureCardInfo,ICaptureCardDelay"; a node's own
 //                      script keys for them are listed there); "=<other>" answers the
 //                      other name's node. A node's "filtername" is its filter name.
+//                      Writer faces "IAMDroppedFrames", "IFileWriterInfo", "IFileWriterControl"
+//                      answer the node's "dropped" ("dropped,not dropped"), "written" (a
+//                      count), "recstat" ("video,audio,output" bytes) and "streamstat" (text).
+//                      A graph's "answer:<path>" also answers GetHandleParameter (a number).
 //   "duration"         graph: GetDuration's answer
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
 //   "clock"            render: the virtual clock time (100-ns units)

@@ -7,6 +7,7 @@
 #include "core/KRXMLParser.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
+#include "standins/StandinConnection.h"
 #include "standins/StandinRecord.h"
 
 namespace {
@@ -19,12 +20,13 @@ constexpr DISPID kFlashCallEvent = 197;
 const wchar_t* const kMembers[] = {L"ReadyState", L"Movie", L"FlashVars", L"Loop", L"Play",
                                    L"CallFunction", L"SetReturnValue", L"AllowFullScreen"};
 
-class CStandinFlashPlayer final : public CStandinObject,
-                                  public CNamedDispatch,
-                                  public IConnectionPointContainer,
-                                  public IConnectionPoint {
+class CStandinFlashPlayer final : public CStandinObject, public CNamedDispatch, public CStandinConnection {
 public:
-    CStandinFlashPlayer() : CStandinObject(L"CStandinFlashPlayer", L"flash"), CNamedDispatch(kMembers) {}
+    CStandinFlashPlayer()
+        : CStandinObject(L"CStandinFlashPlayer", L"flash"), CNamedDispatch(kMembers),
+          CStandinConnection(DIID_FlashEvents, *m_record)
+    {
+    }
     CORVIX_DECLARE_IUNKNOWN
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
@@ -61,53 +63,6 @@ public:
         return S_OK;
     }
 
-    // IConnectionPointContainer: the player's events only.
-    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
-    STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** point) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, point);
-        *point = nullptr;
-        RETURN_HR_IF(CONNECT_E_NOCONNECTION, iid != DIID_FlashEvents);
-        *point = this;
-        AddRef();
-        return S_OK;
-    }
-
-    // IConnectionPoint: one sink at a time.
-    STDMETHODIMP GetConnectionInterface(IID* iid) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, iid);
-        *iid = DIID_FlashEvents;
-        return S_OK;
-    }
-    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** container) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, container);
-        *container = this;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override
-    {
-        m_record->Journal(L"Advise()");
-        RETURN_HR_IF(E_POINTER, !sink || !cookie);
-        RETURN_IF_FAILED(m_record->InjectedFailure(L"Advise"));
-        ScopedLock hold(m_lock);
-        RETURN_HR_IF(CONNECT_E_ADVISELIMIT, m_sink);
-        RETURN_IF_FAILED(sink->QueryInterface(DIID_FlashEvents, m_sink.PutVoid()));
-        *cookie = 1;
-        return S_OK;
-    }
-    STDMETHODIMP Unadvise(DWORD cookie) override
-    {
-        m_record->JournalFormat(L"Unadvise(%u)", unsigned(cookie));
-        ScopedLock hold(m_lock);
-        RETURN_HR_IF(CONNECT_E_NOCONNECTION, cookie != 1 || !m_sink);
-        m_sink.Reset();
-        return S_OK;
-    }
-    STDMETHODIMP EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
 private:
     CString FunctionAnswer(const CString& request)
     {
@@ -123,11 +78,7 @@ private:
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT* result) override
     {
         RETURN_HR_IF(E_NOTIMPL, what != L"FlashCall");
-        ComPtr<IDispatch> sink;
-        {
-            ScopedLock hold(m_lock);
-            sink = m_sink;
-        }
+        const ComPtr<IDispatch> sink = Sink();
         RETURN_HR_IF_NULL(CONNECT_E_NOCONNECTION, sink);
         m_record->StoreValue(L"returnvalue", L"");
         Variant request(standin::ArgText(count, arguments, 0));
@@ -142,9 +93,6 @@ private:
         }
         return hr;
     }
-
-    CriticalSection m_lock;
-    ComPtr<IDispatch> m_sink;
 };
 
 } // namespace

@@ -56,7 +56,10 @@ class CStandinNode final : public CStandinObject,
                            public INoiseSuppressionSettings,
                            public IEffectControl,
                            public FakeFilterBase,
-                           public IReferenceClock {
+                           public IReferenceClock,
+                           public IAMDroppedFrames,
+                           public IFileWriterInfo,
+                           public IFileWriterControl {
 public:
     CStandinNode(const CString& name, const CString& interfaces)
         : CStandinObject(L"CStandinNode", L"node"), m_interfaces(L"," + interfaces + L",")
@@ -77,6 +80,12 @@ public:
             return GetInterface(static_cast<IBaseFilter*>(this), object);
         if (iid == __uuidof(IReferenceClock) && Offers(L"IReferenceClock"))
             return GetInterface(static_cast<IReferenceClock*>(this), object);
+        if (iid == __uuidof(IAMDroppedFrames) && Offers(L"IAMDroppedFrames"))
+            return GetInterface(static_cast<IAMDroppedFrames*>(this), object);
+        if (iid == __uuidof(IFileWriterInfo) && Offers(L"IFileWriterInfo"))
+            return GetInterface(static_cast<IFileWriterInfo*>(this), object);
+        if (iid == __uuidof(IFileWriterControl) && Offers(L"IFileWriterControl"))
+            return GetInterface(static_cast<IFileWriterControl*>(this), object);
         if (m_devices.Query(iid, m_interfaces, object) == S_OK) return S_OK;
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
@@ -125,8 +134,58 @@ public:
     STDMETHODIMP AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override { return E_NOTIMPL; }
     STDMETHODIMP AdvisePeriodic(REFERENCE_TIME, REFERENCE_TIME, HSEMAPHORE, DWORD_PTR*) override { return E_NOTIMPL; }
     STDMETHODIMP Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
+    // IAMDroppedFrames: "dropped" is "dropped,not dropped".
+    STDMETHODIMP GetNumDropped(long* count) override { return ScriptedNumber(L"GetNumDropped", L"dropped", 0, count); }
+    STDMETHODIMP GetNumNotDropped(long* count) override
+    {
+        return ScriptedNumber(L"GetNumNotDropped", L"dropped", 1, count);
+    }
+    STDMETHODIMP GetDroppedInfo(long, long*, long*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetAverageFrameSize(long*) override { return E_NOTIMPL; }
+    // IFileWriterInfo: "written" is its count.
+    STDMETHODIMP GetInt64Value(LONGLONG* value) override
+    {
+        return ScriptedNumber(L"GetInt64Value", L"written", 0, value);
+    }
+    // IFileWriterControl: "recstat" is "video,audio,output" bytes, "streamstat" the text.
+    STDMETHODIMP SetCallback(IUnknown*) override { return E_NOTIMPL; }
+    STDMETHODIMP SendCmd(BSTR, BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP ExtraMeta(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP GetRecordingStat(LONGLONG* video, LONGLONG* audio, LONGLONG* output) override
+    {
+        RETURN_IF_FAILED(ScriptedNumber(L"GetRecordingStat", L"recstat", 0, video));
+        RETURN_IF_FAILED(ScriptedNumber(L"GetRecordingStat", L"recstat", 1, audio));
+        return ScriptedNumber(L"GetRecordingStat", L"recstat", 2, output);
+    }
+    STDMETHODIMP GetStreamStat(BSTR* text) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, text);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetStreamStat"));
+        CString stat;
+        RETURN_HR_IF(E_FAIL, !m_record->Scripted(L"streamstat", stat));
+        *text = SysAllocString(stat);
+        return *text ? S_OK : E_OUTOFMEMORY;
+    }
 
 private:
+    // Piece 'index' of the comma list under 'key'; E_FAIL when there is none,
+    // or the failure scripted for the operation.
+    template <class Number> HRESULT ScriptedNumber(const wchar_t* operation, const wchar_t* key, int index, Number* out)
+    {
+        RETURN_HR_IF_NULL(E_POINTER, out);
+        RETURN_IF_FAILED(m_record->InjectedFailure(operation));
+        CString list;
+        RETURN_HR_IF(E_FAIL, !m_record->Scripted(key, list));
+        const wchar_t* piece = list;
+        for (int skipped = 0; piece && skipped < index; ++skipped) {
+            piece = wcschr(piece, L',');
+            if (piece) ++piece;
+        }
+        RETURN_HR_IF(E_FAIL, !piece);
+        *out = Number(_wcstoi64(piece, nullptr, 10));
+        return S_OK;
+    }
+
     // "unblock" ends a Set blocked in its read.
     HRESULT Fire(const CString& what, LONG, VARIANT*, VARIANT*) override
     {
@@ -174,6 +233,11 @@ public:
         m_record->JournalFormat(L"GetHandleParameter(%s)", standin::Text(path));
         RETURN_HR_IF_NULL(E_POINTER, handle);
         RETURN_IF_FAILED(m_record->InjectedFailure(L"GetHandleParameter"));
+        CString answer;
+        if (m_record->Scripted(CString(L"answer:") + standin::Text(path), answer)) {
+            *handle = reinterpret_cast<HANDLE>(INT_PTR(_wcstoi64(answer, nullptr, 10)));
+            return S_OK;
+        }
         RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), standin::Text(path) != L"params\\event\\handle");
         *handle = m_event.Get();
         return S_OK;

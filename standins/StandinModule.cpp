@@ -26,6 +26,10 @@
 #include "standins/StandinPowerPoint.h"
 #include "standins/StandinRegistry.h"
 #include "standins/StandinRenderEngine.h"
+#include "interfaces/Skype.h"
+#include "standins/StandinSkype.h"
+#include "interfaces/GameSourceControl.h"
+#include "standins/StandinGameControl.h"
 
 namespace {
 
@@ -104,6 +108,18 @@ struct RegistryClass {
     }
 };
 
+struct SkypeClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateSkype(outer, iid, object);
+    }
+};
+struct GameSourceControlClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateGameSourceControl(outer, iid, object);
+    }
+};
 struct DeckLinkClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
@@ -175,6 +191,9 @@ const ServedClass kClasses[] = {
      &CClassFactory<DeviceFilterClass<kElgato>>::Instance()},
     {{&CLSID_ProcessTag, L"CorvixMavren stand-in: process tag", L"Both"},
      &CClassFactory<ProcessTagClass>::Instance()},
+    {{&CLSID_Skype, L"CorvixMavren stand-in: Skype", L"Both"}, &CClassFactory<SkypeClass>::Instance()},
+    {{&CLSID_GameSourceControl, L"CorvixMavren stand-in: game-source control", L"Both"},
+     &CClassFactory<GameSourceControlClass>::Instance()},
 };
 
 template <class Visit> HRESULT ForEachRegistration(Visit&& visit)

@@ -143,6 +143,18 @@ HRESULT PostEventMessage(const CString& window, const CString& message, const CS
 
 // IDispatch of a stand-in that answers a fixed list of member names by name (any
 // case), with the ids 1 to n in list order; no type information.
+// The type-information entries of a stand-in's dispatch interface: it has none.
+template <class Interface> class CNoTypeInfo : public Interface {
+public:
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override
+    {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+};
+
 class CNamedDispatch : public IDispatch {
 public:
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;

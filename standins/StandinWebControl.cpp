@@ -16,7 +16,7 @@ namespace {
 
 // The page's script object: each call of a function F is journalled on the
 // control's record as "Call(F, arguments...)" and answers "answer:<F>".
-class CStandinScript final : public CUnknown, public IDispatch {
+class CStandinScript final : public CUnknown, public CNoTypeInfo<IDispatch> {
 public:
     explicit CStandinScript(CStandinRecord* record) : CUnknown(L"CStandinScript", nullptr), m_record(record) {}
     CORVIX_DECLARE_IUNKNOWN
@@ -27,13 +27,6 @@ public:
         return CUnknown::NonDelegatingQueryInterface(iid, object);
     }
 
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override
-    {
-        RETURN_HR_IF_NULL(E_POINTER, count);
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     // Every name is a function of the page; ids follow the order of first look-up.
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {

@@ -163,3 +163,16 @@ CXMLSerializeContext SaveRecordXml(Record& record, int format, const wchar_t* ro
     }
     return context;
 }
+
+// The text of a new document whose root 'rootName' holds 'record'; E_FAIL when
+// the record could not be written.
+template <class Record> HRESULT WriteRecordXml(Record& record, const wchar_t* rootName, CString& xml)
+{
+    CXMLSerializeContext context(0, 0);
+    const HRESULT made = context.NewDocument();
+    if (FAILED(made)) return made;
+    CXMLSerializeContext root = context.Child(rootName, CXMLSerializeContext::kElement, true);
+    if (!root.ExchangeObject(record)) return E_FAIL;
+    xml = context.GetDocumentXml();
+    return S_OK;
+}

@@ -78,6 +78,12 @@ void CControlHtmlDlg::DetachItems()
     for (ComPtr<CVideoItem>& item : m_items) item.Reset();
 }
 
+HRESULT CControlHtmlDlg::ExecuteScriptBstr(BSTR script)
+{
+    if (!m_browser) return E_NOTIMPL;
+    return m_browser->ExecuteScript(script);
+}
+
 HRESULT CControlHtmlDlg::PostUIEvent(CHtmlUIEvent* event)
 {
     if (m_destroyed) return E_FAIL;

@@ -67,6 +67,8 @@ public:
     HRESULT Navigate(DWORD waitMs);
     // Lets go of both attached items.
     void DetachItems();
+    // Runs the script in the dialog's page; E_NOTIMPL without a browser.
+    HRESULT ExecuteScriptBstr(BSTR script);
 
     // ---- Window options, the page's browser and the host context ----
     // The browser comes from this host when the window opens (none: no page).

@@ -120,3 +120,39 @@ CORVIX_DECLARE_UUID(IStudioRangeRenderer, "83E91E85-82C1-4EA7-801D-85DC50B75086"
 // The platform headers leave out the identifier of the analogue video decoder's
 // interface (signal lock of capture sources).
 CORVIX_DECLARE_UUID(IAMAnalogVideoDecoder, "C6E13350-30AC-11D0-A18C-00A0C9118956")
+
+// The writer of an output graph that has no stream-correction effect: its one
+// operation used, entry 5, gives a 64-bit count (the frames it wrote). Entries 3
+// and 4 are reserved.
+struct IFileWriterInfo : public IUnknown {
+    CORVIX_RESERVED_SLOT(3)
+    CORVIX_RESERVED_SLOT(4)
+    virtual HRESULT STDMETHODCALLTYPE GetInt64Value(LONGLONG* value) = 0;                             // 5
+};
+CORVIX_DECLARE_UUID(IFileWriterInfo, "FBD59CA0-1C85-410F-B38D-3F9AE7303B92")
+
+// The control of an output graph's "FileWriter" node. Entries 13 (the writer
+// callback), 16 (SendCmd) and 18 (ExtraMeta) are fixed; the recording statistics
+// come after them: GetRecordingStat at 19 (video, audio and output bytes) and
+// GetStreamStat at 20 (a text the caller frees). The others are reserved.
+struct IFileWriterControl : public IUnknown {
+    CORVIX_RESERVED_SLOT(3)
+    CORVIX_RESERVED_SLOT(4)
+    CORVIX_RESERVED_SLOT(5)
+    CORVIX_RESERVED_SLOT(6)
+    CORVIX_RESERVED_SLOT(7)
+    CORVIX_RESERVED_SLOT(8)
+    CORVIX_RESERVED_SLOT(9)
+    CORVIX_RESERVED_SLOT(10)
+    CORVIX_RESERVED_SLOT(11)
+    CORVIX_RESERVED_SLOT(12)
+    virtual HRESULT STDMETHODCALLTYPE SetCallback(IUnknown* callback) = 0;                            // 13
+    CORVIX_RESERVED_SLOT(14)
+    CORVIX_RESERVED_SLOT(15)
+    virtual HRESULT STDMETHODCALLTYPE SendCmd(BSTR channel, BSTR command) = 0;                        // 16
+    CORVIX_RESERVED_SLOT(17)
+    virtual HRESULT STDMETHODCALLTYPE ExtraMeta(BSTR metadata) = 0;                                   // 18
+    virtual HRESULT STDMETHODCALLTYPE GetRecordingStat(LONGLONG* video, LONGLONG* audio, LONGLONG* output) = 0;  // 19
+    virtual HRESULT STDMETHODCALLTYPE GetStreamStat(BSTR* text) = 0;                                 // 20
+};
+CORVIX_DECLARE_UUID(IFileWriterControl, "4DA59341-3121-4098-A563-221072F8EFEA")

@@ -109,6 +109,10 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
         for (auto& [name, output] : m_outputs.streams) StopOutput(output);
         m_outputs.streams.clear();
     }
+    {
+        ScopedLock lock(m_outputs.cameraShareLock);
+        m_outputs.cameraShare.reset();
+    }
     m_videoThread.Stop();
     ReleaseAudioGraphs();
     m_embeddedHost = nullptr;

@@ -21,6 +21,8 @@
 #include "mainwindow/CorvixMavrenEventThread.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/MainDlgAudio.h"
+#include "mainwindow/MainDlgGameControl.h"
+#include "mainwindow/MainDlgOptions.h"
 #include "mainwindow/MainDlgOutputs.h"
 #include "mainwindow/MainDlgPages.h"
 #include "mainwindow/MainDlgPlugins.h"
@@ -310,6 +312,11 @@ public:
     MainDlgAudio m_audio;
     MainDlgPages m_pages;
     MainDlgPlugins m_plugins;
+    MainDlgOptions m_options;
+    MainDlgGameControl m_gameControl;
+    // Timer 108: removes the process's raw-input registrations of the watched
+    // usages (MainDlgGameCapture.cpp).
+    void SweepRawInputRegistrations();
 
     CVideoPlacementXML m_scenes{this};
     SIZE m_mixerSize{};  // the output picture's size in pixels
@@ -425,6 +432,9 @@ public:
     // first when the table has none. Null when there is still none; 'result' then
     // holds the preload's failure, or S_FALSE.
     ExtSourceEntry* FindOrPreloadSource(const CVideoSourcePlace& settings, bool& pending, HRESULT& result);
+    // Frame grabbing for camera sharing: on for the entries whose ids are in the
+    // set, off for the others; 0.
+    int EnableSharedCameras(const std::set<CString>& ids);
     CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
     // The overlay layers, one per kind ("overlay", "overlaym"), and their named
     // layers' maps, under the overlay lock.
@@ -438,6 +448,7 @@ public:
     uint32_t m_soundControl = 0;             // "experimental:sndctrl"
     ComPtr<IUnknown> m_audioObject;          // the outside audio object; none until start-up makes it
     int32_t m_renderEngine3 = 1;             // also allows the engine's newer screen-capture objects
+    int32_t m_softwareGraphics = 0;          // "swgfx": the render engine draws in software (start-up)
     bool m_windows8 = true;                  // system version flags of start-up
     bool m_windows10 = true;
     uint32_t m_enableHtml = 1;               // "enablehtml": web-page sources may be shown
@@ -573,6 +584,10 @@ public:
                                            DWORD thread, DWORD time);
     MainDlgStartup m_startup;
     std::unique_ptr<CCorvixMavrenSkype> m_skype;
+    // A chat command "CorvixMavren [n] ChangePreset <scene name>" selects the user
+    // scene of that exact name in the first view: S_OK; S_FALSE for no command,
+    // E_INVALIDARG for another command or an unknown scene. 'reply' is not written.
+    HRESULT HandleSkypeChatCommand(const wchar_t* message, CString& reply);
     ComPtr<IUnknown> m_soundEngine;  // the second holder of the sound engine
 
     // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable.
@@ -588,11 +603,17 @@ public:
     // Playback of a media source reached the end of its range; 'position' is
     // where it goes on from. 0.
     LRESULT OnMediaRangeEnd(CVideoSource& source, int64_t& position);
-    // Game and window capture targets. Until the searches exist every answer is
-    // "no target" (0): searches of a source's target in the game list, and the
-    // game the foreground process plays.
-    int FindCaptureTarget(CVideoSource& source);
+    // Game and window capture targets (MainDlgGameSources.cpp). A copy of the game
+    // list without the studio's own process (unless "enablegsself") and, with
+    // 'dropStale', without games whose last frame is more than 2000 ms old; empty
+    // while "enablegs" is off. 0.
+    int PruneGameSourceList(CCorvixGameSourceXML& list, bool dropStale);
+    // Game sources that follow the foreground game, or whose captured process
+    // started it, switch to the game the foreground process plays; the number
+    // of sources switched.
     int FindForegroundGame(DWORD process, bool fullScreen);
+    // Rewrites a game source's description for the game and reloads it.
+    void SwitchGameSource(CVideoSource& source, const CCorvixGameSourceXML_src& game);
     MainDlgTimers m_timers;
 
     // Messages and keys (MainDlgMessages.cpp).
@@ -655,5 +676,9 @@ extern const wchar_t kDefaultPresentation[];
 // The GUID in 'text' (blanks around it allowed) as lower-case braced text; empty
 // for an empty text and for GUID_NULL. A text that is no GUID is the failure.
 HRESULT NormalizeGuidText(CString& out, const wchar_t* text);
+// The "FileVersion" text of the program's version resource.
+HRESULT GetFileVersionString(CString& text);
+// A version text with each ',' made a '.' and every blank removed: "3, 1, 2" is "3.1.2".
+CString FormatVersionText(const wchar_t* text);
 void FormatDecimal(CString& out, uint32_t value);   // "%d"
 void FormatDecimal64(CString& out, int64_t value);  // "%I64d"

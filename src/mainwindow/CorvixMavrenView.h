@@ -40,6 +40,7 @@ public:
     HWND m_window = nullptr;  // the workspace dialog
     HWND m_host = nullptr;    // the window that hosts it; none: the main window
     HWND m_panelWindow = nullptr;  // the scenes-and-sources panel beside the video window
+    HWND m_htmlPanelWindow = nullptr;  // the HTML bottom panel; none until the panel pages make it
     uint32_t m_panelFlags = 0;     // bit 0 bottom panel, bit 1 HTML properties
     SceneKey m_sceneKey;
     ComPtr<CVideoPlaceConfig> m_currentScene;  // the scene it shows; null for none
@@ -100,3 +101,9 @@ public:
     // height, 1.0 and the depth base the transition draws with.
     float m_transitionParams[7] = {};
 };
+
+// The item of the view's scene with that id (in groups too with 'searchNested');
+// false, and none, when the view shows no scene or has no such item.
+bool FindItemInView(CCorvixMavrenView* view, const GUID& id, bool searchNested, ComPtr<CVideoItem>& item);
+// Makes that item, or none when the scene lacks it, the view's highlighted item.
+HRESULT HighlightItemInView(CCorvixMavrenView* view, const GUID& id);

@@ -37,6 +37,8 @@ struct MainDlgAudio {
     bool multiTrack = false;         // "experimental:multitrackrec"
     CString monitorTarget;           // "soundmon": an XML fragment; empty: no monitor graph
     CString graphControl = L"<graphcontrol debuggraph=\"1\" log=\"1\" />";
+    int32_t buttonMode = 0;          // "showaudbtn": the audio button in use, 0 for none
+    bool speakerDuplicate = false;   // "audbtnspkdup"
 
     // ---- The graphs ----
     ComPtr<IGraphBuilderEngine> meters;
@@ -49,4 +51,7 @@ struct MainDlgAudio {
     // listed, so its key is never reused) -> -1 for the level meter, n for input n.
     CriticalSection lock;
     std::map<IBaseFilter*, std::pair<ComPtr<IBaseFilter>, int>> meterTable;
+    // Also under the audio lock: where the meter updates go ("meterswnd", "metersmsg").
+    int64_t metersWindow = 0;
+    int32_t metersMessage = 0;
 };

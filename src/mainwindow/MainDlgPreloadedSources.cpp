@@ -4,7 +4,9 @@
 
 #include "core/Log.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "interfaces/GraphNodes.h"
 #include "mainwindow/CorvixPreloadedSourceId.h"
+#include "platform/BStr.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/HResult.h"
 
@@ -62,4 +64,15 @@ ExtSourceEntry* CCorvixMavrenDlg::FindOrPreloadSource(const CVideoSourcePlace& s
         }
     }
     return &found->second;
+}
+
+int CCorvixMavrenDlg::EnableSharedCameras(const std::set<CString>& ids)
+{
+    ScopedLock lock(m_preloadedSourceLock);
+    for (auto& [key, entry] : m_preloadedSources) {
+        ComPtr<IGraphNodeParameters> grab;
+        if (entry.m_objects[ExtSourceEntry::kGrabEffect].As(grab) != S_OK) continue;
+        grab->SetIntParameter(BStr(L"enable"), ids.count(entry.m_objectId) ? 1 : 0);
+    }
+    return 0;
 }

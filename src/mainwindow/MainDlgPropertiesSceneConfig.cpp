@@ -157,15 +157,6 @@ void KeepLoadedItems(CVideoPlaceConfig& scene, CVideoPlaceConfig& holding)
     }
 }
 
-// The item of the view's scene (groups not searched), or nothing, becomes the
-// item the view highlights.
-void HighlightItemInView(CCorvixMavrenView& view, const GUID& id)
-{
-    ComPtr<CVideoItem> item;
-    if (view.m_currentScene) view.m_currentScene->FindItemByGuid(item, id, false);
-    view.m_highlightedItem = item;
-}
-
 // Replaces the scene's content with the document's "placement". A document
 // that does not parse, or has no "placement", leaves the content as it was;
 // the scene is refreshed either way.
@@ -221,7 +212,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
             if (!IsEqualGUID(scene->m_id, holding->m_id)) dlg.m_scenes.OnSceneIdChanged(key, holding.Get(), scene.Get());
         }
         for (const ComPtr<CVideoSource>& source : refreshed) source->SetProperty(L"refresh", L"", 255);
-        for (const auto& [view, itemId] : selected) HighlightItemInView(*view, itemId);
+        for (const auto& [view, itemId] : selected) HighlightItemInView(view, itemId);
         holding->RemoveAllItems();
     }
 

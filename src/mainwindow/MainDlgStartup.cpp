@@ -150,7 +150,7 @@ HRESULT CCorvixMavrenDlg::Initialize()
     m_resPath.Empty();
 
     if (m_settings.m_interactSkype) m_skype = std::make_unique<CCorvixMavrenSkype>(this);
-    else if (m_skype) m_skype->Destroy(), m_skype.reset();
+    else CCorvixMavrenSkype::Destroy(m_skype);
 
     if (!m_createdForAutomation) BuildViewMenus();
     PositionAllViewWindows();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "mainwindow/CorvixMavrenSkype.h"
+
 class CCorvixMavrenDlg;
 
 // A view that is not the first one gets a top-level window of its own.
@@ -35,12 +37,3 @@ struct MainDlgStartup {
     std::vector<OwnedWindow> viewWindows;
 };
 
-// The Skype client of the window; its chat commands come later.
-class CCorvixMavrenSkype {
-public:
-    explicit CCorvixMavrenSkype(CCorvixMavrenDlg* dialog) : m_dialog(dialog) {}
-    void Destroy() { m_dialog = nullptr; }
-
-private:
-    CCorvixMavrenDlg* m_dialog;
-};

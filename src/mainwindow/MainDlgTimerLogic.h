@@ -1,9 +1,16 @@
-// The marker rule of the media-position timer, apart from the engine calls.
+// What the timers share apart from the dialog: the marker rule of the
+// media-position timer, the walk that handles each source once and the
+// notifications of a source that changed.
 #pragma once
 
 #include <cstdint>
 
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlacementXML.h"
 #include "sources/SourceTimerState.h"
+#include "sources/VideoSource.h"
+
+class CAppEventQueue;
 
 struct MarkerDecision {
     bool decided = false;   // a marker (or the end of the markers) gives a new position
@@ -15,3 +22,37 @@ struct MarkerDecision {
 // decides, skip markers leading on to the marker after them; running past the
 // last marker goes to the range end, else to 'latest'.
 MarkerDecision DecideMarkerPosition(const SourceTimerState& state, int64_t last, int64_t now, int64_t latest);
+
+// True the first time a walk numbered 'walk' reaches the source.
+inline bool FirstVisit(CVideoSource& source, uint64_t walk)
+{
+    if (source.m_timerState.walkMark == walk) return false;
+    source.m_timerState.walkMark = walk;
+    return true;
+}
+
+// Every item of the scenes in the walk order (user, keyed, holding) whose source
+// passes 'wanted', each source once; 'visit' gets the source and its items.
+template <class Wanted, class Visit>
+void ForEachSourceOnce(CVideoPlacementXML& scenes, uint64_t& walks, Wanted wanted, Visit visit)
+{
+    std::vector<CVideoPlaceConfig*> all;
+    all.reserve(scenes.m_scenes.size() + scenes.m_keyedScenes.size() + 1);
+    for (ComPtr<CVideoPlaceConfig>& scene : scenes.m_scenes) all.push_back(scene.Get());
+    for (auto& [key, scene] : scenes.m_keyedScenes) all.push_back(scene.Get());
+    all.push_back(scenes.m_holdingScene.Get());
+    const uint64_t walk = ++walks;
+    for (CVideoPlaceConfig* scene : all) {
+        if (!scene) continue;
+        for (ComPtr<CVideoItem>& item : scene->m_items) {
+            CVideoSource* source = item ? item->GetSource() : nullptr;
+            if (source && wanted(*source) && FirstVisit(*source, walk)) visit(*source);
+        }
+    }
+}
+
+// Rebuilds the source's items' render objects (with 'rebuildItems') and tells
+// each scene that shows one of them, once.
+void NotifyScenesOfSource(CVideoSource& source, bool rebuildItems);
+// Pages hear "gsupdate" with "videoitem:" and the source's item list.
+void NotifyGameSourceUpdate(CAppEventQueue& events, CVideoSource& source);

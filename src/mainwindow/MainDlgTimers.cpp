@@ -2,7 +2,10 @@
 // graphs, game, window and screen capture targets, the device watchdog and
 // scheduled replay outputs. Each source is handled at most once per tick.
 #include <iterator>
+#include <optional>
 #include <set>
+
+#include "core/ProcessQueries.h"
 
 #include "core/KRXMLParser.h"
 #include "core/XMLSerializeContext.h"
@@ -27,37 +30,26 @@ constexpr MainDlgTimer kTimers[] = {
     {107, 200, &CCorvixMavrenDlg::OnReplayScheduleTimer}, {108, 300, &CCorvixMavrenDlg::OnGameInputTimer},
 };
 
-// True the first time a walk numbered 'walk' reaches the source.
-bool FirstVisit(CVideoSource& source, uint64_t walk)
-{
-    if (source.m_timerState.walkMark == walk) return false;
-    source.m_timerState.walkMark = walk;
-    return true;
-}
-
-// Every item of the scenes in the walk order (user, keyed, holding) whose source
-// passes 'wanted', each source once; 'visit' gets the source and its items.
-template <class Wanted, class Visit>
-void ForEachSourceOnce(CVideoPlacementXML& scenes, uint64_t& walks, Wanted wanted, Visit visit)
-{
-    std::vector<CVideoPlaceConfig*> all;
-    all.reserve(scenes.m_scenes.size() + scenes.m_keyedScenes.size() + 1);
-    for (ComPtr<CVideoPlaceConfig>& scene : scenes.m_scenes) all.push_back(scene.Get());
-    for (auto& [key, scene] : scenes.m_keyedScenes) all.push_back(scene.Get());
-    all.push_back(scenes.m_holdingScene.Get());
-    const uint64_t walk = ++walks;
-    for (CVideoPlaceConfig* scene : all) {
-        if (!scene) continue;
-        for (ComPtr<CVideoItem>& item : scene->m_items) {
-            CVideoSource* source = item ? item->GetSource() : nullptr;
-            if (source && wanted(*source) && FirstVisit(*source, walk)) visit(*source);
-        }
-    }
-}
-
 bool IsGameOrWindowCapture(const CVideoSource& source)
 {
     return source.m_type == kSourceGame || (source.m_type == kSourceScreen && source.m_screenMode == 5);
+}
+
+HRESULT ResumePlayback(CVideoSource& source)
+{
+    if (CVideoSync* sync = source.m_syncGroup.Get()) return sync->RunAll();
+    return SetGraphText(source.m_sourceGraph.Get(), kStatePath, L"running");
+}
+
+} // namespace
+
+std::span<const MainDlgTimer> MainDlgTimerTable() { return kTimers; }
+
+BOOL CALLBACK MonitorEnumProc(HMONITOR, HDC, LPRECT monitor, LPARAM list)
+{
+    if (!list) return FALSE;
+    reinterpret_cast<std::vector<RECT>*>(list)->push_back(*monitor);
+    return TRUE;
 }
 
 // Each distinct scene that shows an item of the source is told once.
@@ -72,15 +64,13 @@ void NotifyScenesOfSource(CVideoSource& source, bool rebuildItems)
     for (CVideoPlaceConfig* scene : scenes) scene->NotifySceneChanged();
 }
 
-HRESULT ResumePlayback(CVideoSource& source)
+void NotifyGameSourceUpdate(CAppEventQueue& events, CVideoSource& source)
 {
-    if (CVideoSync* sync = source.m_syncGroup.Get()) return sync->RunAll();
-    return SetGraphText(source.m_sourceGraph.Get(), kStatePath, L"running");
+    CString items, event;
+    source.PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);
+    event.Format(L"videoitem:%s", items);
+    events.FireAppOnEvent(L"gsupdate", event, nullptr);
 }
-
-} // namespace
-
-std::span<const MainDlgTimer> MainDlgTimerTable() { return kTimers; }
 
 MarkerDecision DecideMarkerPosition(const SourceTimerState& state, int64_t last, int64_t now, int64_t latest)
 {
@@ -215,15 +205,24 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
     }
 
     const uint64_t now = timers.clock.Now();
+    std::optional<CCorvixGameSourceXML> pruned;  // once per tick, when a search needs it
+    const auto findTarget = [&](CVideoSource& source) {
+        if (!pruned) PruneGameSourceList(pruned.emplace(), true);
+        return source.FindCaptureTarget(*pruned);
+    };
     ForEachSourceOnce(m_scenes, timers.walk, IsGameOrWindowCapture, [&](CVideoSource& source) {
         SourceTimerState& state = source.m_timerState;
         bool changed = false;
         if (state.captureState == 1) {
             if (source.m_frameCount == state.lastFrameCount) {
-                if (now - state.lastFrameTick > kRetrySpacingMs && FindCaptureTarget(source) >= 1) {
-                    source.ReloadItems();
+                if (now - state.lastFrameTick > kRetrySpacingMs) {
+                    bool running = false;
+                    if (IsProcessAlive(source.m_processId, running) && running && findTarget(source) >= 1) {
+                        source.ReloadItems();
+                        changed = true;
+                    }
+                    changed = changed || state.receiving;
                     state.receiving = false;
-                    changed = true;
                 }
             } else {
                 state.lastFrameCount = source.m_frameCount;
@@ -233,14 +232,11 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
             }
         } else if (now - state.lastAttemptTick > kRetrySpacingMs) {
             state.lastAttemptTick = now;
-            if (FindCaptureTarget(source) >= 1) {
+            if (findTarget(source) >= 1) {
                 source.ReloadItems();
                 state.receiving = false;
                 changed = true;
-                CString items, event;
-                source.PropertyCall(L"itemlist", items, 1, kFullAccess);
-                event.Format(L"videoitem:%s", items);
-                m_appEvents.FireAppOnEvent(L"gsupdate", event, nullptr);
+                NotifyGameSourceUpdate(m_appEvents, source);
             }
         }
         if (changed) NotifyScenesOfSource(source, true);
@@ -258,27 +254,22 @@ void CCorvixMavrenDlg::OnActiveGameTimer()
         if (HWND core = ::FindWindowExW(foreground, nullptr, L"Windows.UI.Core.CoreWindow", nullptr)) foreground = core;
     RECT window{};
     ::GetWindowRect(foreground, &window);
-    struct Screens {
-        RECT window;
-        bool fullScreen = false;
-        int count = 0;
-    } screens{window};
-    const BOOL enumerated = ::EnumDisplayMonitors(
-        nullptr, nullptr,
-        [](HMONITOR, HDC, LPRECT monitor, LPARAM data) -> BOOL {
-            auto& found = *reinterpret_cast<Screens*>(data);
-            RECT common{};
-            ++found.count;
-            if (::IntersectRect(&common, monitor, &found.window) && ::EqualRect(&common, monitor)) found.fullScreen = true;
-            return TRUE;
-        },
-        LPARAM(&screens));
-    if (!enumerated) return;
+    std::vector<RECT> monitors;
+    if (!::EnumDisplayMonitors(nullptr, nullptr, &MonitorEnumProc, LPARAM(&monitors))) return;
+    if (monitors.empty()) {
+        const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+        monitors.push_back({left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                            top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)});
+    }
+    bool fullScreen = false;
+    for (const RECT& monitor : monitors) {
+        RECT common{};
+        if (::IntersectRect(&common, &monitor, &window) && ::EqualRect(&common, &monitor)) fullScreen = true;
+    }
     DWORD process = 0;
     ::GetWindowThreadProcessId(foreground, &process);
     m_timers.foregroundProcess = process;
-    // Switching sources to the chosen game comes with the target searches.
-    FindForegroundGame(process, screens.fullScreen);
+    FindForegroundGame(process, fullScreen);
 }
 
 void CCorvixMavrenDlg::OnDeviceWatchdogTimer()
@@ -326,12 +317,6 @@ void CCorvixMavrenDlg::OnReplayScheduleTimer()
     }
 }
 
-void CCorvixMavrenDlg::OnGameInputTimer()
-{
-    // The game hook's raw-input registration is refreshed here once game
-    // capture control exists.
-}
+void CCorvixMavrenDlg::OnGameInputTimer() { SweepRawInputRegistrations(); }
 
-int CCorvixMavrenDlg::FindCaptureTarget(CVideoSource&) { return 0; }
 
-int CCorvixMavrenDlg::FindForegroundGame(DWORD, bool) { return 0; }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/KeyValueNode.h"
 #include "interfaces/GameEnumerator.h"
 #include "model/CorvixGameSourceXML.h"
 #include "platform/ComPtr.h"
@@ -23,6 +24,9 @@ struct MainDlgTimer {
 };
 // Timers 101 to 108 in id order.
 std::span<const MainDlgTimer> MainDlgTimerTable();
+// EnumDisplayMonitors: each monitor's rectangle onto the std::vector<RECT> the
+// callback value points to; FALSE (stop) for none.
+BOOL CALLBACK MonitorEnumProc(HMONITOR monitor, HDC context, LPRECT rectangle, LPARAM list);
 
 // The tick count the timers compare: GetTickCount64, or the value a test set.
 class TimerClock {
@@ -43,5 +47,8 @@ struct MainDlgTimers {
     CCorvixGameSourceXML games;      // the enumerator's last list
     DWORD foregroundProcess = 0;     // timer 104's foreground application
     SIZE minimumGameSize{0, 0};      // "gstrackactiveminsize"
+    int32_t enableSelf = 0;          // "enablegsself": the studio's own process may be a game
+    CString relatedParents;          // "gsrelatedparents": '|' list of launcher executables
+    CKeyValueNode gameOptions;       // the game-capture options and exception list
     uint64_t walk = 0;               // numbers the walks that handle each source once
 };

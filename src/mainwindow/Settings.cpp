@@ -16,6 +16,7 @@ const SettingRow<CSettings> kSettingRows[] = {
     {L"EnableDevOut", &CSettings::m_enableDevOut, 1, nullptr, 0},
     {L"HighlightSources", &CSettings::m_highlightSources, 1, nullptr, 0},
     {L"InteractSkype", &CSettings::m_interactSkype, 0, nullptr, 0},
+    {L"SkypeChatSenders", &CSettings::m_skypeChatSenders, 0, L"", 0},
     {L"HistoryURL", &CSettings::m_historyUrl, 0, L"", 0},
     {L"Placements", &CSettings::m_placements, 0, L"", 0},
     {L"Transition", &CSettings::m_transition, 0, L"fade", 0},

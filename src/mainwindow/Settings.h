@@ -52,6 +52,10 @@ public:
     int32_t m_showMouseClicks;  // "ShowMouseClicks"
     int32_t m_w8MipMaps = 0;    // the "w8scmipmaps" start-up switch
     uint32_t m_allowedModes = 0x1FE;  // screen-capture modes allowed, bit n for mode n (1 to 8)
+    // Run-time values, not persisted.
+    uint32_t m_caps = 0;         // "scrcap:caps": capture capability bits
+    int64_t m_frameTime = 0;     // "scrcap:frametime", 100-ns units
+    CString m_magFilter;         // "scrcap:magfilter"
 };
 
 class CSettings : public CRegistrySettings {
@@ -73,6 +77,7 @@ public:
     int32_t m_enableDevOut;                   // "EnableDevOut"
     int32_t m_highlightSources;               // "HighlightSources"
     int32_t m_interactSkype;                  // "InteractSkype"
+    CString m_skypeChatSenders;               // "SkypeChatSenders": '|' list of who may steer by chat; empty: nobody
     CString m_historyUrl;                     // "HistoryURL"
     CString m_placements;                     // "Placements": the last presentation document
     CString m_transition;                     // "Transition"

@@ -2,7 +2,10 @@
 // attributes stand on the element of the item that shows it, after the item's.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/MediaPlaylist.h"
@@ -11,6 +14,16 @@
 
 class CXMLSerializeContext;
 struct IKsPropertySet;
+class CCorvixGameSourceXML_src;
+class CKRXMLParser2;
+
+// The "replace" (first) and "gsrenderfix" (second) attributes of a game-capture
+// description's element; a missing one gives an empty text.
+void ReadGameRenderFix(std::pair<CString, CString>& fix, CKRXMLParser2& description);
+// A game-capture description: the record as "src" with "imagename" and the fix
+// attributes that are set.
+HRESULT WriteGameSourceXml(CString& xml, const CCorvixGameSourceXML_src& record, const CString& imageName,
+                           const std::pair<CString, CString>& fix);
 
 class CVideoSourcePlace {
 public:
@@ -31,6 +44,11 @@ public:
     // Rebuild the cue-point list from "CuePoints" and the playlist from "FilePlaylist".
     void ParseMediaFileList();
     void RebuildFileList();
+
+    // The game-capture instance text pages get: the record as "src" with the
+    // process image ("imagename", device form) and the description's "replace"
+    // and "gsrenderfix" when set. E_FAIL when the record cannot be written.
+    HRESULT BuildGameSourceXml(CString& xml, const CCorvixGameSourceXML_src& record) const;
 
     // The eye-tracker form "decay:&str:&rad:&color:&trail:&filtering:&fill:".
     void FormatTobiiConfig(CString& text) const;

@@ -4,10 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "interfaces/GraphBuilderEngine.h"
 #include "platform/ComPtr.h"
 #include "platform/String.h"
+
+// What an output's description says of its picture.
+struct COutputDescription {
+    bool stopped = false;
+    int32_t kind = 0;         // 0 and 3 make pictures of their own size
+    int32_t width = 0, height = 0;
+    int32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    CString scaling;          // "letterbox", "smart", "pad" or another mode
+};
 
 struct COutputChannel {
     CString name;
@@ -22,4 +32,6 @@ struct COutputChannel {
     int32_t graphState = 0;
     int32_t instanceId = -1;
     int32_t encoderEventId = -1;
+    std::optional<COutputDescription> description;  // none until the output is described
+    CString extraXml;                      // added to its recording statistics
 };

@@ -20,12 +20,7 @@ struct ItemPlaceRecord {
 
 template <class Record> HRESULT WriteItemElement(Record& record, CString& xml)
 {
-    CXMLSerializeContext context(0, 0);
-    RETURN_IF_FAILED(context.NewDocument());
-    CXMLSerializeContext element = context.Child(L"item", CXMLSerializeContext::kElement, true);
-    if (!element.ExchangeObject(record)) return E_FAIL;
-    xml = context.GetDocumentXml();
-    return S_OK;
+    return WriteRecordXml(record, L"item", xml);
 }
 
 HRESULT Remove(CVideoItem& item)

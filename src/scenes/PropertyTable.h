@@ -270,3 +270,21 @@ template <class Owner, class Kind, auto Member> struct PropertyField {
         return {name, &Get, &Set, refresh};
     }
 };
+
+// A row that gets and sets one member of a record the owner holds.
+template <class Owner, auto Record, class Kind, auto Member> struct PropertyRecordField {
+    static HRESULT Get(Owner& owner, CString& value, const PropertyRequest&)
+    {
+        Kind::Format(value, (owner.*Record).*Member);
+        return S_OK;
+    }
+    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest&)
+    {
+        (owner.*Record).*Member = Kind::Parse(value);
+        return S_OK;
+    }
+    static constexpr PropertyRow<Owner> Row(const wchar_t* name, HRESULT (*refresh)(Owner&) = nullptr)
+    {
+        return {name, &Get, &Set, refresh};
+    }
+};

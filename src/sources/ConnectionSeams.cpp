@@ -23,8 +23,11 @@ void RefreshScenesOfSource(CCorvixMavrenDlg* owner, CVideoSource& source)
 
 HRESULT RefreshScreenCaptureTarget(CVideoSource& source) { return source.RefreshScreenCaptureTarget(); }
 void UpdateSceneSourceName(CVideoSource& source) { source.UpdateSceneSourceName(); }
-HRESULT ReadWindowCaptureTarget(CVideoSource&, const CString&) { return E_NOTIMPL; }
-void LookUpGameProcess(CVideoSource&, const CString&) {}
+HRESULT ReadWindowCaptureTarget(CVideoSource& source, const CString& path)
+{
+    return source.ReadWindowCaptureTarget(path);
+}
+void LookUpGameProcess(CVideoSource& source, const CString& path) { source.LookUpGameProcess(path); }
 HRESULT StartPowerPoint(CVideoSource& source, const CString& path, CString& screenXml)
 {
     auto plugin = std::make_unique<CVideoItemPowerPoint>(&source);

@@ -216,6 +216,21 @@ HRESULT CVideoSource::ExecuteScript(const wchar_t* script)
     return SUCCEEDED(hr) ? S_OK : hr;
 }
 
+HRESULT CVideoSource::GetConfigurationPage(CString& page)
+{
+    return ComBoundary([&] {
+        const std::unique_ptr<SourceContent> content = FindContent(*this);
+        RETURN_HR_IF_NULL(E_UNEXPECTED, content);
+        if (!content->AnswersDirectly()) return GetPageSetting(L"ConfigurationPage", page) ? S_OK : E_FAIL;
+        CString answer;
+        const HRESULT hr = content->Call(L"GetConfigurationPage", {}, &answer);
+        RETURN_IF_FAILED(hr);
+        // An answer without text is an empty page.
+        page = hr == S_OK ? answer : CString();
+        return S_OK;
+    });
+}
+
 HRESULT CVideoSource::CallContentGetSet(CString& value, bool get, const wchar_t* name)
 {
     const CString setting = name ? name : L"Configuration";

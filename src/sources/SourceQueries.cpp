@@ -333,12 +333,7 @@ HRESULT FormatJoinableSyncGroups(CVideoSource& source, CString& xml)
         group->GetFirstSourceName(owner);
         list.m_groups.emplace_back(id, owner);
     }
-    CXMLSerializeContext context(0, 0);
-    RETURN_IF_FAILED(context.NewDocument());
-    CXMLSerializeContext root = context.Child(L"objects", CXMLSerializeContext::kElement, true);
-    if (!root.ExchangeObject(list)) return E_FAIL;
-    xml = context.GetDocumentXml();
-    return S_OK;
+    return WriteRecordXml(list, L"objects", xml);
 }
 
 HRESULT IsolationGraphPropertyCall(IGraphBuilderEngine* graph, const wchar_t* nodeName, HWND owner, DWORD flags)

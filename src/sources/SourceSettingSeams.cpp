@@ -25,14 +25,17 @@ HRESULT CallContentGetSet(CVideoSource& source, CString& value, bool get, const 
     return source.CallContentGetSet(value, get, name);
 }
 HRESULT ExecuteScript(CVideoSource& source, const CString& script) { return source.ExecuteScript(script); }
-HRESULT GetConfigurationPage(CVideoSource&, CString&) { return E_NOTIMPL; }
+HRESULT GetConfigurationPage(CVideoSource& source, CString& value) { return source.GetConfigurationPage(value); }
 bool AskPowerPointAvailable(CVideoSource& source, CString& answer, HRESULT& result)
 {
     if (!source.m_plugin) return false;
     result = source.m_plugin->CallProperty(L"itemavail", answer, true);
     return true;
 }
-HRESULT CheckGameRenderFix(CVideoSource&, CString&) { return E_NOTIMPL; }
+HRESULT CheckGameRenderFix(CVideoSource& source, CString& xml)
+{
+    return source.BuildGameSourceXml(xml, source.m_gameRecord);
+}
 HRESULT ComputeDllGrant(CVideoSource& source, CString& grant) { return source.ComputeDllGrant(grant); }
 
 } // namespace source_settings

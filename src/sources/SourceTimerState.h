@@ -21,6 +21,8 @@ struct SourceTimerState {
     bool playlist = false;
     int32_t playlistEntries = 0;
     bool HasRange() const { return rangeStart < rangeEnd; }
+    // A playlist of fewer than two entries repeats (2) whatever the end action says.
+    int32_t EffectiveEndAction() const { return playlist && playlistEntries < 2 ? 2 : endAction; }
 
     // ---- Capture watch ----
     int32_t captureState = 0;           // 0 not connected, 1 connected, 2 other

@@ -247,6 +247,21 @@ public:
     CString m_windowFilter;
     DWORD m_processId = 0;                  // the captured process and window
     HWND m_window = nullptr;
+
+    // ---- Game and window capture targets (SourceGameTarget.cpp) ----
+    // A window captured through the hook: its record from the main window's game
+    // list; S_FALSE when the list has none, a parse failure as it is.
+    HRESULT ReadWindowCaptureTarget(const CString& path);
+    // The hooked game the description wants, with its options; the related
+    // process of "gsrelatedparents" is kept with a handle that only waits.
+    void LookUpGameProcess(const CString& path);
+    // 1 when the game list holds a target for the source that it does not show
+    // yet (any target while it is not connected); else 0.
+    int FindCaptureTarget(const CCorvixGameSourceXML& games);
+    // The kept process while it runs; else 0.
+    DWORD GetLiveProcessId() const;
+    DWORD m_gameProcessId = 0;
+    UniqueHandle m_gameProcess;             // SYNCHRONIZE only
     std::vector<ComPtr<IVideoSourceDuplicationCB>> m_duplicationCallbacks;
 
     std::unique_ptr<CWnd> m_controlHost;    // hosts the web-browser control of a page
@@ -286,6 +301,10 @@ public:
     // when the content gives no answer.
     HRESULT InvokeContentFunction(CString& result, const wchar_t* function, const wchar_t* argument);
     HRESULT ExecuteScript(const wchar_t* script);
+    // The address of the content's configuration page: a movie's or a control
+    // page's "GetConfigurationPage" answer, or the "ConfigurationPage" a page set
+    // (E_FAIL when it set none); E_UNEXPECTED without content.
+    HRESULT GetConfigurationPage(CString& page);
     // Get<name> or Set<name> ("Configuration" without a name).
     HRESULT CallContentGetSet(CString& value, bool get, const wchar_t* name);
     HRESULT SetContentVolume(int32_t volume);

@@ -2,7 +2,9 @@
 // XML for its type and created by the render engine.
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
+#include <set>
 
 #include "core/KRXMLParser.h"
 #include "core/PictureLoader.h"
@@ -37,6 +39,37 @@ int64_t CapturedWindow(const CVideoSource& source, CKRXMLParser2& description)
     return _wcstoi64(description.GetAttributeValue(L"hwnd", L"0"), nullptr, 10);
 }
 
+bool IsWindowOfClass(HWND window, const wchar_t* name)
+{
+    wchar_t className[33] = {};
+    GetClassNameW(window, className, int(std::size(className)));
+    return wcscmp(className, name) == 0;
+}
+
+// The windows a browser render-window search has seen, and whether it found one.
+struct ChromeRenderSearch {
+    std::set<HWND> visited;
+    bool found = false;
+};
+
+bool FindChromeRenderWindow(HWND window, ChromeRenderSearch& search);
+
+BOOL CALLBACK FindChromeRenderWindowChild(HWND window, LPARAM context)
+{
+    auto& search = *reinterpret_cast<ChromeRenderSearch*>(context);
+    if (search.visited.count(window)) return TRUE;
+    if (!search.found) search.found = FindChromeRenderWindow(window, search);
+    return search.found ? FALSE : TRUE;
+}
+
+bool FindChromeRenderWindow(HWND window, ChromeRenderSearch& search)
+{
+    if (IsWindowOfClass(window, L"Chrome_RenderWidgetHostHWND")) return true;
+    search.visited.insert(window);
+    EnumChildWindows(window, &FindChromeRenderWindowChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // A process whose windows live in the store's immersive shell gets its own pipe.
 bool IsImmersive(DWORD processId)
 {
@@ -68,7 +101,14 @@ HRESULT CreateControlHost(std::unique_ptr<CWnd>& host)
 bool CVideoSource::UseWindowDcCapture() const
 {
     CKRXMLParser2 description;
-    return SUCCEEDED(description.LoadXml(m_item)) && CapturedWindow(*this, description) != 0;
+    if (FAILED(description.LoadXml(m_item))) return m_scrCapOptCapture1 != 0;
+    const HWND window = reinterpret_cast<HWND>(INT_PTR(CapturedWindow(*this, description)));
+    if (!window) return false;
+    // A browser draws its pages in a render window of its own; a store app's
+    // frame holds none of its content. Neither shows through the window's DC.
+    ChromeRenderSearch search;
+    if (FindChromeRenderWindow(window, search)) return false;
+    return !IsWindowOfClass(window, L"ApplicationFrameWindow");
 }
 
 SIZE CVideoSource::GetMixerSize() const

@@ -4,8 +4,11 @@
 // (CCorvixMavrenView), which holds this window.
 #pragma once
 
+#include <vector>
+
 #include "mainwindow/PanelControlTarget.h"
 #include "platform/ComPtr.h"
+#include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "views/ViewTransition.h"
 
@@ -30,6 +33,17 @@ public:
     void UpdateWorkspaceCopy() {}
     void SwitchSceneWithNoise() {}
     void SyncWorkspaceObjects() {}
+    // The watermark overlays of the program output from a comma-separated list of
+    // path,flag pairs (empty: none). E_INVALIDARG, nothing changed, for a path
+    // without its flag. The overlays are drawn with the watermark workspace.
+    HRESULT SetOverlayItems(const wchar_t* list);
+    struct OverlayItem {
+        CString path;
+        int32_t flag = 0;
+    };
+    std::vector<OverlayItem> m_overlayItems;
+    // The item (or none) the view highlights.
+    HRESULT SetHighlightedItem(CVideoItem* item);
 
     CViewTransition m_transition;
     CString m_preview;        // "preview"

@@ -89,6 +89,9 @@ TEST(StringHelpers, Splitting)
     EXPECT_EQ(map.size(), 2u);
     EXPECT_EQ(map[L"a"], L"2");
     EXPECT_EQ(map[L"b"], L"");
+    SplitPairsToMap(map, {L"a:b:c", L"d"}, L':');
+    EXPECT_EQ(map[L"a"], L"b:c");  // the rest, second separator included
+    EXPECT_EQ(map[L"d"], L"");
 }
 
 TEST(StringHelpers, NumbersGuidsAndCounters)

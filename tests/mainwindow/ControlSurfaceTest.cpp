@@ -80,7 +80,7 @@ TEST_F(ControlSurface, NamesMeetTheirRowLevelAndDirection)
         {L"viewport:5", 1, 255, E_INVALIDARG},       // two views
         {L"viewport:-1", 1, 255, E_INVALIDARG},
         {L"viewport:1", 1, 255, S_OK},
-        {L"sounddev:2", 1, 0, E_NOTIMPL},            // indexed by its three outputs, not by views
+        {L"sounddev:2", 1, 0, S_OK},                 // indexed by its three outputs, not by views
         {L"sounddev:3", 1, 0, E_INVALIDARG},
         {L"scenedisabledbtnclr", 1, 20, E_ACCESSDENIED},  // levels tested before the missing direction
         {L"scenedisabledbtnclr", 1, 255, E_NOTIMPL},
@@ -90,7 +90,7 @@ TEST_F(ControlSurface, NamesMeetTheirRowLevelAndDirection)
         {L"resolution", 0, 10, E_ACCESSDENIED},
         {L"resolution", 1, 0, S_OK},
         {L"mixerfoo", 1, 10, E_ACCESSDENIED},        // every "mixer..." name but "mixeradapter"
-        {L"mixeradapter", 1, 0, E_NOTIMPL},
+        {L"mixeradapter", 1, 0, S_OK},               // open to every level
         {L"streamdrops:Out", 1, 9, E_ACCESSDENIED},
         {L"nothing", 1, 255, E_NOTIMPL},
     };

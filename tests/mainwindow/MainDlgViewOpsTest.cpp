@@ -11,6 +11,7 @@
 #include "common/Test.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "scenes/VideoItem.h"
 
 namespace {
 
@@ -110,6 +111,31 @@ TEST_F(MainDlgViewOps, ResetViewsShowsABlankSceneInEveryValidView)
     EXPECT_EQ(ListView_GetItemCount(view.m_props.m_sourceList), 0);
     EXPECT_EQ(dlg.m_views[1]->m_currentScene.Get(), untouched.Get());
     CCorvixMavrenDlg::ResetViews(nullptr);
+}
+
+TEST_F(MainDlgViewOps, TheItemOfAViewIsFoundByItsIdAndHighlighted)
+{
+    CCorvixMavrenView& view = *dlg.m_views[0];
+    ComPtr<CVideoItem> item, found;
+    ASSERT_EQ(CreateVideoItem(item), S_OK);
+    ASSERT_EQ(dlg.m_scenes.EnsureSceneCount(1), S_OK);
+    CVideoPlaceConfig* scene = dlg.m_scenes.m_scenes.front().Get();
+    scene->m_items.push_back(item);
+    EXPECT_FALSE(FindItemInView(&view, item->m_id, false, found));  // the view shows no scene
+    view.m_currentScene = scene;
+    EXPECT_TRUE(FindItemInView(&view, item->m_id, false, found));
+    EXPECT_EQ(found.Get(), item.Get());
+    EXPECT_FALSE(FindItemInView(&view, GUID_NULL, true, found));
+    EXPECT_FALSE(found);
+
+    EXPECT_EQ(HighlightItemInView(&view, item->m_id), S_OK);
+    EXPECT_EQ(view.m_highlightedItem.Get(), item.Get());
+    EXPECT_EQ(HighlightItemInView(&view, GUID_NULL), S_OK);  // no such item: nothing highlighted
+    EXPECT_FALSE(view.m_highlightedItem);
+    EXPECT_EQ(dlg.ResetSceneObjects(nullptr), E_POINTER);
+    EXPECT_EQ(dlg.ResetSceneObjects(scene), S_OK);
+    view.m_currentScene.Reset();
+    scene->m_items.clear();
 }
 
 TEST_F(MainDlgViewOps, PagesForEmbeddedBrowsersComeFromTheHtmlPropertyOrTheirAddress)

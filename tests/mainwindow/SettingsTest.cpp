@@ -56,7 +56,7 @@ TEST(Settings, ASaveWritesEveryValueInItsRegistryForm)
     } expected[] = {{L"rwidth", REG_DWORD},         {L"cheight", REG_DWORD},   {L"frametime", REG_QWORD},
                     {L"cframetime", REG_QWORD},     {L"InteractSkype", REG_DWORD}, {L"HistoryURL", REG_SZ},
                     {L"Placements", REG_SZ},        {L"Transition", REG_SZ},   {L"ShowEmptySceneHint", REG_DWORD},
-                    {L"CapLayered", REG_NONE}};  // the screen-capture record is not part of it
+                    {L"SkypeChatSenders", REG_SZ}, {L"CapLayered", REG_NONE}};  // the screen-capture record is not part of it
     for (const auto& value : expected) EXPECT_EQ(key.TypeOf(value.name), value.type) << value.name;
 
     CSettings loaded;

@@ -307,6 +307,25 @@ TEST_F(PageSource, ContentCallsOfTheControlGoToItsPagesScriptObject)
     EXPECT_EQ(world.source->SetContentVolume(50), E_NOTIMPL);
 }
 
+TEST_F(PageSource, TheConfigurationPageComesFromTheContentThatIsShown)
+{
+    CString page = L"kept";
+    const auto read = [&] { return world.source->PropertyCall(L"prop:ConfigurationPage", page, 1, 255); };
+    EXPECT_EQ(read(), E_UNEXPECTED);  // no content
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    EXPECT_EQ(read(), E_FAIL);  // the page set none
+    world.source->SetPageSetting(L"ConfigurationPage", L"cfg.html");
+    EXPECT_EQ(read(), S_OK);
+    EXPECT_EQ(page, L"cfg.html");
+
+    ASSERT_EQ(OpenInControl(L"http://h/p.html"), S_OK);
+    ScriptStandin(Control(), L"answer:GetConfigurationPage", L"setup.html");
+    EXPECT_EQ(read(), S_OK);
+    EXPECT_EQ(page, L"setup.html");
+    ScriptStandin(Control(), L"hr:GetConfigurationPage", L"0x80020009");
+    EXPECT_EQ(read(), HRESULT(0x80020009));
+}
+
 TEST_F(PageSource, LocalPropertyUpdatesReachThePageWithTheValueRead)
 {
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);

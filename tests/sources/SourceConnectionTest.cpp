@@ -5,6 +5,7 @@
 #include "core/StringHelpers.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/TestSubscriber.h"
 #include "sources/SourceSideFiles.h"
 #include "sources/VideoSource.h"
 
@@ -203,3 +204,59 @@ TEST(SplitSourcePath, ExtraTextAfterTheFirstStar)
         EXPECT_EQ(extra, c.extra) << testing::PrintToString(CString(c.text));
     }
 }
+
+namespace {
+
+// This process as the game the capture hook reports, with a window of its own.
+class GameConnection : public SourceConnection {
+protected:
+    void SetUp() override
+    {
+        SourceConnection::SetUp();
+        window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        m_window.m_timers.enableSelf = 1;
+        m_window.m_timers.clock.Set(100000);
+        CCorvixGameSourceXML_src game;
+        game.m_pid = GetCurrentProcessId();
+        game.m_hwnd = uint64_t(reinterpret_cast<UINT_PTR>(window));
+        game.m_gapiType = L"dx";
+        game.m_lastFrameTs = 100000;
+        m_window.m_timers.games.m_sources = {game};
+    }
+    void TearDown() override
+    {
+        DestroyWindow(window);
+        SourceConnection::TearDown();
+    }
+
+    HWND window = nullptr;
+    CPageListener ui{m_window.m_appEventHandlers};
+};
+
+TEST_F(GameConnection, AGameSourceTakesTheHookedGameItsDescriptionWants)
+{
+    const DWORD self = GetCurrentProcessId();
+    auto source = Source(kSourceGame, FormatString(L"<src pid=\"%u\" gsrenderfix=\"3\" replace=\"logo.png\" />", self));
+    ASSERT_EQ(S_OK, source->Connect());
+    EXPECT_EQ(source->m_gameRecord.m_pid, self);
+    EXPECT_EQ(source->m_processId, self);
+    EXPECT_EQ(source->m_renderFix, 3);
+    // A render fix tells the pages which game instance the items show.
+    const std::vector<CString> instances = ui.Scripts(L"'gsinst'");
+    ASSERT_EQ(instances.size(), 1u);
+    EXPECT_GE(instances[0].Find(L"logo.png"), 0) << instances[0];
+    CString instance;
+    ASSERT_EQ(S_OK, source->PropertyCall(L"prop:GameCapLastInst", instance, 1, 255));
+    CKRXMLParser2 xml;
+    ASSERT_EQ(S_OK, xml.LoadXml(instance));
+    EXPECT_EQ(xml.GetAttributeValue(L"pid"), FormatString(L"%u", self));
+    EXPECT_EQ(xml.GetAttributeValue(L"gsrenderfix"), L"3");
+
+    // Nothing hooked that the description wants: no game.
+    source->Disconnect();
+    source->m_item = L"<src pid=\"0\" imagename=\"nothere.exe\" />";
+    ASSERT_EQ(S_OK, source->Connect());
+    EXPECT_EQ(source->m_gameRecord.m_pid, 0u);
+}
+
+} // namespace

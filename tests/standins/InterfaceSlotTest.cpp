@@ -9,6 +9,7 @@
 #include "interfaces/BrowserHost.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
+#include "interfaces/Skype.h"
 
 namespace {
 
@@ -51,6 +52,12 @@ ComPtr<IUnknown> Browser()
     ComPtr<ICefBrowser> browser;
     if (auto host = Host()) static_cast<IBrowserHost*>(host.Get())->CreateBrowser(browser.Put());
     return ComPtr<IUnknown>(browser.Get());
+}
+ComPtr<IUnknown> Skype()
+{
+    ComPtr<ISkype> skype;
+    skype.CreateInstance(CLSID_Skype);
+    return ComPtr<IUnknown>(skype.Get());
 }
 
 struct EntryCase {
@@ -102,6 +109,7 @@ TEST_F(InterfaceSlots, EachNumberedEntryReachesItsOperation)
         {"browser 23", Browser, [&](IUnknown* o) { return CallEntry(o, 23, value.Get(), path.Get()); }, L"ExecuteScriptInFrame(v, p)"},
         {"browser 29", Browser, [&](IUnknown* o) { return CallEntry(o, 29, 2.0f); }, L"SetScaleFactor(2)"},
         {"browser 30", Browser, [&](IUnknown* o) { float s; return CallEntry(o, 30, &s); }, L"GetScaleFactor()"},
+        {"skype 33", Skype, [&](IUnknown* o) { return CallEntry(o, 33, LONG(5), VARIANT_BOOL(VARIANT_FALSE)); }, L"Attach(5, 0)"},
         {"browser 41", Browser, [&](IUnknown* o) { return CallEntry(o, 41, path.Get(), BSTR(nullptr), BSTR(nullptr), value.Get()); }, L"LoadRequest(p, null, null, v)"},
     };
     for (const EntryCase& entry : cases) {
