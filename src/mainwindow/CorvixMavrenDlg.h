@@ -291,7 +291,12 @@ public:
     CFakeCursor m_fakeCursor;
     HWINEVENTHOOK m_foregroundHook = nullptr;
     CAppEventHandlers m_appEventHandlers;
-    ComPtr<IUnknown> m_automationOwner;   // the automation object the window was made for
+    // The automation object the window was made for; not counted, as that object
+    // owns the window and destroys it before it goes.
+    IUnknown* m_automationOwner = nullptr;
+    // The audio proxies an automation client handed over before the window was
+    // made; none: the window makes its own.
+    ComPtr<IUnknown> m_audioCaptureProxy, m_audioRenderProxy;
     int32_t m_createdForAutomation = 0;
     volatile LONG m_modelessCount = 0;
     float m_noiseSeeds[4] = {0, 0, 0, 0};  // the noise shader's registers
@@ -490,6 +495,11 @@ public:
     // The clipboard text in the source copy format (plain text with "copypastetext"),
     // else plain text; empty when there is none.
     void GetPasteTextOrPlain(CString& text);
+    // The item an automation path names (MainDlgItemPaths.cpp): parts split at ':'
+    // after a first word; "{guid}" anywhere in the studio, or a view index then
+    // "{guid}" or a 0-based position in that view's scene. E_INVALIDARG when the
+    // path is short, the view index bad or nothing is found.
+    HRESULT ResolveItemPath(const wchar_t* path, ComPtr<CVideoItem>& item);
     UINT m_clipboardFormat = 0;        // "CorvixVideoItem", registered at construction
     bool m_preloadPending = false;     // a shared source still has to start
     // ---- end of adding and removing items ----

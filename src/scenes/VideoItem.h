@@ -296,6 +296,10 @@ public:
     int64_t m_effectStartTime = 0;
     int64_t m_effectReserved = 0;  // cleared with every new effect
 
+    // Holders that keep the item from updating (attach slots of dialogs, automation
+    // video items); above 0 while one holds it. Changed only atomically.
+    volatile LONG m_updateLockCount = 0;
+
     // ---- Set when the item is added ----
     // Fit the item to its source's native size at the first layout that knows it.
     int32_t m_fitToNativeSize = 0;

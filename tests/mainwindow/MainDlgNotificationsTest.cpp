@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CorvixMavrenProxy.h"
+#include "app/CorvixMavrenVideoItem.h"
 #include "common/AutomationWitness.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
@@ -148,7 +149,9 @@ TEST_F(Notifications, AnAddedItemBecomesTheCurrentItemForItsOwnEventOnly)
 
     ASSERT_EQ(sink->calls.size(), 1u);
     EXPECT_EQ(sink->calls[0].dispid, CProxy_ICorvixMavrenEvents::kOnItemAdded);
-    EXPECT_EQ(currentAtEvent.Get(), static_cast<IUnknown*>(item.Get()));
+    ComPtr<ICorvixMavrenVideoItem> wrapper;
+    ASSERT_TRUE(currentAtEvent && SUCCEEDED(currentAtEvent.As(wrapper)));
+    EXPECT_EQ(static_cast<CCorvixMavrenVideoItem*>(wrapper.Get())->Item(), item.Get());
     ComPtr<IUnknown> current;
     EXPECT_EQ(automation.GetVideoItem(current.Put()), E_UNEXPECTED);  // cleared after it
 }
