@@ -12,6 +12,7 @@
 #include "app/CorvixHostContextCef.h"
 #include "app/CorvixMavrenAppXML.h"
 #include "app/CorvixMavrenModule.h"
+#include "app/CorvixMavrenProxy.h"
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "app/GameHookModule.h"
 #include "core/GdiplusStartup.h"
@@ -20,6 +21,7 @@
 #include "html/ControlHtmlDlg.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
+#include "platform/ClassFactory.h"
 #include "platform/HResult.h"
 
 namespace {
@@ -45,6 +47,19 @@ CString BuiltInConfiguration()
     HGLOBAL loaded = LoadResource(module, found);
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     return bytes ? DecodeText(static_cast<const BYTE*>(bytes), SizeofResource(module, found)) : CString();
+}
+
+// A start by COM serves automation objects only: the settings' bag is never made,
+// so the main windows they make get a bag in memory; the process ends once the
+// last object and lock are gone.
+void ServeAutomationObjects(const CString& folder, const CString& path)
+{
+    ComPtr<CCorvixScriptDllPropertyBagXml> bag;
+    if (SUCCEEDED(CCorvixScriptDllPropertyBagXml::CreateInstance(bag)) && SUCCEEDED(bag->Load(nullptr))) {
+        bag->SetIdentity(folder, path, AppConfigurationText());
+        CCorvixMavrenProxy::SetStartupPropertyBag(bag.Get());
+    }
+    ComModuleLocks::SetIdleAction([] { ::PostQuitMessage(0); });
 }
 
 } // namespace
@@ -205,6 +220,7 @@ BOOL CCorvixMavrenApp::InitInstance()
     m_classObjectsRegistered = true;
     if (server.kind != ServerSwitchResult::Continue) {
         m_exitCode = server.exitCode;
+        if (server.kind == ServerSwitchResult::Serve) ServeAutomationObjects(m_programFolder, m_programPath);
         return server.kind == ServerSwitchResult::Serve;
     }
 
@@ -222,6 +238,7 @@ BOOL CCorvixMavrenApp::InitInstance()
         return FALSE;
     }
     if (FAILED(CreatePropertyBag())) return FALSE;
+    CCorvixMavrenProxy::SetStartupPropertyBag(m_propertyBag.Get());
     if (RelaunchWhenAskedTo(m_propertyBag.Get())) {
         m_exitCode = 0;
         return FALSE;
@@ -258,6 +275,7 @@ int CCorvixMavrenApp::ExitInstance()
     m_processTag.Reset();
     if (m_browserHost) m_browserHost->Shutdown(), m_browserHost.Reset();
     m_hostContext.Reset();
+    CCorvixMavrenProxy::SetStartupPropertyBag(nullptr);
     m_propertyBag.Reset();
     if (m_mediaFoundationStarted) MFShutdown(), m_mediaFoundationStarted = false;
     if (m_comStarted) ::CoUninitialize(), m_comStarted = false;

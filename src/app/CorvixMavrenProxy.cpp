@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <array>
 
+#include "app/ContainerDlg.h"
+#include "app/CorvixMavrenVideoItem.h"
+#include "core/GdiplusStartup.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/ClassFactory.h"
 #include "platform/HResult.h"
+#include "scenes/VideoItem.h"
 
 namespace {
 
@@ -49,7 +55,7 @@ template <size_t Count> HRESULT Fire(CProxy_ICorvixMavrenEvents& proxy, DISPID d
 
 } // namespace
 
-HRESULT CProxy_ICorvixMavrenEvents::Advise(IUnknown* sink, DWORD* cookie)
+STDMETHODIMP CProxy_ICorvixMavrenEvents::Advise(IUnknown* sink, DWORD* cookie)
 {
     RETURN_HR_IF_NULL(E_POINTER, sink);
     RETURN_HR_IF_NULL(E_POINTER, cookie);
@@ -63,7 +69,7 @@ HRESULT CProxy_ICorvixMavrenEvents::Advise(IUnknown* sink, DWORD* cookie)
     });
 }
 
-HRESULT CProxy_ICorvixMavrenEvents::Unadvise(DWORD cookie)
+STDMETHODIMP CProxy_ICorvixMavrenEvents::Unadvise(DWORD cookie)
 {
     ComPtr<IDispatch> leaving;
     {
@@ -72,6 +78,29 @@ HRESULT CProxy_ICorvixMavrenEvents::Unadvise(DWORD cookie)
         leaving.Swap(m_sinks[cookie - 1]);
     }
     return S_OK;  // the sink is released outside the lock
+}
+
+STDMETHODIMP CProxy_ICorvixMavrenEvents::GetConnectionInterface(IID* iid)
+{
+    RETURN_HR_IF_NULL(E_POINTER, iid);
+    *iid = DIID__ICorvixMavrenEvents;
+    return S_OK;
+}
+
+STDMETHODIMP CProxy_ICorvixMavrenEvents::EnumConnections(IEnumConnections** connections)
+{
+    RETURN_HR_IF_NULL(E_POINTER, connections);
+    *connections = nullptr;
+    return E_NOTIMPL;
+}
+
+void CProxy_ICorvixMavrenEvents::ClearSinks()
+{
+    std::vector<ComPtr<IDispatch>> leaving;
+    {
+        ScopedLock lock(m_sinksLock);
+        leaving.swap(m_sinks);
+    }
 }
 
 HRESULT CProxy_ICorvixMavrenEvents::FireDispatch(DISPID dispid, const VARIANT* arguments, UINT count)
@@ -159,9 +188,95 @@ HRESULT CProxy_ICorvixMavrenEvents::Fire_OnEvent(BSTR eventId, BSTR param1, BSTR
     return Fire<3>(*this, kOnEvent, {TextArgument(eventId), TextArgument(param1), TextArgument(param2)});
 }
 
-void CCorvixMavrenProxy::SetVideoItem(IUnknown* item)
+// ---- The COM object ----
+
+CCorvixMavrenProxy::CCorvixMavrenProxy(IUnknown* outer) : CUnknown(L"automation object", outer)
 {
-    m_videoItem = item;
+    EnsureGdiplusStarted();  // the process's one start, shared with the main windows
+}
+
+CCorvixMavrenProxy::~CCorvixMavrenProxy()
+{
+    if (!m_released) FinalRelease();  // an object that was never counted (tests keep it on the stack)
+    m_hostContext.Reset();
+    m_pendingProperties.clear();
+    m_audioCaptureProxy.Reset();
+    m_audioRenderProxy.Reset();
+    m_videoItem.Reset();
+    ClearSinks();
+    if (m_holdsModule) ComModuleLocks::Unlock();  // may end a server that nothing else holds
+}
+
+HRESULT CCorvixMavrenProxy::CreateInstance(IUnknown* outer, REFIID iid, void** object)
+{
+    RETURN_HR_IF_NULL(E_POINTER, object);
+    *object = nullptr;
+    auto* made = new (std::nothrow) CCorvixMavrenProxy(outer);
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, made);
+    ComModuleLocks::Lock();
+    made->m_holdsModule = true;
+    IUnknown* inner = made->GetNonDelegatingUnknown();
+    inner->AddRef();
+    const HRESULT result = inner->QueryInterface(iid, object);
+    inner->Release();
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE CCorvixMavrenProxy::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    if (iid == IID_ICorvixMavren || iid == IID_IDispatch) return GetInterface(static_cast<ICorvixMavren*>(this), object);
+    if (iid == IID_ISupportErrorInfo) return GetInterface(static_cast<ISupportErrorInfo*>(this), object);
+    if (iid == IID_IConnectionPointContainer)
+        return GetInterface(static_cast<IConnectionPointContainer*>(this), object);
+    // The one connection point is the object itself.
+    if (iid == IID_IConnectionPoint) return GetInterface(static_cast<IConnectionPoint*>(this), object);
+    return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+void CCorvixMavrenProxy::FinalRelease()
+{
+    m_released = true;
+    DestroyMainWindow();
+    m_container.reset();
+}
+
+STDMETHODIMP CCorvixMavrenProxy::InterfaceSupportsErrorInfo(REFIID iid)
+{
+    return iid == IID_ICorvixMavren ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP CCorvixMavrenProxy::EnumConnectionPoints(IEnumConnectionPoints** points)
+{
+    RETURN_HR_IF_NULL(E_POINTER, points);
+    *points = nullptr;
+    return E_NOTIMPL;
+}
+
+STDMETHODIMP CCorvixMavrenProxy::FindConnectionPoint(REFIID iid, IConnectionPoint** point)
+{
+    RETURN_HR_IF_NULL(E_POINTER, point);
+    *point = nullptr;
+    if (iid != DIID__ICorvixMavrenEvents) return CONNECT_E_NOCONNECTION;
+    *point = static_cast<IConnectionPoint*>(this);
+    AddRef();
+    return S_OK;
+}
+
+STDMETHODIMP CCorvixMavrenProxy::GetConnectionPointContainer(IConnectionPointContainer** container)
+{
+    RETURN_HR_IF_NULL(E_POINTER, container);
+    *container = static_cast<IConnectionPointContainer*>(this);
+    AddRef();
+    return S_OK;
+}
+
+// ---- The current video item ----
+
+HRESULT CCorvixMavrenProxy::SetVideoItem(CVideoItem* item)
+{
+    m_videoItem.Reset();
+    if (!item) return S_OK;
+    return CCorvixMavrenVideoItem::CreateInstance(item, IID_ICorvixMavrenVideoItem, m_videoItem.PutVoid());
 }
 
 HRESULT CCorvixMavrenProxy::GetVideoItem(IUnknown** item) const
@@ -169,5 +284,10 @@ HRESULT CCorvixMavrenProxy::GetVideoItem(IUnknown** item) const
     RETURN_HR_IF_NULL(E_POINTER, item);
     *item = nullptr;
     if (!m_videoItem) return E_UNEXPECTED;
-    return m_videoItem.CopyTo(item);
+    return m_videoItem->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(item));
+}
+
+HRESULT CCorvixMavrenProxy::OnGetVideoItem(IUnknown** out)
+{
+    return GetVideoItem(out);
 }

@@ -1,21 +1,40 @@
 // The automation object of a client (CCorvixMavrenProxy) and the connection point
 // of its event interface _ICorvixMavrenEvents (CProxy_ICorvixMavrenEvents), which
 // fires one dispatch call per event on every connected sink.
+//
+// The object is a thin front for its own main window's control surface: what it
+// does not answer itself goes to that window at full access. It answers the
+// start-up options that must be known before the window exists, the window's
+// visibility, a few window commands and the "interface" requests that hand out
+// engine objects and video items. It makes the main window, hidden, on the first
+// write of "visible" or read of a "handle:" name, and destroys it at its final
+// release.
 #pragma once
 
 #include <oleauto.h>
+#include <ocidl.h>
 
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "CorvixMavrenLib.h"
+#include "interfaces/ScriptPlugin.h"
+#include "platform/BStr.h"
 #include "platform/ComPtr.h"
 #include "platform/ComUuid.h"
 #include "platform/CriticalSection.h"
+#include "platform/String.h"
+#include "platform/TypeLibDispatch.h"
+#include "platform/Unknown.h"
 
-// The event interface, a dispatch interface of the program's type library.
-inline constexpr IID DIID__ICorvixMavrenEvents = corvix_uuid::Parse("67D92FAE-5394-4AE8-979E-E7A3CF62B3C9");
+class CContainerDlg;
+class CCorvixMavrenDlg;
+class CVideoItem;
 
-class CProxy_ICorvixMavrenEvents {
+class CProxy_ICorvixMavrenEvents : public IConnectionPoint {
 public:
     // The events' dispatch ids.
     enum : DISPID {
@@ -34,13 +53,16 @@ public:
     };
 
     CProxy_ICorvixMavrenEvents() = default;
+    virtual ~CProxy_ICorvixMavrenEvents() = default;
     CProxy_ICorvixMavrenEvents(const CProxy_ICorvixMavrenEvents&) = delete;
     CProxy_ICorvixMavrenEvents& operator=(const CProxy_ICorvixMavrenEvents&) = delete;
 
-    // Connects a sink (its IDispatch); the cookie names its slot.
-    HRESULT Advise(IUnknown* sink, DWORD* cookie);
+    // IConnectionPoint. Connects a sink (its IDispatch); the cookie names its slot.
+    STDMETHODIMP Advise(IUnknown* sink, DWORD* cookie) override;
     // Leaves the sink's slot empty, so an event being fired skips no other sink.
-    HRESULT Unadvise(DWORD cookie);
+    STDMETHODIMP Unadvise(DWORD cookie) override;
+    STDMETHODIMP GetConnectionInterface(IID* iid) override;
+    STDMETHODIMP EnumConnections(IEnumConnections** connections) override;
 
     // Each returns the last sink's Invoke result, S_OK without sinks. Texts may be null.
     HRESULT Fire_OnClose();
@@ -57,18 +79,122 @@ public:
     // Calls 'dispid' on every sink with the arguments, given in declaration order.
     HRESULT FireDispatch(DISPID dispid, const VARIANT* arguments, UINT count);
 
+protected:
+    // Lets every sink go.
+    void ClearSinks();
+
 private:
     CriticalSection m_sinksLock;
     std::vector<ComPtr<IDispatch>> m_sinks;  // slot = cookie - 1; null once unadvised
 };
 
-class CCorvixMavrenProxy : public CProxy_ICorvixMavrenEvents {
+class CCorvixMavrenProxy : public CTypeLibDispatch<ICorvixMavren, &IID_ICorvixMavren>,
+                           public ISupportErrorInfo,
+                           public IConnectionPointContainer,
+                           public CProxy_ICorvixMavrenEvents,
+                           public CUnknown {
 public:
-    // The item VideoItem answers; none clears it.
-    void SetVideoItem(IUnknown* item);
-    // The current item with a reference; E_UNEXPECTED while there is none.
+    // 'outer' aggregates the object; null for an object of its own.
+    explicit CCorvixMavrenProxy(IUnknown* outer = nullptr);
+    ~CCorvixMavrenProxy() override;
+
+    // The class object's creation: a new object queried for 'iid'.
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object);
+
+    CORVIX_DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+    // ICorvixMavren
+    STDMETHODIMP get_Property(BSTR name, BSTR* value) override { return OnGetProperty(name, value); }
+    STDMETHODIMP put_Property(BSTR name, BSTR value) override { return OnPutProperty(name, value); }
+    STDMETHODIMP CallFunc(BSTR func, BSTR args) override { return OnCallFunc(func, args); }
+    STDMETHODIMP get_VideoItem(IUnknown** out) override { return OnGetVideoItem(out); }
+    STDMETHODIMP get_VideoMixer(IUnknown** out) override { return OnGetVideoMixer(out); }
+    STDMETHODIMP CreateWatermarkFilter(IUnknown** out) override { return OnCreateWatermarkFilter(out); }
+    STDMETHODIMP get_StreamDrops(BSTR channel, IUnknown** out) override { return OnGetStreamDrops(channel, out); }
+    STDMETHODIMP get_VideoMixerEngine(IUnknown** out) override { return OnGetVideoMixerEngine(out); }
+    STDMETHODIMP get_Interface(BSTR id, IUnknown** out) override { return OnGetInterface(id, out); }
+    STDMETHODIMP put_Interface(BSTR id, IUnknown* object) override { return OnPutInterface(id, object); }
+    STDMETHODIMP CallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func,
+                               SAFEARRAY* params, BSTR* reply) override;
+    STDMETHODIMP get_HostContext(ICorvixMavrenHostContext** out) override;
+    STDMETHODIMP put_HostContext(ICorvixMavrenHostContext* context) override;
+    // ISupportErrorInfo
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
+    // IConnectionPointContainer: the one point, of _ICorvixMavrenEvents.
+    STDMETHODIMP EnumConnectionPoints(IEnumConnectionPoints** points) override;
+    STDMETHODIMP FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+    // IConnectionPoint
+    STDMETHODIMP GetConnectionPointContainer(IConnectionPointContainer** container) override;
+
+    virtual HRESULT OnGetProperty(BSTR name, BSTR* value);
+    virtual HRESULT OnPutProperty(BSTR name, BSTR value);
+    virtual HRESULT OnCallFunc(BSTR func, BSTR args);
+    virtual HRESULT OnGetVideoItem(IUnknown** out);
+    virtual HRESULT OnGetVideoMixer(IUnknown** out);
+    virtual HRESULT OnCreateWatermarkFilter(IUnknown** out);
+    virtual HRESULT OnGetStreamDrops(BSTR channel, IUnknown** out);
+    virtual HRESULT OnGetVideoMixerEngine(IUnknown** out);
+    virtual HRESULT OnGetInterface(BSTR id, IUnknown** out);
+    virtual HRESULT OnPutInterface(BSTR id, IUnknown* object);
+
+    // The plug-in property bag start-up made (none: none), handed to the main
+    // windows automation objects make. Start-up sets it before it serves clients.
+    static void SetStartupPropertyBag(ICorvixScriptDllPropertyBag* bag);
+    static ComPtr<ICorvixScriptDllPropertyBag> StartupPropertyBag();
+
+    // Makes this object's main window, hidden, once; S_OK at once when it exists.
+    HRESULT EnsureMainWindow();
+    // The current video item becomes one over 'item' (none clears it); a failure
+    // to make it leaves none.
+    HRESULT SetVideoItem(CVideoItem* item);
+    // The current video item with a reference; E_UNEXPECTED while there is none.
     HRESULT GetVideoItem(IUnknown** item) const;
+    CCorvixMavrenDlg* MainWindow() const { return m_mainWindow.get(); }
+
+    // The start-up options, written before the main window exists.
+    CString m_registryKey;  // "registrykey": the main window's registry root; "-": none
+    CString m_uiColors;     // "uicolors"
+    CString m_vcamChannel;  // "vcamchannel"
+    int32_t m_enableRe3 = 0, m_enableEvr = 0, m_enableDx11r = 0, m_enableDx11rs = 0, m_enableEvrHwCap = 0;
+    int32_t m_enableCopyF = 1, m_enableW8ScMipmaps = 1, m_enableMf = 0, m_enableMe = 0;
+    int32_t m_enableHtmlProp = 0, m_enableHtmlPanel = 0;
+    ComPtr<IUnknown> m_audioCaptureProxy, m_audioRenderProxy;
+
+    // The main window's start-up flags from the options.
+    uint32_t StartupFlags() const;
 
 private:
-    ComPtr<IUnknown> m_videoItem;
+    struct InterfaceRequest;
+    struct InterfaceRow;
+    static const InterfaceRow kInterfaceRows[];
+
+    // Runs once, when the last reference goes.
+    void FinalRelease() override;
+    void DestroyMainWindow();
+    // The window of view n (the main window for 0); E_INVALIDARG outside the views.
+    HRESULT ViewWindow(int index, HWND& window) const;
+    // A new host context proxy over the stored client context becomes the main
+    // window's host context; none clears it.
+    HRESULT InstallHostContext();
+
+    HRESULT GetMixerEngine(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetCurrentVideoItem(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetVideoItemAtPath(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetHtmlOverlay(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetWorkspace(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetWatermarkWorkspace(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetRenderDuplicate(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetOutputObject(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetAudioSourceGraph(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetNewWatermarkFilter(const InterfaceRequest& request, IUnknown** out);
+    HRESULT GetAudioProxy(const InterfaceRequest& request, IUnknown** out);
+
+    std::unique_ptr<CContainerDlg> m_container;
+    std::unique_ptr<CCorvixMavrenDlg> m_mainWindow;
+    ComPtr<ICorvixMavrenVideoItem> m_videoItem;
+    std::list<std::pair<BStr, BStr>> m_pendingProperties;  // oldest first
+    ComPtr<ICorvixMavrenHostContext> m_hostContext;
+    bool m_released = false;
+    bool m_holdsModule = false;  // made for a client: counted in the module's locks
 };

@@ -38,3 +38,7 @@ struct IAudioProxyServer : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetDevice(LONG device) = 0;  // 19: start-up gives -1
 };
 CORVIX_DECLARE_UUID(IAudioProxyServer, "D53B5858-D23F-4A68-8C4F-A76C94EF68A9")
+
+// The outside audio component's proxy interface that automation clients hand
+// over for capture and for rendering; only the main window calls it.
+inline constexpr IID IID_ICorvixAudioProxy = corvix_uuid::Parse("0A05F13C-2D0C-479E-B0C5-A49CEA5E847C");

@@ -4,6 +4,7 @@
 #include "core/StringHelpers.h"
 #include "platform/HResult.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
+#include "scenes/VideoItem.h"
 
 namespace {
 
@@ -179,7 +180,9 @@ HRESULT CAppEventQueue::FireEvent(const CAppEvent& record)
     case CAppEvent::kItemAdded: return consumer->Fire_OnItemAdded(text1, text2);
     case CAppEvent::kItemRemoved: return consumer->Fire_OnItemRemoved(text1);
     case CAppEvent::kOnEvent: return consumer->Fire_OnEvent(text1, text2, text3);
-    case CAppEvent::kVideoItem: consumer->SetVideoItem(record.object); return S_OK;
+    case CAppEvent::kVideoItem:  // the main window queues its scene items
+        consumer->SetVideoItem(static_cast<CVideoItem*>(record.object.Get()));
+        return S_OK;
     default: return E_INVALIDARG;
     }
 }

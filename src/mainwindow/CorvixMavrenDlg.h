@@ -33,6 +33,7 @@
 #include "model/ExtSourceEntry.h"
 #include "model/KREffectTransitionList.h"
 #include "model/TrackHtmlWindowList.h"
+#include "outputs/ChannelDescription.h"
 #include "outputs/CorvixMavrenCamFormat.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -118,6 +119,8 @@ public:
     HRESULT StopStream(const wchar_t* name);
     HRESULT StartStreamVCam(const wchar_t* channel);
     HRESULT StopStreamVCam(const wchar_t* name);
+    // Hands metadata to the writer of every stream output (channel U+0001), under
+    // the outputs lock; a graph without a writer node ends the walk with its failure.
     HRESULT SendMeta(const wchar_t* metadata);
     HRESULT StartAds(const wchar_t* adsXml);
 
@@ -230,8 +233,9 @@ public:
     // the transition (or cuts) and tells the global script pages. S_FALSE for an
     // index past the views; only making the empty placeholder scenes can fail.
     HRESULT LoadScene(unsigned viewIndex, int userSwitch, int64_t transitionArgument, int transitionAllowed);
-    // Each distinct scene that holds items of the source refreshes once.
-    void RefreshScenesOfSource(CVideoSource& source);
+    // The scenes of the source's items refresh, each once, in the order of the
+    // last item each holds.
+    static void RefreshScenesOfSource(CVideoSource& source);
     // With null: starts the device graphs of the preloaded sources still waiting
     // for one and clears the pending flag.
     void StartSourceGraph(CVideoSource* source);
@@ -291,10 +295,15 @@ public:
     CFakeCursor m_fakeCursor;
     HWINEVENTHOOK m_foregroundHook = nullptr;
     CAppEventHandlers m_appEventHandlers;
-    ComPtr<IUnknown> m_automationOwner;   // the automation object the window was made for
+    // The automation object the window was made for; not counted, as that object
+    // owns the window and destroys it before it goes.
+    IUnknown* m_automationOwner = nullptr;
+    // The audio proxies an automation client handed over before the window was
+    // made; none: the window makes its own.
+    ComPtr<IUnknown> m_audioCaptureProxy, m_audioRenderProxy;
     int32_t m_createdForAutomation = 0;
     volatile LONG m_modelessCount = 0;
-    float m_noiseSeeds[3] = {0, 0, 0};
+    float m_noiseSeeds[4] = {0, 0, 0, 0};  // the noise shader's registers
     HWND m_embeddedHost = nullptr;        // an outside window that embeds the main window
 
     // ---- Look and system ----
@@ -360,8 +369,9 @@ public:
 
     // --- Scenes, presets and the views that show them -------------------------
     // The first view's key is clamped to the last user scene; a later view whose
-    // key repeats an earlier view's shows no scene.
-    void SyncSceneSelection();
+    // key is past the user scenes or repeats an earlier view's shows no scene.
+    // Every view's scene buttons follow.
+    int SyncSceneSelection();
 
     CAppEventQueue m_appEvents{&m_appEventHandlers};
     // Items in a preset transition; the composition thread advances them.
@@ -489,9 +499,38 @@ public:
     // The clipboard text in the source copy format (plain text with "copypastetext"),
     // else plain text; empty when there is none.
     void GetPasteTextOrPlain(CString& text);
+    // The item an automation path names (MainDlgItemPaths.cpp): parts split at ':'
+    // after a first word; "{guid}" anywhere in the studio, or a view index then
+    // "{guid}" or a 0-based position in that view's scene. E_INVALIDARG when the
+    // path is short, the view index bad or nothing is found.
+    HRESULT ResolveItemPath(const wchar_t* path, ComPtr<CVideoItem>& item);
     UINT m_clipboardFormat = 0;        // "CorvixVideoItem", registered at construction
     bool m_preloadPending = false;     // a shared source still has to start
     // ---- end of adding and removing items ----
+
+    // ---- Output views, targets, metadata and scene refresh (src/outputs/MainDlg*.cpp) ----
+    // The writer target and its type from an output's channel description and
+    // current file; E_INVALIDARG for a file target without a file.
+    HRESULT ResolveOutputTarget(const COutputChannel& output, CString& target, CString& type);
+    // The output view with these settings: one an output of either map already
+    // uses (one use more), else a new one with its scene object.
+    HRESULT GetOrCreateOutputView(CUsePtr* view, const CCorvixStreamingOutputSet& settings);
+    // The scene object text of an output view; attaches the view to what it shows
+    // the first time.
+    HRESULT BuildOutputViewSceneXml(CCorvixStreamingOutput& view, CString& text);
+    // The settings of an output view as a channel description gives them.
+    void ReadOutputViewSettings(const CChannelDescription& description, CCorvixStreamingOutputSet& settings) const;
+    // Under the scene lock: every noise picture gets a fresh noise object.
+    void RefreshNoiseObjects();
+    // Every scene rebuilds its engine objects, then every output view its scene.
+    int RebuildAllSceneObjects();
+    // The item's scene, or with 'allScenes' every scene of its source, refreshes.
+    static HRESULT RefreshScenesOfItem(CVideoItem* item, int allScenes);
+    int RefreshAllViews();
+    int UpdateAllViewWindowRects();
+    // The fit-mode geometry of a view: the video above its panel.
+    int FitViewVideoRect(CCorvixMavrenView& view);
+    // ---- end of output views ----
 
     // ---- Window procedure: the UI event queue and the automation event queue ----
 protected:

@@ -14,6 +14,7 @@
 #include "mainwindow/ButtonSkin.h"
 #include "mainwindow/PropsDlg.h"
 #include "mainwindow/SliderVol.h"
+#include "mainwindow/ViewLayout.h"
 #include "platform/ComPtr.h"
 #include "platform/Unknown.h"
 #include "scenes/SceneActivator.h"
@@ -107,6 +108,9 @@ public:
     // First view only: two random values in 0..1, 1.0, the output width and
     // height, 1.0 and the depth base the transition draws with.
     float m_transitionParams[7] = {};
+
+    // ---- Where its windows go (MainDlgViewLayout.cpp) ----
+    ViewLayout m_layout;
 };
 
 // The item of the view's scene with that id (in groups too with 'searchNested');

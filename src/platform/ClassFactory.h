@@ -14,14 +14,27 @@
 class ComModuleLocks {
 public:
     static void Lock() { InterlockedIncrement(&Count()); }
-    static void Unlock() { InterlockedDecrement(&Count()); }
+    // The unlock that ends the last lock runs the idle action, when one is set.
+    static void Unlock()
+    {
+        if (InterlockedDecrement(&Count()) == 0)
+            if (void (*action)() = IdleAction()) action();
+    }
     static LONG Get() { return InterlockedCompareExchange(&Count(), 0, 0); }
+    // What a local server does once nothing holds it any more (end its loop);
+    // null: nothing.
+    static void SetIdleAction(void (*action)()) { IdleAction() = action; }
 
 private:
     static volatile LONG& Count()
     {
         static volatile LONG count = 0;
         return count;
+    }
+    static void (*&IdleAction())()
+    {
+        static void (*action)() = nullptr;
+        return action;
     }
 };
 

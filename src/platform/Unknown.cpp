@@ -47,8 +47,9 @@ ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingRelease()
 {
     const LONG count = InterlockedDecrement(&m_refCount);
     if (count == 0) {
-        // Guard against re-entry while the destructor releases what it holds.
+        // Guard against re-entry while the object lets go of what it holds.
         m_refCount = 1;
+        FinalRelease();
         delete this;
         return 0;
     }

@@ -38,6 +38,10 @@ public:
 protected:
     // Hands out 'self' as the interface asked for, with a new reference.
     static HRESULT GetInterface(IUnknown* self, void** object);
+    // Runs once when the last reference goes, before the object is deleted; the
+    // object is still whole, and references taken and given back meanwhile do
+    // not delete it again.
+    virtual void FinalRelease() {}
 
     volatile LONG m_refCount = 0;
 

@@ -37,6 +37,7 @@ public:
     void StopNoise() { m_noise = false; }
     bool IsNoiseRunning() const { return m_noise; }
     void SyncWorkspaceObjects() {}
+    void ResetWorkspace() {}
     // The watermark overlays of the program output from a comma-separated list of
     // path,flag pairs (empty: none). E_INVALIDARG, nothing changed, for a path
     // without its flag. The overlays are drawn with the watermark workspace.

@@ -72,17 +72,4 @@ TEST(CorvixMavrenEvents, ASinkThatLeavesInItsHandlerOrFailsSkipsNoOtherSink)
     EXPECT_EQ(proxy.Unadvise(leavingCookie), CONNECT_E_NOCONNECTION);
 }
 
-TEST(CorvixMavrenEvents, TheCurrentVideoItemCanBeCleared)
-{
-    CCorvixMavrenProxy proxy;
-    const auto item = NewSink();
-    proxy.SetVideoItem(item);
-    ComPtr<IUnknown> current;
-    EXPECT_EQ(proxy.GetVideoItem(current.Put()), S_OK);
-    EXPECT_EQ(current.Get(), static_cast<IUnknown*>(item.Get()));
-    proxy.SetVideoItem(nullptr);
-    EXPECT_EQ(proxy.GetVideoItem(current.Put()), E_UNEXPECTED);
-    EXPECT_FALSE(current);
-}
-
 } // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/CorvixMavrenProxy.h"
+#include "app/CorvixMavrenVideoItem.h"
+#include "common/AutomationWitness.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -23,12 +25,7 @@ class Notifications : public StandinTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dlg.SubclassWindow(
-            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)));
-        dlg.m_appEvents.SetWindow(dlg.m_hWnd);
-        sink.Attach(new CRecordingSink());
-        DWORD cookie = 0;
-        ASSERT_EQ(automation.Advise(sink, &cookie), S_OK);
+        WatchAsAutomation(dlg, automation, sink);
     }
     // The wake-up messages waiting for the window, taken from its queue.
     int TakeWakeUps()
@@ -152,7 +149,9 @@ TEST_F(Notifications, AnAddedItemBecomesTheCurrentItemForItsOwnEventOnly)
 
     ASSERT_EQ(sink->calls.size(), 1u);
     EXPECT_EQ(sink->calls[0].dispid, CProxy_ICorvixMavrenEvents::kOnItemAdded);
-    EXPECT_EQ(currentAtEvent.Get(), static_cast<IUnknown*>(item.Get()));
+    ComPtr<ICorvixMavrenVideoItem> wrapper;
+    ASSERT_TRUE(currentAtEvent && SUCCEEDED(currentAtEvent.As(wrapper)));
+    EXPECT_EQ(static_cast<CCorvixMavrenVideoItem*>(wrapper.Get())->Item(), item.Get());
     ComPtr<IUnknown> current;
     EXPECT_EQ(automation.GetVideoItem(current.Put()), E_UNEXPECTED);  // cleared after it
 }

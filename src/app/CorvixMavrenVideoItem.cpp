@@ -1,0 +1,200 @@
+#include "app/CorvixMavrenVideoItem.h"
+
+#include <exdisp.h>
+
+#include "interfaces/GraphBuilderEngine.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
+constexpr IID kSourceControlIid = corvix_uuid::Parse("CE19786A-CC2D-46FD-8985-F50F17E278EA");
+
+HRESULT QueryOrNone(IUnknown* object, REFIID iid, void** out)
+{
+    return object ? object->QueryInterface(iid, out) : E_NOINTERFACE;
+}
+
+} // namespace
+
+HRESULT CCorvixMavrenVideoItem::CreateInstance(CVideoItem* item, REFIID iid, void** object)
+{
+    RETURN_HR_IF_NULL(E_POINTER, object);
+    *object = nullptr;
+    auto* made = new (std::nothrow) CCorvixMavrenVideoItem();
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, made);
+    ComPtr<IUnknown> holder(made->GetNonDelegatingUnknown());  // the count held up while it is set up
+    made->m_item = item;
+    RETURN_IF_FAILED(made->FinalConstruct());
+    return holder->QueryInterface(iid, object);
+}
+
+CCorvixMavrenVideoItem::~CCorvixMavrenVideoItem() = default;
+
+HRESULT CCorvixMavrenVideoItem::FinalConstruct()
+{
+    if (!m_item || !m_item->GetOwnerWindow()) return E_INVALIDARG;
+    return ApplyLockUpdate();
+}
+
+void CCorvixMavrenVideoItem::FinalRelease()
+{
+    DropLock();
+    CommitModified();
+}
+
+HRESULT STDMETHODCALLTYPE CCorvixMavrenVideoItem::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    RETURN_HR_IF_NULL(E_POINTER, object);
+    if (iid == IID_ICorvixMavrenVideoItem || iid == IID_IDispatch)
+        return GetInterface(static_cast<ICorvixMavrenVideoItem*>(this), object);
+    if (iid == IID_ISupportErrorInfo) return GetInterface(static_cast<ISupportErrorInfo*>(this), object);
+    if (iid == IID_IUnknown) return CUnknown::NonDelegatingQueryInterface(iid, object);
+    *object = nullptr;
+    return QueryItemInterface(iid, object) && *object ? S_OK : E_NOINTERFACE;
+}
+
+bool CCorvixMavrenVideoItem::QueryItemInterface(REFIID iid, void** object)
+{
+    if (iid != kShockwaveFlashIid && iid != IID_IWebBrowser2 && iid != __uuidof(IGraphBuilderEngine) &&
+        iid != kSourceControlIid)
+        return false;
+    CVideoSource* source = m_item ? m_item->GetSource() : nullptr;
+    if (!source) return false;
+    if (iid == kShockwaveFlashIid) return SUCCEEDED(QueryOrNone(source->m_flashControl.Get(), iid, object));
+    if (iid == IID_IWebBrowser2) return SUCCEEDED(QueryOrNone(source->m_webBrowser.Get(), iid, object));
+    // The outside control interface belongs to source types that hold no such object yet.
+    if (iid == kSourceControlIid) return false;
+    IGraphBuilderEngine* own = source->m_secondGraph ? source->m_secondGraph.Get() : source->m_sourceGraph.Get();
+    if (own) return SUCCEEDED(own->QueryInterface(iid, object));
+    // A device source without a graph of its own: the shared device graph the
+    // main window keeps under the device's object id.
+    const wchar_t* kind = source->GetSourceKind();
+    CCorvixMavrenDlg* owner = m_item->GetOwnerWindow();
+    if (!owner || !kind || wcscmp(kind, L"moniker") != 0) return false;
+    CString id;
+    MakeSourceObjectId(id, kind, source->m_item);
+    ComPtr<IGraphBuilderEngine> shared;
+    {
+        ScopedLock lock(owner->m_preloadedSourceLock);
+        const auto found = owner->m_preloadedSources.find(id);
+        if (found != owner->m_preloadedSources.end()) shared = CVideoSource::DeviceEntryGraph(found->second);
+    }
+    return shared && SUCCEEDED(shared->QueryInterface(iid, object));
+}
+
+STDMETHODIMP CCorvixMavrenVideoItem::InterfaceSupportsErrorInfo(REFIID iid)
+{
+    return iid == IID_ICorvixMavrenVideoItem ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP CCorvixMavrenVideoItem::get_Property(BSTR name, BSTR* value)
+{
+    RETURN_HR_IF_NULL(E_POINTER, name);
+    RETURN_HR_IF_NULL(E_POINTER, value);
+    if (!m_item) return E_UNEXPECTED;
+    return ComBoundary([&] {
+        CString text;
+        if (wcscmp(name, L"lockupdate") == 0) {
+            text.Format(L"%d", m_lockRequested);
+        } else if (wcscmp(name, L"modified") == 0) {
+            text.Format(L"%d", m_modified);
+        } else {
+            RETURN_IF_FAILED(ItemProperty(name, text, true));
+        }
+        *value = text.AllocSysString();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP CCorvixMavrenVideoItem::put_Property(BSTR name, BSTR value)
+{
+    RETURN_HR_IF_NULL(E_POINTER, name);
+    RETURN_HR_IF_NULL(E_POINTER, value);
+    if (!m_item) return E_UNEXPECTED;
+    if (wcscmp(name, L"lockupdate") == 0) {
+        m_lockRequested = _wtoi(value) != 0;
+        return ApplyLockUpdate();
+    }
+    if (wcscmp(name, L"modified") == 0) {
+        if (_wtoi(value) != 0) {
+            m_modified = 1;
+            return S_OK;
+        }
+        return CommitModified();
+    }
+    return ComBoundary([&] {
+        CString text(value);
+        const HRESULT result = ItemProperty(name, text, false);
+        if (SUCCEEDED(result)) m_modified = 1;
+        return result;
+    });
+}
+
+STDMETHODIMP CCorvixMavrenVideoItem::get_Interface(BSTR id, IUnknown** object)
+{
+    RETURN_HR_IF_NULL(E_POINTER, id);
+    RETURN_HR_IF_NULL(E_POINTER, object);
+    IID iid = GUID_NULL;
+    if (FAILED(::IIDFromString(id, &iid))) iid = GUID_NULL;
+    return QueryInterface(iid, reinterpret_cast<void**>(object));
+}
+
+STDMETHODIMP CCorvixMavrenVideoItem::put_Interface(BSTR id, IUnknown*)
+{
+    RETURN_HR_IF_NULL(E_POINTER, id);
+    return E_NOTIMPL;
+}
+
+void CCorvixMavrenVideoItem::TakeLock()
+{
+    if (m_lockApplied || !m_item) return;
+    InterlockedIncrement(&m_item->m_updateLockCount);
+    m_lockApplied = 1;
+}
+
+void CCorvixMavrenVideoItem::DropLock()
+{
+    if (!m_lockApplied || !m_item) return;
+    InterlockedDecrement(&m_item->m_updateLockCount);
+    m_lockApplied = 0;
+}
+
+HRESULT CCorvixMavrenVideoItem::ApplyLockUpdate()
+{
+    if (!m_item) return E_UNEXPECTED;
+    m_lockRequested ? TakeLock() : DropLock();
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenVideoItem::CommitModified()
+{
+    if (!m_item) return E_UNEXPECTED;
+    if (m_modified) {
+        if (CCorvixMavrenDlg* owner = m_item->GetOwnerWindow()) owner->OnPresentationModified();
+        m_modified = 0;
+    }
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenVideoItem::ItemProperty(const wchar_t* name, CString& value, bool read)
+{
+    if (!m_item) return E_UNEXPECTED;
+    if (read && wcscmp(name, L"refresh") == 0) return E_INVALIDARG;
+    const bool rebuilding = !read && IsSourceRebuildingProperty(name);
+    // The source may be rebuilt: it must not find the item held.
+    if (rebuilding) DropLock();
+    const HRESULT result = m_item->PropertyCall(name, value, read ? 1 : 0, CCorvixMavrenDlg::kFullAccess);
+    if (!read && SUCCEEDED(result)) m_item->UpdateLocalProperty(name, value);
+    if (rebuilding) {
+        ApplyLockUpdate();
+    } else if (!read && SUCCEEDED(result) && wcscmp(name, L"remove") == 0) {
+        DropLock();
+        m_item.Reset();  // detached: every later property call answers E_UNEXPECTED
+    }
+    return result;
+}

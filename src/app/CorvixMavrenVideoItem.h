@@ -1,0 +1,58 @@
+// CCorvixMavrenVideoItem: the automation object that stands for one scene item
+// and its source. Clients read and write the item's named properties, hold the
+// item against updates, batch change notifications, and reach the controls and
+// graphs behind the source by interface id. Made only by the automation object.
+#pragma once
+
+#include "CorvixMavrenLib.h"
+#include "platform/ComPtr.h"
+#include "platform/String.h"
+#include "platform/TypeLibDispatch.h"
+#include "platform/Unknown.h"
+
+class CVideoItem;
+
+inline constexpr CLSID CLSID_CorvixMavrenVideoItem = corvix_uuid::Parse("EC38F8D5-2163-4755-A5F1-C4CDBB1B2C1C");
+
+class CCorvixMavrenVideoItem : public CTypeLibDispatch<ICorvixMavrenVideoItem, &IID_ICorvixMavrenVideoItem>,
+                               public ISupportErrorInfo,
+                               public CUnknown {
+public:
+    CORVIX_DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+    // A new object over 'item' queried for 'iid' into 'object'. E_INVALIDARG for
+    // no item or one that is not in the studio.
+    static HRESULT CreateInstance(CVideoItem* item, REFIID iid, void** object);
+
+    // ICorvixMavrenVideoItem
+    STDMETHODIMP get_Property(BSTR name, BSTR* value) override;
+    STDMETHODIMP put_Property(BSTR name, BSTR value) override;
+    STDMETHODIMP get_Interface(BSTR id, IUnknown** object) override;
+    STDMETHODIMP put_Interface(BSTR id, IUnknown* object) override;
+    // ISupportErrorInfo
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
+
+    // The wrapped item; null after "remove".
+    CVideoItem* Item() const { return m_item.Get(); }
+
+private:
+    CCorvixMavrenVideoItem() : CUnknown(L"automation video item", nullptr) {}
+    ~CCorvixMavrenVideoItem() override;
+
+    HRESULT FinalConstruct();
+    void FinalRelease() override;
+    HRESULT ApplyLockUpdate();
+    HRESULT CommitModified();
+    // Holds or gives back this object's one count on the item's update lock.
+    void TakeLock();
+    void DropLock();
+    HRESULT ItemProperty(const wchar_t* name, CString& value, bool read);
+    // The source's object for one of the four ids it serves; false for any other.
+    bool QueryItemInterface(REFIID iid, void** object);
+
+    ComPtr<CVideoItem> m_item;
+    int32_t m_modified = 0;
+    int32_t m_lockRequested = 0;
+    int32_t m_lockApplied = 0;
+};

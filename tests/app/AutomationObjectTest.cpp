@@ -1,0 +1,185 @@
+// The automation object: its own options before the main window, the main
+// window it makes on "visible", visibility by view, the "winapi:" commands, the
+// interface ids and the script plug-in calls. The main window runs on the
+// stand-ins with a registry key of the test's own.
+#include "app/CorvixMavrenProxy.h"
+
+#include "app/CorvixScriptDllPropertyBag.h"
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "interfaces/GraphBuilderEngine.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgTesting.h"
+#include "platform/BstrArray.h"
+
+namespace {
+
+class AutomationObject : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, client.PutVoid()), S_OK);
+        object = static_cast<CCorvixMavrenProxy*>(client.Get());
+        ASSERT_EQ(Put(L"registrykey", registry.Path()), S_OK);
+        ASSERT_EQ(Put(L"vcamchannel", TestChannel(L"automation")), S_OK);
+    }
+    void TearDown() override
+    {
+        client.Reset();
+        StandinTest::TearDown();
+    }
+    HRESULT Put(const wchar_t* name, const wchar_t* value) { return client->put_Property(BStr(name), BStr(value)); }
+    CString Get(const wchar_t* name, HRESULT expected = S_OK)
+    {
+        BStr value;
+        EXPECT_EQ(client->get_Property(BStr(name), value.Put()), expected) << name;
+        return value.ToString();
+    }
+    HRESULT Interface(const wchar_t* id, ComPtr<IUnknown>& out)
+    {
+        return client->get_Interface(BStr(id), out.Put());
+    }
+
+    TestRegistryKey registry{L"automation"};
+    ComPtr<ICorvixMavren> client;
+    CCorvixMavrenProxy* object = nullptr;
+};
+
+TEST_F(AutomationObject, OptionsWaitForTheMainWindowWhichVisibleMakesAndFreezesThem)
+{
+    EXPECT_EQ(Get(L"visible"), CString(L"0"));
+    Get(L"scene", E_UNEXPECTED);
+    EXPECT_EQ(Put(L"resolution", L"640,360"), S_FALSE);
+    EXPECT_EQ(Put(L"resolution", L"800,600"), S_FALSE);
+    EXPECT_EQ(Put(L"EnableCopyF", L"0"), S_OK);
+    EXPECT_EQ(Get(L"enablecopyf"), CString(L"0"));
+    EXPECT_EQ(Put(L"enablehtmlpanel", L"7"), S_OK);
+    EXPECT_EQ(Get(L"enablehtmlpanel"), CString(L"1"));
+    EXPECT_EQ(object->StartupFlags(), uint32_t(CCorvixMavrenDlg::kFlagNoCopyFilter | CCorvixMavrenDlg::kFlagW8MipMaps |
+                                                CCorvixMavrenDlg::kFlagHtmlPanel));
+    EXPECT_EQ(object->MainWindow(), nullptr);
+
+    ASSERT_EQ(Put(L"VISIBLE", L"1"), S_OK);
+    CCorvixMavrenDlg* window = object->MainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->m_appEvents.GetConsumer(), object);
+    EXPECT_EQ(window->m_views.size(), 2u);
+    EXPECT_EQ(Get(L"visible:0"), CString(L"1"));
+    EXPECT_EQ(Put(L"visible:0", L"0"), S_OK);
+    EXPECT_EQ(Get(L"Visible"), CString(L"0"));
+    Get(L"visible:2", E_INVALIDARG);
+    EXPECT_EQ(Put(L"visible:2", L"1"), E_INVALIDARG);
+
+    // The pending writes ran in order; the options are frozen now.
+    EXPECT_EQ(Get(L"resolution"), CString(L"800,600"));
+    EXPECT_EQ(Put(L"registrykey", L"Software\\Elsewhere"), E_UNEXPECTED);
+    EXPECT_EQ(Get(L"registrykey"), registry.Path());
+    EXPECT_EQ(Put(L"resolution", L"1280,720"), S_OK);
+    EXPECT_EQ(Get(L"resolution"), CString(L"1280,720"));
+}
+
+TEST_F(AutomationObject, TheMainWindowsPluginListsGetStartUpsBag)
+{
+    ComPtr<CCorvixScriptDllPropertyBagXml> bag;
+    ASSERT_EQ(CCorvixScriptDllPropertyBagXml::CreateInstance(bag), S_OK);
+    ASSERT_EQ(bag->Load(nullptr), S_OK);
+    CCorvixMavrenProxy::SetStartupPropertyBag(bag.Get());
+    const HRESULT made = Put(L"visible", L"0");
+    CCorvixMavrenProxy::SetStartupPropertyBag(nullptr);
+    ASSERT_EQ(made, S_OK);
+    const ICorvixScriptDllPropertyBag* expected = bag.Get();
+    const MainDlgPlugins& plugins = object->MainWindow()->m_plugins;
+    EXPECT_EQ(plugins.propertyBag.Get(), expected);
+    ASSERT_TRUE(plugins.publicContext);
+    EXPECT_EQ(plugins.publicContext->m_propertyBag.Get(), expected);
+}
+
+TEST_F(AutomationObject, WinApiCommandsCheckTheirArgumentsAndNeedNoMainWindow)
+{
+    TestWindows windows;
+    const HWND target = windows.New();
+    CString handle;
+    handle.Format(L"%I64d", int64_t(reinterpret_cast<INT_PTR>(target)));
+    struct Case {
+        const wchar_t* func;
+        CString args;
+        HRESULT expected;
+    } cases[] = {
+        {L"winapi:setpos", handle + L",5", E_INVALIDARG},
+        {L"winapi:setpos", L",5,6", E_INVALIDARG},
+        {L"winapi:setpos", L"", E_INVALIDARG},
+        {L"winapi:setpos", L"4242,5,6", S_OK},  // no such window
+        {L"winapi:setparent", L"4242", E_INVALIDARG},
+        {L"winapi:setparent", L"4242,0", S_OK},
+        {L"WinApi:SetSize", handle + L",150,40", S_OK},
+        {L"winapi:setpos", handle + L",30,20", S_OK},
+        {L"winapi:flash", L"1,2", E_UNEXPECTED},  // forwarded, and there is no main window
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client->CallFunc(BStr(c.func), BStr(c.args)), c.expected) << c.func << L" " << c.args;
+    RECT rect{};
+    GetWindowRect(target, &rect);
+    EXPECT_EQ(rect.left, 30);
+    EXPECT_EQ(rect.top, 20);
+    EXPECT_EQ(rect.right - rect.left, 150);
+    EXPECT_EQ(rect.bottom - rect.top, 40);
+    EXPECT_EQ(object->MainWindow(), nullptr);
+}
+
+TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesKeepTheirCase)
+{
+    ComPtr<IUnknown> out;
+    EXPECT_EQ(Interface(L"mixerengine", out), E_UNEXPECTED);  // no main window yet
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    CCorvixMavrenDlg* window = object->MainWindow();
+    ASSERT_NE(window, nullptr);
+
+    ComPtr<IGraphBuilderEngine> graph;
+    ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    ASSERT_EQ(ScriptStandin(ControlOf(graph).Get(), L"node:FileWriter", L"IBaseFilter"), S_OK);
+    window->m_outputs.streams[L"MyOut"].graph = graph;
+    ComPtr<IUnknown> expected;
+    ASSERT_EQ(window->GetOutputDuplicationObject(L"MyOut", expected.Put()), S_OK);
+    ASSERT_EQ(Interface(L"StreamDrops:MyOut", out), S_OK);
+    EXPECT_EQ(out.Get(), expected.Get());
+    EXPECT_EQ(Interface(L"streamdrops:myout", out), E_INVALIDARG);
+    ASSERT_EQ(Interface(L"STREAMGRAPH:MyOut", out), S_OK);
+    EXPECT_EQ(out.Get(), static_cast<IUnknown*>(graph.Get()));
+
+    ASSERT_EQ(Interface(L"MixerEngine", out), S_OK);
+    EXPECT_EQ(out.Get(), static_cast<IUnknown*>(window->m_renderEngine.Get()));
+    EXPECT_EQ(Interface(L"workspace", out), S_OK);
+    EXPECT_EQ(Interface(L"workspace_wm:1", out), S_OK);
+    EXPECT_EQ(Interface(L"workspace:2", out), E_INVALIDARG);
+    EXPECT_EQ(Interface(L"videoitem", out), E_UNEXPECTED);
+    EXPECT_EQ(Interface(L"videoitem:0", out), E_INVALIDARG);
+    EXPECT_EQ(Interface(L"dupscene:{00000000-0000-0000-0000-000000000001}", out), E_NOTIMPL);
+    EXPECT_FALSE(out);
+    EXPECT_EQ(Interface(L"workspacex", out), E_INVALIDARG);
+    EXPECT_EQ(Interface(L"audioproxy:capture", out), S_OK);
+    EXPECT_FALSE(out);
+}
+
+TEST_F(AutomationObject, ScriptCallsChooseAnExistingListAndTakeOnlyArraysOfText)
+{
+    BStr reply;
+    SafeArrayOwner none(SafeArrayCreateVector(VT_BSTR, 0, 0));
+    EXPECT_EQ(client->CallScriptDll(nullptr, VARIANT_FALSE, nullptr, BStr(L"f"), none.Get(), reply.Put()),
+              E_UNEXPECTED);
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    MainDlgPlugins& plugins = object->MainWindow()->m_plugins;
+    const size_t named = plugins.namedContexts.size();
+    EXPECT_EQ(client->CallScriptDll(BStr(L"nosuchlist"), VARIANT_FALSE, nullptr, BStr(L"f"), none.Get(),
+                                    reply.Put()),
+              E_INVALIDARG);
+    EXPECT_EQ(plugins.namedContexts.size(), named);  // no list was made
+
+    // The public list: no plug-in answers.
+    EXPECT_EQ(client->CallScriptDll(BStr(L""), VARIANT_FALSE, nullptr, BStr(L"f"), none.Get(), reply.Put()),
+              RPC_E_INVALIDMETHOD);
+    SafeArrayOwner variants(SafeArrayCreateVector(VT_VARIANT, 0, 1));
+    EXPECT_EQ(client->CallScriptDll(nullptr, VARIANT_TRUE, nullptr, BStr(L"f"), variants.Get(), reply.Put()),
+              E_INVALIDARG);
+}
+
+} // namespace

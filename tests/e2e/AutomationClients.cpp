@@ -1,0 +1,328 @@
+// End to end: the studio program as a COM local server. A copy in a folder whose
+// path holds a space registers itself (/RegServer) with its path quoted; script
+// clients under cscript (JScript, VBScript) and a C++ client with an event sink
+// drive it; each time the server ends once its client lets go; /UnregServer
+// removes the class again. Every wait is bounded.
+#include <windows.h>
+
+#include <ocidl.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CorvixMavrenLib.h"
+
+namespace {
+
+constexpr DWORD kServerWaitMs = 60000;
+constexpr DWORD kClientWaitMs = 240000;
+const std::wstring kFolder = L"C:\\corvix e2e";
+const std::wstring kCopy = kFolder + L"\\CorvixMavren.exe";
+const std::wstring kJournal = kFolder + L"\\journal.txt";
+constexpr wchar_t kClassKey[] = L"CLSID\\{E76B247F-F269-472A-882A-2E3DB8E7E904}\\LocalServer32";
+
+bool g_ok = true;
+
+void Expect(bool condition, const std::wstring& what)
+{
+    wprintf(L"%ls: %ls\n", condition ? L"ok" : L"FAILED", what.c_str());
+    g_ok = g_ok && condition;
+}
+
+std::wstring WindowsPath(std::wstring path)
+{
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+// Runs a command line, collects its standard output; false when it did not end in time.
+bool Run(std::wstring commandLine, DWORD& exitCode, std::string* output = nullptr)
+{
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (output && !::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+    if (readEnd) ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{sizeof(startup)};
+    if (writeEnd) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = writeEnd;
+    }
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, writeEnd != nullptr, 0,
+                                          nullptr, nullptr, &startup, &process);
+    if (writeEnd) ::CloseHandle(writeEnd);
+    if (!started) {
+        wprintf(L"cannot run %ls (%lu)\n", commandLine.c_str(), ::GetLastError());
+        if (readEnd) ::CloseHandle(readEnd);
+        return false;
+    }
+    // The server COM starts for the client inherits nothing, so the pipe ends with the client.
+    if (readEnd) {
+        char buffer[512];
+        DWORD read = 0;
+        while (::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read) output->append(buffer, read);
+        ::CloseHandle(readEnd);
+    }
+    const bool ended = ::WaitForSingleObject(process.hProcess, kClientWaitMs) == WAIT_OBJECT_0;
+    if (!ended) ::TerminateProcess(process.hProcess, 99);
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return ended;
+}
+
+std::wstring ReadClassesRoot(const wchar_t* key)
+{
+    wchar_t value[MAX_PATH] = {};
+    DWORD size = sizeof(value);
+    if (::RegGetValueW(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"<missing>";
+    return value;
+}
+
+// Process ids of servers started from the copy's folder.
+std::vector<DWORD> CopyServers()
+{
+    std::vector<DWORD> found;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{sizeof(entry)};
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, L"CorvixMavren.exe") != 0) continue;
+        HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        wchar_t path[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        if (process && ::QueryFullProcessImageNameW(process, 0, path, &length) &&
+            _wcsnicmp(path, kFolder.c_str(), kFolder.size()) == 0)
+            found.push_back(entry.th32ProcessID);
+        if (process) ::CloseHandle(process);
+    }
+    ::CloseHandle(snapshot);
+    return found;
+}
+
+// Waits for every copy server to end; ends those still running after the wait.
+bool ServersEnd()
+{
+    const ULONGLONG deadline = ::GetTickCount64() + kServerWaitMs;
+    while (!CopyServers().empty() && ::GetTickCount64() < deadline) ::Sleep(200);
+    const std::vector<DWORD> left = CopyServers();
+    for (DWORD id : left) {
+        HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, id);
+        if (process) ::TerminateProcess(process, 99), ::CloseHandle(process);
+    }
+    return left.empty();
+}
+
+std::string ReadFileText(const std::wstring& path)
+{
+    std::string text;
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read) text.append(buffer, read);
+    ::CloseHandle(file);
+    return text;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+}
+
+// The scene objects the render engine was given, by scene id, and the media graphs built.
+bool Journaled(const std::string& journal, const char* what) { return journal.find(what) != std::string::npos; }
+
+// The JScript client edits an item and shows the second scene; the VBScript client neither.
+void RunScriptClient(const std::wstring& script, const std::wstring& presentation, const std::wstring& registryKey,
+                     bool editsItem)
+{
+    const std::wstring saved = kFolder + L"\\saved.MPres";
+    ::DeleteFileW(saved.c_str());
+    ::DeleteFileW(kJournal.c_str());
+    DWORD code = 1;
+    std::string output;
+    const bool ended = Run(L"cscript.exe //nologo \"" + script + L"\" \"" + presentation + L"\" \"" + saved + L"\" \"" +
+                               registryKey + L"\"",
+                           code, &output);
+    printf("%s", output.c_str());
+    Expect(ended && code == 0 && output.find("PASS") != std::string::npos, script + L" ran every step");
+    Expect(output.find("visible=") != std::string::npos, L"the client read the visibility");
+    const std::string text = ReadFileText(saved);
+    Expect(Count(text, "<placement") == 3, L"the saved presentation holds the three scenes");
+    if (editsItem) Expect(text.find("alpha=\"50\"") != std::string::npos, L"the edited item's alpha was saved");
+    Expect(ServersEnd(), L"the server ended after its client let go");
+    const std::string journal = ReadFileText(kJournal);
+    const bool second = Journaled(journal, "id=\"scene-{5CE4E000-0000-0000-0000-0000000000E2}\"") &&
+                        Journaled(journal, "guest.mp4") && Journaled(journal, "host.mp4");
+    Expect(second == editsItem, editsItem ? L"the render engine got the second scene and its sources"
+                                          : L"the render engine never got the second scene");
+    Expect(!Journaled(journal, "scene-{5CE4E000-0000-0000-0000-0000000000E3}") && !Journaled(journal, "credits.mp4"),
+           L"the third scene was never shown");
+}
+
+// The C++ client's event sink: records OnEvent's first two texts and OnItemAdded.
+class EventSink : public IDispatch {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID__ICorvixMavrenEvents) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override { *count = 0; return S_OK; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        std::wstring record = std::to_wstring(id);
+        // The last declared argument comes first.
+        for (UINT index = parameters->cArgs; index-- > 0;) {
+            const VARIANT& argument = parameters->rgvarg[index];
+            record += L"|";
+            if (argument.vt == VT_BSTR && argument.bstrVal) record += argument.bstrVal;
+        }
+        events.push_back(record);
+        return S_OK;
+    }
+    bool Has(const std::wstring& prefix) const
+    {
+        for (const std::wstring& event : events)
+            if (event.compare(0, prefix.size(), prefix) == 0) return true;
+        return false;
+    }
+    std::vector<std::wstring> events;
+};
+
+// Lets the apartment receive calls for a while.
+void Pump(DWORD milliseconds)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    for (ULONGLONG now = ::GetTickCount64(); now < deadline; now = ::GetTickCount64()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    }
+}
+
+// Calls one of the studio's two-text members with the texts as BSTRs.
+HRESULT CallWithTexts(ICorvixMavren* studio, HRESULT (STDMETHODCALLTYPE ICorvixMavren::*member)(BSTR, BSTR),
+                      const wchar_t* first, const wchar_t* second)
+{
+    BSTR a = ::SysAllocString(first), b = ::SysAllocString(second);
+    const HRESULT result = (studio->*member)(a, b);
+    ::SysFreeString(a);
+    ::SysFreeString(b);
+    return result;
+}
+
+HRESULT PutProperty(ICorvixMavren* studio, const wchar_t* name, const wchar_t* value)
+{
+    return CallWithTexts(studio, &ICorvixMavren::put_Property, name, value);
+}
+
+HRESULT CallFunc(ICorvixMavren* studio, const wchar_t* func, const wchar_t* args)
+{
+    return CallWithTexts(studio, &ICorvixMavren::CallFunc, func, args);
+}
+
+void RunSinkClient(const std::wstring& presentation, const std::wstring& registryKey)
+{
+    EventSink sink;
+    {
+        ICorvixMavren* studio = nullptr;
+        HRESULT hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
+                                        reinterpret_cast<void**>(&studio));
+        wchar_t created[64];
+        swprintf(created, 64, L"the C++ client created the studio (0x%08lX)", static_cast<unsigned long>(hr));
+        Expect(SUCCEEDED(hr), created);
+        if (FAILED(hr)) return;
+        IConnectionPointContainer* container = nullptr;
+        IConnectionPoint* point = nullptr;
+        DWORD cookie = 0;
+        hr = studio->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+        if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(DIID__ICorvixMavrenEvents, &point);
+        if (SUCCEEDED(hr)) hr = point->Advise(&sink, &cookie);
+        wchar_t advised[64];
+        swprintf(advised, 64, L"the sink is advised (0x%08lX)", static_cast<unsigned long>(hr));
+        Expect(SUCCEEDED(hr), advised);
+
+        PutProperty(studio, L"registrykey", registryKey.c_str());
+        Expect(PutProperty(studio, L"visible", L"0") == S_OK, L"the studio made its main window");
+        Expect(CallFunc(studio, L"loadpresets", presentation.c_str()) == S_OK, L"the presentation loaded");
+        sink.events.clear();
+        Expect(PutProperty(studio, L"resolution", L"320,240") == S_OK, L"resolution written");
+        const HRESULT scene = PutProperty(studio, L"scene", L"1");
+        // A web page: media files need a decoder that the stand-ins do not script here.
+        hr = CallFunc(studio, L"addurl", L"http://127.0.0.1/added.html");
+        wchar_t added[64];
+        swprintf(added, 64, L"a page was added (0x%08lX)", static_cast<unsigned long>(hr));
+        Expect(hr == S_OK, added);
+        Pump(3000);
+        for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
+        Expect(sink.Has(L"12|OnPropertyChange|resolution|"), L"OnEvent OnPropertyChange for resolution");
+        Expect(scene == S_OK && sink.Has(L"12|OnPropertyChange|scene|1"), L"OnEvent OnPropertyChange for scene");
+        Expect(sink.Has(L"10|"), L"OnItemAdded for the added page");
+
+        if (point) Expect(point->Unadvise(cookie) == S_OK, L"the sink is unadvised");
+        sink.events.clear();
+        PutProperty(studio, L"resolution", L"640,360");
+        Pump(1500);
+        Expect(sink.events.empty(), L"nothing reaches the sink after Unadvise");
+        if (point) point->Release();
+        if (container) container->Release();
+        studio->Release();
+    }
+    Expect(ServersEnd(), L"the server ended after the C++ client let go");
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) {
+        wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder>\n");
+        return 2;
+    }
+    const std::wstring program = WindowsPath(argv[1]);
+    const std::wstring folder = WindowsPath(argv[2]);
+    const std::wstring presentation = folder + L"\\data\\three-scenes.MPres";
+    const std::wstring registryKey = L"Software\\CorvixMavrenTests\\e2e-automation-" +
+                                     std::to_wstring(::GetCurrentProcessId());
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    // The servers COM starts for the clients inherit it: their stand-ins journal there.
+    ::SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", kJournal.c_str());
+
+    ::CreateDirectoryW(kFolder.c_str(), nullptr);
+    Expect(::CopyFileW(program.c_str(), kCopy.c_str(), FALSE) != FALSE, L"the program was copied to " + kCopy);
+    DWORD code = 1;
+    Expect(Run(L"\"" + kCopy + L"\" /RegServer", code), L"/RegServer ended");
+    Expect(ReadClassesRoot(kClassKey) == L"\"" + kCopy + L"\"", L"LocalServer32 holds the quoted path");
+
+    RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
+    RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
+    RunSinkClient(presentation, registryKey);
+
+    Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");
+    Expect(ReadClassesRoot(kClassKey) == L"<missing>", L"the class is gone");
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
+    ::DeleteFileW((kFolder + L"\\saved.MPres").c_str());
+    ::DeleteFileW(kJournal.c_str());
+    ::DeleteFileW(kCopy.c_str());
+    ::RemoveDirectoryW(kFolder.c_str());
+    ::CoUninitialize();
+    wprintf(g_ok ? L"PASS\n" : L"FAIL\n");
+    return g_ok ? 0 : 1;
+}
