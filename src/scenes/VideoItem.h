@@ -164,6 +164,9 @@ public:
     float m_rotationCentre[2] = {0, 0};
     bool m_applyFittedRectOnce = false;  // store the next aspect-fitted rectangle as the position
     int32_t m_holdsSourceUse = 0;
+    // Above 0 while a dialog's attach slot or an automation object holds the item
+    // locked; changed only with InterlockedIncrement and InterlockedDecrement.
+    volatile LONG m_updateLock = 0;
     int32_t m_active = 0;
     int32_t m_prepared = 0;
     CString m_objectId;         // the item's render-engine object name

@@ -8,15 +8,6 @@
 
 namespace {
 
-// The file name of a target path: after its last backslash, then after its last
-// slash. Names that would leave the folder or name a stream are refused.
-bool TargetFileName(const CString& path, CString& name)
-{
-    name = path.Mid(path.ReverseFind(L'\\') + 1);
-    name = name.Mid(name.ReverseFind(L'/') + 1);
-    return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L':') < 0;
-}
-
 template <class Value, class Read> void AddMember(nlohmann::json& json, const char* name, Read read)
 {
     Value value{};
@@ -31,6 +22,13 @@ void AddText(nlohmann::json& json, const char* name, HRESULT (STDMETHODCALLTYPE 
 }
 
 } // namespace
+
+bool DownloadTargetFileName(const CString& path, CString& name)
+{
+    name = path.Mid(path.ReverseFind(L'\\') + 1);
+    name = name.Mid(name.ReverseFind(L'/') + 1);
+    return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L':') < 0;
+}
 
 HRESULT BuildDownloadInfoJson(CString& script, const wchar_t* name, ICefDownloadItem* download)
 {
@@ -103,7 +101,7 @@ HRESULT CVideoItemCefBrowserCB::OnDownloadBegin(ICefDownloadItem* download, BSTR
             if (mode) *mode = LONG(m_downloadMode);
             if (!m_downloadEnable) return S_FALSE;
             CString name;
-            if (!m_downloadFolder.IsEmpty() && targetPath && TargetFileName(CString(*targetPath), name)) {
+            if (!m_downloadFolder.IsEmpty() && targetPath && DownloadTargetFileName(CString(*targetPath), name)) {
                 BStr redirected(FormatString(L"%s\\%s", m_downloadFolder, name));
                 SysFreeString(*targetPath);
                 *targetPath = redirected.Detach();

@@ -118,6 +118,10 @@ private:
     volatile LONG m_loadState = 0;
 };
 
+// The file name of a download's target path: after its last backslash, then
+// after its last slash. False for a name that would leave the folder or name a
+// stream (empty, ".", ".." or holding ':').
+bool DownloadTargetFileName(const CString& path, CString& name);
 // The download text of a page notification: "name('{...}');" with the
 // download's readable members as compact JSON in name order.
 HRESULT BuildDownloadInfoJson(CString& script, const wchar_t* name, ICefDownloadItem* download);

@@ -172,7 +172,10 @@ int wmain(int argc, wchar_t** argv)
             Check(Contains(lines, "cmd=\"--enable-media-stream\"") &&
                       Contains(lines, "browser_subprocess_path=\"Corvix.bp.exe\""),
                   "the browser host's set-up");
-            Check(Contains(lines, "browser: LoadUrl(" + Narrow(folder) + "\\corvixindex.html)"), "the index page");
+            // A drive path is loaded as a URL with slashes.
+            std::string page = Narrow(folder) + "/corvixindex.html";
+            for (char& c : page) c = c == '\\' ? '/' : c;
+            Check(Contains(lines, "browser: LoadUrl(" + page + ")"), "the index page");
             Check(Contains(lines, "processtag: SetTag(pid-" + std::to_string(shell.process.dwProcessId) + ")"),
                   "the process tag");
             PostMessageW(shell.window, WM_CLOSE, 0, 0);
