@@ -111,6 +111,8 @@ protected:
     LRESULT OnSize(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
 
+    CCefDialogCB m_callback{this};
+
 private:
     void ReleaseBrowser();
     // The one way a script reaches the page: the top frame, or the frame given.
@@ -121,8 +123,6 @@ private:
     HRESULT OpenAcceleratedTexture(IAcceleratedPaintDevice& graphics, HANDLE sharedTexture);
 
     HANDLE m_lastSharedTexture = nullptr;
-
-    CCefDialogCB m_callback{this};
 };
 
 // The browser's configuration document: 'text' (its default, already amended)
