@@ -24,6 +24,7 @@
 #include "platform/CriticalSection.h"
 #include "platform/Handles.h"
 #include "platform/String.h"
+#include "sources/PageDownloads.h"
 
 class CCorvixMavrenDlg;
 class CCorvixScriptDllCtx;
@@ -238,11 +239,7 @@ public:
     CriticalSection m_subscriberLock;
     std::list<CString> m_deviceSubscribers;
     HDEVNOTIFY m_deviceNotification = nullptr;
-    CriticalSection m_downloadLock;
-    std::map<uint32_t, int32_t> m_downloads;  // id -> cancel requested
-    CString m_downloadFolder;
-    int32_t m_downloadDialogValue = 0;
-    int32_t m_downloadEnable = 0;
+    CPageDownloads m_downloads;  // browser downloads, with the page's folder, dialog and enable values
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

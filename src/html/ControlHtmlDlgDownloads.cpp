@@ -4,6 +4,7 @@
 #include "html/ControlHtmlDlg.h"
 #include "platform/HResult.h"
 #include "sources/VideoItemCefBrowserCB.h"
+#include "sources/PageDownloads.h"
 
 void CControlHtmlDlg::RunDownloadScript(const wchar_t* name, ICefDownloadItem* download)
 {
@@ -16,16 +17,7 @@ HRESULT CControlHtmlDlg::OnDownloadBegin(ICefDownloadItem* download, CString& pa
     RETURN_HR_IF_NULL(E_POINTER, download);
     ULONG id = 0;
     RETURN_IF_FAILED(download->GetId(&id));
-    {
-        ScopedLock lock(m_downloadLock);
-        m_downloads[id] = 0;
-        if (showDialog) *showDialog = m_downloadDialogValue;
-        if (!m_downloadEnable) return S_FALSE;
-        CString name;
-        // The name comes from the server: one that would leave the folder keeps the browser's target.
-        if (!m_downloadFolder.IsEmpty() && DownloadTargetFileName(path, name))
-            path = FormatString(L"%s\\%s", m_downloadFolder, name);
-    }
+    if (!m_downloads.Begin(id, path, showDialog)) return S_FALSE;
     RunDownloadScript(L"OnDownloadBegin", download);
     return S_OK;
 }
@@ -36,28 +28,12 @@ HRESULT CControlHtmlDlg::OnDownloadUpdate(ICefDownloadItem* download, LONG, LONG
     ULONG id = 0;
     RETURN_IF_FAILED(download->GetId(&id));
     RunDownloadScript(L"OnDownloadUpdate", download);
-    LONG complete = 0, canceled = 0;
-    if ((SUCCEEDED(download->IsComplete(&complete)) && complete) ||
-        (SUCCEEDED(download->IsCanceled(&canceled)) && canceled)) {
-        ScopedLock lock(m_downloadLock);
-        m_downloads.erase(id);
-        return S_OK;
-    }
-    {
-        ScopedLock lock(m_downloadLock);
-        const auto found = m_downloads.emplace(id, 0).first;
-        if (!found->second) return S_OK;
-        m_downloads.erase(found);
-    }
+    if (!m_downloads.Update(id, IsDownloadFinished(download))) return S_OK;
     RunDownloadScript(L"OnDownloadCancel", download);
     return S_FALSE;
 }
 
 bool CControlHtmlDlg::CancelDownload(uint32_t id)
 {
-    ScopedLock lock(m_downloadLock);
-    const auto found = m_downloads.find(id);
-    if (found == m_downloads.end()) return false;
-    found->second = 1;
-    return true;
+    return m_downloads.Cancel(id);
 }

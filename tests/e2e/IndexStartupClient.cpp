@@ -74,8 +74,9 @@ BOOL CALLBACK FindWindowOf(HWND window, LPARAM data)
     wchar_t name[64] = {}, title[64] = {};
     GetClassNameW(window, name, 64);
     GetWindowTextW(window, title, 64);
-    const bool match = search.classic ? wcsncmp(title, L"Corvix Mavren #", 15) == 0 && IsWindowVisible(window)
-                                      : wcscmp(name, kShellClass) == 0;
+    // Either window is shown once its start-up is over.
+    const bool match = (search.classic ? wcsncmp(title, L"Corvix Mavren #", 15) == 0 : wcscmp(name, kShellClass) == 0) &&
+                       IsWindowVisible(window);
     if (owner != search.processId || !match) return TRUE;
     search.found = window;
     return FALSE;

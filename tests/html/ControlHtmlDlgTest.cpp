@@ -151,8 +151,7 @@ TEST_F(HtmlDialog, DownloadsFollowThePagesSettings)
     EXPECT_STREQ(target.bstrVal, L"C:\\t\\f.zip");
     for (const CString& line : JournalOf(browser.Get())) EXPECT_EQ(line.Find(L"ExecuteScript"), -1) << line.GetString();
 
-    dialog.m_downloadEnable = 1;
-    dialog.m_downloadFolder = L"D:\\downloads";
+    dialog.m_downloads.SetDetails(L"D:\\downloads\\", 0, 1);
     const struct {
         const wchar_t* suggested;
         const wchar_t* kept;
