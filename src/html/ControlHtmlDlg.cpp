@@ -220,6 +220,12 @@ void CControlHtmlDlg::SetHostContext(ICorvixHostContext* context)
     m_hostContext = context;
 }
 
+ComPtr<CCorvixScriptDllCtx> CControlHtmlDlg::GetScriptContext()
+{
+    ScopedLock lock(m_scriptContextLock);
+    return m_scriptContext;
+}
+
 ComPtr<ICorvixHostContext> CControlHtmlDlg::GetHostContext()
 {
     ScopedLock lock(m_hostContextLock);

@@ -158,6 +158,8 @@ public:
     static bool RegisterIndexWindowClass();
     void SetBrowserHost(IBrowserHost* host) { m_browserHost = host; }
     void SetHostContext(ICorvixHostContext* context);
+    // The page's script plug-in context with a reference, or null.
+    ComPtr<CCorvixScriptDllCtx> GetScriptContext();
     ComPtr<ICorvixHostContext> GetHostContext();
 
     // ---- The dialog's UI event queue (message 0x411) ----
