@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BenchHarness.h"
+#include "RawXml.h"
 #include "core/XMLSerializeContext.h"
 #include "core/XmlDom.h"
 #include "model/RecordCollections.h"
@@ -65,16 +66,6 @@ void LoadText(const CString& text)
 {
     BenchDocument document;
     LoadRecordXml(document, text, false);
-}
-
-void RawParseAndSerialise(const CString& text)
-{
-    ComPtr<IXMLDOMDocument> document;
-    CreateDomDocument(kClsidDomDocument30, document);
-    VARIANT_BOOL parsed = VARIANT_FALSE;
-    document->loadXML(BStr(text), &parsed);
-    BStr xml;
-    document->get_xml(xml.Put());
 }
 
 struct Timing {

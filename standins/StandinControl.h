@@ -21,6 +21,7 @@
 //   "flash" the movie player of a Flash "activex" object (StandinFlash.h)
 //   "ppt"   PowerPoint's application (StandinPowerPoint.h)
 //   "hud", "hudlayer": the in-game overlay component and its surfaces (StandinHud.h)
+//   "gamecontrol": the game-source control component (StandinGameControl.h)
 //
 // Journal: one line per call, "Operation(arg, arg)"; documents appear as "doc#N"
 // (N indexes the record's documents), null texts as "null".

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 
 #include "core/KRXMLParser.h"
 #include "interfaces/GraphBuilderEngine.h"
@@ -148,9 +149,49 @@ public:
         return ScriptedNumber(L"GetInt64Value", L"written", 0, value);
     }
     // IFileWriterControl: "recstat" is "video,audio,output" bytes, "streamstat" the text.
-    STDMETHODIMP SetCallback(IUnknown*) override { return E_NOTIMPL; }
-    STDMETHODIMP SendCmd(BSTR, BSTR) override { return E_NOTIMPL; }
-    STDMETHODIMP ExtraMeta(BSTR) override { return E_NOTIMPL; }
+    // The callback is kept; "writer:*" raises call it from a thread of the node's.
+    STDMETHODIMP SetCallback(IUnknown* callback) override
+    {
+        m_record->JournalFormat(L"SetCallback(%s)", callback ? L"callback" : L"null");
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"SetCallback"));
+        ComPtr<IKRMultiWriterCB> kept;
+        if (callback) RETURN_IF_FAILED(callback->QueryInterface(__uuidof(IKRMultiWriterCB), kept.PutVoid()));
+        ScopedLock lock(m_writerLock);
+        m_writerCallback = kept;
+        return S_OK;
+    }
+    STDMETHODIMP SendCmd(BSTR channel, BSTR command) override
+    {
+        CString shown;
+        for (const wchar_t* c = channel; c && *c; ++c)
+            shown += *c < 0x20 ? FormatString(L"\\x%02X", unsigned(*c)) : CString(*c);
+        m_record->JournalFormat(L"SendCmd(%s, %s)", shown, standin::Text(command));
+        return m_record->InjectedFailure(L"SendCmd");
+    }
+    // The channel commands' writer operations: journalled; ReserveAsync answers "reserve".
+    STDMETHODIMP ReserveAsync(BSTR channel, LONG* result) override
+    {
+        m_record->JournalFormat(L"ReserveAsync(%s)", standin::Text(channel));
+        return ScriptedNumber(L"ReserveAsync", L"reserve", 0, result);
+    }
+    STDMETHODIMP PublishStream(BSTR channel) override { return Journalled(L"PublishStream", channel); }
+    STDMETHODIMP SetStream(BSTR channel, BSTR configuration) override
+    {
+        m_record->JournalFormat(L"SetStream(%s, %s)", standin::Text(channel), standin::Text(configuration));
+        return m_record->InjectedFailure(L"SetStream");
+    }
+    STDMETHODIMP EncodeRecoveryFrame() override { return Journalled(L"EncodeRecoveryFrame", nullptr); }
+    STDMETHODIMP EncodeReconfigure(BSTR configuration) override
+    {
+        return Journalled(L"EncodeReconfigure", configuration);
+    }
+    STDMETHODIMP TestBandwidth(BSTR channel, LONG configuration) override
+    {
+        m_record->JournalFormat(L"TestBandwidth(%s, %d)", standin::Text(channel), int(configuration));
+        return m_record->InjectedFailure(L"TestBandwidth");
+    }
+    STDMETHODIMP CancelRecording() override { return Journalled(L"CancelRecording", nullptr); }
+    STDMETHODIMP ExtraMeta(BSTR metadata) override { return Journalled(L"ExtraMeta", metadata); }
     STDMETHODIMP GetRecordingStat(LONGLONG* video, LONGLONG* audio, LONGLONG* output) override
     {
         RETURN_IF_FAILED(ScriptedNumber(L"GetRecordingStat", L"recstat", 0, video));
@@ -186,12 +227,48 @@ private:
         return S_OK;
     }
 
-    // "unblock" ends a Set blocked in its read.
-    HRESULT Fire(const CString& what, LONG, VARIANT*, VARIANT*) override
+    // "Operation(text)", or "Operation()" without one, and the failure scripted for it.
+    HRESULT Journalled(const wchar_t* operation, BSTR text)
     {
-        if (what != L"unblock") return E_NOTIMPL;
-        m_devices.Unblock();
-        return S_OK;
+        if (text)
+            m_record->JournalFormat(L"%s(%s)", operation, standin::Text(text));
+        else
+            m_record->JournalFormat(L"%s()", operation);
+        return m_record->InjectedFailure(operation);
+    }
+
+    // "unblock" ends a Set blocked in its read. The writer's reports, each on a
+    // thread of its own: "writer:command" [connection, command]; "writer:status"
+    // [detail (null: none), category, event, value]; "writer:newfile" [information,
+    // flags, duration]; "writer:diskfailure" [code]. The callback's answer.
+    HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT*) override
+    {
+        if (what == L"unblock") {
+            m_devices.Unblock();
+            return S_OK;
+        }
+        ComPtr<IKRMultiWriterCB> callback;
+        {
+            ScopedLock lock(m_writerLock);
+            callback = m_writerCallback;
+        }
+        if (what.Left(7) != L"writer:" || !callback) return E_NOTIMPL;
+        auto text = [&](LONG index) { return standin::ArgText(count, arguments, index); };
+        const bool noDetail = count < 1 || arguments[0].vt == VT_NULL || arguments[0].vt == VT_EMPTY;
+        HRESULT answer = E_NOTIMPL;
+        std::thread writer([&] {
+            if (what == L"writer:command")
+                answer = callback->OnCommandReceived(text(0), text(1));
+            else if (what == L"writer:status")
+                answer = callback->OnStatus(noDetail ? nullptr : text(0).GetString(), text(1), text(2), text(3));
+            else if (what == L"writer:newfile")
+                answer = callback->OnNewFile(text(0), DWORD(_wcstoui64(text(1), nullptr, 10)),
+                                             _wcstoui64(text(2), nullptr, 10));
+            else if (what == L"writer:diskfailure")
+                answer = callback->OnDiskWriteFailure(DWORD(_wcstoui64(text(0), nullptr, 10)));
+        });
+        writer.join();
+        return answer;
     }
     bool Offers(const wchar_t* name) const
     {
@@ -203,6 +280,8 @@ private:
 
     const CString m_interfaces;
     CStandinDeviceControls m_devices{GetOwner(), *m_record};
+    CriticalSection m_writerLock;
+    ComPtr<IKRMultiWriterCB> m_writerCallback;
 };
 
 class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {

@@ -28,6 +28,8 @@
 #include "standins/StandinRenderEngine.h"
 #include "interfaces/Skype.h"
 #include "standins/StandinSkype.h"
+#include "interfaces/GameSourceControl.h"
+#include "standins/StandinGameControl.h"
 
 namespace {
 
@@ -112,6 +114,12 @@ struct SkypeClass {
         return standin::CreateSkype(outer, iid, object);
     }
 };
+struct GameSourceControlClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateGameSourceControl(outer, iid, object);
+    }
+};
 struct DeckLinkClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
@@ -184,6 +192,8 @@ const ServedClass kClasses[] = {
     {{&CLSID_ProcessTag, L"CorvixMavren stand-in: process tag", L"Both"},
      &CClassFactory<ProcessTagClass>::Instance()},
     {{&CLSID_Skype, L"CorvixMavren stand-in: Skype", L"Both"}, &CClassFactory<SkypeClass>::Instance()},
+    {{&CLSID_GameSourceControl, L"CorvixMavren stand-in: game-source control", L"Both"},
+     &CClassFactory<GameSourceControlClass>::Instance()},
 };
 
 template <class Visit> HRESULT ForEachRegistration(Visit&& visit)

@@ -132,17 +132,20 @@ struct IFileWriterInfo : public IUnknown {
 CORVIX_DECLARE_UUID(IFileWriterInfo, "FBD59CA0-1C85-410F-B38D-3F9AE7303B92")
 
 // The control of an output graph's "FileWriter" node. Entries 13 (the writer
-// callback), 16 (SendCmd) and 18 (ExtraMeta) are fixed; the recording statistics
-// come after them: GetRecordingStat at 19 (video, audio and output bytes) and
-// GetStreamStat at 20 (a text the caller frees). The others are reserved.
+// callback), 16 (SendCmd) and 18 (ExtraMeta) are fixed; the others the channel
+// commands use are our choice: ReserveAsync 3, PublishStream 4, SetStream 5,
+// EncodeRecoveryFrame 6, EncodeReconfigure 7, TestBandwidth 8, CancelRecording 9,
+// and after ExtraMeta the recording statistics, GetRecordingStat 19 (video, audio
+// and output bytes) and GetStreamStat 20 (a text the caller frees). Entries 10 to
+// 12, 14, 15 and 17 are reserved.
 struct IFileWriterControl : public IUnknown {
-    CORVIX_RESERVED_SLOT(3)
-    CORVIX_RESERVED_SLOT(4)
-    CORVIX_RESERVED_SLOT(5)
-    CORVIX_RESERVED_SLOT(6)
-    CORVIX_RESERVED_SLOT(7)
-    CORVIX_RESERVED_SLOT(8)
-    CORVIX_RESERVED_SLOT(9)
+    virtual HRESULT STDMETHODCALLTYPE ReserveAsync(BSTR channel, LONG* result) = 0;                   // 3
+    virtual HRESULT STDMETHODCALLTYPE PublishStream(BSTR channel) = 0;                                // 4
+    virtual HRESULT STDMETHODCALLTYPE SetStream(BSTR channel, BSTR configuration) = 0;                // 5
+    virtual HRESULT STDMETHODCALLTYPE EncodeRecoveryFrame() = 0;                                      // 6
+    virtual HRESULT STDMETHODCALLTYPE EncodeReconfigure(BSTR configuration) = 0;                      // 7
+    virtual HRESULT STDMETHODCALLTYPE TestBandwidth(BSTR channel, LONG configuration) = 0;            // 8
+    virtual HRESULT STDMETHODCALLTYPE CancelRecording() = 0;                                          // 9
     CORVIX_RESERVED_SLOT(10)
     CORVIX_RESERVED_SLOT(11)
     CORVIX_RESERVED_SLOT(12)
@@ -156,3 +159,21 @@ struct IFileWriterControl : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetStreamStat(BSTR* text) = 0;                                 // 20
 };
 CORVIX_DECLARE_UUID(IFileWriterControl, "4DA59341-3121-4098-A563-221072F8EFEA")
+
+// The writer's callback, on the writer's own threads. Entries 3 to 7 are not used
+// by the studio: 3, 6 and 7 answer 0, 4 and 5 give their second argument back
+// (both taken as 32-bit values). Texts are plain wide strings the writer keeps;
+// a missing detail of OnStatus is null.
+struct IKRMultiWriterCB : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE Unused3() = 0;                                                    // 3
+    virtual HRESULT STDMETHODCALLTYPE Unused4(DWORD first, HRESULT second) = 0;                         // 4
+    virtual HRESULT STDMETHODCALLTYPE Unused5(DWORD first, HRESULT second) = 0;                         // 5
+    virtual HRESULT STDMETHODCALLTYPE Unused6() = 0;                                                    // 6
+    virtual HRESULT STDMETHODCALLTYPE Unused7() = 0;                                                    // 7
+    virtual HRESULT STDMETHODCALLTYPE OnCommandReceived(const wchar_t* connection, const wchar_t* command) = 0;  // 8
+    virtual HRESULT STDMETHODCALLTYPE OnStatus(const wchar_t* detail, const wchar_t* category, const wchar_t* event,
+                                               const wchar_t* value) = 0;                               // 9
+    virtual HRESULT STDMETHODCALLTYPE OnNewFile(const wchar_t* fileInfo, DWORD flags, ULONGLONG duration) = 0;  // 10
+    virtual HRESULT STDMETHODCALLTYPE OnDiskWriteFailure(DWORD code) = 0;                               // 11
+};
+CORVIX_DECLARE_UUID(IKRMultiWriterCB, "88901150-15F7-4647-83C6-C93CF7E85AA5")

@@ -108,6 +108,8 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
         ScopedLock lock(m_outputs.lock);
         for (auto& [name, output] : m_outputs.streams) StopOutput(output);
         m_outputs.streams.clear();
+        for (auto& [name, output] : m_outputs.vcams) StopOutput(output);
+        m_outputs.vcams.clear();
     }
     {
         ScopedLock lock(m_outputs.cameraShareLock);
@@ -155,27 +157,6 @@ HRESULT CCorvixMavrenDlg::CreateViews()
     m_views[0]->m_primary = 1;
     ResetViewSceneKeys();
     return S_OK;
-}
-
-void CCorvixMavrenDlg::SyncSceneSelection()
-{
-    const int32_t userScenes = int32_t(m_scenes.m_scenes.size());
-    for (size_t index = 0; index < m_views.size(); ++index) {
-        if (!m_views[index]) continue;
-        SceneKey& key = m_views[index]->m_sceneKey;
-        if (index == 0) {
-            if (key.index >= userScenes) key.index = userScenes - 1;
-            continue;
-        }
-        for (size_t earlier = 0; earlier < index; ++earlier) {
-            if (!m_views[earlier]) continue;
-            const SceneKey& other = m_views[earlier]->m_sceneKey;
-            if (other.index == key.index && other.id == key.id) {
-                key = SceneKey();
-                break;
-            }
-        }
-    }
 }
 
 LRESULT CCorvixMavrenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

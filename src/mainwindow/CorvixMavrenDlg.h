@@ -21,6 +21,8 @@
 #include "mainwindow/CorvixMavrenEventThread.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/MainDlgAudio.h"
+#include "mainwindow/MainDlgGameControl.h"
+#include "mainwindow/MainDlgOptions.h"
 #include "mainwindow/MainDlgOutputs.h"
 #include "mainwindow/MainDlgPages.h"
 #include "mainwindow/MainDlgPlugins.h"
@@ -31,6 +33,7 @@
 #include "model/ExtSourceEntry.h"
 #include "model/KREffectTransitionList.h"
 #include "model/TrackHtmlWindowList.h"
+#include "outputs/ChannelDescription.h"
 #include "outputs/CorvixMavrenCamFormat.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -116,6 +119,8 @@ public:
     HRESULT StopStream(const wchar_t* name);
     HRESULT StartStreamVCam(const wchar_t* channel);
     HRESULT StopStreamVCam(const wchar_t* name);
+    // Hands metadata to the writer of every stream output (channel U+0001), under
+    // the outputs lock; a graph without a writer node ends the walk with its failure.
     HRESULT SendMeta(const wchar_t* metadata);
     HRESULT StartAds(const wchar_t* adsXml);
 
@@ -224,8 +229,9 @@ public:
     // the transition (or cuts) and tells the global script pages. S_FALSE for an
     // index past the views; only making the empty placeholder scenes can fail.
     HRESULT LoadScene(unsigned viewIndex, int userSwitch, int64_t transitionArgument, int transitionAllowed);
-    // Each distinct scene that holds items of the source refreshes once.
-    void RefreshScenesOfSource(CVideoSource& source);
+    // The scenes of the source's items refresh, each once, in the order of the
+    // last item each holds.
+    static void RefreshScenesOfSource(CVideoSource& source);
     // With null: starts the device graphs of the preloaded sources still waiting
     // for one and clears the pending flag.
     void StartSourceGraph(CVideoSource* source);
@@ -288,7 +294,7 @@ public:
     ComPtr<IUnknown> m_automationOwner;   // the automation object the window was made for
     int32_t m_createdForAutomation = 0;
     volatile LONG m_modelessCount = 0;
-    float m_noiseSeeds[3] = {0, 0, 0};
+    float m_noiseSeeds[4] = {0, 0, 0, 0};  // the noise shader's registers
     HWND m_embeddedHost = nullptr;        // an outside window that embeds the main window
 
     // ---- Look and system ----
@@ -305,6 +311,11 @@ public:
     MainDlgAudio m_audio;
     MainDlgPages m_pages;
     MainDlgPlugins m_plugins;
+    MainDlgOptions m_options;
+    MainDlgGameControl m_gameControl;
+    // Timer 108: removes the process's raw-input registrations of the watched
+    // usages (MainDlgGameCapture.cpp).
+    void SweepRawInputRegistrations();
 
     CVideoPlacementXML m_scenes{this};
     SIZE m_mixerSize{};  // the output picture's size in pixels
@@ -349,8 +360,9 @@ public:
 
     // --- Scenes, presets and the views that show them -------------------------
     // The first view's key is clamped to the last user scene; a later view whose
-    // key repeats an earlier view's shows no scene.
-    void SyncSceneSelection();
+    // key is past the user scenes or repeats an earlier view's shows no scene.
+    // Every view's scene buttons follow.
+    int SyncSceneSelection();
 
     CAppEventQueue m_appEvents{&m_appEventHandlers};
     // Items in a preset transition; the composition thread advances them.
@@ -481,6 +493,30 @@ public:
     UINT m_clipboardFormat = 0;        // "CorvixVideoItem", registered at construction
     bool m_preloadPending = false;     // a shared source still has to start
     // ---- end of adding and removing items ----
+
+    // ---- Output views, targets, metadata and scene refresh (src/outputs/MainDlg*.cpp) ----
+    // The writer target and its type from an output's channel description and
+    // current file; E_INVALIDARG for a file target without a file.
+    HRESULT ResolveOutputTarget(const COutputChannel& output, CString& target, CString& type);
+    // The output view with these settings: one an output of either map already
+    // uses (one use more), else a new one with its scene object.
+    HRESULT GetOrCreateOutputView(CUsePtr* view, const CCorvixStreamingOutputSet& settings);
+    // The scene object text of an output view; attaches the view to what it shows
+    // the first time.
+    HRESULT BuildOutputViewSceneXml(CCorvixStreamingOutput& view, CString& text);
+    // The settings of an output view as a channel description gives them.
+    void ReadOutputViewSettings(const CChannelDescription& description, CCorvixStreamingOutputSet& settings) const;
+    // Under the scene lock: every noise picture gets a fresh noise object.
+    void RefreshNoiseObjects();
+    // Every scene rebuilds its engine objects, then every output view its scene.
+    int RebuildAllSceneObjects();
+    // The item's scene, or with 'allScenes' every scene of its source, refreshes.
+    static HRESULT RefreshScenesOfItem(CVideoItem* item, int allScenes);
+    int RefreshAllViews();
+    int UpdateAllViewWindowRects();
+    // The fit-mode geometry of a view: the video above its panel.
+    int FitViewVideoRect(CCorvixMavrenView& view);
+    // ---- end of output views ----
 
     // ---- Window procedure: the UI event queue and the automation event queue ----
 protected:
@@ -659,5 +695,9 @@ extern const wchar_t kDefaultPresentation[];
 // The GUID in 'text' (blanks around it allowed) as lower-case braced text; empty
 // for an empty text and for GUID_NULL. A text that is no GUID is the failure.
 HRESULT NormalizeGuidText(CString& out, const wchar_t* text);
+// The "FileVersion" text of the program's version resource.
+HRESULT GetFileVersionString(CString& text);
+// A version text with each ',' made a '.' and every blank removed: "3, 1, 2" is "3.1.2".
+CString FormatVersionText(const wchar_t* text);
 void FormatDecimal(CString& out, uint32_t value);   // "%d"
 void FormatDecimal64(CString& out, int64_t value);  // "%I64d"

@@ -12,6 +12,7 @@
 #include "mainwindow/ButtonSkin.h"
 #include "mainwindow/PropsDlg.h"
 #include "mainwindow/SliderVol.h"
+#include "mainwindow/ViewLayout.h"
 #include "platform/ComPtr.h"
 #include "platform/Unknown.h"
 #include "scenes/SceneActivator.h"
@@ -40,6 +41,7 @@ public:
     HWND m_window = nullptr;  // the workspace dialog
     HWND m_host = nullptr;    // the window that hosts it; none: the main window
     HWND m_panelWindow = nullptr;  // the scenes-and-sources panel beside the video window
+    HWND m_htmlPanelWindow = nullptr;  // the HTML bottom panel; none until the panel pages make it
     uint32_t m_panelFlags = 0;     // bit 0 bottom panel, bit 1 HTML properties
     SceneKey m_sceneKey;
     ComPtr<CVideoPlaceConfig> m_currentScene;  // the scene it shows; null for none
@@ -99,6 +101,9 @@ public:
     // First view only: two random values in 0..1, 1.0, the output width and
     // height, 1.0 and the depth base the transition draws with.
     float m_transitionParams[7] = {};
+
+    // ---- Where its windows go (MainDlgViewLayout.cpp) ----
+    ViewLayout m_layout;
 };
 
 // The item of the view's scene with that id (in groups too with 'searchNested');

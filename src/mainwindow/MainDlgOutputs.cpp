@@ -5,6 +5,7 @@
 #include "core/KRXMLParser.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
+#include "outputs/CorvixStreamingWriterCB.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -34,7 +35,10 @@ HRESULT CCorvixMavrenDlg::BuildOutputGraph(Output& output, int, CKRXMLParser&)
 void CCorvixMavrenDlg::StopOutput(COutputChannel& output)
 {
     // Stopping the graph and its replay buffer is the output subsystem's; the
-    // record lets go of what it holds.
+    // record lets go of what it holds. The writer may keep its callback longer:
+    // whatever it reports from now on goes nowhere.
+    if (output.writerCallback) static_cast<CCorvixStreamingWriterCB*>(output.writerCallback.Get())->Detach();
+    output.writerCallback.Reset();
     output.graph.Reset();
     output.encode.Reset();
     for (ComPtr<IUnknown>& object : output.graphObjects) object.Reset();
@@ -130,5 +134,4 @@ HRESULT CCorvixMavrenDlg::StartStream(const wchar_t*) { return E_NOTIMPL; }
 HRESULT CCorvixMavrenDlg::StopStream(const wchar_t*) { return E_NOTIMPL; }
 HRESULT CCorvixMavrenDlg::StartStreamVCam(const wchar_t*) { return E_NOTIMPL; }
 HRESULT CCorvixMavrenDlg::StopStreamVCam(const wchar_t*) { return E_NOTIMPL; }
-HRESULT CCorvixMavrenDlg::SendMeta(const wchar_t*) { return E_NOTIMPL; }
 HRESULT CCorvixMavrenDlg::StartAds(const wchar_t*) { return E_NOTIMPL; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "outputs/CamerasShare.h"
+#include "interfaces/RenderEngine.h"
 #include "outputs/OutputChannel.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
@@ -25,6 +26,13 @@ struct MainDlgOutputs {
     int32_t streamsConnected = 0;  // "streamsconnected": only kept
     // The graph-control fragments of the stream and replay output graphs.
     CString graphControlStream, graphControlReplay;
+
+    // Gives each started output its instance id; a failed start puts it back.
+    int32_t startedCounter = 1;
+    // Output views that show noise, by scene object id, with their engine
+    // objects; under the main window's scene lock, which the composition thread
+    // holds while it renders a frame.
+    std::map<CString, ComPtr<IRenderEngineObject>> noiseRegistry;
 
     // The camera-sharing server while "camshare" is on, made and deleted under its lock.
     CriticalSection cameraShareLock;

@@ -31,16 +31,15 @@ constexpr HRESULT kNoOutput = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 // The size an output gives the ratio: fitted inside its usable area for the
 // modes that keep the whole picture, covering it for the others. False when the
 // output has no usable area.
-bool OutputSizeForRatio(const COutputDescription& output, float ratio, SIZE& size)
+bool OutputSizeForRatio(const CCorvixStreamingOutputSet& output, float ratio, SIZE& size)
 {
     RECT area{0, 0, output.width, output.height};
-    if (output.marginLeft < output.width - output.marginRight &&
-        output.marginTop < output.height - output.marginBottom)
-        area = {output.marginLeft, output.marginTop, output.width - output.marginRight,
-                output.height - output.marginBottom};
+    const RECT& pad = output.pad;
+    if (pad.left < output.width - pad.right && pad.top < output.height - pad.bottom)
+        area = {pad.left, pad.top, output.width - pad.right, output.height - pad.bottom};
     int width = area.right - area.left, height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return false;
-    CString mode = output.scaling;
+    CString mode = output.aspectMode;
     mode.MakeLower();
     const bool fit = mode == L"letterbox" || mode == L"smart" || mode == L"pad";
     const bool tall = float(height) * ratio > float(width);
@@ -65,10 +64,13 @@ HRESULT GetLargestOutputSize(Dlg& dlg, CString& value, const PropertyRequest& re
     ScopedLock lock(dlg.m_outputs.lock);
     for (const auto* outputs : {&dlg.m_outputs.streams, &dlg.m_outputs.vcams})
         for (const auto& [name, output] : *outputs) {
-            const std::optional<COutputDescription>& description = output.description;
-            if (!description || description->stopped || (description->kind != 0 && description->kind != 3)) continue;
+            // The output's picture as its view was set up.
+            const CCorvixStreamingOutput* view = output.outputView.Get();
+            if (!view || (view->kind != CCorvixStreamingOutputSet::kEngineObject &&
+                          view->kind != CCorvixStreamingOutputSet::kScene))
+                continue;
             SIZE size;
-            if (!OutputSizeForRatio(*description, ratio, size)) continue;
+            if (!OutputSizeForRatio(*view, ratio, size)) continue;
             if (!found || size.cx > best.cx || size.cy > best.cy) best = size;
             found = true;
         }

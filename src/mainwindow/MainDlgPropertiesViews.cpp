@@ -84,15 +84,14 @@ void SyncObjectsAndScale(CCorvixMavrenDlg&, CCorvixMavrenView& view)
 }
 void LayOutPanel(CCorvixMavrenDlg&, CCorvixMavrenView& view) { view.m_props.Layout(); }
 
+} // namespace
+
 void ForEachLiveView(CCorvixMavrenDlg& dlg, void (*update)(CCorvixMavrenView&))
 {
     for (const ComPtr<CCorvixMavrenView>& view : std::vector<ComPtr<CCorvixMavrenView>>(dlg.m_views))
         if (view && view->m_created) update(*view);
 }
 
-// ---- Sizes ----
-
-// Two numbers separated by ','; E_INVALIDARG without one.
 HRESULT SplitPair(const CString& value, CString& first, CString& second)
 {
     const int comma = value.Find(L',');
@@ -101,6 +100,10 @@ HRESULT SplitPair(const CString& value, CString& first, CString& second)
     second = value.Mid(comma + 1);
     return S_OK;
 }
+
+namespace {
+
+// ---- Sizes ----
 
 HRESULT GetResolution(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
 {

@@ -48,20 +48,6 @@ constexpr Row Spelling(Row row, const wchar_t* family)
 
 // ---- What is served so far ----
 
-HRESULT GetGsUniqueId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
-{
-    value = dlg.m_settings.GetGsUniqueId();
-    return S_OK;
-}
-
-HRESULT SetGsUniqueId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
-{
-    CString normalized;
-    RETURN_IF_FAILED(NormalizeGuidText(normalized, value));
-    dlg.m_settings.SetGsUniqueId(normalized);
-    return S_OK;
-}
-
 // A keyed text map: a get answers the text (empty when absent), a set of an
 // empty value removes the key. Keys are the lower-case argument.
 HRESULT AccessTextMap(CriticalSection& lock, std::map<CString, CString>& map, const PropertyRequest& request,
@@ -120,7 +106,7 @@ const Row kRows[] = {
     Exact(L"enableoutwatermark", kFull, kFull), Exact(L"watermark", kFull, kFull),
     Exact(L"watermarkparams", kFull, kFull),
     Exact(L"enablegs", kFull, kFull), Exact(L"enablegsself", kFull, kFull),
-    Exact(L"gsuniqueid", kFull, kFull, &GetGsUniqueId, &SetGsUniqueId), Exact(L"gsrelatedparents", kFull, kFull),
+    Exact(L"gsuniqueid", kFull, kFull), Exact(L"gsrelatedparents", kFull, kFull),
     Exact(L"gsextraconfig", kFull, kFull), Exact(L"gstrackactiveminsize", kFull, kFull),
     Exact(L"overlayss", kFull, kFull), Exact(L"enablehtml", kFull, kFull), Exact(L"interactskype", kFull, kFull),
     // Audio.
@@ -218,7 +204,8 @@ const Row kRows[] = {
 // The groups' tables, whose rows lend their getters and setters to the rows of their names.
 const std::span<const Row> kGroupTables[] = {ScenePropertyRows(), ScenePresetPropertyRows(), SceneConfigPropertyRows(),
                                              ViewPropertyRows(), AudioPropertyRows(), StreamPropertyRows(),
-                                             PanelPropertyRows()};
+                                             PanelPropertyRows(), TransitionPropertyRows(), HandlePropertyRows(),
+                                             OptionPropertyRows(), GameCapturePropertyRows()};
 
 // kRows with the getters and setters of the groups; a group row whose name the
 // table lacks is a fault of the build and stops it here.

@@ -12,6 +12,7 @@
 #include "scenes/PropertyTable.h"
 
 class CCorvixMavrenDlg;
+class CCorvixMavrenView;
 
 using MainDlgPropertyRow = PropertyRow<CCorvixMavrenDlg>;
 
@@ -26,6 +27,15 @@ std::span<const MainDlgPropertyRow> ViewPropertyRows();         // resolution an
 std::span<const MainDlgPropertyRow> PanelPropertyRows();        // the panels' "tooltips" text
 std::span<const MainDlgPropertyRow> AudioPropertyRows();        // microphone, effects, sound devices
 std::span<const MainDlgPropertyRow> StreamPropertyRows();       // outputs, camera sharing, device lists
+std::span<const MainDlgPropertyRow> TransitionPropertyRows();   // transitions, output switches, game-source options
+std::span<const MainDlgPropertyRow> HandlePropertyRows();       // frame counters, screen capture, window handles
+std::span<const MainDlgPropertyRow> OptionPropertyRows();       // frame timing, experimental switches, utilities
+std::span<const MainDlgPropertyRow> GameCapturePropertyRows();  // the "game:" control
+// What several groups' rows share: each created view in turn (a copy of the
+// list, so an update may change it), and two numbers separated by ','
+// (E_INVALIDARG without one).
+void ForEachLiveView(CCorvixMavrenDlg& dlg, void (*update)(CCorvixMavrenView&));
+HRESULT SplitPair(const CString& value, CString& first, CString& second);
 // The rows by first character, built on first use.
 const PropertyRowIndex<CCorvixMavrenDlg>& MainDlgPropertyIndex();
 

@@ -167,19 +167,6 @@ void CCorvixMavrenDlg::ColourSceneButtons()
         if (view) view->m_props.ColourSceneButtons();
 }
 
-void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)
-{
-    std::set<CVideoPlaceConfig*> refreshed;
-    m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
-        for (const ComPtr<CVideoItem>& item : scene.m_items)
-            if (item->GetSource() == &source && refreshed.insert(&scene).second) {
-                scene.UpdateRenderObjects();
-                break;
-            }
-        return true;
-    });
-}
-
 void CCorvixMavrenDlg::StartSourceGraph(CVideoSource*)
 {
     ScopedLock lock(m_preloadedSourceLock);

@@ -317,10 +317,6 @@ void CCorvixMavrenDlg::OnReplayScheduleTimer()
     }
 }
 
-void CCorvixMavrenDlg::OnGameInputTimer()
-{
-    // The game hook's raw-input registration is refreshed here once game
-    // capture control exists.
-}
+void CCorvixMavrenDlg::OnGameInputTimer() { SweepRawInputRegistrations(); }
 
 

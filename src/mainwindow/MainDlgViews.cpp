@@ -160,12 +160,3 @@ bool CCorvixMavrenDlg::AttachView(int viewIndex, HWND host)
     return true;
 }
 
-void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
-{
-    // The view's window fills its host's client area; the view layouts place it
-    // inside the main window.
-    if (!view.m_window || !view.m_host) return;
-    RECT client{};
-    ::GetClientRect(view.m_host, &client);
-    ::MoveWindow(view.m_window, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
-}

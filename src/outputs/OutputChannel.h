@@ -1,37 +1,47 @@
-// COutputChannel: one output of the main window (a stream, a recording, a
-// replay buffer or a virtual-camera output) as its output maps keep it, by
-// channel name, under the outputs lock.
+// COutputChannel: one started output of the main window (a stream, a recording,
+// a replay buffer, a device output or a virtual-camera output) as its output
+// maps keep it, by output name, under the outputs lock. Copies share the objects:
+// every reference, and the use of the output view, is counted again.
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <vector>
 
 #include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/GraphNodes.h"
+#include "interfaces/RenderEngine.h"
+#include "outputs/StreamingOutput.h"
 #include "platform/ComPtr.h"
 #include "platform/String.h"
 
-// What an output's description says of its picture.
-struct COutputDescription {
-    bool stopped = false;
-    int32_t kind = 0;         // 0 and 3 make pictures of their own size
-    int32_t width = 0, height = 0;
-    int32_t marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
-    CString scaling;          // "letterbox", "smart", "pad" or another mode
-};
-
 struct COutputChannel {
-    CString name;
-    CString type;                          // "replay" for a replay output
-    int32_t streamSchedule = 0;            // "StreamSchedule": 0 while the output runs
-    uint64_t startTick = 0;                // GetTickCount64 when the output started
-    int64_t scheduledDuration = 0;         // replay: when to send StreamSchedule, 100-ns units
-    CString configuration;                 // its "configuration" document
-    ComPtr<IGraphBuilderEngine> graph;     // the output graph; none while it is not built
-    ComPtr<IUnknown> encode;               // the "encode" engine object (hardware encoder)
-    ComPtr<IUnknown> graphObjects[3];      // held while its graph is built
+    CString contextShareId;                     // "configuration\ctxshareid"
+    CUsePtr outputView;                         // the picture this output encodes
+    int32_t encoderEventId = -1;                // instance id in the encoder part's events
+    CString hwCodec;                            // "configuration\video\hwcodec"
+    ComPtr<IUnknown> encode;                    // the "encode" engine object (hardware codec)
+    ComPtr<IUnknown> frameRateConverter;
+    ComPtr<IUnknown> encoderContext;            // a shared context without hardware codec
+    int32_t instanceId = -1;                    // from the started-output counter
+    ComPtr<IKRMultiWriterCB> writerCallback;    // file outputs
+    ComPtr<IGraphBuilderEngine> graph;          // the output graph; none while it is not built
+    std::vector<ComPtr<IGraphBuilderEngine>> extraAudioTracks;
+    CString replayObjectId;                     // "obj-%s-%I64u" of the replay's video object
+    ComPtr<IRenderEngineObject> replayObject;
+    CString currentFile;
+    CString type;                               // "replay", "renderdev", "renderclsid" or "file"
+    int32_t streamSchedule = 0;                 // the schedule effects are enabled
+    int64_t scheduledDuration = 0;              // replay: hold time, 100-ns units
+    uint64_t startTick = 0;                     // GetTickCount64 of the last schedule change
+    ComPtr<IGraphBuilderEngine> encoderGraph;   // the shared encoder's graph
+    ComPtr<IUnknown> sourceObject;              // what the output graph binds as its source
+    CString name;                               // the name in events
+    CString configuration;                      // the whole channel description of the start
+
+    // Held by the replay set-up while its graph is built.
+    ComPtr<IUnknown> graphObjects[3];
     int32_t graphState = 0;
-    int32_t instanceId = -1;
-    int32_t encoderEventId = -1;
-    std::optional<COutputDescription> description;  // none until the output is described
-    CString extraXml;                      // added to its recording statistics
+    // Added to the output's recording statistics. Never the channel description:
+    // that carries the stream key.
+    CString extraXml;
 };

@@ -132,7 +132,7 @@ HRESULT SetVisible(Item& item, CString& value, const PropertyRequest&)
         if (animate) StartVisibilityEffect(item, show);
         else StopVisibilityEffect(item);
         item.UpdateRenderObject();
-        item_refresh::Scenes(item, false);
+        CCorvixMavrenDlg::RefreshScenesOfItem(&item, 0);
     }
     if (source) connection_seams::ApplyVolume(*source);
     if (IsGroupScene(item)) item.m_scene->NotifySceneChanged();
@@ -142,7 +142,7 @@ HRESULT SetVisible(Item& item, CString& value, const PropertyRequest&)
 HRESULT RefreshAlpha(Item& item)
 {
     item.RefreshLook();
-    item_refresh::Scenes(item, false);
+    CCorvixMavrenDlg::RefreshScenesOfItem(&item, 0);
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/XMLSerializeContext.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/ItemPropertyRows.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
@@ -16,7 +17,7 @@ template <class Kind, auto Member> using Field = PropertyField<Item, Kind, Membe
 HRESULT RefreshFileOverlay(Item& item)
 {
     const HRESULT hr = item.UpdateFileOverlay();
-    item_refresh::Scenes(item, false);
+    CCorvixMavrenDlg::RefreshScenesOfItem(&item, 0);
     return hr;
 }
 
@@ -50,7 +51,7 @@ HRESULT RefreshEdgeMask(Item& item)
     item.ApplyPinnedLook(&UpdateMaskOf);
     item.UpdateMaskItem();
     item.UpdateRenderObject();
-    item_refresh::Scenes(item, item.m_source && item.m_source->m_edgeEffectPin);
+    CCorvixMavrenDlg::RefreshScenesOfItem(&item, item.m_source && item.m_source->m_edgeEffectPin);
     return S_OK;
 }
 

@@ -44,9 +44,6 @@ HRESULT DispatchItemCommand(CVideoItem& item, const wchar_t* name, CString& valu
 
 // Refresh steps that make a set visible.
 namespace item_refresh {
-// The item's scenes catch up: only its own scene, or with 'allScenes' every scene
-// that shows the item's source.
-void Scenes(CVideoItem& item, bool allScenes);
 HRESULT Transform(CVideoItem& item);  // new geometry, then the item's scene
 HRESULT Look(CVideoItem& item);       // colour matrices and look, all scenes when "cc_pin"
 HRESULT Key(CVideoItem& item);        // pinned copy, render object, all scenes when "key_pin"

@@ -11,30 +11,17 @@
 
 namespace item_refresh {
 
-void Scenes(CVideoItem& item, bool allScenes)
-{
-    std::vector<CVideoPlaceConfig*> scenes;
-    if (allScenes && item.m_source) {
-        for (CVideoItem* shown : item.m_source->m_itemList)
-            if (shown->m_scene && std::find(scenes.begin(), scenes.end(), shown->m_scene) == scenes.end())
-                scenes.push_back(shown->m_scene);
-    } else if (item.m_scene) {
-        scenes.push_back(item.m_scene);
-    }
-    for (CVideoPlaceConfig* scene : scenes) scene->NotifySceneChanged();
-}
-
 HRESULT Transform(CVideoItem& item)
 {
     const HRESULT hr = item.UpdateTransform();
-    Scenes(item, false);
+    CCorvixMavrenDlg::RefreshScenesOfItem(&item, false);
     return hr;
 }
 
 HRESULT Look(CVideoItem& item)
 {
     item.RefreshLook();
-    Scenes(item, item.m_source && item.m_source->m_ccPin);
+    CCorvixMavrenDlg::RefreshScenesOfItem(&item, item.m_source && item.m_source->m_ccPin);
     return S_OK;
 }
 
@@ -48,7 +35,7 @@ HRESULT PinnedRender(CVideoItem& item, int32_t pin)
 {
     item.ApplyPinnedLook(&UpdateRenderObjectOf);
     item.UpdateRenderObject();
-    Scenes(item, pin != 0);
+    CCorvixMavrenDlg::RefreshScenesOfItem(&item, pin != 0);
     return S_OK;
 }
 } // namespace
@@ -60,7 +47,7 @@ HRESULT Effects(CVideoItem& item) { return PinnedRender(item, item.m_source ? it
 HRESULT Render(CVideoItem& item)
 {
     item.UpdateRenderObject();
-    Scenes(item, false);
+    CCorvixMavrenDlg::RefreshScenesOfItem(&item, false);
     return S_OK;
 }
 

@@ -21,7 +21,7 @@
 #include "platform/Unknown.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/VideoItemCefOverlayCB.h"
-#include "scenes/VideoItemRenderListener.h"
+#include "scenes/VideoItemDuplicationCB.h"
 #include "sources/PanoramaNavigate.h"
 
 class CCorvixMavrenDlg;
@@ -247,8 +247,8 @@ public:
     void RefreshLook();
     void SetHighlight(int32_t state);
     int32_t GetAnimatedAlpha();
-    HRESULT AddRenderListener(IVideoItemRenderListener* listener);
-    void RemoveRenderListener(IVideoItemRenderListener* listener);
+    HRESULT AddRenderListener(IVideoItemDuplicationCB* listener);
+    void RemoveRenderListener(IVideoItemDuplicationCB* listener);
 
     Matrix4 m_colorMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     CString m_objectXml;          // A: the main object (sizealign 1), bars and overlay
@@ -261,7 +261,7 @@ public:
     std::map<CString, ComPtr<CVideoItem>> m_effectAuxItems;  // by resource file
     ComPtr<IRenderEngineObject> m_sceneObject;  // runs all passes but the last
     CString m_lastSceneObjectXml;
-    std::vector<ComPtr<IVideoItemRenderListener>> m_renderListeners;
+    std::vector<ComPtr<IVideoItemDuplicationCB>> m_renderListeners;
     // The item's own enter/exit transition, driven by its scene.
     int32_t m_itemTransitionRunning = 0;
     float m_itemTransitionRegisters[2][4] = {};

@@ -201,8 +201,8 @@ void NotifyRenderListeners(CVideoItem& item)
     const BStr text(item.m_objectXml);
     // A copy: a listener may register or remove listeners.
     const auto listeners = item.m_renderListeners;
-    for (const ComPtr<IVideoItemRenderListener>& listener : listeners) {
-        if (listener->OnItemRenderObject(text, static_cast<IUnknown*>(&item)) == RPC_E_DISCONNECTED)
+    for (const ComPtr<IVideoItemDuplicationCB>& listener : listeners) {
+        if (listener->OnItemDuplicated(text, static_cast<IUnknown*>(&item)) == RPC_E_DISCONNECTED)
             item.RemoveRenderListener(listener.Get());
     }
 }
@@ -353,14 +353,14 @@ void CVideoItem::SetHighlight(int32_t state)
     UpdateRenderObject();
 }
 
-HRESULT CVideoItem::AddRenderListener(IVideoItemRenderListener* listener)
+HRESULT CVideoItem::AddRenderListener(IVideoItemDuplicationCB* listener)
 {
     RETURN_HR_IF_NULL(E_POINTER, listener);
     m_renderListeners.emplace_back(listener);
     return S_OK;
 }
 
-void CVideoItem::RemoveRenderListener(IVideoItemRenderListener* listener)
+void CVideoItem::RemoveRenderListener(IVideoItemDuplicationCB* listener)
 {
     for (auto it = m_renderListeners.begin(); it != m_renderListeners.end(); ++it) {
         if (it->Get() == listener) {

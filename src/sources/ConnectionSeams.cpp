@@ -15,10 +15,18 @@ namespace connection_seams {
 CString PageSourceHtmlParams(CCorvixMavrenDlg*) { return CString(); }
 bool LookupHtmlResource(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
 bool ResolveHtmlName(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
-bool FindStartedOutput(CCorvixMavrenDlg*, const CString&, OutputVideo&) { return false; }
-void RefreshScenesOfSource(CCorvixMavrenDlg* owner, CVideoSource& source)
+bool FindStartedOutput(CCorvixMavrenDlg* owner, const CString& name, OutputVideo& output)
 {
-    if (owner) owner->RefreshScenesOfSource(source);
+    if (!owner) return false;
+    ScopedLock lock(owner->m_outputs.lock);
+    const auto found = owner->m_outputs.streams.find(name);
+    if (found == owner->m_outputs.streams.end()) return false;
+    const COutputChannel& channel = found->second;
+    output.graph = channel.graph;
+    output.object = channel.replayObject;
+    output.objectId = channel.replayObjectId;
+    output.flag = channel.streamSchedule;
+    return true;
 }
 
 HRESULT RefreshScreenCaptureTarget(CVideoSource& source) { return source.RefreshScreenCaptureTarget(); }

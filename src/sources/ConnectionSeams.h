@@ -34,7 +34,6 @@ struct OutputVideo {
     int32_t flag = 0;
 };
 bool FindStartedOutput(CCorvixMavrenDlg* owner, const CString& name, OutputVideo& output);
-void RefreshScenesOfSource(CCorvixMavrenDlg* owner, CVideoSource& source);
 
 // Source set-up by type.
 HRESULT RefreshScreenCaptureTarget(CVideoSource& source);  // S_FALSE: the target is gone

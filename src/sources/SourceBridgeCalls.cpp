@@ -38,7 +38,7 @@ HRESULT ApplyRenderParams(CVideoSource& source, const wchar_t* xml)
     source.m_renderSize = width >= 1 && height >= 1 ? SIZE{width, height} : SIZE{0, 0};
     source.UpdateContentSize();
     for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->UpdateTransform();
-    connection_seams::RefreshScenesOfSource(source.m_owner, source);
+    if (source.m_owner) source.m_owner->RefreshScenesOfSource(source);
     return S_OK;
 }
 

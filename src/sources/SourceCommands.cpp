@@ -76,7 +76,7 @@ HRESULT Reconnect(CVideoSource& source)
     for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->UpdateTransform();
     if (*source.GetSourceKind()) UpdateViewsOnSameDevice(source);
     ApplyDeviceControls(source);
-    connection_seams::RefreshScenesOfSource(source.m_owner, source);
+    if (source.m_owner) source.m_owner->RefreshScenesOfSource(source);
     source_settings::SaveDeviceFormatAndSettings(source);
     connection_seams::ApplyVolume(source);
     source_settings::ApplyDeinterlace(source);
@@ -116,7 +116,7 @@ HRESULT RefreshSource(CVideoSource& source)
     }
     connection_seams::ApplyVolume(source);
     source.RestoreSyncPosition();
-    connection_seams::RefreshScenesOfSource(source.m_owner, source);
+    if (source.m_owner) source.m_owner->RefreshScenesOfSource(source);
     return S_OK;
 }
 

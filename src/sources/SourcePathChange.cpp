@@ -1,5 +1,6 @@
 // Changing what a source shows: a new path and type, a reload of the same path,
 // and the type a path turns out to have when it is looked at again.
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "core/StringHelpers.h"
 #include "model/KnownCaptureDevices.h"
 #include "platform/HResult.h"
@@ -71,7 +72,7 @@ HRESULT CVideoSource::ChangeSource(const wchar_t* path, uint32_t type)
         seams::ReloadLoadedItems(*this);
     }
     seams::ApplyVolume(*this);
-    seams::RefreshScenesOfSource(m_owner, *this);
+    if (m_owner) m_owner->RefreshScenesOfSource(*this);
     if (m_positionTracking) RestoreSyncPosition();
     return S_OK;
 }

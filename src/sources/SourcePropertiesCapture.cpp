@@ -1,4 +1,5 @@
 // The settings of web pages and Flash movies, screen capture and game capture.
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
 #include "sources/ConnectionSeams.h"
@@ -41,7 +42,7 @@ HRESULT SetBrowserSize(Source& source, CString& value, const PropertyRequest&)
     source.m_browserSizeY = property_text::ParseInt(value.Mid(comma + 1));
     source_settings::PushContentSize(source);
     for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->UpdateTransform();
-    connection_seams::RefreshScenesOfSource(source.m_owner, source);
+    if (source.m_owner) source.m_owner->RefreshScenesOfSource(source);
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
 // The source's video and engine settings and the settings of a media file.
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
 #include "sources/ConnectionSeams.h"
@@ -25,7 +26,7 @@ HRESULT GetHardwareEncoder(Source& source, CString& value, const PropertyRequest
 HRESULT ApplyDeinterlace(Source& source)
 {
     source_settings::ApplyDeinterlace(source);
-    connection_seams::RefreshScenesOfSource(source.m_owner, source);
+    if (source.m_owner) source.m_owner->RefreshScenesOfSource(source);
     source.StoreCurrentFileEntry();
     return S_OK;
 }

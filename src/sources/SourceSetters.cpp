@@ -92,7 +92,7 @@ HRESULT CVideoSource::ApplyScreenCaptureParams(bool reconnect)
     if (m_type != kSourceScreen) return S_FALSE;
     if (reconnect) {
         Connect();
-        connection_seams::RefreshScenesOfSource(m_owner, *this);
+        if (m_owner) m_owner->RefreshScenesOfSource(*this);
         return S_OK;
     }
     static constexpr int kModesWithParameters[] = {1, 2, 4, 6, 7, 8};
@@ -191,7 +191,7 @@ HRESULT CVideoSource::NotifyItemsReady()
     if (m_itemsReady) return S_FALSE;
     m_itemsReady = true;
     for (CVideoItem* item : std::vector<CVideoItem*>(m_itemList)) item->UpdateRenderObject();
-    if (m_owner) connection_seams::RefreshScenesOfSource(m_owner, *this);
+    if (m_owner) m_owner->RefreshScenesOfSource(*this);
     return S_OK;
 }
 

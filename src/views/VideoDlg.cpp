@@ -1,7 +1,9 @@
 #include "views/VideoDlg.h"
 
+#include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "platform/HResult.h"
 
 HRESULT CVideoDlg::GetScene(ComPtr<CVideoPlaceConfig>& scene) const
 {
@@ -32,5 +34,17 @@ HRESULT CVideoDlg::SetHighlightedItem(CVideoItem* item)
 {
     // The workspace marks and the sources panel follow it once they draw it.
     m_view.m_highlightedItem = item;
+    return S_OK;
+}
+
+HRESULT CVideoDlg::SetOverlayItems(const wchar_t* list)
+{
+    std::vector<CString> pieces;
+    SplitToVector(pieces, list, L',');
+    if (pieces.size() == 1 && pieces[0].IsEmpty()) pieces.clear();
+    RETURN_HR_IF(E_INVALIDARG, pieces.size() % 2 != 0);
+    std::vector<OverlayItem> items;
+    for (size_t n = 0; n < pieces.size(); n += 2) items.push_back({pieces[n], int32_t(_wtoi(pieces[n + 1]))});
+    m_overlayItems = std::move(items);
     return S_OK;
 }

@@ -4,6 +4,8 @@
 // (CCorvixMavrenView), which holds this window.
 #pragma once
 
+#include <vector>
+
 #include "mainwindow/PanelControlTarget.h"
 #include "platform/ComPtr.h"
 #include "scenes/VideoItem.h"
@@ -31,6 +33,16 @@ public:
     void UpdateWorkspaceCopy() {}
     void SwitchSceneWithNoise() {}
     void SyncWorkspaceObjects() {}
+    void ResetWorkspace() {}
+    // The watermark overlays of the program output from a comma-separated list of
+    // path,flag pairs (empty: none). E_INVALIDARG, nothing changed, for a path
+    // without its flag. The overlays are drawn with the watermark workspace.
+    HRESULT SetOverlayItems(const wchar_t* list);
+    struct OverlayItem {
+        CString path;
+        int32_t flag = 0;
+    };
+    std::vector<OverlayItem> m_overlayItems;
     // The item (or none) the view highlights.
     HRESULT SetHighlightedItem(CVideoItem* item);
 

@@ -17,108 +17,122 @@ namespace {
 
 constexpr DWORD kStartWaitMs = 60000;
 constexpr DWORD kExitWaitMs = 30000;
-constexpr const wchar_t* kShellClass = L"CorvixMavrenShellMain";
+constexpr const wchar_t *kShellClass = L"CorvixMavrenShellMain";
 
 bool g_ok = true;
 
-void Check(bool condition, const char* what)
-{
-    printf("%s: %s\n", condition ? "ok" : "FAILED", what);
-    g_ok = g_ok && condition;
+void Check(bool condition, const char *what) {
+  printf("%s: %s\n", condition ? "ok" : "FAILED", what);
+  g_ok = g_ok && condition;
 }
 
-std::string ReadAll(const std::wstring& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+std::string ReadAll(const std::wstring &path) {
+  std::ifstream file(path.c_str(), std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (wchar_t c : text) narrow += char(c);
-    return narrow;
+std::string Narrow(const std::wstring &text) {
+  std::string narrow;
+  for (wchar_t c : text)
+    narrow += char(c);
+  return narrow;
 }
 
-void WriteText(const std::wstring& path, const std::string& text)
-{
-    std::ofstream(path.c_str(), std::ios::binary) << text;
+void WriteText(const std::wstring &path, const std::string &text) {
+  std::ofstream(path.c_str(), std::ios::binary) << text;
 }
 
 struct Copy {
-    PROCESS_INFORMATION process{};
-    HWND window = nullptr;
-    ~Copy()
-    {
-        if (!process.hProcess) return;
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+  ~Copy() {
+    if (!process.hProcess)
+      return;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
 };
 
 struct Search {
-    DWORD processId;
-    bool classic;
-    HWND found = nullptr;
+  DWORD processId;
+  bool classic;
+  HWND found = nullptr;
 };
 
-// The shell's window of the process, or in the classic form its visible main window.
-BOOL CALLBACK FindWindowOf(HWND window, LPARAM data)
-{
-    auto& search = *reinterpret_cast<Search*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {}, title[64] = {};
-    GetClassNameW(window, name, 64);
-    GetWindowTextW(window, title, 64);
-    // Either window is shown once its start-up is over.
-    const bool match = (search.classic ? wcsncmp(title, L"Corvix Mavren #", 15) == 0 : wcscmp(name, kShellClass) == 0) &&
-                       IsWindowVisible(window);
-    if (owner != search.processId || !match) return TRUE;
-    search.found = window;
-    return FALSE;
+// The shell's window of the process, or in the classic form its visible main
+// window.
+BOOL CALLBACK FindWindowOf(HWND window, LPARAM data) {
+  auto &search = *reinterpret_cast<Search *>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  wchar_t name[64] = {}, title[64] = {};
+  GetClassNameW(window, name, 64);
+  GetWindowTextW(window, title, 64);
+  // Either window is shown once its start-up is over (title set, page asked for).
+  const bool match = (search.classic ? wcsncmp(title, L"Corvix Mavren #", 15) == 0
+                                     : wcscmp(name, kShellClass) == 0) &&
+                     IsWindowVisible(window);
+  if (owner != search.processId || !match)
+    return TRUE;
+  search.found = window;
+  return FALSE;
 }
 
-bool Start(const std::wstring& program, const std::wstring& words, Copy& copy)
-{
-    const bool classic = words.find(L"no-htmlindex") != std::wstring::npos;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    std::wstring commandLine = L"\"" + program + L"\" " + words;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &copy.process))
-        return false;
-    const ULONGLONG deadline = GetTickCount64() + kStartWaitMs;
-    Search search{copy.process.dwProcessId, classic};
-    while (!search.found && GetTickCount64() < deadline) {
-        EnumWindows(FindWindowOf, LPARAM(&search));
-        if (!search.found && WaitForSingleObject(copy.process.hProcess, 100) == WAIT_OBJECT_0) break;
-    }
-    copy.window = search.found;
-    return copy.window != nullptr;
+bool Start(const std::wstring &program, const std::wstring &words, Copy &copy) {
+  const bool classic = words.find(L"no-htmlindex") != std::wstring::npos;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  std::wstring commandLine = L"\"" + program + L"\" " + words;
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                      FALSE, 0, nullptr, nullptr, &startup, &copy.process))
+    return false;
+  const ULONGLONG deadline = GetTickCount64() + kStartWaitMs;
+  Search search{copy.process.dwProcessId, classic};
+  while (!search.found && GetTickCount64() < deadline) {
+    EnumWindows(FindWindowOf, LPARAM(&search));
+    if (!search.found &&
+        WaitForSingleObject(copy.process.hProcess, 100) == WAIT_OBJECT_0)
+      break;
+  }
+  copy.window = search.found;
+  return copy.window != nullptr;
 }
 
-DWORD WaitForExit(Copy& copy)
-{
-    if (WaitForSingleObject(copy.process.hProcess, kExitWaitMs) != WAIT_OBJECT_0) return 99;
-    DWORD code = 99;
-    GetExitCodeProcess(copy.process.hProcess, &code);
-    return code;
+DWORD WaitForExit(Copy &copy) {
+  if (WaitForSingleObject(copy.process.hProcess, kExitWaitMs) != WAIT_OBJECT_0)
+    return 99;
+  DWORD code = 99;
+  GetExitCodeProcess(copy.process.hProcess, &code);
+  return code;
 }
 
-std::wstring Title(HWND window)
-{
-    wchar_t title[128] = {};
-    GetWindowTextW(window, title, 128);
-    return title;
+std::wstring Title(HWND window) {
+  wchar_t title[128] = {};
+  GetWindowTextW(window, title, 128);
+  return title;
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
 
-const char* const kSettings = R"(<?xml version="1.0"?>
+// The window exists before the shell shows it and navigates: wait for those
+// steps rather than read them at once.
+template <class Done> bool WaitUntil(Done done) {
+  const ULONGLONG deadline = GetTickCount64() + kStartWaitMs;
+  while (!done()) {
+    if (GetTickCount64() >= deadline)
+      return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+const char *const kSettings = R"(<?xml version="1.0"?>
 <configuration>
   <appSettings>
     <param key="registry" value="Software\CorvixMavrenE2E\Index" />
@@ -127,107 +141,124 @@ const char* const kSettings = R"(<?xml version="1.0"?>
 </configuration>
 )";
 
-void WriteSettings(const std::wstring& program, const std::string& extra)
-{
-    std::string text = kSettings;
-    text.replace(text.find("%EXTRA%"), 7, extra);
-    WriteText(program + L".config", text);
+void WriteSettings(const std::wstring &program, const std::string &extra) {
+  std::string text = kSettings;
+  text.replace(text.find("%EXTRA%"), 7, extra);
+  WriteText(program + L".config", text);
 }
 
 } // namespace
 
-int wmain(int argc, wchar_t** argv)
-{
-    if (argc < 2) {
-        printf("usage: e2e_index <CorvixMavren.exe>\n");
-        return 2;
-    }
-    std::wstring built = argv[1];
-    if (!built.empty() && built[0] == L'/') built = L"Z:" + built;
-    for (wchar_t& c : built)
-        if (c == L'/') c = L'\\';
+int wmain(int argc, wchar_t **argv) {
+  if (argc < 2) {
+    printf("usage: e2e_index <CorvixMavren.exe>\n");
+    return 2;
+  }
+  std::wstring built = argv[1];
+  if (!built.empty() && built[0] == L'/')
+    built = L"Z:" + built;
+  for (wchar_t &c : built)
+    if (c == L'/')
+      c = L'\\';
 
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"CorvixIndexE2E" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring program = folder + L"\\CorvixMavren.exe";
-    const std::wstring journal = folder + L"\\journal.txt";
-    if (!CopyFileW(built.c_str(), program.c_str(), FALSE)) {
-        printf("cannot copy the program (%lu)\n", GetLastError());
-        return 1;
-    }
-    SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal.c_str());
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"CorvixIndexE2E" +
+                              std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring program = folder + L"\\CorvixMavren.exe";
+  const std::wstring journal = folder + L"\\journal.txt";
+  if (!CopyFileW(built.c_str(), program.c_str(), FALSE)) {
+    printf("cannot copy the program (%lu)\n", GetLastError());
+    return 1;
+  }
+  SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal.c_str());
 
-    // The shell as a user starts it.
-    WriteSettings(program, "");
-    {
-        Copy shell;
-        Check(Start(program, L"p:global:logoutput=l-%DATE.txt", shell), "a CorvixMavrenShellMain window");
-        if (shell.window) {
-            const std::wstring title = Title(shell.window);
-            printf("title \"%s\"\n", Narrow(title).c_str());
-            Check(title.rfind(L"Corvix Mavren #", 0) == 0, "titled after the main window");
-            Check(IsWindowVisible(shell.window) != FALSE, "shown");
-            const std::string lines = ReadAll(journal);
-            Check(Contains(lines, "cmd=\"--enable-media-stream\"") &&
-                      Contains(lines, "browser_subprocess_path=\"Corvix.bp.exe\""),
-                  "the browser host's set-up");
-            // A drive path is loaded as a URL with slashes.
-            std::string page = Narrow(folder) + "/corvixindex.html";
-            for (char& c : page) c = c == '\\' ? '/' : c;
-            Check(Contains(lines, "browser: LoadUrl(" + page + ")"), "the index page");
-            Check(Contains(lines, "processtag: SetTag(pid-" + std::to_string(shell.process.dwProcessId) + ")"),
-                  "the process tag");
-            PostMessageW(shell.window, WM_CLOSE, 0, 0);
-            Check(WaitForExit(shell) == 0, "WM_CLOSE ends it with 0");
-            Check(Contains(ReadAll(journal), "host: Shutdown()"), "the host shut down");
-        }
-        WIN32_FIND_DATAW found{};
-        HANDLE search = FindFirstFileW((folder + L"\\l-??????.txt").c_str(), &found);
-        Check(search != INVALID_HANDLE_VALUE, "the dated log file");
-        if (search != INVALID_HANDLE_VALUE) {
-            FindClose(search);
-            const std::string log = ReadAll(folder + L"\\" + found.cFileName);
-            Check(Contains(log, "] "), "log lines in it");
-        }
+  // The shell as a user starts it.
+  WriteSettings(program, "");
+  {
+    Copy shell;
+    Check(Start(program, L"p:global:logoutput=l-%DATE.txt", shell),
+          "a CorvixMavrenShellMain window");
+    if (shell.window) {
+      const std::wstring title = Title(shell.window);
+      printf("title \"%s\"\n", Narrow(title).c_str());
+      Check(title.rfind(L"Corvix Mavren #", 0) == 0,
+            "titled after the main window");
+      Check(WaitUntil([&] { return IsWindowVisible(shell.window) != FALSE; }),
+            "shown");
+      // A drive path is loaded as a URL with slashes.
+      std::string indexPage =
+          "browser: LoadUrl(" + Narrow(folder) + "/corvixindex.html)";
+      for (char &c : indexPage)
+        c = c == '\\' ? '/' : c;
+      const std::string tag = "processtag: SetTag(pid-" +
+                              std::to_string(shell.process.dwProcessId) + ")";
+      WaitUntil([&] {
+        const std::string sofar = ReadAll(journal);
+        return Contains(sofar, indexPage) && Contains(sofar, tag);
+      });
+      const std::string lines = ReadAll(journal);
+      Check(Contains(lines, "cmd=\"--enable-media-stream\"") &&
+                Contains(lines, "browser_subprocess_path=\"Corvix.bp.exe\""),
+            "the browser host's set-up");
+      Check(Contains(lines, indexPage), "the index page");
+      Check(Contains(lines, tag), "the process tag");
+      PostMessageW(shell.window, WM_CLOSE, 0, 0);
+      Check(WaitForExit(shell) == 0, "WM_CLOSE ends it with 0");
+      Check(Contains(ReadAll(journal), "host: Shutdown()"),
+            "the host shut down");
     }
+    WIN32_FIND_DATAW found{};
+    HANDLE search =
+        FindFirstFileW((folder + L"\\l-??????.txt").c_str(), &found);
+    Check(search != INVALID_HANDLE_VALUE, "the dated log file");
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      const std::string log = ReadAll(folder + L"\\" + found.cFileName);
+      Check(Contains(log, "] "), "log lines in it");
+    }
+  }
 
-    // One instance: the second copy brings the first one's window back and exits.
-    WriteSettings(program, R"(<param key="singleinstance" value="CorvixMavrenE2EIndex" />
+  // One instance: the second copy brings the first one's window back and exits.
+  WriteSettings(program,
+                R"(<param key="singleinstance" value="CorvixMavrenE2EIndex" />
     <param key="index_title" value="Corvix Index E2E" />)");
-    {
-        Copy first, second;
-        Check(Start(program, L"indexcmdshow=6", first), "the first copy");
-        if (first.window) {
-            Check(Title(first.window) == L"Corvix Index E2E", "titled by index_title");
-            Check(IsIconic(first.window) != FALSE, "minimised by indexcmdshow=6");
-            Start(program, L"", second);
-            Check(WaitForExit(second) == 0, "the second copy exits");
-            Check(second.window == nullptr, "without a window of its own");
-            Check(IsIconic(first.window) == FALSE, "the first window restored");
-            // The classic form takes no part in the single-instance check.
-            Copy classic;
-            Check(Start(program, L"no-htmlindex", classic), "a classic copy beside it");
-            if (classic.window) {
-                PostMessageW(classic.window, WM_CLOSE, 0, 0);
-                Check(WaitForExit(classic) == 0, "the classic copy ends with 0");
-            }
-            PostMessageW(first.window, WM_CLOSE, 0, 0);
-            Check(WaitForExit(first) == 0, "the first copy ends with 0");
-        }
+  {
+    Copy first, second;
+    Check(Start(program, L"indexcmdshow=6", first), "the first copy");
+    if (first.window) {
+      Check(Title(first.window) == L"Corvix Index E2E",
+            "titled by index_title");
+      Check(IsIconic(first.window) != FALSE, "minimised by indexcmdshow=6");
+      Start(program, L"", second);
+      Check(WaitForExit(second) == 0, "the second copy exits");
+      Check(second.window == nullptr, "without a window of its own");
+      Check(IsIconic(first.window) == FALSE, "the first window restored");
+      // The classic form takes no part in the single-instance check.
+      Copy classic;
+      Check(Start(program, L"no-htmlindex", classic),
+            "a classic copy beside it");
+      if (classic.window) {
+        PostMessageW(classic.window, WM_CLOSE, 0, 0);
+        Check(WaitForExit(classic) == 0, "the classic copy ends with 0");
+      }
+      PostMessageW(first.window, WM_CLOSE, 0, 0);
+      Check(WaitForExit(first) == 0, "the first copy ends with 0");
     }
-    // The copy's folder and the settings its main window kept go.
-    WIN32_FIND_DATAW entry{};
-    HANDLE files = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (files != INVALID_HANDLE_VALUE) {
-        do DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
-        while (FindNextFileW(files, &entry));
-        FindClose(files);
-    }
-    RemoveDirectoryW(folder.c_str());
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E");
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E");
-    printf(g_ok ? "PASS\n" : "FAIL\n");
-    return g_ok ? 0 : 1;
+  }
+  // The copy's folder and the settings its main window kept go.
+  WIN32_FIND_DATAW entry{};
+  HANDLE files = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (files != INVALID_HANDLE_VALUE) {
+    do
+      DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
+    while (FindNextFileW(files, &entry));
+    FindClose(files);
+  }
+  RemoveDirectoryW(folder.c_str());
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E");
+  RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E");
+  printf(g_ok ? "PASS\n" : "FAIL\n");
+  return g_ok ? 0 : 1;
 }

@@ -9,53 +9,26 @@
 #include "common/FakeAudioEndpoints.h"
 #include "common/FakeDeviceEnum.h"
 #include "common/StandinAccess.h"
+#include "common/StandinGraphs.h"
 #include "common/Test.h"
 #include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "mainwindow/PropertyFixture.h"
 #include "scenes/VideoItem.h"
 #include "sources/KRMediaEnum.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
-class GroupProperties : public StandinTest {
+class GroupProperties : public MainDlgPropertyFixture {
 protected:
-    GroupProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"groups")) {}
-    HRESULT Get(const wchar_t* name, CString& value, UINT level = 255) { return dlg.AccessProperty(name, value, 1, level); }
-    CString Read(const wchar_t* name)
-    {
-        CString value;
-        EXPECT_EQ(Get(name, value), S_OK) << name;
-        return value;
-    }
-    HRESULT Set(const wchar_t* name, const wchar_t* value, UINT level = 255)
-    {
-        CString written(value);
-        return dlg.AccessProperty(name, written, 0, level);
-    }
-    // A stand-in graph whose nodes offer what 'nodes' lists ({name, interfaces}).
-    static ComPtr<IGraphBuilderEngine> Graph(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> nodes)
-    {
-        ComPtr<IGraphBuilderEngine> graph;
-        EXPECT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
-        for (const auto& [name, interfaces] : nodes)
-            ScriptStandin(ControlOf(graph.Get()).Get(), CString(L"node:") + name, interfaces);
-        return graph;
-    }
+    GroupProperties() : MainDlgPropertyFixture(L"groups") {}
     static void ScriptNodes(const wchar_t* key, const wchar_t* value)
     {
         StandinRegistry()->ScriptNext(BStr(L"node"), BStr(key), BStr(value));
     }
-    static ComPtr<IStandinControl> Node(IGraphBuilderEngine* graph, const wchar_t* name)
-    {
-        ComPtr<IUnknown> node;
-        graph->GetNode(BStr(name), node.Put());
-        return ControlOf(node.Get());
-    }
-
-    CCorvixMavrenDlg dlg;
 };
 
 // ---- Audio ----
@@ -92,8 +65,8 @@ TEST_F(GroupProperties, AudioValuesAreStoredWithinTheirLimits)
 
 TEST_F(GroupProperties, EffectTextsReachTheirNodesOfTheMixGraph)
 {
-    dlg.m_audio.meters = Graph({{L"Effect:KRAudioGain", L"IGraphNodeParameters"},
-                                {L"Effect:NoiseSuppression", L"INoiseSuppressionSettings"}});
+    dlg.m_audio.meters = ScriptedGraph({{L"Effect:KRAudioGain", L"IGraphNodeParameters"},
+                                        {L"Effect:NoiseSuppression", L"INoiseSuppressionSettings"}});
     struct Case {
         const wchar_t *name, *node, *call;
     };
@@ -105,7 +78,7 @@ TEST_F(GroupProperties, EffectTextsReachTheirNodesOfTheMixGraph)
         const CString text = FormatString(L"<configuration of=\"%s\" />", c.name);
         ASSERT_EQ(Set(c.name, text), S_OK) << c.name;
         EXPECT_EQ(Read(c.name), text);
-        const ComPtr<IStandinControl> node = Node(dlg.m_audio.meters.Get(), c.node);
+        const ComPtr<IStandinControl> node = GraphNodeControl(dlg.m_audio.meters.Get(), c.node);
         const std::vector<CString> journal = JournalOf(node.Get());
         ASSERT_FALSE(journal.empty()) << c.node;
         EXPECT_EQ(journal.back().Left(int(wcslen(c.call))), c.call);
@@ -188,15 +161,17 @@ TEST_F(SoundDevices, OnlyANewTextRebuildsTheSourcesAndTheOptionUpdatesThemInPlac
 
 // ---- Streams ----
 
-COutputDescription Described(int width, int height, const wchar_t* scaling, int kind = 0, bool stopped = false)
+// An output view of that size, placement, kind and pad rectangle.
+void Described(COutputChannel& output, int width, int height, const wchar_t* mode, int kind = 0, RECT pad = {})
 {
-    COutputDescription description;
-    description.width = width;
-    description.height = height;
-    description.scaling = scaling;
-    description.kind = kind;
-    description.stopped = stopped;
-    return description;
+    ComPtr<CCorvixStreamingOutput> view;
+    ASSERT_EQ(CCorvixStreamingOutput::CreateInstance(view), S_OK);
+    view->width = width;
+    view->height = height;
+    view->aspectMode = mode;
+    view->kind = kind;
+    view->pad = pad;
+    output.outputView.Attach(view.Get());
 }
 
 TEST_F(GroupProperties, TheLargestOutputSizeOfARatio)
@@ -206,23 +181,19 @@ TEST_F(GroupProperties, TheLargestOutputSizeOfARatio)
     EXPECT_EQ(value, L"0,0");
     EXPECT_EQ(Get(L"streamsmaxres:16,0", value), E_INVALIDARG);
 
-    dlg.m_outputs.streams[L"a"].description = Described(1280, 720, L"LetterBox");
-    dlg.m_outputs.vcams[L"b"].description = Described(1000, 1000, L"crop");
-    dlg.m_outputs.streams[L"c"].description = Described(4000, 4000, L"crop", 0, true);  // stopped
-    dlg.m_outputs.streams[L"d"].description = Described(4000, 4000, L"crop", 1);        // another kind
-    dlg.m_outputs.streams[L"e"];                                                        // not described
+    Described(dlg.m_outputs.streams[L"a"], 1280, 720, L"LetterBox");
+    Described(dlg.m_outputs.vcams[L"b"], 1000, 1000, L"crop");
+    Described(dlg.m_outputs.streams[L"d"], 4000, 4000, L"crop", 1);  // another kind
+    dlg.m_outputs.streams[L"e"];                                    // no view
     EXPECT_EQ(Get(L"streamsmaxres:16,9", value), S_OK);
     EXPECT_EQ(value, L"1778,1000");
 
     // Margins narrow the area when they leave one.
-    COutputDescription margins = Described(1000, 1000, L"pad", 3);
-    margins.marginLeft = margins.marginRight = 100;
-    dlg.m_outputs.vcams[L"b"].description = margins;
+    Described(dlg.m_outputs.vcams[L"b"], 1000, 1000, L"pad", 3, {100, 0, 100, 0});
     EXPECT_EQ(Get(L"streamsmaxres:16,9", value), S_OK);
     EXPECT_EQ(value, L"1280,720");
-    margins.marginLeft = margins.marginRight = 600;
     dlg.m_outputs.streams.clear();
-    dlg.m_outputs.vcams[L"b"].description = margins;
+    Described(dlg.m_outputs.vcams[L"b"], 1000, 1000, L"pad", 3, {600, 0, 600, 0});
     EXPECT_EQ(Get(L"streamsmaxres:1,1", value), S_OK);
     EXPECT_EQ(value, L"1000,1000");
 }
@@ -230,10 +201,10 @@ TEST_F(GroupProperties, TheLargestOutputSizeOfARatio)
 TEST_F(GroupProperties, DroppedFramesAndStreamTimeOfAnOutputNamedInItsCase)
 {
     ScriptNodes(L"dropped", L"3,97");
-    dlg.m_outputs.streams[L"MyOutput"].graph = Graph({{L"Effect:KRStreamCorrInfo", L"IAMDroppedFrames"}});
+    dlg.m_outputs.streams[L"MyOutput"].graph = ScriptedGraph({{L"Effect:KRStreamCorrInfo", L"IAMDroppedFrames"}});
     ScriptNodes(L"written", L"123456789012");
-    dlg.m_outputs.streams[L"Writer"].graph = Graph({{L"FileWriter", L"IFileWriterInfo"}});
-    dlg.m_outputs.streams[L"Timed"].graph = Graph({});
+    dlg.m_outputs.streams[L"Writer"].graph = ScriptedGraph({{L"FileWriter", L"IFileWriterInfo"}});
+    dlg.m_outputs.streams[L"Timed"].graph = ScriptedGraph({});
     ScriptStandin(ControlOf(dlg.m_outputs.streams[L"Timed"].graph.Get()).Get(), L"answer:stats\\time2", L"5000000");
 
     struct Case {
@@ -265,7 +236,7 @@ TEST_F(GroupProperties, RecordingStatisticsOfEveryOutputWithAGraph)
     COutputChannel& output = dlg.m_outputs.streams[L"Rec"];
     output.name = L"Rec";
     output.extraXml = L"<extra/>";
-    output.graph = Graph({{L"FileWriter", L"IFileWriterControl,IAMDroppedFrames"}});
+    output.graph = ScriptedGraph({{L"FileWriter", L"IFileWriterControl,IAMDroppedFrames"}});
     dlg.m_outputs.streams[L"Idle"].name = L"Idle";  // no graph
     EXPECT_EQ(Read(L"recstat"), L"<stat><channel name=\"Rec\">\r\n\t<stat video=\"1\" audio=\"2\" output=\"3\" "
                                 L"frmdropped=\"4\" frmcoded=\"5\"/>\r\n\t<rtmp/>\r\n\t<extra/>\r\n</channel>\r\n</stat>");

@@ -90,7 +90,7 @@ TEST_F(ControlSurface, NamesMeetTheirRowLevelAndDirection)
         {L"resolution", 0, 10, E_ACCESSDENIED},
         {L"resolution", 1, 0, S_OK},
         {L"mixerfoo", 1, 10, E_ACCESSDENIED},        // every "mixer..." name but "mixeradapter"
-        {L"mixeradapter", 1, 0, E_NOTIMPL},
+        {L"mixeradapter", 1, 0, S_OK},               // open to every level
         {L"streamdrops:Out", 1, 9, E_ACCESSDENIED},
         {L"nothing", 1, 255, E_NOTIMPL},
     };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/CorvixMavrenProxy.h"
+#include "common/AutomationWitness.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -23,12 +24,7 @@ class Notifications : public StandinTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dlg.SubclassWindow(
-            CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)));
-        dlg.m_appEvents.SetWindow(dlg.m_hWnd);
-        sink.Attach(new CRecordingSink());
-        DWORD cookie = 0;
-        ASSERT_EQ(automation.Advise(sink, &cookie), S_OK);
+        WatchAsAutomation(dlg, automation, sink);
     }
     // The wake-up messages waiting for the window, taken from its queue.
     int TakeWakeUps()

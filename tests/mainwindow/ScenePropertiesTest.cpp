@@ -57,7 +57,8 @@ TEST_F(SceneProperties, EveryGroupRowIsARowOfTheControlSurface)
     const auto rows = MainDlgPropertyRows();
     std::vector<MainDlgPropertyRow> group(ScenePropertyRows().begin(), ScenePropertyRows().end());
     for (const auto table : {ScenePresetPropertyRows(), SceneConfigPropertyRows(), ViewPropertyRows(), AudioPropertyRows(),
-                             StreamPropertyRows(), PanelPropertyRows()})
+                             StreamPropertyRows(), PanelPropertyRows(), TransitionPropertyRows(), HandlePropertyRows(),
+                             OptionPropertyRows(), GameCapturePropertyRows()})
         group.insert(group.end(), table.begin(), table.end());
     for (const MainDlgPropertyRow& served : group) {
         const auto row = std::find_if(rows.begin(), rows.end(),

@@ -1,7 +1,6 @@
 // The view group through the control surface: the resolution, the views' sizes,
 // the number of views, the view addressing and the free-control mode.
-#include "common/StandinAccess.h"
-#include "common/Test.h"
+#include "mainwindow/PropertyFixture.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
@@ -9,22 +8,9 @@
 
 namespace {
 
-class ViewProperties : public StandinTest {
+class ViewProperties : public MainDlgPropertyFixture {
 protected:
-    ViewProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"views")) {}
-    HRESULT Get(const wchar_t* name, CString& value, UINT level = 255) { return dlg.AccessProperty(name, value, 1, level); }
-    HRESULT Set(const wchar_t* name, const wchar_t* value, UINT level = 255)
-    {
-        CString written(value);
-        return dlg.AccessProperty(name, written, 0, level);
-    }
-    CString Read(const wchar_t* name)
-    {
-        CString value;
-        EXPECT_EQ(Get(name, value), S_OK) << name;
-        return value;
-    }
-    CCorvixMavrenDlg dlg;
+    ViewProperties() : MainDlgPropertyFixture(L"views") {}
 };
 
 TEST_F(ViewProperties, ResolutionIsRaisedToTheSmallestOutput)

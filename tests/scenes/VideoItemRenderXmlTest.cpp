@@ -267,17 +267,17 @@ TEST_F(VideoItemRenderXml, HiddenItemsDrawNothingExceptContentThatMustKeepRender
 }
 
 // Takes the item's text after each rebuild; answers what the test says.
-class CRecordingListener : public CUnknown, public IVideoItemRenderListener {
+class CRecordingListener : public CUnknown, public IVideoItemDuplicationCB {
 public:
     CRecordingListener() : CUnknown(L"listener", nullptr) {}
     CORVIX_DECLARE_IUNKNOWN
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
-        if (iid == __uuidof(IVideoItemRenderListener))
-            return GetInterface(static_cast<IVideoItemRenderListener*>(this), object);
+        if (iid == __uuidof(IVideoItemDuplicationCB))
+            return GetInterface(static_cast<IVideoItemDuplicationCB*>(this), object);
         return CUnknown::NonDelegatingQueryInterface(iid, object);
     }
-    STDMETHODIMP OnItemRenderObject(BSTR objectXml, IUnknown*) override
+    STDMETHODIMP OnItemDuplicated(BSTR objectXml, IUnknown*) override
     {
         texts.emplace_back(objectXml);
         return answer;

@@ -1,0 +1,478 @@
+// The "game:" group of the control surface: connecting the studio to a captured
+// game through the outside game-source control, the input-hook threads, a page's
+// control of the game window with a drawn cursor, the cursor settings; and the
+// raw-input sweep of timer 108.
+#include <cwchar>
+#include <iterator>
+#include <map>
+#include <vector>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgPropertyRows.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+
+// ---- The auxiliary windows ----
+
+CGameControlWindow::~CGameControlWindow()
+{
+    if (m_window) DestroyWindow(m_window);
+}
+
+HRESULT CGameControlWindow::Create()
+{
+    if (m_window) return S_OK;
+    m_window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, L"STATIC",
+                               L"", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
+    RETURN_LAST_ERROR_IF(!m_window);
+    return S_OK;
+}
+
+void CGameControlWindow::SetInputTransparent(bool transparent)
+{
+    if (!m_window) return;
+    const LONG_PTR style = GetWindowLongPtrW(m_window, GWL_EXSTYLE);
+    SetWindowLongPtrW(m_window, GWL_EXSTYLE, transparent ? style | WS_EX_TRANSPARENT : style & ~LONG_PTR(WS_EX_TRANSPARENT));
+}
+
+void CGameControlWindow::ShowAt(int x, int y, const SIZE* size)
+{
+    if (!m_window) return;
+    SetWindowPos(m_window, HWND_TOPMOST, x, y, size ? size->cx : 0, size ? size->cy : 0,
+                 SWP_NOACTIVATE | (size ? 0 : SWP_NOSIZE));
+    ShowWindow(m_window, SW_SHOWNA);
+    ShowWindow(m_window, SW_HIDE);
+    ShowWindow(m_window, SW_SHOWNA);
+}
+
+void CGameControlWindow::Hide()
+{
+    if (m_window) ShowWindow(m_window, SW_HIDE);
+}
+
+// ---- Plug-in calls ----
+
+int CallContextPlugins(CGlobalScriptContext* context, const wchar_t* name, std::initializer_list<CString> arguments)
+{
+    if (!context) return 0;
+    std::vector<BStr> owned;
+    std::vector<BSTR> texts;
+    for (const CString& argument : arguments) {
+        owned.emplace_back(argument);
+        texts.push_back(owned.back().Get());
+    }
+    BStr reply;
+    return context->CallPlugins(name, texts.data(), UINT(texts.size()), reply.Put());
+}
+
+int CallDefaultPlugins(MainDlgPlugins& plugins, const wchar_t* name, std::initializer_list<CString> arguments)
+{
+    const int answered = CallContextPlugins(plugins.publicContext.Get(), name, arguments);
+    return answered ? answered : CallContextPlugins(plugins.internalContext.Get(), name, arguments);
+}
+
+// ---- Raw input ----
+
+void CCorvixMavrenDlg::SweepRawInputRegistrations()
+{
+    ScopedLock lock(m_timers.gameLock);
+    UINT count = 0;
+    if (GetRegisteredRawInputDevices(nullptr, &count, sizeof(RAWINPUTDEVICE)) == UINT(-1) || count == 0) return;
+    std::vector<RAWINPUTDEVICE> devices(count);
+    const UINT read = GetRegisteredRawInputDevices(devices.data(), &count, sizeof(RAWINPUTDEVICE));
+    if (read == UINT(-1)) return;
+    devices.resize(read);
+    for (const RAWINPUTDEVICE& device : devices)
+        for (const MainDlgGameControl::Usage& watched : m_gameControl.watchedUsages)
+            if (device.usUsagePage == watched.page && device.usUsage == watched.usage) {
+                RAWINPUTDEVICE removal{watched.page, watched.usage, RIDEV_REMOVE, nullptr};
+                RegisterRawInputDevices(&removal, 1, sizeof removal);
+            }
+}
+
+namespace {
+
+using Row = MainDlgPropertyRow;
+using Dlg = CCorvixMavrenDlg;
+
+CString Number(const wchar_t* format, auto value)
+{
+    CString text;
+    text.Format(format, value);
+    return text;
+}
+
+// ---- Connect ----
+
+struct ConnectRequest {
+    uint32_t type = 0;
+    uint32_t processId = 0;
+    uint64_t window = 0;
+};
+
+// "key:value" items joined by '&': "type" first decides how "pid" and "handle" read.
+ConnectRequest ParseConnect(const wchar_t* value)
+{
+    std::vector<CString> items;
+    SplitToVector(items, value, L'&');
+    std::map<CString, CString> pairs;
+    for (const CString& item : items) {
+        CString key, text;
+        SplitAtChar(key, text, item, L':');
+        pairs[key] = text;
+    }
+    const auto read = [&](const wchar_t* key) {
+        const auto found = pairs.find(key);
+        return found != pairs.end() ? found->second : CString();
+    };
+    ConnectRequest request;
+    request.type = uint32_t(wcstoul(read(L"type"), nullptr, 10));
+    if (request.type == 0) {
+        request.processId = uint32_t(wcstoul(read(L"pid"), nullptr, 10));
+        request.window = _wcstoui64(read(L"handle"), nullptr, 10);
+    } else {
+        request.window = uint64_t(_wcstoi64(read(L"handle"), nullptr, 10));
+    }
+    return request;
+}
+
+HRESULT GetConnect(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    const MainDlgGameControl& game = dlg.m_gameControl;
+    value.Format(L"pid:%u&handle:%I64u&type:%u", game.processId, game.window, game.type);
+    return S_OK;
+}
+
+// Points each overlay layer's own window at the game (type 1) or at nothing, and
+// attaches the layer's overlay component to the game. Under the overlay lock.
+void AttachOverlayLayers(Dlg& dlg, const ConnectRequest& request, const CString& uniqueId)
+{
+    MainDlgGameControl& game = dlg.m_gameControl;
+    const bool follow = request.type == 1 && request.window;
+    const HWND gameWindow = reinterpret_cast<HWND>(request.window);
+    for (size_t n = 0; n < std::size(dlg.m_overlayLayers); ++n) {
+        const ComPtr<CCorvixMavrenOverlayLayer> layer = dlg.m_overlayLayers[n];
+        CGameControlWindow& window = game.layerWindows[n];
+        LONG width = 0, height = 0;
+        window.target = nullptr;
+        if (follow && SUCCEEDED(window.Create())) {
+            window.SetInputTransparent(true);
+            window.target = gameWindow;
+            RECT client{};
+            GetClientRect(gameWindow, &client);
+            width = client.right - client.left;
+            height = client.bottom - client.top;
+        }
+        window.overlay.Reset();
+        if (!layer || !layer->m_overlay) continue;
+        uint32_t flags = layer->m_flags | dlg.m_options.overlaySettings;
+        if (follow) {
+            window.overlay = layer->m_overlay;
+            window.flags = flags;
+        }
+        if (request.type == 1) flags |= 8;
+        layer->m_overlay->Connect(nullptr, request.processId,
+                                  request.type == 1 ? uint64_t(reinterpret_cast<UINT_PTR>(window.Get())) : request.window,
+                                  LONG(flags), width, height, 0, request.type != 1 ? BStr(uniqueId).Get() : nullptr);
+    }
+}
+
+constexpr DWORD kAnyServer = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+
+HRESULT SetConnect(Dlg& dlg, CString& value, const PropertyRequest& request)
+{
+    MainDlgGameControl& game = dlg.m_gameControl;
+    {
+        ScopedLock lock(dlg.m_overlayLock);
+        for (CGameControlWindow* window : {&game.cursorWindow, &game.hideWindow, &game.followWindows[0],
+                                           &game.followWindows[1]})
+            RETURN_IF_FAILED(window->Create());
+    }
+    if (!game.callback) {
+        RETURN_IF_FAILED(CCorvixGameSourceControlCB::CreateInstance(game.callback));
+        game.callback->m_owner = &dlg;
+    }
+    if (!game.control) RETURN_IF_FAILED(game.control.CreateInstance(CLSID_GameSourceControl, nullptr, kAnyServer));
+
+    const ConnectRequest connect = ParseConnect(value);
+    const CString uniqueId = dlg.m_settings.GetGsUniqueId();
+    {
+        ScopedLock lock(dlg.m_overlayLock);
+        AttachOverlayLayers(dlg, connect, uniqueId);
+    }
+    // Outside the overlay lock: the control may call back into the studio.
+    DWORD processId = connect.processId;
+    if (connect.type == 1 && connect.window)
+        GetWindowThreadProcessId(reinterpret_cast<HWND>(connect.window), &processId);
+    if (processId)
+        game.control->Connect(processId, BStr(uniqueId), static_cast<ICorvixGameSourceControlCB*>(game.callback.Get()));
+    else
+        game.control->Connect(0, nullptr, nullptr);
+
+    game.type = connect.type;
+    game.processId = processId;
+    game.window = connect.window;
+    CString release(L"0");
+    dlg.AccessProperty(L"game:control", release, 0, UINT(request.level));
+    return S_OK;
+}
+
+// ---- Hook threads ----
+
+void RemovePluginHookThread(Dlg& dlg)
+{
+    uint32_t& thread = dlg.m_gameControl.pluginHookThread;
+    if (!thread) return;
+    CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookRemoveThread", {Number(L"%u", thread)});
+    thread = 0;
+}
+
+void StopHookThreads(Dlg& dlg)
+{
+    RemovePluginHookThread(dlg);
+    dlg.m_hookThread.Stop();
+    dlg.m_hookMsgThread.Stop();
+}
+
+HRESULT GetHook(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    property_text::FormatInt(value,
+                             (dlg.m_gameControl.pluginHookThread ? 8 : 0) | (dlg.m_hookMsgThread.IsRunning() ? 4 : 0));
+    return S_OK;
+}
+
+// The message thread starts with the options; with bit value 8 the hotkey
+// plug-ins hook for it, else the overlay hook thread does.
+HRESULT SetHook(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    const uint32_t options = uint32_t(wcstoul(value, nullptr, 10));
+    StopHookThreads(dlg);
+    if (!options) return S_OK;
+    dlg.m_hookMsgThread.m_options = options;
+    HRESULT hr = dlg.m_hookMsgThread.Start();
+    if (SUCCEEDED(hr) && !(options & 8)) {
+        dlg.m_hookThread.m_messageThreadId = dlg.m_hookMsgThread.m_threadId;
+        hr = dlg.m_hookThread.Start();
+        if (SUCCEEDED(hr)) return hr;
+    } else if (SUCCEEDED(hr)) {
+        dlg.m_gameControl.pluginHookThread = dlg.m_hookMsgThread.m_threadId;
+        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookAddThread",
+                           {Number(L"%u", dlg.m_gameControl.pluginHookThread)});
+        return S_OK;
+    }
+    StopHookThreads(dlg);
+    return hr;
+}
+
+HRESULT GetHookMode(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    property_text::FormatUInt(value, dlg.m_hookThread.m_mode);
+    return S_OK;
+}
+
+HRESULT SetHookMode(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    dlg.m_hookThread.m_mode = uint32_t(wcstoul(value, nullptr, 10));
+    return S_OK;
+}
+
+// ---- Cursor ----
+
+struct CursorSetting {
+    uint32_t id;
+    bool system;
+};
+
+// "sys:" and an id names a system cursor, anything else a cursor of the module.
+// The get's own forms, "sys::<id>" and ":<id>", read back as they were written.
+CursorSetting ParseCursor(const wchar_t* value)
+{
+    const bool system = wcsncmp(value, L"sys:", 4) == 0;
+    const wchar_t* number = system ? value + 4 : value;
+    if (*number == L':') ++number;
+    return {uint32_t(wcstoul(number, nullptr, 10)), system};
+}
+
+// The drawn cursor takes the shape, then the control does.
+void ApplyCursor(Dlg& dlg, const CursorSetting& cursor)
+{
+    dlg.m_fakeCursor.m_cursorId = cursor.id;
+    if (cursor.system)
+        dlg.m_fakeCursor.ReloadSystemCursor();
+    else
+        dlg.m_fakeCursor.ReloadModuleCursor();
+}
+
+void SendCursorModule(IGameSourceControl& control, const CString& module)
+{
+    control.SetCursorModule(module.IsEmpty() ? nullptr : BStr(module).Get());
+}
+
+HRESULT GetGameCursor(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    MainDlgGameControl& game = dlg.m_gameControl;
+    ScopedLock lock(game.cursorLock);
+    value.Format(L"%s:%u", game.systemCursor ? L"sys:" : L"", game.cursorId);
+    return S_OK;
+}
+
+HRESULT SetGameCursor(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    MainDlgGameControl& game = dlg.m_gameControl;
+    const CursorSetting cursor = ParseCursor(value);
+    bool changed;
+    {
+        ScopedLock lock(game.cursorLock);
+        changed = game.cursorId != cursor.id || (game.systemCursor != 0) != cursor.system;
+        game.cursorId = cursor.id;
+        game.systemCursor = cursor.system;
+    }
+    if (!changed || !game.control) return S_OK;
+    if (cursor.system)
+        game.control->SetSystemCursor(cursor.id);
+    else
+        game.control->SetCursor(cursor.id);
+    ApplyCursor(dlg, cursor);
+    return S_OK;
+}
+
+HRESULT GetGameCursorModule(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    ScopedLock lock(dlg.m_gameControl.cursorLock);
+    value = dlg.m_gameControl.cursorModule;
+    return S_OK;
+}
+
+HRESULT SetGameCursorModule(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    MainDlgGameControl& game = dlg.m_gameControl;
+    bool changed;
+    {
+        ScopedLock lock(game.cursorLock);
+        changed = game.cursorModule != value;
+        game.cursorModule = value;
+    }
+    if (changed && game.control) SendCursorModule(*game.control, value);
+    return S_OK;
+}
+
+// ---- Control ----
+
+HRESULT GetControl(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    property_text::FormatInt64(value, dlg.m_gameControl.controlled);
+    return S_OK;
+}
+
+void SetFollowWindowsTransparent(MainDlgGameControl& game, bool transparent)
+{
+    for (CGameControlWindow& window : game.followWindows) window.SetInputTransparent(transparent);
+}
+
+// Hands the game window to the page: the drawn cursor replaces the hidden system
+// cursor and the control, the hooks and the message thread route input to it.
+HRESULT TakeControl(Dlg& dlg, int64_t window)
+{
+    MainDlgGameControl& game = dlg.m_gameControl;
+    if (game.type == 1)
+        RETURN_HR_IF(E_INVALIDARG, uint64_t(window) != game.window ||
+                                       GetForegroundWindow() != reinterpret_cast<HWND>(window));
+    CursorSetting cursor;
+    CString module;
+    {
+        ScopedLock lock(game.cursorLock);
+        cursor = {game.cursorId, game.systemCursor != 0};
+        module = game.cursorModule;
+    }
+    {
+        ScopedLock lock(dlg.m_overlayLock);
+        POINT mouse{};
+        GetCursorPos(&mouse);
+        ICONINFO info{};
+        if (dlg.m_fakeCursor.m_cursor && GetIconInfo(dlg.m_fakeCursor.m_cursor, &info)) {
+            if (info.hbmMask) DeleteObject(info.hbmMask);
+            if (info.hbmColor) DeleteObject(info.hbmColor);
+        }
+        game.cursorWindow.ShowAt(mouse.x - LONG(info.xHotspot), mouse.y - LONG(info.yHotspot));
+        const SIZE dot{1, 1};
+        game.hideWindow.ShowAt(mouse.x, mouse.y, &dot);
+    }
+    ::SetCursor(nullptr);
+    game.control->BeginControl(0);
+    game.control->SetControlledWindow(game.type != 0 ? 0 : uint64_t(window));
+    if (game.pluginHookThread)
+        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookControl",
+                           {Number(L"%I64d", window), Number(L"%u", game.type)});
+    else
+        dlg.m_hookThread.SetTarget(window, game.type);
+    dlg.m_hookMsgThread.SetRouting(LONG_PTR(window), LONG(game.type));
+    if (cursor.system)
+        game.control->SetSystemCursor(cursor.id);
+    else
+        game.control->SetCursor(cursor.id);
+    ApplyCursor(dlg, cursor);
+    SendCursorModule(*game.control, module);
+    {
+        ScopedLock lock(dlg.m_overlayLock);
+        SetFollowWindowsTransparent(game, false);
+    }
+    if (game.type == 1) ::SetCapture(dlg.GetSafeHwnd());
+    game.controlled = window;
+    return S_OK;
+}
+
+HRESULT ReleaseControl(Dlg& dlg)
+{
+    MainDlgGameControl& game = dlg.m_gameControl;
+    if (game.type == 1) ReleaseCapture();
+    game.control->EndControl(0);
+    if (game.pluginHookThread)
+        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookControl", {L"0", Number(L"%u", game.type)});
+    else
+        dlg.m_hookThread.SetTarget(0, game.type);
+    dlg.m_hookMsgThread.SetRouting(0, LONG(game.type));
+    {
+        ScopedLock lock(dlg.m_overlayLock);
+        game.cursorWindow.Hide();
+        game.hideWindow.Hide();
+        SetFollowWindowsTransparent(game, true);
+    }
+    game.controlled = 0;
+    return S_OK;
+}
+
+HRESULT SetControl(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    RETURN_HR_IF(E_UNEXPECTED, !dlg.m_gameControl.control);
+    const int64_t window = _wtoi64(value);
+    return window ? TakeControl(dlg, window) : ReleaseControl(dlg);
+}
+
+HRESULT GetControlOverlay(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    property_text::FormatInt(value, dlg.m_hookMsgThread.IsEventSet() ? 1 : 0);
+    return S_OK;
+}
+
+HRESULT SetControlOverlay(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    MainDlgGameControl& game = dlg.m_gameControl;
+    RETURN_HR_IF(E_UNEXPECTED, !game.control || !game.controlled);
+    dlg.m_hookMsgThread.SetRouting(_wtoi(value) ? LONG_PTR(game.controlled) : 0, LONG(game.type));
+    return S_OK;
+}
+
+const Row kGameCaptureRows[] = {
+    {L"game:connect", &GetConnect, &SetConnect},
+    {L"game:hook", &GetHook, &SetHook},
+    {L"game:hook_extid", &GetHookMode, &SetHookMode},
+    {L"game:control", &GetControl, &SetControl},
+    {L"game:controloverlay", &GetControlOverlay, &SetControlOverlay},
+    {L"game:cursor", &GetGameCursor, &SetGameCursor},
+    {L"game:cursordll", &GetGameCursorModule, &SetGameCursorModule},
+};
+
+} // namespace
+
+std::span<const MainDlgPropertyRow> GameCapturePropertyRows() { return kGameCaptureRows; }

@@ -1,0 +1,280 @@
+// The option group of the control surface: the output frame timing, the render
+// quality settings, the experimental switches, the viewport behaviour flags,
+// named render-engine values, the log file and the device-detection utilities.
+#include <algorithm>
+#include <cwchar>
+
+#include "app/CorvixErrorLog.h"
+#include "core/StringHelpers.h"
+#include "interfaces/AudioMixer.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgPropertyRows.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+#include "sources/AssociatedAudio.h"
+
+namespace {
+
+using Row = MainDlgPropertyRow;
+using Dlg = CCorvixMavrenDlg;
+
+// ---- Frame timing ----
+
+HRESULT SetFrameTime(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    const int64_t frameTime = _wtoi64(value);
+    dlg.m_settings.m_frameTime = frameTime;
+    dlg.UpdateFrameRateMenu();
+    ComPtr<IRenderEngine> engine;
+    dlg.m_videoThread.GetRenderEngine(engine.Put());
+    ScopedLock lock(dlg.m_options.frameTimingLock);
+    dlg.m_frameTime = frameTime;
+    if (engine) engine->SetFrameTime(frameTime);
+    return S_OK;
+}
+
+HRESULT GetFramePrePost(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    ScopedLock lock(dlg.m_options.frameTimingLock);
+    property_text::FormatInt(value, dlg.m_options.framePrePost);
+    return S_OK;
+}
+
+HRESULT SetFramePrePost(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    const int percent = std::clamp(_wtoi(value), 0, 100);
+    ScopedLock lock(dlg.m_options.frameTimingLock);
+    dlg.m_options.framePrePost = percent;
+    return S_OK;
+}
+
+HRESULT SaveSettings(Dlg& dlg) { return dlg.SaveSettings(); }
+
+// ---- Render quality ----
+
+void SyncWorkspace(CCorvixMavrenView& view) { view.m_video.SyncWorkspaceObjects(); }
+HRESULT SyncViews(Dlg& dlg)
+{
+    ScopedLock lock(dlg.m_videoThread.m_sceneLock);
+    ForEachLiveView(dlg, &SyncWorkspace);
+    return S_OK;
+}
+
+HRESULT GetMsaa(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    value.Format(L"%d,%d", int(dlg.m_msaaSamples), int(dlg.m_msaaQuality));
+    return S_OK;
+}
+
+// Fewer than two numbers change nothing.
+HRESULT SetMsaa(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    CString samples, quality;
+    if (SUCCEEDED(SplitPair(value, samples, quality))) {
+        dlg.m_msaaSamples = _wtoi(samples);
+        dlg.m_msaaQuality = _wtoi(quality);
+    }
+    return S_OK;
+}
+
+// A value other threads read, exchanged whole.
+template <class Kind, auto Record, auto Member> struct AtomicField {
+    static HRESULT Get(Dlg& dlg, CString& value, const PropertyRequest&)
+    {
+        Kind::Format(value, ((dlg.*Record).*Member).load());
+        return S_OK;
+    }
+    static HRESULT Set(Dlg& dlg, CString& value, const PropertyRequest&)
+    {
+        ((dlg.*Record).*Member).exchange(Kind::Parse(value));
+        return S_OK;
+    }
+    static constexpr MainDlgPropertyRow Row(const wchar_t* name) { return {name, &Get, &Set}; }
+};
+
+// ---- Experimental switches ----
+
+template <uint32_t Bit> HRESULT GetGraphFlag(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    property_text::FormatUInt(value, (dlg.m_graphFlags & Bit) ? 1 : 0);
+    return S_OK;
+}
+
+template <uint32_t Bit> HRESULT SetGraphFlag(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    dlg.m_graphFlags = _wtoi(value) ? dlg.m_graphFlags | Bit : dlg.m_graphFlags & ~Bit;
+    return S_OK;
+}
+
+template <uint32_t Bit> constexpr Row GraphFlag(const wchar_t* name) { return {name, &GetGraphFlag<Bit>, &SetGraphFlag<Bit>}; }
+
+HRESULT GetTobii(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    property_text::FormatUInt(value, dlg.m_plugins.tobii && !dlg.m_plugins.tobii->GetRegistration().IsEmpty());
+    return S_OK;
+}
+
+void ClearTobiiRegistration(CTobiiCB& tobii)
+{
+    ScopedLock lock(tobii.m_lock);
+    tobii.m_registration.Reset();
+}
+
+// Registers with the eye-tracker plug-ins (the public context, then the internal
+// one when nobody answered) or unregisters; E_FAIL when no plug-in answered.
+HRESULT SetTobii(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    const bool wanted = _wtoi(value) != 0;
+    RETURN_HR_IF(E_UNEXPECTED, !dlg.m_plugins.tobii);
+    CTobiiCB& tobii = *dlg.m_plugins.tobii;
+    const CString registration = tobii.GetRegistration();
+    if (!registration.IsEmpty() == wanted) return S_OK;
+    CGlobalScriptContext* const contexts[] = {dlg.m_plugins.publicContext.Get(), dlg.m_plugins.internalContext.Get()};
+    int answered = 0;
+    if (wanted) {
+        for (CGlobalScriptContext* context : contexts) {
+            if (!context || answered) continue;
+            CallContextPlugins(context, L"Tobii.EyeX.RegisterEvents", {});
+            answered = CallContextPlugins(context, L"Tobii.EyeX.Initialize", {});
+        }
+    } else {
+        for (CGlobalScriptContext* context : contexts)
+            if (context && !answered) answered = CallContextPlugins(context, L"Tobii.EyeX.UnregisterEvents", {registration});
+        ClearTobiiRegistration(tobii);
+    }
+    return answered ? S_OK : E_FAIL;
+}
+
+HRESULT GetTobiiActive(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    value.Empty();
+    CString state;
+    if (dlg.m_plugins.tobii && dlg.m_plugins.tobii->GetDeviceState(state)) value = state;
+    return S_OK;
+}
+
+HRESULT RebuildAudioForMultiTrack(Dlg& dlg)
+{
+    if (!dlg.GetSafeHwnd()) return S_OK;
+    dlg.FreeAudioResources();
+    dlg.BuildLoopbackMixGraph();
+    return S_OK;
+}
+
+HRESULT SetPresentationFormat(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    dlg.m_presentationFormat = uint32_t(ParseULong(value));
+    return S_OK;
+}
+
+// ---- Mixer ----
+
+// "mixer" and a value name of the render engine; E_UNEXPECTED without one.
+HRESULT MixerEngine(Dlg& dlg, ComPtr<IRenderEngine>& engine)
+{
+    dlg.m_videoThread.GetRenderEngine(engine.Put());
+    return engine ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT GetMixerValue(Dlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ComPtr<IRenderEngine> engine;
+    RETURN_IF_FAILED(MixerEngine(dlg, engine));
+    BStr text;
+    RETURN_IF_FAILED(engine->GetParameter(BStr(request.name + 5), text.Put()));
+    value = text.ToString();
+    return S_OK;
+}
+
+HRESULT SetMixerValue(Dlg& dlg, CString& value, const PropertyRequest& request)
+{
+    ComPtr<IRenderEngine> engine;
+    RETURN_IF_FAILED(MixerEngine(dlg, engine));
+    return engine->SetParameter(BStr(request.name + 5), BStr(value));
+}
+
+// ---- Viewport flags and the log ----
+
+HRESULT GetLogOutput(Dlg&, CString& value, const PropertyRequest&)
+{
+    value = LogFilePath();
+    return S_OK;
+}
+
+HRESULT SetLogOutput(Dlg&, CString& value, const PropertyRequest&) { return OpenLogFile(value); }
+
+// ---- Device utilities: the text after the second ':' of the lower-cased name ----
+
+const wchar_t* UtilityArgument(const PropertyRequest& request)
+{
+    return wcschr(wcschr(request.name, L':') + 1, L':') + 1;
+}
+
+HRESULT GetAssociatedAudio(Dlg&, CString& value, const PropertyRequest& request)
+{
+    return FindAssociatedAudioDevice(UtilityArgument(request), value);
+}
+
+HRESULT GetBuiltInAudio(Dlg&, CString& value, const PropertyRequest& request)
+{
+    const HRESULT hr = HasBuiltInAudioPin(UtilityArgument(request));
+    RETURN_IF_FAILED(hr);
+    property_text::FormatInt(value, hr == S_OK ? 1 : 0);
+    return S_OK;
+}
+
+constexpr DWORD kAnyServer = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+
+// The device helper's text operation names the process that uses the camera.
+HRESULT GetCameraProcess(Dlg&, CString& value, const PropertyRequest& request)
+{
+    ComPtr<IDeviceHelper> helper;
+    RETURN_IF_FAILED(helper.CreateInstance(CLSID_DeviceHelper, nullptr, kAnyServer));
+    BStr answer;
+    RETURN_IF_FAILED(helper->FindAudioDevice(BStr(UtilityArgument(request)), answer.Put()));
+    value = answer.ToString();
+    return S_OK;
+}
+
+// ---- Plain values ----
+
+template <class Kind, auto Member> using OptionsField = PropertyRecordField<Dlg, &Dlg::m_options, Kind, Member>;
+template <class Kind, auto Member> using DlgField = PropertyField<Dlg, Kind, Member>;
+
+const Row kOptionRows[] = {
+    {L"frametime", &PropertyRecordField<Dlg, &Dlg::m_settings, Int64Text, &CSettings::m_frameTime>::Get, &SetFrameTime,
+     &SaveSettings},
+    {L"framepre_post", &GetFramePrePost, &SetFramePrePost},
+    {L"msaa", &GetMsaa, &SetMsaa, &SyncViews},
+    {L"msaacaps", &OptionsField<PlainText, &MainDlgOptions::msaaCaps>::Get, nullptr},
+    DlgField<PlainText, &Dlg::m_mlaa>::Row(L"mlaa", &SyncViews),
+    OptionsField<IntText, &MainDlgOptions::sliCrossfire>::Row(L"slicrossfire"),
+    AtomicField<IntText, &Dlg::m_plugins, &MainDlgPlugins::enableCrypt>::Row(L"enablecrypt"),
+    DlgField<FlagText, &Dlg::m_soundUpdate>::Row(L"experimental:sndupdate"),
+    DlgField<FlagText, &Dlg::m_soundControl>::Row(L"experimental:sndctrl"),
+    GraphFlag<0x20>(L"experimental:elgatom2ts"),
+    GraphFlag<0x400>(L"experimental:allowevrforhdpvr"),
+    OptionsField<FlagText, &MainDlgOptions::sourcePropertiesNewDialog>::Row(L"experimental:srcpropnewdlg"),
+    OptionsField<FlagText, &MainDlgOptions::sourceSelection>::Row(L"experimental:srcsel"),
+    {L"experimental:tobii", &GetTobii, &SetTobii},
+    {L"experimental:tobiiactive", &GetTobiiActive, nullptr},
+    DlgField<IntText, &Dlg::m_internalSplitter>::Row(L"experimental:corvixter"),
+    OptionsField<FlagText, &MainDlgOptions::multiTrackRecording>::Row(L"experimental:multitrackrec",
+                                                                      &RebuildAudioForMultiTrack),
+    {L"experimental:presformat", &DlgField<UIntText, &Dlg::m_presentationFormat>::Get, &SetPresentationFormat},
+    AtomicField<Int64Text, &Dlg::m_options, &MainDlgOptions::mixerAdapter>::Row(L"mixeradapter"),
+    {L"mixer", &GetMixerValue, &SetMixerValue},
+    OptionsField<FlagText, &MainDlgOptions::viewportShowSourceProperties>::Row(L"vpshowsrcprop"),
+    OptionsField<FlagText, &MainDlgOptions::viewportSelectLocked>::Row(L"vpselsrclocked"),
+    OptionsField<FlagText, &MainDlgOptions::viewportAllowFileDrop>::Row(L"vpallowfilesdrop"),
+    OptionsField<FlagText, &MainDlgOptions::viewportAllowCrop>::Row(L"vpallowsrccrop"),
+    OptionsField<FlagText, &MainDlgOptions::viewportAllowRotate>::Row(L"vpallowsrcrotate"),
+    {L"global:logoutput", &GetLogOutput, &SetLogOutput},
+    {L"utils:detectassocaud:", &GetAssociatedAudio, nullptr},
+    {L"utils:detectbuiltinaud:", &GetBuiltInAudio, nullptr},
+    {L"utils:detectcamactiveprocess:", &GetCameraProcess, nullptr},
+};
+
+} // namespace
+
+std::span<const MainDlgPropertyRow> OptionPropertyRows() { return kOptionRows; }

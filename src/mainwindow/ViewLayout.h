@@ -1,0 +1,18 @@
+// The geometry of one view's windows: its video window, its classic properties
+// panel and its HTML panel, in the window that holds the view.
+#pragma once
+
+#include <windows.h>
+
+struct ViewLayout {
+    HWND container = nullptr;   // the window that holds the view; none: the main window
+    HWND htmlPanel = nullptr;   // the HTML panel, when it has a window
+    SIZE panelSize{};           // the properties panel's natural size
+    RECT viewRect{};            // free layouts: where the video window goes
+    SIZE videoSize{};
+    SIZE totalSize{};
+    bool panelShown = false;
+    bool fit = false;           // the video fits above the panel in the total size
+    RECT videoRect{};
+    RECT panelRect{};
+};

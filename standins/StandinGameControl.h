@@ -1,0 +1,12 @@
+#pragma once
+
+#include <objbase.h>
+
+namespace standin {
+// "gamecontrol": the game-source control component. Each operation the program
+// uses journals its arguments ("Connect(pid, id, callback|null)", "BeginControl(0)",
+// "EndControl(0)", "SetControlledWindow(h)", "SetCursor(id)", "SetSystemCursor(id)",
+// "SetCursorModule(path)", null texts as "null") and answers S_OK, or an
+// "hr:<Operation>" failure.
+HRESULT CreateGameSourceControl(IUnknown* outer, REFIID iid, void** object);
+} // namespace standin
