@@ -1,7 +1,9 @@
 #include "standins/StandinBrowser.h"
 
 #include <map>
+#include <vector>
 
+#include "core/KRXMLParser.h"
 #include "interfaces/BrowserHost.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -9,6 +11,41 @@
 #include "standins/StandinRecord.h"
 
 namespace {
+
+// The class of the page view windows the stand-in makes.
+const wchar_t* PageWindowClass()
+{
+    static const wchar_t* const name = [] {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = ::DefWindowProcW;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"CorvixStandinPageView";
+        ::RegisterClassExW(&windowClass);
+        return L"CorvixStandinPageView";
+    }();
+    return name;
+}
+
+// The page view's window as the configuration asks: a child of "window\parent"
+// at its rectangle, or a hidden popup; none off-screen.
+HWND CreatePageWindow(const wchar_t* configuration)
+{
+    CKRXMLParser2 document;
+    if (FAILED(document.LoadXml(configuration))) return nullptr;
+    const CString type = document.GetAttributeValue(L"window\\type");
+    auto number = [&](const wchar_t* path) { return int(wcstol(document.GetAttributeValue(path), nullptr, 10)); };
+    const HWND parent = reinterpret_cast<HWND>(_wcstoi64(document.GetAttributeValue(L"window\\parent"), nullptr, 10));
+    if (type == L"child" && parent)
+        return ::CreateWindowExW(0, PageWindowClass(), L"", WS_CHILD | WS_VISIBLE, number(L"window\\x"),
+                                 number(L"window\\y"), number(L"window\\cx"), number(L"window\\cy"), parent,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (type == L"popup")
+        return ::CreateWindowExW(0, PageWindowClass(), L"", WS_POPUP | WS_CAPTION, number(L"window\\x"),
+                                 number(L"window\\y"), number(L"window\\cx"), number(L"window\\cy"), nullptr,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    return nullptr;
+}
 
 // A download of the page: its id and address come from the test that raises it;
 // every other reading answers its "answer:<Getter>" script entry and fails
@@ -86,6 +123,10 @@ private:
 class CStandinBrowser final : public CStandinObject, public ICefBrowser {
 public:
     CStandinBrowser() : CStandinObject(L"CStandinBrowser", L"browser") {}
+    ~CStandinBrowser() override
+    {
+        if (m_window && ::IsWindow(m_window)) ::DestroyWindow(m_window);
+    }
     CORVIX_DECLARE_IUNKNOWN
 
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
@@ -98,7 +139,11 @@ public:
     {
         return ComBoundary([&] {
             m_record->JournalFormat(L"Create(%s)", m_record->AddDocument(standin::Text(configuration)));
-            return m_record->InjectedFailure(L"Create");
+            RETURN_IF_FAILED(m_record->InjectedFailure(L"Create"));
+            const HWND window = CreatePageWindow(standin::Text(configuration));
+            ScopedLock lock(m_lock);
+            m_window = window;
+            return S_OK;
         });
     }
     STDMETHODIMP GetDefaultConfiguration(BSTR* configuration) override
@@ -132,8 +177,9 @@ public:
     {
         m_record->Journal(L"GetWindowHandle()");
         RETURN_HR_IF_NULL(E_POINTER, window);
-        *window = nullptr;  // the stand-in draws nowhere
-        return S_FALSE;
+        ScopedLock lock(m_lock);
+        *window = m_window;
+        return m_window ? S_OK : S_FALSE;
     }
     STDMETHODIMP LoadUrl(BSTR url) override
     {
@@ -309,9 +355,30 @@ private:
         return E_NOTIMPL;
     }
 
+    // Frames of the off-screen page: "Paint" [width, height] hands over pixels whose
+    // bytes are their row number; "AcceleratedPaint" [handle, width, height].
+    HRESULT RaisePaint(const CString& what, LONG count, VARIANT* arguments)
+    {
+        ComPtr<ICefBrowserRenderCB> callback;
+        {
+            ScopedLock lock(m_lock);
+            callback = m_renderCallback;
+        }
+        RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, callback);
+        if (what == L"AcceleratedPaint")
+            return callback->OnAcceleratedPaint(reinterpret_cast<HANDLE>(LONG_PTR(standin::ArgLong(count, arguments, 0))),
+                                                0, standin::ArgLong(count, arguments, 1),
+                                                standin::ArgLong(count, arguments, 2));
+        const LONG width = standin::ArgLong(count, arguments, 0), height = standin::ArgLong(count, arguments, 1);
+        std::vector<BYTE> pixels(size_t(width > 0 ? width : 0) * 4 * size_t(height > 0 ? height : 0));
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = BYTE(i / (size_t(width) * 4));
+        return callback->OnPaint(pixels.empty() ? nullptr : pixels.data(), width, height);
+    }
+
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT* result) override
     {
         m_record->JournalFormat(L"[raise %s]", what);
+        if (what == L"Paint" || what == L"AcceleratedPaint") return RaisePaint(what, count, arguments);
         return RaiseCallback(what, count, arguments, result);
     }
     HRESULT GetNamedObject(const CString& name, IUnknown** object) override
@@ -327,6 +394,7 @@ private:
     ComPtr<ICefBrowserRenderCB> m_renderCallback;
     std::map<ULONG, ComPtr<ICefDownloadItem>> m_downloads;
     float m_scale = 1.0f;
+    HWND m_window = nullptr;  // the page view of a child or popup page
 };
 
 class CStandinBrowserHost final : public CStandinObject, public IBrowserHost {

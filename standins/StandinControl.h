@@ -76,7 +76,11 @@
 //     "GetResource" [url] (result: MIME type, a line break, the content);
 //     "DownloadBegin" [id, url, target path] (result: the target path the program
 //     left; the mode it gave is journalled); "DownloadUpdate" [id] (the callback's
-//     answer: 1 cancels). Downloads are stand-ins of kind "download": their id and
+//     answer: 1 cancels); "Paint" [width, height] (pixels whose bytes are their row
+//     number) and "AcceleratedPaint" [handle, width, height] reach the render
+//     callback. Create makes the page view's window as "window\type" asks (a
+//     child of "window\parent", or a hidden popup); GetWindowHandle answers it.
+//     Downloads are stand-ins of kind "download": their id and
 //     url come from the raise, other readings answer "answer:<Getter>" entries
 //     ("answer:IsComplete" = "1") and fail without one.
 //   Fire returns the callback's HRESULT; on a browser it also journals "[raise <what>]".

@@ -123,8 +123,8 @@ BOOL CCorvixMavrenApp::CreateMainWindow()
     main.SetBlackLists(get, put, both, functions);
 
     m_indexWindow = std::make_unique<CControlHtmlDlg>(nullptr, m_mainWindow.get());
-    m_indexWindow->m_closeEndsProgram = true;
-    m_indexWindow->m_waitForPage = true;
+    m_indexWindow->m_shell = 1;
+    m_indexWindow->m_waitForPage = 1;
     return TRUE;
 }
 
@@ -140,22 +140,27 @@ BOOL CCorvixMavrenApp::StartIndexWindow()
         LogPrintf(L"CorvixMavren: start-up failed (0x%08X)", unsigned(main.m_startup.result));
         return FALSE;
     }
-    CHtmlWindowParams& params = m_indexWindow->m_params;
-    params.title = main.GetWindowText();
-    params.initialSize = kIndexInitialSize;
+    CControlHtmlDlg& index = *m_indexWindow;
+    CHtmlWindowParams params;
+    params.text = main.GetWindowText();
+    SIZE initialSize = kIndexInitialSize, minimumSize{0, 0};
     params.flags = kIndexWindowFlags;
-    params.trackingName = L"index";
-    params.browserParameters = m_browserParameters;
-    params.page = Setting(L"startuphtml", L"corvixindex.html");
-    if (params.page.Find(L"://") < 0) params.page = FromProgramFolder(params.page);
+    index.m_windowName = L"index";
+    index.SetConfiguration(m_browserParameters);
+    CString page = Setting(L"startuphtml", L"corvixindex.html");
+    if (page.Find(L"://") < 0) page = FromProgramFolder(page);
     CString value;
-    if (GetAppSetting(L"index_initsize", value)) ParseWindowSize(value, params.initialSize);
-    if (GetAppSetting(L"index_minsize", value)) ParseWindowSize(value, params.minimumSize);
+    if (GetAppSetting(L"index_initsize", value)) ParseWindowSize(value, initialSize);
+    if (GetAppSetting(L"index_minsize", value)) ParseWindowSize(value, minimumSize);
     if (GetAppSetting(L"index_track", value)) params.track = _wtoi(value) != 0;
     if (GetAppSetting(L"index_flags", value)) params.flags += UINT(_wtoi(value));
-    if (GetAppSetting(L"index_timeout", value)) params.hasTimeout = true, params.timeoutMs = wcstoul(value, nullptr, 10);
-    if (GetAppSetting(L"index_bkgnd", value)) params.hasBackground = true, params.background = wcstoul(value, nullptr, 10);
-    if (GetAppSetting(L"index_title", value)) params.title = value;
+    if (GetAppSetting(L"index_timeout", value)) params.timeout = wcstoul(value, nullptr, 10);
+    if (GetAppSetting(L"index_bkgnd", value)) params.bkgnd = wcstoul(value, nullptr, 10);
+    if (GetAppSetting(L"index_title", value)) params.text = value;
+    params.cx = initialSize.cx, params.cy = initialSize.cy;
+    params.min_cx = minimumSize.cx, params.min_cy = minimumSize.cy;
+    index.ApplyWindowParams(params);
+    index.SetPage(page);
 
     if (!CControlHtmlDlg::RegisterIndexWindowClass()) return FALSE;
     m_indexWindow->SetBrowserHost(m_browserHost.Get());

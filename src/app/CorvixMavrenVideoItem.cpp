@@ -153,14 +153,14 @@ STDMETHODIMP CCorvixMavrenVideoItem::put_Interface(BSTR id, IUnknown*)
 void CCorvixMavrenVideoItem::TakeLock()
 {
     if (m_lockApplied || !m_item) return;
-    InterlockedIncrement(&m_item->m_updateLockCount);
+    InterlockedIncrement(&m_item->m_updateLock);
     m_lockApplied = 1;
 }
 
 void CCorvixMavrenVideoItem::DropLock()
 {
     if (!m_lockApplied || !m_item) return;
-    InterlockedDecrement(&m_item->m_updateLockCount);
+    InterlockedDecrement(&m_item->m_updateLock);
     m_lockApplied = 0;
 }
 

@@ -6,8 +6,8 @@
 
 class CControlHtmlDlg;
 
-// Gives the control its page and starts loading it: inline HTML under 'base',
-// anything else as an address. Without a browser the page waits in the control
-// for the browser it makes when its window opens. 'flag' is kept for callers
-// that wait for the load; nothing waits yet.
+// Gives the control its page (inline HTML under 'base', anything else an
+// address) and starts loading it. Without a browser the page waits in the
+// control for the browser it makes when its window opens. 'flag' is kept for
+// callers that wait for the load; nothing waits yet.
 HRESULT LoadHtmlScriptPage(CControlHtmlDlg& control, const wchar_t* base, const wchar_t* page, int flag);

@@ -1,9 +1,26 @@
+// The HTML dialog's life: construction, navigation, the modal run, the close
+// sequence and destruction.
 #include "html/ControlHtmlDlg.h"
 
+#include <dbt.h>
+
+#include "app/CorvixScriptDllCtx.h"
+#include "core/Log.h"
 #include "core/MessageWait.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
+
+namespace {
+
+bool IsDriveOrNetworkPath(const CString& text)
+{
+    return (text.GetLength() >= 3 && text[1] == L':' && text[2] == L'\\') || StringStartsWith(text, L"\\\\");
+}
+
+} // namespace
 
 HRESULT CControlHtmlDlg::CHtmlUIEvent::Create(ComPtr<CHtmlUIEvent>& event)
 {
@@ -16,72 +33,135 @@ HRESULT CControlHtmlDlg::CHtmlUIEvent::Execute()
 }
 
 CControlHtmlDlg::CControlHtmlDlg(CWnd* parent, CCorvixMavrenDlg* owner)
-    : CDialog(kTemplateId, parent), CUIEventHandler(this), m_owner(owner)
+    : CCefDialog(kTemplateId, parent), CUIEventHandler(this), m_owner(owner)
 {
 }
 
 CControlHtmlDlg::~CControlHtmlDlg()
 {
+    // First: from here on nothing more is queued for the dialog.
     m_destroyed = 1;
-    if (m_hWnd) DestroyWindow();
+    if (m_deviceNotification && ::UnregisterDeviceNotification(m_deviceNotification)) m_deviceNotification = nullptr;
+    if (m_owner) {
+        {
+            ScopedLock lock(m_scriptContextLock);
+            if (m_scriptContext) m_owner->m_appEventHandlers.RemoveAllEventHandlers(m_scriptContext.Get());
+        }
+        if (m_hWnd) {
+            const int count = int(m_owner->m_views.size());
+            for (int index = 0; index < count; ++index) m_owner->DetachView(index, m_hWnd);
+        }
+    }
+    DetachItems();
+    m_icon.Reset();
+    {
+        ScopedLock lock(m_scriptContextLock);
+        if (m_scriptContext) m_scriptContext->Attach(nullptr);
+        m_scriptContext.Reset();
+        m_scriptContextBrowser.Reset();
+    }
+    if (m_hWnd) CControlHtmlDlg::DestroyWindow();
+}
+
+void CControlHtmlDlg::SetPage(const CString& page, const wchar_t* baseAddress)
+{
+    m_page = page;
+    m_baseAddress = baseAddress ? baseAddress : L"";
+    if (m_originFromOpener) return;
+    const bool inlineHtml = StringStartsWith(page, L"<");
+    const CString origin = OriginOf(inlineHtml ? (m_baseAddress.IsEmpty() ? CString(kLocalBaseAddress) : m_baseAddress)
+                                               : page);
+    ScopedLock lock(m_accessLock);
+    if (!origin.IsEmpty()) m_ownOrigin = origin;
 }
 
 HRESULT CControlHtmlDlg::Navigate(DWORD waitMs)
 {
-    RETURN_HR_IF(E_UNEXPECTED, !m_hWnd);
-    if (!m_browser || m_page.IsEmpty()) return S_OK;
-    if (m_browserCallback) ResetEvent(m_browserCallback->LoadedEvent());
-    const HRESULT loaded = m_browser->LoadUrl(BStr(m_page));
-    if (SUCCEEDED(loaded) && waitMs && m_browserCallback)
-        WaitWithMessageLoopSingle(m_browserCallback->LoadedEvent(), waitMs);
-    return loaded;
+    if (m_loaded) ::ResetEvent(m_loaded.Get());
+    HRESULT hr = E_NOTIMPL;
+    if (StringStartsWith(m_page, L"<")) {
+        if (m_browser)
+            hr = m_browser->LoadHtml(BStr(m_baseAddress.IsEmpty() ? CString(kLocalBaseAddress) : m_baseAddress),
+                                     BStr(m_page));
+    } else {
+        hr = LoadUrl(m_page);
+    }
+    if (FAILED(hr) && m_loaded) ::SetEvent(m_loaded.Get());
+    if (waitMs && m_loaded) WaitWithMessageLoopSingle(m_loaded.Get(), waitMs);
+    return hr;
 }
 
-HRESULT CControlHtmlDlg::CreateBrowser()
+HRESULT CControlHtmlDlg::LoadUrl(const wchar_t* address)
 {
-    RETURN_HR_IF(S_FALSE, !m_browserHost);
-    RETURN_IF_FAILED(CControlHtmlDlgCB::Create(m_browserCallback));
-    ComPtr<ICefBrowser> browser;
-    RETURN_IF_FAILED(m_browserHost->CreateBrowser(browser.Put()));
-    RETURN_HR_IF(E_UNEXPECTED, !browser);
-    RETURN_IF_FAILED(browser->SetCallback(m_browserCallback.Get()));
-    RETURN_IF_FAILED(browser->Create(BStr(m_params.browserParameters)));
-    m_browser = std::move(browser);
-    return S_OK;
+    CString text;
+    if (address && ULONG_PTR(address) <= 0xFFFF) {
+        const wchar_t* resource = nullptr;
+        const int length = ::LoadStringW(::GetModuleHandleW(nullptr), UINT(ULONG_PTR(address)),
+                                         reinterpret_cast<wchar_t*>(&resource), 0);
+        text = length > 0 ? CString(resource, length) : CString();
+    } else if (address) {
+        text = address;
+    }
+    if (IsDriveOrNetworkPath(text)) {
+        text.Replace(L"\\", L"/");
+        CString escaped;
+        if (UrlEscapeString(text, escaped)) text = escaped;
+    }
+    if (!m_browser) return E_NOTIMPL;
+    return m_browser->LoadUrl(address ? BStr(text) : BStr());
 }
 
-BOOL CControlHtmlDlg::OnInitDialog()
+INT_PTR CControlHtmlDlg::DoModal()
 {
-    if (!m_params.title.IsEmpty()) SetWindowText(m_params.title);
-    if (m_params.initialSize.cx > 0 && m_params.initialSize.cy > 0)
-        SetWindowPos(nullptr, 0, 0, m_params.initialSize.cx, m_params.initialSize.cy, SWP_NOMOVE | SWP_NOZORDER);
-    if (!m_params.page.IsEmpty()) SetPage(m_params.page);
-    if (SUCCEEDED(CreateBrowser()))
-        Navigate(m_waitForPage ? (m_params.hasTimeout ? m_params.timeoutMs : kDefaultPageWaitMs) : 0);
-    return TRUE;
+    m_modal = 1;
+    INT_PTR result = -1;
+    {
+        CModelessGuard modeless(m_owner);
+        result = CCefDialog::DoModal();
+    }
+    m_modal = 0;
+    return result;
 }
 
-bool CControlHtmlDlg::RegisterIndexWindowClass()
+BOOL CControlHtmlDlg::DestroyWindow()
 {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    if (GetClassInfoExW(GetModuleHandleW(nullptr), kIndexWindowClass, &windowClass)) return true;
-    if (!GetClassInfoExW(nullptr, L"#32770", &windowClass)) return false;
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kIndexWindowClass;
-    return RegisterClassExW(&windowClass) != 0;
+    if (m_tracked && m_hWnd && m_owner) m_owner->m_trackedWindows.Capture(m_windowName, m_hWnd);
+    {
+        ScopedLock lock(m_scriptContextLock);
+        if (m_scriptContext) m_scriptContext->Attach(nullptr);
+        m_scriptContext.Reset();
+        m_scriptContextBrowser.Reset();
+    }
+    return CCefDialog::DestroyWindow();
+}
+
+void CControlHtmlDlg::FireClose()
+{
+    if (m_childDialog) m_childDialog->FireClose();
+    m_stopDraining = 1;
+    DetachItems();
+    if (m_modal) {
+        EndDialog(1);
+    } else {
+        ExecuteScript(L"OnClose();");
+        if (m_opener) {
+            bool listed = false;
+            {
+                ScopedLock lock(m_opener->m_windowParamsLock);
+                for (const auto& [name, child] : m_opener->m_childWindows) listed = listed || child == this;
+            }
+            CString escaped;
+            if (listed && SUCCEEDED(EscapeJsString(escaped, m_windowName)))
+                m_opener->ExecuteScriptInFrame(FormatString(L"OnCloseWindow('%s');", escaped), m_openerFrame);
+        }
+        if (m_hWnd) ShowWindow(SW_HIDE);
+    }
+    if (m_shell) ::PostQuitMessage(0);
 }
 
 void CControlHtmlDlg::DetachItems()
 {
-    for (ComPtr<CVideoItem>& item : m_items) item.Reset();
-}
-
-HRESULT CControlHtmlDlg::ExecuteScriptBstr(BSTR script)
-{
-    if (!m_browser) return E_NOTIMPL;
-    return m_browser->ExecuteScript(script);
+    for (CItemAttachSlot& slot : m_slots) slot.Attach(nullptr);
 }
 
 HRESULT CControlHtmlDlg::PostUIEvent(CHtmlUIEvent* event)
@@ -103,6 +183,135 @@ HRESULT CControlHtmlDlg::ExecuteUIEvent(CHtmlUIEvent*)
     return E_NOTIMPL;  // the page functions come with the dialog's script interface
 }
 
+BOOL CControlHtmlDlg::OnInitDialog()
+{
+    m_offscreen = (m_windowFlags & kWindowOffscreen) ? 1 : 0;
+    m_layeredPainting = (m_windowFlags & kWindowLayered) ? 1 : 0;
+    CCefDialog::OnInitDialog();
+    if (m_initialSize.cx > 0 && m_initialSize.cy > 0) {
+        RECT rect{0, 0, m_initialSize.cx, m_initialSize.cy};
+        ::AdjustWindowRectEx(&rect, DWORD(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)), FALSE,
+                             DWORD(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)));
+        SetWindowPos(nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (!m_title.IsEmpty()) SetWindowText(m_title);
+    if (!m_loaded) m_loaded.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (m_loaded) ::ResetEvent(m_loaded.Get());
+    if (m_modal || m_waitForPage) Navigate(m_timeout ? m_timeout : 1000);
+    return (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD) ? FALSE : TRUE;
+}
+
+bool CControlHtmlDlg::RegisterIndexWindowClass()
+{
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), kIndexWindowClass, &windowClass)) return true;
+    if (!GetClassInfoExW(nullptr, L"#32770", &windowClass)) return false;
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kIndexWindowClass;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+void CControlHtmlDlg::SetHostContext(ICorvixHostContext* context)
+{
+    ScopedLock lock(m_hostContextLock);
+    m_hostContext = context;
+}
+
+ComPtr<CCorvixScriptDllCtx> CControlHtmlDlg::GetScriptContext()
+{
+    ScopedLock lock(m_scriptContextLock);
+    return m_scriptContext;
+}
+
+ComPtr<ICorvixHostContext> CControlHtmlDlg::GetHostContext()
+{
+    ScopedLock lock(m_hostContextLock);
+    return m_hostContext;
+}
+
+void CControlHtmlDlg::ScaleToDevice(POINT& point)
+{
+    float scale = 1.0f;
+    if (m_browser) m_browser->GetScaleFactor(&scale);
+    point.x = LONG(float(point.x) * scale);
+    point.y = LONG(float(point.y) * scale);
+}
+
+HWND CControlHtmlDlg::GetBrowserWindow()
+{
+    HWND window = nullptr;
+    if (m_browser && FAILED(m_browser->GetWindowHandle(&window))) window = nullptr;
+    return window;
+}
+
+HRESULT CControlHtmlDlg::OnLoadEnd(const CString&, LONG)
+{
+    if (m_loaded) ::SetEvent(m_loaded.Get());
+    return S_OK;
+}
+
+HRESULT CControlHtmlDlg::OnLoadError(const CString& url, LONG code, const CString& failedUrl, const CString& text)
+{
+    LogPrintf(L"html dialog OnLoadError, Url: %s, code: %d, furl: %s, err: %s\n", url, int(code), failedUrl, text);
+    if (m_loaded) ::SetEvent(m_loaded.Get());
+    return S_OK;
+}
+
+HRESULT CControlHtmlDlg::OnBeforeNavigation(const CString& url)
+{
+    if (m_creator) {
+        CString escaped;
+        if (SUCCEEDED(EscapeScriptString(escaped, url, ScriptQuoting::kDoubleFull)))
+            m_creator->ExecuteScriptInFrame(FormatString(L"OnDialogBeforeNavigation(\"%s\");", escaped),
+                                            m_creatingEvent ? m_creatingEvent->m_frameName.Get() : nullptr);
+    }
+    return CCefDialog::OnBeforeNavigation(url);
+}
+
+const MessageMap* CControlHtmlDlg::GetMessageMap() const
+{
+    static const MessageHandlerEntry entries[] = {
+        OnMessage(WM_CTLCOLORDLG, &CControlHtmlDlg::OnCtlColor),
+        OnMessage(WM_CLOSE, &CControlHtmlDlg::OnClose),
+        OnMessage(WM_DEVICECHANGE, &CControlHtmlDlg::FireDeviceChange),
+    };
+    static const MessageMap map{CCefDialog::GetMessageMap(), entries};
+    return &map;
+}
+
+LRESULT CControlHtmlDlg::OnCtlColor(WPARAM, LPARAM)
+{
+    if (!m_backgroundBrush) m_backgroundBrush.Reset(::CreateSolidBrush(m_backgroundColour));
+    return reinterpret_cast<LRESULT>(m_backgroundBrush.Get());
+}
+
+LRESULT CControlHtmlDlg::OnClose(WPARAM, LPARAM)
+{
+    if (m_shell) ::PostQuitMessage(0);
+    return Default();
+}
+
+LRESULT CControlHtmlDlg::FireDeviceChange(WPARAM wParam, LPARAM lParam)
+{
+    if (!m_deviceNotification || (wParam != DBT_DEVICEARRIVAL && wParam != DBT_DEVICEREMOVECOMPLETE) || !lParam)
+        return 0;
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+    if (header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return 0;
+    const auto* device = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(lParam);
+    CString guid, escapedGuid, escapedName;
+    FormatGuid(guid, device->dbcc_classguid);
+    if (FAILED(EscapeScriptString(escapedGuid, guid, ScriptQuoting::kDoubleFull)) ||
+        FAILED(EscapeScriptString(escapedName, device->dbcc_name, ScriptQuoting::kDoubleFull)))
+        return 0;
+    const CString script = FormatString(L"OnDeviceChange(\"%s\", \"%s\");", escapedGuid, escapedName);
+    ScopedLock lock(m_subscriberLock);
+    for (const CString& frame : m_deviceSubscribers) ExecuteScriptInFrame(script, BStr(frame));
+    return 0;
+}
+
 LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == CUIEventHandler::kMessage) {
@@ -112,9 +321,5 @@ LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_stopDraining = 0;
         return 0;
     }
-    if (message == WM_CLOSE && m_closeEndsProgram) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CCefDialog::WindowProc(message, wParam, lParam);
 }

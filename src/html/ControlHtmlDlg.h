@@ -1,37 +1,73 @@
-// CControlHtmlDlg: a dialog that hosts one HTML page, opened from a page or an
-// item, or hidden behind a script context. It carries its page, its access level,
-// the view it belongs to and two item attach slots, and its own UI event queue
-// with the event that holds one queued page call or dialog task.
+// CControlHtmlDlg: the program's HTML window, one browser page in a dialog: the
+// HTML shell, every dialog and window a page opens, the pages of script plug-in
+// lists. It carries the page, who the page acts as (identity and access level),
+// the items the page works on, its window options and its own UI event queue.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+#include <list>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
-#include "html/ControlHtmlDlgCB.h"
+#include "html/CefDialog.h"
 #include "html/HtmlWindowParams.h"
+#include "html/ItemAttachSlot.h"
 #include "html/UIEvent.h"
-#include "interfaces/BrowserHost.h"
-#include "interfaces/CefBrowser.h"
 #include "interfaces/ScriptPlugin.h"
 #include "platform/BStr.h"
 #include "platform/ComPtr.h"
-#include "platform/Dialog.h"
+#include "platform/CriticalSection.h"
+#include "platform/Handles.h"
 #include "platform/String.h"
+#include "sources/PageDownloads.h"
 
 class CCorvixMavrenDlg;
-class CVideoItem;
+class CCorvixScriptDllCtx;
 
-class CControlHtmlDlg : public CDialog, public CUIEventHandler {
+// Who a page acts as on the control surface.
+struct CHtmlAccess {
+    CString identity;  // empty for the program's own pages
+    UINT level = 0;
+};
+
+// A size read and written under its own lock.
+class CLockedSize {
+public:
+    SIZE Get()
+    {
+        ScopedLock lock(m_lock);
+        return m_size;
+    }
+    void Set(SIZE size)
+    {
+        ScopedLock lock(m_lock);
+        m_size = size;
+    }
+
+private:
+    CriticalSection m_lock;
+    SIZE m_size{0, 0};
+};
+
+class CControlHtmlDlg : public CCefDialog, public CUIEventHandler {
 public:
     static constexpr UINT kTemplateId = 181;
     // The index window: the HTML shell's top-level window.
     static constexpr UINT kIndexTemplateId = 202;
     static constexpr const wchar_t* kIndexWindowClass = L"CorvixMavrenShellMain";
-    static constexpr DWORD kDefaultPageWaitMs = 10000;
     static constexpr UINT kFullAccess = 255;
+    static constexpr UINT kDefaultAccess = 20;
+    // What a page of another origin than the dialog's own acts at.
+    static constexpr UINT kForeignAccess = 10;
+    // Where inline HTML without a base address is loaded from: the program's own pages.
+    static constexpr const wchar_t* kLocalBaseAddress = L"http://127.0.0.1/";
+    // The origin of the program's own pages: files, network paths, "html:" and the local base address.
+    static constexpr const wchar_t* kLocalOrigin = L"local";
 
     // One call from page script, or another dialog task, to run on the UI thread.
     class CHtmlUIEvent : public CUIEvent {
@@ -58,32 +94,73 @@ public:
         CHtmlUIEvent() : CUIEvent(L"html event") {}
     };
 
-    CControlHtmlDlg(CWnd* parent, CCorvixMavrenDlg* owner);
+    explicit CControlHtmlDlg(CWnd* parent, CCorvixMavrenDlg* owner = nullptr);
     ~CControlHtmlDlg() override;
 
-    void SetPage(const CString& page) { m_page = page; }
-    // The configuration text the page reads when the dialog creates its browser.
-    void SetConfiguration(const CString& configuration) { m_configuration = configuration; }
-    // Loads the page, waiting up to 'waitMs' for it. The page is kept for the
-    // browser that the dialog hosts; without one there is nothing to load yet.
+    // ---- Page and navigation ----
+    // Stores the page (inline HTML beginning "<", or an address or path) and its
+    // base address; in a dialog the program made, the page's origin becomes the
+    // dialog's own. Nothing is loaded.
+    void SetPage(const CString& page, const wchar_t* baseAddress = nullptr);
+    // Loads the page and, with a wait, waits for its load to end (a failed load
+    // does not make it wait).
     HRESULT Navigate(DWORD waitMs);
+    // A drive or network path goes as a URL with slashes, percent-escaped.
+    HRESULT LoadUrl(const wchar_t* address);
+    void SetConfiguration(const wchar_t* text) { m_browserOptions = text ? text : L""; }
+    INT_PTR DoModal() override;
+    BOOL DestroyWindow() override;
+    // The close sequence: the child first, the UI-event drain stopped, the items
+    // let go; a modal run ends, a modeless window tells its page and its opener and
+    // hides. Closing the shell ends the message loop.
+    void FireClose();
+
+    // ---- Identity and access level ----
+    // Who the page acts as now: a page of another origin than the dialog's own acts
+    // at kForeignAccess under its origin; otherwise the dialog's identity, at 255
+    // while that is empty, else at its level. Never above the cap.
+    CHtmlAccess GetAccess();
+    // A new dialog opened from this one acts as this one does now: identity, level,
+    // cap and own origin (a page of another origin passes on its own).
+    void CopyAccessTo(CControlHtmlDlg& child);
+    // The origin of an address: kLocalOrigin, "scheme://host[:port]" (default
+    // ports left out), a bare "scheme:" for other addresses, or empty for
+    // "about:blank", which changes nothing.
+    static CString OriginOf(const CString& address);
+    void SetIdentity(const wchar_t* identity, UINT level);
+    // No page of this dialog, or of the dialogs it opens, acts above 'cap'.
+    void SetLevelCap(UINT cap);
+
+    // ---- Window options ----
+    // The options text's keys into 'params'; other fields keep their value.
+    static void ParseWindowParams(CHtmlWindowParams& params, const wchar_t* options);
+    void SetNamedWindowParams(const CString& name, const CHtmlWindowParams& params);
+    void RemoveNamedWindowParams(const CString& name);
+    void SetDefaultWindowParams(const CHtmlWindowParams& params);
+    void ClearDefaultWindowParams();
+    bool LookupWindowParams(const CString& name, CHtmlWindowParams& params);
+    // The record for a window this page opens under 'name': the named one, else a
+    // valid default, else a default-constructed one (false: the window has none).
+    bool ChooseWindowParams(const CString& name, CHtmlWindowParams& params);
+    // A chosen record into this new dialog: size, minimum size, title, tracking,
+    // flags, timeout and background, the off-screen switch, and the record as the
+    // default of its own windows when it asks for that.
+    void ApplyWindowParams(const CHtmlWindowParams& params);
+
+    // ---- Items, downloads and small operations ----
     // Lets go of both attached items.
     void DetachItems();
-    // Runs the script in the dialog's page; E_NOTIMPL without a browser.
-    HRESULT ExecuteScriptBstr(BSTR script);
-
-    // ---- Window options, the page's browser and the host context ----
-    // The browser comes from this host when the window opens (none: no page).
-    void SetBrowserHost(IBrowserHost* host) { m_browserHost = host; }
-    void SetHostContext(ICorvixHostContext* context) { m_hostContext = context; }
+    // Marks a running download for canceling at its next update; false for an unknown id.
+    bool CancelDownload(uint32_t id);
+    void ScaleToDevice(POINT& point);
+    HWND GetBrowserWindow();
     // Registers the index window's class, a copy of the system dialog class.
     static bool RegisterIndexWindowClass();
-    CHtmlWindowParams m_params;
-    bool m_closeEndsProgram = false;  // WM_CLOSE ends the message loop
-    bool m_waitForPage = false;       // opening waits for the page to load
-    ComPtr<IBrowserHost> m_browserHost;
-    ComPtr<ICorvixHostContext> m_hostContext;
-    ComPtr<CControlHtmlDlgCB> m_browserCallback;
+    void SetBrowserHost(IBrowserHost* host) { m_browserHost = host; }
+    void SetHostContext(ICorvixHostContext* context);
+    // The page's script plug-in context with a reference, or null.
+    ComPtr<CCorvixScriptDllCtx> GetScriptContext();
+    ComPtr<ICorvixHostContext> GetHostContext();
 
     // ---- The dialog's UI event queue (message 0x411) ----
     // E_FAIL at once (the event untouched) while the dialog is being destroyed;
@@ -93,20 +170,96 @@ public:
     // Runs one queued page call by its kind.
     virtual HRESULT ExecuteUIEvent(CHtmlUIEvent* event);
 
-    CCorvixMavrenDlg* const m_owner;
-    CString m_page;                   // inline HTML, an address or a path
-    CString m_configuration;
-    UINT m_accessLevel = kFullAccess; // the page's level on the control surface
-    int32_t m_auto = 0;               // an automatic dialog: modeless, with its own message loop
-    int32_t m_pinned = 0;
-    int32_t m_viewIndex = 0;
-    ComPtr<CVideoItem> m_items[2];    // the attach slots
-    ComPtr<ICefBrowser> m_browser;    // the page's browser; none until the dialog makes one
+    // ---- Browser callbacks ----
+    void AmendBrowserConfiguration(CString& configuration) override;
+    HRESULT OnLoadStart(const CString& url) override;
+    HRESULT OnLoadEnd(const CString& url, LONG status) override;
+    HRESULT OnLoadError(const CString& url, LONG code, const CString& failedUrl, const CString& text) override;
+    HRESULT OnBeforeNavigation(const CString& url) override;
+    HRESULT OnDownloadBegin(ICefDownloadItem* download, CString& path, LONG* showDialog) override;
+    HRESULT OnDownloadUpdate(ICefDownloadItem* download, LONG, LONG) override;
+
+    // Members in the dialog's order.
     std::atomic<int32_t> m_destroyed{0};  // set when destruction begins; read by any thread
-    int32_t m_stopDraining = 0;           // set by the close sequence: the drain stops before the next event
+    CCorvixMavrenDlg* m_owner = nullptr;
+    int32_t m_viewIndex = -1;
+    int32_t m_auto = 0;  // opened by "NewAutoDialog"
+    CString m_identity;
+    UINT m_accessLevel = kDefaultAccess;
+    CString m_connectionChannel;
+    CriticalSection m_hostContextLock;
+    ComPtr<ICorvixHostContext> m_hostContext;
+    CItemAttachSlot m_slots[2];
+    CriticalSection m_scriptContextLock;
+    ComPtr<CCorvixScriptDllCtx> m_scriptContext;
+    ComPtr<ICefBrowser> m_scriptContextBrowser;
+    int32_t m_keepOpen = 0;
+    DWORD m_leaveTime = 0;
+    int32_t m_modal = 0;
+    int32_t m_fileDialogCount = 0;
+    int32_t m_active = 0;
+    CString m_page;         // inline HTML (first character "<") or address
+    CString m_baseAddress;  // of inline HTML
+    UniqueHandle m_loaded;  // auto-reset: a load ended or failed
+    int32_t m_pinned = 0;
+    CString m_browserOptions;  // XML options of the browser
+    SIZE m_initialSize{0, 0};
+    CLockedSize m_minimumSize;
+    CString m_title;
+    int32_t m_tracked = 0;
+    int32_t m_firstShow = 1;
+    CString m_windowName;  // "index" for the shell
+    uint32_t m_windowFlags = 0;
+    uint32_t m_timeout = 0;  // first page load of a modal run, ms; 0 means 1000
+    COLORREF m_backgroundColour = 0;
+    CControlHtmlDlg* m_opener = nullptr;
+    BStr m_openerFrame;
+    UniqueIcon m_icon;
+    UniqueGdiObject m_backgroundBrush;
+    CriticalSection m_clipLock;
+    RECT m_clipRect{}, m_windowRect{};
+    CriticalSection m_subscriptionLock;
+    std::map<UINT, std::set<CString>> m_messageSubscriptions;
+    CriticalSection m_resultLock;
+    std::unique_ptr<CControlHtmlDlg> m_childDialog;
+    std::vector<BYTE> m_lastFrame;
+    CString m_dialogResult;
+    int32_t m_stopDraining = 0;  // set by the close sequence: the drain stops before the next event
+    int32_t m_keepItemsLocked = 0, m_pendingDetach = 0;
+    int32_t m_shell = 0;         // closing it ends the message loop
+    int32_t m_waitForPage = 0;   // opening the window waits for its page
+    CriticalSection m_closeCallbackLock;
+    std::set<CString> m_closeCallbacks;
+    CControlHtmlDlg* m_creator = nullptr;
+    ComPtr<CHtmlUIEvent> m_creatingEvent;
+    CriticalSection m_browserPropertyLock;
+    std::map<CString, CString> m_browserProperties;
+    std::map<CString, CControlHtmlDlg*> m_childWindows;
+    CriticalSection m_windowParamsLock;  // the child windows and both kinds of window options
+    std::map<CString, CHtmlWindowParams> m_namedWindowParams;
+    CHtmlWindowParams m_windowParams;  // default record of the windows the page opens
+    CriticalSection m_subscriberLock;
+    std::list<CString> m_deviceSubscribers;
+    HDEVNOTIFY m_deviceNotification = nullptr;
+    CPageDownloads m_downloads;  // browser downloads, with the page's folder, dialog and enable values
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const MessageMap* GetMessageMap() const override;
     BOOL OnInitDialog() override;
-    HRESULT CreateBrowser();
+    void PreSubclassWindow() override;
+    LRESULT OnCtlColor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnClose(WPARAM wParam, LPARAM lParam);
+    LRESULT FireDeviceChange(WPARAM wParam, LPARAM lParam);
+
+private:
+    // Runs "name('json');" of the download in the page.
+    void RunDownloadScript(const wchar_t* name, ICefDownloadItem* download);
+
+    // Who the page acts as; see GetAccess.
+    CriticalSection m_accessLock;
+    UINT m_levelCap = kFullAccess;
+    CString m_ownOrigin{kLocalOrigin};  // the origin of the dialog's own pages
+    int32_t m_originFromOpener = 0;     // made from a dialog: its own origin stays the opener's
+    CString m_foreignOrigin;            // set while the page shown is of another origin
 };

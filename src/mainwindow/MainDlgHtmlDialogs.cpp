@@ -1,6 +1,4 @@
 // HTML dialogs that pages and items ask the main window for (dialog event kind 1).
-#include <algorithm>
-
 #include "html/ControlHtmlDlg.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
@@ -38,11 +36,12 @@ int CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
 
         CControlHtmlDlg dialog(nullptr, this);
         dialog.SetParentWindow(parent);
-        dialog.m_accessLevel = std::min<UINT>(event->m_level, CControlHtmlDlg::kFullAccess);
+        // The dialog acts at most at its caller's level.
+        dialog.SetLevelCap(event->m_level);
         if (index >= 0 && index < viewCount && m_views[index]) dialog.m_viewIndex = m_views[index]->m_index;
         if (event->m_item) {
             if (CCorvixMavrenView* preview = event->m_item->FindPreviewView()) dialog.m_viewIndex = preview->m_index;
-            dialog.m_items[0] = std::move(event->m_item);
+            dialog.m_slots[0].Attach(event->m_item.Get());
         }
         if (event->m_auto) {
             dialog.m_auto = 1;
@@ -55,7 +54,6 @@ int CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
             }
         } else {
             dialog.SetPage(event->m_text);
-            CModelessGuard modeless(this);
             dialog.DoModal();
         }
         dialog.DetachItems();

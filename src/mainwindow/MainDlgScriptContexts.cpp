@@ -7,9 +7,6 @@
 
 namespace {
 
-// The built-in local base address of the program's own pages.
-constexpr wchar_t kLocalPagesBase[] = L"http://127.0.0.1/";
-
 HRESULT CreateDefaultContext(ComPtr<CGlobalScriptContext>& context, CCorvixMavrenDlg* owner,
                              ICorvixScriptDllPropertyBag* bag, const wchar_t* dll, int32_t requireSigner)
 {
@@ -68,7 +65,7 @@ HRESULT CCorvixMavrenDlg::StartScriptContextPage(CGlobalScriptContext* context)
     if (text.IsEmpty()) return S_OK;
     if (text.Left(5) == L"html:") {
         CString resolved, baseUrl, windowParams;
-        OpenHtmlWindow(resolved, text.Mid(text.Find(L':') + 1), nullptr, baseUrl, windowParams, kLocalPagesBase,
+        OpenHtmlWindow(resolved, text.Mid(text.Find(L':') + 1), nullptr, baseUrl, windowParams, CControlHtmlDlg::kLocalBaseAddress,
                        nullptr);
         text = resolved;
     }

@@ -37,6 +37,18 @@ void CTrackHtmlWindowList::Save()
     }
 }
 
+void CTrackHtmlWindowList::Capture(const wchar_t* name, HWND window)
+{
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!name || !::GetWindowPlacement(window, &placement)) return;
+    ScopedLock lock(m_lock);
+    CTrackHtmlWindow& entry = m_windows[CString(name)];
+    entry.m_showCmd = placement.showCmd;
+    entry.m_normalPosition = placement.rcNormalPosition;
+    Save();
+}
+
 void CTrackHtmlWindowList::SetFile(const wchar_t* path)
 {
     MoveTo(path, L"");

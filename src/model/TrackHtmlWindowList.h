@@ -32,6 +32,8 @@ public:
     // Writes the document to the file and/or the registry value, whichever is set;
     // failures are not reported.
     void Save();
+    // Records where the window is under its name, then saves the list.
+    void Capture(const wchar_t* name, HWND window);
     // Each saves the list to its current place, empties it, makes 'path' the one
     // place (clearing the other) and loads from there; a missing or broken
     // document leaves the list empty.

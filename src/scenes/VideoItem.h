@@ -164,6 +164,9 @@ public:
     float m_rotationCentre[2] = {0, 0};
     bool m_applyFittedRectOnce = false;  // store the next aspect-fitted rectangle as the position
     int32_t m_holdsSourceUse = 0;
+    // Above 0 while a dialog's attach slot or an automation object holds the item
+    // locked; changed only with InterlockedIncrement and InterlockedDecrement.
+    volatile LONG m_updateLock = 0;
     int32_t m_active = 0;
     int32_t m_prepared = 0;
     CString m_objectId;         // the item's render-engine object name
@@ -295,10 +298,6 @@ public:
     // m_effectStartTime (engine clock, 100 ns) and lasts the item's "transitiontime".
     int64_t m_effectStartTime = 0;
     int64_t m_effectReserved = 0;  // cleared with every new effect
-
-    // Holders that keep the item from updating (attach slots of dialogs, automation
-    // video items); above 0 while one holds it. Changed only atomically.
-    volatile LONG m_updateLockCount = 0;
 
     // ---- Set when the item is added ----
     // Fit the item to its source's native size at the first layout that knows it.

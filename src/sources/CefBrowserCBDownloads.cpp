@@ -8,15 +8,6 @@
 
 namespace {
 
-// The file name of a target path: after its last backslash, then after its last
-// slash. Names that would leave the folder or name a stream are refused.
-bool TargetFileName(const CString& path, CString& name)
-{
-    name = path.Mid(path.ReverseFind(L'\\') + 1);
-    name = name.Mid(name.ReverseFind(L'/') + 1);
-    return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L':') < 0;
-}
-
 template <class Value, class Read> void AddMember(nlohmann::json& json, const char* name, Read read)
 {
     Value value{};
@@ -31,6 +22,13 @@ void AddText(nlohmann::json& json, const char* name, HRESULT (STDMETHODCALLTYPE 
 }
 
 } // namespace
+
+bool DownloadTargetFileName(const CString& path, CString& name)
+{
+    name = path.Mid(path.ReverseFind(L'\\') + 1);
+    name = name.Mid(name.ReverseFind(L'/') + 1);
+    return !name.IsEmpty() && name != L"." && name != L".." && name.Find(L':') < 0;
+}
 
 HRESULT BuildDownloadInfoJson(CString& script, const wchar_t* name, ICefDownloadItem* download)
 {
@@ -74,21 +72,12 @@ void CVideoItemCefBrowserCB::RunDownloadScript(const wchar_t* name, ICefDownload
 
 bool CVideoItemCefBrowserCB::CancelDownload(int32_t id)
 {
-    ScopedLock hold(m_downloadLock);
-    const auto found = m_downloads.find(id);
-    if (found == m_downloads.end()) return false;
-    found->second = 1;
-    return true;
+    return m_downloads.Cancel(uint32_t(id));
 }
 
 void CVideoItemCefBrowserCB::SetDownloadDetails(const CString& folder, uint32_t mode, uint32_t enable)
 {
-    ScopedLock hold(m_downloadLock);
-    m_downloadFolder = folder;
-    while (!m_downloadFolder.IsEmpty() && m_downloadFolder[m_downloadFolder.GetLength() - 1] == L'\\')
-        m_downloadFolder = m_downloadFolder.Left(m_downloadFolder.GetLength() - 1);
-    m_downloadMode = mode;
-    m_downloadEnable = enable;
+    m_downloads.SetDetails(folder, mode, enable);
 }
 
 HRESULT CVideoItemCefBrowserCB::OnDownloadBegin(ICefDownloadItem* download, BSTR* targetPath, LONG* mode)
@@ -97,17 +86,12 @@ HRESULT CVideoItemCefBrowserCB::OnDownloadBegin(ICefDownloadItem* download, BSTR
     ULONG id = 0;
     RETURN_IF_FAILED(download->GetId(&id));
     return ComBoundary([&] {
-        {
-            ScopedLock hold(m_downloadLock);
-            m_downloads[int32_t(id)] = 0;
-            if (mode) *mode = LONG(m_downloadMode);
-            if (!m_downloadEnable) return S_FALSE;
-            CString name;
-            if (!m_downloadFolder.IsEmpty() && targetPath && TargetFileName(CString(*targetPath), name)) {
-                BStr redirected(FormatString(L"%s\\%s", m_downloadFolder, name));
-                SysFreeString(*targetPath);
-                *targetPath = redirected.Detach();
-            }
+        CString path = targetPath && *targetPath ? CString(*targetPath) : CString();
+        if (!m_downloads.Begin(id, path, mode)) return S_FALSE;
+        if (targetPath && path != CString(*targetPath)) {
+            BStr redirected(path);
+            SysFreeString(*targetPath);
+            *targetPath = redirected.Detach();
         }
         RunDownloadScript(L"OnDownloadBegin", download);
         return S_OK;
@@ -121,17 +105,7 @@ HRESULT CVideoItemCefBrowserCB::OnDownloadUpdate(ICefDownloadItem* download, LON
     RETURN_IF_FAILED(download->GetId(&id));
     return ComBoundary([&] {
         RunDownloadScript(L"OnDownloadUpdate", download);
-        LONG complete = 0, canceled = 0;
-        if ((SUCCEEDED(download->IsComplete(&complete)) && complete) ||
-            (SUCCEEDED(download->IsCanceled(&canceled)) && canceled)) {
-            ScopedLock hold(m_downloadLock);
-            m_downloads.erase(int32_t(id));
-            return HRESULT(0);
-        }
-        ScopedLock hold(m_downloadLock);
-        const auto found = m_downloads.find(int32_t(id));
-        if (found == m_downloads.end() || !found->second) return HRESULT(0);
-        m_downloads.erase(found);
+        if (!m_downloads.Update(id, IsDownloadFinished(download))) return HRESULT(0);
         RunDownloadScript(L"OnDownloadCancel", download);
         return HRESULT(1);
     });

@@ -15,6 +15,7 @@
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
+#include "sources/PageDownloads.h"
 
 class CVideoItem;
 class CVideoSource;
@@ -110,14 +111,14 @@ private:
     CVideoSource* m_source;
     ComPtr<ICefBrowser> m_browser;
     ComPtr<CVideoItem> m_attached[2];  // UI thread only
-    CriticalSection m_downloadLock;  // lock B: the download members
-    std::map<int32_t, int32_t> m_downloads;  // id -> cancel requested
-    CString m_downloadFolder;
-    uint32_t m_downloadMode = 0;
-    uint32_t m_downloadEnable = 0;
+    CPageDownloads m_downloads;  // its own lock (lock B)
     volatile LONG m_loadState = 0;
 };
 
+// The file name of a download's target path: after its last backslash, then
+// after its last slash. False for a name that would leave the folder or name a
+// stream (empty, ".", ".." or holding ':').
+bool DownloadTargetFileName(const CString& path, CString& name);
 // The download text of a page notification: "name('{...}');" with the
 // download's readable members as compact JSON in name order.
 HRESULT BuildDownloadInfoJson(CString& script, const wchar_t* name, ICefDownloadItem* download);

@@ -34,7 +34,7 @@ protected:
         value = text.ToString();
         return result;
     }
-    LONG Locks() const { return item->m_updateLockCount; }
+    LONG Locks() const { return item->m_updateLock; }
 
     CCorvixMavrenDlg dlg;
     ComPtr<CVideoItem> item;

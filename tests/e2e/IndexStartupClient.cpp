@@ -72,10 +72,10 @@ BOOL CALLBACK FindWindowOf(HWND window, LPARAM data) {
   wchar_t name[64] = {}, title[64] = {};
   GetClassNameW(window, name, 64);
   GetWindowTextW(window, title, 64);
-  const bool match = search.classic
-                         ? wcsncmp(title, L"Corvix Mavren #", 15) == 0 &&
-                               IsWindowVisible(window)
-                         : wcscmp(name, kShellClass) == 0;
+  // Either window is shown once its start-up is over (title set, page asked for).
+  const bool match = (search.classic ? wcsncmp(title, L"Corvix Mavren #", 15) == 0
+                                     : wcscmp(name, kShellClass) == 0) &&
+                     IsWindowVisible(window);
   if (owner != search.processId || !match)
     return TRUE;
   search.found = window;
@@ -187,8 +187,11 @@ int wmain(int argc, wchar_t **argv) {
             "titled after the main window");
       Check(WaitUntil([&] { return IsWindowVisible(shell.window) != FALSE; }),
             "shown");
-      const std::string indexPage =
-          "browser: LoadUrl(" + Narrow(folder) + "\\corvixindex.html)";
+      // A drive path is loaded as a URL with slashes.
+      std::string indexPage =
+          "browser: LoadUrl(" + Narrow(folder) + "/corvixindex.html)";
+      for (char &c : indexPage)
+        c = c == '\\' ? '/' : c;
       const std::string tag = "processtag: SetTag(pid-" +
                               std::to_string(shell.process.dwProcessId) + ")";
       WaitUntil([&] {

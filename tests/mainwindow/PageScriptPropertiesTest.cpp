@@ -103,7 +103,7 @@ TEST_F(PageScriptProperties, APageKeyIsLowerCaseAndItsItemsAndPanelsLoadItAgain)
     ASSERT_EQ(Set(L"htmlparams:videoitemprop", L"props-config"), S_OK);
     ASSERT_EQ(Set(L"html:VideoItemProp", L"<p>props</p>"), S_OK);
     EXPECT_EQ(View(0).m_htmlProperties->m_page, L"html:videoitemprop");
-    EXPECT_EQ(View(0).m_htmlProperties->m_configuration, L"props-config");
+    EXPECT_EQ(View(0).m_htmlProperties->m_browserOptions, L"props-config");
     ASSERT_EQ(Set(L"html:bottompanel1", L"https://h/panel.html"), S_OK);
     EXPECT_EQ(View(1).m_htmlBottomPanel->m_page, L"https://h/panel.html");
     ASSERT_EQ(Set(L"html:bottompanel0", L"https://h/zero.html"), S_OK);

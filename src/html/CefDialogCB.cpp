@@ -1,0 +1,127 @@
+// The browser's callbacks, each forwarded to the dialog's operation of that name
+// with its texts as strings.
+#include "html/CefDialog.h"
+
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+
+namespace {
+
+CString TextOf(BSTR text)
+{
+    return text ? CString(text, int(SysStringLen(text))) : CString();
+}
+
+HRESULT NewBstr(const CString& text, BSTR* out)
+{
+    *out = text.AllocSysString();
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+} // namespace
+
+HRESULT CCefDialog::CCefDialogCB::QueryInterface(REFIID, void** object)
+{
+    if (object) *object = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CCefDialog::CCefDialogCB::GetExternalNames(BSTR* names)
+{
+    RETURN_HR_IF_NULL(E_POINTER, names);
+    return ComBoundary([&] {
+        CString text;
+        const HRESULT hr = m_dialog->GetExternalNames(text);
+        if (hr == S_OK) RETURN_IF_FAILED(NewBstr(text, names));
+        return hr;
+    });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName,
+                                                 LONG frameValue, VARIANT* result)
+{
+    return ComBoundary(
+        [&] { return m_dialog->OnExternalCall(TextOf(name), arguments, count, frameName, frameValue, result); });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnNewWindow(BSTR url, ICefBrowser* browser, BSTR targetName, LONG unused,
+                                              BSTR frame)
+{
+    return ComBoundary([&] { return m_dialog->OnNewWindow(TextOf(url), browser, targetName, unused, frame); });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnLoadStart(BSTR url)
+{
+    return ComBoundary([&] { return m_dialog->OnLoadStart(TextOf(url)); });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnLoadEnd(BSTR url, LONG httpStatus)
+{
+    return ComBoundary([&] { return m_dialog->OnLoadEnd(TextOf(url), httpStatus); });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnLoadError(BSTR url, LONG code, BSTR failedUrl, BSTR errorText)
+{
+    return ComBoundary(
+        [&] { return m_dialog->OnLoadError(TextOf(url), code, TextOf(failedUrl), TextOf(errorText)); });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnTitleChange(BSTR title)
+{
+    return ComBoundary([&] { return m_dialog->OnTitleChange(TextOf(title)); });
+}
+
+// The interface names the MIME type before the content; the dialog the content first.
+HRESULT CCefDialog::CCefDialogCB::GetResource(BSTR url, BSTR* mimeType, BSTR* content)
+{
+    RETURN_HR_IF(E_POINTER, !url || !mimeType || !content);
+    return ComBoundary([&] {
+        CString contentText, mimeText;
+        const HRESULT hr = m_dialog->GetResource(TextOf(url), contentText, mimeText);
+        if (FAILED(hr)) return hr;
+        BStr mime(mimeText), body(contentText);
+        *mimeType = mime.Detach();
+        *content = body.Detach();
+        return S_OK;
+    });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnBeforeNavigation(BSTR url)
+{
+    return ComBoundary([&] { return m_dialog->OnBeforeNavigation(TextOf(url)); });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnDownloadBegin(ICefDownloadItem* download, BSTR* targetPath, LONG* mode)
+{
+    return ComBoundary([&] {
+        CString path = targetPath ? TextOf(*targetPath) : CString();
+        const HRESULT hr = m_dialog->OnDownloadBegin(download, path, mode);
+        if (hr == S_OK && targetPath) {
+            BSTR replaced = nullptr;
+            RETURN_IF_FAILED(NewBstr(path, &replaced));
+            SysFreeString(*targetPath);
+            *targetPath = replaced;
+        }
+        return hr;
+    });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnDownloadUpdate(ICefDownloadItem* download, LONG reserved1, LONG reserved2)
+{
+    return ComBoundary([&] { return m_dialog->OnDownloadUpdate(download, reserved1, reserved2); });
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnCursorChange(LONG, HCURSOR cursor)
+{
+    return m_dialog->OnCursorChange(cursor);
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnPaint(const BYTE* pixels, LONG width, LONG height)
+{
+    return m_dialog->OnPaint(pixels, width, height);
+}
+
+HRESULT CCefDialog::CCefDialogCB::OnAcceleratedPaint(HANDLE sharedTexture, LONG, LONG width, LONG height)
+{
+    return m_dialog->OnAcceleratedPaint(sharedTexture, width, height);
+}

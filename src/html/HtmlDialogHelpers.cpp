@@ -1,0 +1,67 @@
+#include "html/HtmlDialogHelpers.h"
+
+#include "platform/HResult.h"
+
+namespace {
+
+using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+
+// The system's GetDpiForMonitor, where it has one.
+GetDpiForMonitorFn SystemGetDpiForMonitor()
+{
+    static const GetDpiForMonitorFn function = [] {
+        const HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
+        return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
+                            reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    }();
+    return function;
+}
+
+} // namespace
+
+void ScaleForMonitorDpi(HWND window, int32_t* values, int count, DWORD monitorFlags)
+{
+    if (!window || !values || count < 1) return;
+    const HMONITOR monitor = ::MonitorFromWindow(window, monitorFlags);
+    if (!monitor) return;
+    UINT dpiX = 96, dpiY = 96;
+    if (const GetDpiForMonitorFn getDpi = SystemGetDpiForMonitor()) {
+        if (FAILED(getDpi(monitor, 0 /* effective DPI */, &dpiX, &dpiY))) return;
+    } else if (HDC screen = ::GetDC(nullptr)) {
+        dpiX = UINT(::GetDeviceCaps(screen, LOGPIXELSX));
+        dpiY = UINT(::GetDeviceCaps(screen, LOGPIXELSY));
+        ::ReleaseDC(nullptr, screen);
+    }
+    for (int i = 0; i < count; ++i) values[i] = ::MulDiv(values[i], int(i % 2 ? dpiY : dpiX), 96);
+}
+
+HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy)
+{
+    RETURN_HR_IF(E_POINTER, !array || !text);
+    if (!*array) {
+        SAFEARRAYBOUND bound{0, 0};
+        *array = ::SafeArrayCreate(VT_BSTR, 1, &bound);
+        RETURN_HR_IF_NULL(E_OUTOFMEMORY, *array);
+        RETURN_IF_FAILED(::SafeArrayLock(*array));
+    }
+    SAFEARRAY* list = *array;
+    RETURN_HR_IF(E_FAIL, list->fFeatures & FADF_FIXEDSIZE);
+    RETURN_IF_FAILED(::SafeArrayUnlock(list));
+    SAFEARRAYBOUND bound{list->rgsabound[0].cElements + 1, list->rgsabound[0].lLbound};
+    const HRESULT grown = ::SafeArrayRedim(list, &bound);
+    RETURN_IF_FAILED(::SafeArrayLock(list));
+    RETURN_IF_FAILED(grown);
+    BSTR* last = static_cast<BSTR*>(list->pvData) + (bound.cElements - 1);
+    RETURN_HR_IF_NULL(E_INVALIDARG, *text);
+    BSTR stored = *text;
+    if (copy) {
+        stored = ::SysAllocStringLen(*text, ::SysStringLen(*text));
+        RETURN_HR_IF_NULL(E_OUTOFMEMORY, stored);
+    } else {
+        *text = nullptr;
+    }
+    ::SysFreeString(*last);
+    *last = stored;
+    return S_OK;
+}

@@ -1,0 +1,18 @@
+// Two helpers of the HTML dialog's window procedure: values scaled to a
+// window's monitor DPI, and a BSTR array that grows one element at a time.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdint>
+
+// Each value i becomes MulDiv(value, DPI, 96) with the x DPI for even i and the
+// y DPI for odd i, of the window's monitor (the effective DPI where the system
+// tells it, else the screen's). Nothing without window, values or monitor.
+void ScaleForMonitorDpi(HWND window, int32_t* values, int count, DWORD monitorFlags);
+// Appends the BSTR to a one-dimensional VT_BSTR array, made (and locked) when
+// 'array' is null; a copy with 'copy' set, else the BSTR itself, which the array
+// then owns. The array stays locked. E_FAIL for a fixed-size array, E_INVALIDARG
+// for a null BSTR (after the array grew), E_OUTOFMEMORY.
+HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy);

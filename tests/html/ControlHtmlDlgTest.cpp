@@ -1,0 +1,225 @@
+// The HTML dialog: who its page acts as, navigation, the close sequence,
+// downloads, device notifications and the item attach slots.
+#include <dbt.h>
+
+#include "HtmlDialogTesting.h"
+#include "scenes/VideoItem.h"
+
+namespace {
+
+TEST(HtmlDialogAccess, OriginsOfAddresses)
+{
+    const struct {
+        const wchar_t* address;
+        const wchar_t* origin;
+    } cases[] = {
+        {L"C:\\dir\\page.html", L"local"},
+        {L"\\\\server\\share\\page.html", L"local"},
+        {L"file:///C:/dir/page.html", L"local"},
+        {L"html:settings", L"local"},
+        {L"page.html", L"local"},
+        {L"http://127.0.0.1/x.html", L"local"},
+        {L"HTTPS://Evil.Example:443/a?b", L"https://evil.example"},
+        {L"http://user@host:8080/p", L"http://host:8080"},
+        {L"http://127.0.0.1:8080/", L"http://127.0.0.1:8080"},
+        {L"data:text/html,<p>", L"data:"},
+        {L"about:blank", L""},
+    };
+    for (const auto& test : cases) EXPECT_EQ(CControlHtmlDlg::OriginOf(test.address), CString(test.origin)) << test.address;
+}
+
+CString Describe(CControlHtmlDlg& dialog)
+{
+    const CHtmlAccess access = dialog.GetAccess();
+    return FormatString(L"%u %s", access.level, access.identity);
+}
+
+TEST(HtmlDialogAccess, APageOfAnotherOriginActsAsAWebPageUntilItsOwnComesBack)
+{
+    CTestHtmlDlg shell;
+    shell.SetPage(L"C:\\program\\index.html");
+    EXPECT_EQ(Describe(shell), CString(L"255 "));
+    shell.OnLoadStart(L"https://evil.example/landing");
+    EXPECT_EQ(Describe(shell), CString(L"10 https://evil.example"));
+    shell.OnLoadStart(L"about:blank");
+    EXPECT_EQ(Describe(shell), CString(L"10 https://evil.example"));
+
+    // A window the foreign page opens acts as that page does, whatever it loads.
+    CTestHtmlDlg popup;
+    shell.CopyAccessTo(popup);
+    popup.SetPage(L"html:x");
+    EXPECT_EQ(Describe(popup), CString(L"10 https://evil.example"));
+    popup.OnLoadStart(L"html:x");
+    EXPECT_EQ(Describe(popup), CString(L"10 local"));
+
+    shell.OnLoadStart(L"html:x");
+    EXPECT_EQ(Describe(shell), CString(L"255 "));
+
+    // The shell's own popup that is led to the web.
+    CTestHtmlDlg web;
+    shell.CopyAccessTo(web);
+    web.SetPage(L"https://x.example/");
+    EXPECT_EQ(Describe(web), CString(L"255 "));
+    web.OnLoadStart(L"https://x.example/");
+    EXPECT_EQ(Describe(web), CString(L"10 https://x.example"));
+}
+
+TEST(HtmlDialogAccess, IdentityLevelAndCap)
+{
+    CTestHtmlDlg plugin;
+    plugin.SetIdentity(L"ctx", CControlHtmlDlg::kDefaultAccess);
+    EXPECT_EQ(Describe(plugin), CString(L"20 ctx"));
+
+    // A dialog a level-10 caller opened, and the blank window it opens.
+    CTestHtmlDlg dialog;
+    dialog.SetLevelCap(10);
+    dialog.SetPage(L"html:item");
+    EXPECT_EQ(Describe(dialog), CString(L"10 "));
+    CTestHtmlDlg blank;
+    dialog.CopyAccessTo(blank);
+    blank.OnLoadStart(L"about:blank");
+    EXPECT_EQ(Describe(blank), CString(L"10 "));
+}
+
+class HtmlDialog : public StandinTest {};
+
+TEST_F(HtmlDialog, NavigationForms)
+{
+    CTestHtmlDlg dialog;
+    ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
+    const ComPtr<IStandinControl> browser = FindStandin(L"browser");
+    const struct {
+        const wchar_t* page;
+        const wchar_t* line;
+    } cases[] = {
+        {L"C:\\dir\\a b.html", L"LoadUrl(C:/dir/a%20b.html)"},
+        {L"\\\\server\\p.html", L"LoadUrl(//server/p.html)"},
+        {L"dir\\page.html", L"LoadUrl(dir\\page.html)"},
+        {L"<p>x</p>", L"LoadHtml(http://127.0.0.1/, <p>x</p>)"},
+    };
+    for (const auto& test : cases) {
+        browser->ClearJournal();
+        dialog.SetPage(test.page);
+        dialog.Navigate(0);
+        EXPECT_TRUE(JournalHas(browser.Get(), test.line)) << test.page;
+    }
+    dialog.SetPage(L"<p>y</p>", L"http://base/");
+    browser->ClearJournal();
+    dialog.Navigate(0);
+    EXPECT_TRUE(JournalHas(browser.Get(), L"LoadHtml(http://base/, <p>y</p>)"));
+
+    // A load that fails does not keep the caller waiting.
+    ScriptStandin(browser.Get(), L"hr:LoadHtml", L"0x80004005");
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(dialog.Navigate(5000), E_FAIL);
+    EXPECT_LT(GetTickCount() - start, 1000u);
+}
+
+TEST_F(HtmlDialog, TheCloseSequenceTellsThePageAndTheOpenerAndEndsTheShell)
+{
+    CTestHtmlDlg opener, child;
+    ASSERT_TRUE(opener.Create(CControlHtmlDlg::kTemplateId));
+    const ComPtr<IStandinControl> openerPage = FindStandin(L"browser");
+    ASSERT_TRUE(child.Create(CControlHtmlDlg::kTemplateId));
+    const ComPtr<IStandinControl> childPage = FindStandin(L"browser");
+    child.m_opener = &opener;
+    child.m_openerFrame = BStr(L"frame1");
+    child.m_windowName = L"a'b";
+    opener.m_childWindows[L"a'b"] = &child;
+    child.ShowWindow(SW_SHOW);
+    child.FireClose();
+    EXPECT_TRUE(JournalHas(childPage.Get(), L"ExecuteScript(OnClose();)"));
+    EXPECT_TRUE(JournalHas(openerPage.Get(), L"ExecuteScriptInFrame(OnCloseWindow('a\\'b');, frame1)"));
+    EXPECT_FALSE(child.IsWindowVisible());
+    EXPECT_EQ(child.m_stopDraining, 1);
+
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    opener.m_shell = 1;
+    opener.FireClose();  // its page may ignore "OnClose();"
+    EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(HtmlDialog, DownloadsFollowThePagesSettings)
+{
+    CTestHtmlDlg dialog;
+    ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
+    const ComPtr<IStandinControl> browser = FindStandin(L"browser");
+    Variant target;
+    EXPECT_EQ(FireStandin(browser.Get(), L"DownloadBegin", {Variant(int32_t(1)), Variant(L"http://h/f"),
+                                                            Variant(L"C:\\t\\f.zip")}, &target), S_FALSE);
+    EXPECT_STREQ(target.bstrVal, L"C:\\t\\f.zip");
+    for (const CString& line : JournalOf(browser.Get())) EXPECT_EQ(line.Find(L"ExecuteScript"), -1) << line.GetString();
+
+    dialog.m_downloads.SetDetails(L"D:\\downloads\\", 0, 1);
+    const struct {
+        const wchar_t* suggested;
+        const wchar_t* kept;
+    } cases[] = {
+        {L"C:\\t\\f.zip", L"D:\\downloads\\f.zip"},
+        {L"C:\\t/..", L"C:\\t/.."},
+        {L"C:\\t\\a:b", L"C:\\t\\a:b"},
+    };
+    int32_t id = 2;
+    for (const auto& test : cases) {
+        Variant kept;
+        EXPECT_EQ(FireStandin(browser.Get(), L"DownloadBegin", {Variant(id++), Variant(L"http://h/f"),
+                                                                Variant(test.suggested)}, &kept), S_OK);
+        EXPECT_STREQ(kept.bstrVal, test.kept);
+    }
+    EXPECT_TRUE(dialog.CancelDownload(2));
+    EXPECT_FALSE(dialog.CancelDownload(99));
+    EXPECT_EQ(FireStandin(browser.Get(), L"DownloadUpdate", {Variant(int32_t(2))}), S_FALSE);
+    EXPECT_FALSE(dialog.CancelDownload(2));
+}
+
+TEST_F(HtmlDialog, DeviceChangesOfInterfacesReachTheSubscribedFrames)
+{
+    CTestHtmlDlg dialog;
+    ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
+    const ComPtr<IStandinControl> browser = FindStandin(L"browser");
+    dialog.m_deviceSubscribers = {L"f1"};
+    dialog.m_deviceNotification = HDEVNOTIFY(LONG_PTR(1));
+    DEV_BROADCAST_HDR volume{sizeof(volume), DBT_DEVTYP_VOLUME, 0};
+    browser->ClearJournal();
+    dialog.SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, LPARAM(&volume));
+    EXPECT_TRUE(JournalOf(browser.Get()).empty());
+
+    DEV_BROADCAST_DEVICEINTERFACE_W device{};
+    device.dbcc_size = sizeof(device);
+    device.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    device.dbcc_classguid = GUID{0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+    device.dbcc_name[0] = L'n';
+    dialog.SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, LPARAM(&device));
+    EXPECT_TRUE(JournalHas(browser.Get(),
+                           L"ExecuteScriptInFrame(OnDeviceChange(\"{65E8773D-8F56-11D0-A3B9-00A0C9223196}\", \"n\");, f1)"));
+    dialog.m_deviceNotification = nullptr;
+}
+
+TEST(HtmlDialogItems, TheUpdateLockIsRaisedWhileASlotIsWantedAndHolds)
+{
+    ComPtr<CVideoItem> first, second;
+    ASSERT_EQ(CreateVideoItem(first), S_OK);
+    ASSERT_EQ(CreateVideoItem(second), S_OK);
+    {
+        CTestHtmlDlg dialog;
+        CItemAttachSlot& slot = dialog.m_slots[0];
+        slot.Attach(first.Get());
+        EXPECT_EQ(first->m_updateLock, 0);
+        slot.SetWanted(true);
+        EXPECT_EQ(first->m_updateLock, 1);
+        slot.SetWanted(true);
+        EXPECT_EQ(first->m_updateLock, 1);
+        slot.Attach(second.Get());  // the count moves with the item
+        EXPECT_EQ(first->m_updateLock, 0);
+        EXPECT_EQ(second->m_updateLock, 1);
+        EXPECT_EQ(slot.GetObject().Get(), second.Get());
+        dialog.m_slots[1].Attach(first.Get());
+        EXPECT_EQ(first->m_updateLock, 0);  // not wanted
+    }
+    EXPECT_EQ(second->m_updateLock, 0);  // destruction lets go
+    first->AddRef();
+    EXPECT_EQ(first->Release(), 1u);  // only the test's reference is left
+}
+
+} // namespace

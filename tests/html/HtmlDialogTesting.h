@@ -1,0 +1,45 @@
+// What the HTML dialog tests share: a dialog whose browser callbacks a test can
+// call, browsers of the stand-in host, and a fake of the accelerated path's
+// graphics calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "html/ControlHtmlDlg.h"
+#include "platform/BStr.h"
+#include "platform/ComPtr.h"
+#include "platform/String.h"
+#include "platform/Variant.h"
+#include "../common/StandinAccess.h"
+
+class CTestHtmlDlg : public CControlHtmlDlg {
+public:
+    CTestHtmlDlg() : CControlHtmlDlg(nullptr) {}
+    ICefBrowserCB* Callback() { return m_callback.BrowserCallback(); }
+    ICefBrowserRenderCB* RenderCallback() { return m_callback.RenderCallback(); }
+};
+
+// A new browser of the stand-in host, before anything is attached.
+inline ComPtr<ICefBrowser> NewStandinBrowser()
+{
+    ComPtr<IBrowserHost> host;
+    host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_INPROC_SERVER);
+    ComPtr<ICefBrowser> browser;
+    if (host) host->CreateBrowser(browser.Put());
+    return browser;
+}
+
+inline bool JournalHas(IStandinControl* control, const wchar_t* line)
+{
+    for (const CString& entry : JournalOf(control))
+        if (entry == line) return true;
+    return false;
+}
+
+inline HRESULT FireStandin(IStandinControl* control, const wchar_t* what, std::vector<Variant> arguments,
+                           VARIANT* result = nullptr)
+{
+    return control->Fire(BStr(what), LONG(arguments.size()), arguments.empty() ? nullptr : &arguments[0], result);
+}
