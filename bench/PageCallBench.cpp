@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "BenchHarness.h"
+#include "NullPage.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/Handles.h"
 #include "platform/Variant.h"
@@ -23,35 +24,13 @@ constexpr UINT kRawMessage = WM_APP + 1;
 UniqueHandle g_answered(CreateEventW(nullptr, FALSE, FALSE, nullptr));
 
 // The page: every answer that reaches a frame ends a round trip.
-class CAnswerPage final : public ICefBrowser {
+class CAnswerPage final : public CNullPage {
 public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown && iid != __uuidof(ICefBrowser)) return E_NOINTERFACE;
-        *object = this;
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }  // static lifetime
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP Create(BSTR) override { return S_OK; }
-    STDMETHODIMP GetDefaultConfiguration(BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetCallback(ICefBrowserCB*) override { return S_OK; }
-    STDMETHODIMP SetRenderCallback(ICefBrowserRenderCB*) override { return S_OK; }
-    STDMETHODIMP Resize(LONG, LONG) override { return S_OK; }
-    STDMETHODIMP GetWindowHandle(HWND*) override { return E_NOTIMPL; }
-    STDMETHODIMP LoadUrl(BSTR) override { return S_OK; }
-    STDMETHODIMP LoadUrlWithHeaders(BSTR, BSTR, BSTR) override { return S_OK; }
-    STDMETHODIMP LoadHtml(BSTR, BSTR) override { return S_OK; }
-    STDMETHODIMP SendInputMessage(DWORD, UINT, WPARAM, LPARAM, DWORD) override { return S_OK; }
-    STDMETHODIMP ExecuteScript(BSTR) override { return S_OK; }
     STDMETHODIMP ExecuteScriptInFrame(BSTR script, BSTR) override
     {
         if (wcsncmp(script, L"OnAsyncCallback(", 16) == 0) m_wrong += wcsstr(script, L"\"page\"") == nullptr;
         return SetEvent(g_answered.Get()) ? S_OK : E_FAIL;
     }
-    STDMETHODIMP SetScaleFactor(float) override { return S_OK; }
-    STDMETHODIMP GetScaleFactor(float*) override { return E_NOTIMPL; }
-    STDMETHODIMP LoadRequest(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
 
     int m_wrong = 0;  // answers without the property's value
 };

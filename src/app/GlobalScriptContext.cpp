@@ -5,6 +5,7 @@
 
 #include "core/MD5.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
 
 CGlobalScriptContext::CGlobalScriptContext(CCorvixMavrenDlg* owner)
     : CUnknown(L"script context", nullptr), m_page(owner, owner)
@@ -75,4 +76,24 @@ CString ComputeDllGrant(const wchar_t* identity, const wchar_t* fixedText)
     CString both = MD5HexOfText(identity);
     both += MD5HexOfText(fixedText);
     return MD5HexOfText(both);
+}
+
+CString ComputeDllGrant(const wchar_t* identity, const CCorvixMavrenDlg* owner)
+{
+    return ComputeDllGrant(identity, owner ? owner->m_settings.m_dllGrantText.GetString() : kDefaultDllGrantText);
+}
+
+HRESULT MakeScriptDllGrant(CGlobalScriptContext& context, CString& grant)
+{
+    ScopedLock lock(context.m_lock);
+    RETURN_HR_IF(E_UNEXPECTED, context.m_pageText.IsEmpty());
+    grant = ComputeDllGrant(context.m_pageText, context.m_page.m_owner);
+    return S_OK;
+}
+
+HRESULT CheckScriptDllGrant(CGlobalScriptContext& context)
+{
+    ScopedLock lock(context.m_lock);
+    RETURN_HR_IF(E_UNEXPECTED, context.m_pageText.IsEmpty());
+    return context.m_grant == ComputeDllGrant(context.m_pageText, context.m_page.m_owner) ? S_OK : S_FALSE;
 }

@@ -43,6 +43,8 @@ public:
     CControlHtmlDlg m_page;       // the hidden page
 
 private:
+    friend HRESULT MakeScriptDllGrant(CGlobalScriptContext& context, CString& grant);
+    friend HRESULT CheckScriptDllGrant(CGlobalScriptContext& context);
     CString m_dllList;   // comma-separated
     CString m_grant;
     CString m_pageText;  // "html:" and a page name, or the page itself
@@ -53,3 +55,10 @@ CString MD5HexOfText(const wchar_t* text);
 // The grant of an identity: MD5HexOfText of MD5HexOfText(identity) followed by
 // MD5HexOfText(fixedText).
 CString ComputeDllGrant(const wchar_t* identity, const wchar_t* fixedText);
+// The same with the main window's grant text (the default one without a window).
+CString ComputeDllGrant(const wchar_t* identity, const CCorvixMavrenDlg* owner);
+// A context's identity is its page text; one without cannot be granted
+// (E_UNEXPECTED). Both read under the context's lock.
+HRESULT MakeScriptDllGrant(CGlobalScriptContext& context, CString& grant);
+// S_OK when the stored grant is the one computed now (exactly), else S_FALSE.
+HRESULT CheckScriptDllGrant(CGlobalScriptContext& context);

@@ -145,6 +145,10 @@ public:
     // Creates the context's hidden page (once the main window exists) and loads its page text.
     HRESULT StartScriptContextPage(CGlobalScriptContext* context);
     void RemoveScriptDllContext(const wchar_t* name);
+    // The named context under the contexts' lock, made when missing with 'create';
+    // an empty name is the internal default context for 'create' 1, the public
+    // one for 0. E_INVALIDARG for a named context that does not exist.
+    HRESULT GetScriptDllContext(ComPtr<CGlobalScriptContext>& context, const wchar_t* name, int create);
     void RunScriptInScriptContexts(const wchar_t* script);
 
     // ---- Audio controls of the views (MainDlgAudio.cpp) ----

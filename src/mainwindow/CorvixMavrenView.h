@@ -7,8 +7,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "html/ControlHtmlDlg.h"
 #include "mainwindow/ButtonSkin.h"
 #include "mainwindow/PropsDlg.h"
 #include "mainwindow/SliderVol.h"
@@ -69,6 +71,11 @@ public:
     // configuration its movie last stored.
     ComPtr<CVideoItem> m_tutorialItem;
     CString m_tutorialConfig;
+    // The HTML properties page and bottom panel, when the view has them.
+    std::unique_ptr<CControlHtmlDlg> m_htmlProperties, m_htmlBottomPanel;
+    // View 0: the "htmloverlay" page's item and the scene it belongs to.
+    ComPtr<CVideoItem> m_overlayItem;
+    ComPtr<CVideoPlaceConfig> m_overlayScene;
 
     ComPtr<IRenderEngineObject> m_videoMixer;  // automation's VideoMixer; none until the engine makes it
     ComPtr<IUnknown> m_adOverlay;              // the advertisement overlay; none while no ads run

@@ -1,8 +1,10 @@
 // The main window's page texts: the pages, addresses and window parameters
 // stored by key ("html:", "htmlurl:", "htmlparams:"; keys in lower case) under the
-// HTML lock, and the protected properties ("protectedprop:") under their own.
+// HTML lock, the item and protected properties under their own locks, and the
+// page and window options of the page group.
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include "platform/CriticalSection.h"
@@ -17,4 +19,15 @@ struct MainDlgPages {
     std::map<CString, CString> protectedProperties;
     CriticalSection itemPropertiesLock;
     std::map<CString, CString> itemProperties;  // "videoitemprop:" (keys in lower case)
+
+    CString htmlOverlay;       // "htmloverlay": the page view 0 shows over its frame
+    CString sourceHtmlParams;  // "videoitemhtmlparams": XML web-page sources read when they connect
+    // The mix preview of view 0: the view it shows, its scale, alpha and border colour.
+    int32_t mixPreviewView = 0;
+    float mixPreviewScale = 0;
+    float mixPreviewAlpha = 0;
+    uint32_t mixPreviewBorder = 0;
+    float sourceMouseEventRate = 0;  // "srcmouseeventrate"
+    int32_t rememberCameras = 0;     // "remembercams"
+    int32_t snapEnable = 0;          // "snapenable"
 };

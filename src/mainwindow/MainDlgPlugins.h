@@ -22,9 +22,11 @@ struct MainDlgPlugins {
 
     ComPtr<CGlobalScriptContext> publicContext;    // "CorvixScriptPlugin.dll", maker-signed only
     ComPtr<CGlobalScriptContext> internalContext;  // "CorvixScriptPluginInternal.dll"
-    CriticalSection contextsLock;                  // guards the two maps below
+    CriticalSection contextsLock;                  // guards the two maps and the two options below
     std::map<CString, ComPtr<CGlobalScriptContext>> namedContexts;
     std::map<CString, CString> contextParams;      // "globalscriptparams:" by context name
+    int32_t allowNotSigned = 0;                    // "globalscriptdllallownotsigned"
+    CString dllPath;                               // "globalscriptdllpath": the plug-ins' folder
 
     int32_t grantAll = 0;                 // "dllgrantall": pages need no grant of their own
     std::atomic<int32_t> enableCrypt{1};  // "enablecrypt": off, pages' texts pass unencrypted

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cwchar>
 #include <iterator>
-#include <map>
 
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
@@ -45,40 +44,6 @@ constexpr Row Spelling(Row row, const wchar_t* family)
     row.family = family;
     return row;
 }
-
-// ---- What is served so far ----
-
-// A keyed text map: a get answers the text (empty when absent), a set of an
-// empty value removes the key. Keys are the lower-case argument.
-HRESULT AccessTextMap(CriticalSection& lock, std::map<CString, CString>& map, const PropertyRequest& request,
-                      CString& value, bool get)
-{
-    const CString key(wcschr(request.name, L':') + 1);
-    ScopedLock hold(lock);
-    if (get) {
-        const auto found = map.find(key);
-        value = found != map.end() ? found->second : CString();
-    } else if (value.IsEmpty()) {
-        map.erase(key);
-    } else {
-        map[key] = value;
-    }
-    return S_OK;
-}
-
-template <auto Lock, auto Map, bool Get>
-HRESULT TextMapAccess(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
-{
-    return AccessTextMap(dlg.m_pages.*Lock, dlg.m_pages.*Map, request, value, Get);
-}
-template <auto Lock, auto Map>
-constexpr Row TextMap(const wchar_t* prefix)
-{
-    return Prefix(prefix, kFull, kFull, &TextMapAccess<Lock, Map, true>, &TextMapAccess<Lock, Map, false>);
-}
-
-// Set only: the write exists to reach the pages as a change report.
-HRESULT SetHtmlCall(CCorvixMavrenDlg&, CString&, const PropertyRequest&) { return S_OK; }
 
 const Row kRows[] = {
     // Game capture control: the level comes before the sub-name.
@@ -157,17 +122,14 @@ const Row kRows[] = {
     Exact(L"camshare", kFull, kFull), Exact(L"graphcontrol", kFull, kFull), Exact(L"graphcontrolstream", kFull, kFull),
     Exact(L"graphcontrolreplay", kFull, kFull), Exact(L"graphrendererconfig", kFull, kFull),
     Exact(L"tooltips", kFull, kFull),
-    Prefix(L"videoitemprop:", kFull, kFull),
-    TextMap<&MainDlgPages::protectedLock, &MainDlgPages::protectedProperties>(L"protectedprop:"),
+    Prefix(L"videoitemprop:", kFull, kFull), Prefix(L"protectedprop:", kFull, kFull),
     Exact(L"htmloverlay", kFull, kFull), Exact(L"tutorialconfig", kFull, kFull),
     Exact(L"vcamconn", kFull, kAny), Exact(L"recstat", kPage, kAny),
     Exact(L"gsenum", kPage, kAny), Prefix(L"dshowenum:", kAny, kAny), Prefix(L"wasapienum", kAny, kAny),
     Exact(L"swgfx", kFull, kAny),
     // Pages.
-    TextMap<&MainDlgPages::lock, &MainDlgPages::html>(L"html:"),
-    TextMap<&MainDlgPages::lock, &MainDlgPages::urls>(L"htmlurl:"),
-    TextMap<&MainDlgPages::lock, &MainDlgPages::params>(L"htmlparams:"),
-    Prefix(L"htmlcall:", kAny, kFull, nullptr, &SetHtmlCall),
+    Prefix(L"html:", kFull, kFull), Prefix(L"htmlurl:", kFull, kFull), Prefix(L"htmlparams:", kFull, kFull),
+    Prefix(L"htmlcall:", kAny, kFull),
     Exact(L"mixpreview:enable", kFull, kFull), Exact(L"mixpreview:scale", kFull, kFull),
     Exact(L"mixpreview:alpha", kFull, kFull), Exact(L"mixpreview:border", kFull, kFull), GroupEnd(L"mixpreview:"),
     Exact(L"randomnoise", kFull, kFull), Indexed(L"hosthwnd", kFull, kFull), Exact(L"srcmouseeventrate", kFull, kFull),
@@ -178,13 +140,13 @@ const Row kRows[] = {
     Prefix(L"globalscriptdll:", kFull, kFull), Exact(L"globalscriptdll", kFull, kFull),
     Exact(L"globalscriptdllex", kFull, kFull), Exact(L"globalscriptdllpath", kFull, kFull),
     Prefix(L"globalscriptprop:", kFull, kFull), Exact(L"globalscriptdllallownotsigned", kAny, kFull),
-    Prefix(L"globalscriptwnd:", kFull, kAny), Prefix(L"globalscriptdllgrant:", kAny, kFull),
+    Prefix(L"globalscriptwnd:", kFull, kAny), Prefix(L"globalscriptdllgrant:", kFull, kFull),
     Prefix(L"globalscriptdlldogrant:", kAny, kFull), GroupEnd(L"globalscript"),
     Prefix(L"globalprop:", kAny, kFull), Exact(L"dllgrantall", kFull, kFull),
     Prefix(L"presproperty:", kFull, kFull), Prefix(L"prescam:", kFull, kFull),
     Exact(L"videoitemhtmlparams", kFull, kFull),
     Exact(L"slicrossfire", kFull, kFull), Exact(L"enablecrypt", kFull, kFull),
-    Exact(L"app:clipboard", kAny, kAny), GroupEnd(L"app:"),
+    Exact(L"app:clipboard", kScenes, kAny), GroupEnd(L"app:"),
     // Options.
     Exact(L"experimental:sndupdate", kFull, kFull), Exact(L"experimental:sndctrl", kFull, kFull),
     Exact(L"experimental:elgatom2ts", kFull, kFull), Exact(L"experimental:allowevrforhdpvr", kFull, kFull),
@@ -205,7 +167,8 @@ const Row kRows[] = {
 const std::span<const Row> kGroupTables[] = {ScenePropertyRows(), ScenePresetPropertyRows(), SceneConfigPropertyRows(),
                                              ViewPropertyRows(), AudioPropertyRows(), StreamPropertyRows(),
                                              PanelPropertyRows(), TransitionPropertyRows(), HandlePropertyRows(),
-                                             OptionPropertyRows(), GameCapturePropertyRows()};
+                                             OptionPropertyRows(), GameCapturePropertyRows(), PagePropertyRows(),
+                                             ScriptPropertyRows()};
 
 // kRows with the getters and setters of the groups; a group row whose name the
 // table lacks is a fault of the build and stops it here.

@@ -27,6 +27,8 @@ std::span<const MainDlgPropertyRow> ViewPropertyRows();         // resolution an
 std::span<const MainDlgPropertyRow> PanelPropertyRows();        // the panels' "tooltips" text
 std::span<const MainDlgPropertyRow> AudioPropertyRows();        // microphone, effects, sound devices
 std::span<const MainDlgPropertyRow> StreamPropertyRows();       // outputs, camera sharing, device lists
+std::span<const MainDlgPropertyRow> PagePropertyRows();         // pages by key, page maps, main view windows
+std::span<const MainDlgPropertyRow> ScriptPropertyRows();       // script contexts, grants, presentation data
 std::span<const MainDlgPropertyRow> TransitionPropertyRows();   // transitions, output switches, game-source options
 std::span<const MainDlgPropertyRow> HandlePropertyRows();       // frame counters, screen capture, window handles
 std::span<const MainDlgPropertyRow> OptionPropertyRows();       // frame timing, experimental switches, utilities

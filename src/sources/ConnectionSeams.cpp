@@ -12,7 +12,7 @@
 
 namespace connection_seams {
 
-CString PageSourceHtmlParams(CCorvixMavrenDlg*) { return CString(); }
+CString PageSourceHtmlParams(CCorvixMavrenDlg* owner) { return owner ? owner->m_pages.sourceHtmlParams : CString(); }
 bool LookupHtmlResource(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
 bool ResolveHtmlName(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
 bool FindStartedOutput(CCorvixMavrenDlg* owner, const CString& name, OutputVideo& output)

@@ -161,8 +161,7 @@ HRESULT CVideoSource::ComputeDllGrant(CString& grant) const
                                              kSourceModel3d, kSourcePowerPoint};
         if (std::find(std::begin(kCutTypes), std::end(kCutTypes), m_type) != std::end(kCutTypes))
             SplitSourcePath(identity, extra, m_item);
-        grant = ::ComputeDllGrant(identity, m_owner ? m_owner->m_settings.m_dllGrantText.GetString()
-                                                    : kDefaultDllGrantText);
+        grant = ::ComputeDllGrant(identity, m_owner);
         return S_OK;
     });
 }

@@ -32,6 +32,10 @@ public:
     // settings; the workspace objects follow the view's flags. They draw nothing yet.
     void UpdateWorkspaceCopy() {}
     void SwitchSceneWithNoise() {}
+    // The random-noise effect; it draws nothing yet.
+    void StartNoise() { m_noise = true; }
+    void StopNoise() { m_noise = false; }
+    bool IsNoiseRunning() const { return m_noise; }
     void SyncWorkspaceObjects() {}
     void ResetWorkspace() {}
     // The watermark overlays of the program output from a comma-separated list of
@@ -55,4 +59,5 @@ public:
 
 private:
     CCorvixMavrenView& m_view;
+    bool m_noise = false;
 };

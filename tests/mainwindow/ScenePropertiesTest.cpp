@@ -58,7 +58,7 @@ TEST_F(SceneProperties, EveryGroupRowIsARowOfTheControlSurface)
     std::vector<MainDlgPropertyRow> group(ScenePropertyRows().begin(), ScenePropertyRows().end());
     for (const auto table : {ScenePresetPropertyRows(), SceneConfigPropertyRows(), ViewPropertyRows(), AudioPropertyRows(),
                              StreamPropertyRows(), PanelPropertyRows(), TransitionPropertyRows(), HandlePropertyRows(),
-                             OptionPropertyRows(), GameCapturePropertyRows()})
+                             OptionPropertyRows(), GameCapturePropertyRows(), PagePropertyRows(), ScriptPropertyRows()})
         group.insert(group.end(), table.begin(), table.end());
     for (const MainDlgPropertyRow& served : group) {
         const auto row = std::find_if(rows.begin(), rows.end(),
