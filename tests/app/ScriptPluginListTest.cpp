@@ -151,6 +151,39 @@ TEST(ScriptPluginList, SignaturesDecideWhatLoads)
     }
 }
 
+// A relative piece is checked and loaded in one folder, the program's: a signed
+// "p.dll" in the current folder never lends its signature to an unsigned one
+// beside the program.
+TEST(ScriptPluginList, RelativePiecesAreCheckedWhereTheyLoad)
+{
+    ASSERT_TRUE(TrustTestRoot());
+    const CString folder = CCorvixMavrenDlg::GetProgramFolder();
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const CString current = CString(temp) + L"corvix-plugin-cwd";
+    CreateDirectoryW(current, nullptr);
+    ASSERT_TRUE(CopyFileW(folder + L"\\SignedMaker.dll", current + L"\\p.dll", FALSE));
+    ASSERT_TRUE(CopyFileW(folder + L"\\TestScriptPluginB.dll", folder + L"\\p.dll", FALSE));
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(current));
+
+    const int loads = Marker(L"Signed", L"loaded") + Marker(L"B", L"loaded");
+    ComPtr<CGlobalScriptContext> list;
+    ASSERT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+    list->SetDllList(L"p.dll");
+    list->LoadScriptDlls();
+    EXPECT_EQ(Call(list.Get(), L"B.name"), L"");
+    EXPECT_EQ(Call(list.Get(), L"Signed.name"), L"");
+    EXPECT_EQ(Marker(L"Signed", L"loaded") + Marker(L"B", L"loaded"), loads);
+
+    SetCurrentDirectoryW(previous);
+    list.Reset();
+    DeleteFileW(folder + L"\\p.dll");
+    DeleteFileW(current + L"\\p.dll");
+    RemoveDirectoryW(current);
+}
+
 TEST(ScriptPluginList, RelativePiecesWithoutBaseFolderAreTheProgramFolders)
 {
     // The tests run in the source folder; the plug-in is beside the program.
