@@ -222,7 +222,7 @@ HRESULT PrepareCustomContext(CVideoSource& source, const CString& list)
     CCorvixMavrenDlg* owner = source.m_owner;
     RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
     ScopedLock hold(owner->m_plugins.contextsLock);
-    if (!source.m_customDllContext) RETURN_IF_FAILED(CGlobalScriptContext::CreateInstance(source.m_customDllContext, owner));
+    if (!source.m_customDllContext) RETURN_IF_FAILED(owner->CreateCustomDllContext(source.m_customDllContext));
     if (!list.IsEmpty()) {
         source.m_customDllContext->SetDllList(list);
         source.m_customDllContext->LoadScriptDlls();
