@@ -2,6 +2,9 @@
 // other pages and plug-ins ask for run in the shell page's browser (its target).
 #pragma once
 
+#include <cstdint>
+#include <deque>
+
 #include "interfaces/CefBrowser.h"
 #include "interfaces/ScriptPlugin.h"
 #include "platform/ComPtr.h"
@@ -20,14 +23,27 @@ public:
     void SetTarget(ICefBrowser* browser);
     ComPtr<ICefBrowser> Target();
 
-    // Running host functions comes with the page interface: E_POINTER without a
-    // name, E_UNEXPECTED without a target, else E_NOTIMPL for now.
+    // Runs "Host" + the function in the shell page with a new call id first and
+    // the parameters as texts; the answer comes later through CompleteCall and
+    // reaches 'callback'. E_POINTER without a name, E_INVALIDARG for a name that
+    // is no plain function name, E_UNEXPECTED without a target.
     HRESULT STDMETHODCALLTYPE Call(BSTR function, BSTR* parameters, UINT count,
                                    ICorvixScriptDllContext* callback) override;
+    // The shell's answer to call 'id': hands the values to its callback outside
+    // the lock. Calls older than the answered one are dropped unanswered.
+    // E_INVALIDARG for an id not pending, or one without callback.
+    HRESULT CompleteCall(int32_t id, const wchar_t* function, BSTR* values, UINT count);
 
 private:
     CCorvixHostContextCef() : CUnknown(L"CCorvixHostContextCef", nullptr) {}
 
+    struct PendingCall {
+        int32_t id;
+        ComPtr<ICorvixScriptDllContext> callback;
+    };
+
+    volatile LONG m_lastId = 0;
     CriticalSection m_lock;
     ComPtr<ICefBrowser> m_target;
+    std::deque<PendingCall> m_pending;  // in issue order
 };

@@ -234,9 +234,7 @@ STDMETHODIMP CCorvixMavrenProxy::CallScriptDll(BSTR scriptId, VARIANT_BOOL scrip
         }
         BstrArrayView strings;
         RETURN_IF_FAILED(strings.Open(params));
-        // The plug-in calls take the answer context once they do; until then the
-        // lists offer the call alone.
-        const int answered = list->CallPlugins(func, strings.Strings(), strings.Count(), reply);
+        const int answered = list->CallPlugins(answer.Get(), func, strings.Strings(), strings.Count(), reply);
         return answered ? S_OK : RPC_E_INVALIDMETHOD;
     });
 }

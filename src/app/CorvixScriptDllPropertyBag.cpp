@@ -1,5 +1,8 @@
 #include "app/CorvixScriptDllPropertyBag.h"
 
+#include <system_error>
+#include <thread>
+
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 
@@ -10,6 +13,24 @@ HRESULT CopyOut(const CString& text, BSTR* out)
     RETURN_HR_IF_NULL(E_POINTER, out);
     *out = text.AllocSysString();
     return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// Runs 'work' on a new thread in the multithreaded apartment and waits for it.
+// E_FAIL when no thread can be started.
+template <class Work> HRESULT OnApartmentWorker(Work&& work)
+{
+    HRESULT result = E_FAIL;
+    try {
+        std::thread worker([&] {
+            const HRESULT entered = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            result = work();
+            if (SUCCEEDED(entered)) CoUninitialize();
+        });
+        worker.join();
+    } catch (const std::system_error&) {
+        return E_FAIL;
+    }
+    return result;
 }
 
 template <class Bag> HRESULT Create(ComPtr<Bag>& bag, Bag* made)
@@ -94,33 +115,68 @@ STDMETHODIMP CCorvixScriptDllPropertyBagReg::SetValue(BSTR name, BSTR value)
     return m_store->WriteString(name ? name : L"", value ? value : L"");
 }
 
+CCorvixScriptDllPropertyBagXml::CCorvixScriptDllPropertyBagXml()
+    : CCorvixScriptDllPropertyBagBase(L"CCorvixScriptDllPropertyBagXml")
+{
+    CoIncrementMTAUsage(&m_mtaUsage);
+}
+
+CCorvixScriptDllPropertyBagXml::~CCorvixScriptDllPropertyBagXml()
+{
+    // An update left open still reaches the file.
+    if (m_updates > 0) OnApartmentWorker([this] {
+        SaveToFile();
+        return S_OK;
+    });
+    if (m_mtaUsage) CoDecrementMTAUsage(m_mtaUsage);
+}
+
 HRESULT CCorvixScriptDllPropertyBagXml::CreateInstance(ComPtr<CCorvixScriptDllPropertyBagXml>& bag)
 {
     return Create(bag, new (std::nothrow) CCorvixScriptDllPropertyBagXml);
+}
+
+void CCorvixScriptDllPropertyBagXml::SaveToFile()
+{
+    if (!m_file.IsEmpty()) m_document.Save(m_file);
 }
 
 HRESULT CCorvixScriptDllPropertyBagXml::Load(const wchar_t* path)
 {
     ScopedLock lock(m_lock);
     m_file = path;
-    if (!m_file.IsEmpty()) {
-        const HRESULT loaded = m_document.Load(m_file, TRUE);
-        if (SUCCEEDED(loaded)) return loaded;
-    }
-    return m_document.CreateNew(L"configuration", L"UTF-8");
+    return OnApartmentWorker([this] {
+        if (!m_file.IsEmpty()) {
+            const HRESULT loaded = m_document.Load(m_file, TRUE);
+            if (SUCCEEDED(loaded)) return loaded;
+        }
+        return m_document.CreateNew(L"configuration", L"UTF-8");
+    });
 }
 
 STDMETHODIMP CCorvixScriptDllPropertyBagXml::GetValue(BSTR name, BSTR* value)
 {
     RETURN_HR_IF_NULL(E_POINTER, value);
     ScopedLock lock(m_lock);
-    return m_document.GetAttribute(name ? name : L"", value, L"");
+    return OnApartmentWorker([&] { return m_document.GetAttribute(name ? name : L"", value, L""); });
 }
 
 STDMETHODIMP CCorvixScriptDllPropertyBagXml::SetValue(BSTR name, BSTR value)
 {
     ScopedLock lock(m_lock);
-    const HRESULT result = m_document.SetAttribute(name ? name : L"", value ? value : L"");
-    if (SUCCEEDED(result) && m_updates < 1 && !m_file.IsEmpty()) m_document.Save(m_file);
-    return result;
+    return OnApartmentWorker([&] {
+        const HRESULT result = m_document.SetAttribute(name ? name : L"", value ? value : L"");
+        if (SUCCEEDED(result) && m_updates < 1) SaveToFile();
+        return result;
+    });
+}
+
+STDMETHODIMP_(ULONG) CCorvixScriptDllPropertyBagXml::EndUpdate()
+{
+    ScopedLock lock(m_lock);
+    if (--m_updates == 0) OnApartmentWorker([this] {
+        SaveToFile();
+        return S_OK;
+    });
+    return ULONG(m_updates);
 }

@@ -53,6 +53,9 @@ private:
     std::unique_ptr<CKRRegParser> m_store;
 };
 
+// The document lives in the multithreaded apartment: every access runs on a
+// short worker thread in it, under the bag's lock, so callers in any COM state
+// (single-threaded apartment, multithreaded, none) can use the bag.
 class CCorvixScriptDllPropertyBagXml final : public CCorvixScriptDllPropertyBagBase {
 public:
     static HRESULT CreateInstance(ComPtr<CCorvixScriptDllPropertyBagXml>& bag);
@@ -63,10 +66,16 @@ public:
     // "a\b\name": attribute 'name' of element a/b under the root. A missing
     // value reads as an empty text with S_FALSE.
     STDMETHODIMP GetValue(BSTR name, BSTR* value) override;
+    // Saves at once outside an update; inside one, the outermost end saves.
     STDMETHODIMP SetValue(BSTR name, BSTR value) override;
+    STDMETHODIMP_(ULONG) EndUpdate() override;
 
 private:
-    CCorvixScriptDllPropertyBagXml() : CCorvixScriptDllPropertyBagBase(L"CCorvixScriptDllPropertyBagXml") {}
+    CCorvixScriptDllPropertyBagXml();
+    ~CCorvixScriptDllPropertyBagXml() override;
+    void SaveToFile();  // under the lock, on the worker; failures are not reported
+
+    CO_MTA_USAGE_COOKIE m_mtaUsage = nullptr;  // keeps the document's apartment alive
     CKRXMLParser m_document;
     CString m_file;
 };

@@ -3,7 +3,9 @@
 #include <cwchar>
 #include <new>
 
+#include "app/ScriptPluginLoader.h"
 #include "core/MD5.h"
+#include "platform/BStr.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 
@@ -18,7 +20,102 @@ HRESULT CGlobalScriptContext::CreateInstance(ComPtr<CGlobalScriptContext>& place
     return place ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CGlobalScriptContext::LoadScriptDlls() { return S_OK; }
+namespace {
+
+template <class Function> Function PluginExport(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+} // namespace
+
+CGlobalScriptContext::~CGlobalScriptContext()
+{
+    SetDllList(L"");
+    LoadScriptDlls();
+}
+
+void CGlobalScriptContext::SetLoadSettings(int32_t allowUnsigned, const wchar_t* baseFolder)
+{
+    ScopedLock lock(m_lock);
+    m_allowUnsigned = allowUnsigned;
+    m_baseFolder = baseFolder;
+}
+
+HRESULT CGlobalScriptContext::LoadScriptDlls()
+{
+    const CString list = GetDllList();
+    CString baseFolder;
+    {
+        ScopedLock lock(m_lock);
+        baseFolder = m_baseFolder;
+    }
+    ScopedLock table(m_tableLock);
+    for (auto& [key, entry] : m_plugins) entry.keep = false;
+    int start = 0;
+    for (;;) {
+        const int comma = list.Find(L',', start);
+        const CString piece = list.Mid(start, (comma < 0 ? list.GetLength() : comma) - start);
+        const CString path = CanonicalizeDllPath(piece, baseFolder);
+        CString key = path;
+        key.MakeLower();
+        const auto found = m_plugins.find(key);
+        if (found != m_plugins.end()) {
+            found->second.keep = true;
+        } else {
+            ScriptPluginEntry entry;
+            if (LoadPlugin(entry, path)) {
+                entry.keep = true;
+                m_plugins.emplace(key, entry);
+            }
+        }
+        if (comma < 0) break;
+        start = comma + 1;
+    }
+    for (auto entry = m_plugins.begin(); entry != m_plugins.end();) {
+        if (entry->second.keep) {
+            ++entry;
+            continue;
+        }
+        UnloadPlugin(entry->second);
+        entry = m_plugins.erase(entry);
+    }
+    return S_OK;
+}
+
+bool CGlobalScriptContext::LoadPlugin(ScriptPluginEntry& entry, const wchar_t* path)
+{
+    entry = ScriptPluginEntry();
+    entry.path = path;
+    PluginSignaturePolicy policy;
+    {
+        ScopedLock lock(m_lock);
+        policy.allowUnsigned = m_allowUnsigned != 0;
+    }
+    policy.requireMakerSigner = m_requireSigner != 0;
+    if (entry.path.IsEmpty()) return false;
+    HMODULE module = LoadCheckedLibrary(entry.path, policy);
+    if (!module) return false;
+    entry.init = PluginExport<CorvixScriptPluginInitFn>(module, kCorvixScriptPluginInit);
+    entry.init2 = PluginExport<CorvixScriptPluginInit2Fn>(module, kCorvixScriptPluginInit2);
+    entry.call = PluginExport<CorvixScriptPluginCallFn>(module, kCorvixScriptPluginCall);
+    entry.destroy = PluginExport<CorvixScriptPluginDestroyFn>(module, kCorvixScriptPluginDestroy);
+    if (!entry.call || !entry.destroy || (!entry.init && !entry.init2) ||
+        !RegisterPluginLoad(module, entry.init, entry.init2, m_propertyBag.Get())) {
+        FreeLibrary(module);
+        entry.module = nullptr;
+        return false;
+    }
+    entry.module = module;
+    return true;
+}
+
+void CGlobalScriptContext::UnloadPlugin(ScriptPluginEntry& entry)
+{
+    ReleasePluginLoad(entry.module, entry.destroy);
+    FreeLibrary(entry.module);
+    entry.module = nullptr;
+}
 
 void CGlobalScriptContext::SetGrant(const wchar_t* grant)
 {
@@ -56,10 +153,30 @@ CString CGlobalScriptContext::GetPageText()
     return m_pageText;
 }
 
-int CGlobalScriptContext::CallPlugins(const wchar_t*, BSTR*, UINT, BSTR* reply)
+int CGlobalScriptContext::CallPlugins(ICorvixScriptDllContext* context, const wchar_t* name, BSTR* arguments,
+                                      UINT count, BSTR* reply)
 {
-    if (reply) *reply = nullptr;
+    // The plug-ins get the name as a text of the host's own, valid for the call.
+    const BStr function(name);
+    ComPtr<ICorvixScriptDllContext> held(context);
+    ScopedLock table(m_tableLock);
+    for (auto& [key, entry] : m_plugins) {
+        BSTR answer = nullptr;
+        const int result = entry.call(held.Get(), function.Get(), arguments, count, &answer);
+        if (!result) {
+            SysFreeString(answer);  // a plug-in that declines leaves no reply
+            continue;
+        }
+        if (reply) *reply = answer;
+        else SysFreeString(answer);
+        return result;
+    }
     return 0;
+}
+
+int CGlobalScriptContext::CallPlugins(const wchar_t* name, BSTR* arguments, UINT count, BSTR* reply)
+{
+    return CallPlugins(nullptr, name, arguments, count, reply);
 }
 
 CString MD5HexOfText(const wchar_t* text)

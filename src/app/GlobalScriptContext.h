@@ -12,21 +12,42 @@
 #include "platform/String.h"
 #include "platform/Unknown.h"
 
+// One loaded plug-in DLL of a list: its canonical path in its own case, the
+// module (one load of its own) and its exports.
+struct ScriptPluginEntry {
+    CString path;
+    HMODULE module = nullptr;
+    CorvixScriptPluginInitFn init = nullptr;
+    CorvixScriptPluginInit2Fn init2 = nullptr;
+    CorvixScriptPluginCallFn call = nullptr;
+    CorvixScriptPluginDestroyFn destroy = nullptr;
+    bool keep = false;  // only while the list changes
+};
+
 class CGlobalScriptContext : public IUnknown, public CUnknown {
 public:
     explicit CGlobalScriptContext(CCorvixMavrenDlg* owner);
+    ~CGlobalScriptContext() override;
     CORVIX_DECLARE_IUNKNOWN
 
     // A new context in 'place', with one reference; E_OUTOFMEMORY.
     static HRESULT CreateInstance(ComPtr<CGlobalScriptContext>& place, CCorvixMavrenDlg* owner = nullptr);
 
-    // Loads the DLLs of the list that are not loaded and unloads those no longer
-    // listed. Plug-in loading joins with the plug-in host; until then no DLL loads.
+    // Makes the loaded set the list: loads the DLLs of the list that are not
+    // loaded and unloads those no longer listed (order and case of the pieces do
+    // not matter). Pieces that fail the check or the load are left out.
     HRESULT LoadScriptDlls();
-    // Offers a page's call to the loaded plug-ins in order; the first nonzero
-    // answer ends the walk and is returned, with its reply text. 0 while no
-    // plug-in is loaded (loading joins with the plug-in host).
+    // Loads one DLL into 'entry': the signature policy of the list, the four
+    // exports, the process-wide initialisation. False leaves nothing loaded.
+    bool LoadPlugin(ScriptPluginEntry& entry, const wchar_t* path);
+    // Offers a call to the loaded plug-ins in the order of their lower-case
+    // paths; the first nonzero answer ends the walk and is returned, with its
+    // reply. 0 when none claims it. The table lock is held for the whole walk.
+    int CallPlugins(ICorvixScriptDllContext* context, const wchar_t* name, BSTR* arguments, UINT count, BSTR* reply);
+    // The same for callers that offer no answer path.
     int CallPlugins(const wchar_t* name, BSTR* arguments, UINT count, BSTR* reply);
+    // The main window's signature and folder settings, copied in on every lookup.
+    void SetLoadSettings(int32_t allowUnsigned, const wchar_t* baseFolder);
     // Each replaces one text under the context's lock.
     void SetGrant(const wchar_t* grant);
     void SetDllList(const wchar_t* list);
@@ -42,9 +63,17 @@ public:
     std::map<CString, CString> m_properties;
     CControlHtmlDlg m_page;       // the hidden page
 
+    int32_t m_allowUnsigned = 0;  // guarded by m_lock
+    CString m_baseFolder;         // guarded by m_lock; relative DLL paths are under it
+
 private:
     friend HRESULT MakeScriptDllGrant(CGlobalScriptContext& context, CString& grant);
     friend HRESULT CheckScriptDllGrant(CGlobalScriptContext& context);
+    void UnloadPlugin(ScriptPluginEntry& entry);
+
+    CriticalSection m_tableLock;  // the plug-in table; taken before the module registry's lock
+    std::map<CString, ScriptPluginEntry> m_plugins;  // by lower-case canonical path
+
     CString m_dllList;   // comma-separated
     CString m_grant;
     CString m_pageText;  // "html:" and a page name, or the page itself

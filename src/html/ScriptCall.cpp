@@ -6,6 +6,7 @@
 
 #include "core/StringHelpers.h"
 #include "platform/HResult.h"
+#include "sources/VideoItemCefBrowserCB.h"
 
 namespace {
 
@@ -70,6 +71,8 @@ HRESULT FormatCallbackStatement(CString& statement, const wchar_t* name, const B
 {
     if (count && !parameters) return E_POINTER;
     const bool withId = CarriesCallId(name);
+    // A name from outside never carries script of its own into the page.
+    if (!withId && !IsSafeFunctionName(name)) return E_INVALIDARG;
     statement = withId ? FormatString(L"%s(%d", name && *name ? name : L"OnAsyncCallback", callId)
                        : FormatString(L"%s(", name);
     CString escaped;

@@ -30,6 +30,7 @@ HRESULT Text(CString& statement, int32_t id, const wchar_t* text);
 // The statement of a plug-in or host callback: "OnAsyncCallback" (also for a
 // null or empty name) and "OnAsyncCallError" carry the call id first,
 // name(id,'p1','p2'); any other name only the parameters, name('p1','p2');.
-// Each parameter is escaped for single quotes; a null one is empty text.
+// Each parameter is escaped for single quotes; a null one is empty text. Any
+// other name must be a plain function name (IsSafeFunctionName), else E_INVALIDARG.
 HRESULT FormatCallbackStatement(CString& statement, const wchar_t* name, const BSTR* parameters, ULONG count,
                                 int32_t callId);

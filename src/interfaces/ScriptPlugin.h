@@ -31,3 +31,18 @@ struct ICorvixHostContext : public IUnknown {
                                            ICorvixScriptDllContext* callback) = 0;  // 3
 };
 CORVIX_DECLARE_UUID(ICorvixHostContext, "976A85E9-A95D-4976-A600-025C1548DE37")
+
+// The exports of a plug-in DLL, resolved by these names. A plug-in offers the
+// call and destroy functions and at least one initialiser; the one taking the
+// bag is preferred. Init answers nonzero to accept the load; Call answers 0 for
+// names it does not own and leaves the reply untouched then.
+using CorvixScriptPluginInitFn = int(__cdecl*)();
+using CorvixScriptPluginInit2Fn = int(__cdecl*)(ICorvixScriptDllPropertyBag* bag);
+using CorvixScriptPluginCallFn = int(__cdecl*)(ICorvixScriptDllContext* context, BSTR function, BSTR* arguments,
+                                              UINT count, BSTR* reply);
+using CorvixScriptPluginDestroyFn = void(__cdecl*)();
+
+inline constexpr char kCorvixScriptPluginInit[] = "CorvixScriptPluginInit";
+inline constexpr char kCorvixScriptPluginInit2[] = "CorvixScriptPluginInit2";
+inline constexpr char kCorvixScriptPluginCall[] = "CorvixScriptPluginCall";
+inline constexpr char kCorvixScriptPluginDestroy[] = "CorvixScriptPluginDestroy";

@@ -145,11 +145,24 @@ public:
     // Creates the context's hidden page (once the main window exists) and loads its page text.
     HRESULT StartScriptContextPage(CGlobalScriptContext* context);
     void RemoveScriptDllContext(const wchar_t* name);
-    // The named context under the contexts' lock, made when missing with 'create';
-    // an empty name is the internal default context for 'create' 1, the public
-    // one for 0. E_INVALIDARG for a named context that does not exist.
-    HRESULT GetScriptDllContext(ComPtr<CGlobalScriptContext>& context, const wchar_t* name, int create);
     void RunScriptInScriptContexts(const wchar_t* script);
+
+    // ---- Script plug-in lists (MainDlgScriptPlugins.cpp) ----
+    // No name: the default list (internal: the internal one). A name: the named
+    // list, made on demand when 'create' is set. The list found takes the
+    // window's signature and folder settings. E_INVALIDARG when there is none.
+    HRESULT GetScriptDllContext(ComPtr<CGlobalScriptContext>& list, const wchar_t* name, bool create,
+                                bool internal = false);
+    // A list of its own for a web-page source: signatures required, relative
+    // paths left relative.
+    HRESULT CreateCustomDllContext(ComPtr<CGlobalScriptContext>& list);
+    // The "FileVersion" of a plug-in DLL, read as data (no code runs); false with
+    // "load error %u" when it cannot be read.
+    bool GetScriptDllVersion(CString& text, const wchar_t* path);
+    // A call to the public list, then (when nothing answered and asked) to the
+    // internal one; the last answer.
+    int CallScriptPlugin(ICorvixScriptDllContext* context, const wchar_t* name, BSTR* arguments, UINT count,
+                         BSTR* reply, bool tryInternal);
 
     // ---- Audio controls of the views (MainDlgAudio.cpp) ----
     void SetMicButtonState(int state);
@@ -711,6 +724,11 @@ extern const wchar_t kDefaultPresentation[];
 HRESULT NormalizeGuidText(CString& out, const wchar_t* text);
 // The "FileVersion" text of the program's version resource.
 HRESULT GetFileVersionString(CString& text);
+// The same of any file.
+HRESULT GetFileVersionString(CString& text, const wchar_t* path);
+// Gives an HTML window its page and base address and starts loading it
+// ('waitMs' as CControlHtmlDlg::Navigate takes it).
+HRESULT LoadHtmlScriptPage(CControlHtmlDlg& window, const CString& page, const wchar_t* baseAddress, DWORD waitMs);
 // A version text with each ',' made a '.' and every blank removed: "3, 1, 2" is "3.1.2".
 CString FormatVersionText(const wchar_t* text);
 void FormatDecimal(CString& out, uint32_t value);   // "%d"

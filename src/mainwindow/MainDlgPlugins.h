@@ -25,8 +25,8 @@ struct MainDlgPlugins {
     CriticalSection contextsLock;                  // guards the two maps and the two options below
     std::map<CString, ComPtr<CGlobalScriptContext>> namedContexts;
     std::map<CString, CString> contextParams;      // "globalscriptparams:" by context name
-    int32_t allowNotSigned = 0;                    // "globalscriptdllallownotsigned"
-    CString dllPath;                               // "globalscriptdllpath": the plug-ins' folder
+    int32_t dllAllowUnsigned = 0;                  // "globalscriptdllallownotsigned"; under contextsLock
+    CString dllBaseFolder;                         // "globalscriptdllpath"; under contextsLock
 
     int32_t grantAll = 0;                 // "dllgrantall": pages need no grant of their own
     std::atomic<int32_t> enableCrypt{1};  // "enablecrypt": off, pages' texts pass unencrypted

@@ -142,6 +142,11 @@ HRESULT GetFileVersionString(CString& text)
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     RETURN_LAST_ERROR_IF(length == 0 || length >= MAX_PATH);
+    return GetFileVersionString(text, path);
+}
+
+HRESULT GetFileVersionString(CString& text, const wchar_t* path)
+{
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
     RETURN_LAST_ERROR_IF(size == 0);

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <vector>
 
-#include "app/HtmlScriptPage.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
@@ -63,7 +62,7 @@ void ReloadPanelPage(Dlg& dlg, CControlHtmlDlg& panel, const wchar_t* key, const
     CString page, base, configuration;
     dlg.OpenHtmlWindow(page, key, pageFile, base, configuration, nullptr, dlg.GetLocalPagesFolder());
     panel.SetConfiguration(configuration);
-    LoadHtmlScriptPage(panel, base, page, 0);
+    LoadHtmlScriptPage(panel, page, base, 0);
 }
 
 // A new page under a key: web-page items showing "html:<key>" start over, and

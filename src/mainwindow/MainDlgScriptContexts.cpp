@@ -73,21 +73,6 @@ HRESULT CCorvixMavrenDlg::StartScriptContextPage(CGlobalScriptContext* context)
     return page.Navigate(0);
 }
 
-HRESULT CCorvixMavrenDlg::GetScriptDllContext(ComPtr<CGlobalScriptContext>& context, const wchar_t* name, int create)
-{
-    context.Reset();
-    if (!name || !*name) {
-        context = create ? m_plugins.internalContext : m_plugins.publicContext;
-        return context ? S_OK : E_UNEXPECTED;
-    }
-    ScopedLock lock(m_plugins.contextsLock);
-    ComPtr<CGlobalScriptContext>& slot = m_plugins.namedContexts[CString(name)];
-    if (!slot && create) RETURN_IF_FAILED(CGlobalScriptContext::CreateInstance(slot, this));
-    context = slot;
-    if (!slot) m_plugins.namedContexts.erase(CString(name));
-    return context ? S_OK : E_INVALIDARG;
-}
-
 void CCorvixMavrenDlg::RemoveScriptDllContext(const wchar_t* name)
 {
     ComPtr<CGlobalScriptContext> removed;

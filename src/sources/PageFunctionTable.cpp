@@ -222,7 +222,7 @@ HRESULT PrepareCustomContext(CVideoSource& source, const CString& list)
     CCorvixMavrenDlg* owner = source.m_owner;
     RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
     ScopedLock hold(owner->m_plugins.contextsLock);
-    if (!source.m_customDllContext) RETURN_IF_FAILED(CGlobalScriptContext::CreateInstance(source.m_customDllContext, owner));
+    if (!source.m_customDllContext) RETURN_IF_FAILED(owner->CreateCustomDllContext(source.m_customDllContext));
     if (!list.IsEmpty()) {
         source.m_customDllContext->SetDllList(list);
         source.m_customDllContext->LoadScriptDlls();
@@ -234,18 +234,23 @@ HRESULT CallDlls(PageCall& call, bool internal)
 {
     CVideoSource& source = *call.source;
     std::vector<BSTR> texts = RestTexts(call);
+    // The plug-ins answer the frame that called.
+    ComPtr<CCorvixScriptDllCtx2> caller;
+    RETURN_IF_FAILED(CCorvixScriptDllCtx2::CreateInstance(caller));
+    caller->Attach(source.m_scriptContext.Get(), call.frame);
     BStr answer;
     int answered = 0;
     if (CCorvixMavrenDlg* owner = source.m_owner) {
         const ComPtr<CGlobalScriptContext>& context =
             internal ? owner->m_plugins.internalContext : owner->m_plugins.publicContext;
-        if (context) answered = context->CallPlugins(call.Text(0), texts.data(), UINT(texts.size()), answer.Put());
+        if (context)
+            answered = context->CallPlugins(caller.Get(), call.Text(0), texts.data(), UINT(texts.size()), answer.Put());
     }
     if (!answered && internal) {
         const CString pending = std::exchange(source.m_pendingDllList, CString());
         RETURN_IF_FAILED(PrepareCustomContext(source, pending));
-        answered = source.m_customDllContext->CallPlugins(call.Text(0), texts.data(), UINT(texts.size()),
-                                                          answer.Put());
+        answered = source.m_customDllContext->CallPlugins(caller.Get(), call.Text(0), texts.data(),
+                                                          UINT(texts.size()), answer.Put());
     }
     RETURN_HR_IF(E_NOTIMPL, !answered);
     SetText(call.result, answer.Get() ? answer.Get() : L"");

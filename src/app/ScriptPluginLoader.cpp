@@ -1,0 +1,213 @@
+#include "app/ScriptPluginLoader.h"
+
+// clang-format off
+#include <wintrust.h>
+#include <softpub.h>
+#include <wincrypt.h>
+// clang-format on
+
+#include <map>
+#include <vector>
+
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/CriticalSection.h"
+#include "platform/Handles.h"
+
+namespace {
+
+constexpr wchar_t kMakerIssuer[] = L"DigiCert EV Code Signing CA (SHA2)";
+constexpr wchar_t kMakerSubject[] = L"Tessaly Limited";
+
+bool IsRelative(const CString& path)
+{
+    if (path.GetLength() >= 2 && path[1] == L':') return false;
+    return !(path.GetLength() >= 1 && (path[0] == L'\\' || path[0] == L'/'));
+}
+
+// "." and ".." removed; the root (drive or server share) is never climbed over.
+CString RemoveDots(const CString& path)
+{
+    std::vector<CString> parts;
+    int start = 0;
+    for (int index = 0; index <= path.GetLength(); ++index) {
+        if (index < path.GetLength() && path[index] != L'\\' && path[index] != L'/') continue;
+        parts.push_back(path.Mid(start, index - start));
+        start = index + 1;
+    }
+    // Leading empty parts and a drive make the root.
+    size_t root = 0;
+    while (root < parts.size() && parts[root].IsEmpty()) ++root;
+    if (root == 0 && !parts.empty() && parts[0].GetLength() == 2 && parts[0][1] == L':') root = 1;
+    else if (root >= 2 && root + 1 < parts.size()) root += 2;  // \\server\share
+    std::vector<CString> kept(parts.begin(), parts.begin() + root);
+    for (size_t index = root; index < parts.size(); ++index) {
+        const CString& part = parts[index];
+        if (part == L".") continue;
+        if (part == L"..") {
+            if (kept.size() > root) kept.pop_back();
+            continue;
+        }
+        kept.push_back(part);
+    }
+    CString result;
+    for (size_t index = 0; index < kept.size(); ++index) {
+        if (index) result += L'\\';
+        result += kept[index];
+    }
+    if (kept.size() == 1 && root == 1 && !IsRelative(path)) result += L'\\';
+    return result;
+}
+
+bool SameFile(HANDLE one, HANDLE other)
+{
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    if (!GetFileInformationByHandle(one, &first) || !GetFileInformationByHandle(other, &second)) return false;
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+CString CertificateName(PCCERT_CONTEXT certificate, DWORD flags)
+{
+    const DWORD length = CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, flags, nullptr, nullptr, 0);
+    if (length <= 1) return CString();
+    std::vector<wchar_t> name(length);
+    CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, flags, nullptr, name.data(), length);
+    return CString(name.data(), int(length - 1));
+}
+
+// The signer certificate, looked up in the signature's own store by the
+// signer's issuer and serial number, must name the maker exactly.
+bool SignedByMaker(HANDLE stateData)
+{
+    CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(stateData);
+    if (!provider || !provider->hMsg) return false;
+    CRYPT_PROVIDER_SGNR* signer = WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
+    if (!signer || !signer->psSigner) return false;
+    HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_MSG, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, 0,
+                                     provider->hMsg);
+    if (!store) return false;
+    CERT_INFO wanted{};
+    wanted.Issuer = signer->psSigner->Issuer;
+    wanted.SerialNumber = signer->psSigner->SerialNumber;
+    PCCERT_CONTEXT certificate = CertFindCertificateInStore(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                                            CERT_FIND_SUBJECT_CERT, &wanted, nullptr);
+    bool maker = false;
+    if (certificate) {
+        maker = CertificateName(certificate, CERT_NAME_ISSUER_FLAG) == kMakerIssuer &&
+                CertificateName(certificate, 0) == kMakerSubject;
+        CertFreeCertificateContext(certificate);
+    }
+    CertCloseStore(store, 0);
+    return maker;
+}
+
+// Authenticode check of the open file, without user interface.
+bool SignatureAccepted(const CString& path, HANDLE file, bool requireMakerSigner)
+{
+    WINTRUST_FILE_INFO fileInfo{};
+    fileInfo.cbStruct = sizeof(fileInfo);
+    fileInfo.pcwszFilePath = path;
+    fileInfo.hFile = file;
+    WINTRUST_DATA data{};
+    data.cbStruct = sizeof(data);
+    data.dwUIChoice = WTD_UI_NONE;
+    data.fdwRevocationChecks = WTD_REVOKE_NONE;
+    data.dwUnionChoice = WTD_CHOICE_FILE;
+    data.pFile = &fileInfo;
+    data.dwStateAction = WTD_STATEACTION_VERIFY;
+    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    bool accepted = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data) == ERROR_SUCCESS;
+    if (accepted && requireMakerSigner) accepted = SignedByMaker(data.hWVTStateData);
+    data.dwStateAction = WTD_STATEACTION_CLOSE;
+    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+    return accepted;
+}
+
+// The module is the file held open when its file and that one are the same.
+bool ModuleIsFile(HMODULE module, HANDLE file)
+{
+    std::vector<wchar_t> name(32768);
+    const DWORD length = GetModuleFileNameW(module, name.data(), DWORD(name.size()));
+    if (!length || length >= name.size()) return false;
+    const UniqueHandle loaded(CreateFileW(name.data(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    return loaded && SameFile(loaded.Get(), file);
+}
+
+struct ModuleRegistry {
+    CriticalSection lock;
+    std::map<HMODULE, uint32_t> loads;
+};
+
+ModuleRegistry& Registry()
+{
+    static ModuleRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+CString CanonicalizeDllPath(const wchar_t* path, const wchar_t* baseFolder)
+{
+    const CString piece(path ? path : L"");
+    if (!IsRelative(piece) || !baseFolder || !*baseFolder) return piece;
+    CString joined;
+    joined.Format(L"%s\\%s", baseFolder, piece.GetString());
+    CString canonical = RemoveDots(joined);
+    if (canonical.GetLength() >= MAX_PATH) return CString();
+    return canonical;
+}
+
+HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy)
+{
+    CString full(path ? path : L"");
+    if (full.IsEmpty()) return nullptr;
+    // One folder for check and load: a relative piece is the program folder's,
+    // never whatever the library search would find.
+    if (IsRelative(full)) full = RemoveDots(CCorvixMavrenDlg::GetProgramFolder() + L"\\" + full);
+    // Held open, denying writers and deleters, from the check until the module
+    // is mapped and known to be this file.
+    const UniqueHandle file(
+        CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return nullptr;
+    if (!policy.allowUnsigned && !SignatureAccepted(full, file.Get(), policy.requireMakerSigner)) return nullptr;
+    HMODULE module = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) return nullptr;
+    if (!ModuleIsFile(module, file.Get())) {
+        FreeLibrary(module);
+        return nullptr;
+    }
+    return module;
+}
+
+bool RegisterPluginLoad(HMODULE module, CorvixScriptPluginInitFn init, CorvixScriptPluginInit2Fn init2,
+                        ICorvixScriptDllPropertyBag* bag)
+{
+    ModuleRegistry& registry = Registry();
+    ScopedLock lock(registry.lock);
+    const auto found = registry.loads.find(module);
+    if (found != registry.loads.end()) {
+        ++found->second;
+        return true;
+    }
+    const int accepted = init2 ? init2(bag) : init ? init() : 0;
+    if (!accepted) return false;
+    registry.loads[module] = 1;
+    return true;
+}
+
+void ReleasePluginLoad(HMODULE module, CorvixScriptPluginDestroyFn destroy)
+{
+    ModuleRegistry& registry = Registry();
+    ScopedLock lock(registry.lock);
+    const auto found = registry.loads.find(module);
+    if (found == registry.loads.end()) {
+        if (destroy) destroy();
+        return;
+    }
+    if (--found->second == 0) {
+        if (destroy) destroy();
+        registry.loads.erase(found);
+    }
+}

@@ -1,0 +1,36 @@
+// Loading script plug-in DLLs: their paths made canonical, the code signature
+// checked on the very file that is then loaded, and the process-wide count of
+// loads per module so that a DLL shared by several lists is initialised and
+// destroyed once.
+#pragma once
+
+#include <windows.h>
+
+#include "interfaces/ScriptPlugin.h"
+#include "platform/String.h"
+
+// A relative path under a non-empty base folder is joined to it; the result has
+// "." and ".." removed. Other paths come back unchanged. A result too long for
+// a path comes back empty (such a piece never loads; it is never cut short).
+CString CanonicalizeDllPath(const wchar_t* path, const wchar_t* baseFolder);
+
+// The signature policy of one load.
+struct PluginSignaturePolicy {
+    bool allowUnsigned = false;      // no check at all
+    bool requireMakerSigner = false; // the signer must be the program's maker
+};
+
+// Loads the DLL at 'path' (a relative path is the program folder's). The file is
+// held open against writers and deleters from the signature check until the
+// module is mapped, and the module must be that very file; null when the check
+// or the load fails.
+HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy);
+
+// The process-wide registry of loaded plug-in modules. The first load of a
+// module runs its initialiser (the bag one when there is one); false, and the
+// module not registered, when it refuses. Later loads only count.
+bool RegisterPluginLoad(HMODULE module, CorvixScriptPluginInitFn init, CorvixScriptPluginInit2Fn init2,
+                        ICorvixScriptDllPropertyBag* bag);
+// Undoes one load; the last one runs the destroy function. A module the registry
+// does not know is destroyed at once.
+void ReleasePluginLoad(HMODULE module, CorvixScriptPluginDestroyFn destroy);

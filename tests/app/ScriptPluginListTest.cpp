@@ -1,0 +1,226 @@
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "app/GlobalScriptContext.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "app/ScriptPluginLoader.h"
+#include "common/Test.h"
+#include "platform/BStr.h"
+
+namespace {
+
+// A process-wide marker the test plug-ins leave: "<variant>.<what>".
+int Marker(const wchar_t* variant, const wchar_t* what)
+{
+    CString name;
+    name.Format(L"%s.%s", variant, what);
+    wchar_t value[16] = L"0";
+    if (!GetEnvironmentVariableW(name, value, 16)) return 0;
+    return _wtoi(value);
+}
+
+// A list over the test plug-ins beside the test program, signatures not required.
+ComPtr<CGlobalScriptContext> UnsignedList(const wchar_t* dlls)
+{
+    ComPtr<CGlobalScriptContext> list;
+    EXPECT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+    list->SetLoadSettings(1, CCorvixMavrenDlg::GetProgramFolder());
+    list->SetDllList(dlls);
+    list->LoadScriptDlls();
+    return list;
+}
+
+CString Call(CGlobalScriptContext* list, const wchar_t* name, int* result = nullptr)
+{
+    BStr reply;
+    const int answered = list->CallPlugins(nullptr, name, nullptr, 0, reply.Put());
+    if (result) *result = answered;
+    return reply.Get() ? CString(reply.Get()) : CString();
+}
+
+bool Loaded(const wchar_t* dll) { return GetModuleHandleW(dll) != nullptr; }
+
+TEST(ScriptPluginList, CallsGoInPathOrderUntilOneAnswers)
+{
+    auto list = UnsignedList(L"TestScriptPluginB.dll,TestScriptPluginA.dll");
+    int result = 0;
+    EXPECT_EQ(Call(list.Get(), L"both", &result), L"A");  // "...a.dll" sorts first
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Call(list.Get(), L"B.name", &result), L"B");
+    Call(list.Get(), L"neg", &result);
+    EXPECT_EQ(result, -3);
+    EXPECT_EQ(Call(list.Get(), L"nobody", &result), L"");
+    EXPECT_EQ(result, 0);
+}
+
+TEST(ScriptPluginList, OneInitialisationPerModuleAndDestroyAtTheLastDrop)
+{
+    const int inits = Marker(L"A", L"init"), destroys = Marker(L"A", L"destroy");
+    auto first = UnsignedList(L"TestScriptPluginA.dll");
+    auto second = UnsignedList(L"testscriptplugina.dll");
+    EXPECT_EQ(Marker(L"A", L"init"), inits + 1);
+    EXPECT_EQ(Marker(L"A", L"nobag"), Marker(L"A", L"init"));  // these lists carry no bag
+
+    // The same pieces in another order and case change nothing.
+    first->SetDllList(L"TestScriptPluginB.dll,TestScriptPluginA.dll");
+    first->LoadScriptDlls();
+    const int bInits = Marker(L"B", L"init"), bDestroys = Marker(L"B", L"destroy");
+    first->SetDllList(L"TESTSCRIPTPLUGINA.DLL,testscriptpluginb.dll");
+    first->LoadScriptDlls();
+    EXPECT_EQ(Marker(L"B", L"init"), bInits);
+    EXPECT_EQ(Marker(L"B", L"destroy"), bDestroys);
+
+    first->SetDllList(L"");
+    first->LoadScriptDlls();
+    EXPECT_EQ(Marker(L"A", L"destroy"), destroys);
+    EXPECT_TRUE(Loaded(L"TestScriptPluginA.dll"));
+    second.Reset();
+    EXPECT_EQ(Marker(L"A", L"destroy"), destroys + 1);
+    EXPECT_EQ(Marker(L"A", L"init"), inits + 1);
+    EXPECT_FALSE(Loaded(L"TestScriptPluginA.dll"));
+    EXPECT_FALSE(Loaded(L"TestScriptPluginB.dll"));
+}
+
+TEST(ScriptPluginList, ModulesThatBreakTheContractAreNotKept)
+{
+    auto list = UnsignedList(L"TestScriptPluginNoDestroy.dll,TestScriptPluginRefuses.dll,missing.dll,,"
+                             L"TestScriptPluginOldInit.dll");
+    EXPECT_FALSE(Loaded(L"TestScriptPluginNoDestroy.dll"));
+    EXPECT_EQ(Marker(L"NoDestroy", L"init"), 0);
+    EXPECT_FALSE(Loaded(L"TestScriptPluginRefuses.dll"));
+    EXPECT_EQ(Call(list.Get(), L"Refuses.name"), L"");
+    EXPECT_EQ(Marker(L"Refuses", L"destroy"), 0);
+    // The old initialiser serves a module without the bag one.
+    EXPECT_EQ(Call(list.Get(), L"OldInit.name"), L"OldInit");
+}
+
+// The build signs copies of one plug-in under a test root that only this
+// prefix trusts: the maker's chain, another publisher, and a maker-signed copy
+// changed after signing.
+bool TrustTestRoot()
+{
+    const CString path = CCorvixMavrenDlg::GetProgramFolder() + L"\\test-root.pem";
+    std::ifstream file(std::filesystem::path(path.GetString()));
+    std::stringstream pem;
+    pem << file.rdbuf();
+    const std::string text = pem.str();
+    DWORD size = 0;
+    if (text.empty() || !CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr))
+        return false;
+    std::vector<BYTE> der(size);
+    CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr);
+    HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+    if (!root) return false;
+    const BOOL added = CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), size,
+                                                        CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    CertCloseStore(root, 0);
+    return added != FALSE;
+}
+
+TEST(ScriptPluginList, SignaturesDecideWhatLoads)
+{
+    ASSERT_TRUE(TrustTestRoot());
+    const struct {
+        int32_t requireMaker;
+        const wchar_t* dll;
+        bool loads;
+    } rows[] = {
+        {1, L"SignedMaker.dll", true},   {1, L"SignedOther.dll", false}, {1, L"SignedTampered.dll", false},
+        {1, L"TestScriptPluginB.dll", false}, {0, L"SignedOther.dll", true}, {0, L"SignedTampered.dll", false},
+        {0, L"TestScriptPluginB.dll", false},
+    };
+    for (const auto& row : rows) {
+        const int loads = Marker(L"Signed", L"loaded") + Marker(L"B", L"loaded");
+        ComPtr<CGlobalScriptContext> list;
+        ASSERT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+        list->m_requireSigner = row.requireMaker;
+        list->SetLoadSettings(0, CCorvixMavrenDlg::GetProgramFolder());
+        list->SetDllList(row.dll);
+        list->LoadScriptDlls();
+        const bool answered = !Call(list.Get(), L"Signed.name").IsEmpty() || !Call(list.Get(), L"B.name").IsEmpty();
+        EXPECT_EQ(answered, row.loads) << row.dll << " " << row.requireMaker;
+        // Refused code never runs, not even its entry point.
+        if (!row.loads) {
+            EXPECT_EQ(Marker(L"Signed", L"loaded") + Marker(L"B", L"loaded"), loads) << row.dll;
+        }
+    }
+}
+
+// A relative piece is checked and loaded in one folder, the program's: a signed
+// "p.dll" in the current folder never lends its signature to an unsigned one
+// beside the program.
+TEST(ScriptPluginList, RelativePiecesAreCheckedWhereTheyLoad)
+{
+    ASSERT_TRUE(TrustTestRoot());
+    const CString folder = CCorvixMavrenDlg::GetProgramFolder();
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const CString current = CString(temp) + L"corvix-plugin-cwd";
+    CreateDirectoryW(current, nullptr);
+    ASSERT_TRUE(CopyFileW(folder + L"\\SignedMaker.dll", current + L"\\p.dll", FALSE));
+    ASSERT_TRUE(CopyFileW(folder + L"\\TestScriptPluginB.dll", folder + L"\\p.dll", FALSE));
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(current));
+
+    const int loads = Marker(L"Signed", L"loaded") + Marker(L"B", L"loaded");
+    ComPtr<CGlobalScriptContext> list;
+    ASSERT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+    list->SetDllList(L"p.dll");
+    list->LoadScriptDlls();
+    EXPECT_EQ(Call(list.Get(), L"B.name"), L"");
+    EXPECT_EQ(Call(list.Get(), L"Signed.name"), L"");
+    EXPECT_EQ(Marker(L"Signed", L"loaded") + Marker(L"B", L"loaded"), loads);
+
+    SetCurrentDirectoryW(previous);
+    list.Reset();
+    DeleteFileW(folder + L"\\p.dll");
+    DeleteFileW(current + L"\\p.dll");
+    RemoveDirectoryW(current);
+}
+
+TEST(ScriptPluginList, RelativePiecesWithoutBaseFolderAreTheProgramFolders)
+{
+    // The tests run in the source folder; the plug-in is beside the program.
+    ComPtr<CGlobalScriptContext> list;
+    ASSERT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+    list->SetLoadSettings(1, L"");
+    list->SetDllList(L"TestScriptPluginA.dll");
+    list->LoadScriptDlls();
+    EXPECT_EQ(Call(list.Get(), L"A.name"), L"A");
+}
+
+TEST(ScriptPluginGrant, DigestsOverUtf16Text)
+{
+    EXPECT_EQ(MD5HexOfText(L"a"), L"4144e195f46de78a3623da7364d04f11");
+    const CString grant = ComputeDllGrant(L"html:page", L"fixed");
+    EXPECT_EQ(grant, MD5HexOfText(MD5HexOfText(L"html:page") + MD5HexOfText(L"fixed")));
+    EXPECT_NE(grant, ComputeDllGrant(L"html:page2", L"fixed"));
+    EXPECT_NE(grant, ComputeDllGrant(L"html:page", L"other"));
+}
+
+TEST(ScriptPluginList, CanonicalPaths)
+{
+    const struct {
+        const wchar_t* path;
+        const wchar_t* base;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"p.dll", L"C:\\plugins\\x", L"C:\\plugins\\x\\p.dll"},
+        {L"..\\p.dll", L"C:\\plugins\\x", L"C:\\plugins\\p.dll"},
+        {L".\\sub\\..\\p.dll", L"C:\\plugins", L"C:\\plugins\\p.dll"},
+        {L"..\\..\\..\\p.dll", L"C:\\plugins", L"C:\\p.dll"},
+        {L"D:\\other\\..\\p.dll", L"C:\\plugins", L"D:\\other\\..\\p.dll"},  // absolute: unchanged
+        {L"..\\p.dll", L"", L"..\\p.dll"},                                     // no base: unchanged
+    };
+    for (const auto& row : cases) EXPECT_EQ(CanonicalizeDllPath(row.path, row.base), row.expected) << row.path;
+    // Too long for a path: skipped, never cut to another file's name.
+    EXPECT_EQ(CanonicalizeDllPath(CString(L'x', 300) + L".dll", L"C:\\plugins"), L"");
+}
+
+} // namespace
