@@ -86,8 +86,7 @@ HRESULT EncodeVideoReconfigure(CommandCall& call)
     RETURN_IF_FAILED(description.LoadXml(call.output.configuration));
     const int bitrate = _wtoi(description.GetAttributeValue(L"configuration\\video\\bitrate", L"400000"));
     const int keyRate = _wtoi(description.GetAttributeValue(L"configuration\\video\\keyfrrate", L"4"));
-    const CString options = FormatString(L"ctx:b:%d&ctx:g:%d%s%s", bitrate < 1 ? 400000 : bitrate,
-                                         keyRate < 1 ? 4 : keyRate, config.IsEmpty() ? L"" : L"&", config);
+    const CString options = outputdocs::ContextOptions(bitrate, keyRate, config);
     ComPtr<IEncoderContext> context;
     if (SUCCEEDED(call.output.encoderContext.As(context))) context->Reconfigure(BStr(options));
     return S_OK;

@@ -63,10 +63,14 @@ EncoderOptions MakeEncoderOptions(const CString& codecText, int32_t bitrate, int
         result.codec = text.Left(amp);
         rest = text.Mid(amp + 1);
     }
-    result.options = FormatString(L"ctx:b:%d&ctx:g:%d%s%s", bitrate < 1 ? 400000 : bitrate,
-                                  keyFrameRate < 1 ? 4 : keyFrameRate, rest.IsEmpty() ? L"" : L"&",
-                                  static_cast<const wchar_t*>(rest));
+    result.options = ContextOptions(bitrate, keyFrameRate, rest);
     return result;
+}
+
+CString ContextOptions(int32_t bitrate, int32_t keyFrameRate, const CString& rest)
+{
+    return FormatString(L"ctx:b:%d&ctx:g:%d%s%s", bitrate < 1 ? 400000 : bitrate, keyFrameRate < 1 ? 4 : keyFrameRate,
+                        rest.IsEmpty() ? L"" : L"&", rest);
 }
 
 CString EncoderGraph(const CString& head, bool frameRateConverter, int64_t window, int32_t eventId)

@@ -28,6 +28,9 @@ struct EncoderOptions {
 // The codec text split into the codec's name and the encoder context's options;
 // "&" parts become context options unless marked "ex:".
 EncoderOptions MakeEncoderOptions(const CString& codecText, int32_t bitrate, int32_t keyFrameRate);
+// "ctx:b:<bit rate>&ctx:g:<key-frame rate>", then "&" and 'rest' when there is
+// any; rates below 1 take their defaults.
+CString ContextOptions(int32_t bitrate, int32_t keyFrameRate, const CString& rest);
 
 CString EncoderGraph(const CString& head, bool frameRateConverter, int64_t window, int32_t eventId);
 

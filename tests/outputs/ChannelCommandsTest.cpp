@@ -157,4 +157,13 @@ TEST_F(ChannelCommands, FileOutputRestartsOnTheSameFileAndFollowsRun)
     EXPECT_EQ(output->currentFile, L"C:\\w.flv");
 }
 
+TEST_F(ChannelCommands, EncoderReconfigureGoesToTheSharedContextWithTheStartRates)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"a\" file=\"C:\\a.flv\"><configuration ctxshareid=\"c\">"
+                              L"<video bitrate=\"900\" keyfrrate=\"0\" /></configuration></channel>"),
+              S_OK);
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"EncodeVideoReconfigure\" config=\"crf:20\" />"), 0), S_OK);
+    EXPECT_EQ(JournalOf(FindStandin(L"encoderctx").Get()).back(), L"Reconfigure(ctx:b:900&ctx:g:4&crf:20)");
+}
+
 } // namespace

@@ -208,4 +208,25 @@ TEST_F(StartStopStream, ReplayRendersIntoAnEngineObjectThroughTheScheduleEffects
     EXPECT_EQ(dlg.m_outputs.startedCounter, 2);
 }
 
+TEST_F(StartStopStream, NoiseViewLeavesTheRegistryWithItsLastUser)
+{
+    const wchar_t* kNoise = L"<channel name=\"n\" file=\"C:\\n.flv\"><configuration><video noise=\"1\" />"
+                            L"</configuration></channel>";
+    ASSERT_EQ(dlg.StartStream(kNoise), S_OK);
+    ASSERT_EQ(dlg.m_outputs.noiseRegistry.size(), 1u);
+    // A virtual-camera output shows the same view; stopping every stream leaves it.
+    dlg.m_outputs.vcams[L"cam"].outputView = Find(L"n")->outputView;
+    EXPECT_EQ(dlg.StopStream(nullptr), S_OK);
+    EXPECT_TRUE(dlg.m_outputs.streams.empty());
+    EXPECT_EQ(dlg.m_outputs.vcams.size(), 1u);
+    EXPECT_EQ(dlg.m_outputs.noiseRegistry.size(), 1u);
+
+    dlg.m_outputs.vcams.clear();
+    ASSERT_EQ(dlg.StartStream(kNoise), S_OK);
+    const CString id = Find(L"n")->outputView->m_sceneObjectId;
+    EXPECT_EQ(dlg.m_outputs.noiseRegistry.count(id), 1u);
+    EXPECT_EQ(dlg.StopStream(L"n"), S_OK);
+    EXPECT_EQ(dlg.m_outputs.noiseRegistry.count(id), 0u);
+}
+
 } // namespace
