@@ -99,12 +99,13 @@ TEST_F(StartStopStream, FailedStartLeavesNothingAndNeverLogsTheKey)
             L"<channel name=\"live\" rtmpUrl=\"rtmp://u:pw9x@h/app\" streamName=\"sk-SECRET\" %s>"
             L"<configuration ctxshareid=\"%s\">%s</configuration></channel>",
             c.extra, wcscmp(c.kind, L"encoderctx") == 0 ? L"c" : L"", c.configuration);
-        const HRESULT hr = dlg.StartStream(text);
+        // Through the command, as pages and automation clients start outputs.
+        const HRESULT hr = dlg.Call(L"startstream", text, CCorvixMavrenDlg::kFullAccess);
         EXPECT_EQ(hr, kFailure);
         EXPECT_TRUE(dlg.m_outputs.streams.empty());
         EXPECT_EQ(dlg.m_outputs.startedCounter, 1);
         EXPECT_TRUE(dlg.m_outputs.noiseRegistry.empty());
-        dlg.StopStream(L"live");
+        EXPECT_EQ(dlg.Call(L"stopstream", L"live", CCorvixMavrenDlg::kFullAccess), S_OK);
         EXPECT_EQ(log.Text().find(L"pw9x"), std::wstring::npos);
         EXPECT_EQ(log.Text().find(L"SECRET"), std::wstring::npos);
     }
