@@ -2,6 +2,7 @@
 // with a stand-in render engine whose graphs all have a writer node.
 #pragma once
 
+#include "app/CorvixMavrenProxy.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -34,5 +35,6 @@ protected:
         return false;
     }
 
+    CCorvixMavrenProxy automation;  // outlives the window, as the real one does
     CCorvixMavrenDlg dlg;
 };
