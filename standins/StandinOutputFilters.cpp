@@ -38,16 +38,9 @@ public:
     STDMETHODIMP SetCodec(BSTR codec) override { return Text(L"SetCodec", codec); }
     STDMETHODIMP SetOptions(BSTR options) override { return Text(L"SetOptions", options); }
     STDMETHODIMP Reconfigure(BSTR options) override { return Text(L"Reconfigure", options); }
-    STDMETHODIMP SetIntParameter(BSTR path, LONG value) override
-    {
-        m_record->JournalFormat(L"SetIntParameter(%s, %d)", standin::Text(path), int(value));
-        return m_record->InjectedFailure(L"SetIntParameter");
-    }
-    STDMETHODIMP SetInt64Parameter(BSTR path, LONGLONG value) override
-    {
-        m_record->JournalFormat(L"SetInt64Parameter(%s, %I64d)", standin::Text(path), value);
-        return m_record->InjectedFailure(L"SetInt64Parameter");
-    }
+    // The filters are configured by text only.
+    STDMETHODIMP SetIntParameter(BSTR, LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP SetInt64Parameter(BSTR, LONGLONG) override { return E_NOTIMPL; }
     STDMETHODIMP SetConfiguration(BSTR configuration) override { return Text(L"SetConfiguration", configuration); }
 
 private:

@@ -15,6 +15,9 @@ using StartStopStream = OutputStartTest;
 
 TEST_F(StartStopStream, WriterOutputGetsItsGraphWriterCallbackAndRunState)
 {
+    // The writer's inputs: the one before its free input is the mixed audio.
+    ScriptNext(L"graph", L"node:FileWriter", L"IFileWriterControl,IBaseFilter");
+    ScriptNext(L"node", L"pins", L"video,audio,free");
     ASSERT_EQ(dlg.StartStream(L"<channel name=\"rec\" file=\"C:\\out.mp4\" filetype=\"mp4\">"
                               L"<configuration priority=\"2\"><video bitrate=\"0\" renderformat=\"\" /></configuration>"
                               L"<meta title=\"t\" /></channel>"),
@@ -35,6 +38,7 @@ TEST_F(StartStopStream, WriterOutputGetsItsGraphWriterCallbackAndRunState)
     ComPtr<IUnknown> writer;
     ASSERT_EQ(output->graph->GetNode(BStr(L"FileWriter"), writer.Put()), S_OK);
     EXPECT_TRUE(Journalled(writer.Get(), L"SetCallback(callback)"));
+    EXPECT_TRUE(Journalled(writer.Get(), L"SetTrackName(Mixed Audio)"));
     EXPECT_NE(output->writerCallback, nullptr);
 
     // The same name again: the old output goes first, the new one gets a new id.
