@@ -5,6 +5,8 @@
 
 #include "common/FakeDeviceEnum.h"
 #include "common/LogCapture.h"
+#include "common/TestFiles.h"
+#include "core/StringHelpers.h"
 #include "outputs/OutputGraphDocuments.h"
 #include "outputs/OutputStartTest.h"
 #include "sources/KRMediaEnum.h"
@@ -232,6 +234,44 @@ TEST_F(StartStopStream, NoiseViewLeavesTheRegistryWithItsLastUser)
     EXPECT_EQ(dlg.m_outputs.noiseRegistry.count(id), 1u);
     EXPECT_EQ(dlg.StopStream(L"n"), S_OK);
     EXPECT_EQ(dlg.m_outputs.noiseRegistry.count(id), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The graph documents a start builds, against golden texts in data/.
+TEST(OutputGraphTexts, DocumentsMatchTheirGoldenTexts)
+{
+    CKRXMLParser2 channel;
+    ASSERT_EQ(channel.LoadXml(L"<channel name=\"rec\"><configuration priority=\"high\">"
+                              L"<video bitrate=\"900\" keyfrrate=\"2\"><renderformat videosubtype=\"NV12\" "
+                              L"videocx=\"640\" /></video><audio bitrate=\"0\" format=\"aac\" /></configuration>"
+                              L"</channel>"),
+              S_OK);
+    CChannelDescription description;
+    ASSERT_EQ(description.Read(channel, L"", SIZE{320, 240}), S_OK);
+    outputdocs::OutputGraphInput input;
+    input.head = L"<graphcontrol log=\"1\" />";
+    input.frameRateConverter = true;
+    input.window = 4660;
+    input.instanceId = 3;
+    CKRXMLParser2 output;
+    ASSERT_EQ(outputdocs::OutputGraph(description, channel, input, output), S_OK);
+    CString outputText;
+    ASSERT_EQ(output.GetXml(outputText), S_OK);
+
+    const std::pair<const wchar_t*, CString> cases[] = {
+        {L"encoder-graph.xml", outputdocs::EncoderGraph(L"<graphcontrol log=\"1\" />", true, 4660, 3)},
+        {L"output-graph-common.xml", outputText},
+        {L"extra-track-graph.xml", outputdocs::ExtraTrackGraph(L"<graphcontrol log=\"1\" />", 0, L"aac")},
+    };
+    for (const auto& [golden, text] : cases) {
+        const CString path = CString(L"data\\") + golden;
+        const std::string expected = ReadFileBytes(path);
+        if (expected.empty()) WriteFileBytes(CString(path + L".new"), ToUtf8(text));
+        EXPECT_EQ(ToUtf8(text), expected) << CString(golden);
+    }
 }
 
 } // namespace
