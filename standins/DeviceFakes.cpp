@@ -274,3 +274,8 @@ ComPtr<IEnumMoniker> MakeFakeMonikers(const std::vector<FakeDevice>& devices)
     for (const FakeDevice& device : devices) monikers.push_back(device_fakes::MakeMoniker(device));
     return Adopt<IEnumMoniker>(new FakeEnum<IEnumMoniker, IMoniker>(std::move(monikers)));
 }
+
+ComPtr<IEnumPins> MakeFakePinEnum(std::vector<ComPtr<IPin>> pins)
+{
+    return Adopt<IEnumPins>(new FakeEnum<IEnumPins, IPin>(std::move(pins)));
+}

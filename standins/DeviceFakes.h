@@ -98,3 +98,5 @@ ComPtr<IMoniker> MakeMoniker(const FakeDevice& device);
 
 // A moniker enumerator over fake devices, as a caller hands it to EnumMonikers.
 ComPtr<IEnumMoniker> MakeFakeMonikers(const std::vector<FakeDevice>& devices);
+// An enumerator of the given pins.
+ComPtr<IEnumPins> MakeFakePinEnum(std::vector<ComPtr<IPin>> pins);

@@ -9,6 +9,7 @@
 #include "core/KRXMLParser.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/GraphNodes.h"
+#include "interfaces/OutputFilters.h"
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "platform/MediaType.h"
@@ -48,6 +49,41 @@ public:
 
 private:
     const GUID m_subtype;
+};
+
+// An input of a writer node: its connection's major type; an audio input takes
+// a track name, journalled in the node's record.
+class CStandinWriterPin final : public CUnknown, public FakePinBase, public IWriterTrackName {
+public:
+    CStandinWriterPin(const GUID& major, CStandinRecord* record)
+        : CUnknown(L"CStandinWriterPin", nullptr), m_major(major), m_record(record)
+    {
+    }
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IPin)) return GetInterface(static_cast<IPin*>(this), object);
+        if (iid == __uuidof(IWriterTrackName) && m_major == kMediaTypeAudio)
+            return GetInterface(static_cast<IWriterTrackName*>(this), object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, type);
+        ZeroMemory(type, sizeof(*type));
+        type->majortype = m_major;
+        return S_OK;
+    }
+    STDMETHODIMP SetTrackName(BSTR name) override
+    {
+        m_record->JournalFormat(L"SetTrackName(%s)", standin::Text(name));
+        return S_OK;
+    }
+
+private:
+    const GUID m_major;
+    const ComPtr<CStandinRecord> m_record;
 };
 
 // A node of the graph: offers the interfaces its script entry lists and journals
@@ -120,7 +156,21 @@ public:
         return m_record->InjectedFailure(L"SetFlags");
     }
     // IBaseFilter: the node is an identity (the meter table keys on it) with a name.
-    STDMETHODIMP EnumPins(IEnumPins**) override { return E_NOTIMPL; }
+    // A writer node's inputs: "pins" lists their major types ("audio", anything
+    // else video); an audio input journals the track name it is given.
+    STDMETHODIMP EnumPins(IEnumPins** pins) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, pins);
+        *pins = nullptr;
+        CString list;
+        if (!m_record->Scripted(L"pins", list)) return E_NOTIMPL;
+        std::vector<ComPtr<IPin>> made;
+        int position = 0;
+        for (CString kind = list.Tokenize(L",", position); position >= 0; kind = list.Tokenize(L",", position))
+            made.push_back(new CStandinWriterPin(kind == L"audio" ? kMediaTypeAudio : kMediaTypeVideo, m_record.Get()));
+        *pins = MakeFakePinEnum(std::move(made)).Detach();
+        return S_OK;
+    }
     STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override
     {
         CString name;

@@ -30,6 +30,8 @@
 #include "standins/StandinSkype.h"
 #include "interfaces/GameSourceControl.h"
 #include "standins/StandinGameControl.h"
+#include "interfaces/OutputFilters.h"
+#include "standins/StandinOutputFilters.h"
 
 namespace {
 
@@ -132,6 +134,16 @@ template <const wchar_t* Kind> struct DeviceFilterClass {
         return standin::CreateDeviceFilter(Kind, outer, iid, object);
     }
 };
+template <const wchar_t* Kind> struct OutputFilterClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateOutputFilter(Kind, outer, iid, object);
+    }
+};
+constexpr wchar_t kFrameRateConverter[] = L"framerateconv";
+constexpr wchar_t kEncoderContext[] = L"encoderctx";
+constexpr wchar_t kStreamDelay[] = L"streamdelay";
+constexpr wchar_t kStreamSchedule[] = L"streamschedule";
 constexpr wchar_t kSmartCam[] = L"smartcam";
 constexpr wchar_t kRealSense[] = L"realsense";
 constexpr wchar_t kDemux[] = L"demux";
@@ -194,6 +206,14 @@ const ServedClass kClasses[] = {
     {{&CLSID_Skype, L"CorvixMavren stand-in: Skype", L"Both"}, &CClassFactory<SkypeClass>::Instance()},
     {{&CLSID_GameSourceControl, L"CorvixMavren stand-in: game-source control", L"Both"},
      &CClassFactory<GameSourceControlClass>::Instance()},
+    {{&CLSID_FrameRateConverter, L"CorvixMavren stand-in: frame-rate converter", L"Both"},
+     &CClassFactory<OutputFilterClass<kFrameRateConverter>>::Instance()},
+    {{&CLSID_EncoderContext, L"CorvixMavren stand-in: encoder context", L"Both"},
+     &CClassFactory<OutputFilterClass<kEncoderContext>>::Instance()},
+    {{&CLSID_StreamDelayFilter, L"CorvixMavren stand-in: stream-delay filter", L"Both"},
+     &CClassFactory<OutputFilterClass<kStreamDelay>>::Instance()},
+    {{&CLSID_StreamScheduleFilter, L"CorvixMavren stand-in: stream-schedule filter", L"Both"},
+     &CClassFactory<OutputFilterClass<kStreamSchedule>>::Instance()},
 };
 
 template <class Visit> HRESULT ForEachRegistration(Visit&& visit)

@@ -114,7 +114,9 @@ public:
     // presentation is rebuilt (MainDlgMessages.cpp). S_FALSE before that.
     HRESULT OnPresentationModified();
     int32_t m_presentationModified = 0;
-    // Outputs: E_NOTIMPL until the outputs start their own graphs.
+    // Outputs: "startstream" stores a whole output or nothing; "stopstream" without
+    // a name stops every stream output, an unknown name is S_OK. The virtual-camera
+    // outputs answer E_NOTIMPL until they start their own graphs.
     HRESULT StartStream(const wchar_t* channel);
     HRESULT StopStream(const wchar_t* name);
     HRESULT StartStreamVCam(const wchar_t* channel);
@@ -478,15 +480,21 @@ public:
     // ---- What the item and source properties use: outputs, the clipboard and dialog
     // events (MainDlgOutputs.cpp, MainDlgClipboard.cpp) ----
     using Output = COutputChannel;
-    // Stops one output's graph and lets go of what it holds.
+    // Lets go of one output's objects in order, keeping what other outputs share;
+    // the caller removes the record from its map afterwards.
     void StopOutput(COutputChannel& output);
-    // Rebuilds an output's graph from its configuration (the output graphs are
-    // the outputs' own); S_OK.
-    HRESULT BuildOutputGraph(Output& output, int part, CKRXMLParser& configuration);
-    // Runs the "cmd" children of a "configuration" document on the output its
-    // "name" names; 'streamOutputs' 0 for the stream outputs. Not-found code for an
-    // unknown output, E_INVALIDARG for a text that does not parse.
-    HRESULT ChangeOutput(const wchar_t* commandXml, int streamOutputs);
+    // The output graph of a record from its channel description, and everything
+    // bound to it; also rebuilds a stored replay's graph on its encoder part.
+    HRESULT BuildOutputGraph(COutputChannel& output, CKRXMLParser2& channel);
+    // Runs the "cmd" children of a channel command document on the output its
+    // "name" names ('vcam' 0: the stream outputs), then a writer output's file and
+    // run state. E_INVALIDARG for an empty or unknown name.
+    HRESULT ChangeOutput(const wchar_t* commandXml, int vcam);
+    // The channel commands' parts (src/outputs/MainDlgChangeOutput.cpp).
+    void ApplyFileStep(COutputChannel& output, CKRXMLParser2& document);
+    HRESULT SetOutputTargetFile(COutputChannel& output);
+    HRESULT ApplyStreamSchedule(COutputChannel& output, CKRXMLParser2& command);
+    HRESULT SwitchOutputSource(COutputChannel& output, CKRXMLParser2& command);
     // The replay sources that show the output catch up with its new graph.
     void SyncReplaySources(const CString& outputName);
     // The distinct sources of any scene's items that show the output's picture.
@@ -543,6 +551,19 @@ public:
     int UpdateAllViewWindowRects();
     // The fit-mode geometry of a view: the video above its panel.
     int FitViewVideoRect(CCorvixMavrenView& view);
+    // ---- Starting outputs (src/outputs/MainDlgStartStream.cpp, MainDlgOutputGraph.cpp) ----
+    // Context sharing, encoder part, output graph of a new record.
+    HRESULT CreateOutput(COutputChannel& output, CKRXMLParser2& channel);
+    // The output view and the encoder part (hardware encode object, frame-rate
+    // converter, shared encoder context and its graph).
+    HRESULT BuildEncoderWorkspace(COutputChannel& output, CKRXMLParser2& channel);
+    // The replay's graph control, renderer and sound device in its graph text.
+    HRESULT AddReplayParts(CKRXMLParser2& document, int32_t soundDevice);
+    // The multitrack recording's extra audio-track graphs.
+    HRESULT AddExtraAudioTracks(COutputChannel& output, const CChannelDescription& description);
+    // 1 running, 2 paused, else stopped; the encoder graph and the writer outputs
+    // of the same context follow.
+    HRESULT SetOutputRunState(COutputChannel& output, int32_t state);
     // ---- end of output views ----
 
     // ---- Window procedure: the UI event queue and the automation event queue ----

@@ -13,7 +13,7 @@ using Row = PropertyRow<Source>;
 
 const wchar_t kStreamScheduleCommand[] =
     L"<configuration name=\"\">\r\n  <cmd name=\"StreamSchedule\" enable=\"\" />\r\n</configuration>";
-const wchar_t kSoundDevicePath[] = L"audio\\sounddev";  // below the "configuration" root
+const wchar_t kSoundDevicePath[] = L"configuration\\audio\\sounddev";  // below the description's root
 
 // The replay output the source shows; null when there is none or it is another kind.
 CCorvixMavrenDlg::Output* FindOutput(Source& source, bool& isReplay)
@@ -78,15 +78,16 @@ HRESULT SetReplaySoundDevice(Source& source, CString& value, const PropertyReque
     bool isReplay = false;
     CCorvixMavrenDlg::Output* output = FindOutput(source, isReplay);
     if (!output || !isReplay) return kPropertyNotFound;
-    CKRXMLParser configuration;
-    RETURN_IF_FAILED(configuration.Load(output->configuration, FALSE));
+    CKRXMLParser2 configuration;
+    RETURN_IF_FAILED(configuration.LoadXml(output->configuration));
     RETURN_IF_FAILED(configuration.SetAttribute(kSoundDevicePath, value));
-    BStr xml;
-    RETURN_IF_FAILED(configuration.GetXml(xml.Put()));
-    output->configuration = xml.Get();
-    for (ComPtr<IUnknown>& held : output->graphObjects) held.Reset();
-    output->graphState = 0;
-    RETURN_IF_FAILED(owner->BuildOutputGraph(*output, 0, configuration));
+    RETURN_IF_FAILED(configuration.GetXml(output->configuration));
+    // The graph is rebuilt on the output's encoder part as it is.
+    output->graph.Reset();
+    output->replayObject.Reset();
+    output->extraAudioTracks.clear();
+    output->writerCallback.Reset();
+    RETURN_IF_FAILED(owner->BuildOutputGraph(*output, configuration));
     CString restart(L"0");
     source.DispatchSourceProperty(L"prop:ReplayActive", restart, 0, request.level);
     owner->SyncReplaySources(source.m_item);

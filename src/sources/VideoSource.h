@@ -107,6 +107,8 @@ public:
     bool m_positionTracking = false;
     bool m_animatedPicture = false;
     int32_t m_invisible = 0;  // written into the item objects, with the two filters
+    // A replay output's picture: shown while the output's schedule is off.
+    uint8_t m_replayVisible = 1;
     int32_t m_minFilter = 0;
     int32_t m_magFilter = 0;
     DWORD m_lastMoveTick = 0;  // GetTickCount of the last pointer move let through

@@ -318,6 +318,7 @@ TEST_F(MainDlgStart, AReplayOutputIsScheduledOnTheFirstTickAfterItsDuration)
     COutputChannel& output = dlg->m_outputs.streams[L"replay1"];
     output.name = L"replay1";
     output.type = L"replay";
+    ASSERT_EQ(output.graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
     output.startTick = 1000;
     output.scheduledDuration = 30 * kSecond;
     dlg->m_timers.clock.Set(1000 + 29999);

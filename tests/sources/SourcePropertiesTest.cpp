@@ -1,4 +1,6 @@
+#include "common/FakeDeviceEnum.h"
 #include "common/TestFiles.h"
+#include "sources/KRMediaEnum.h"
 #include "sources/SourceWorld.h"
 #include "scenes/PropertyTable.h"
 
@@ -127,6 +129,7 @@ TEST_F(SourceProperties, ReplayActiveSendsTheStreamScheduleCommand)
     CCorvixMavrenDlg::Output& output = world.dlg.m_outputs.streams[L"Replay 1"];
     output.type = L"replay";
     output.streamSchedule = 1;
+    ASSERT_EQ(output.graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
     EXPECT_EQ(source.SetProperty(L"prop:ReplayActive", L"1", 255), S_OK);
     EXPECT_EQ(output.streamSchedule, 0);
     source.PropertyCall(L"prop:ReplayActive", answer, 1, 255);
@@ -144,7 +147,14 @@ TEST_F(SourceProperties, ReplaySoundDeviceRewritesTheOutputAndStopsTheReplay)
     CCorvixMavrenDlg::Output& output = world.dlg.m_outputs.streams[L"Replay 1"];
     output.type = L"replay";
     output.streamSchedule = 0;
-    output.configuration = L"<configuration><audio sounddev=\"0\"/></configuration>";
+    output.configuration = L"<channel name=\"Replay 1\" filetype=\"replay\"><configuration><audio sounddev=\"0\"/>"
+                           L"</configuration></channel>";
+    // The rebuilt graph renders into an engine object and needs the PCM compressor.
+    world.dlg.m_renderEngine = world.engine;
+    FakeSystemDeviceEnum devices;
+    FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
+    pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
+    devices.SetDevices(kCategoryAudioCompressor, {pcm});
 
     EXPECT_EQ(source.SetProperty(L"prop:ReplaySounddev", L"2", 255), S_OK);
     CString answer;

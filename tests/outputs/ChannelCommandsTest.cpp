@@ -1,0 +1,169 @@
+// Channel commands on running outputs: the look-up, the writer commands and
+// their failures, the replay schedule with its hold time and timer, switching
+// the picture of an output and of the outputs that share its encoder, and a
+// writer output's file and run state.
+#include "common/FakeDeviceEnum.h"
+#include "outputs/OutputStartTest.h"
+#include "sources/KRMediaEnum.h"
+
+namespace {
+
+using ChannelCommands = OutputStartTest;
+
+CString Command(const wchar_t* output, const wchar_t* commands, const wchar_t* rootAttributes = L"")
+{
+    return FormatString(L"<configuration name=\"%s\" %s>%s</configuration>", output, rootAttributes, commands);
+}
+
+TEST_F(ChannelCommands, LookUpFailures)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
+    dlg.m_outputs.streams[L"nograph"].name = L"nograph";
+    struct Case {
+        const wchar_t* text;
+        int vcam;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {L"<configuration />", 0, E_INVALIDARG},
+        {L"<configuration name=\"missing\" />", 0, E_INVALIDARG},
+        {L"<configuration name=\"w\" />", 1, E_INVALIDARG},  // not a virtual-camera output
+        {L"<configuration name=\"nograph\" />", 0, E_UNEXPECTED},
+        {L"<configuration name=\"w\"><cmd name=\"Unknown\" /></configuration>", 0, S_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << CString(c.text));
+        EXPECT_EQ(dlg.ChangeOutput(c.text, c.vcam), c.expected);
+    }
+    EXPECT_TRUE(FAILED(dlg.ChangeOutput(L"<configuration", 0)));
+}
+
+TEST_F(ChannelCommands, WriterCommandsReachTheWriterAndAFailureStopsTheList)
+{
+    ScriptNext(L"node", L"recstat", L"1,2,3");
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
+    ComPtr<IUnknown> writer;
+    ASSERT_EQ(Find(L"w")->graph->GetNode(BStr(L"FileWriter"), writer.Put()), S_OK);
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"w", L"<cmd name=\"RTMP_PublishStream\" channel=\"c1\" />"
+                                             L"<cmd name=\"RTMP_SendCmd\" channel=\"c2\"><invoke x=\"1\" /></cmd>"
+                                             L"<cmd name=\"get_RecordingStat\" />"
+                                             L"<cmd name=\"RTMP_TestBandwidth\" channel=\"c3\" config=\"77\" />"),
+                               0),
+              S_OK);
+    EXPECT_EQ(JournalOf(ControlOf(writer.Get()).Get()),
+              (std::vector<CString>{L"Node(FileWriter)", L"SetCallback(callback)", L"PublishStream(c1)",
+                                    L"SendCmd(c2, <invoke x=\"1\"/>)", L"TestBandwidth(c3, 77)"}));
+
+    ScriptStandin(ControlOf(writer.Get()).Get(), L"hr:PublishStream", L"0x80004005");
+    EXPECT_EQ(dlg.ChangeOutput(Command(L"w", L"<cmd name=\"RTMP_PublishStream\" channel=\"c4\" />"
+                                             L"<cmd name=\"EncodeRecoveryFrame\" />"),
+                               0),
+              E_FAIL);
+    EXPECT_FALSE(Journalled(writer.Get(), L"EncodeRecoveryFrame()"));
+}
+
+TEST_F(ChannelCommands, WriterCommandWithoutWriterIsNoInterfaceAndSkipsTheRest)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"mon\" filetype=\"renderdev\" file=\"dev\" />"), S_OK);
+    StandinRegistry()->Reset();  // the graph's writer node goes: GetNode fails from now on
+    COutputChannel* output = Find(L"mon");
+    ScriptStandin(ControlOf(output->graph.Get()).Get(), L"hr:GetNode", L"0x80004005");
+    output->streamSchedule = 0;
+    EXPECT_EQ(dlg.ChangeOutput(Command(L"mon", L"<cmd name=\"RTMP_PublishStream\" />"
+                                               L"<cmd name=\"StreamSchedule\" enable=\"1\" />"),
+                               0),
+              E_NOINTERFACE);
+    EXPECT_EQ(output->streamSchedule, 0);
+}
+
+TEST_F(ChannelCommands, ReplayScheduleHoldsForItsTimeThenTheTimerReenablesIt)
+{
+    FakeSystemDeviceEnum devices;
+    FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
+    pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
+    devices.SetDevices(kCategoryAudioCompressor, {pcm});
+    ScriptNext(L"graph", L"node:EffectUnk:CorvixStreamScheduleVideo", L"IGraphNodeParameters");
+    dlg.m_timers.clock.Set(1000);
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"r\" filetype=\"replay\" replaytime=\"50000000\" />"), S_OK);
+    COutputChannel* output = Find(L"r");
+    ASSERT_NE(output, nullptr);
+    const CString disable = Command(L"r", L"<cmd name=\"StreamSchedule\" enable=\"0\" />");
+
+    dlg.m_timers.clock.Set(1010);  // 10 ms later, within the 5 s hold
+    EXPECT_EQ(dlg.ChangeOutput(disable, 0), S_OK);
+    EXPECT_EQ(output->streamSchedule, 1);
+    EXPECT_EQ(output->startTick, 1000u);
+
+    dlg.m_timers.clock.Set(6000);
+    EXPECT_EQ(dlg.ChangeOutput(disable, 0), S_OK);
+    EXPECT_EQ(output->streamSchedule, 0);
+    ComPtr<IUnknown> effect;
+    ASSERT_EQ(output->graph->GetNode(BStr(L"EffectUnk:CorvixStreamScheduleVideo"), effect.Put()), S_OK);
+    EXPECT_EQ(StandinDocumentValue(ControlOf(effect.Get()).Get(), 0, L"enable"), L"0");
+
+    dlg.m_timers.clock.Set(10999);
+    dlg.OnTimer(107);
+    EXPECT_EQ(output->streamSchedule, 0);
+    dlg.m_timers.clock.Set(11000);
+    dlg.OnTimer(107);
+    EXPECT_EQ(output->streamSchedule, 1);
+    EXPECT_EQ(StandinDocumentValue(ControlOf(effect.Get()).Get(), 1, L"enable"), L"1");
+}
+
+TEST_F(ChannelCommands, SwitchSourceMovesTheOutputsOfItsContextOnly)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"a\" file=\"C:\\a.flv\" view=\"1\">"
+                              L"<configuration ctxshareid=\"c\" /></channel>"),
+              S_OK);
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"b\" filetype=\"renderdev\" file=\"dev\">"
+                              L"<configuration ctxshareid=\"c\" /></channel>"),
+              S_OK);
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"u\" file=\"C:\\u.flv\" view=\"1\" />"), S_OK);
+    CCorvixStreamingOutput* unrelated = Find(L"u")->outputView.Get();
+
+    EXPECT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"SwitchSource\" sourcetype=\"view\" sourceid=\"-1\" />"), 0),
+              E_INVALIDARG);
+    EXPECT_EQ(Find(L"a")->outputView->name, L"workspace_wm-1");
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"SwitchSource\" sourcetype=\"foo\" sourceid=\"3\" />"), 0),
+              S_OK);
+    CCorvixStreamingOutput* view = Find(L"a")->outputView.Get();
+    EXPECT_EQ(view->name, L"workspace_wm-0");
+    EXPECT_EQ(view->aspectMode, L"smart");
+    EXPECT_EQ(Find(L"b")->outputView.Get(), view);
+    EXPECT_EQ(Find(L"u")->outputView.Get(), unrelated);
+    EXPECT_TRUE(Journalled(Find(L"a")->encoderGraph.Get(), L"BindNode(Splitter:SourceVideoGraph)"));
+}
+
+TEST_F(ChannelCommands, FileOutputRestartsOnTheSameFileAndFollowsRun)
+{
+    ScriptNext(L"graph", L"answer:state\\state", L"running");
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
+    COutputChannel* output = Find(L"w");
+    const size_t before = JournalOf(ControlOf(output->graph.Get()).Get()).size();
+
+    // The run state it has and no file: nothing changes.
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"w", L"", L"run=\"1\""), 0), S_OK);
+    std::vector<CString> journal = JournalOf(ControlOf(output->graph.Get()).Get());
+    EXPECT_EQ(std::vector<CString>(journal.begin() + ptrdiff_t(before), journal.end()),
+              std::vector<CString>{L"GetParameter(state\\state)"});
+
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"w", L"", L"file=\"C:\\w.flv\""), 0), S_OK);
+    journal = JournalOf(ControlOf(output->graph.Get()).Get());
+    ASSERT_GE(journal.size(), 4u);
+    EXPECT_EQ(journal[journal.size() - 4], L"GetParameter(state\\state)");
+    EXPECT_EQ(journal[journal.size() - 3], L"SetParameter(state\\state, stopped)");
+    EXPECT_EQ(journal[journal.size() - 2].Left(34), L"SetParameter(target\\file, C:\\w.flv");
+    EXPECT_EQ(journal.back(), L"SetParameter(state\\state, running)");
+    EXPECT_EQ(output->currentFile, L"C:\\w.flv");
+}
+
+TEST_F(ChannelCommands, EncoderReconfigureGoesToTheSharedContextWithTheStartRates)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"a\" file=\"C:\\a.flv\"><configuration ctxshareid=\"c\">"
+                              L"<video bitrate=\"900\" keyfrrate=\"0\" /></configuration></channel>"),
+              S_OK);
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"EncodeVideoReconfigure\" config=\"crf:20\" />"), 0), S_OK);
+    EXPECT_EQ(JournalOf(FindStandin(L"encoderctx").Get()).back(), L"Reconfigure(ctx:b:900&ctx:g:4&crf:20)");
+}
+
+} // namespace

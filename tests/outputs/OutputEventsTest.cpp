@@ -1,0 +1,70 @@
+// What pages and automation clients learn of started outputs: command replies
+// only for subscribed pages, the recording file when an output stops, and never
+// the stream key.
+#include "common/AutomationWitness.h"
+#include "outputs/OutputStartTest.h"
+#include "scenes/TestSubscriber.h"
+
+namespace {
+
+class OutputEvents : public OutputStartTest {
+protected:
+    void SetUp() override
+    {
+        OutputStartTest::SetUp();
+        WatchAsAutomation(dlg, automation, sink);
+        dlg.m_appEvents.SetConsumer(&automation);
+        dlg.m_automationOwner = static_cast<ICorvixMavren*>(&automation);
+    }
+    void TearDown() override
+    {
+        dlg.StopStream(nullptr);
+        dlg.m_automationOwner = nullptr;
+        OutputStartTest::TearDown();
+    }
+
+    CPageListener page{dlg.m_appEventHandlers};
+    ComPtr<CRecordingSink> sink;
+};
+
+TEST_F(OutputEvents, RepliesAndTheStopsRecordingFileCarryNoStreamKey)
+{
+    ScriptNext(L"node", L"recstat", L"1,2,3");
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" rtmpUrl=\"rtmp://u:pw9x@h/app\" streamName=\"sk-SECRET\" "
+                              L"file=\"C:\\w.flv\" />"),
+              S_OK);
+    ASSERT_EQ(dlg.ChangeOutput(L"<configuration name=\"w\"><cmd name=\"get_RecordingStat\" /></configuration>", 0),
+              S_OK);
+    ASSERT_EQ(dlg.StopStream(L"w"), S_OK);
+    // A failed start says nothing either.
+    ScriptNext(L"graph", L"hr:Build", L"0x80004005");
+    EXPECT_EQ(dlg.StartStream(L"<channel name=\"x\" rtmpUrl=\"rtmp://u:pw9x@h/app\" streamName=\"sk-SECRET\" />"),
+              E_FAIL);
+
+    EXPECT_EQ(page.Scripts(), (std::vector<CString>{
+                                  L"AppOnStreamEvent_RecordingStat('w', "
+                                  L"'VideoStreamBytes=1,AudioStreamBytes=2,OutputBytes=3');",
+                                  L"AppOnNewFile('C:\\\\w.flv', 0, 0, 'w');",
+                              }));
+    dlg.m_appEvents.Drain();
+    ASSERT_EQ(sink->calls.size(), 1u);  // OnNewFile, once
+    for (const Variant& argument : sink->calls[0].arguments) {
+        if (argument.vt != VT_BSTR) continue;
+        EXPECT_EQ(wcsstr(argument.bstrVal, L"pw9x"), nullptr);
+        EXPECT_EQ(wcsstr(argument.bstrVal, L"SECRET"), nullptr);
+    }
+}
+
+TEST_F(OutputEvents, ReplyTextsAreEscapedForTheScript)
+{
+    ScriptNext(L"node", L"reserve", L"7");
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w'1\" file=\"C:\\w.flv\" />"), S_OK);
+    page.Clear();
+    EXPECT_EQ(dlg.ChangeOutput(L"<configuration name=\"w'1\"><cmd name=\"RTMP_ReserveAsync\" channel=\"a'b\" />"
+                               L"</configuration>",
+                               0),
+              S_OK);
+    EXPECT_EQ(page.Scripts(), std::vector<CString>{L"AppOnStreamEvent_RTMP_ReserveAsync('w\\'1', 'a\\'b', '7');"});
+}
+
+} // namespace
