@@ -199,6 +199,7 @@ BOOL CControlHtmlDlg::OnInitDialog()
     if (!m_loaded) m_loaded.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (m_loaded) ::ResetEvent(m_loaded.Get());
     if (m_modal || m_waitForPage) Navigate(m_timeout ? m_timeout : 1000);
+    else if (m_auto) SetTimer(kAutoCloseTimer, 100);
     return (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD) ? FALSE : TRUE;
 }
 
@@ -266,8 +267,7 @@ LRESULT CControlHtmlDlg::OnCtlColor(WPARAM, LPARAM)
 
 LRESULT CControlHtmlDlg::OnClose(WPARAM, LPARAM)
 {
-    if (m_shell) ::PostQuitMessage(0);
-    return Default();
+    return Default();  // the close sequence already ran in the window procedure
 }
 
 LRESULT CControlHtmlDlg::FireDeviceChange(WPARAM wParam, LPARAM lParam)
@@ -288,19 +288,3 @@ LRESULT CControlHtmlDlg::FireDeviceChange(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == CUIEventHandler::kMessage) {
-        // Events left behind by a close sequence run on a later message.
-        while (!m_stopDraining && RunNextEvent()) {
-        }
-        m_stopDraining = 0;
-        return 0;
-    }
-    if (message == WM_SIZE) {
-        const LRESULT result = CCefDialog::WindowProc(message, wParam, lParam);
-        UpdateRenderObject();
-        return result;
-    }
-    return CCefDialog::WindowProc(message, wParam, lParam);
-}

@@ -72,6 +72,8 @@ public:
     static constexpr const wchar_t* kLocalOrigin = L"local";
     // The event kind that opens a window a page asked for with window.open.
     static constexpr int32_t kNewWindowEvent = 25;
+    // Auto dialogs check every 100 ms whether the mouse has left them.
+    static constexpr UINT_PTR kAutoCloseTimer = 100;
 
     // One call from page script, or another dialog task, to run on the UI thread.
     class CHtmlUIEvent : public CUIEvent {
@@ -121,6 +123,10 @@ public:
     // let go; a modal run ends, a modeless window tells its page and its opener and
     // hides. Closing the shell ends the message loop.
     void FireClose();
+    // An auto dialog that is no longer active hides (the pinned flag aside).
+    void CloseIfInactive();
+    // The process-wide end of the Windows session, set by WM_ENDSESSION.
+    static void SetSessionEnding(bool ending);
 
     // ---- Identity and access level ----
     // Who the page acts as now: a page of another origin than the dialog's own acts
@@ -301,6 +307,15 @@ protected:
     LRESULT FireDeviceChange(WPARAM wParam, LPARAM lParam);
 
 private:
+    // Runs "OnWindowMessage(...)" in the frames subscribed to the message.
+    void NotifyMessageSubscribers(UINT message, WPARAM wParam, LPARAM lParam);
+    // Runs the script in every frame that asked for close requests; false when none did.
+    bool RunInCloseFrames(const CString& script);
+    void OnFirstShow();
+    bool IsThisWindowOrChild(HWND window) const;
+    void OnAutoCloseTimer();
+    // Tells the page, lets go of the items (or marks them to go) and hides.
+    void HideAutoDialog();
     // Marks the page as foreign while its origin is not the dialog's own.
     void MarkPageOrigin(const CString& url);
     // The holder takes the dialog's browser; the page gets a new plug-in context.

@@ -146,6 +146,7 @@ TEST_F(HtmlDialog, DownloadsFollowThePagesSettings)
     CTestHtmlDlg dialog;
     ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
     const ComPtr<IStandinControl> browser = FindStandin(L"browser");
+    browser->ClearJournal();  // activation is told to the page as the window opens
     Variant target;
     EXPECT_EQ(FireStandin(browser.Get(), L"DownloadBegin", {Variant(int32_t(1)), Variant(L"http://h/f"),
                                                             Variant(L"C:\\t\\f.zip")}, &target), S_FALSE);
