@@ -32,8 +32,9 @@ public:
     }
     CORVIX_DECLARE_IUNKNOWN
 
-    // Reads what the object's XML says; fails when it does not parse.
-    HRESULT Load(const CString& xml)
+    // Reads what the object's XML says; fails when it does not parse. A "cef"
+    // object adopts the browser it was given (unless 'noBrowser'), else makes one.
+    HRESULT Load(const CString& xml, const void* data = nullptr, bool noBrowser = false)
     {
         CKRXMLParser2 parsed;
         RETURN_IF_FAILED(parsed.LoadXml(xml));
@@ -49,7 +50,10 @@ public:
         if (m_type == L"scene" && FAILED(m_record->ReadValue(L"stats\\frames", frames)))
             m_record->StoreValue(L"stats\\frames", L"1");
         m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
-        if ((m_type == L"cef" || m_type == L"3ds") && !m_browser) RETURN_IF_FAILED(standin::CreateBrowser(m_browser.Put()));
+        if (m_type == L"cef" && data && !noBrowser && !m_browser)
+            m_browser = static_cast<ICefBrowser*>(const_cast<void*>(data));
+        if ((m_type == L"cef" || m_type == L"3ds") && !m_browser && !noBrowser)
+            RETURN_IF_FAILED(standin::CreateBrowser(m_browser.Put()));
         // An "activex" object hosts the control its class names: the web-browser
         // control or the Flash movie player.
         if (m_type == L"activex" && !m_control) {
@@ -304,7 +308,10 @@ public:
             RETURN_IF_FAILED(standin::CreateAndQuery<CStandinRenderObject>(__uuidof(IRenderEngineObject),
                                                                           created.PutVoid(), text, pixels));
             auto* standinObject = static_cast<CStandinRenderObject*>(created.Get());
-            RETURN_IF_FAILED(standinObject->Load(text));
+            // "cefbrowser" = "none": the cef objects answer no browser.
+            CString cefBrowser;
+            const bool noBrowser = m_record->Scripted(L"cefbrowser", cefBrowser) && cefBrowser == L"none";
+            RETURN_IF_FAILED(standinObject->Load(text, pixels, noBrowser));
             {
                 ScopedLock lock(m_lock);
                 m_objects[standinObject->Id().Str()] = standinObject->Record();

@@ -30,12 +30,12 @@ HRESULT FindEncoder(const CString& mimeType, CLSID& clsid)
     auto* encoders = reinterpret_cast<gp::ImageCodecInfo*>(buffer.data());
     RETURN_HR_IF(E_FAIL, flat::GdipGetImageEncoders(count, bytes, encoders) != gp::Ok);
     for (UINT i = 0; i < count; ++i) {
-        if (mimeType.CompareNoCase(encoders[i].MimeType) == 0) {
+        if (mimeType == encoders[i].MimeType) {
             clsid = encoders[i].Clsid;
             return S_OK;
         }
     }
-    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    return E_FAIL;
 }
 
 HRESULT StreamBytes(IStream* stream, std::vector<BYTE>& bytes)
@@ -54,6 +54,14 @@ HRESULT StreamBytes(IStream* stream, std::vector<BYTE>& bytes)
 
 } // namespace
 
+size_t DibPixelBytes(const BITMAPINFOHEADER& dib)
+{
+    if (dib.biCompression != BI_RGB && dib.biCompression != BI_BITFIELDS) return dib.biSizeImage;
+    const size_t stride = (size_t(dib.biWidth < 0 ? 0 : dib.biWidth) * dib.biBitCount + 31) / 32 * 4;
+    const size_t rows = size_t(dib.biHeight < 0 ? -int64_t(dib.biHeight) : dib.biHeight);
+    return stride * rows;
+}
+
 HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wchar_t* format, int quality)
 {
     RETURN_HR_IF_NULL(E_POINTER, dib);
@@ -63,11 +71,8 @@ HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wcha
     RETURN_HR_IF(E_FAIL, !EnsureGdiplusStarted());
 
     // The frame as a BMP file in memory, which GDI+ reads like any picture.
-    const size_t stride = (size_t(dib->biWidth) * dib->biBitCount + 31) / 32 * 4;
-    const size_t rows = size_t(dib->biHeight < 0 ? -int64_t(dib->biHeight) : dib->biHeight);
     const size_t infoBytes = dib->biSize + ColourTableBytes(*dib);
-    const size_t pixelBytes = dib->biCompression == BI_RGB || dib->biCompression == BI_BITFIELDS ? stride * rows
-                                                                                                  : dib->biSizeImage;
+    const size_t pixelBytes = DibPixelBytes(*dib);
     RETURN_HR_IF(E_INVALIDARG, infoBytes + pixelBytes > 0x7FFFFFF0);
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;  // "BM"

@@ -5,7 +5,12 @@
 
 #include "platform/String.h"
 
+// The bytes of a DIB's rows: computed from its size for uncompressed frames (their
+// biSizeImage may be 0), else biSizeImage.
+size_t DibPixelBytes(const BITMAPINFOHEADER& dib);
+
 // Encodes a packed DIB (header, colour table when it has one, rows) with GDI+ as
 // "image/<format>" ("jpeg", "png" ...) and hands out the file's bytes in Base64.
-// 'quality' (JPEG) above 100 is taken as 70. 'out' is written only on success.
+// 'quality' (JPEG) above 100 is taken as 70. The MIME type must match an
+// encoder's exactly; none: E_FAIL. 'out' is written only on success.
 HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wchar_t* format, int quality);

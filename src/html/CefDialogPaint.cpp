@@ -6,24 +6,9 @@
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "platform/ScopedSelect.h"
+#include "platform/WindowDc.h"
 
 namespace {
-
-class WindowDc {
-public:
-    explicit WindowDc(HWND window) : m_window(window), m_dc(::GetDC(window)) {}
-    ~WindowDc()
-    {
-        if (m_dc) ::ReleaseDC(m_window, m_dc);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HWND m_window;
-    HDC m_dc;
-};
 
 bool IsLayered(HWND window)
 {

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/MessageWait.h"
 #include "core/StringHelpers.h"
+#include "html/HtmlDialogHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -53,6 +54,12 @@ CControlHtmlDlg::~CControlHtmlDlg()
         }
     }
     DetachItems();
+    std::map<CString, CControlHtmlDlg*> windows;
+    {
+        ScopedLock lock(m_windowParamsLock);
+        windows.swap(m_childWindows);
+    }
+    for (auto& [name, window] : windows) delete window;
     m_icon.Reset();
     {
         ScopedLock lock(m_scriptContextLock);
@@ -61,18 +68,6 @@ CControlHtmlDlg::~CControlHtmlDlg()
         m_scriptContextBrowser.Reset();
     }
     if (m_hWnd) CControlHtmlDlg::DestroyWindow();
-}
-
-void CControlHtmlDlg::SetPage(const CString& page, const wchar_t* baseAddress)
-{
-    m_page = page;
-    m_baseAddress = baseAddress ? baseAddress : L"";
-    if (m_originFromOpener) return;
-    const bool inlineHtml = StringStartsWith(page, L"<");
-    const CString origin = OriginOf(inlineHtml ? (m_baseAddress.IsEmpty() ? CString(kLocalBaseAddress) : m_baseAddress)
-                                               : page);
-    ScopedLock lock(m_accessLock);
-    if (!origin.IsEmpty()) m_ownOrigin = origin;
 }
 
 HRESULT CControlHtmlDlg::Navigate(DWORD waitMs)
@@ -178,8 +173,9 @@ HRESULT CControlHtmlDlg::SendUIEvent(CHtmlUIEvent* event)
     return SendEvent(event);
 }
 
-HRESULT CControlHtmlDlg::ExecuteUIEvent(CHtmlUIEvent*)
+HRESULT CControlHtmlDlg::ExecuteUIEvent(CHtmlUIEvent* event)
 {
+    if (event && event->m_kind == kNewWindowEvent) return OpenNamedWindow(event);
     return E_NOTIMPL;  // the page functions come with the dialog's script interface
 }
 
@@ -188,17 +184,22 @@ BOOL CControlHtmlDlg::OnInitDialog()
     m_offscreen = (m_windowFlags & kWindowOffscreen) ? 1 : 0;
     m_layeredPainting = (m_windowFlags & kWindowLayered) ? 1 : 0;
     CCefDialog::OnInitDialog();
+    RegisterWithRenderEngine();
     if (m_initialSize.cx > 0 && m_initialSize.cy > 0) {
-        RECT rect{0, 0, m_initialSize.cx, m_initialSize.cy};
+        int32_t size[2] = {m_initialSize.cx, m_initialSize.cy};
+        ScaleForMonitorDpi(m_hWnd, size, 2, MONITOR_DEFAULTTONEAREST);
+        RECT rect{0, 0, size[0], size[1]};
         ::AdjustWindowRectEx(&rect, DWORD(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)), FALSE,
                              DWORD(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)));
         SetWindowPos(nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (!m_title.IsEmpty()) SetWindowText(m_title);
+    AttachScriptContextBrowser();
     if (!m_loaded) m_loaded.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (m_loaded) ::ResetEvent(m_loaded.Get());
     if (m_modal || m_waitForPage) Navigate(m_timeout ? m_timeout : 1000);
+    else if (m_auto) SetTimer(kAutoCloseTimer, 100);
     return (::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD) ? FALSE : TRUE;
 }
 
@@ -247,30 +248,6 @@ HWND CControlHtmlDlg::GetBrowserWindow()
     return window;
 }
 
-HRESULT CControlHtmlDlg::OnLoadEnd(const CString&, LONG)
-{
-    if (m_loaded) ::SetEvent(m_loaded.Get());
-    return S_OK;
-}
-
-HRESULT CControlHtmlDlg::OnLoadError(const CString& url, LONG code, const CString& failedUrl, const CString& text)
-{
-    LogPrintf(L"html dialog OnLoadError, Url: %s, code: %d, furl: %s, err: %s\n", url, int(code), failedUrl, text);
-    if (m_loaded) ::SetEvent(m_loaded.Get());
-    return S_OK;
-}
-
-HRESULT CControlHtmlDlg::OnBeforeNavigation(const CString& url)
-{
-    if (m_creator) {
-        CString escaped;
-        if (SUCCEEDED(EscapeScriptString(escaped, url, ScriptQuoting::kDoubleFull)))
-            m_creator->ExecuteScriptInFrame(FormatString(L"OnDialogBeforeNavigation(\"%s\");", escaped),
-                                            m_creatingEvent ? m_creatingEvent->m_frameName.Get() : nullptr);
-    }
-    return CCefDialog::OnBeforeNavigation(url);
-}
-
 const MessageMap* CControlHtmlDlg::GetMessageMap() const
 {
     static const MessageHandlerEntry entries[] = {
@@ -290,8 +267,7 @@ LRESULT CControlHtmlDlg::OnCtlColor(WPARAM, LPARAM)
 
 LRESULT CControlHtmlDlg::OnClose(WPARAM, LPARAM)
 {
-    if (m_shell) ::PostQuitMessage(0);
-    return Default();
+    return Default();  // the close sequence already ran in the window procedure
 }
 
 LRESULT CControlHtmlDlg::FireDeviceChange(WPARAM wParam, LPARAM lParam)
@@ -312,14 +288,3 @@ LRESULT CControlHtmlDlg::FireDeviceChange(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == CUIEventHandler::kMessage) {
-        // Events left behind by a close sequence run on a later message.
-        while (!m_stopDraining && RunNextEvent()) {
-        }
-        m_stopDraining = 0;
-        return 0;
-    }
-    return CCefDialog::WindowProc(message, wParam, lParam);
-}

@@ -18,7 +18,9 @@
 #include "html/HtmlWindowParams.h"
 #include "html/ItemAttachSlot.h"
 #include "html/UIEvent.h"
+#include "interfaces/RenderEngine.h"
 #include "interfaces/ScriptPlugin.h"
+#include "mainwindow/MainDlgTimers.h"
 #include "platform/BStr.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -68,6 +70,10 @@ public:
     static constexpr const wchar_t* kLocalBaseAddress = L"http://127.0.0.1/";
     // The origin of the program's own pages: files, network paths, "html:" and the local base address.
     static constexpr const wchar_t* kLocalOrigin = L"local";
+    // The event kind that opens a window a page asked for with window.open.
+    static constexpr int32_t kNewWindowEvent = 25;
+    // Auto dialogs check every 100 ms whether the mouse has left them.
+    static constexpr UINT_PTR kAutoCloseTimer = 100;
 
     // One call from page script, or another dialog task, to run on the UI thread.
     class CHtmlUIEvent : public CUIEvent {
@@ -77,6 +83,8 @@ public:
         static HRESULT Create(ComPtr<CHtmlUIEvent>& event);
         // Runs the event's kind on its dialog.
         HRESULT Execute() override;
+        // The calling frame (a copy; none allowed) and its id.
+        HRESULT SetCaller(BSTR frameName, uint64_t frameId);
 
         // Destroyed in reverse: the frame name, the owned object, texts 4 to 1.
         BStr m_text1, m_text2, m_text3, m_text4;  // arguments; text 2 also carries a reply back
@@ -98,9 +106,10 @@ public:
     ~CControlHtmlDlg() override;
 
     // ---- Page and navigation ----
-    // Stores the page (inline HTML beginning "<", or an address or path) and its
-    // base address; in a dialog the program made, the page's origin becomes the
-    // dialog's own. Nothing is loaded.
+    // Stores the page and its base address: inline HTML (beginning "<"), a text
+    // with a colon after its first character, or a network path as it is, anything
+    // else as a file of the program's folder. In a dialog the program made, the
+    // page's origin becomes the dialog's own. Nothing is loaded.
     void SetPage(const CString& page, const wchar_t* baseAddress = nullptr);
     // Loads the page and, with a wait, waits for its load to end (a failed load
     // does not make it wait).
@@ -114,6 +123,10 @@ public:
     // let go; a modal run ends, a modeless window tells its page and its opener and
     // hides. Closing the shell ends the message loop.
     void FireClose();
+    // An auto dialog that is no longer active hides (the pinned flag aside).
+    void CloseIfInactive();
+    // The process-wide end of the Windows session, set by WM_ENDSESSION.
+    static void SetSessionEnding(bool ending);
 
     // ---- Identity and access level ----
     // Who the page acts as now: a page of another origin than the dialog's own acts
@@ -160,7 +173,32 @@ public:
     void SetHostContext(ICorvixHostContext* context);
     // The page's script plug-in context with a reference, or null.
     ComPtr<CCorvixScriptDllCtx> GetScriptContext();
+    // Detaches and lets go of the page's plug-in context, then attaches 'context'
+    // (or none) to the page's browser.
+    void ReplaceScriptDllCtx(CCorvixScriptDllCtx* context);
     ComPtr<ICorvixHostContext> GetHostContext();
+
+    // ---- Render-engine objects (off-screen pages without layered painting) ----
+    // Creates the "cef" object fed by the browser and the "scene" object placing it
+    // over the client area on the owner's engine; on any failure nothing is kept.
+    void RegisterWithRenderEngine();
+    HRESULT BuildMixSceneXml(CString& xml, const CString& sceneId);
+    // Hands the mix object the scene for the current client rectangle; nothing without one.
+    void UpdateRenderObject();
+    // The engine's answer to creating an encoder for 'text' (E_FAIL without an engine).
+    HRESULT CheckEncoder(const wchar_t* text);
+
+    // ---- Pictures ----
+    // Keeps a copy of the frame as the last frame, then encodes it for the page.
+    HRESULT EncodeFrame(CString& out, const BITMAPINFOHEADER* frame, const wchar_t* format, int quality);
+    // The rectangle inside the last frame's borders of uniform colour (24 or 32
+    // bits a pixel); E_FAIL before a frame or for one that cannot be searched.
+    HRESULT GetAutoCrop(RECT& crop, int threshold);
+    // Copies the screen rectangle into the dialog's capture; E_INVALIDARG when empty.
+    HRESULT CaptureScreenRect(const RECT& rect);
+    // The colour at a screen point (0x00BBGGRR); one capture of the monitor serves
+    // reads within it for a second.
+    HRESULT GetScreenPixel(POINT point, COLORREF& colour);
 
     // ---- The dialog's UI event queue (message 0x411) ----
     // E_FAIL at once (the event untouched) while the dialog is being destroyed;
@@ -176,6 +214,12 @@ public:
     HRESULT OnLoadEnd(const CString& url, LONG status) override;
     HRESULT OnLoadError(const CString& url, LONG code, const CString& failedUrl, const CString& text) override;
     HRESULT OnBeforeNavigation(const CString& url) override;
+    HRESULT OnTitleChange(const CString& title) override;
+    // An "html:" page's content, from the owner main window; E_FAIL without one.
+    HRESULT GetResource(const CString& url, CString& content, CString& mimeType) override;
+    // A window.open request: an overlay layer, a child dialog opened on the UI
+    // thread (0), or the system browser for web addresses (1).
+    HRESULT OnNewWindow(const CString& url, ICefBrowser* browser, BSTR targetName, LONG unused, BSTR frame) override;
     HRESULT OnDownloadBegin(ICefDownloadItem* download, CString& path, LONG* showDialog) override;
     HRESULT OnDownloadUpdate(ICefDownloadItem* download, LONG, LONG) override;
 
@@ -242,6 +286,16 @@ public:
     std::list<CString> m_deviceSubscribers;
     HDEVNOTIFY m_deviceNotification = nullptr;
     CPageDownloads m_downloads;  // browser downloads, with the page's folder, dialog and enable values
+    CString m_cefObjectId;
+    ComPtr<IRenderEngineObject> m_cefObject;
+    CString m_mixId;
+    CString m_sceneFragment1, m_sceneFragment2;  // set by the page around the browser's placement
+    ComPtr<IRenderEngineObject> m_mixObject;
+    UniqueGdiObject m_captureBitmap;  // 32-bit bottom-up screen capture
+    const BYTE* m_captureBits = nullptr;
+    RECT m_captureRect{};
+    uint64_t m_captureTime = 0;
+    TimerClock m_clock;  // the time the capture, hover and click rules read
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -253,6 +307,28 @@ protected:
     LRESULT FireDeviceChange(WPARAM wParam, LPARAM lParam);
 
 private:
+    // Runs "OnWindowMessage(...)" in the frames subscribed to the message.
+    void NotifyMessageSubscribers(UINT message, WPARAM wParam, LPARAM lParam);
+    // Runs the script in every frame that asked for close requests; false when none did.
+    bool RunInCloseFrames(const CString& script);
+    void OnFirstShow();
+    bool IsThisWindowOrChild(HWND window) const;
+    void OnAutoCloseTimer();
+    // Tells the page, lets go of the items (or marks them to go) and hides.
+    void HideAutoDialog();
+    // Marks the page as foreign while its origin is not the dialog's own.
+    void MarkPageOrigin(const CString& url);
+    // The holder takes the dialog's browser; the page gets a new plug-in context.
+    void AttachScriptContextBrowser();
+    void RenewScriptContext();
+    // Runs 'format' with the escaped text (and the number) in the creator's calling frame.
+    void TellCreator(const wchar_t* format, const CString& text, LONG number = 0);
+    // Kind 25: the popup's dialog gets its window and is kept under its name.
+    HRESULT OpenNamedWindow(CHtmlUIEvent* event);
+    // Deletes the named window, if any.
+    void EraseChildWindow(const CString& name);
+    ComPtr<IRenderEngine> GetOwnerRenderEngine();
+    void BuildSceneXml(CString& xml, const CString& sceneId, const CString& cefId);
     // Runs "name('json');" of the download in the page.
     void RunDownloadScript(const wchar_t* name, ICefDownloadItem* download);
 

@@ -112,15 +112,11 @@ void CControlHtmlDlg::SetLevelCap(UINT cap)
     m_levelCap = std::min(cap, kFullAccess);
 }
 
-// The foreign mark comes first: a plug-in or page call made while the new page
-// starts already acts as that page.
-HRESULT CControlHtmlDlg::OnLoadStart(const CString& url)
+void CControlHtmlDlg::MarkPageOrigin(const CString& url)
 {
     const CString origin = OriginOf(url);
-    if (!origin.IsEmpty()) {
-        ScopedLock lock(m_accessLock);
-        if (origin == m_ownOrigin) m_foreignOrigin.Empty();
-        else m_foreignOrigin = origin;
-    }
-    return CCefDialog::OnLoadStart(url);
+    if (origin.IsEmpty()) return;
+    ScopedLock lock(m_accessLock);
+    if (origin == m_ownOrigin) m_foreignOrigin.Empty();
+    else m_foreignOrigin = origin;
 }

@@ -12,8 +12,9 @@
 //   before CreateObject (24) and SetFrameTime just after it (26). The start-up
 //   code knows these as GetPropertyInt, SetPropertyInt, SetPropertyInt64,
 //   GetPropertyText and SetPropertyText.
-// - CreateObject's second argument is the pixel data of a "bitmap" object (top-down
-//   32-bit rows its XML's bitmap header describes), otherwise null.
+// - CreateObject's second argument is the outside data of the object: the pixel
+//   data of a "bitmap" object (top-down 32-bit rows its XML's bitmap header
+//   describes), the browser (ICefBrowser*) feeding a "cef" object, otherwise null.
 // - IRenderEngineObject: SetObjectXml is entry 26 (its second argument is 0). The
 //   typed parameter entries follow the same layout (GetIntParameter 7,
 //   SetIntParameter 8, SetUIntParameter 9, GetInt64Parameter 10,
@@ -104,7 +105,7 @@ struct IRenderEngine : public IUnknown {
     CORVIX_RESERVED_SLOT(23)
     // The window the engine draws into.
     virtual HRESULT STDMETHODCALLTYPE Initialize(HWND window) = 0;                                 // 24
-    virtual HRESULT STDMETHODCALLTYPE CreateObject(BSTR xml, const void* pixels,
+    virtual HRESULT STDMETHODCALLTYPE CreateObject(BSTR xml, const void* data,
                                                    IRenderEngineObject** object) = 0;              // 25
     // The output frame time in 100-ns units.
     virtual HRESULT STDMETHODCALLTYPE SetFrameTime(LONGLONG frameTime) = 0;                        // 26

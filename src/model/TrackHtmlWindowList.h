@@ -16,12 +16,19 @@ class CXMLSerializeContext;
 class CTrackHtmlWindow {
 public:
     virtual ~CTrackHtmlWindow() = default;
-    // "showCmd" (default 5), then the normal-position rectangle; always true.
+    // "showCmd" (default 5), then the normal-position rectangle; always true. The
+    // other placement fields are not stored.
     virtual bool Serialize(CXMLSerializeContext& context);
+    // Places the window as recorded, then pulls it onto its monitor (the primary
+    // one when it has none); nothing when the placement cannot be set.
+    void Apply(HWND window) const;
 
-    uint32_t m_showCmd = 5;
-    RECT m_normalPosition = {};
+    WINDOWPLACEMENT m_placement{sizeof(WINDOWPLACEMENT)};
 };
+
+// Where a window rectangle goes to lie on a monitor: at most the monitor's size;
+// moved inside it when they overlap, else centred on it.
+RECT FitWindowToMonitor(const RECT& window, const RECT& monitor);
 
 class CTrackHtmlWindowList {
 public:
@@ -34,6 +41,8 @@ public:
     void Save();
     // Records where the window is under its name, then saves the list.
     void Capture(const wchar_t* name, HWND window);
+    // Puts the window where its name was recorded; nothing for an unknown name.
+    void Restore(const wchar_t* name, HWND window);
     // Each saves the list to its current place, empties it, makes 'path' the one
     // place (clearing the other) and loads from there; a missing or broken
     // document leaves the list empty.

@@ -7,6 +7,7 @@
 
 #include "app/CorvixScriptDllCtx.h"
 #include "core/StringHelpers.h"
+#include "core/WebAddressOpener.h"
 #include "html/ScriptCall.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
@@ -17,15 +18,6 @@
 namespace {
 
 constexpr UINT kPageLevel = 10;
-
-bool IsWebAddress(const wchar_t* url)
-{
-    if (!url) return false;
-    wchar_t scheme[16] = {};
-    DWORD length = DWORD(std::size(scheme));
-    if (FAILED(UrlGetPartW(url, scheme, &length, URL_PART_SCHEME, 0))) return false;
-    return _wcsicmp(scheme, L"http") == 0 || _wcsicmp(scheme, L"https") == 0;
-}
 
 } // namespace
 
@@ -251,7 +243,7 @@ HRESULT CVideoItemCefBrowserCB::RunAsyncCall(CCefBrowserCBUIEvent* event)
 
 HRESULT CVideoItemCefBrowserCB::OnNewWindow(BSTR url, ICefBrowser*, BSTR, LONG, BSTR)
 {
-    if (IsWebAddress(url)) ShellExecuteW(nullptr, L"open", url, nullptr, nullptr, SW_SHOWNORMAL);
+    OpenWebAddress(url, SW_SHOWNORMAL);
     return S_FALSE;
 }
 

@@ -94,7 +94,7 @@ TEST_F(HtmlDialog, NavigationForms)
     } cases[] = {
         {L"C:\\dir\\a b.html", L"LoadUrl(C:/dir/a%20b.html)"},
         {L"\\\\server\\p.html", L"LoadUrl(//server/p.html)"},
-        {L"dir\\page.html", L"LoadUrl(dir\\page.html)"},
+        {L"html:page", L"LoadUrl(html:page)"},
         {L"<p>x</p>", L"LoadHtml(http://127.0.0.1/, <p>x</p>)"},
     };
     for (const auto& test : cases) {
@@ -138,6 +138,7 @@ TEST_F(HtmlDialog, TheCloseSequenceTellsThePageAndTheOpenerAndEndsTheShell)
     opener.m_shell = 1;
     opener.FireClose();  // its page may ignore "OnClose();"
     EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    opener.m_childWindows.clear();  // the opener owns what it lists; this child is the test's
 }
 
 TEST_F(HtmlDialog, DownloadsFollowThePagesSettings)
@@ -145,6 +146,7 @@ TEST_F(HtmlDialog, DownloadsFollowThePagesSettings)
     CTestHtmlDlg dialog;
     ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
     const ComPtr<IStandinControl> browser = FindStandin(L"browser");
+    browser->ClearJournal();  // activation is told to the page as the window opens
     Variant target;
     EXPECT_EQ(FireStandin(browser.Get(), L"DownloadBegin", {Variant(int32_t(1)), Variant(L"http://h/f"),
                                                             Variant(L"C:\\t\\f.zip")}, &target), S_FALSE);

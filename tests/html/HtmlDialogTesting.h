@@ -16,7 +16,7 @@
 
 class CTestHtmlDlg : public CControlHtmlDlg {
 public:
-    CTestHtmlDlg() : CControlHtmlDlg(nullptr) {}
+    explicit CTestHtmlDlg(CCorvixMavrenDlg* owner = nullptr) : CControlHtmlDlg(nullptr, owner) {}
     ICefBrowserCB* Callback() { return m_callback.BrowserCallback(); }
     ICefBrowserRenderCB* RenderCallback() { return m_callback.RenderCallback(); }
 };

@@ -1,0 +1,152 @@
+// Around the HTML dialog's page: page texts, what the creator's page hears of
+// the dialog's loads, and where a window.open request goes.
+#include <vector>
+
+#include "HtmlDialogTesting.h"
+#include "app/CorvixScriptDllCtx.h"
+#include "core/WebAddressOpener.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+
+namespace {
+
+void PumpMessages()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+TEST(HtmlPage, PageTextsAreStoredByKind)
+{
+    const CString folder = CCorvixMavrenDlg::GetProgramFolder();
+    const struct {
+        const wchar_t* page;
+        CString stored;
+    } cases[] = {
+        {L"a.html", folder + L"\\a.html"},
+        {L"C:\\x", L"C:\\x"},
+        {L"http://h/p", L"http://h/p"},
+        {L"\\\\s\\p", L"\\\\s\\p"},
+        {L":x", folder + L"\\:x"},  // its only colon comes first
+        {L"", folder + L"\\"},
+        {L"<p>", L"<p>"},
+    };
+    for (const auto& test : cases) {
+        CTestHtmlDlg dialog;
+        dialog.SetPage(test.page, L"http://base/");
+        EXPECT_EQ(dialog.m_page, test.stored) << test.page;
+        EXPECT_EQ(dialog.m_baseAddress, CString(L"http://base/"));
+    }
+}
+
+class HtmlPageEvents : public StandinTest {
+protected:
+    void TearDown() override
+    {
+        SetWebAddressOpener(nullptr);
+        StandinTest::TearDown();
+    }
+};
+
+TEST_F(HtmlPageEvents, TheCreatorHearsOfLoadsAndTitlesInItsCallingFrame)
+{
+    CTestHtmlDlg creator;
+    ASSERT_TRUE(creator.Create(CControlHtmlDlg::kTemplateId));
+    const ComPtr<IStandinControl> creatorPage = FindStandin(L"browser");
+    CTestHtmlDlg dialog;
+    dialog.m_creator = &creator;
+    ASSERT_EQ(CControlHtmlDlg::CHtmlUIEvent::Create(dialog.m_creatingEvent), S_OK);
+    ASSERT_EQ(dialog.m_creatingEvent->SetCaller(BStr(L"f1").Get(), 7), S_OK);
+
+    dialog.OnLoadStart(L"http://h/a'b");
+    dialog.OnTitleChange(L"a\"b");
+    dialog.OnLoadEnd(L"u", 404);
+    EXPECT_TRUE(JournalHas(creatorPage.Get(), L"ExecuteScriptInFrame(OnDialogLoadStart(\"http://h/a\\'b\");, f1)"));
+    EXPECT_TRUE(JournalHas(creatorPage.Get(), L"ExecuteScriptInFrame(OnDialogTitleChange(\"a\\\"b\");, f1)"));
+    EXPECT_TRUE(JournalHas(creatorPage.Get(), L"ExecuteScriptInFrame(OnDialogLoadEnd(\"u\", 404);, f1)"));
+
+    // Each page start gives the page a new plug-in context; the old one is let go.
+    const ComPtr<CCorvixScriptDllCtx> first = dialog.GetScriptContext();
+    ASSERT_NE(first, nullptr);
+    dialog.OnLoadStart(L"http://h/next");
+    EXPECT_NE(dialog.GetScriptContext(), first);
+
+    // Without a creator nobody is told.
+    creatorPage->ClearJournal();
+    CTestHtmlDlg alone;
+    alone.OnLoadStart(L"u");
+    alone.OnTitleChange(L"t");
+    alone.OnLoadEnd(L"u", 200);
+    EXPECT_TRUE(JournalOf(creatorPage.Get()).empty());
+}
+
+TEST_F(HtmlPageEvents, WindowOpenRequestsGoWhereTheirTargetAndOptionsSay)
+{
+    CCorvixMavrenDlg owner;
+    std::vector<CString> opened;
+    SetWebAddressOpener([&](const wchar_t* url, int show) { opened.push_back(FormatString(L"%s %d", url, show)); });
+
+    CHtmlWindowParams nopopups, external;
+    nopopups.nopopups = 1;
+    external.flags = kWindowExternalPopup;
+    external.showcmd = SW_SHOWMAXIMIZED;
+    const struct {
+        const wchar_t* url;
+        const wchar_t* target;
+        HRESULT result;
+        const wchar_t* systemBrowser;  // null: nothing opened there
+        size_t windows;                // child windows afterwards
+    } cases[] = {
+        {L"http://x", L"_blank", 1, L"http://x 1", 0},
+        {L"ftp://x", L"_blank", 1, nullptr, 0},
+        {L"HTTPS://x", L"", 1, L"HTTPS://x 1", 0},
+        {L"about:blank", L"", 0, nullptr, 1},
+        {L"http://x", L"w", 0, nullptr, 0},  // nopopups
+        {L"http://x", L"ext", 1, L"http://x 3", 0},
+        {L"http://x", L"named", 0, nullptr, 1},
+    };
+    for (const auto& test : cases) {
+        CTestHtmlDlg parent(&owner);
+        ASSERT_TRUE(parent.Create(CControlHtmlDlg::kTemplateId));
+        parent.SetIdentity(L"ctx", 30);
+        parent.SetNamedWindowParams(L"w", nopopups);
+        parent.SetNamedWindowParams(L"ext", external);
+        opened.clear();
+        const ComPtr<ICefBrowser> browser = NewStandinBrowser();
+        EXPECT_EQ(parent.Callback()->OnNewWindow(BStr(test.url), browser.Get(), BStr(test.target), 0, BStr(L"frm")),
+                  test.result)
+            << test.url << " " << test.target;
+        PumpMessages();
+        EXPECT_EQ(opened.size(), test.systemBrowser ? 1u : 0u) << test.url << " " << test.target;
+        if (test.systemBrowser && !opened.empty()) {
+            EXPECT_EQ(opened[0], CString(test.systemBrowser));
+        }
+        ASSERT_EQ(parent.m_childWindows.size(), test.windows) << test.url << " " << test.target;
+        if (test.windows) {
+            CControlHtmlDlg* child = parent.m_childWindows.begin()->second;
+            EXPECT_EQ(parent.m_childWindows.begin()->first, CString(test.target));
+            EXPECT_NE(child->m_hWnd, nullptr);
+            EXPECT_EQ(child->m_opener, &parent);
+            EXPECT_EQ(child->m_openerFrame.ToString(), CString(L"frm"));
+            EXPECT_EQ(child->m_windowName, CString(test.target));
+            EXPECT_EQ(child->GetAccess().identity, CString(L"ctx"));
+            EXPECT_EQ(child->m_browser.Get(), browser.Get());
+        }
+    }
+
+    // No owner, or a parent that is closing: nothing opens.
+    CTestHtmlDlg orphan;
+    EXPECT_EQ(orphan.Callback()->OnNewWindow(BStr(L"about:blank"), NewStandinBrowser().Get(), BStr(L"w"), 0, BStr(L"f")), 1);
+    CTestHtmlDlg closing(&owner);
+    ASSERT_TRUE(closing.Create(CControlHtmlDlg::kTemplateId));
+    closing.m_destroyed = 1;
+    EXPECT_EQ(closing.Callback()->OnNewWindow(BStr(L"about:blank"), NewStandinBrowser().Get(), BStr(L"w"), 0, BStr(L"f")),
+              E_FAIL);
+    PumpMessages();
+    EXPECT_TRUE(closing.m_childWindows.empty());
+    closing.m_destroyed = 0;
+}
+
+} // namespace
