@@ -23,7 +23,7 @@ public:
     // one when it has none); nothing when the placement cannot be set.
     void Apply(HWND window) const;
 
-    WINDOWPLACEMENT m_placement{sizeof(WINDOWPLACEMENT)};
+    WINDOWPLACEMENT m_placement{sizeof(WINDOWPLACEMENT), 0, 0, {}, {}, {}};
 };
 
 // Where a window rectangle goes to lie on a monitor: at most the monitor's size;
