@@ -134,6 +134,28 @@ TEST_F(ChannelCommands, SwitchSourceMovesTheOutputsOfItsContextOnly)
     EXPECT_TRUE(Journalled(Find(L"a")->encoderGraph.Get(), L"BindNode(Splitter:SourceVideoGraph)"));
 }
 
+TEST_F(ChannelCommands, SwitchSourceWithTheHardwareEncoderPointsItsObjectAtTheNewView)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"a\" file=\"C:\\a.flv\"><configuration ctxshareid=\"h\">"
+                              L"<video hwcodec=\"nvenc\" /></configuration></channel>"),
+              S_OK);
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"b\" filetype=\"renderdev\" file=\"dev\">"
+                              L"<configuration ctxshareid=\"h\" /></channel>"),
+              S_OK);
+    ComPtr<IUnknown> encode = Find(L"a")->encode;
+    ASSERT_NE(encode, nullptr);
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"SwitchSource\" sourcetype=\"view\" sourceid=\"2\" />"), 0),
+              S_OK);
+    CCorvixStreamingOutput* view = Find(L"a")->outputView.Get();
+    EXPECT_EQ(view->name, L"workspace_wm-2");
+    EXPECT_EQ(JournalOf(ControlOf(encode.Get()).Get()).back(),
+              CString(L"SetParameter(data\\value, ") + view->m_sceneObjectId + L")");
+    EXPECT_EQ(Find(L"b")->outputView.Get(), view);
+    EXPECT_EQ(Find(L"b")->sourceObject.Get(), encode.Get());
+    for (const wchar_t* name : {L"a", L"b"})
+        EXPECT_FALSE(Journalled(Find(name)->graph.Get(), L"BindNode(Splitter:SourceVideoGraph)")) << name;
+}
+
 TEST_F(ChannelCommands, FileOutputRestartsOnTheSameFileAndFollowsRun)
 {
     ScriptNext(L"graph", L"answer:state\\state", L"running");
