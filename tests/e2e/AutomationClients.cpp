@@ -243,8 +243,9 @@ HRESULT CallFunc(ICorvixMavren* studio, const wchar_t* func, const wchar_t* args
     return CallWithTexts(studio, &ICorvixMavren::CallFunc, func, args);
 }
 
-// Connects the sink to a new studio; null when either fails.
-ICorvixMavren* CreateAdvisedStudio(EventSink& sink, IConnectionPoint*& point, DWORD& cookie)
+// A new studio with the sink connected, its settings under the registry key and
+// its main window made; null when it cannot be created.
+ICorvixMavren* OpenStudio(EventSink& sink, const std::wstring& registryKey, IConnectionPoint*& point, DWORD& cookie)
 {
     ICorvixMavren* studio = nullptr;
     HRESULT hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
@@ -262,6 +263,8 @@ ICorvixMavren* CreateAdvisedStudio(EventSink& sink, IConnectionPoint*& point, DW
     wchar_t advised[64];
     swprintf(advised, 64, L"the sink is advised (0x%08lX)", static_cast<unsigned long>(hr));
     Expect(SUCCEEDED(hr), advised);
+    PutProperty(studio, L"registrykey", registryKey.c_str());
+    Expect(PutProperty(studio, L"visible", L"0") == S_OK, L"the studio made its main window");
     return studio;
 }
 
@@ -271,11 +274,8 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
     {
         IConnectionPoint* point = nullptr;
         DWORD cookie = 0;
-        ICorvixMavren* studio = CreateAdvisedStudio(sink, point, cookie);
+        ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
         if (!studio) return;
-
-        PutProperty(studio, L"registrykey", registryKey.c_str());
-        Expect(PutProperty(studio, L"visible", L"0") == S_OK, L"the studio made its main window");
         Expect(CallFunc(studio, L"loadpresets", presentation.c_str()) == S_OK, L"the presentation loaded");
         sink.events.clear();
         Expect(PutProperty(studio, L"resolution", L"320,240") == S_OK, L"resolution written");
@@ -314,10 +314,8 @@ void RunOutputClient(const std::wstring& registryKey)
     {
         IConnectionPoint* point = nullptr;
         DWORD cookie = 0;
-        ICorvixMavren* studio = CreateAdvisedStudio(sink, point, cookie);
+        ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
         if (!studio) return;
-        PutProperty(studio, L"registrykey", registryKey.c_str());
-        Expect(PutProperty(studio, L"visible", L"0") == S_OK, L"the studio made its main window");
         Expect(PutProperty(studio, L"global:logoutput", kLog.c_str()) == S_OK, L"the log file is set");
         const std::wstring file = kFolder + L"\\rec.mp4";
         const std::wstring recording = L"<channel name=\"rec\" filetype=\"mp4\" file=\"" + file + L"\" />";
