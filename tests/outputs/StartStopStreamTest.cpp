@@ -205,10 +205,15 @@ TEST_F(StartStopStream, OutputsOfOneContextShareTheEncoder)
     EXPECT_EQ(StandinDocumentValue(ControlOf(second->graph.Get()).Get(), 0, L"videostream\\params\\nonblocking"),
               L"0");
 
-    // Stopping the only writer of the context keeps the encoder running for the
-    // render-device output.
+    // Stopping one of two writers of the context leaves the encoder alone;
+    // stopping the last keeps it running for the render-device output.
     ComPtr<IGraphBuilderEngine> encoder = first->encoderGraph;
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"a2\" file=\"C:\\a2.flv\"><configuration ctxshareid=\"c\" />"
+                              L"</channel>"),
+              S_OK);
     const size_t before = JournalOf(ControlOf(encoder.Get()).Get()).size();
+    ASSERT_EQ(dlg.StopStream(L"a2"), S_OK);
+    EXPECT_EQ(JournalOf(ControlOf(encoder.Get()).Get()).size(), before);
     ASSERT_EQ(dlg.StopStream(L"a"), S_OK);
     const std::vector<CString> journal = JournalOf(ControlOf(encoder.Get()).Get());
     ASSERT_GT(journal.size(), before);
