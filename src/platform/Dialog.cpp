@@ -54,7 +54,9 @@ BOOL CDialog::PreTranslateMessage(MSG* message)
 {
     const bool input = (message->message >= WM_KEYFIRST && message->message <= WM_KEYLAST) ||
                        (message->message >= WM_MOUSEFIRST && message->message <= WM_MOUSELAST);
-    return input && m_hWnd && ::IsDialogMessageW(m_hWnd, message);
+    // Input for the dialog window itself has no control to move to; the dialog
+    // manager would turn its Enter and Escape into IDOK and IDCANCEL.
+    return input && m_hWnd && message->hwnd != m_hWnd && ::IsDialogMessageW(m_hWnd, message);
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)

@@ -16,7 +16,7 @@ public:
     // Creates the dialog modelessly.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(int result);
-    // Keyboard and mouse messages for the dialog or its controls go through the
+    // Keyboard and mouse messages for the dialog's controls go through the
     // dialog manager (tabbing, default buttons, Escape).
     BOOL PreTranslateMessage(MSG* message) override;
     // A parent that is a window of its own rather than a CWnd; a CWnd parent wins.

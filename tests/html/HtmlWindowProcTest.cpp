@@ -264,7 +264,8 @@ protected:
         const BOOL result = CTestHtmlDlg::OnInitDialog();
         m_ownerEnabled = ::IsWindowEnabled(GetParent());
         m_control = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, m_hWnd, nullptr, nullptr, nullptr);
-        // A key for the control, then the close button.
+        // Escape for the page, a key for the control, then the close button.
+        PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
         ::PostMessageW(m_control, WM_KEYDOWN, 'A', 0);
         PostMessage(WM_CLOSE);
         return result;
@@ -277,16 +278,19 @@ TEST_F(HtmlWindowProc, AModalRunOffersKeysToItsOffscreenPage)
     CModalOffscreenDlg modal;
     modal.m_windowFlags = kWindowOffscreen;
     modal.SetParentWindow(dialog.m_hWnd);
-    EXPECT_EQ(modal.DoModal(), 1);
+    EXPECT_EQ(modal.DoModal(), 1);  // closed, not canceled by the page's Escape
     EXPECT_FALSE(modal.m_ownerEnabled);
     EXPECT_TRUE(::IsWindowEnabled(dialog.m_hWnd));
     // The key went to the control's window, which is not the page's: only the
     // loop's offer to the dialog can have handed it to the page.
     const ComPtr<IStandinControl> modalPage = FindStandin(L"browser");
-    bool forwarded = false;
-    for (const CString& line : JournalOf(modalPage.Get()))
+    bool forwarded = false, escape = false;
+    for (const CString& line : JournalOf(modalPage.Get())) {
         forwarded = forwarded || (StringStartsWith(line, L"SendInputMessage(") && line.Find(L", 256, 65, 0)") > 0);
+        escape = escape || (StringStartsWith(line, L"SendInputMessage(") && line.Find(L", 256, 27, 0)") > 0);
+    }
     EXPECT_TRUE(forwarded);
+    EXPECT_TRUE(escape);
 }
 
 } // namespace
