@@ -56,6 +56,35 @@ TEST_F(HtmlPageEvents, TheInitialClientSizeIsScaledToTheMonitorDpi)
     EXPECT_EQ(client.bottom, 150);
 }
 
+// A modal dialog whose browser reports a failed load while the dialog waits for
+// its first page, and which is closed once the wait is over.
+class CFailingLoadDlg : public CTestHtmlDlg {
+protected:
+    static constexpr UINT kFailLoad = WM_APP + 1;
+    BOOL OnInitDialog() override
+    {
+        PostMessage(kFailLoad);
+        return CTestHtmlDlg::OnInitDialog();
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kFailLoad) return CTestHtmlDlg::WindowProc(message, wParam, lParam);
+        Callback()->OnLoadError(BStr(L"http://h/"), -105, BStr(L"http://h/"), BStr(L"not resolved"));
+        PostMessage(WM_CLOSE);
+        return 0;
+    }
+};
+
+TEST_F(HtmlPageEvents, AFailedLoadEndsAModalDialogsWaitAtOnce)
+{
+    CFailingLoadDlg dialog;
+    dialog.m_timeout = 10000;
+    dialog.SetPage(L"http://h/");
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_LT(::GetTickCount64() - start, 5000u);
+}
+
 TEST_F(HtmlPageEvents, AnOverlayLayerKeepsTheFlagsOfThePopupsOptions)
 {
     CCorvixMavrenDlg owner;
