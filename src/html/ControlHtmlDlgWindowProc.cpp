@@ -61,9 +61,11 @@ LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOVE: {
         if (m_offscreen && m_browser) m_browser->SendInputMessage(0, WM_MOVE, 0, 0, 0);
         const LRESULT result = CCefDialog::WindowProc(message, wParam, lParam);
-        ScopedLock lock(m_clipLock);
-        ::OffsetRect(&m_windowRect, int16_t(LOWORD(lParam)) - m_windowRect.left,
-                     int16_t(HIWORD(lParam)) - m_windowRect.top);
+        {
+            ScopedLock lock(m_clipLock);
+            ::OffsetRect(&m_windowRect, int16_t(LOWORD(lParam)) - m_windowRect.left,
+                         int16_t(HIWORD(lParam)) - m_windowRect.top);
+        }
         UpdateClipRegion();
         return result;
     }
@@ -75,8 +77,8 @@ LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             ScopedLock lock(m_clipLock);
             m_windowRect.right = m_windowRect.left + LOWORD(lParam);
             m_windowRect.bottom = m_windowRect.top + HIWORD(lParam);
-            UpdateClipRegion();
         }
+        UpdateClipRegion();
         UpdateRenderObject();
         return result;
     }
@@ -163,14 +165,20 @@ void CControlHtmlDlg::OnEyedropper(WPARAM what, LPARAM point)
 
 void CControlHtmlDlg::UpdateClipRegion()
 {
-    ScopedLock lock(m_clipLock);
-    if (::IsRectEmpty(&m_clipRect)) {
+    // The shape is taken under the lock and set outside it: setting it sends the
+    // window messages, which a page call on another thread must not wait behind.
+    RECT shape{};
+    bool clipped = false;
+    {
+        ScopedLock lock(m_clipLock);
+        clipped = !::IsRectEmpty(&m_clipRect);
+        ::IntersectRect(&shape, &m_windowRect, &m_clipRect);
+        ::OffsetRect(&shape, -m_windowRect.left, -m_windowRect.top);
+    }
+    if (!clipped) {
         ::SetWindowRgn(m_hWnd, nullptr, FALSE);
         return;
     }
-    RECT shape{};
-    ::IntersectRect(&shape, &m_windowRect, &m_clipRect);
-    ::OffsetRect(&shape, -m_windowRect.left, -m_windowRect.top);
     // An empty intersection gives an empty region: nothing of the window shows.
     const HRGN region = ::IsRectEmpty(&shape) ? ::CreateRectRgn(0, 0, 0, 0)
                                               : ::CreateRectRgn(shape.left, shape.top, shape.right, shape.bottom);
