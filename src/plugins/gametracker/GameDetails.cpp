@@ -68,16 +68,20 @@ HRESULT GameDetails::QueueFingerprint(const wchar_t* request, ICorvixScriptDllCo
     DropEndedWorkers();
     Worker worker{std::thread(), std::make_shared<std::atomic<bool>>(false)};
     const int id = m_nextRequestId;
-    const auto run = [this, id, values, ended = worker.ended, caller = ComPtr<ICorvixScriptDllContext>(context)] {
+    auto run = [this, id, values, ended = worker.ended, caller = ComPtr<ICorvixScriptDllContext>(context)]() mutable {
+        // The context may reach its caller through COM: the worker joins the free-threaded
+        // apartment and lets go of the context before it leaves.
+        const HRESULT com = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         try {
-            ProcessRequest(id, values, caller);
+            ProcessRequest(id, values, std::move(caller));
         } catch (const std::bad_alloc&) {
             // The request is dropped; the plug-in stays.
         }
+        if (SUCCEEDED(com)) ::CoUninitialize();
         ended->store(true);
     };
     try {
-        worker.thread = std::thread(run);
+        worker.thread = std::thread(std::move(run));
     } catch (const std::system_error&) {
         return HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
     }
