@@ -44,7 +44,8 @@ std::string Utf8(const std::wstring& text)
 
 bool RunAndWait(std::wstring commandLine)
 {
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return false;
@@ -154,7 +155,8 @@ void Pump(DWORD milliseconds, const bool& done)
 void EndProcessesIn(const std::wstring& folderPrefix)
 {
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{sizeof(entry)};
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
     for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
         HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
                                        entry.th32ProcessID);
@@ -188,7 +190,9 @@ int wmain(int argc, wchar_t** argv)
     line("copied", copied ? "1" : "0");
     line("registered", RunAndWait(L"\"" + kCopy + L"\" /RegServer") ? "1" : "0");
 
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION game{};
     std::wstring gameLine = L"\"" + helper + L"\" \"a b\" c";
     const bool started = ::CreateProcessW(nullptr, gameLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,

@@ -30,14 +30,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     wchar_t childLine[MAX_PATH + 64];
     swprintf(childLine, MAX_PATH + 64, L"\"%ls\" child %lu", self, ::GetCurrentProcessId());
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION child{};
     if (::CreateProcessW(nullptr, childLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
         ::CloseHandle(child.hThread);
         ::CloseHandle(child.hProcess);
     }
 
-    WNDCLASSEXW windowClass{sizeof(windowClass)};
+    WNDCLASSEXW windowClass{};
+
+    windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));

@@ -29,7 +29,7 @@ STDMETHODIMP TestContext::QueryInterface(REFIID iid, void** object)
 
 HRESULT STDMETHODCALLTYPE TestContext::Callback(const wchar_t* function, BSTR* parameters, UINT count)
 {
-    Call call{function};
+    Call call{function, {}};
     for (UINT i = 0; i < count; ++i) call.arguments.emplace_back(parameters[i]);
     ScopedLock hold(m_lock);
     m_calls.push_back(std::move(call));
@@ -126,7 +126,8 @@ HelperGame::HelperGame(const wchar_t* arguments, const wchar_t* program)
     const CString path = TestProgramFolder() + L"\\" + program;
     CString commandLine = L"\"" + path + L"\"";
     if (*arguments) commandLine += CString(L" ") + arguments;
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
     if (!::CreateProcessW(path, commandLine.GetBuffer(commandLine.GetLength() + 1), nullptr, nullptr, FALSE, 0,
                           nullptr, nullptr, &startup, &started)) {
