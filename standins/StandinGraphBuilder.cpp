@@ -109,12 +109,67 @@ public:
     STDMETHODIMP SetDefaultSyncSource() override { return E_NOTIMPL; }
 };
 
+// Journals a flag-word operation and applies it to 'word'; TestFlagBits answers
+// from the word. 'prefix' tells a pin's calls from its node's.
+HRESULT FlagOperation(CStandinRecord& record, const wchar_t* prefix, const wchar_t* operation, ULONGLONG& word,
+                      ULONGLONG value)
+{
+    record.JournalFormat(L"%s%s(0x%I64X)", prefix, operation, value);
+    RETURN_IF_FAILED(record.InjectedFailure(operation));
+    const CString name(operation);
+    if (name == L"SetFlags") word = value;
+    if (name == L"SetFlagBits") word |= value;
+    if (name == L"ClearFlagBits") word &= ~value;
+    if (name == L"TestFlagBits") return (word & value) == value ? S_OK : S_FALSE;
+    return S_OK;
+}
+
+// An output pin of a live source with a flag word: its calls go into its node's
+// journal as "Pin<Operation>(0x...)".
+class CStandinFlagPin final : public CUnknown, public FakePinBase, public IKRFilterProp {
+public:
+    explicit CStandinFlagPin(CStandinRecord* record) : CUnknown(L"CStandinFlagPin", nullptr), m_record(record) {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IPin)) return GetInterface(static_cast<IPin*>(this), object);
+        if (iid == __uuidof(IKRFilterProp)) return GetInterface(static_cast<IKRFilterProp*>(this), object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, direction);
+        *direction = PINDIR_OUTPUT;
+        return S_OK;
+    }
+    STDMETHODIMP GetFlags(ULONGLONG* flags) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, flags);
+        *flags = m_flags;
+        return S_OK;
+    }
+    STDMETHODIMP SetFlags(ULONGLONG flags) override { return Operation(L"SetFlags", flags); }
+    STDMETHODIMP SetFlagBits(ULONGLONG bits) override { return Operation(L"SetFlagBits", bits); }
+    STDMETHODIMP ClearFlagBits(ULONGLONG bits) override { return Operation(L"ClearFlagBits", bits); }
+    STDMETHODIMP TestFlagBits(ULONGLONG bits) override { return Operation(L"TestFlagBits", bits); }
+
+private:
+    HRESULT Operation(const wchar_t* operation, ULONGLONG value)
+    {
+        return FlagOperation(*m_record, L"Pin", operation, m_flags, value);
+    }
+
+    const ComPtr<CStandinRecord> m_record;
+    ULONGLONG m_flags = 0;
+};
+
 // A node of the graph: offers the interfaces its script entry lists and journals
 // what it is told.
 class CStandinNode final : public CStandinObject,
                            public IGraphNodeParameters,
                            public INoiseSuppressionSettings,
-                           public IEffectControl,
+                           public IKRFilterProp,
                            public FakeFilterBase,
                            public IReferenceClock,
                            public IAMDroppedFrames,
@@ -134,8 +189,8 @@ public:
             return GetInterface(static_cast<IGraphNodeParameters*>(this), object);
         if (iid == __uuidof(INoiseSuppressionSettings) && Offers(L"INoiseSuppressionSettings"))
             return GetInterface(static_cast<INoiseSuppressionSettings*>(this), object);
-        if (iid == __uuidof(IEffectControl) && Offers(L"IEffectControl"))
-            return GetInterface(static_cast<IEffectControl*>(this), object);
+        if (iid == __uuidof(IKRFilterProp) && Offers(L"IKRFilterProp"))
+            return GetInterface(static_cast<IKRFilterProp*>(this), object);
         if ((iid == __uuidof(IBaseFilter) || iid == __uuidof(IMediaFilter) || iid == IID_IPersist) && Offers(L"IBaseFilter"))
             return GetInterface(static_cast<IBaseFilter*>(this), object);
         if (iid == __uuidof(IReferenceClock) && Offers(L"IReferenceClock"))
@@ -172,15 +227,30 @@ public:
         m_record->JournalFormat(L"SetSettings(%s)", m_record->AddDocument(standin::Text(settings)));
         return m_record->InjectedFailure(L"SetSettings");
     }
-    // IEffectControl
-    STDMETHODIMP SetFlags(DWORD flags) override
+    // IKRFilterProp
+    STDMETHODIMP GetFlags(ULONGLONG* flags) override
     {
-        m_record->JournalFormat(L"SetFlags(0x%X)", unsigned(flags));
-        return m_record->InjectedFailure(L"SetFlags");
+        RETURN_HR_IF_NULL(E_POINTER, flags);
+        *flags = m_flags;
+        return S_OK;
+    }
+    STDMETHODIMP SetFlags(ULONGLONG flags) override { return FlagOperation(*m_record, L"", L"SetFlags", m_flags, flags); }
+    STDMETHODIMP SetFlagBits(ULONGLONG bits) override
+    {
+        return FlagOperation(*m_record, L"", L"SetFlagBits", m_flags, bits);
+    }
+    STDMETHODIMP ClearFlagBits(ULONGLONG bits) override
+    {
+        return FlagOperation(*m_record, L"", L"ClearFlagBits", m_flags, bits);
+    }
+    STDMETHODIMP TestFlagBits(ULONGLONG bits) override
+    {
+        return FlagOperation(*m_record, L"", L"TestFlagBits", m_flags, bits);
     }
     // IBaseFilter: the node is an identity (the meter table keys on it) with a name.
     // A writer node's inputs: "pins" lists their major types ("audio", anything
-    // else video); an audio input journals the track name it is given.
+    // else video); an audio input journals the track name it is given. A live
+    // source's "flags" pin is an output with a flag word (IKRFilterProp).
     STDMETHODIMP EnumPins(IEnumPins** pins) override
     {
         RETURN_HR_IF_NULL(E_POINTER, pins);
@@ -190,7 +260,10 @@ public:
         std::vector<ComPtr<IPin>> made;
         int position = 0;
         for (CString kind = list.Tokenize(L",", position); position >= 0; kind = list.Tokenize(L",", position))
-            made.push_back(new CStandinWriterPin(kind == L"audio" ? kMediaTypeAudio : kMediaTypeVideo, m_record.Get()));
+            if (kind == L"flags")
+                made.push_back(new CStandinFlagPin(m_record.Get()));
+            else
+                made.push_back(new CStandinWriterPin(kind == L"audio" ? kMediaTypeAudio : kMediaTypeVideo, m_record.Get()));
         *pins = MakeFakePinEnum(std::move(made)).Detach();
         return S_OK;
     }
@@ -363,6 +436,7 @@ private:
     CriticalSection m_writerLock;
     ComPtr<IKRMultiWriterCB> m_writerCallback;
     ComPtr<IFilterGraph> m_filterGraph;
+    ULONGLONG m_flags = 0;
 };
 
 class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {

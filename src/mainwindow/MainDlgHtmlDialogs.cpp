@@ -27,10 +27,16 @@ void RunWhileVisible(HWND dialog)
 
 } // namespace
 
-int CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
+HRESULT CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
 {
     if (!event) return 0;
-    if (event->m_kind == CCorvixMavrenDlgUIEvent::kOpenItemDialog) {
+    if (event->m_kind >= CCorvixMavrenDlgUIEvent::kVCamStart && event->m_kind <= CCorvixMavrenDlgUIEvent::kVCamActivity)
+        return OnVCamUIEvent(*event);
+    if (event->m_kind != CCorvixMavrenDlgUIEvent::kOpenItemDialog) {
+        event->m_item.Reset();
+        return E_INVALIDARG;
+    }
+    {
         const int viewCount = int(m_views.size());
         const int index = event->m_viewId;
         HWND parent = index >= 1 && index < viewCount && m_views[index] ? m_views[index]->m_window : m_hWnd;
