@@ -43,6 +43,9 @@
 //                      Writer faces "IAMDroppedFrames", "IFileWriterInfo", "IFileWriterControl"
 //                      answer the node's "dropped" ("dropped,not dropped"), "written" (a
 //                      count), "recstat" ("video,audio,output" bytes) and "streamstat" (text).
+//                      Unscripted, a graph last built with "target\type"="file" answers
+//                      "FileWriter" with a node offering "IFileWriterControl". A writer
+//                      node's QueryFilterInfo answers its filter graph ("filtergraph").
 //                      A graph's "answer:<path>" also answers GetHandleParameter (a number).
 //   "duration"         graph: GetDuration's answer
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"

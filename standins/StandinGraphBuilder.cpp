@@ -16,6 +16,7 @@
 #include "standins/DeviceFakes.h"
 #include "standins/StandinDeviceControls.h"
 #include "standins/StandinRecord.h"
+#include "standins/StandinRegistry.h"
 
 namespace {
 
@@ -84,6 +85,28 @@ public:
 private:
     const GUID m_major;
     const ComPtr<CStandinRecord> m_record;
+};
+
+// The filter graph a writer node sits in: an identity ("filtergraph") that the
+// extra audio-track graphs of a recording join.
+class CStandinFilterGraph final : public CStandinObject, public IFilterGraph {
+public:
+    CStandinFilterGraph() : CStandinObject(L"CStandinFilterGraph", L"filtergraph") {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IFilterGraph)) return GetInterface(static_cast<IFilterGraph*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP AddFilter(IBaseFilter*, LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP RemoveFilter(IBaseFilter*) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFilters(IEnumFilters**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindFilterByName(LPCWSTR, IBaseFilter**) override { return E_NOTIMPL; }
+    STDMETHODIMP ConnectDirect(IPin*, IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
+    STDMETHODIMP Reconnect(IPin*) override { return E_NOTIMPL; }
+    STDMETHODIMP Disconnect(IPin*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetDefaultSyncSource() override { return E_NOTIMPL; }
 };
 
 // A node of the graph: offers the interfaces its script entry lists and journals
@@ -171,14 +194,21 @@ public:
         *pins = MakeFakePinEnum(std::move(made)).Detach();
         return S_OK;
     }
+    // A writer node also answers the filter graph it sits in.
     STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override
     {
         CString name;
-        if (!m_record->Scripted(L"filtername", name)) return E_NOTIMPL;
+        const bool writer = Offers(L"IFileWriterControl");
+        if (!m_record->Scripted(L"filtername", name) && !writer) return E_NOTIMPL;
         RETURN_HR_IF_NULL(E_POINTER, info);
         ZeroMemory(info, sizeof(*info));
         wcsncpy(info->achName, name, MAX_FILTER_NAME - 1);
-        return S_OK;
+        if (!writer) return S_OK;
+        ScopedLock lock(m_writerLock);
+        if (!m_filterGraph)
+            RETURN_IF_FAILED(standin::CreateAndQuery<CStandinFilterGraph>(__uuidof(IFilterGraph),
+                                                                         m_filterGraph.PutVoid()));
+        return m_filterGraph.CopyTo(&info->pGraph);
     }
     // IReferenceClock: the node is only an identity (a graph's clock choice).
     STDMETHODIMP GetTime(REFERENCE_TIME*) override { return E_NOTIMPL; }
@@ -332,6 +362,7 @@ private:
     CStandinDeviceControls m_devices{GetOwner(), *m_record};
     CriticalSection m_writerLock;
     ComPtr<IKRMultiWriterCB> m_writerCallback;
+    ComPtr<IFilterGraph> m_filterGraph;
 };
 
 class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {
@@ -462,6 +493,7 @@ private:
                 m_eventMessage = parsed.GetAttributeValue(L"params\\event\\message");
                 m_eventInstance = parsed.GetAttributeValue(L"params\\event\\instdata");
                 m_eventEnable = parsed.GetAttributeValue(L"params\\event\\enable");
+                m_writerTarget = parsed.GetAttributeValue(L"target\\type") == L"file";
             }
             return S_OK;
         });
@@ -471,9 +503,14 @@ private:
     {
         CString key, interfaces;
         key.Format(L"node:%s", name);
-        const bool scripted = m_record->Scripted(key, interfaces);
+        bool scripted = m_record->Scripted(key, interfaces);
         if (scripted && interfaces.Left(1) == L"=") return FindNode(interfaces.Mid(1), node);
         ScopedLock lock(m_lock);
+        // A graph built with a writer target has its writer node, as the real one does.
+        if (!scripted && name == L"FileWriter" && m_writerTarget) {
+            scripted = true;
+            interfaces = L"IFileWriterControl";
+        }
         auto found = m_nodes.find(name.Str());
         if (found == m_nodes.end()) {
             RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), !scripted);
@@ -512,6 +549,7 @@ private:
     CriticalSection m_lock;
     UniqueHandle m_event;
     CString m_eventWindow, m_eventMessage, m_eventInstance, m_eventEnable;
+    bool m_writerTarget = false;  // the last document built has a writer target
     std::map<std::wstring, ComPtr<IUnknown>> m_nodes;
     CParameterStore m_parameters;
 };
@@ -522,7 +560,7 @@ namespace standin {
 
 HRESULT CreateGraphBuilder(IUnknown* outer, REFIID iid, void** object)
 {
-    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    RETURN_IF_FAILED(CheckCreatable(L"graph", outer));
     return CreateAndQuery<CStandinGraphBuilder>(iid, object);
 }
 

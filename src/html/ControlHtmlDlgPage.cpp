@@ -120,7 +120,8 @@ HRESULT CControlHtmlDlg::OnNewWindow(const CString& url, ICefBrowser* browser, B
     const CString target(targetName);
     CHtmlWindowParams params;
     const bool hasParams = ChooseWindowParams(target, params);
-    if (IsOverlayTarget(target)) return SUCCEEDED(CCorvixMavrenOverlayLayer::Open(m_owner, target, browser, m_hWnd)) ? 0 : 1;
+    if (IsOverlayTarget(target))
+        return SUCCEEDED(CCorvixMavrenOverlayLayer::Open(m_owner, target, browser, m_hWnd, nullptr, params)) ? 0 : 1;
 
     const bool childDialog = (!target.IsEmpty() && target != L"_blank" && !(params.flags & kWindowExternalPopup)) ||
                              url == L"about:blank";

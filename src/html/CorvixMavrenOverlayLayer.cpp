@@ -12,7 +12,8 @@ constexpr DWORD kOverlayContext = 23;  // in-process, handler and local server
 } // namespace
 
 HRESULT CCorvixMavrenOverlayLayer::Open(CCorvixMavrenDlg* owner, const CString& target, ICefBrowser* browser,
-                                        HWND window, ComPtr<CCorvixMavrenOverlayLayer>* opened)
+                                        HWND window, ComPtr<CCorvixMavrenOverlayLayer>* opened,
+                                        const CHtmlWindowParams& params)
 {
     RETURN_HR_IF(E_POINTER, !owner || !browser);
     const bool topLayer = target == L"overlay" || target == L"overlaym";
@@ -24,6 +25,7 @@ HRESULT CCorvixMavrenOverlayLayer::Open(CCorvixMavrenDlg* owner, const CString& 
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, layer);
     layer->m_owner = owner;
     layer->m_browser = browser;
+    layer->m_flags = params.flags;
     RETURN_IF_FAILED(CCorvixMavrenOverlayCB::Create(layer->m_callback));
     layer->m_callback->SetLayer(layer.Get());
     RETURN_IF_FAILED(browser->SetCallback(layer->m_callback.Get()));

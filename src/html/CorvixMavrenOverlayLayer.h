@@ -8,6 +8,7 @@
 #include <map>
 
 #include "html/CorvixMavrenOverlayCB.h"
+#include "html/HtmlWindowParams.h"
 #include "interfaces/CefBrowser.h"
 #include "interfaces/HudOverlay.h"
 #include "platform/ComPtr.h"
@@ -23,8 +24,11 @@ public:
     // to 'window' and the browser and replaces the main window's layer of that
     // kind; a "layer_"/"layerm_" name makes a surface of that layer's component
     // (E_UNEXPECTED without one) and joins its map. E_INVALIDARG for another target.
+    // 'params' is the popup's window-options record (flags 0 when it has none);
+    // the layer keeps its flags.
     static HRESULT Open(CCorvixMavrenDlg* owner, const CString& target, ICefBrowser* browser, HWND window,
-                        ComPtr<CCorvixMavrenOverlayLayer>* opened = nullptr);
+                        ComPtr<CCorvixMavrenOverlayLayer>* opened = nullptr,
+                        const CHtmlWindowParams& params = CHtmlWindowParams());
     // The callback forgets the layer first: its later calls find none.
     ~CCorvixMavrenOverlayLayer() override;
 

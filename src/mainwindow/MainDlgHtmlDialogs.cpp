@@ -6,7 +6,8 @@
 
 namespace {
 
-// Runs the thread's messages while the dialog is shown. A WM_QUIT ends the loop
+// Runs the thread's messages while the dialog is shown, offering each to its
+// windows first. A WM_QUIT ends the loop
 // and is posted again, so that the thread's own loop ends as it was asked to.
 void RunWhileVisible(HWND dialog)
 {
@@ -18,6 +19,7 @@ void RunWhileVisible(HWND dialog)
             return;
         }
         if (got == -1) return;
+        if (CWnd::WalkPreTranslateTree(&message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
