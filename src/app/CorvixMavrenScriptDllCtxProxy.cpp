@@ -3,6 +3,43 @@
 #include "platform/BstrArray.h"
 #include "platform/HResult.h"
 
+namespace {
+
+// A thread without COM is in the multithreaded apartment while this lives.
+class ScopedApartment {
+public:
+    ScopedApartment() : m_entered(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+    ~ScopedApartment()
+    {
+        if (SUCCEEDED(m_entered)) ::CoUninitialize();
+    }
+    ScopedApartment(const ScopedApartment&) = delete;
+    ScopedApartment& operator=(const ScopedApartment&) = delete;
+
+private:
+    HRESULT m_entered;
+};
+
+// A standard proxy to another apartment answers IClientSecurity; an object of
+// this apartment does not.
+bool IsInAnotherApartment(IUnknown* object)
+{
+    ComPtr<IClientSecurity> security;
+    return SUCCEEDED(object->QueryInterface(IID_IClientSecurity, security.PutVoid()));
+}
+
+// COM identity: the same IUnknown.
+bool SameObject(IUnknown* one, IUnknown* other)
+{
+    if (!one || !other) return one == other;
+    ComPtr<IUnknown> first, second;
+    one->QueryInterface(IID_IUnknown, first.PutVoid());
+    other->QueryInterface(IID_IUnknown, second.PutVoid());
+    return first.Get() == second.Get();
+}
+
+} // namespace
+
 bool IsClientGone(HRESULT result)
 {
     switch (result) {
@@ -31,32 +68,40 @@ HRESULT CCorvixMavrenScriptDllCtxProxy::CreateInstance(ComPtr<CCorvixMavrenScrip
         place.Reset();
         return HResultFromLastError();
     }
-    proxy->m_target = target;
-    ComPtr<IClientSecurity> remote;
-    ComPtr<IGlobalInterfaceTable> table;
-    if (target && SUCCEEDED(target->QueryInterface(IID_IClientSecurity, remote.PutVoid())) &&
-        SUCCEEDED(table.CreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER)))
-        table->RegisterInterfaceInGlobal(target, IID_ICorvixMavrenScriptDllContext, &proxy->m_globalCookie);
+    if (!target || !IsInAnotherApartment(target)) {
+        proxy->m_target = target;
+        return S_OK;
+    }
+    // The table holds the client's only reference: the proxy keeps no object of
+    // the creating apartment that a plug-in's thread would have to release.
+    RETURN_IF_FAILED(::CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IGlobalInterfaceTable, proxy->m_table.PutVoid()));
+    RETURN_IF_FAILED(
+        proxy->m_table->RegisterInterfaceInGlobal(target, IID_ICorvixMavrenScriptDllContext, &proxy->m_cookie));
     return S_OK;
 }
 
 CCorvixMavrenScriptDllCtxProxy::~CCorvixMavrenScriptDllCtxProxy()
 {
-    ComPtr<IGlobalInterfaceTable> table;
-    if (m_globalCookie && SUCCEEDED(table.CreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER)))
-        table->RevokeInterfaceFromGlobal(m_globalCookie);
+    if (!m_cookie) return;
+    // The last reference may go on a plug-in's thread.
+    ScopedApartment apartment;
+    m_table->RevokeInterfaceFromGlobal(m_cookie);
+    m_table.Reset();
 }
 
-HRESULT CCorvixMavrenScriptDllCtxProxy::Target(ComPtr<ICorvixMavrenScriptDllContext>& target) const
+bool CCorvixMavrenScriptDllCtxProxy::HasTarget() const
 {
-    if (!m_target) return E_UNEXPECTED;
-    if (!m_globalCookie) {
-        target = m_target;
-        return S_OK;
-    }
-    ComPtr<IGlobalInterfaceTable> table;
-    RETURN_IF_FAILED(table.CreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER));
-    return table->GetInterfaceFromGlobal(m_globalCookie, IID_ICorvixMavrenScriptDllContext, target.PutVoid());
+    return m_target || m_cookie;
+}
+
+template <class Call> HRESULT CCorvixMavrenScriptDllCtxProxy::OnClient(Call&& call)
+{
+    if (!m_cookie) return call(m_target.Get());
+    ScopedApartment apartment;
+    ComPtr<ICorvixMavrenScriptDllContext> client;
+    RETURN_IF_FAILED(m_table->GetInterfaceFromGlobal(m_cookie, IID_ICorvixMavrenScriptDllContext, client.PutVoid()));
+    return call(client.Get());
 }
 
 HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::NonDelegatingQueryInterface(REFIID iid, void** object)
@@ -71,26 +116,25 @@ HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::NonDelegatingQueryInte
 HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::Callback(const wchar_t* function, BSTR* strings,
                                                                     UINT count)
 {
-    ComPtr<ICorvixMavrenScriptDllContext> target;
-    RETURN_IF_FAILED(Target(target));
+    if (!HasTarget()) return E_UNEXPECTED;
     SafeArrayOwner array;
     RETURN_IF_FAILED(CreateBstrArray(strings, count, array.Put()));
     // The function name crosses as a BSTR; the plug-in's text may be a plain string.
     BSTR name = function ? ::SysAllocString(function) : nullptr;
     if (function && !name) return E_OUTOFMEMORY;
-    const HRESULT result = target->Callback(name, array.Get());
+    const HRESULT result =
+        OnClient([&](ICorvixMavrenScriptDllContext* client) { return client->Callback(name, array.Get()); });
     ::SysFreeString(name);
     return result;
 }
 
 HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::IsValid(HANDLE* breakEvent)
 {
-    if (!m_target) return E_UNEXPECTED;
+    if (!HasTarget()) return E_UNEXPECTED;
     RETURN_HR_IF_NULL(E_POINTER, breakEvent);
-    ComPtr<ICorvixMavrenScriptDllContext> target;
-    RETURN_IF_FAILED(Target(target));
     INT_PTR clientEvent = 0;
-    const HRESULT result = target->IsValid(&clientEvent);
+    const HRESULT result =
+        OnClient([&](ICorvixMavrenScriptDllContext* client) { return client->IsValid(&clientEvent); });
     if (IsClientGone(result)) ::SetEvent(m_breakEvent.Get());
     *breakEvent = m_breakEvent.Get();
     return result;
@@ -102,10 +146,12 @@ HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::IsSameContext(IUnknown
     ComPtr<ICorvixMavrenScriptDllCtxProxyInternal> proxy;
     if (FAILED(other->QueryInterface(__uuidof(ICorvixMavrenScriptDllCtxProxyInternal), proxy.PutVoid())))
         return E_FAIL;
-    return proxy->MatchesContext(m_target.Get());
+    return OnClient([&](ICorvixMavrenScriptDllContext* client) { return proxy->MatchesContext(client); });
 }
 
+// Both clients as this thread's apartment sees them: one object, one IUnknown.
 HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::MatchesContext(ICorvixMavrenScriptDllContext* context)
 {
-    return context == m_target.Get() ? S_OK : E_FAIL;
+    return OnClient(
+        [&](ICorvixMavrenScriptDllContext* client) { return SameObject(client, context) ? S_OK : E_FAIL; });
 }

@@ -1,6 +1,10 @@
 // CCorvixMavrenScriptDllCtxProxy: the context a script plug-in answers an
 // automation client through. It forwards the plug-in's answers, whose texts come
 // as a list of BSTR, to the client's ICorvixMavrenScriptDllContext as an array.
+// Plug-ins answer from threads of their own: a client that lives in another
+// apartment is kept in the process's global interface table and reached from
+// the calling thread's apartment (a thread without COM joins the multithreaded
+// apartment for the call).
 #pragma once
 
 #include "CorvixMavrenLib.h"
@@ -42,13 +46,13 @@ public:
 private:
     CCorvixMavrenScriptDllCtxProxy() : CUnknown(L"client plug-in context", nullptr) {}
     ~CCorvixMavrenScriptDllCtxProxy() override;
-    // The client's context for the calling thread: plug-ins answer from threads
-    // of their own, and a client in another process is reached through a proxy
-    // that belongs to the apartment it was given in.
-    HRESULT Target(ComPtr<ICorvixMavrenScriptDllContext>& target) const;
+    bool HasTarget() const;
+    // Runs 'call' with the client as the calling thread may use it (null: none).
+    template <class Call> HRESULT OnClient(Call&& call);
 
-    ComPtr<ICorvixMavrenScriptDllContext> m_target;
-    DWORD m_globalCookie = 0;  // the target in the global interface table, when it is a proxy
+    ComPtr<ICorvixMavrenScriptDllContext> m_target;  // a client in the creating apartment
+    ComPtr<IGlobalInterfaceTable> m_table;           // with m_cookie: a client in another apartment
+    DWORD m_cookie = 0;
     UniqueHandle m_breakEvent;  // manual reset, made with the proxy
 };
 

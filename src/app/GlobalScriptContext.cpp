@@ -174,11 +174,6 @@ int CGlobalScriptContext::CallPlugins(ICorvixScriptDllContext* context, const wc
     return 0;
 }
 
-int CGlobalScriptContext::CallPlugins(const wchar_t* name, BSTR* arguments, UINT count, BSTR* reply)
-{
-    return CallPlugins(nullptr, name, arguments, count, reply);
-}
-
 CString MD5HexOfText(const wchar_t* text)
 {
     BYTE digest[CMD5::kDigestSize];

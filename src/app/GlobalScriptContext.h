@@ -44,8 +44,6 @@ public:
     // paths; the first nonzero answer ends the walk and is returned, with its
     // reply. 0 when none claims it. The table lock is held for the whole walk.
     int CallPlugins(ICorvixScriptDllContext* context, const wchar_t* name, BSTR* arguments, UINT count, BSTR* reply);
-    // The same for callers that offer no answer path.
-    int CallPlugins(const wchar_t* name, BSTR* arguments, UINT count, BSTR* reply);
     // The main window's signature and folder settings, copied in on every lookup.
     void SetLoadSettings(int32_t allowUnsigned, const wchar_t* baseFolder);
     // Each replaces one text under the context's lock.

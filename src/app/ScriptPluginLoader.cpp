@@ -6,6 +6,7 @@
 #include <wincrypt.h>
 // clang-format on
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -135,6 +136,8 @@ bool ModuleIsFile(HMODULE module, HANDLE file)
     return loaded && SameFile(loaded.Get(), file);
 }
 
+std::atomic<PluginLoadGapHook> g_loadGapHook{nullptr};
+
 struct ModuleRegistry {
     CriticalSection lock;
     std::map<HMODULE, uint32_t> loads;
@@ -172,6 +175,7 @@ HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& pol
         CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return nullptr;
     if (!policy.allowUnsigned && !SignatureAccepted(full, file.Get(), policy.requireMakerSigner)) return nullptr;
+    if (const PluginLoadGapHook hook = g_loadGapHook.load()) hook(full);
     HMODULE module = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return nullptr;
     if (!ModuleIsFile(module, file.Get())) {
@@ -179,6 +183,11 @@ HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& pol
         return nullptr;
     }
     return module;
+}
+
+void SetPluginLoadGapHook(PluginLoadGapHook hook)
+{
+    g_loadGapHook.store(hook);
 }
 
 bool RegisterPluginLoad(HMODULE module, CorvixScriptPluginInitFn init, CorvixScriptPluginInit2Fn init2,

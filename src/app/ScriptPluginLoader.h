@@ -25,6 +25,10 @@ struct PluginSignaturePolicy {
 // module is mapped, and the module must be that very file; null when the check
 // or the load fails.
 HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy);
+// For tests: called with the full path between the signature check and the
+// load, while the checked file is held; null removes it.
+using PluginLoadGapHook = void (*)(const wchar_t* path);
+void SetPluginLoadGapHook(PluginLoadGapHook hook);
 
 // The process-wide registry of loaded plug-in modules. The first load of a
 // module runs its initialiser (the bag one when there is one); false, and the

@@ -53,23 +53,51 @@ void CGameControlWindow::Hide()
 
 // ---- Plug-in calls ----
 
-int CallContextPlugins(CGlobalScriptContext* context, const wchar_t* name, std::initializer_list<CString> arguments)
-{
-    if (!context) return 0;
-    std::vector<BStr> owned;
-    std::vector<BSTR> texts;
-    for (const CString& argument : arguments) {
-        owned.emplace_back(argument);
-        texts.push_back(owned.back().Get());
+namespace {
+
+// The texts of one call as BSTRs of the host's own, valid for the call.
+class PluginArguments {
+public:
+    explicit PluginArguments(std::initializer_list<CString> arguments)
+    {
+        for (const CString& argument : arguments) {
+            m_owned.emplace_back(argument);
+            m_texts.push_back(m_owned.back().Get());
+        }
     }
-    BStr reply;
-    return context->CallPlugins(name, texts.data(), UINT(texts.size()), reply.Put());
+    BSTR* Texts() { return m_texts.data(); }
+    UINT Count() const { return UINT(m_texts.size()); }
+
+private:
+    std::vector<BStr> m_owned;
+    std::vector<BSTR> m_texts;
+};
+
+// The main window's own calls answer through the eye-tracker callback.
+ComPtr<ICorvixScriptDllContext> PluginCallbackContext(MainDlgPlugins& plugins)
+{
+    ScopedLock lock(plugins.hostLock);
+    return ComPtr<ICorvixScriptDllContext>(plugins.tobii.Get());
 }
 
-int CallDefaultPlugins(MainDlgPlugins& plugins, const wchar_t* name, std::initializer_list<CString> arguments)
+} // namespace
+
+int CallContextPlugins(MainDlgPlugins& plugins, CGlobalScriptContext* context, const wchar_t* name,
+                       std::initializer_list<CString> arguments)
 {
-    const int answered = CallContextPlugins(plugins.publicContext.Get(), name, arguments);
-    return answered ? answered : CallContextPlugins(plugins.internalContext.Get(), name, arguments);
+    if (!context) return 0;
+    PluginArguments texts(arguments);
+    BStr reply;
+    return context->CallPlugins(PluginCallbackContext(plugins).Get(), name, texts.Texts(), texts.Count(),
+                                reply.Put());
+}
+
+int CallDefaultPlugins(CCorvixMavrenDlg& dlg, const wchar_t* name, std::initializer_list<CString> arguments)
+{
+    PluginArguments texts(arguments);
+    BStr reply;
+    return dlg.CallScriptPlugin(PluginCallbackContext(dlg.m_plugins).Get(), name, texts.Texts(), texts.Count(),
+                                reply.Put(), true);
 }
 
 // ---- Raw input ----
@@ -224,7 +252,7 @@ void RemovePluginHookThread(Dlg& dlg)
 {
     uint32_t& thread = dlg.m_gameControl.pluginHookThread;
     if (!thread) return;
-    CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookRemoveThread", {Number(L"%u", thread)});
+    CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookRemoveThread", {Number(L"%u", thread)});
     thread = 0;
 }
 
@@ -257,7 +285,7 @@ HRESULT SetHook(Dlg& dlg, CString& value, const PropertyRequest&)
         if (SUCCEEDED(hr)) return hr;
     } else if (SUCCEEDED(hr)) {
         dlg.m_gameControl.pluginHookThread = dlg.m_hookMsgThread.m_threadId;
-        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookAddThread",
+        CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookAddThread",
                            {Number(L"%u", dlg.m_gameControl.pluginHookThread)});
         return S_OK;
     }
@@ -402,7 +430,7 @@ HRESULT TakeControl(Dlg& dlg, int64_t window)
     game.control->BeginControl(0);
     game.control->SetControlledWindow(game.type != 0 ? 0 : uint64_t(window));
     if (game.pluginHookThread)
-        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookControl",
+        CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookControl",
                            {Number(L"%I64d", window), Number(L"%u", game.type)});
     else
         dlg.m_hookThread.SetTarget(window, game.type);
@@ -428,7 +456,7 @@ HRESULT ReleaseControl(Dlg& dlg)
     if (game.type == 1) ReleaseCapture();
     game.control->EndControl(0);
     if (game.pluginHookThread)
-        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookControl", {L"0", Number(L"%u", game.type)});
+        CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookControl", {L"0", Number(L"%u", game.type)});
     else
         dlg.m_hookThread.SetTarget(0, game.type);
     dlg.m_hookMsgThread.SetRouting(0, LONG(game.type));

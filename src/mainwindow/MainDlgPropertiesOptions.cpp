@@ -134,12 +134,13 @@ HRESULT SetTobii(Dlg& dlg, CString& value, const PropertyRequest&)
     if (wanted) {
         for (CGlobalScriptContext* context : contexts) {
             if (!context || answered) continue;
-            CallContextPlugins(context, L"Tobii.EyeX.RegisterEvents", {});
-            answered = CallContextPlugins(context, L"Tobii.EyeX.Initialize", {});
+            CallContextPlugins(dlg.m_plugins, context, L"Tobii.EyeX.RegisterEvents", {});
+            answered = CallContextPlugins(dlg.m_plugins, context, L"Tobii.EyeX.Initialize", {});
         }
     } else {
         for (CGlobalScriptContext* context : contexts)
-            if (context && !answered) answered = CallContextPlugins(context, L"Tobii.EyeX.UnregisterEvents", {registration});
+            if (context && !answered)
+                answered = CallContextPlugins(dlg.m_plugins, context, L"Tobii.EyeX.UnregisterEvents", {registration});
         ClearTobiiRegistration(tobii);
     }
     return answered ? S_OK : E_FAIL;

@@ -1,15 +1,10 @@
 #include <windows.h>
-#include <wincrypt.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <vector>
 
 #include "app/GlobalScriptContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "app/ScriptPluginLoader.h"
 #include "common/Test.h"
+#include "common/TestRootTrust.h"
 #include "platform/BStr.h"
 
 namespace {
@@ -104,22 +99,7 @@ TEST(ScriptPluginList, ModulesThatBreakTheContractAreNotKept)
 // changed after signing.
 bool TrustTestRoot()
 {
-    const CString path = CCorvixMavrenDlg::GetProgramFolder() + L"\\test-root.pem";
-    std::ifstream file(std::filesystem::path(path.GetString()));
-    std::stringstream pem;
-    pem << file.rdbuf();
-    const std::string text = pem.str();
-    DWORD size = 0;
-    if (text.empty() || !CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr))
-        return false;
-    std::vector<BYTE> der(size);
-    CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr);
-    HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-    if (!root) return false;
-    const BOOL added = CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), size,
-                                                        CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-    CertCloseStore(root, 0);
-    return added != FALSE;
+    return ::TrustTestRoot((CCorvixMavrenDlg::GetProgramFolder() + L"\\test-root.pem").GetString());
 }
 
 TEST(ScriptPluginList, SignaturesDecideWhatLoads)
@@ -182,6 +162,65 @@ TEST(ScriptPluginList, RelativePiecesAreCheckedWhereTheyLoad)
     DeleteFileW(folder + L"\\p.dll");
     DeleteFileW(current + L"\\p.dll");
     RemoveDirectoryW(current);
+}
+
+// Between the check and the load the checked file is held: a swap for an
+// unsigned file, by copy, by rename or by deleting it first, fails, and the
+// signed code runs. Once the list lets go, the same copy works.
+struct GapSwap {
+    static inline CString unsignedCopy;
+    static inline bool ran = false;
+    static inline bool swapped = false;
+    static void Try(const wchar_t* path)
+    {
+        ran = true;
+        swapped = CopyFileW(unsignedCopy, path, FALSE) || MoveFileExW(unsignedCopy, path, MOVEFILE_REPLACE_EXISTING) ||
+                  DeleteFileW(path);
+    }
+};
+
+TEST(ScriptPluginList, TheCheckedFileCannotBeSwappedBeforeItLoads)
+{
+    ASSERT_TRUE(TrustTestRoot());
+    const CString folder = CCorvixMavrenDlg::GetProgramFolder();
+    const CString path = folder + L"\\SignedGap.dll";
+    GapSwap::unsignedCopy = folder + L"\\UnsignedGap.dll";
+    ASSERT_TRUE(CopyFileW(folder + L"\\SignedMaker.dll", path, FALSE));
+    ASSERT_TRUE(CopyFileW(folder + L"\\TestScriptPluginB.dll", GapSwap::unsignedCopy, FALSE));
+    const int unsignedLoads = Marker(L"B", L"loaded");
+
+    SetPluginLoadGapHook(&GapSwap::Try);
+    ComPtr<CGlobalScriptContext> list;
+    ASSERT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+    list->m_requireSigner = 1;
+    list->SetDllList(path);
+    list->LoadScriptDlls();
+    SetPluginLoadGapHook(nullptr);
+    EXPECT_TRUE(GapSwap::ran);
+    EXPECT_FALSE(GapSwap::swapped);
+    EXPECT_EQ(Call(list.Get(), L"Signed.name"), L"Signed");
+    EXPECT_EQ(Call(list.Get(), L"B.name"), L"");
+    EXPECT_EQ(Marker(L"B", L"loaded"), unsignedLoads);
+
+    list.Reset();
+    EXPECT_TRUE(CopyFileW(GapSwap::unsignedCopy, path, FALSE));  // the hook's swap was a real one
+    DeleteFileW(path);
+    DeleteFileW(GapSwap::unsignedCopy);
+}
+
+// The main window's own calls hand the plug-ins its eye-tracker callback, through
+// which they answer.
+TEST(ScriptPluginList, MainWindowCallsAnswerThroughItsCallback)
+{
+    ASSERT_TRUE(TrustTestRoot());
+    CCorvixMavrenDlg dlg;
+    CString value(L"SignedOther.dll");
+    ASSERT_EQ(dlg.AccessProperty(L"globalscriptdllex", value, 0, 255), S_OK);
+    value = L"1";
+    EXPECT_EQ(dlg.AccessProperty(L"experimental:tobii", value, 0, 255), S_OK);
+    EXPECT_EQ(dlg.m_plugins.tobii->GetRegistration(), L"Tobii.EyeX.Initialize");
+    EXPECT_EQ(CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookControl", {L"0", L"1"}), 1);
+    EXPECT_EQ(dlg.m_plugins.tobii->GetRegistration(), L"Corvix.System.HotkeysHookControl|0|1");
 }
 
 TEST(ScriptPluginList, RelativePiecesWithoutBaseFolderAreTheProgramFolders)

@@ -1,8 +1,15 @@
 // A script plug-in built for the tests in variants. Loading, initialising and
 // destroying leave process-wide markers (environment variables, so they outlive
-// the module): "<variant>.loaded", "<variant>.init", "<variant>.destroy".
+// the module): "<variant>.loaded", "<variant>.init", "<variant>.destroy"; the
+// same lines go to the file CORVIX_TEST_PLUGIN_JOURNAL names, for witnesses in
+// other processes.
 // Names it answers: "<variant>.name" (reply: the variant), "both" (reply: the
-// variant), "neg" (variant B: -3), "progress" (a callback through the context).
+// variant), "neg" (variant B: -3), "<variant>.progress" (a callback through the
+// context), "<variant>.later" (reply "later"; the first argument comes back
+// through the context's "Later" from a thread of the plug-in), and the main
+// window's own names, "Corvix.System." and "Tobii.EyeX." ones (reported through
+// the context as "TobiiRegisterEvents" with the name and the arguments joined
+// by '|').
 #include <windows.h>
 
 #include <string>
@@ -11,15 +18,53 @@
 
 namespace {
 
+void Journal(const std::wstring& line)
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"CORVIX_TEST_PLUGIN_JOURNAL", path, MAX_PATH);
+    if (!length || length >= MAX_PATH) return;
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    const std::string text(line.begin(), line.end());  // the names are ASCII
+    DWORD written = 0;
+    WriteFile(file, (text + "\n").data(), DWORD(text.size() + 1), &written, nullptr);
+    CloseHandle(file);
+}
+
 void Bump(const wchar_t* what)
 {
     const std::wstring name = std::wstring(CORVIX_TEST_PLUGIN) + L"." + what;
     wchar_t value[16] = L"0";
     GetEnvironmentVariableW(name.c_str(), value, 16);
     SetEnvironmentVariableW(name.c_str(), std::to_wstring(_wtoi(value) + 1).c_str());
+    Journal(name);
 }
 
 BSTR Reply(const wchar_t* text) { return SysAllocString(text); }
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// An answer the plug-in gives after its call has returned, from its own thread.
+struct LaterAnswer {
+    ICorvixScriptDllContext* context;  // one reference
+    std::wstring text;
+};
+
+DWORD WINAPI AnswerLater(void* parameter)
+{
+    LaterAnswer* later = static_cast<LaterAnswer*>(parameter);
+    Sleep(100);
+    HANDLE breakEvent = nullptr;
+    if (later->context->IsValid(&breakEvent) == S_OK) {
+        BSTR text = SysAllocString(later->text.c_str());
+        later->context->Callback(L"Later", &text, 1);
+        SysFreeString(text);
+    }
+    later->context->Release();
+    delete later;
+    return 0;
+}
 
 } // namespace
 
@@ -64,6 +109,29 @@ __declspec(dllexport) int CorvixScriptPluginCall(ICorvixScriptDllContext* contex
     if (name == std::wstring(CORVIX_TEST_PLUGIN) + L".progress") {
         if (!context) return 2;
         return context->Callback(L"Progress", arguments, count) == S_OK ? 1 : 3;
+    }
+    if (name == std::wstring(CORVIX_TEST_PLUGIN) + L".later") {
+        if (!context) return 2;
+        context->AddRef();
+        LaterAnswer* later = new LaterAnswer{context, count && arguments[0] ? arguments[0] : L""};
+        HANDLE thread = CreateThread(nullptr, 0, &AnswerLater, later, 0, nullptr);
+        if (!thread) {
+            context->Release();
+            delete later;
+            return 3;
+        }
+        CloseHandle(thread);
+        *reply = Reply(L"later");
+        return 1;
+    }
+    if (StartsWith(name, L"Corvix.System.") || StartsWith(name, L"Tobii.EyeX.")) {
+        if (!context) return 2;
+        std::wstring report = name;
+        for (UINT index = 0; index < count; ++index) report += std::wstring(L"|") + (arguments[index] ? arguments[index] : L"");
+        BSTR text = SysAllocString(report.c_str());
+        context->Callback(L"TobiiRegisterEvents", &text, 1);
+        SysFreeString(text);
+        return 1;
     }
     return 0;
 }

@@ -1,9 +1,9 @@
 // End to end: the studio program as a COM local server. A copy in a folder whose
 // path holds a space registers itself (/RegServer) with its path quoted; script
 // clients under cscript (JScript, VBScript) and a C++ client with an event sink
-// drive it, and a C++ client starts and stops a recording and an RTMP stream;
-// each time the server ends once its client lets go; /UnregServer removes the
-// class again. Every wait is bounded.
+// drive it, a C++ client starts and stops a recording and an RTMP stream, and a
+// C++ client calls the script plug-ins; each time the server ends once its
+// client lets go; /UnregServer removes the class again. Every wait is bounded.
 #include <windows.h>
 
 #include <ocidl.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CorvixMavrenLib.h"
+#include "common/TestRootTrust.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr DWORD kClientWaitMs = 240000;
 const std::wstring kFolder = L"C:\\corvix e2e";
 const std::wstring kCopy = kFolder + L"\\CorvixMavren.exe";
 const std::wstring kJournal = kFolder + L"\\journal.txt";
+const std::wstring kPluginJournal = kFolder + L"\\plugin-journal.txt";
+const std::wstring kSignedPlugin = kFolder + L"\\e2e-signed.dll";
+const std::wstring kUnsignedPlugin = kFolder + L"\\e2e-unsigned.dll";
 const std::wstring kLog = kFolder + L"\\studio.log";
 constexpr wchar_t kClassKey[] = L"CLSID\\{E76B247F-F269-472A-882A-2E3DB8E7E904}\\LocalServer32";
 
@@ -302,6 +306,108 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
     Expect(ServersEnd(), L"the server ended after the C++ client let go");
 }
 
+// The client's own answer path for plug-ins: it records the callbacks it gets.
+class ClientScriptContext : public ICorvixMavrenScriptDllContext {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_ICorvixMavrenScriptDllContext) {
+            *object = static_cast<ICorvixMavrenScriptDllContext*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    // "function|text|text..."
+    STDMETHODIMP Callback(BSTR function, SAFEARRAY* parameters) override
+    {
+        std::wstring record = function ? function : L"";
+        BSTR* texts = nullptr;
+        if (parameters && SUCCEEDED(::SafeArrayAccessData(parameters, reinterpret_cast<void**>(&texts)))) {
+            for (ULONG index = 0; index < parameters->rgsabound[0].cElements; ++index)
+                record += std::wstring(L"|") + (texts[index] ? texts[index] : L"");
+            ::SafeArrayUnaccessData(parameters);
+        }
+        callbacks.push_back(record);
+        return S_OK;
+    }
+    STDMETHODIMP IsValid(INT_PTR* breakEvent) override
+    {
+        if (breakEvent) *breakEvent = 0;
+        return S_OK;
+    }
+    std::vector<std::wstring> callbacks;
+};
+
+HRESULT CallScriptDll(ICorvixMavren* studio, const wchar_t* list, IUnknown* context, const wchar_t* function,
+                      const wchar_t* argument, std::wstring& reply)
+{
+    SAFEARRAY* parameters = ::SafeArrayCreateVector(VT_BSTR, 0, 1);
+    if (!parameters) return E_OUTOFMEMORY;
+    LONG index = 0;
+    BSTR text = ::SysAllocString(argument);
+    ::SafeArrayPutElement(parameters, &index, text);
+    ::SysFreeString(text);
+    BSTR id = ::SysAllocString(list), name = ::SysAllocString(function), answer = nullptr;
+    const HRESULT hr = studio->CallScriptDll(id, VARIANT_FALSE, context, name, parameters, &answer);
+    reply = answer ? answer : L"";
+    ::SysFreeString(answer);
+    ::SysFreeString(name);
+    ::SysFreeString(id);
+    ::SafeArrayDestroy(parameters);
+    return hr;
+}
+
+std::wstring Hex(HRESULT hr)
+{
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+// A named plug-in list with the signed test plug-in answers through the client's
+// own context after the call has returned; one with an unsigned plug-in never
+// loads it, and a call through it finds nobody.
+void RunPluginClient(const std::wstring& registryKey)
+{
+    ::DeleteFileW(kPluginJournal.c_str());
+    ClientScriptContext context;
+    EventSink sink;
+    {
+        IConnectionPoint* point = nullptr;
+        DWORD cookie = 0;
+        ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
+        if (!studio) return;
+        HRESULT hr = PutProperty(studio, L"globalscriptdll:e2e", kSignedPlugin.c_str());
+        Expect(hr == S_OK, L"the list e2e holds the signed plug-in (" + Hex(hr) + L")");
+        std::wstring reply;
+        hr = CallScriptDll(studio, L"e2e", &context, L"Signed.later", L"it's later", reply);
+        Expect(hr == S_OK && reply == L"later", L"the plug-in took the call: " + Hex(hr) + L" " + reply);
+        const ULONGLONG deadline = ::GetTickCount64() + 10000;
+        while (context.callbacks.empty() && ::GetTickCount64() < deadline) Pump(100);
+        for (const std::wstring& callback : context.callbacks) wprintf(L"callback %ls\n", callback.c_str());
+        Expect(context.callbacks.size() == 1 && context.callbacks[0] == L"Later|it's later",
+               L"the later answer reached the client's own context");
+
+        hr = PutProperty(studio, L"globalscriptdll:e2e2", kUnsignedPlugin.c_str());
+        Expect(hr == S_OK, L"the list e2e2 names the unsigned plug-in (" + Hex(hr) + L")");
+        hr = CallScriptDll(studio, L"e2e2", &context, L"B.name", L"", reply);
+        Expect(hr == RPC_E_INVALIDMETHOD, L"nobody answers through e2e2 (" + Hex(hr) + L")");
+        if (point) point->Unadvise(cookie), point->Release();
+        studio->Release();
+    }
+    // The context lives on this stack: no call may reach it once it is gone.
+    ::CoDisconnectObject(&context, 0);
+    Expect(ServersEnd(), L"the server ended after the plug-in client let go");
+    const std::string journal = ReadFileText(kPluginJournal);
+    printf("%s", journal.c_str());
+    Expect(journal.find("Signed.init") != std::string::npos, L"the signed plug-in was initialised");
+    Expect(journal.find("B.") == std::string::npos, L"the unsigned plug-in never ran, not even its DllMain");
+}
+
 // A recording and an RTMP stream with a key, started and stopped through
 // "startstream" and "stopstream": the recording's file comes back in OnNewFile,
 // the stand-ins' journal holds both output graphs and the key reaches only the
@@ -357,21 +463,27 @@ void RunOutputClient(const std::wstring& registryKey)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 3) {
-        wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder>\n");
+    if (argc < 4) {
+        wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder> <test plug-ins folder>\n");
         return 2;
     }
     const std::wstring program = WindowsPath(argv[1]);
     const std::wstring folder = WindowsPath(argv[2]);
+    const std::wstring plugins = WindowsPath(argv[3]);
     const std::wstring presentation = folder + L"\\data\\three-scenes.MPres";
     const std::wstring registryKey = L"Software\\CorvixMavrenTests\\e2e-automation-" +
                                      std::to_wstring(::GetCurrentProcessId());
     if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     // The servers COM starts for the clients inherit it: their stand-ins journal there.
     ::SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", kJournal.c_str());
+    ::SetEnvironmentVariableW(L"CORVIX_TEST_PLUGIN_JOURNAL", kPluginJournal.c_str());
 
     ::CreateDirectoryW(kFolder.c_str(), nullptr);
     Expect(::CopyFileW(program.c_str(), kCopy.c_str(), FALSE) != FALSE, L"the program was copied to " + kCopy);
+    Expect(::CopyFileW((plugins + L"\\SignedMaker.dll").c_str(), kSignedPlugin.c_str(), FALSE) &&
+               ::CopyFileW((plugins + L"\\TestScriptPluginB.dll").c_str(), kUnsignedPlugin.c_str(), FALSE),
+           L"the test plug-ins were copied");
+    Expect(TrustTestRoot(plugins + L"\\test-root.pem"), L"the test signing root is trusted");
     DWORD code = 1;
     Expect(Run(L"\"" + kCopy + L"\" /RegServer", code), L"/RegServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"\"" + kCopy + L"\"", L"LocalServer32 holds the quoted path");
@@ -379,6 +491,7 @@ int wmain(int argc, wchar_t** argv)
     RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
     RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
     RunSinkClient(presentation, registryKey);
+    RunPluginClient(registryKey);
     RunOutputClient(registryKey);
 
     Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");
@@ -386,6 +499,9 @@ int wmain(int argc, wchar_t** argv)
     ::RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
     ::DeleteFileW((kFolder + L"\\saved.MPres").c_str());
     ::DeleteFileW(kJournal.c_str());
+    ::DeleteFileW(kPluginJournal.c_str());
+    ::DeleteFileW(kSignedPlugin.c_str());
+    ::DeleteFileW(kUnsignedPlugin.c_str());
     ::DeleteFileW(kLog.c_str());
     ::DeleteFileW(kCopy.c_str());
     ::RemoveDirectoryW(kFolder.c_str());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CorvixMavrenLib.h"
+#include "common/TestRootTrust.h"
 
 namespace {
 
@@ -53,27 +54,6 @@ bool RunAndWait(std::wstring commandLine)
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return ended;
-}
-
-// The test root, trusted in this prefix, so that the maker's signature verifies.
-bool TrustRoot(const std::wstring& pemPath)
-{
-    std::ifstream file{std::filesystem::path(pemPath)};
-    std::stringstream pem;
-    pem << file.rdbuf();
-    const std::string text = pem.str();
-    DWORD size = 0;
-    if (text.empty() || !::CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr,
-                                                nullptr))
-        return false;
-    std::vector<BYTE> der(size);
-    ::CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr);
-    HCERTSTORE root = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
-    if (!root) return false;
-    const BOOL added = ::CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), size,
-                                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-    ::CertCloseStore(root, 0);
-    return added != FALSE;
 }
 
 // The client's context: the plug-in's callback arrives here.
@@ -184,7 +164,7 @@ int wmain(int argc, wchar_t** argv)
     std::ofstream out(std::filesystem::path(output), std::ios::binary);
     const auto line = [&](const char* key, const std::string& value) { out << key << '\t' << value << '\n'; };
 
-    line("trusted", TrustRoot(root) ? "1" : "0");
+    line("trusted", TrustTestRoot(root) ? "1" : "0");
     ::CreateDirectoryW(kFolder.c_str(), nullptr);
     const bool copied = ::CopyFileW(program.c_str(), kCopy.c_str(), FALSE) && ::CopyFileW(plugin.c_str(), kPlugin.c_str(), FALSE);
     line("copied", copied ? "1" : "0");

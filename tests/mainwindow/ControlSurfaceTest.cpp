@@ -4,8 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/CorvixMavrenProxy.h"
-#include "common/RecordingSink.h"
+#include "common/AutomationWitness.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "core/StringHelpers.h"
@@ -20,19 +19,14 @@ class ControlSurface : public StandinTest {
 protected:
     ControlSurface() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"surface"))
     {
-        sink.Attach(new CRecordingSink());
-        DWORD cookie = 0;
-        automation.Advise(sink, &cookie);
-        dlg.m_appEvents.SetConsumer(&automation);
+        ConsumeAsAutomation(dlg, automation, sink);
     }
     // The first texts of the automation events fired since the last call.
     std::vector<CString> FirstTexts()
     {
-        dlg.m_appEvents.Drain();
         std::vector<CString> texts;
-        for (const CRecordingSink::Call& call : sink->calls)
+        for (const CRecordingSink::Call& call : DrainAutomationEvents(dlg, *sink))
             if (!call.arguments.empty()) texts.push_back(call.arguments.back().ToString());
-        sink->calls.clear();
         return texts;
     }
     void SetUp() override

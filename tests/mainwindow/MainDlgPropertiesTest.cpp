@@ -3,8 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CorvixMavrenProxy.h"
-#include "common/RecordingSink.h"
+#include "common/AutomationWitness.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "mainwindow/MainDlgTesting.h"
@@ -16,23 +15,18 @@ class MainDlgProperties : public StandinTest {
 protected:
     MainDlgProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"props"))
     {
-        sink.Attach(new CRecordingSink());
-        DWORD cookie = 0;
-        automation.Advise(sink, &cookie);
-        dlg.m_appEvents.SetConsumer(&automation);
+        ConsumeAsAutomation(dlg, automation, sink);
     }
     // The automation events queued since the last call, as "name|first|second".
     std::vector<CString> Events()
     {
-        dlg.m_appEvents.Drain();
         std::vector<CString> events;
-        for (const CRecordingSink::Call& call : sink->calls) {
+        for (const CRecordingSink::Call& call : DrainAutomationEvents(dlg, *sink)) {
             CString texts;
             for (size_t index = call.arguments.size(); index-- > 0;)
                 texts += call.arguments[index].ToString() + (index ? L"|" : L"");
             events.push_back(texts);
         }
-        sink->calls.clear();
         return events;
     }
     CCorvixMavrenProxy automation;
