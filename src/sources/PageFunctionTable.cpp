@@ -13,6 +13,7 @@
 #include "app/GlobalScriptContext.h"
 #include "core/Base64Codec.h"
 #include "core/KRXMLParser.h"
+#include "core/PageArgumentRule.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
 #include "html/ScriptCall.h"
@@ -50,10 +51,7 @@ enum RowFlags : uint8_t {
 
 struct PageFunction {
     const wchar_t* name;
-    int8_t minimum;  // argument count
-    int8_t maximum;  // -1: any number more
-    int8_t texts;    // leading arguments that must be texts
-    HRESULT refusal; // when the rule is not met
+    PageArgumentRule rule;
     uint8_t flags;
     int32_t kind;    // nonzero: queued
     int32_t target;
@@ -403,9 +401,7 @@ const PageFunction* FindFunction(const wchar_t* name)
 // The rule of the row, then the source and the grant; S_OK lets the call run.
 HRESULT CheckCall(const PageFunction& row, const PageCall& call)
 {
-    if (call.count < row.minimum || (row.maximum >= 0 && call.count > row.maximum)) return row.refusal;
-    for (LONG i = 0; i < row.texts && i < call.count; ++i)
-        if (!call.IsText(i) || !call.arguments[i].bstrVal) return row.refusal;
+    if (const HRESULT hr = CheckPageArguments(row.rule, call.arguments, call.count); hr != S_OK) return hr;
     if (row.flags & kRestTexts)
         for (LONG i = 1; i < call.count; ++i)
             if (call.arguments[i].vt != VT_BSTR && call.arguments[i].vt != VT_NULL) return S_FALSE;
@@ -440,7 +436,7 @@ HRESULT CVideoItemCefBrowserCB::GetExternalNames(BSTR* names)
     });
 }
 
-HRESULT CVideoItemCefBrowserCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName, LONG,
+HRESULT CVideoItemCefBrowserCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName, ULONGLONG,
                                                VARIANT* result)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);

@@ -31,6 +31,16 @@ inline ComPtr<ICefBrowser> NewStandinBrowser()
     return browser;
 }
 
+// Runs what the calling thread's queue holds, queued page calls included.
+inline void PumpMessages()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
 inline bool JournalHas(IStandinControl* control, const wchar_t* line)
 {
     for (const CString& entry : JournalOf(control))

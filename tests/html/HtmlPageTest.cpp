@@ -9,15 +9,6 @@
 
 namespace {
 
-void PumpMessages()
-{
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-}
-
 TEST(HtmlPage, PageTextsAreStoredByKind)
 {
     const CString folder = CCorvixMavrenDlg::GetProgramFolder();
