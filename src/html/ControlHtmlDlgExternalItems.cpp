@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/CorvixScriptDllCtx.h"
 #include "core/StringHelpers.h"
 #include "html/ControlHtmlDlgExternal.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -223,8 +224,14 @@ HRESULT CHtmlExternalKinds::SourcesListShowProps(CControlHtmlDlg& dialog, Event&
     return S_OK;
 }
 
-// The views' event channels come with the views' sources panels.
-HRESULT CHtmlExternalKinds::SourcesListSubscription(CControlHtmlDlg&, Event&) { return E_NOTIMPL; }
+HRESULT CHtmlExternalKinds::SourcesListSubscription(CControlHtmlDlg& dialog, Event& event)
+{
+    ComPtr<CCorvixMavrenView> view;
+    const ComPtr<CCorvixScriptDllCtx> context = dialog.GetScriptContext();
+    if (!GetView(dialog, event, view) || !context) return E_FAIL;
+    return event.m_kind == 21 ? view->OnItemChanged(context.Get(), event.m_frameName)
+                              : view->m_eventHandlers.RemoveEventHandler(context.Get(), event.m_frameName, L"");
+}
 
 HRESULT CHtmlExternalKinds::SaveScenes(CControlHtmlDlg& dialog, Event&)
 {

@@ -59,8 +59,12 @@ HRESULT CVideoDlg::SelectItemsById(const wchar_t* ids)
     std::vector<CString> pieces;
     SplitToVector(pieces, ids, L',');
     std::vector<ComPtr<CVideoItem>> selection;
-    for (const CString& piece : pieces)
-        if (ComPtr<CVideoItem> item = FindVideoItem(piece, false)) selection.push_back(std::move(item));
+    for (const CString& piece : pieces) {
+        if (piece.IsEmpty()) continue;
+        ComPtr<CVideoItem> item = FindVideoItem(piece, false);
+        RETURN_HR_IF_NULL(E_INVALIDARG, item);
+        selection.push_back(std::move(item));
+    }
     m_view.m_selection = std::move(selection);
     return S_OK;
 }

@@ -54,7 +54,8 @@ public:
     ComPtr<CVideoItem> FindVideoItem(const wchar_t* id, bool nested) const;
     // The scene's items in the order of the comma-separated ids; E_FAIL without a scene.
     HRESULT ReorderItems(const wchar_t* order);
-    // The items of the comma-separated ids that the scene holds become the selection.
+    // Exactly the items of the comma-separated ids become the selection;
+    // E_INVALIDARG, the selection unchanged, for an id the scene lacks.
     HRESULT SelectItemsById(const wchar_t* ids);
     // A page asks for an item's properties page at a point: the item becomes the
     // selection (the page itself opens with the properties dialog); E_INVALIDARG

@@ -8,6 +8,8 @@
 #include "app/CorvixScriptDllCtx.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
+#include "platform/Handles.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
 
@@ -314,6 +316,63 @@ TEST_F(HtmlExternal, FramesAndCropsNeedAnItemWithAFrame)
     EXPECT_EQ(reply.vt, VT_NULL);
     ASSERT_EQ(Call(L"CallInner", {Variant(L"f")}, reply), S_OK);
     EXPECT_EQ(reply.vt, VT_NULL);
+}
+
+TEST_F(HtmlExternal, AHostedViewTakesItsViewportAndItsSourcesListFollowsThePage)
+{
+    CCorvixMavrenView& view = *owner.m_views[1];
+    view.m_created = 1;
+    view.m_window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    view.m_currentScene = scene;
+    dialog.m_viewIndex = 1;
+    Variant reply;
+    ASSERT_EQ(Call(L"GetViewId", {}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, 1);
+    // The viewport rectangles need the view hosted here.
+    ASSERT_EQ(Call(L"SetViewportRect", {Variant(L"-1"), Variant(L"10"), Variant(L"20"), Variant(L"110"),
+                                        Variant(L"220")}, reply), S_OK);
+    EXPECT_EQ(view.m_layout.viewRect.right, 0);
+    ASSERT_EQ(Call(L"AttachView", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(view.m_host, dialog.m_hWnd);
+    ASSERT_EQ(Call(L"SetViewportRect", {Variant(L"-1"), Variant(L"10"), Variant(L"20"), Variant(L"110"),
+                                        Variant(L"220")}, reply), S_OK);
+    const RECT viewport{10, 20, 110, 220};
+    EXPECT_TRUE(EqualRect(&view.m_layout.viewRect, &viewport));
+
+    // A region cut by the well-formed parts; none when no part is well-formed.
+    ASSERT_EQ(Call(L"SetViewportRectSub", {Variant(L"1"), Variant(L"20,30,40,50|7,8")}, reply), S_OK);
+    UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_EQ(::GetWindowRgn(view.m_window, HRGN(region.Get())), COMPLEXREGION);
+    EXPECT_FALSE(::PtInRegion(HRGN(region.Get()), 15, 15));  // (25, 35) on the viewport
+    EXPECT_TRUE(::PtInRegion(HRGN(region.Get()), 5, 5));
+    ASSERT_EQ(Call(L"SetViewportRectSub", {Variant(L"1"), Variant(L"x|1,2,3")}, reply), S_OK);
+    EXPECT_EQ(::GetWindowRgn(view.m_window, HRGN(region.Get())), ERROR);
+
+    ASSERT_EQ(Call(L"SourcesListSelect", {Variant(L"1"), Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, S_OK);
+    ASSERT_EQ(view.m_selection.size(), 1u);
+    ASSERT_EQ(Call(L"SourcesListSelect", {Variant(L"1"), Variant(L"{00000000-0000-0000-0000-000000000001}")}, reply),
+              S_OK);
+    EXPECT_EQ(reply.lVal, E_INVALIDARG);
+    EXPECT_EQ(view.m_selection.size(), 1u);
+    ASSERT_EQ(Call(L"SourcesListHighlight", {Variant(L"-1"), Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(view.m_highlightedItem.Get(), item.Get());
+
+    ASSERT_EQ(Call(L"SourcesListSubscribeEvents", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"1);, f)");
+    EXPECT_TRUE(view.m_eventHandlers.HasEventHandlers(L""));
+    ASSERT_EQ(Call(L"SourcesListUnsubscribeEvents", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"1);, f)");
+    EXPECT_FALSE(view.m_eventHandlers.HasEventHandlers(L""));
+    ASSERT_EQ(Call(L"SourcesListSubscribeEvents", {Variant(L"0")}, reply), S_OK);  // never created
+    EXPECT_EQ(AnswerOf(reply), L"0);, f)");
+
+    ASSERT_EQ(Call(L"DetachView", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(view.m_host, nullptr);
+    view.m_currentScene.Reset();
+    ::DestroyWindow(view.m_window);
+    view.m_window = nullptr;
+    view.m_created = 0;
 }
 
 TEST_F(HtmlExternal, ThePageSubscribesToTheDefaultChannelAndTheMeters)
