@@ -7,6 +7,7 @@
 #include "app/ElevatedRelaunch.h"
 #include "app/CorvixScriptDllCtx.h"
 #include "core/StringHelpers.h"
+#include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "platform/Handles.h"
@@ -142,6 +143,7 @@ TEST_F(HtmlExternal, CallsAreCheckedBeforeAnythingRuns)
         {&orphan, L"GetGlobalProperty", {text}, E_UNEXPECTED},
         {&dialog, L"GetPresProperty", {}, S_FALSE},
         {&dialog, L"SceneActivate", {number}, S_FALSE},
+        {&dialog, L"DlgShow", {number}, S_FALSE},
         {&dialog, L"AppSetProperty", {text, number}, E_INVALIDARG},
         {&dialog, L"GetGlobalProperty", {text, text}, E_INVALIDARG},
         {&dialog, L"SetViewportRect", {text, text, text, text}, E_INVALIDARG},
@@ -307,6 +309,43 @@ TEST_F(HtmlExternal, ATokenKeepsItsSceneActiveUntilItIsGivenBack)
     EXPECT_TRUE(dialog.m_sceneTokens.empty());
 }
 
+TEST_F(HtmlExternal, ADevicesOwnPagesOpenOwnedByTheDialogAsAModalStep)
+{
+    ComPtr<IGraphBuilderEngine> graph;
+    ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    CVideoSource* source = item->GetSource();
+    source->m_type = kSourceDevice;
+    source->m_sourceGraph = graph;
+    const ComPtr<IStandinControl> journal = ControlOf(graph.Get());
+    Variant reply;
+    ASSERT_EQ(Call(L"DlgShow", {Variant(L"Live:VideoSource"), Variant(int32_t(5))}, reply), S_OK);  // no item
+    EXPECT_EQ(reply.vt, VT_I4);
+    EXPECT_EQ(reply.lVal, 0);
+    EXPECT_FALSE(JournalHas(journal.Get(), L"PropertyCall(Live:VideoSource, window, 5)"));
+
+    dialog.m_slots[0].Attach(item.Get());
+    ASSERT_EQ(Call(L"DlgShow", {Variant(L"Live:VideoSource"), Variant(int32_t(5))}, reply), S_OK);
+    EXPECT_TRUE(JournalHas(journal.Get(), L"PropertyCall(Live:VideoSource, window, 5)"));
+    EXPECT_EQ(dialog.m_fileDialogCount, 0);
+    EXPECT_EQ(owner.m_modelessCount, 0);
+    source->m_sourceGraph.Reset();
+}
+
+TEST_F(HtmlExternal, LockedItemsGoOnlyOnceTheLockIsLifted)
+{
+    dialog.m_slots[0].Attach(item.Get());
+    Variant reply;
+    ASSERT_EQ(Call(L"LockVideoItemsReset", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"1);, f)");
+    EXPECT_EQ(dialog.m_keepItemsLocked, 1);
+    dialog.m_pendingDetach = 1;  // an auto dialog closed meanwhile
+    ASSERT_EQ(Call(L"LockVideoItemsReset", {Variant(L"0")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"0);, f)");
+    EXPECT_EQ(dialog.m_keepItemsLocked, 0);
+    EXPECT_EQ(dialog.m_pendingDetach, 0);
+    EXPECT_EQ(dialog.m_slots[0].GetObject().Get(), nullptr);
+}
+
 TEST_F(HtmlExternal, FramesAndCropsNeedAnItemWithAFrame)
 {
     Variant reply;
@@ -383,9 +422,27 @@ TEST_F(HtmlExternal, ThePageSubscribesToTheDefaultChannelAndTheMeters)
     EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
     EXPECT_TRUE(owner.m_appEventHandlers.HasEventHandlers(L""));
     EXPECT_TRUE(owner.m_appEventHandlers.HasEventHandlers(L"meters-update"));
+    EXPECT_EQ(dialog.GetScriptContext()->GetAccessLevel(), 255u);
     ASSERT_EQ(Call(L"AppUnsubscribeEvents", {}, reply), S_OK);
     EXPECT_FALSE(owner.m_appEventHandlers.HasEventHandlers(L""));
     EXPECT_FALSE(owner.m_appEventHandlers.HasEventHandlers(L"meters-update"));
+    // Property changes reach the page at its own level.
+    dialog.SetIdentity(L"X", CControlHtmlDlg::kDefaultAccess);
+    ASSERT_EQ(Call(L"AppSubscribeEvents", {Variant(L"a,b")}, reply), S_OK);
+    EXPECT_TRUE(owner.m_appEventHandlers.HasEventHandlers(L"b"));
+    EXPECT_FALSE(owner.m_appEventHandlers.HasEventHandlers(L""));
+    EXPECT_EQ(dialog.GetScriptContext()->GetAccessLevel(), 20u);
+    ASSERT_EQ(Call(L"AppUnsubscribeEvents", {Variant(L"a,b")}, reply), S_OK);
+    EXPECT_FALSE(owner.m_appEventHandlers.HasEventHandlers(L"b"));
+
+    // An item's events: made for a known id only.
+    ASSERT_EQ(Call(L"ItemSubscribeEvents", {Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"1);, f)");
+    EXPECT_TRUE(item->HasEventHandlers(L""));
+    ASSERT_EQ(Call(L"ItemSubscribeEvents", {Variant(L"{00000000-0000-0000-0000-000000000001}")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"0);, f)");
+    ASSERT_EQ(Call(L"ItemUnsubscribeEvents", {Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_FALSE(item->HasEventHandlers(L""));
 }
 
 } // namespace
