@@ -10,40 +10,21 @@
 #include <map>
 
 #include "BenchHarness.h"
+#include "RawRoundTrip.h"
+#include "core/StringHelpers.h"
 #include "html/ControlHtmlDlg.h"
 #include "mainwindow/CorvixMavrenDlg.h"
-#include "platform/Handles.h"
 #include "platform/Variant.h"
-#include "core/StringHelpers.h"
-#include "platform/Wnd.h"
 
 namespace {
 
 constexpr int kRoundTrips = 2000;
 constexpr int kCalls = 200000;
 constexpr int kRepeats = 9;  // best of several runs: this machine is shared
-constexpr UINT kRawMessage = WM_APP + 1;
-
-UniqueHandle g_answered(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-
 class CBenchHtmlDlg : public CControlHtmlDlg {
 public:
     explicit CBenchHtmlDlg(CCorvixMavrenDlg* owner) : CControlHtmlDlg(nullptr, owner) {}
     ICefBrowserCB* Callback() { return m_callback.BrowserCallback(); }
-};
-
-// Answers the raw message.
-class CRawWindow : public CWnd {
-public:
-    CRawWindow() { CreateEx(0, RegisterWindowClass(L"CorvixHtmlDispatchBench"), L"", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0); }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != kRawMessage) return CWnd::WindowProc(message, wParam, lParam);
-        SetEvent(g_answered.Get());
-        return 0;
-    }
 };
 
 HWND NewPopup()
@@ -62,11 +43,9 @@ int main()
         CBenchHtmlDlg dialog(&dlg);
         dialog.SubclassWindow(NewPopup());
         ICefBrowserCB* callback = dialog.Callback();
-        CRawWindow raw;
-
-        const auto rawRoundTrip = [&] { PostMessageW(raw.m_hWnd, kRawMessage, 0, 0); };
-        BestRoundTripSeconds(rawRoundTrip, g_answered.Get(), kRoundTrips, 1);  // warms the process up
-        const double baseline = BestRoundTripSeconds(rawRoundTrip, g_answered.Get(), kRoundTrips, kRepeats);
+        CRawRoundTripWindow raw;
+        raw.Seconds(kRoundTrips, 1);  // warms the process up
+        const double baseline = raw.Seconds(kRoundTrips, kRepeats);
         const BStr getProperty(L"AppGetProperty"), frame(L"f");
         int wrong = 0;
         const double sent = BestRoundTripSeconds(
@@ -74,9 +53,9 @@ int main()
                 Variant argument(L"resolution"), result;
                 wrong += callback->OnExternalCall(getProperty, &argument, 1, frame, 1, result.Put()) != S_OK ||
                          result.vt != VT_BSTR || !result.bstrVal;
-                SetEvent(g_answered.Get());
+                SetEvent(RoundTripAnswered());
             },
-            g_answered.Get(), kRoundTrips, kRepeats);
+            RoundTripAnswered(), kRoundTrips, kRepeats);
         if (wrong) std::printf("%d sent calls without a text reply\n", wrong);
         ReportFigure("html_sent_app_get_property", sent / kRoundTrips * 1e6, "us", sent / baseline);
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string_view>
 
-#include "core/PageArgumentRule.h"
+#include "core/PageCallConventions.h"
 #include "html/ScriptCall.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
@@ -116,11 +116,11 @@ const ExternalFunction kFunctions[] = {
     P(L"AttachView", kText, 7, 0, &K::FillView),
     P(L"DetachView", kText, 8, 0, &K::FillView),
     P(L"SetViewportRect", {5, 5, 5, kBad}, 34, 0, &K::FillViewportRect),
-    P(L"SetViewportRectSub", kExactlyTwo, 35, 0, &K::FillViewAndText),
-    P(L"SourcesListOrder", kExactlyTwo, 17, 0, &K::FillViewAndText),
-    P(L"SourcesListOrderSave", kExactlyTwo, 17, 1, &K::FillViewAndText),
-    S(L"SourcesListHighlight", kExactlyTwo, 0, 18, 0, Reply::kNumber, &K::FillViewAndText),
-    S(L"SourcesListSelect", kExactlyTwo, 0, 19, 0, Reply::kNumber, &K::FillViewAndText),
+    P(L"SetViewportRectSub", kExactlyTwo, 35, 0, &K::FillView),
+    P(L"SourcesListOrder", kExactlyTwo, 17, 0, &K::FillView),
+    P(L"SourcesListOrderSave", kExactlyTwo, 17, 1, &K::FillView),
+    S(L"SourcesListHighlight", kExactlyTwo, 0, 18, 0, Reply::kNumber, &K::FillView),
+    S(L"SourcesListSelect", kExactlyTwo, 0, 19, 0, Reply::kNumber, &K::FillView),
     P(L"SourcesListShowProps", kTwoTexts, 20, 0, &K::FillShowProps),
     A(L"SourcesListSubscribeEvents", kTextOrFalse, kNeedsOwner, 21, 0, &K::FillView),
     A(L"SourcesListUnsubscribeEvents", kTextOrFalse, kNeedsOwner, 22, 0, &K::FillView),
@@ -325,35 +325,6 @@ CString AnswerStatement(Answer answer, const Event& event, HRESULT hr)
 }
 
 } // namespace
-
-// ---- Replies ----
-
-HRESULT ReplyText(VARIANT* result, const wchar_t* text)
-{
-    BSTR copy = SysAllocString(text ? text : L"");
-    RETURN_HR_IF_NULL(E_OUTOFMEMORY, copy);
-    result->vt = VT_BSTR;
-    result->bstrVal = copy;
-    return S_OK;
-}
-
-void ReplyNullText(VARIANT* result)
-{
-    result->vt = VT_BSTR;
-    result->bstrVal = nullptr;
-}
-
-void ReplyBool(VARIANT* result, bool value)
-{
-    result->vt = VT_BOOL;
-    result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-}
-
-void ReplyLong(VARIANT* result, LONG value)
-{
-    result->vt = VT_I4;
-    result->lVal = value;
-}
 
 // ---- The dispatcher ----
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/PageCallConventions.h"
 #include "html/ControlHtmlDlg.h"
 #include "platform/String.h"
 
@@ -33,12 +34,6 @@ struct ExternalCall {
         return IsText(index) ? int32_t(wcstol(Text(index), nullptr, 10)) : otherwise;
     }
 };
-
-// Reply writers; a text that cannot be allocated is E_OUTOFMEMORY.
-HRESULT ReplyText(VARIANT* result, const wchar_t* text);
-void ReplyNullText(VARIANT* result);
-void ReplyBool(VARIANT* result, bool value);
-void ReplyLong(VARIANT* result, LONG value);
 
 // The functions the table names and the work of the kinds. A friend of the
 // dialog; every member is a step of one page function.
@@ -74,7 +69,6 @@ struct CHtmlExternalKinds {
     static HRESULT FillDlgShow(const ExternalCall& call, Event& event);
     static HRESULT FillView(const ExternalCall& call, Event& event);
     static HRESULT FillViewportRect(const ExternalCall& call, Event& event);
-    static HRESULT FillViewAndText(const ExternalCall& call, Event& event);
     static HRESULT FillPropsSize(const ExternalCall& call, Event& event);
     static HRESULT FillShowProps(const ExternalCall& call, Event& event);
     static HRESULT AttachItem(CControlHtmlDlg& dialog, Event& event);          // kind 5

@@ -110,6 +110,7 @@ HRESULT CHtmlExternalKinds::FillDlgShow(const ExternalCall& call, Event& event)
     return S_OK;
 }
 
+// Number 2 = the view index (or number) of the first argument; text 2 keeps the second.
 HRESULT CHtmlExternalKinds::FillView(const ExternalCall& call, Event& event)
 {
     event.m_number2 = call.Decimal(0, 0);
@@ -120,12 +121,6 @@ HRESULT CHtmlExternalKinds::FillViewportRect(const ExternalCall& call, Event& ev
 {
     event.m_number2 = call.Decimal(0, 0);
     event.m_rect = {call.Decimal(1, 0), call.Decimal(2, 0), call.Decimal(3, 0), call.Decimal(4, 0)};
-    return S_OK;
-}
-
-HRESULT CHtmlExternalKinds::FillViewAndText(const ExternalCall& call, Event& event)
-{
-    event.m_number2 = call.Decimal(0, 0);
     return S_OK;
 }
 
