@@ -165,6 +165,25 @@ TEST_F(HtmlExternal, CallsAreCheckedBeforeAnythingRuns)
     EXPECT_TRUE(JournalOf(page.Get()).empty());
 }
 
+TEST_F(HtmlExternal, ImmediateFunctionsReadAndWriteTheirMaps)
+{
+    owner.m_pages.itemProperties[L"key"] = L"v";
+    owner.m_pages.protectedProperties[L"key"] = L"p";
+    Variant reply;
+    ASSERT_EQ(Call(L"GetGlobalProperty", {Variant(L"KeY")}, reply), S_OK);
+    EXPECT_EQ(reply.ToString(), L"v");  // looked up in lower case
+    ASSERT_EQ(Call(L"GetProtectedProperty", {Variant(L"KeY")}, reply), S_OK);
+    EXPECT_EQ(reply.vt, VT_BSTR);
+    EXPECT_EQ(reply.ToString(), L"");  // as given
+    ASSERT_EQ(Call(L"GetProtectedProperty", {Variant(L"key")}, reply), S_OK);
+    EXPECT_EQ(reply.ToString(), L"p");
+
+    ASSERT_EQ(Call(L"SetBrowserProperty", {Variant(L"a"), Variant(L"1")}, reply), S_OK);
+    ASSERT_EQ(Call(L"SetBrowserProperty", {Variant(L"a"), Variant(L"2")}, reply), S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(dialog.m_browserProperties, (std::map<CString, CString>{{L"a", L"2"}}));
+}
+
 TEST_F(HtmlExternal, AsynchronousCallsTakeConsecutiveIdsAndAnswerInTheCallingFrame)
 {
     CTestHtmlDlg second(&owner);
