@@ -107,7 +107,9 @@ HRESULT CHtmlExternalKinds::AppRestartAsAdmin(ExternalCall& call)
 {
     CControlHtmlDlg& dialog = call.dialog;
     const HRESULT hr = RelaunchElevated(dialog.m_elevation ? *dialog.m_elevation : SystemElevation());
-    if (hr == S_OK) ::PostMessageW(SafeHwnd(dialog.m_owner), WM_QUIT, 0, 0);
+    // The elevated copy waits for this one to end. A null window would make the
+    // post a message of the calling (browser) thread.
+    if (const HWND owner = SafeHwnd(dialog.m_owner); hr == S_OK && owner) ::PostMessageW(owner, WM_QUIT, 0, 0);
     ReplyLong(call.result, hr);
     return S_OK;
 }
