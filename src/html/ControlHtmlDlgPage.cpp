@@ -10,17 +10,6 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 
-namespace {
-
-// A window.open target that names an overlay layer or one of its named layers.
-bool IsOverlayTarget(const CString& target)
-{
-    return target == L"overlay" || target == L"overlaym" || StringStartsWith(target, L"layer_") ||
-           StringStartsWith(target, L"layerm_");
-}
-
-} // namespace
-
 void CControlHtmlDlg::SetPage(const CString& page, const wchar_t* baseAddress)
 {
     // Inline HTML, anything with a scheme or drive letter and network paths stay
@@ -120,7 +109,9 @@ HRESULT CControlHtmlDlg::OnNewWindow(const CString& url, ICefBrowser* browser, B
     const CString target(targetName);
     CHtmlWindowParams params;
     const bool hasParams = ChooseWindowParams(target, params);
-    if (IsOverlayTarget(target)) return SUCCEEDED(CCorvixMavrenOverlayLayer::Open(m_owner, target, browser, m_hWnd)) ? 0 : 1;
+    if (CCorvixMavrenOverlayLayer::IsLayerTarget(target))
+        return SUCCEEDED(CCorvixMavrenOverlayLayer::Open(m_owner, target, browser, m_hWnd, hasParams ? params.flags : 0))
+                   ? 0 : 1;
 
     const bool childDialog = (!target.IsEmpty() && target != L"_blank" && !(params.flags & kWindowExternalPopup)) ||
                              url == L"about:blank";
