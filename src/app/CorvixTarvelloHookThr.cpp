@@ -16,17 +16,6 @@ bool IsKeyDownMessage(UINT message) { return message == WM_KEYDOWN || message ==
 bool IsKeyUpMessage(UINT message) { return message == WM_KEYUP || message == WM_SYSKEYUP; }
 bool IsMouseMessage(UINT message) { return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST; }
 
-// The hook thread objects of the desktop-switch hooks, by thread.
-struct DesktopHooks {
-    CriticalSection lock;
-    std::map<DWORD, CCorvixTarvelloHookThr*> byThread;
-};
-DesktopHooks& DesktopHookThreads()
-{
-    static DesktopHooks hooks;
-    return hooks;
-}
-
 } // namespace
 
 // ---- Hook thread ----
@@ -104,11 +93,6 @@ void CCorvixTarvelloHookThr::OnLoopStart()
     m_altCodeMode = 0;
     m_altCode = 0;
     m_buttons = 0;
-    {
-        DesktopHooks& hooks = DesktopHookThreads();
-        ScopedLock lock(hooks.lock);
-        hooks.byThread[GetCurrentThreadId()] = this;
-    }
     m_desktopHook =
         SetWinEventHook(kDesktopSwitch, kDesktopSwitch, nullptr, &WinEventProc, 0, 0, WINEVENT_OUTOFCONTEXT);
 }
@@ -116,21 +100,12 @@ void CCorvixTarvelloHookThr::OnLoopStart()
 void CCorvixTarvelloHookThr::OnLoopEnd()
 {
     if (m_desktopHook) UnhookWinEvent(std::exchange(m_desktopHook, nullptr));
-    DesktopHooks& hooks = DesktopHookThreads();
-    ScopedLock lock(hooks.lock);
-    hooks.byThread.erase(GetCurrentThreadId());
 }
 
 void CALLBACK CCorvixTarvelloHookThr::WinEventProc(HWINEVENTHOOK, DWORD event, HWND, LONG, LONG, DWORD, DWORD)
 {
-    if (event != kDesktopSwitch) return;
-    CCorvixTarvelloHookThr* self = nullptr;
-    {
-        DesktopHooks& hooks = DesktopHookThreads();
-        ScopedLock lock(hooks.lock);
-        const auto found = hooks.byThread.find(GetCurrentThreadId());
-        if (found != hooks.byThread.end()) self = found->second;
-    }
+    // Out-of-context events arrive on the thread that installed the hook.
+    auto* self = event == kDesktopSwitch ? dynamic_cast<CCorvixTarvelloHookThr*>(FromCurrentThread()) : nullptr;
     if (self) self->PostEvent(kEventReset, 0, 0);
 }
 
@@ -291,13 +266,7 @@ HRESULT CCorvixTarvelloHookMsgThr::Start()
     CString secure;
     GetAppSetting(L"secure_hotkeys", secure);
     m_secureHotkeys = wcstol(secure, nullptr, 10) != 0;
-    ScopedLock lock(m_accessLock);
-    if (!m_queueReady) return E_FAIL;
-    ResetEvent(m_queueReady.Get());
-    if (!StartThreadLocked()) return E_FAIL;
-    const HANDLE waits[] = {m_queueReady.Get(), EndedEvent()};
-    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    return S_OK;
+    return m_queueReady && CreateAndWait(m_queueReady.Get()) ? S_OK : E_FAIL;
 }
 
 void CCorvixTarvelloHookMsgThr::Stop()

@@ -79,7 +79,10 @@ void CDownloadBody::Commit(DWORD count)
 {
     m_used += count;
     if (m_used < m_current.size()) return;
-    m_full.push_back(m_current);
+    // The full buffer joins the list as it is; reading goes on in a new one.
+    const size_t size = m_current.size();
+    m_full.push_back(std::move(m_current));
+    m_current.resize(size);
     m_fullBytes += m_used;
     m_used = 0;
 }

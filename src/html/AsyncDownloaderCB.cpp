@@ -1,5 +1,6 @@
 #include "html/AsyncDownloaderCB.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -9,14 +10,21 @@
 HRESULT FormatDataAnswer(int32_t id, const BYTE* bytes, size_t count, CString& script)
 {
     return ComBoundary([&] {
-        std::string encoded;
-        if (bytes && count) RETURN_IF_FAILED(CBase64Codec().Encode(bytes, count, encoded));
+        if (!bytes) count = 0;
         script.Format(L"OnAsyncCallback(%d, \"", int(id));
         std::wstring& text = script.Str();
-        const size_t start = text.size();
-        text.resize(start + encoded.size());
-        std::copy(encoded.begin(), encoded.end(), text.begin() + ptrdiff_t(start));  // Base64 is ASCII
-        text += L"\");";
+        size_t at = text.size();
+        text.resize(at + CBase64Codec::GetEncodedLength(count) + 3);
+        // Encoded a slice at a time straight into the text (Base64 is ASCII).
+        constexpr size_t kSlice = 3 * 1024;
+        const CBase64Codec codec;
+        char encoded[kSlice / 3 * 4];
+        for (size_t done = 0; done < count; done += kSlice) {
+            size_t length = sizeof(encoded);
+            RETURN_IF_FAILED(codec.EncodeBlock(bytes + done, std::min(kSlice, count - done), encoded, &length));
+            at = size_t(std::copy(encoded, encoded + length, text.begin() + ptrdiff_t(at)) - text.begin());
+        }
+        text.replace(at, 3, L"\");");
         return S_OK;
     });
 }

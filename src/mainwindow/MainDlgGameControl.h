@@ -16,6 +16,8 @@
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 
+class CCorvixMavrenDlg;
+
 class CGlobalScriptContext;
 struct MainDlgPlugins;
 
@@ -74,5 +76,6 @@ struct MainDlgGameControl {
 // Offers a call to the plug-ins of one context, with the eye-tracker callback as
 // context; whether one answered. 0 without a context.
 int CallContextPlugins(CGlobalScriptContext* context, const wchar_t* name, std::initializer_list<CString> arguments);
-// The public default context first, then the internal one when nobody answered.
-int CallDefaultPlugins(MainDlgPlugins& plugins, const wchar_t* name, std::initializer_list<CString> arguments);
+// The main window's public default context first, then the internal one when
+// nobody answered (CCorvixMavrenDlg::CallScriptPlugin).
+int CallDefaultPlugins(CCorvixMavrenDlg& dlg, const wchar_t* name, std::initializer_list<CString> arguments);

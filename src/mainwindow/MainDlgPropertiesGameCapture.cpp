@@ -53,23 +53,34 @@ void CGameControlWindow::Hide()
 
 // ---- Plug-in calls ----
 
+namespace {
+
+// The texts of a plug-in call's arguments as BSTRs.
+struct PluginArguments {
+    explicit PluginArguments(std::initializer_list<CString> arguments)
+    {
+        for (const CString& argument : arguments) owned.emplace_back(argument);
+        for (const BStr& argument : owned) texts.push_back(argument.Get());
+    }
+    std::vector<BStr> owned;
+    std::vector<BSTR> texts;
+};
+
+} // namespace
+
 int CallContextPlugins(CGlobalScriptContext* context, const wchar_t* name, std::initializer_list<CString> arguments)
 {
     if (!context) return 0;
-    std::vector<BStr> owned;
-    std::vector<BSTR> texts;
-    for (const CString& argument : arguments) {
-        owned.emplace_back(argument);
-        texts.push_back(owned.back().Get());
-    }
+    PluginArguments texts(arguments);
     BStr reply;
-    return context->CallPlugins(name, texts.data(), UINT(texts.size()), reply.Put());
+    return context->CallPlugins(name, texts.texts.data(), UINT(texts.texts.size()), reply.Put());
 }
 
-int CallDefaultPlugins(MainDlgPlugins& plugins, const wchar_t* name, std::initializer_list<CString> arguments)
+int CallDefaultPlugins(CCorvixMavrenDlg& dlg, const wchar_t* name, std::initializer_list<CString> arguments)
 {
-    const int answered = CallContextPlugins(plugins.publicContext.Get(), name, arguments);
-    return answered ? answered : CallContextPlugins(plugins.internalContext.Get(), name, arguments);
+    PluginArguments texts(arguments);
+    BStr reply;
+    return dlg.CallScriptPlugin(nullptr, name, texts.texts.data(), UINT(texts.texts.size()), reply.Put(), true);
 }
 
 // ---- Raw input ----
@@ -224,7 +235,7 @@ void RemovePluginHookThread(Dlg& dlg)
 {
     uint32_t& thread = dlg.m_gameControl.pluginHookThread;
     if (!thread) return;
-    CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookRemoveThread", {Number(L"%u", thread)});
+    CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookRemoveThread", {Number(L"%u", thread)});
     thread = 0;
 }
 
@@ -257,7 +268,7 @@ HRESULT SetHook(Dlg& dlg, CString& value, const PropertyRequest&)
         if (SUCCEEDED(hr)) return hr;
     } else if (SUCCEEDED(hr)) {
         dlg.m_gameControl.pluginHookThread = dlg.m_hookMsgThread.ThreadId();
-        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookAddThread",
+        CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookAddThread",
                            {Number(L"%u", dlg.m_gameControl.pluginHookThread)});
         return S_OK;
     }
@@ -402,7 +413,7 @@ HRESULT TakeControl(Dlg& dlg, int64_t window)
     game.control->BeginControl(0);
     game.control->SetControlledWindow(game.type != 0 ? 0 : uint64_t(window));
     if (game.pluginHookThread)
-        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookControl",
+        CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookControl",
                            {Number(L"%I64d", window), Number(L"%u", game.type)});
     else
         dlg.m_hookThread.SetTarget(reinterpret_cast<HWND>(window), 0, game.type);
@@ -428,7 +439,7 @@ HRESULT ReleaseControl(Dlg& dlg)
     if (game.type == 1) ReleaseCapture();
     game.control->EndControl(0);
     if (game.pluginHookThread)
-        CallDefaultPlugins(dlg.m_plugins, L"Corvix.System.HotkeysHookControl", {L"0", Number(L"%u", game.type)});
+        CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookControl", {L"0", Number(L"%u", game.type)});
     else
         dlg.m_hookThread.SetTarget(nullptr, 0, game.type);
     dlg.m_hookMsgThread.SetRouting(0, LONG(game.type));
