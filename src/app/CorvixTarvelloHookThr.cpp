@@ -227,7 +227,8 @@ int CCorvixTarvelloHookThr::HandleMouse(UINT message, const MSLLHOOKSTRUCT& reco
         if (HWND root = window ? GetAncestor(window, GA_ROOT) : nullptr) window = root;
     }
 
-    bool swallow = OnMouse(message, flags, 0, record) != 0;
+    const DWORD point = DWORD(MAKELONG(record.pt.x, record.pt.y));
+    bool swallow = OnMouse(message, flags, point, record) != 0;
     {
         ScopedLock lock(m_lock);
         if (m_targetWindow && m_captureAll == 1) swallow = true;
@@ -243,7 +244,7 @@ int CCorvixTarvelloHookThr::HandleMouse(UINT message, const MSLLHOOKSTRUCT& reco
         }
     }
     PostEvent(kEventMouseWindow, WPARAM(window), 0);
-    PostEvent(message, flags, LPARAM(DWORD(MAKELONG(record.pt.x, record.pt.y))));
+    PostEvent(message, flags, LPARAM(point));
     m_lastMouse = GetTickCount();
     return swallow ? 1 : 0;
 }
