@@ -40,6 +40,7 @@ public:
     }
     STDMETHODIMP SetScaleFactor(float) override { return S_OK; }
     STDMETHODIMP GetScaleFactor(float*) override { return E_NOTIMPL; }
+    STDMETHODIMP SendProcessMessage(BSTR, BSTR, SAFEARRAY*) override { return S_OK; }
     STDMETHODIMP LoadRequest(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
 
     long m_scripts = 0;

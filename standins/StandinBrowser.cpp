@@ -6,6 +6,7 @@
 #include "core/KRXMLParser.h"
 #include "interfaces/BrowserHost.h"
 #include "platform/BStr.h"
+#include "platform/BstrArray.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
 #include "standins/StandinRecord.h"
@@ -235,6 +236,16 @@ public:
         ScopedLock lock(m_lock);
         *scale = m_scale;
         return S_OK;
+    }
+    STDMETHODIMP SendProcessMessage(BSTR name, BSTR command, SAFEARRAY* arguments) override
+    {
+        BstrArrayView view;
+        RETURN_IF_FAILED(view.Open(arguments));
+        CString list;
+        for (UINT index = 0; index < view.Count(); ++index)
+            list += CString(index ? L", \"" : L"\"") + standin::Text(view.Strings()[index]) + L"\"";
+        m_record->JournalFormat(L"SendProcessMessage(%s, %s, [%s])", standin::Text(name), standin::Text(command), list);
+        return m_record->InjectedFailure(L"SendProcessMessage");
     }
     STDMETHODIMP LoadRequest(BSTR url, BSTR referrer, BSTR headers, BSTR content) override
     {

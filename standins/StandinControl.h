@@ -34,7 +34,7 @@
 //   "streams"          graph: source stream count     "pin:<n>" subtype GUID of stream n
 //   "audiostreams"     graph: audio stream count      "builddelay" graph: ms Build waits
 //   "node:<name>"      graph: GetNode answers a node offering the listed interfaces
-//                      ("IGraphNodeParameters,INoiseSuppressionSettings,IEffectControl,IBaseFilter,IReferenceClock",
+//                      ("IGraphNodeParameters,INoiseSuppressionSettings,IKRFilterProp,IBaseFilter,IReferenceClock",
 //                      and the device controls of StandinDeviceControls.h: "IAMCameraControl,
 //                      IAMVideoProcAmp,IAMCrossbar,IKsControl,IKsTopologyInfo,IAMStreamConfig,
 //                      ICaptureCardHandle,ICaptureCardInfo,ICaptureCardDelay"; a node's own
@@ -43,7 +43,13 @@
 //                      Writer faces "IAMDroppedFrames", "IFileWriterInfo", "IFileWriterControl"
 //                      answer the node's "dropped" ("dropped,not dropped"), "written" (a
 //                      count), "recstat" ("video,audio,output" bytes) and "streamstat" (text).
+//                      Unscripted, a graph last built with "target\type"="file" answers
+//                      "FileWriter" with a node offering "IFileWriterControl". A writer
+//                      node's QueryFilterInfo answers its filter graph ("filtergraph").
 //                      A graph's "answer:<path>" also answers GetHandleParameter (a number).
+//                      A node's "pins" lists the pins EnumPins gives: "audio" and other
+//                      writer inputs, or "flags", an output pin with a flag word
+//                      (IKRFilterProp) that journals "Pin<Operation>(0x...)" in the node.
 //   "duration"         graph: GetDuration's answer
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
 //   "clock"            render: the virtual clock time (100-ns units)

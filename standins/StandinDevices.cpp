@@ -16,14 +16,6 @@
 
 namespace {
 
-HRESULT CheckCreatable(const wchar_t* kind, IUnknown* outer)
-{
-    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
-    CString uncreatable;
-    RETURN_HR_IF(REGDB_E_CLASSNOTREG, standin::NextScripted(kind, L"uncreatable", uncreatable) && uncreatable == L"1");
-    return S_OK;
-}
-
 std::vector<CString> Pieces(const CString& text, wchar_t separator)
 {
     std::vector<CString> pieces;
@@ -195,13 +187,13 @@ namespace standin {
 
 HRESULT CreateDeckLinkDevices(IUnknown* outer, REFIID iid, void** object)
 {
-    RETURN_IF_FAILED(CheckCreatable(L"decklink", outer));
+    RETURN_IF_FAILED(standin::CheckCreatable(L"decklink", outer));
     return CreateAndQuery<CStandinDeckLink>(iid, object);
 }
 
 HRESULT CreateDeviceFilter(const wchar_t* kind, IUnknown* outer, REFIID iid, void** object)
 {
-    RETURN_IF_FAILED(CheckCreatable(kind, outer));
+    RETURN_IF_FAILED(standin::CheckCreatable(kind, outer));
     return CreateAndQuery<CStandinFilter>(iid, object, kind);
 }
 

@@ -16,6 +16,7 @@
 #include "standins/DeviceFakes.h"
 #include "standins/StandinDeviceControls.h"
 #include "standins/StandinRecord.h"
+#include "standins/StandinRegistry.h"
 
 namespace {
 
@@ -86,12 +87,89 @@ private:
     const ComPtr<CStandinRecord> m_record;
 };
 
+// The filter graph a writer node sits in: an identity ("filtergraph") that the
+// extra audio-track graphs of a recording join.
+class CStandinFilterGraph final : public CStandinObject, public IFilterGraph {
+public:
+    CStandinFilterGraph() : CStandinObject(L"CStandinFilterGraph", L"filtergraph") {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IFilterGraph)) return GetInterface(static_cast<IFilterGraph*>(this), object);
+        return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP AddFilter(IBaseFilter*, LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP RemoveFilter(IBaseFilter*) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumFilters(IEnumFilters**) override { return E_NOTIMPL; }
+    STDMETHODIMP FindFilterByName(LPCWSTR, IBaseFilter**) override { return E_NOTIMPL; }
+    STDMETHODIMP ConnectDirect(IPin*, IPin*, const AM_MEDIA_TYPE*) override { return E_NOTIMPL; }
+    STDMETHODIMP Reconnect(IPin*) override { return E_NOTIMPL; }
+    STDMETHODIMP Disconnect(IPin*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetDefaultSyncSource() override { return E_NOTIMPL; }
+};
+
+// Journals a flag-word operation and applies it to 'word'; TestFlagBits answers
+// from the word. 'prefix' tells a pin's calls from its node's.
+HRESULT FlagOperation(CStandinRecord& record, const wchar_t* prefix, const wchar_t* operation, ULONGLONG& word,
+                      ULONGLONG value)
+{
+    record.JournalFormat(L"%s%s(0x%I64X)", prefix, operation, value);
+    RETURN_IF_FAILED(record.InjectedFailure(operation));
+    const CString name(operation);
+    if (name == L"SetFlags") word = value;
+    if (name == L"SetFlagBits") word |= value;
+    if (name == L"ClearFlagBits") word &= ~value;
+    if (name == L"TestFlagBits") return (word & value) == value ? S_OK : S_FALSE;
+    return S_OK;
+}
+
+// An output pin of a live source with a flag word: its calls go into its node's
+// journal as "Pin<Operation>(0x...)".
+class CStandinFlagPin final : public CUnknown, public FakePinBase, public IKRFilterProp {
+public:
+    explicit CStandinFlagPin(CStandinRecord* record) : CUnknown(L"CStandinFlagPin", nullptr), m_record(record) {}
+    CORVIX_DECLARE_IUNKNOWN
+
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == __uuidof(IPin)) return GetInterface(static_cast<IPin*>(this), object);
+        if (iid == __uuidof(IKRFilterProp)) return GetInterface(static_cast<IKRFilterProp*>(this), object);
+        return CUnknown::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP QueryDirection(PIN_DIRECTION* direction) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, direction);
+        *direction = PINDIR_OUTPUT;
+        return S_OK;
+    }
+    STDMETHODIMP GetFlags(ULONGLONG* flags) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, flags);
+        *flags = m_flags;
+        return S_OK;
+    }
+    STDMETHODIMP SetFlags(ULONGLONG flags) override { return Operation(L"SetFlags", flags); }
+    STDMETHODIMP SetFlagBits(ULONGLONG bits) override { return Operation(L"SetFlagBits", bits); }
+    STDMETHODIMP ClearFlagBits(ULONGLONG bits) override { return Operation(L"ClearFlagBits", bits); }
+    STDMETHODIMP TestFlagBits(ULONGLONG bits) override { return Operation(L"TestFlagBits", bits); }
+
+private:
+    HRESULT Operation(const wchar_t* operation, ULONGLONG value)
+    {
+        return FlagOperation(*m_record, L"Pin", operation, m_flags, value);
+    }
+
+    const ComPtr<CStandinRecord> m_record;
+    ULONGLONG m_flags = 0;
+};
+
 // A node of the graph: offers the interfaces its script entry lists and journals
 // what it is told.
 class CStandinNode final : public CStandinObject,
                            public IGraphNodeParameters,
                            public INoiseSuppressionSettings,
-                           public IEffectControl,
+                           public IKRFilterProp,
                            public FakeFilterBase,
                            public IReferenceClock,
                            public IAMDroppedFrames,
@@ -111,8 +189,8 @@ public:
             return GetInterface(static_cast<IGraphNodeParameters*>(this), object);
         if (iid == __uuidof(INoiseSuppressionSettings) && Offers(L"INoiseSuppressionSettings"))
             return GetInterface(static_cast<INoiseSuppressionSettings*>(this), object);
-        if (iid == __uuidof(IEffectControl) && Offers(L"IEffectControl"))
-            return GetInterface(static_cast<IEffectControl*>(this), object);
+        if (iid == __uuidof(IKRFilterProp) && Offers(L"IKRFilterProp"))
+            return GetInterface(static_cast<IKRFilterProp*>(this), object);
         if ((iid == __uuidof(IBaseFilter) || iid == __uuidof(IMediaFilter) || iid == IID_IPersist) && Offers(L"IBaseFilter"))
             return GetInterface(static_cast<IBaseFilter*>(this), object);
         if (iid == __uuidof(IReferenceClock) && Offers(L"IReferenceClock"))
@@ -149,15 +227,30 @@ public:
         m_record->JournalFormat(L"SetSettings(%s)", m_record->AddDocument(standin::Text(settings)));
         return m_record->InjectedFailure(L"SetSettings");
     }
-    // IEffectControl
-    STDMETHODIMP SetFlags(DWORD flags) override
+    // IKRFilterProp
+    STDMETHODIMP GetFlags(ULONGLONG* flags) override
     {
-        m_record->JournalFormat(L"SetFlags(0x%X)", unsigned(flags));
-        return m_record->InjectedFailure(L"SetFlags");
+        RETURN_HR_IF_NULL(E_POINTER, flags);
+        *flags = m_flags;
+        return S_OK;
+    }
+    STDMETHODIMP SetFlags(ULONGLONG flags) override { return FlagOperation(*m_record, L"", L"SetFlags", m_flags, flags); }
+    STDMETHODIMP SetFlagBits(ULONGLONG bits) override
+    {
+        return FlagOperation(*m_record, L"", L"SetFlagBits", m_flags, bits);
+    }
+    STDMETHODIMP ClearFlagBits(ULONGLONG bits) override
+    {
+        return FlagOperation(*m_record, L"", L"ClearFlagBits", m_flags, bits);
+    }
+    STDMETHODIMP TestFlagBits(ULONGLONG bits) override
+    {
+        return FlagOperation(*m_record, L"", L"TestFlagBits", m_flags, bits);
     }
     // IBaseFilter: the node is an identity (the meter table keys on it) with a name.
     // A writer node's inputs: "pins" lists their major types ("audio", anything
-    // else video); an audio input journals the track name it is given.
+    // else video); an audio input journals the track name it is given. A live
+    // source's "flags" pin is an output with a flag word (IKRFilterProp).
     STDMETHODIMP EnumPins(IEnumPins** pins) override
     {
         RETURN_HR_IF_NULL(E_POINTER, pins);
@@ -167,18 +260,28 @@ public:
         std::vector<ComPtr<IPin>> made;
         int position = 0;
         for (CString kind = list.Tokenize(L",", position); position >= 0; kind = list.Tokenize(L",", position))
-            made.push_back(new CStandinWriterPin(kind == L"audio" ? kMediaTypeAudio : kMediaTypeVideo, m_record.Get()));
+            if (kind == L"flags")
+                made.push_back(new CStandinFlagPin(m_record.Get()));
+            else
+                made.push_back(new CStandinWriterPin(kind == L"audio" ? kMediaTypeAudio : kMediaTypeVideo, m_record.Get()));
         *pins = MakeFakePinEnum(std::move(made)).Detach();
         return S_OK;
     }
+    // A writer node also answers the filter graph it sits in.
     STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override
     {
         CString name;
-        if (!m_record->Scripted(L"filtername", name)) return E_NOTIMPL;
+        const bool writer = Offers(L"IFileWriterControl");
+        if (!m_record->Scripted(L"filtername", name) && !writer) return E_NOTIMPL;
         RETURN_HR_IF_NULL(E_POINTER, info);
         ZeroMemory(info, sizeof(*info));
         wcsncpy(info->achName, name, MAX_FILTER_NAME - 1);
-        return S_OK;
+        if (!writer) return S_OK;
+        ScopedLock lock(m_writerLock);
+        if (!m_filterGraph)
+            RETURN_IF_FAILED(standin::CreateAndQuery<CStandinFilterGraph>(__uuidof(IFilterGraph),
+                                                                         m_filterGraph.PutVoid()));
+        return m_filterGraph.CopyTo(&info->pGraph);
     }
     // IReferenceClock: the node is only an identity (a graph's clock choice).
     STDMETHODIMP GetTime(REFERENCE_TIME*) override { return E_NOTIMPL; }
@@ -332,6 +435,8 @@ private:
     CStandinDeviceControls m_devices{GetOwner(), *m_record};
     CriticalSection m_writerLock;
     ComPtr<IKRMultiWriterCB> m_writerCallback;
+    ComPtr<IFilterGraph> m_filterGraph;
+    ULONGLONG m_flags = 0;
 };
 
 class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {
@@ -462,6 +567,7 @@ private:
                 m_eventMessage = parsed.GetAttributeValue(L"params\\event\\message");
                 m_eventInstance = parsed.GetAttributeValue(L"params\\event\\instdata");
                 m_eventEnable = parsed.GetAttributeValue(L"params\\event\\enable");
+                m_writerTarget = parsed.GetAttributeValue(L"target\\type") == L"file";
             }
             return S_OK;
         });
@@ -471,9 +577,14 @@ private:
     {
         CString key, interfaces;
         key.Format(L"node:%s", name);
-        const bool scripted = m_record->Scripted(key, interfaces);
+        bool scripted = m_record->Scripted(key, interfaces);
         if (scripted && interfaces.Left(1) == L"=") return FindNode(interfaces.Mid(1), node);
         ScopedLock lock(m_lock);
+        // A graph built with a writer target has its writer node, as the real one does.
+        if (!scripted && name == L"FileWriter" && m_writerTarget) {
+            scripted = true;
+            interfaces = L"IFileWriterControl";
+        }
         auto found = m_nodes.find(name.Str());
         if (found == m_nodes.end()) {
             RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), !scripted);
@@ -512,6 +623,7 @@ private:
     CriticalSection m_lock;
     UniqueHandle m_event;
     CString m_eventWindow, m_eventMessage, m_eventInstance, m_eventEnable;
+    bool m_writerTarget = false;  // the last document built has a writer target
     std::map<std::wstring, ComPtr<IUnknown>> m_nodes;
     CParameterStore m_parameters;
 };
@@ -522,7 +634,7 @@ namespace standin {
 
 HRESULT CreateGraphBuilder(IUnknown* outer, REFIID iid, void** object)
 {
-    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    RETURN_IF_FAILED(CheckCreatable(L"graph", outer));
     return CreateAndQuery<CStandinGraphBuilder>(iid, object);
 }
 

@@ -1,6 +1,7 @@
 // The journal file: when the environment variable CORVIX_STANDIN_JOURNAL names a
 // file, every stand-in appends its journal lines there too (UTF-8, one line each,
-// "<kind>: <line>"), so that tests outside the process can read them.
+// "<kind>: <line>"), so that tests outside the process can read them; a line
+// "<kind>: Released()" there tells that the object was destroyed.
 #pragma once
 
 #include <windows.h>

@@ -1,13 +1,15 @@
 // Stand-ins of the filters an output binds into its graphs: the frame-rate
 // converter ("framerateconv"), the encoder context ("encoderctx"), the stream-delay
 // ("streamdelay") and stream-schedule ("streamschedule") filters. Each journals
-// its calls and fails an operation on "hr:<Operation>".
+// its calls and fails an operation on "hr:<Operation>"; creation fails while the
+// kind's ScriptNext entry "uncreatable" is "1".
 #include "standins/StandinOutputFilters.h"
 
 #include "interfaces/GraphNodes.h"
 #include "interfaces/OutputFilters.h"
 #include "platform/HResult.h"
 #include "standins/StandinRecord.h"
+#include "standins/StandinRegistry.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ HRESULT CreateOutputFilter(const wchar_t* kind, IUnknown* outer, REFIID iid, voi
 {
     RETURN_HR_IF_NULL(E_POINTER, object);
     *object = nullptr;
-    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer);
+    RETURN_IF_FAILED(CheckCreatable(kind, outer));
     return CreateAndQuery<CStandinOutputFilter>(iid, object, kind);
 }
 } // namespace standin

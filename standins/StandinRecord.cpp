@@ -27,6 +27,8 @@ void CStandinRecord::Detach()
     ScopedLock lock(m_lock);
     m_owner = nullptr;
     m_bound.clear();
+    // Only the journal file tells other processes that the object is gone.
+    standin::AppendJournalFile(m_kind, L"Released()");
 }
 
 void CStandinRecord::Journal(const CString& line)

@@ -127,6 +127,14 @@ bool NextScripted(const wchar_t* kind, const wchar_t* key, CString& value)
     return true;
 }
 
+HRESULT CheckCreatable(const wchar_t* kind, IUnknown* outer)
+{
+    RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    CString uncreatable;
+    RETURN_HR_IF(REGDB_E_CLASSNOTREG, NextScripted(kind, L"uncreatable", uncreatable) && uncreatable == L"1");
+    return S_OK;
+}
+
 HRESULT CreateRegistry(IUnknown* outer, REFIID iid, void** object)
 {
     RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);

@@ -12,5 +12,8 @@ void ApplyNextScript(CStandinRecord* record);
 // A ScriptNext entry of a kind, for what is decided before an object exists
 // ("uncreatable"); false when there is none.
 bool NextScripted(const wchar_t* kind, const wchar_t* key, CString& value);
+// CLASS_E_NOAGGREGATION with an outer object; REGDB_E_CLASSNOTREG while the kind's
+// ScriptNext entry "uncreatable" is "1".
+HRESULT CheckCreatable(const wchar_t* kind, IUnknown* outer);
 HRESULT CreateRegistry(IUnknown* outer, REFIID iid, void** object);
 } // namespace standin

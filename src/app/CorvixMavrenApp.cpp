@@ -254,7 +254,12 @@ int CCorvixMavrenApp::Run()
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) return int(message.wParam);
         if (got < 0) return 1;
-        if (m_mainWindow && m_mainWindow->PreTranslateMessage(&message)) continue;
+        // The message's own windows first (an HTML dialog takes the keys of its
+        // off-screen page), then the main window, unless it was among them.
+        if (CWnd::WalkPreTranslateTree(&message)) continue;
+        if (m_mainWindow && ::GetAncestor(message.hwnd, GA_ROOT) != m_mainWindow->m_hWnd &&
+            m_mainWindow->PreTranslateMessage(&message))
+            continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }

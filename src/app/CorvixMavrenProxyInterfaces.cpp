@@ -7,6 +7,7 @@
 #include "app/CorvixMavrenVideoItem.h"
 #include "interfaces/AudioProxy.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "outputs/CorvixMavrenWatermark.h"
 #include "platform/BstrArray.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -185,7 +186,11 @@ HRESULT CCorvixMavrenProxy::OnCreateWatermarkFilter(IUnknown** out)
 {
     RETURN_HR_IF_NULL(E_POINTER, out);
     *out = nullptr;
-    return E_NOTIMPL;  // the watermark filter is still to come
+    return ComBoundary([&] {
+        ComPtr<IBaseFilter> filter;
+        RETURN_IF_FAILED(CCorvixMavrenWatermark::Create(filter));
+        return filter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(out));
+    });
 }
 
 HRESULT CCorvixMavrenProxy::OnGetStreamDrops(BSTR channel, IUnknown** out)

@@ -32,7 +32,31 @@ HRESULT CCorvixMavrenScriptDllCtxProxy::CreateInstance(ComPtr<CCorvixMavrenScrip
         return HResultFromLastError();
     }
     proxy->m_target = target;
+    ComPtr<IClientSecurity> remote;
+    ComPtr<IGlobalInterfaceTable> table;
+    if (target && SUCCEEDED(target->QueryInterface(IID_IClientSecurity, remote.PutVoid())) &&
+        SUCCEEDED(table.CreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER)))
+        table->RegisterInterfaceInGlobal(target, IID_ICorvixMavrenScriptDllContext, &proxy->m_globalCookie);
     return S_OK;
+}
+
+CCorvixMavrenScriptDllCtxProxy::~CCorvixMavrenScriptDllCtxProxy()
+{
+    ComPtr<IGlobalInterfaceTable> table;
+    if (m_globalCookie && SUCCEEDED(table.CreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER)))
+        table->RevokeInterfaceFromGlobal(m_globalCookie);
+}
+
+HRESULT CCorvixMavrenScriptDllCtxProxy::Target(ComPtr<ICorvixMavrenScriptDllContext>& target) const
+{
+    if (!m_target) return E_UNEXPECTED;
+    if (!m_globalCookie) {
+        target = m_target;
+        return S_OK;
+    }
+    ComPtr<IGlobalInterfaceTable> table;
+    RETURN_IF_FAILED(table.CreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER));
+    return table->GetInterfaceFromGlobal(m_globalCookie, IID_ICorvixMavrenScriptDllContext, target.PutVoid());
 }
 
 HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::NonDelegatingQueryInterface(REFIID iid, void** object)
@@ -47,13 +71,14 @@ HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::NonDelegatingQueryInte
 HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::Callback(const wchar_t* function, BSTR* strings,
                                                                     UINT count)
 {
-    if (!m_target) return E_UNEXPECTED;
+    ComPtr<ICorvixMavrenScriptDllContext> target;
+    RETURN_IF_FAILED(Target(target));
     SafeArrayOwner array;
     RETURN_IF_FAILED(CreateBstrArray(strings, count, array.Put()));
     // The function name crosses as a BSTR; the plug-in's text may be a plain string.
     BSTR name = function ? ::SysAllocString(function) : nullptr;
     if (function && !name) return E_OUTOFMEMORY;
-    const HRESULT result = m_target->Callback(name, array.Get());
+    const HRESULT result = target->Callback(name, array.Get());
     ::SysFreeString(name);
     return result;
 }
@@ -62,8 +87,10 @@ HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::IsValid(HANDLE* breakE
 {
     if (!m_target) return E_UNEXPECTED;
     RETURN_HR_IF_NULL(E_POINTER, breakEvent);
+    ComPtr<ICorvixMavrenScriptDllContext> target;
+    RETURN_IF_FAILED(Target(target));
     INT_PTR clientEvent = 0;
-    const HRESULT result = m_target->IsValid(&clientEvent);
+    const HRESULT result = target->IsValid(&clientEvent);
     if (IsClientGone(result)) ::SetEvent(m_breakEvent.Get());
     *breakEvent = m_breakEvent.Get();
     return result;

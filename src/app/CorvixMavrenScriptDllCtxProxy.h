@@ -41,8 +41,14 @@ public:
 
 private:
     CCorvixMavrenScriptDllCtxProxy() : CUnknown(L"client plug-in context", nullptr) {}
+    ~CCorvixMavrenScriptDllCtxProxy() override;
+    // The client's context for the calling thread: plug-ins answer from threads
+    // of their own, and a client in another process is reached through a proxy
+    // that belongs to the apartment it was given in.
+    HRESULT Target(ComPtr<ICorvixMavrenScriptDllContext>& target) const;
 
     ComPtr<ICorvixMavrenScriptDllContext> m_target;
+    DWORD m_globalCookie = 0;  // the target in the global interface table, when it is a proxy
     UniqueHandle m_breakEvent;  // manual reset, made with the proxy
 };
 

@@ -171,7 +171,7 @@ int CCorvixTarvelloHookThr::HandleKey(UINT message, const KBDLLHOOKSTRUCT& recor
         wchar_t text[kMaxText + 1] = {};
         const int count = TranslateKeepingDeadKeys(record, message == WM_SYSKEYDOWN ? 1 : 0, text, kMaxText);
         const int typed = count > 0 ? count : 0;
-        if (OnKey(message, key, keyValue, record, m_modifiers.Combined(), text, typed)) swallow = true;
+        if (OnKey(message, key, LPARAM(keyValue), &record, m_modifiers.Combined(), text, typed)) swallow = true;
         if (!m_modifiers.Apply(key, true) && swallow) {
             const uint16_t code = uint16_t((m_modifiers.Combined() << 8) | (key & 0xFF));
             if (m_allowedHotkeys.count(code)) swallow = false;
@@ -227,8 +227,8 @@ int CCorvixTarvelloHookThr::HandleMouse(UINT message, const MSLLHOOKSTRUCT& reco
         if (HWND root = window ? GetAncestor(window, GA_ROOT) : nullptr) window = root;
     }
 
-    const DWORD point = DWORD(MAKELONG(record.pt.x, record.pt.y));
-    bool swallow = OnMouse(message, flags, point, record) != 0;
+    const LPARAM point = LPARAM(DWORD(MAKELONG(record.pt.x, record.pt.y)));
+    bool swallow = OnMouse(message, flags, point, &record) != 0;
     {
         ScopedLock lock(m_lock);
         if (m_targetWindow && m_captureAll == 1) swallow = true;
@@ -244,7 +244,7 @@ int CCorvixTarvelloHookThr::HandleMouse(UINT message, const MSLLHOOKSTRUCT& reco
         }
     }
     PostEvent(kEventMouseWindow, WPARAM(window), 0);
-    PostEvent(message, flags, LPARAM(point));
+    PostEvent(message, flags, point);
     m_lastMouse = GetTickCount();
     return swallow ? 1 : 0;
 }

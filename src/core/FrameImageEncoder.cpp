@@ -22,7 +22,9 @@ size_t ColourTableBytes(const BITMAPINFOHEADER& header)
     return (header.biClrUsed ? header.biClrUsed : (1u << header.biBitCount)) * sizeof(RGBQUAD);
 }
 
-HRESULT FindEncoder(const CString& mimeType, CLSID& clsid)
+} // namespace
+
+HRESULT GetEncoderClsid(const wchar_t* mimeType, CLSID& clsid)
 {
     UINT count = 0, bytes = 0;
     RETURN_HR_IF(E_FAIL, flat::GdipGetImageEncodersSize(&count, &bytes) != gp::Ok || bytes == 0);
@@ -30,7 +32,7 @@ HRESULT FindEncoder(const CString& mimeType, CLSID& clsid)
     auto* encoders = reinterpret_cast<gp::ImageCodecInfo*>(buffer.data());
     RETURN_HR_IF(E_FAIL, flat::GdipGetImageEncoders(count, bytes, encoders) != gp::Ok);
     for (UINT i = 0; i < count; ++i) {
-        if (mimeType == encoders[i].MimeType) {
+        if (mimeType && wcscmp(mimeType, encoders[i].MimeType) == 0) {
             clsid = encoders[i].Clsid;
             return S_OK;
         }
@@ -38,7 +40,7 @@ HRESULT FindEncoder(const CString& mimeType, CLSID& clsid)
     return E_FAIL;
 }
 
-HRESULT StreamBytes(IStream* stream, std::vector<BYTE>& bytes)
+HRESULT ReadStreamBytes(IStream* stream, std::vector<BYTE>& bytes)
 {
     STATSTG stat{};
     RETURN_IF_FAILED(stream->Stat(&stat, STATFLAG_NONAME));
@@ -51,8 +53,6 @@ HRESULT StreamBytes(IStream* stream, std::vector<BYTE>& bytes)
     bytes.resize(read);
     return S_OK;
 }
-
-} // namespace
 
 size_t DibPixelBytes(const BITMAPINFOHEADER& dib)
 {
@@ -89,7 +89,7 @@ HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wcha
     RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromStream(input.Get(), picture.Put()) != gp::Ok);
 
     CLSID encoder{};
-    RETURN_IF_FAILED(FindEncoder(FormatString(L"image/%s", format), encoder));
+    RETURN_IF_FAILED(GetEncoderClsid(FormatString(L"image/%s", format), encoder));
     ULONG qualityValue = ULONG(quality > 100 ? 70 : (quality < 0 ? 0 : quality));
     gp::EncoderParameters parameters{};
     parameters.Count = 1;
@@ -103,7 +103,7 @@ HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wcha
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, output);
     RETURN_HR_IF(E_FAIL, flat::GdipSaveImageToStream(picture.Get(), output.Get(), &encoder, &parameters) != gp::Ok);
     std::vector<BYTE> encoded;
-    RETURN_IF_FAILED(StreamBytes(output.Get(), encoded));
+    RETURN_IF_FAILED(ReadStreamBytes(output.Get(), encoded));
 
     std::string text;
     RETURN_IF_FAILED(CBase64Codec().Encode(encoded.data(), encoded.size(), text));

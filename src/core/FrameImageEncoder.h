@@ -3,7 +3,15 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/String.h"
+
+// The class id of the GDI+ encoder whose MIME type is exactly 'mimeType'; E_FAIL
+// when there is none. GDI+ must be running.
+HRESULT GetEncoderClsid(const wchar_t* mimeType, CLSID& clsid);
+// The whole content of a stream, read from its start.
+HRESULT ReadStreamBytes(IStream* stream, std::vector<BYTE>& bytes);
 
 // The bytes of a DIB's rows: computed from its size for uncompressed frames (their
 // biSizeImage may be 0), else biSizeImage.

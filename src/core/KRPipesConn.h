@@ -66,6 +66,10 @@ public:
 
     DWORD ThreadProc() override;
 
+protected:
+    // The pipe of the link, for the I/O thread's handlers (GetNamedPipeClientProcessId).
+    HANDLE PipeHandle() const { return m_io; }
+
 private:
     enum class LinkEnd { Reconnect, Exit };
 

@@ -196,6 +196,7 @@ BOOL CControlHtmlDlg::OnInitDialog()
     }
     if (!m_title.IsEmpty()) SetWindowText(m_title);
     AttachScriptContextBrowser();
+    m_eyedropper.SetWindow(m_hWnd);
     if (!m_loaded) m_loaded.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (m_loaded) ::ResetEvent(m_loaded.Get());
     if (m_modal || m_waitForPage) Navigate(m_timeout ? m_timeout : 1000);
@@ -254,6 +255,7 @@ const MessageMap* CControlHtmlDlg::GetMessageMap() const
         OnMessage(WM_CTLCOLORDLG, &CControlHtmlDlg::OnCtlColor),
         OnMessage(WM_CLOSE, &CControlHtmlDlg::OnClose),
         OnMessage(WM_DEVICECHANGE, &CControlHtmlDlg::FireDeviceChange),
+        OnMessage(WM_GETMINMAXINFO, &CControlHtmlDlg::OnGetMinMaxInfo),
     };
     static const MessageMap map{CCefDialog::GetMessageMap(), entries};
     return &map;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "html/CefDialog.h"
+#include "html/ControlHtmlDlgHook.h"
 #include "html/HtmlWindowParams.h"
 #include "html/ItemAttachSlot.h"
 #include "html/UIEvent.h"
@@ -27,6 +28,7 @@
 #include "platform/Handles.h"
 #include "platform/String.h"
 #include "sources/PageDownloads.h"
+#include "views/BorderDlg.h"
 
 class CCorvixMavrenDlg;
 class CCorvixScriptDllCtx;
@@ -125,6 +127,13 @@ public:
     void FireClose();
     // An auto dialog that is no longer active hides (the pinned flag aside).
     void CloseIfInactive();
+    // Shapes the window to the clip rectangle within the client rectangle (both
+    // on the screen); an empty clip rectangle takes the shape away.
+    void UpdateClipRegion();
+    // The page refreshes its controls; an auto dialog's leave time starts anew.
+    void CallUpdateControls();
+    // Off-screen pages get their keys here, as no browser window has the focus.
+    BOOL PreTranslateMessage(MSG* message) override;
     // The process-wide end of the Windows session, set by WM_ENDSESSION.
     static void SetSessionEnding(bool ending);
 
@@ -296,6 +305,10 @@ public:
     RECT m_captureRect{};
     uint64_t m_captureTime = 0;
     TimerClock m_clock;  // the time the capture, hover and click rules read
+    CriticalSection m_hookLock;
+    CControlHtmlDlgHook m_eyedropper{m_clock};
+    CString m_eyedropperFrame;  // the frame that started the eyedropper
+    CBorderDlg m_border;        // the resizing frame a page may lay around the window
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -305,8 +318,17 @@ protected:
     LRESULT OnCtlColor(WPARAM wParam, LPARAM lParam);
     LRESULT OnClose(WPARAM wParam, LPARAM lParam);
     LRESULT FireDeviceChange(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
 
 private:
+    void OnActivate(int state);
+    // Message 0x410: the eyedropper's move, pick or cancel for its frame.
+    void OnEyedropper(WPARAM what, LPARAM point);
+    // With flag 0x400000 or 0x800000: the window rectangle that covers the work
+    // area or the whole of 'monitor'; false without either flag.
+    bool GetMaximizedRect(HMONITOR monitor, RECT& rect) const;
+    // A maximized window that moves is fitted to its new monitor.
+    void FitMaximizedPosition(WINDOWPOS* position);
     // Runs "OnWindowMessage(...)" in the frames subscribed to the message.
     void NotifyMessageSubscribers(UINT message, WPARAM wParam, LPARAM lParam);
     // Runs the script in every frame that asked for close requests; false when none did.

@@ -10,6 +10,17 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 
+namespace {
+
+// A window.open target that names an overlay layer or one of its named layers.
+bool IsOverlayTarget(const CString& target)
+{
+    return target == L"overlay" || target == L"overlaym" || StringStartsWith(target, L"layer_") ||
+           StringStartsWith(target, L"layerm_");
+}
+
+} // namespace
+
 void CControlHtmlDlg::SetPage(const CString& page, const wchar_t* baseAddress)
 {
     // Inline HTML, anything with a scheme or drive letter and network paths stay
@@ -109,9 +120,8 @@ HRESULT CControlHtmlDlg::OnNewWindow(const CString& url, ICefBrowser* browser, B
     const CString target(targetName);
     CHtmlWindowParams params;
     const bool hasParams = ChooseWindowParams(target, params);
-    if (CCorvixMavrenOverlayLayer::IsLayerTarget(target))
-        return SUCCEEDED(CCorvixMavrenOverlayLayer::Open(m_owner, target, browser, m_hWnd, hasParams ? params.flags : 0))
-                   ? 0 : 1;
+    if (IsOverlayTarget(target))
+        return SUCCEEDED(CCorvixMavrenOverlayLayer::Open(m_owner, target, browser, m_hWnd, nullptr, params)) ? 0 : 1;
 
     const bool childDialog = (!target.IsEmpty() && target != L"_blank" && !(params.flags & kWindowExternalPopup)) ||
                              url == L"about:blank";

@@ -1,12 +1,16 @@
 // The HTML dialog's window procedure: raw messages for the frames that subscribed
 // to them, activation, close requests and the end of the session for the page,
-// mouse clicks on the dialog itself, the first show, and the auto dialog that
-// hides once the mouse has left it.
+// mouse clicks on the dialog itself, the eyedropper, the window's geometry and
+// shape, maximizing to a monitor, the first show, and the auto dialog that hides
+// once the mouse has left it.
 #include <atomic>
 
 #include "core/StringHelpers.h"
 #include "html/ControlHtmlDlg.h"
+#include "html/HtmlDialogHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "platform/BstrArray.h"
 
 namespace {
 
@@ -15,6 +19,14 @@ std::atomic<int32_t> g_sessionEnding{0};
 
 // How long an auto dialog stays after the mouse left it.
 constexpr uint64_t kAutoLeaveMs = 300;
+
+// The eyedropper's cursor among the program's resources.
+constexpr UINT kEyedropperCursor = 185;
+
+POINT UnpackPoint(LPARAM point)
+{
+    return {int16_t(LOWORD(point)), int16_t(HIWORD(point))};
+}
 
 struct MouseScript {
     UINT message;
@@ -46,25 +58,39 @@ LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         m_stopDraining = 0;
         return 0;
-    case WM_MOVE:
+    case WM_MOVE: {
         if (m_offscreen && m_browser) m_browser->SendInputMessage(0, WM_MOVE, 0, 0, 0);
-        break;
-    case WM_SIZE: {
         const LRESULT result = CCefDialog::WindowProc(message, wParam, lParam);
+        {
+            ScopedLock lock(m_clipLock);
+            ::OffsetRect(&m_windowRect, int16_t(LOWORD(lParam)) - m_windowRect.left,
+                         int16_t(HIWORD(lParam)) - m_windowRect.top);
+        }
+        UpdateClipRegion();
+        return result;
+    }
+    case WM_SIZE: {
+        if (m_border.m_hWnd)
+            m_border.SetWindowPos(nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOACTIVATE);
+        const LRESULT result = CCefDialog::WindowProc(message, wParam, lParam);
+        {
+            ScopedLock lock(m_clipLock);
+            m_windowRect.right = m_windowRect.left + LOWORD(lParam);
+            m_windowRect.bottom = m_windowRect.top + HIWORD(lParam);
+        }
+        UpdateClipRegion();
         UpdateRenderObject();
         return result;
     }
-    case WM_ACTIVATE: {
-        const int state = LOWORD(wParam);
-        if (state == WA_INACTIVE) {
-            m_active = 0;
-            CloseIfInactive();
-        } else {
-            m_active = 1;
-        }
-        ExecuteScript(FormatString(L"OnActivate(%d);", state));
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wParam));
         break;
-    }
+    case WM_WINDOWPOSCHANGING:
+        FitMaximizedPosition(reinterpret_cast<WINDOWPOS*>(lParam));
+        break;
+    case CControlHtmlDlgHook::kMessage:
+        OnEyedropper(wParam, lParam);
+        break;
     case WM_CLOSE:
         // A page that asked for close requests decides itself, unless the session ends.
         if (RunInCloseFrames(L"OnCloseRequest();") && !g_sessionEnding) return 0;
@@ -91,6 +117,136 @@ LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return CCefDialog::WindowProc(message, wParam, lParam);
+}
+
+void CControlHtmlDlg::OnActivate(int state)
+{
+    if (state == WA_INACTIVE) {
+        m_active = 0;
+        CloseIfInactive();
+    } else {
+        m_active = 1;
+    }
+    ExecuteScript(FormatString(L"OnActivate(%d);", state));
+    if (!m_browser) return;
+    BStr stateText(FormatString(L"%d", state));
+    BSTR items[] = {stateText.Get()};
+    SafeArrayOwner arguments;
+    if (!stateText.Get() || FAILED(CreateBstrArray(items, 1, arguments.Put()))) return;
+    m_browser->SendProcessMessage(BStr(L"ipc_send"), BStr(L"activate"), arguments.Get());
+}
+
+void CControlHtmlDlg::OnEyedropper(WPARAM what, LPARAM point)
+{
+    ScopedLock lock(m_hookLock);
+    const BStr frame(m_eyedropperFrame);
+    const POINT at = UnpackPoint(point);
+    switch (what) {
+    case CControlHtmlDlgHook::kMove:
+        if (::GetCapture() != m_hWnd) ::SetCapture(m_hWnd);
+        if (const HCURSOR cursor = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kEyedropperCursor)))
+            ::SetCursor(cursor);
+        ExecuteScriptInFrame(FormatString(L"OnMouseMove(%d,%d);", int(at.x), int(at.y)), frame);
+        break;
+    case CControlHtmlDlgHook::kPick:
+        ::ReleaseCapture();
+        ExecuteScriptInFrame(FormatString(L"OnEyedropApply(%d,%d);", int(at.x), int(at.y)), frame);
+        m_eyedropper.Stop();
+        break;
+    case CControlHtmlDlgHook::kCancel:
+        ::ReleaseCapture();
+        ExecuteScriptInFrame(L"OnEyedropCancel();", frame);
+        m_eyedropper.Stop();
+        break;
+    default:
+        break;
+    }
+}
+
+void CControlHtmlDlg::UpdateClipRegion()
+{
+    // The shape is taken under the lock and set outside it: setting it sends the
+    // window messages, which a page call on another thread must not wait behind.
+    RECT shape{};
+    bool clipped = false;
+    {
+        ScopedLock lock(m_clipLock);
+        clipped = !::IsRectEmpty(&m_clipRect);
+        ::IntersectRect(&shape, &m_windowRect, &m_clipRect);
+        ::OffsetRect(&shape, -m_windowRect.left, -m_windowRect.top);
+    }
+    if (!clipped) {
+        ::SetWindowRgn(m_hWnd, nullptr, FALSE);
+        return;
+    }
+    // An empty intersection gives an empty region: nothing of the window shows.
+    const HRGN region = ::IsRectEmpty(&shape) ? ::CreateRectRgn(0, 0, 0, 0)
+                                              : ::CreateRectRgn(shape.left, shape.top, shape.right, shape.bottom);
+    if (region && !::SetWindowRgn(m_hWnd, region, FALSE)) ::DeleteObject(region);
+}
+
+void CControlHtmlDlg::CallUpdateControls()
+{
+    ExecuteScript(L"UpdateControls();");
+    m_leaveTime = 0;
+}
+
+BOOL CControlHtmlDlg::PreTranslateMessage(MSG* message)
+{
+    if (m_offscreen && m_browser && message->message >= WM_KEYFIRST && message->message <= 0x10F)
+        m_browser->SendInputMessage(message->time, message->message, message->wParam, message->lParam, 0);
+    return CCefDialog::PreTranslateMessage(message);
+}
+
+bool CControlHtmlDlg::GetMaximizedRect(HMONITOR monitor, RECT& rect) const
+{
+    if (!(m_windowFlags & (kWindowMaximizeToWorkArea | kWindowMaximizeToMonitor))) return false;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!monitor || !::GetMonitorInfoW(monitor, &info)) return false;
+    rect = (m_windowFlags & kWindowMaximizeToWorkArea) ? info.rcWork : info.rcMonitor;
+    ::AdjustWindowRectEx(&rect, DWORD(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)) & ~DWORD(WS_DLGFRAME), FALSE,
+                         DWORD(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)));
+    return true;
+}
+
+void CControlHtmlDlg::FitMaximizedPosition(WINDOWPOS* position)
+{
+    if (!position || !::IsZoomed(m_hWnd)) return;
+    RECT rect{};
+    GetWindowRect(&rect);
+    if (!(position->flags & SWP_NOMOVE)) ::OffsetRect(&rect, position->x - rect.left, position->y - rect.top);
+    if (!(position->flags & SWP_NOSIZE)) {
+        rect.right = rect.left + position->cx;
+        rect.bottom = rect.top + position->cy;
+    }
+    RECT fitted{};
+    if (!GetMaximizedRect(::MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), fitted)) return;
+    position->x = fitted.left;
+    position->y = fitted.top;
+    position->cx = fitted.right - fitted.left;
+    position->cy = fitted.bottom - fitted.top;
+    position->flags &= ~UINT(SWP_NOMOVE | SWP_NOSIZE);
+}
+
+LRESULT CControlHtmlDlg::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    const SIZE minimum = m_minimumSize.Get();
+    if (info && minimum.cx > 0 && minimum.cy > 0) {
+        int32_t size[2] = {minimum.cx, minimum.cy};
+        ScaleForMonitorDpi(m_hWnd, size, 2, MONITOR_DEFAULTTONEAREST);
+        info->ptMinTrackSize = {size[0], size[1]};
+    }
+    const HMONITOR monitor = ::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO monitorInfo{};
+    monitorInfo.cbSize = sizeof(monitorInfo);
+    RECT rect{};
+    if (info && GetMaximizedRect(monitor, rect) && ::GetMonitorInfoW(monitor, &monitorInfo)) {
+        info->ptMaxPosition = {rect.left - monitorInfo.rcMonitor.left, rect.top - monitorInfo.rcMonitor.top};
+        info->ptMaxSize = {rect.right - rect.left, rect.bottom - rect.top};
+    }
+    return Default();
 }
 
 void CControlHtmlDlg::NotifyMessageSubscribers(UINT message, WPARAM wParam, LPARAM lParam)

@@ -20,13 +20,14 @@ bool CCorvixMavrenOverlayLayer::IsLayerTarget(const CString& target)
            StringStartsWith(target, L"layerm_");
 }
 
-HRESULT CCorvixMavrenOverlayLayer::Create(CCorvixMavrenDlg* owner, ICefBrowser* browser,
+HRESULT CCorvixMavrenOverlayLayer::Create(CCorvixMavrenDlg* owner, ICefBrowser* browser, uint32_t windowFlags,
                                           ComPtr<CCorvixMavrenOverlayLayer>& layer)
 {
     layer = ComPtr<CCorvixMavrenOverlayLayer>(new (std::nothrow) CCorvixMavrenOverlayLayer);
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, layer);
     layer->m_owner = owner;
     layer->m_browser = browser;
+    layer->m_flags = windowFlags;
     RETURN_IF_FAILED(CCorvixMavrenOverlayCB::Create(layer->m_callback));
     layer->m_callback->SetLayer(layer.Get());
     return browser->SetCallback(layer->m_callback.Get());
@@ -46,8 +47,10 @@ HRESULT CCorvixMavrenOverlayLayer::CreateBrowser(ICefBrowser* browser, uint32_t 
 }
 
 HRESULT CCorvixMavrenOverlayLayer::Open(CCorvixMavrenDlg* owner, const CString& target, ICefBrowser* browser,
-                                        HWND window, uint32_t windowFlags, ComPtr<CCorvixMavrenOverlayLayer>* opened)
+                                        HWND window, ComPtr<CCorvixMavrenOverlayLayer>* opened,
+                                        const CHtmlWindowParams& params)
 {
+    const uint32_t windowFlags = params.flags;
     RETURN_HR_IF(E_POINTER, !owner || !browser);
     RETURN_HR_IF(E_INVALIDARG, !IsLayerTarget(target));
     ComPtr<CCorvixMavrenOverlayLayer> layer;
@@ -55,7 +58,7 @@ HRESULT CCorvixMavrenOverlayLayer::Open(CCorvixMavrenDlg* owner, const CString& 
     if (target == L"overlay" || target == L"overlaym") {
         const uint32_t kind = target == L"overlaym" ? 1 : 0;
         owner->m_overlayLayers[kind].Reset();  // a failure below leaves no layer of this kind
-        RETURN_IF_FAILED(Create(owner, browser, layer));
+        RETURN_IF_FAILED(Create(owner, browser, windowFlags, layer));
         layer->m_kind = kind;
         RETURN_IF_FAILED(CoCreateInstance(CLSID_HudOverlay, nullptr, kOverlayContext, __uuidof(IHudOverlay),
                                           layer->m_overlay.PutVoid()));
@@ -68,7 +71,7 @@ HRESULT CCorvixMavrenOverlayLayer::Open(CCorvixMavrenDlg* owner, const CString& 
         const ComPtr<CCorvixMavrenOverlayLayer> parent = owner->m_overlayLayers[StringStartsWith(target, L"layerm_")];
         RETURN_HR_IF(E_UNEXPECTED, !parent || !parent->m_overlay);
         parent->m_namedLayers.erase(name);
-        RETURN_IF_FAILED(Create(owner, browser, layer));
+        RETURN_IF_FAILED(Create(owner, browser, windowFlags, layer));
         layer->m_name = name;
         RETURN_IF_FAILED(parent->m_overlay->CreateLayer(browser, layer->m_surface.Put()));
         RETURN_IF_FAILED(CreateBrowser(browser, windowFlags));

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "html/CorvixMavrenOverlayCB.h"
+#include "html/HtmlWindowParams.h"
 #include "interfaces/CefBrowser.h"
 #include "interfaces/HudOverlay.h"
 #include "platform/ComPtr.h"
@@ -27,10 +28,12 @@ public:
     // name (the text after the first "_") replaces the named layer of that kind's
     // layer with a surface of its component (E_UNEXPECTED without one). The
     // browser is then created from its default configuration, with the frame-rate
-    // and zoom switches of 'windowFlags'. E_INVALIDARG for another target or an
-    // empty name; on any failure the new layer is dropped.
+    // and zoom switches of the popup's window options 'params' (flags 0 when it
+    // has none), whose flags the layer keeps. E_INVALIDARG for another target or
+    // an empty name; on any failure the new layer is dropped.
     static HRESULT Open(CCorvixMavrenDlg* owner, const CString& target, ICefBrowser* browser, HWND window,
-                        uint32_t windowFlags = 0, ComPtr<CCorvixMavrenOverlayLayer>* opened = nullptr);
+                        ComPtr<CCorvixMavrenOverlayLayer>* opened = nullptr,
+                        const CHtmlWindowParams& params = CHtmlWindowParams());
     // The callback forgets the layer first: its later calls find none.
     ~CCorvixMavrenOverlayLayer() override;
 
@@ -56,7 +59,8 @@ public:
 private:
     CCorvixMavrenOverlayLayer() : CUnknown(L"overlay layer", nullptr) {}
     // A new layer of 'owner' serving 'browser', with its callback set on the browser.
-    static HRESULT Create(CCorvixMavrenDlg* owner, ICefBrowser* browser, ComPtr<CCorvixMavrenOverlayLayer>& layer);
+    static HRESULT Create(CCorvixMavrenDlg* owner, ICefBrowser* browser, uint32_t windowFlags,
+                          ComPtr<CCorvixMavrenOverlayLayer>& layer);
     // Creates the browser from its default configuration with the switches of 'windowFlags'.
     static HRESULT CreateBrowser(ICefBrowser* browser, uint32_t windowFlags);
 };

@@ -1,24 +1,32 @@
 #include "html/HtmlDialogHelpers.h"
 
+#include <atomic>
+
 #include "platform/HResult.h"
 
 namespace {
 
-using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+std::atomic<MonitorDpiFunction> g_dpiFunction{nullptr};
 
-// The system's GetDpiForMonitor, where it has one.
-GetDpiForMonitorFn SystemGetDpiForMonitor()
+// A test's DPI source, else the system's GetDpiForMonitor where it has one.
+MonitorDpiFunction GetDpiForMonitorFunction()
 {
-    static const GetDpiForMonitorFn function = [] {
+    static const MonitorDpiFunction system = [] {
         const HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
-        return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
+        return shcore ? reinterpret_cast<MonitorDpiFunction>(
                             reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")))
                       : nullptr;
     }();
-    return function;
+    const MonitorDpiFunction replaced = g_dpiFunction;
+    return replaced ? replaced : system;
 }
 
 } // namespace
+
+void SetMonitorDpiFunction(MonitorDpiFunction function)
+{
+    g_dpiFunction = function;
+}
 
 void ScaleForMonitorDpi(HWND window, int32_t* values, int count, DWORD monitorFlags)
 {
@@ -26,7 +34,7 @@ void ScaleForMonitorDpi(HWND window, int32_t* values, int count, DWORD monitorFl
     const HMONITOR monitor = ::MonitorFromWindow(window, monitorFlags);
     if (!monitor) return;
     UINT dpiX = 96, dpiY = 96;
-    if (const GetDpiForMonitorFn getDpi = SystemGetDpiForMonitor()) {
+    if (const MonitorDpiFunction getDpi = GetDpiForMonitorFunction()) {
         if (FAILED(getDpi(monitor, 0 /* effective DPI */, &dpiX, &dpiY))) return;
     } else if (HDC screen = ::GetDC(nullptr)) {
         dpiX = UINT(::GetDeviceCaps(screen, LOGPIXELSX));

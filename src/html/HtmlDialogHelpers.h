@@ -11,6 +11,10 @@
 // y DPI for odd i, of the window's monitor (the effective DPI where the system
 // tells it, else the screen's). Nothing without window, values or monitor.
 void ScaleForMonitorDpi(HWND window, int32_t* values, int count, DWORD monitorFlags);
+// The form of the system's GetDpiForMonitor (monitor, DPI type, out x, out y).
+using MonitorDpiFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+// Tests put their own DPI source in place of the system's; null gives it back.
+void SetMonitorDpiFunction(MonitorDpiFunction function);
 // Appends the BSTR to a one-dimensional VT_BSTR array, made (and locked) when
 // 'array' is null; a copy with 'copy' set, else the BSTR itself, which the array
 // then owns. The array stays locked. E_FAIL for a fixed-size array, E_INVALIDARG

@@ -14,6 +14,8 @@
 //   address, referrer, extra headers, HTML content).
 // - ICefBrowser::SendInputMessage (21) takes the message time, the message,
 //   wParam, lParam and a reserved 0.
+// - ICefBrowser::SendProcessMessage (38) takes the message name, the command
+//   and a SAFEARRAY of BSTR (lower bound 0) that the caller keeps and frees.
 // - ICefBrowserCB entries 19 and 20 (refresh requests) take no arguments; the
 //   unnamed entries 4, 10, 11, 14 and 16 are reserved. Entry 18 carries two
 //   reserved values after the download object. Entry 21's first argument (not
@@ -94,7 +96,10 @@ struct ICefBrowser : public IUnknown {
     CORVIX_RESERVED_SLOT(35)
     CORVIX_RESERVED_SLOT(36)
     CORVIX_RESERVED_SLOT(37)
-    CORVIX_RESERVED_SLOT(38)
+    // A message for the page's render process: a name ("ipc_send"), a command
+    // and its arguments as a one-dimensional array of BSTR.
+    virtual HRESULT STDMETHODCALLTYPE SendProcessMessage(BSTR name, BSTR command,
+                                                         SAFEARRAY* arguments) = 0;                   // 38
     CORVIX_RESERVED_SLOT(39)
     CORVIX_RESERVED_SLOT(40)
     virtual HRESULT STDMETHODCALLTYPE LoadRequest(BSTR url, BSTR referrer, BSTR headers, BSTR content) = 0; // 41

@@ -6,8 +6,7 @@
 //   same interface as IEffectConfiguration with "Configure" at 25). The integer
 //   setters that effect set-up uses follow the graph builder's own parameter
 //   entries: SetIntParameter at 8 and SetInt64Parameter at 10.
-// - INoiseSuppressionSettings::SetSettings and IEffectControl::SetFlags are the
-//   first entry (3) of their interfaces.
+// - INoiseSuppressionSettings::SetSettings is the first entry (3) of its interface.
 #pragma once
 
 #include <objbase.h>
@@ -52,10 +51,17 @@ struct INoiseSuppressionSettings : public IUnknown {
 };
 CORVIX_DECLARE_UUID(INoiseSuppressionSettings, "28E678B3-FBDC-472D-A77D-6828EAAB56F0")
 
-struct IEffectControl : public IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE SetFlags(DWORD flags) = 0;                         // 3
+// The 64-bit flag word of a media filter or pin: effects of the graph builder,
+// the stream-correction node, a live source's output pin and the watermark filter.
+struct IKRFilterProp : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetFlags(ULONGLONG* flags) = 0;                    // 3
+    virtual HRESULT STDMETHODCALLTYPE SetFlags(ULONGLONG flags) = 0;                     // 4
+    virtual HRESULT STDMETHODCALLTYPE SetFlagBits(ULONGLONG bits) = 0;                   // 5
+    virtual HRESULT STDMETHODCALLTYPE ClearFlagBits(ULONGLONG bits) = 0;                 // 6
+    // S_OK when every bit given is set, else S_FALSE.
+    virtual HRESULT STDMETHODCALLTYPE TestFlagBits(ULONGLONG bits) = 0;                  // 7
 };
-CORVIX_DECLARE_UUID(IEffectControl, "E58ECEEE-8A8C-4547-9424-E4F7AC70B4AC")
+CORVIX_DECLARE_UUID(IKRFilterProp, "E58ECEEE-8A8C-4547-9424-E4F7AC70B4AC")
 
 // Device controls of capture nodes ("Live:VideoSource", "Live:VideoCapturePin",
 // the crossbars). The system's own control interfaces (IAMCameraControl,

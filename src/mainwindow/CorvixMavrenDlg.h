@@ -502,7 +502,8 @@ public:
     // Kind 1 opens an HTML dialog on the event's page for its item: modal unless
     // the auto flag asks for an automatic one, which runs its own message loop
     // while it is shown (a WM_QUIT ends it and is posted again). Lets the item go; 0.
-    int OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event);
+    // Kinds 2 to 4 are the virtual-camera clients' (OnVCamUIEvent); others E_INVALIDARG.
+    HRESULT OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event);
     // The clipboard text in the sources' copy/paste format (plain text when
     // "copypastetext" is set); empty when there is none.
     void GetPasteText(CString& text);
@@ -551,6 +552,19 @@ public:
     int UpdateAllViewWindowRects();
     // The fit-mode geometry of a view: the video above its panel.
     int FitViewVideoRect(CCorvixMavrenView& view);
+    // ---- Virtual-camera outputs (src/outputs/MainDlgVCamOutput.cpp, MainDlgVCamWatermark.cpp) ----
+    // Under the outputs lock: replaces the output of that name with a new one
+    // whose graph copies the settings' output view into the writer target.
+    HRESULT StartVCamOutput(const CString& name, const CCorvixStreamingOutputSet& settings, const CString& target);
+    HRESULT BuildVCamOutputGraph(COutputChannel& output, const CCorvixStreamingOutputSet& settings,
+                                 const CString& target);
+    // Switches the picture of a running output on (active) or off.
+    HRESULT SetVCamSourceActive(const CString& name, int32_t active);
+    // A client needs a picture (2), is gone (3), or its activity changed (4).
+    HRESULT OnVCamUIEvent(CCorvixMavrenDlgUIEvent& event);
+    // The main window's single virtual-camera graph, with the watermark filter.
+    HRESULT BuildVCamWatermarkGraph();
+
     // ---- Starting outputs (src/outputs/MainDlgStartStream.cpp, MainDlgOutputGraph.cpp) ----
     // Context sharing, encoder part, output graph of a new record.
     HRESULT CreateOutput(COutputChannel& output, CKRXMLParser2& channel);

@@ -15,7 +15,8 @@ HRESULT CCorvixMavrenDlgUIEvent::CreateInstance(ComPtr<CCorvixMavrenDlgUIEvent>&
 HRESULT CCorvixMavrenDlgUIEvent::Execute()
 {
     if (!m_owner) return E_UNEXPECTED;
-    m_owner->OnDlgUIEvent(this);
-    // The handler may have put its own outcome in m_result.
+    const HRESULT handled = m_owner->OnDlgUIEvent(this);
+    if (m_kind != kOpenItemDialog) return handled;
+    // The dialog may have put its own outcome in m_result.
     return m_result == E_FAIL ? S_OK : m_result;
 }

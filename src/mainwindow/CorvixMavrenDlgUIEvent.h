@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "html/UIEvent.h"
+#include "outputs/StreamingOutput.h"
 #include "platform/ComPtr.h"
 #include "platform/String.h"
 
@@ -16,7 +17,9 @@ class CVideoItem;
 
 class CCorvixMavrenDlgUIEvent : public CUIEvent {
 public:
-    enum Kind : int32_t { kNone = 0, kOpenItemDialog = 1 };
+    // Kinds 2 to 4 come from the virtual-camera pipe server, for one client:
+    // start (or restart) its output, end it, its activity changed.
+    enum Kind : int32_t { kNone = 0, kOpenItemDialog = 1, kVCamStart = 2, kVCamStop = 3, kVCamActivity = 4 };
 
     ~CCorvixMavrenDlgUIEvent() override;
 
@@ -26,8 +29,8 @@ public:
     // Runs the event on the main window.
     HRESULT Execute() override;
 
-    CString m_text;              // kind 1: the page address
-    CString m_secondText;
+    CString m_text;              // kind 1: the page address; kinds 2-4: the client name
+    CString m_secondText;        // kind 2: the output's writer target
     int32_t m_auto = 0;          // kind 1: 1 modeless with its own message loop, 0 modal
     int32_t m_viewId = 0;        // kind 1: the view the item shows in, 0 for none
     UINT m_level = 255;          // kind 1: the level of the caller; the page acts at no more
@@ -38,7 +41,9 @@ public:
     CString m_fourthText;
     uint32_t m_color = 0xFF000000u;
     uint8_t m_reserved[32] = {};
-    int32_t m_flag = 1;
+    int32_t m_flag = 1;          // kind 4: the client's active value
+    int32_t m_number = 0;        // kinds 2 and 4: the client's process id
+    CCorvixStreamingOutputSet m_settings;  // kind 2: the output view
     CCorvixMavrenDlg* m_owner = nullptr;
 
 private:

@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kLineMicrophone = 0x1003;  // MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE
 constexpr uint32_t kLineInput = 0x1002;       // MIXERLINE_COMPONENTTYPE_SRC_LINE
-constexpr DWORD kMeterFlags = 0x40000;
+constexpr ULONGLONG kMeterFlags = 0x40000;
 
 HRESULT SetState(IGraphBuilderEngine* graph, const wchar_t* state)
 {
@@ -159,7 +159,7 @@ HRESULT CCorvixMavrenDlg::InitAudioMeters()
             ComPtr<IBaseFilter> filter = EffectNode<IBaseFilter>(meters, effect);
             if (!filter) continue;
             m_audio.meterTable[filter.Get()] = {filter, index};
-            if (auto control = EffectNode<IEffectControl>(meters, effect)) control->SetFlags(kMeterFlags);
+            if (auto control = EffectNode<IKRFilterProp>(meters, effect)) control->SetFlags(kMeterFlags);
         }
     }
     HANDLE event = nullptr;

@@ -6,7 +6,8 @@
 
 namespace {
 
-// Runs the thread's messages while the dialog is shown. A WM_QUIT ends the loop
+// Runs the thread's messages while the dialog is shown, offering each to its
+// windows first. A WM_QUIT ends the loop
 // and is posted again, so that the thread's own loop ends as it was asked to.
 void RunWhileVisible(HWND dialog)
 {
@@ -18,6 +19,7 @@ void RunWhileVisible(HWND dialog)
             return;
         }
         if (got == -1) return;
+        if (CWnd::WalkPreTranslateTree(&message)) continue;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
@@ -25,10 +27,16 @@ void RunWhileVisible(HWND dialog)
 
 } // namespace
 
-int CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
+HRESULT CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
 {
     if (!event) return 0;
-    if (event->m_kind == CCorvixMavrenDlgUIEvent::kOpenItemDialog) {
+    if (event->m_kind >= CCorvixMavrenDlgUIEvent::kVCamStart && event->m_kind <= CCorvixMavrenDlgUIEvent::kVCamActivity)
+        return OnVCamUIEvent(*event);
+    if (event->m_kind != CCorvixMavrenDlgUIEvent::kOpenItemDialog) {
+        event->m_item.Reset();
+        return E_INVALIDARG;
+    }
+    {
         const int viewCount = int(m_views.size());
         const int index = event->m_viewId;
         HWND parent = index >= 1 && index < viewCount && m_views[index] ? m_views[index]->m_window : m_hWnd;

@@ -78,8 +78,5 @@ HRESULT CCorvixMavrenDlg::GetOutputDuplicationObject(const wchar_t* channel, IUn
     return graph->GetNode(BStr(L"FileWriter"), object);
 }
 
-// The virtual-camera outputs and the advertisement layer are started by their
-// own graphs, which are still to come.
-HRESULT CCorvixMavrenDlg::StartStreamVCam(const wchar_t*) { return E_NOTIMPL; }
-HRESULT CCorvixMavrenDlg::StopStreamVCam(const wchar_t*) { return E_NOTIMPL; }
+// The advertisement layer is started by its own graph, which is still to come.
 HRESULT CCorvixMavrenDlg::StartAds(const wchar_t*) { return E_NOTIMPL; }

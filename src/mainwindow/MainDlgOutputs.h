@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "outputs/CamerasShare.h"
+#include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "outputs/OutputChannel.h"
 #include "platform/CriticalSection.h"
@@ -16,12 +17,14 @@ struct MainDlgOutputs {
     CriticalSection lock;
     std::map<CString, COutputChannel> streams;  // every one still here is stopped at destruction
     std::map<CString, COutputChannel> vcams;
-    // The virtual-camera clients, also under the outputs lock.
+    // The virtual-camera clients by client name, also under the outputs lock.
     struct VCamClient {
         bool active = false;
-        uint32_t number = 0;
+        uint32_t number = 0;  // the client's process id
     };
-    std::vector<VCamClient> vcamClients;
+    std::map<CString, VCamClient> vcamClients;
+    // The main window's single virtual-camera graph, with the watermark filter.
+    ComPtr<IGraphBuilderEngine> vcamGraph;
     int32_t vcamState = 0;         // "vcamconn", kept by UpdateVCamState
     int32_t streamsConnected = 0;  // "streamsconnected": only kept
     // The graph-control fragments of the stream and replay output graphs.

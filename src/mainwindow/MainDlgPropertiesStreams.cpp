@@ -116,7 +116,7 @@ HRESULT GetActiveVCamClients(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     value.Empty();
     ScopedLock lock(dlg.m_outputs.lock);
-    for (const MainDlgOutputs::VCamClient& client : dlg.m_outputs.vcamClients) {
+    for (const auto& [name, client] : dlg.m_outputs.vcamClients) {
         if (!client.active) continue;
         if (!value.IsEmpty()) value += L',';
         value += FormatString(L"%u", client.number);

@@ -8,11 +8,17 @@ class CDialog : public CWnd {
 public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr) : m_templateId(templateId), m_parent(parent) {}
 
-    // Runs the dialog modally; the result is the code given to EndDialog, or -1.
+    // Runs the dialog modally in a message loop of its own that offers each
+    // message to its windows first (WalkPreTranslateTree); the owner is disabled
+    // meanwhile. The result is the code given to EndDialog, or -1; a WM_QUIT
+    // ends the run and is posted again.
     virtual INT_PTR DoModal();
     // Creates the dialog modelessly.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
-    void EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+    void EndDialog(int result);
+    // Keyboard and mouse messages for the dialog's controls go through the
+    // dialog manager (tabbing, default buttons, Escape).
+    BOOL PreTranslateMessage(MSG* message) override;
     // A parent that is a window of its own rather than a CWnd; a CWnd parent wins.
     void SetParentWindow(HWND parent) { m_parentWindow = parent; }
     UINT GetTemplateId() const { return m_templateId; }
@@ -34,4 +40,7 @@ private:
     UINT m_templateId;
     CWnd* m_parent;
     HWND m_parentWindow = nullptr;
+    bool m_runningModal = false;
+    bool m_endModal = false;
+    INT_PTR m_modalResult = -1;
 };

@@ -1,9 +1,19 @@
 #include "platform/Wnd.h"
 
+#include <unordered_map>
+
 namespace {
 
-// The window property that points from an HWND to its CWnd.
-const wchar_t kWindowProperty[] = L"CorvixWnd";
+// From each HWND to its CWnd, kept in the process: every message looks its
+// object up, and a window property costs a round trip to the window server
+// where the system keeps properties outside the process.
+SRWLOCK g_windowsLock = SRWLOCK_INIT;
+
+std::unordered_map<HWND, CWnd*>& Windows()
+{
+    static auto* const windows = new std::unordered_map<HWND, CWnd*>;
+    return *windows;
+}
 
 } // namespace
 
@@ -15,7 +25,12 @@ CWnd::~CWnd()
 
 CWnd* CWnd::FromHandlePermanent(HWND window)
 {
-    return window ? static_cast<CWnd*>(::GetPropW(window, kWindowProperty)) : nullptr;
+    if (!window) return nullptr;
+    ::AcquireSRWLockShared(&g_windowsLock);
+    const auto found = Windows().find(window);
+    CWnd* object = found != Windows().end() ? found->second : nullptr;
+    ::ReleaseSRWLockShared(&g_windowsLock);
+    return object;
 }
 
 const wchar_t* CWnd::RegisterWindowClass(const wchar_t* className, UINT classStyle, HCURSOR cursor, HBRUSH background)
@@ -45,8 +60,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* titl
 
 bool CWnd::Attach(HWND window)
 {
-    if (m_hWnd || !window || FromHandlePermanent(window)) return false;
-    if (!::SetPropW(window, kWindowProperty, this)) return false;
+    if (m_hWnd || !window) return false;
+    ::AcquireSRWLockExclusive(&g_windowsLock);
+    const bool added = Windows().emplace(window, this).second;
+    ::ReleaseSRWLockExclusive(&g_windowsLock);
+    if (!added) return false;
     m_hWnd = window;
     return true;
 }
@@ -54,10 +72,12 @@ bool CWnd::Attach(HWND window)
 void CWnd::Detach()
 {
     if (!m_hWnd) return;
-    if (::IsWindow(m_hWnd)) {
-        if (m_previousProc) ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
-        ::RemovePropW(m_hWnd, kWindowProperty);
-    }
+    if (m_previousProc && ::IsWindow(m_hWnd))
+        ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previousProc));
+    ::AcquireSRWLockExclusive(&g_windowsLock);
+    const auto found = Windows().find(m_hWnd);
+    if (found != Windows().end() && found->second == this) Windows().erase(found);
+    ::ReleaseSRWLockExclusive(&g_windowsLock);
     m_previousProc = nullptr;
     m_hWnd = nullptr;
 }
@@ -82,6 +102,16 @@ BOOL CWnd::SubclassDlgItem(UINT id, HWND parent)
 {
     const HWND item = ::GetDlgItem(parent, int(id));
     return item ? SubclassWindow(item) : FALSE;
+}
+
+BOOL CWnd::WalkPreTranslateTree(MSG* message)
+{
+    for (HWND window = message->hwnd; window; window = ::GetAncestor(window, GA_PARENT)) {
+        CWnd* object = FromHandlePermanent(window);
+        if (object && object->PreTranslateMessage(message)) return TRUE;
+        if (!(::GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD)) break;
+    }
+    return FALSE;
 }
 
 BOOL CWnd::DestroyWindow()

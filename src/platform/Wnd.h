@@ -72,6 +72,11 @@ public:
     // Takes over the dialog item 'id' of 'parent'.
     BOOL SubclassDlgItem(UINT id, HWND parent);
     virtual BOOL DestroyWindow();
+    // A message about to be dispatched by a message loop; true when it was
+    // consumed. The window that gets it and then each parent up to its top-level
+    // window are asked in turn (WalkPreTranslateTree).
+    virtual BOOL PreTranslateMessage(MSG*) { return FALSE; }
+    static BOOL WalkPreTranslateTree(MSG* message);
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
     {

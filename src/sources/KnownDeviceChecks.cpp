@@ -26,8 +26,8 @@ constexpr long kPhysAudioDecoder = 0x1009;
 constexpr long kPhysSpdif = 0x1004;
 constexpr long kFirstAudioType = 0x1000;
 
-constexpr DWORD kCleanTimestamps = 0x200000;
-constexpr DWORD kCheckTimestamps = 0x400000;
+constexpr ULONGLONG kCleanTimestamps = 0x200000;
+constexpr ULONGLONG kCheckTimestamps = 0x400000;
 
 // An upper-cased filter name that starts with "AVERMEDIA" and names the model later.
 bool IsAverMediaModel(IBaseFilter* filter, const wchar_t* model, const wchar_t* other = nullptr)
@@ -87,7 +87,7 @@ HRESULT SetStreamCorrectionMode(IGraphBuilderEngine* graph)
                        ParseLong(interleaved) == 0 && IsUncompressedVideoPin(graph);
     OutputDebugStringW(clean ? L"cleanTS\n" : L"checkTS\n");
     ComPtr<IUnknown> effect;
-    ComPtr<IEffectControl> control;
+    ComPtr<IKRFilterProp> control;
     if (SUCCEEDED(GetGraphEffect(graph, L"KRStreamCorr0", effect)) && SUCCEEDED(effect.As(control)))
         control->SetFlags(clean ? kCleanTimestamps : kCheckTimestamps);
     return S_OK;

@@ -123,4 +123,6 @@ HRESULT CPanoramaNavigate::ExecuteScript(BSTR) { return E_NOTIMPL; }
 HRESULT CPanoramaNavigate::ExecuteScriptInFrame(BSTR, BSTR) { return E_NOTIMPL; }
 HRESULT CPanoramaNavigate::SetScaleFactor(float) { return E_NOTIMPL; }
 HRESULT CPanoramaNavigate::GetScaleFactor(float*) { return E_NOTIMPL; }
+HRESULT CPanoramaNavigate::SendProcessMessage(BSTR, BSTR, SAFEARRAY*) { return E_NOTIMPL; }
+
 HRESULT CPanoramaNavigate::LoadRequest(BSTR, BSTR, BSTR, BSTR) { return E_NOTIMPL; }

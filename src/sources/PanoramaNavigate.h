@@ -37,6 +37,7 @@ public:
     HRESULT STDMETHODCALLTYPE ExecuteScriptInFrame(BSTR script, BSTR frameName) override;
     HRESULT STDMETHODCALLTYPE SetScaleFactor(float scale) override;
     HRESULT STDMETHODCALLTYPE GetScaleFactor(float* scale) override;
+    HRESULT STDMETHODCALLTYPE SendProcessMessage(BSTR name, BSTR command, SAFEARRAY* arguments) override;
     HRESULT STDMETHODCALLTYPE LoadRequest(BSTR url, BSTR referrer, BSTR headers, BSTR content) override;
 
     // Turns the item's "pan_config" angles by a left-button drag and its zoom by

@@ -83,27 +83,27 @@ constexpr int64_t kUnbounded = INT64_MAX;
 constexpr int64_t kMostGain = 128;
 
 // The stream-correction node answers pause and resume of its stream.
-HRESULT FindStreamCorrection(Source& source, ComPtr<IEffectControl>& control)
+HRESULT FindStreamCorrection(Source& source, ComPtr<IKRFilterProp>& control)
 {
     IGraphBuilderEngine* graph = QueryGraph(source);
     if (!graph) return E_NOTIMPL;
     ComPtr<IUnknown> node;
     if (FAILED(graph->GetNode(BStr(L"Effect:KRStreamCorr"), node.Put())) || !node) return E_NOTIMPL;
-    return node->QueryInterface(__uuidof(IEffectControl), reinterpret_cast<void**>(control.Put()));
+    return node->QueryInterface(__uuidof(IKRFilterProp), reinterpret_cast<void**>(control.Put()));
 }
 
 // Seam: the pause query, pause and resume operations of the stream-correction
 // node are the stream code's; the node is found and the rest answers not served.
 HRESULT GetStreamPause(Source& source, CString&, const PropertyRequest&)
 {
-    ComPtr<IEffectControl> control;
+    ComPtr<IKRFilterProp> control;
     RETURN_IF_FAILED(FindStreamCorrection(source, control));
     return E_NOTIMPL;
 }
 
 HRESULT SetStreamPause(Source& source, CString&, const PropertyRequest&)
 {
-    ComPtr<IEffectControl> control;
+    ComPtr<IKRFilterProp> control;
     RETURN_IF_FAILED(FindStreamCorrection(source, control));
     return E_NOTIMPL;
 }

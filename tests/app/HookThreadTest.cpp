@@ -58,11 +58,11 @@ public:
     }
 
 protected:
-    int OnKey(UINT, UINT virtualKey, DWORD, const KBDLLHOOKSTRUCT&, uint8_t modifiers, const wchar_t* text,
+    int OnKey(UINT, UINT virtualKey, LPARAM, const KBDLLHOOKSTRUCT*, UINT modifiers, const wchar_t* text,
               int length) override
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_keys.push_back({virtualKey, modifiers, CString(text, length)});
+        m_keys.push_back({virtualKey, uint8_t(modifiers), CString(text, length)});
         return 0;
     }
     void OnEvent(UINT message, WPARAM first, LPARAM) override
@@ -357,14 +357,14 @@ TEST_F(HookMessageThread, SecureModeReportsHotkeysAndTheResetOnly)
 TEST_F(HookMessageThread, RoutingHandsTheMouseToTheVisibleLayerOnTopUnderIt)
 {
     ComPtr<CCorvixMavrenOverlayLayer> overlay, low, high, hidden;
-    ASSERT_EQ(CCorvixMavrenOverlayLayer::Open(&dlg, L"overlay", NewStandinBrowser().Get(), nullptr, 0, &overlay), S_OK);
+    ASSERT_EQ(CCorvixMavrenOverlayLayer::Open(&dlg, L"overlay", NewStandinBrowser().Get(), nullptr, &overlay), S_OK);
     const struct {
         const wchar_t* target;
         ComPtr<CCorvixMavrenOverlayLayer>* layer;
         LONG visible, order;
     } layers[] = {{L"layer_low", &low, 1, 1}, {L"layer_high", &high, 1, 5}, {L"layer_hidden", &hidden, 0, 9}};
     for (const auto& layer : layers) {
-        ASSERT_EQ(CCorvixMavrenOverlayLayer::Open(&dlg, layer.target, NewStandinBrowser().Get(), nullptr, 0,
+        ASSERT_EQ(CCorvixMavrenOverlayLayer::Open(&dlg, layer.target, NewStandinBrowser().Get(), nullptr,
                                                   layer.layer),
                   S_OK);
         (*layer.layer)->m_surface->SetVisible(layer.visible);

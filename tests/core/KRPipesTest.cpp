@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/LogCapture.h"
+#include "common/WaitUntil.h"
 #include "core/KRPipesConn.h"
 #include "core/KRPipesConnect.h"
 #include "core/KRPipesServer.h"
@@ -29,17 +30,6 @@ CString UniquePipeName()
 std::string Bytes(const void* data, size_t length)
 {
     return data ? std::string(static_cast<const char*>(data), length) : std::string();
-}
-
-// Polls 'condition' until it holds or the time is up.
-template <class Condition> bool WaitUntil(Condition condition, DWORD timeoutMs = kWaitMs)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(10);
-    }
-    return true;
 }
 
 struct Received {

@@ -1,8 +1,9 @@
 // End to end: the studio program as a COM local server. A copy in a folder whose
 // path holds a space registers itself (/RegServer) with its path quoted; script
 // clients under cscript (JScript, VBScript) and a C++ client with an event sink
-// drive it; each time the server ends once its client lets go; /UnregServer
-// removes the class again. Every wait is bounded.
+// drive it, and a C++ client starts and stops a recording and an RTMP stream;
+// each time the server ends once its client lets go; /UnregServer removes the
+// class again. Every wait is bounded.
 #include <windows.h>
 
 #include <ocidl.h>
@@ -21,6 +22,7 @@ constexpr DWORD kClientWaitMs = 240000;
 const std::wstring kFolder = L"C:\\corvix e2e";
 const std::wstring kCopy = kFolder + L"\\CorvixMavren.exe";
 const std::wstring kJournal = kFolder + L"\\journal.txt";
+const std::wstring kLog = kFolder + L"\\studio.log";
 constexpr wchar_t kClassKey[] = L"CLSID\\{E76B247F-F269-472A-882A-2E3DB8E7E904}\\LocalServer32";
 
 bool g_ok = true;
@@ -167,7 +169,8 @@ void RunScriptClient(const std::wstring& script, const std::wstring& presentatio
            L"the third scene was never shown");
 }
 
-// The C++ client's event sink: records OnEvent's first two texts and OnItemAdded.
+// The C++ client's event sink: each event as its dispatch id and its arguments,
+// texts and numbers, joined by "|".
 class EventSink : public IDispatch {
 public:
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override
@@ -193,6 +196,8 @@ public:
             const VARIANT& argument = parameters->rgvarg[index];
             record += L"|";
             if (argument.vt == VT_BSTR && argument.bstrVal) record += argument.bstrVal;
+            if (argument.vt == VT_I4) record += std::to_wstring(argument.lVal);
+            if (argument.vt == VT_UI8) record += std::to_wstring(argument.ullVal);
         }
         events.push_back(record);
         return S_OK;
@@ -238,35 +243,45 @@ HRESULT CallFunc(ICorvixMavren* studio, const wchar_t* func, const wchar_t* args
     return CallWithTexts(studio, &ICorvixMavren::CallFunc, func, args);
 }
 
+// A new studio with the sink connected, its settings under the registry key and
+// its main window made; null when it cannot be created.
+ICorvixMavren* OpenStudio(EventSink& sink, const std::wstring& registryKey, IConnectionPoint*& point, DWORD& cookie)
+{
+    ICorvixMavren* studio = nullptr;
+    HRESULT hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
+                                    reinterpret_cast<void**>(&studio));
+    wchar_t created[64];
+    swprintf(created, 64, L"the C++ client created the studio (0x%08lX)", static_cast<unsigned long>(hr));
+    Expect(SUCCEEDED(hr), created);
+    if (FAILED(hr)) return nullptr;
+    IConnectionPointContainer* container = nullptr;
+    point = nullptr;
+    hr = studio->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
+    if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(DIID__ICorvixMavrenEvents, &point);
+    if (SUCCEEDED(hr)) hr = point->Advise(&sink, &cookie);
+    if (container) container->Release();
+    wchar_t advised[64];
+    swprintf(advised, 64, L"the sink is advised (0x%08lX)", static_cast<unsigned long>(hr));
+    Expect(SUCCEEDED(hr), advised);
+    PutProperty(studio, L"registrykey", registryKey.c_str());
+    Expect(PutProperty(studio, L"visible", L"0") == S_OK, L"the studio made its main window");
+    return studio;
+}
+
 void RunSinkClient(const std::wstring& presentation, const std::wstring& registryKey)
 {
     EventSink sink;
     {
-        ICorvixMavren* studio = nullptr;
-        HRESULT hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
-                                        reinterpret_cast<void**>(&studio));
-        wchar_t created[64];
-        swprintf(created, 64, L"the C++ client created the studio (0x%08lX)", static_cast<unsigned long>(hr));
-        Expect(SUCCEEDED(hr), created);
-        if (FAILED(hr)) return;
-        IConnectionPointContainer* container = nullptr;
         IConnectionPoint* point = nullptr;
         DWORD cookie = 0;
-        hr = studio->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container));
-        if (SUCCEEDED(hr)) hr = container->FindConnectionPoint(DIID__ICorvixMavrenEvents, &point);
-        if (SUCCEEDED(hr)) hr = point->Advise(&sink, &cookie);
-        wchar_t advised[64];
-        swprintf(advised, 64, L"the sink is advised (0x%08lX)", static_cast<unsigned long>(hr));
-        Expect(SUCCEEDED(hr), advised);
-
-        PutProperty(studio, L"registrykey", registryKey.c_str());
-        Expect(PutProperty(studio, L"visible", L"0") == S_OK, L"the studio made its main window");
+        ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
+        if (!studio) return;
         Expect(CallFunc(studio, L"loadpresets", presentation.c_str()) == S_OK, L"the presentation loaded");
         sink.events.clear();
         Expect(PutProperty(studio, L"resolution", L"320,240") == S_OK, L"resolution written");
         const HRESULT scene = PutProperty(studio, L"scene", L"1");
         // A web page: media files need a decoder that the stand-ins do not script here.
-        hr = CallFunc(studio, L"addurl", L"http://127.0.0.1/added.html");
+        const HRESULT hr = CallFunc(studio, L"addurl", L"http://127.0.0.1/added.html");
         wchar_t added[64];
         swprintf(added, 64, L"a page was added (0x%08lX)", static_cast<unsigned long>(hr));
         Expect(hr == S_OK, added);
@@ -282,10 +297,60 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
         Pump(1500);
         Expect(sink.events.empty(), L"nothing reaches the sink after Unadvise");
         if (point) point->Release();
-        if (container) container->Release();
         studio->Release();
     }
     Expect(ServersEnd(), L"the server ended after the C++ client let go");
+}
+
+// A recording and an RTMP stream with a key, started and stopped through
+// "startstream" and "stopstream": the recording's file comes back in OnNewFile,
+// the stand-ins' journal holds both output graphs and the key reaches only the
+// writer's target, never the program's log file.
+void RunOutputClient(const std::wstring& registryKey)
+{
+    ::DeleteFileW(kJournal.c_str());
+    ::DeleteFileW(kLog.c_str());
+    EventSink sink;
+    {
+        IConnectionPoint* point = nullptr;
+        DWORD cookie = 0;
+        ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
+        if (!studio) return;
+        Expect(PutProperty(studio, L"global:logoutput", kLog.c_str()) == S_OK, L"the log file is set");
+        const std::wstring file = kFolder + L"\\rec.mp4";
+        const std::wstring recording = L"<channel name=\"rec\" filetype=\"mp4\" file=\"" + file + L"\" />";
+        const wchar_t* live = L"<channel name=\"live\" rtmpUrl=\"rtmp://u:pw@h/app\" streamName=\"sk-SECRET\" />";
+        Expect(CallFunc(studio, L"startstream", recording.c_str()) == S_OK, L"the recording started");
+        Expect(CallFunc(studio, L"startstream", live) == S_OK, L"the RTMP stream started");
+        // A start that fails once the target is known: no file for a class-id renderer.
+        Expect(CallFunc(studio, L"startstream",
+                        L"<channel name=\"bad\" rtmpUrl=\"rtmp://u:pw@h/app\" streamName=\"sk-SECRET\" "
+                        L"filetype=\"renderclsid\" />") == E_INVALIDARG,
+               L"a start without its file fails");
+        sink.events.clear();
+        Expect(CallFunc(studio, L"stopstream", L"rec") == S_OK, L"the recording stopped");
+        Expect(CallFunc(studio, L"stopstream", L"") == S_OK, L"every other output stopped");
+        Pump(2000);
+        for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
+        std::vector<std::wstring> newFiles;
+        for (const std::wstring& event : sink.events)
+            if (event.compare(0, 2, L"3|") == 0) newFiles.push_back(event);
+        Expect(newFiles == std::vector<std::wstring>{L"3|" + file + L"|0|0|rec"},
+               L"one OnNewFile with the recording's file, flags 0");
+        Expect(PutProperty(studio, L"global:logoutput", L"") == S_OK, L"the log file is closed");
+        if (point) point->Unadvise(cookie), point->Release();
+        studio->Release();
+    }
+    Expect(ServersEnd(), L"the server ended after the output client let go");
+    const std::string journal = ReadFileText(kJournal);
+    Expect(Journaled(journal, "filetype=\"unk\\mp4\"") && Journaled(journal, "file=\"C:\\corvix e2e\\rec.mp4"),
+           L"the journal holds the recording's graph");
+    Expect(Journaled(journal, "filetype=\"flash\\rtmp\"") && Journaled(journal, "rtmp://u:pw@h/app+sk-SECRET"),
+           L"the journal holds the stream's graph with its key in the writer's target");
+    const std::string log = ReadFileText(kLog);
+    Expect(::GetFileAttributesW(kLog.c_str()) != INVALID_FILE_ATTRIBUTES, L"the log file was written");
+    Expect(log.find("pw@") == std::string::npos && log.find("SECRET") == std::string::npos,
+           L"the log file never holds the key");
 }
 
 } // namespace
@@ -314,12 +379,14 @@ int wmain(int argc, wchar_t** argv)
     RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
     RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
     RunSinkClient(presentation, registryKey);
+    RunOutputClient(registryKey);
 
     Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"<missing>", L"the class is gone");
     ::RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
     ::DeleteFileW((kFolder + L"\\saved.MPres").c_str());
     ::DeleteFileW(kJournal.c_str());
+    ::DeleteFileW(kLog.c_str());
     ::DeleteFileW(kCopy.c_str());
     ::RemoveDirectoryW(kFolder.c_str());
     ::CoUninitialize();

@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <string>
 
+#include "MainWindowSearch.h"
+
 namespace {
 
 constexpr DWORD kStartWaitMs = 60000;
@@ -18,24 +20,6 @@ struct Running {
     HWND window = nullptr;
     int instance = 0;
 };
-
-struct WindowSearch {
-    DWORD processId;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindMainWindow(HWND window, LPARAM data)
-{
-    auto& search = *reinterpret_cast<WindowSearch*>(data);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    wchar_t title[64] = {};
-    ::GetWindowTextW(window, title, 64);
-    if (owner != search.processId || wcsncmp(title, L"Corvix Mavren #", 15) != 0 || !::IsWindowVisible(window))
-        return TRUE;
-    search.found = window;
-    return FALSE;
-}
 
 bool Start(const wchar_t* program, Running& running)
 {

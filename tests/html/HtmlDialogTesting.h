@@ -31,6 +31,23 @@ inline ComPtr<ICefBrowser> NewStandinBrowser()
     return browser;
 }
 
+// Runs the thread's queued messages.
+inline void PumpMessages()
+{
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+// A monitor DPI source of 144 (1.5 times 96), for SetMonitorDpiFunction.
+inline HRESULT WINAPI MonitorDpi144(HMONITOR, int, UINT* x, UINT* y)
+{
+    *x = *y = 144;
+    return S_OK;
+}
+
 inline bool JournalHas(IStandinControl* control, const wchar_t* line)
 {
     for (const CString& entry : JournalOf(control))

@@ -5,18 +5,11 @@
 #include "HtmlDialogTesting.h"
 #include "app/CorvixScriptDllCtx.h"
 #include "core/WebAddressOpener.h"
+#include "html/CorvixMavrenOverlayLayer.h"
+#include "html/HtmlDialogHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 
 namespace {
-
-void PumpMessages()
-{
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-}
 
 TEST(HtmlPage, PageTextsAreStoredByKind)
 {
@@ -46,9 +39,74 @@ protected:
     void TearDown() override
     {
         SetWebAddressOpener(nullptr);
+        SetMonitorDpiFunction(nullptr);
         StandinTest::TearDown();
     }
 };
+
+TEST_F(HtmlPageEvents, TheInitialClientSizeIsScaledToTheMonitorDpi)
+{
+    SetMonitorDpiFunction(&MonitorDpi144);
+    CTestHtmlDlg dialog;
+    dialog.m_initialSize = {200, 100};
+    ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
+    RECT client{};
+    dialog.GetClientRect(&client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 150);
+}
+
+// A modal dialog whose browser reports a failed load while the dialog waits for
+// its first page, and which is closed once the wait is over.
+class CFailingLoadDlg : public CTestHtmlDlg {
+protected:
+    static constexpr UINT kFailLoad = WM_APP + 1;
+    BOOL OnInitDialog() override
+    {
+        PostMessage(kFailLoad);
+        return CTestHtmlDlg::OnInitDialog();
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kFailLoad) return CTestHtmlDlg::WindowProc(message, wParam, lParam);
+        Callback()->OnLoadError(BStr(L"http://h/"), -105, BStr(L"http://h/"), BStr(L"not resolved"));
+        PostMessage(WM_CLOSE);
+        return 0;
+    }
+};
+
+TEST_F(HtmlPageEvents, AFailedLoadEndsAModalDialogsWaitAtOnce)
+{
+    CFailingLoadDlg dialog;
+    dialog.m_timeout = 10000;
+    dialog.SetPage(L"http://h/");
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_LT(::GetTickCount64() - start, 5000u);
+}
+
+TEST_F(HtmlPageEvents, AnOverlayLayerKeepsTheFlagsOfThePopupsOptions)
+{
+    CCorvixMavrenDlg owner;
+    CTestHtmlDlg parent(&owner);
+    ASSERT_TRUE(parent.Create(CControlHtmlDlg::kTemplateId));
+    CHtmlWindowParams fast;
+    fast.flags = kWindowFrameRate60;
+    parent.SetNamedWindowParams(L"overlay", fast);
+    ASSERT_EQ(parent.Callback()->OnNewWindow(BStr(L"about:blank"), NewStandinBrowser().Get(), BStr(L"overlay"), 0,
+                                             BStr(L"f")),
+              0);
+    ASSERT_NE(owner.m_overlayLayers[0], nullptr);
+    EXPECT_EQ(owner.m_overlayLayers[0]->m_flags, uint32_t(kWindowFrameRate60));
+
+    // Without options the layer has no flags.
+    ASSERT_EQ(parent.Callback()->OnNewWindow(BStr(L"about:blank"), NewStandinBrowser().Get(), BStr(L"overlaym"), 0,
+                                             BStr(L"f")),
+              0);
+    ASSERT_NE(owner.m_overlayLayers[1], nullptr);
+    EXPECT_EQ(owner.m_overlayLayers[1]->m_flags, 0u);
+    for (auto& layer : owner.m_overlayLayers) layer.Reset();
+}
 
 TEST_F(HtmlPageEvents, TheCreatorHearsOfLoadsAndTitlesInItsCallingFrame)
 {

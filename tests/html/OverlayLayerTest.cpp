@@ -35,7 +35,7 @@ protected:
     {
         ComPtr<ICefBrowser> browser;
         RETURN_IF_FAILED(host->CreateBrowser(browser.Put()));
-        return CCorvixMavrenOverlayLayer::Open(&dlg, target, browser.Get(), nullptr, 0, &layer);
+        return CCorvixMavrenOverlayLayer::Open(&dlg, target, browser.Get(), nullptr, &layer);
     }
     // The page of 'layer' calls 'name'; the result as text ("true"/"false" for VT_BOOL).
     HRESULT Call(CCorvixMavrenOverlayLayer* layer, const wchar_t* name, std::vector<Variant> arguments,

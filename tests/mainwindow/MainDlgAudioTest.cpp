@@ -108,7 +108,7 @@ TEST_F(MainDlgAudioGraphs, RebuildFillsTheMeterTableAndStartsEveryGraph)
     StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"answer:state\\state"), BStr(L"running"));
     for (const wchar_t* node : {L"Effect:KRVolumeMeter", L"Effect:KRFilterLoopbackMix0", L"Effect:KRFilterLoopbackMix1",
                                 L"Effect:KRFilterLoopbackMix2"})
-        StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(CString(L"node:") + node), BStr(L"IBaseFilter,IEffectControl"));
+        StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(CString(L"node:") + node), BStr(L"IBaseFilter,IKRFilterProp"));
     StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"node:Effect:KRAudioGain"), BStr(L"IGraphNodeParameters"));
     dlg.m_audio.gainConfiguration = L"<configuration gain=\"2\" />";
 

@@ -180,6 +180,7 @@ TEST_F(Notifications, UIEventsPostedToTheMainWindowRunOnItsThread)
     ComPtr<CCorvixMavrenDlgUIEvent> event;
     ASSERT_EQ(CCorvixMavrenDlgUIEvent::CreateInstance(event), S_OK);
     event->m_owner = &dlg;
+    event->m_kind = CCorvixMavrenDlgUIEvent::kVCamStop;  // a client nobody knows: nothing to stop
     HRESULT sent = E_PENDING;
     std::thread worker([&] { sent = dlg.SendEvent(event); });
     while (event->m_result == E_FAIL) {  // set here, by the window's procedure

@@ -8,7 +8,20 @@
 
 namespace {
 
-using ChannelCommands = OutputStartTest;
+class ChannelCommands : public OutputStartTest {
+protected:
+    // A writer "a" and a render-device output "b" of the encoder context "c".
+    void StartContextPair(const wchar_t* writerAttributes, const wchar_t* writerConfiguration)
+    {
+        ASSERT_EQ(dlg.StartStream(FormatString(L"<channel name=\"a\" file=\"C:\\a.flv\" %s>"
+                                               L"<configuration ctxshareid=\"c\">%s</configuration></channel>",
+                                               writerAttributes, writerConfiguration)),
+                  S_OK);
+        ASSERT_EQ(dlg.StartStream(L"<channel name=\"b\" filetype=\"renderdev\" file=\"dev\">"
+                                  L"<configuration ctxshareid=\"c\" /></channel>"),
+                  S_OK);
+    }
+};
 
 CString Command(const wchar_t* output, const wchar_t* commands, const wchar_t* rootAttributes = L"")
 {
@@ -112,12 +125,7 @@ TEST_F(ChannelCommands, ReplayScheduleHoldsForItsTimeThenTheTimerReenablesIt)
 
 TEST_F(ChannelCommands, SwitchSourceMovesTheOutputsOfItsContextOnly)
 {
-    ASSERT_EQ(dlg.StartStream(L"<channel name=\"a\" file=\"C:\\a.flv\" view=\"1\">"
-                              L"<configuration ctxshareid=\"c\" /></channel>"),
-              S_OK);
-    ASSERT_EQ(dlg.StartStream(L"<channel name=\"b\" filetype=\"renderdev\" file=\"dev\">"
-                              L"<configuration ctxshareid=\"c\" /></channel>"),
-              S_OK);
+    StartContextPair(L"view=\"1\"", L"");
     ASSERT_EQ(dlg.StartStream(L"<channel name=\"u\" file=\"C:\\u.flv\" view=\"1\" />"), S_OK);
     CCorvixStreamingOutput* unrelated = Find(L"u")->outputView.Get();
 
@@ -132,6 +140,23 @@ TEST_F(ChannelCommands, SwitchSourceMovesTheOutputsOfItsContextOnly)
     EXPECT_EQ(Find(L"b")->outputView.Get(), view);
     EXPECT_EQ(Find(L"u")->outputView.Get(), unrelated);
     EXPECT_TRUE(Journalled(Find(L"a")->encoderGraph.Get(), L"BindNode(Splitter:SourceVideoGraph)"));
+}
+
+TEST_F(ChannelCommands, SwitchSourceWithTheHardwareEncoderPointsItsObjectAtTheNewView)
+{
+    StartContextPair(L"", L"<video hwcodec=\"nvenc\" />");
+    ComPtr<IUnknown> encode = Find(L"a")->encode;
+    ASSERT_NE(encode, nullptr);
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"SwitchSource\" sourcetype=\"view\" sourceid=\"2\" />"), 0),
+              S_OK);
+    CCorvixStreamingOutput* view = Find(L"a")->outputView.Get();
+    EXPECT_EQ(view->name, L"workspace_wm-2");
+    EXPECT_EQ(JournalOf(ControlOf(encode.Get()).Get()).back(),
+              CString(L"SetParameter(data\\value, ") + view->m_sceneObjectId + L")");
+    EXPECT_EQ(Find(L"b")->outputView.Get(), view);
+    EXPECT_EQ(Find(L"b")->sourceObject.Get(), encode.Get());
+    for (const wchar_t* name : {L"a", L"b"})
+        EXPECT_FALSE(Journalled(Find(name)->graph.Get(), L"BindNode(Splitter:SourceVideoGraph)")) << name;
 }
 
 TEST_F(ChannelCommands, FileOutputRestartsOnTheSameFileAndFollowsRun)

@@ -67,4 +67,18 @@ TEST_F(OutputEvents, ReplyTextsAreEscapedForTheScript)
     EXPECT_EQ(page.Scripts(), std::vector<CString>{L"AppOnStreamEvent_RTMP_ReserveAsync('w\\'1', 'a\\'b', '7');"});
 }
 
+// A file step reports the file it leaves: flags 1 when the same file restarts,
+// 0 when a live switch moves to another.
+TEST_F(OutputEvents, FileStepsReportTheFileTheyLeave)
+{
+    ScriptNext(L"graph", L"answer:state\\state", L"running");
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
+    page.Clear();
+    ASSERT_EQ(dlg.ChangeOutput(L"<configuration name=\"w\" file=\"C:\\w.flv\" />", 0), S_OK);
+    ASSERT_EQ(dlg.ChangeOutput(L"<configuration name=\"w\" file=\"C:\\x.flv\" />", 0), S_OK);
+    EXPECT_EQ(page.Scripts(), (std::vector<CString>{L"AppOnNewFile('C:\\\\w.flv', 1, 0, 'w');",
+                                                    L"AppOnNewFile('C:\\\\w.flv', 0, 0, 'w');"}));
+    EXPECT_EQ(Find(L"w")->currentFile, L"C:\\x.flv");
+}
+
 } // namespace

@@ -1,15 +1,21 @@
 // Starting and stopping stream outputs on the stand-ins: the graph a writer and
 // a render-device output get, a failed start that leaves nothing behind (and
 // never repeats the stream key), and outputs that share one encoder.
+#include <map>
+#include <regex>
 #include <string>
 
 #include "common/FakeDeviceEnum.h"
 #include "common/LogCapture.h"
+#include "common/StandinGraphs.h"
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
 #include "outputs/OutputGraphDocuments.h"
 #include "outputs/OutputStartTest.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
 #include "sources/KRMediaEnum.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -74,43 +80,95 @@ TEST_F(StartStopStream, RenderDeviceOutputDelaysBothStreamsAndRuns)
     EXPECT_TRUE(Journalled(output->graph.Get(), L"SetParameter(state\\state, running)"));
 }
 
-// Every failing step of a start: its HRESULT, nothing stored, the counter back,
-// and the stream key in no log line.
-TEST_F(StartStopStream, FailedStartLeavesNothingAndNeverLogsTheKey)
+// Every failing creation, binding, build, writer fetch and run state of a start:
+// its HRESULT, the map as it was, the counter back, every object the start made
+// released, and the stream key in no log line.
+TEST_F(StartStopStream, FailedStartReleasesWhatItMadeAndNeverLogsTheKey)
 {
+    FakeSystemDeviceEnum devices;  // a replay's PCM compressor
+    FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
+    pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
+    devices.SetDevices(kCategoryAudioCompressor, {pcm});
+    constexpr HRESULT kFailure = HRESULT(0x80004005);
+    enum Start { kWriter, kRenderDevice, kReplay, kShared };
     struct Case {
-        const wchar_t* kind;
-        const wchar_t* key;
-        const wchar_t* extra;  // channel attributes besides name and the RTMP target
+        Start start;
+        const wchar_t* kind;  // "render": the window's render engine
+        const wchar_t* key;   // "uncreatable": the object cannot be made
         const wchar_t* configuration;
     };
     const Case cases[] = {
-        {L"graph", L"hr:BindNode", L"", L""},
-        {L"graph", L"hr:Build", L"", L""},
-        {L"graph", L"hr:GetNode", L"", L""},
-        {L"graph", L"hr:SetParameter", L"", L""},
-        {L"streamdelay", L"hr:SetConfiguration", L"filetype=\"renderdev\" file=\"dev\"", L""},
-        {L"graph", L"hr:SetParameter", L"filetype=\"renderdev\" file=\"dev\"", L""},
-        {L"framerateconv", L"hr:SetFlags", L"", L"<video frametime=\"400000\" />"},
-        {L"encoderctx", L"hr:SetOptions", L"", L""},
+        {kWriter, L"render", L"hr:CreateObject", L""},
+        {kWriter, L"graph", L"uncreatable", L""},
+        {kWriter, L"graph", L"hr:BindNode", L""},
+        {kWriter, L"graph", L"hr:Build", L""},
+        {kWriter, L"graph", L"hr:GetNode", L""},
+        {kWriter, L"node", L"hr:SetCallback", L""},
+        {kWriter, L"graph", L"hr:SetParameter", L""},
+        {kWriter, L"framerateconv", L"uncreatable", L"<video frametime=\"400000\" />"},
+        {kWriter, L"framerateconv", L"hr:SetFlags", L"<video frametime=\"400000\" />"},
+        {kWriter, L"encoderctx", L"uncreatable", L""},
+        {kWriter, L"encoderctx", L"hr:SetOptions", L""},
+        {kRenderDevice, L"streamdelay", L"uncreatable", L""},
+        {kRenderDevice, L"streamdelay", L"hr:SetConfiguration", L""},
+        {kRenderDevice, L"graph", L"hr:SetParameter", L""},
+        {kReplay, L"render", L"hr:CreateObject", L""},
+        {kReplay, L"streamschedule", L"uncreatable", L""},
+        {kReplay, L"streamschedule", L"hr:SetConfiguration", L""},
+        {kReplay, L"graph", L"hr:Build", L""},
+        {kReplay, L"graph", L"hr:SetParameter", L""},
+        {kShared, L"graph", L"hr:BindNode", L""},
+        {kShared, L"graph", L"hr:GetNode", L""},
+        {kShared, L"graph", L"hr:SetParameter", L""},
     };
-    constexpr HRESULT kFailure = HRESULT(0x80004005);
+    const wchar_t* kTargets[] = {L"", L"filetype=\"renderdev\" file=\"dev\"", L"filetype=\"replay\"", L""};
+    ComPtr<IStandinControl> engine = ControlOf(dlg.m_renderEngine.Get());
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << CString(c.kind) << " " << CString(c.key) << " " << CString(c.extra));
+        SCOPED_TRACE(testing::Message() << int(c.start) << " " << CString(c.kind) << " " << CString(c.key));
+        dlg.StopStream(nullptr);
         StandinRegistry()->Reset();
         ScriptWriterNodes();
-        ScriptNext(c.kind, c.key, L"0x80004005");
+        // The sharing output that stays: its objects are not the failed start's.
+        if (c.start == kShared)
+            ASSERT_EQ(dlg.StartStream(L"<channel name=\"keep\" filetype=\"renderdev\" file=\"dev\">"
+                                      L"<configuration ctxshareid=\"c\" /></channel>"),
+                      S_OK);
+        // An output showing the same view: the replay's own object is the one that fails.
+        if (wcscmp(c.kind, L"render") == 0 && c.start == kReplay)
+            ASSERT_EQ(dlg.StartStream(L"<channel name=\"view\" file=\"C:\\v.flv\" />"), S_OK);
+        const size_t outputs = dlg.m_outputs.streams.size();
+        const int32_t counter = dlg.m_outputs.startedCounter;
+        LONG before = 0;
+        StandinRegistry()->GetCount(BStr(L""), &before);
+        const bool creation = wcscmp(c.key, L"uncreatable") == 0;
+        const HRESULT expected = creation ? REGDB_E_CLASSNOTREG : kFailure;
+        if (wcscmp(c.kind, L"render") == 0)
+            ScriptStandin(engine.Get(), c.key, L"0x80004005");
+        else
+            ScriptNext(c.kind, c.key, creation ? L"1" : L"0x80004005");
+        const bool sharedContext = c.start == kShared || wcscmp(c.kind, L"encoderctx") == 0;
         LogCapture log;
         const CString text = FormatString(
             L"<channel name=\"live\" rtmpUrl=\"rtmp://u:pw9x@h/app\" streamName=\"sk-SECRET\" %s>"
             L"<configuration ctxshareid=\"%s\">%s</configuration></channel>",
-            c.extra, wcscmp(c.kind, L"encoderctx") == 0 ? L"c" : L"", c.configuration);
+            kTargets[c.start], sharedContext ? L"c" : L"", c.configuration);
         // Through the command, as pages and automation clients start outputs.
         const HRESULT hr = dlg.Call(L"startstream", text, CCorvixMavrenDlg::kFullAccess);
-        EXPECT_EQ(hr, kFailure);
-        EXPECT_TRUE(dlg.m_outputs.streams.empty());
-        EXPECT_EQ(dlg.m_outputs.startedCounter, 1);
+        ScriptStandin(engine.Get(), L"hr:CreateObject", L"0");
+        EXPECT_EQ(hr, expected);
+        EXPECT_EQ(Find(L"live"), nullptr);
+        EXPECT_EQ(dlg.m_outputs.streams.size(), outputs);
+        EXPECT_EQ(dlg.m_outputs.startedCounter, counter);
         EXPECT_TRUE(dlg.m_outputs.noiseRegistry.empty());
+        LONG after = 0;
+        StandinRegistry()->GetCount(BStr(L""), &after);
+        for (LONG index = before; index < after; ++index) {
+            ComPtr<IStandinControl> made;
+            StandinRegistry()->GetControl(BStr(L""), index, made.Put());
+            BStr kind;
+            made->GetKind(kind.Put());
+            EXPECT_EQ(made->IsAlive(), S_FALSE) << kind.ToString() << " " << index;
+        }
         EXPECT_EQ(dlg.Call(L"stopstream", L"live", CCorvixMavrenDlg::kFullAccess), S_OK);
         EXPECT_EQ(log.Text().find(L"pw9x"), std::wstring::npos);
         EXPECT_EQ(log.Text().find(L"SECRET"), std::wstring::npos);
@@ -147,10 +205,15 @@ TEST_F(StartStopStream, OutputsOfOneContextShareTheEncoder)
     EXPECT_EQ(StandinDocumentValue(ControlOf(second->graph.Get()).Get(), 0, L"videostream\\params\\nonblocking"),
               L"0");
 
-    // Stopping the only writer of the context keeps the encoder running for the
-    // render-device output.
+    // Stopping one of two writers of the context leaves the encoder alone;
+    // stopping the last keeps it running for the render-device output.
     ComPtr<IGraphBuilderEngine> encoder = first->encoderGraph;
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"a2\" file=\"C:\\a2.flv\"><configuration ctxshareid=\"c\" />"
+                              L"</channel>"),
+              S_OK);
     const size_t before = JournalOf(ControlOf(encoder.Get()).Get()).size();
+    ASSERT_EQ(dlg.StopStream(L"a2"), S_OK);
+    EXPECT_EQ(JournalOf(ControlOf(encoder.Get()).Get()).size(), before);
     ASSERT_EQ(dlg.StopStream(L"a"), S_OK);
     const std::vector<CString> journal = JournalOf(ControlOf(encoder.Get()).Get());
     ASSERT_GT(journal.size(), before);
@@ -236,9 +299,136 @@ TEST_F(StartStopStream, NoiseViewLeavesTheRegistryWithItsLastUser)
     EXPECT_EQ(dlg.m_outputs.noiseRegistry.count(id), 0u);
 }
 
+TEST_F(StartStopStream, MultitrackRecordsOneTrackPerInputAndTheDuplicateLast)
+{
+    ScriptNext(L"graph", L"node:FileWriter", L"IFileWriterControl,IBaseFilter");
+    ScriptNext(L"node", L"pins", L"video,audio,free");
+    const auto named = [](const wchar_t* name) {
+        ComPtr<IGraphBuilderEngine> graph = ScriptedGraph({});
+        ScriptStandin(ControlOf(graph.Get()).Get(), L"answer:custom\\name", name);
+        return graph;
+    };
+    dlg.m_options.multiTrackRecording = 1;
+    dlg.m_audio.inputGraphs = {named(L"Mic"), nullptr, named(L"Line")};
+    dlg.m_audio.applicationTrack = true;
+    dlg.m_audio.applicationTrackGraph = named(L"Game");
+    dlg.m_audio.split = named(L"");
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"m\" filetype=\"mp4\" file=\"C:\\m.mp4\"><configuration>"
+                              L"<audio multitrack=\"2\" /></configuration></channel>"),
+              S_OK);
+    COutputChannel* output = Find(L"m");
+    ASSERT_NE(output, nullptr);
+    const std::vector<ComPtr<IGraphBuilderEngine>> sources = {dlg.m_audio.inputGraphs[0], nullptr,
+                                                              dlg.m_audio.inputGraphs[2],
+                                                              dlg.m_audio.applicationTrackGraph, dlg.m_audio.split};
+    ASSERT_EQ(output->extraAudioTracks.size(), sources.size());
+    ComPtr<IUnknown> writer;
+    ASSERT_EQ(output->graph->GetNode(BStr(L"FileWriter"), writer.Put()), S_OK);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(bool(output->extraAudioTracks[i]), bool(sources[i]));
+        if (!sources[i]) continue;
+        ComPtr<IStandinControl> track = ControlOf(output->extraAudioTracks[i].Get());
+        const auto bound = [&](const wchar_t* node) {
+            ComPtr<IUnknown> object;
+            track->FindObject(BStr(CString(L"bound:") + node), object.Put());
+            return object;
+        };
+        EXPECT_EQ(bound(L"Render:CustomA").Get(), writer.Get());
+        EXPECT_NE(bound(L"Graph"), nullptr);
+        EXPECT_EQ(bound(L"Splitter:SourceAudioGraph").Get(), static_cast<IUnknown*>(sources[i].Get()));
+        EXPECT_EQ(StandinDocumentValue(track.Get(), 0, L"target\\type"), L"custom");
+    }
+    std::vector<CString> names;
+    for (const CString& line : JournalOf(ControlOf(writer.Get()).Get()))
+        if (line.Left(12) == L"SetTrackName") names.push_back(line);
+    EXPECT_EQ(names, (std::vector<CString>{L"SetTrackName(Mixed Audio)", L"SetTrackName(Mic)", L"SetTrackName(Line)",
+                                           L"SetTrackName(Game)",
+                                           L"SetTrackName(Mixed Audio (Duplicate Fix for WMP))"}));
+
+    // No inputs and no application track: no duplicate of the mixed track either.
+    dlg.m_audio.inputGraphs.clear();
+    dlg.m_audio.applicationTrack = false;
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"m\" filetype=\"mp4\" file=\"C:\\m.mp4\"><configuration>"
+                              L"<audio multitrack=\"2\" /></configuration></channel>"),
+              S_OK);
+    EXPECT_TRUE(Find(L"m")->extraAudioTracks.empty());
+}
+
+TEST_F(StartStopStream, ReplaySourcesReloadOnceAcrossTheScenesThatShowThem)
+{
+    FakeSystemDeviceEnum devices;
+    FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
+    pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
+    devices.SetDevices(kCategoryAudioCompressor, {pcm});
+    ASSERT_EQ(dlg.m_scenes.EnsureSceneCount(3), S_OK);
+    std::vector<CVideoPlaceConfig*> scenes;
+    for (const auto& scene : dlg.m_scenes.m_scenes) scenes.push_back(scene.Get());
+    // The replay's source in the first two scenes (twice in the first), another
+    // output's source in the third.
+    ComPtr<CVideoSource> replay, other;
+    ASSERT_EQ(CreateVideoSource(replay), S_OK);
+    ASSERT_EQ(CreateVideoSource(other), S_OK);
+    replay->m_type = other->m_type = kSourceOutputVideo;
+    replay->m_item = L"r";
+    other->m_item = L"s";
+    const std::pair<CVideoPlaceConfig*, CVideoSource*> places[] = {
+        {scenes[0], replay.Get()}, {scenes[1], replay.Get()}, {scenes[0], replay.Get()}, {scenes[2], other.Get()}};
+    for (const auto& [scene, source] : places) {
+        ComPtr<CVideoItem> item;
+        ASSERT_EQ(CreateVideoItem(item), S_OK);
+        item->m_scene = scene;
+        item->m_source = source;
+        source->m_itemList.push_back(item.Get());
+        scene->m_items.push_back(item);
+    }
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"r\" filetype=\"replay\" />"), S_OK);
+    std::map<CVideoPlaceConfig*, int> notified;
+    struct Counter : ISceneEvents {
+        explicit Counter(std::map<CVideoPlaceConfig*, int>& counts) : counts(counts) {}
+        HRESULT OnSceneChanged(CVideoPlaceConfig* scene) override
+        {
+            ++counts[scene];
+            return S_OK;
+        }
+        std::map<CVideoPlaceConfig*, int>& counts;
+    } counter(notified);
+    for (CVideoPlaceConfig* scene : scenes) scene->AddListener(&counter);
+    EXPECT_EQ(dlg.StopStream(L"r"), S_OK);
+    for (CVideoPlaceConfig* scene : scenes) scene->RemoveListener(&counter);
+    EXPECT_EQ(notified, (std::map<CVideoPlaceConfig*, int>{{scenes[0], 1}, {scenes[1], 1}}));
+    for (CVideoPlaceConfig* scene : scenes) scene->m_items.clear();
+    replay->m_itemList.clear();
+    other->m_itemList.clear();
+}
+
 } // namespace
 
 namespace {
+
+// A text against its golden file in data/; a missing golden file is written
+// beside it as ".new" for review.
+void ExpectGolden(const wchar_t* golden, const CString& text)
+{
+    const CString path = CString(L"data\\") + golden;
+    const std::string expected = ReadFileBytes(path);
+    if (expected.empty()) WriteFileBytes(CString(path + L".new"), ToUtf8(text));
+    EXPECT_EQ(ToUtf8(text), expected) << CString(golden);
+}
+
+// Fresh engine object ids ("obj-{GUID}-7") with the GUID and number masked.
+CString MaskObjectIds(const CString& text)
+{
+    static const std::wregex kId(L"\\{[0-9A-Fa-f-]{36}\\}-[0-9]+");
+    return CString(std::regex_replace(std::wstring(text.GetString()), kId, L"{GUID}-N").c_str());
+}
+
+CString DocumentOf(IStandinControl* control, LONG index)
+{
+    BStr text;
+    if (!control || FAILED(control->GetDocument(index, text.Put()))) return L"<none>";
+    return text.ToString();
+}
 
 // The graph documents a start builds, against golden texts in data/.
 TEST(OutputGraphTexts, DocumentsMatchTheirGoldenTexts)
@@ -266,12 +456,75 @@ TEST(OutputGraphTexts, DocumentsMatchTheirGoldenTexts)
         {L"output-graph-common.xml", outputText},
         {L"extra-track-graph.xml", outputdocs::ExtraTrackGraph(L"<graphcontrol log=\"1\" />", 0, L"aac")},
     };
-    for (const auto& [golden, text] : cases) {
-        const CString path = CString(L"data\\") + golden;
-        const std::string expected = ReadFileBytes(path);
-        if (expected.empty()) WriteFileBytes(CString(path + L".new"), ToUtf8(text));
-        EXPECT_EQ(ToUtf8(text), expected) << CString(golden);
+    for (const auto& [golden, text] : cases) ExpectGolden(golden, text);
+}
+
+// What a start of each target type gives the graph builder and the render
+// engine, against golden texts in data/.
+TEST_F(StartStopStream, EachTargetTypeBuildsItsGoldenDocuments)
+{
+    FakeSystemDeviceEnum devices;
+    FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
+    pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
+    devices.SetDevices(kCategoryAudioCompressor, {pcm});
+    dlg.m_outputs.graphControlStream = L"<graphcontrol stream=\"1\" />";
+    dlg.m_outputs.graphControlReplay = L"<graphcontrol replay=\"1\" />";
+    dlg.m_audioOutputs[0] = L"<audio dev=\"first\" />";
+    dlg.m_audioOutputs[1] = L"<audio dev=\"second\" />";
+    enum Document { kOutputGraph, kEngineObject };
+    struct Case {
+        const wchar_t* golden;
+        const wchar_t* channel;
+        bool dx11r;
+        Document document;
+    };
+    const Case cases[] = {
+        {L"output-graph-flv.xml", L"<channel name=\"o\" file=\"C:\\o.flv\" />", false, kOutputGraph},
+        {L"output-graph-rtmp.xml",
+         L"<channel name=\"o\" rtmpUrl=\"rtmp://h/app\" streamName=\"key\"><configuration>"
+         L"<audio codec=\"aac\" /></configuration></channel>",
+         false, kOutputGraph},
+        {L"output-graph-asf.xml",
+         L"<channel name=\"o\" filetype=\"asf\" file=\"C:\\o.asf\"><configuration><audio codec=\"wma\" />"
+         L"</configuration></channel>",
+         false, kOutputGraph},
+        {L"output-graph-mp4.xml",
+         L"<channel name=\"o\" filetype=\"mp4\" file=\"C:\\o.mp4\" extraConfig=\"movflags:faststart\" />",
+         false, kOutputGraph},
+        {L"output-graph-renderdev.xml", L"<channel name=\"o\" filetype=\"renderdev\" file=\"dev1\" />", false,
+         kOutputGraph},
+        {L"output-graph-renderclsid.xml",
+         L"<channel name=\"o\" filetype=\"renderclsid\" file=\"{11111111-2222-3333-4444-555555555555}|C:\\o.avi\" />",
+         false, kOutputGraph},
+        {L"output-graph-replay-dx11r.xml",
+         L"<channel name=\"o\" filetype=\"replay\" replaytime=\"20000000\"><configuration>"
+         L"<graphcontrol own=\"1\" /><audio sounddev=\"1\" enable=\"1\" /></configuration></channel>",
+         true, kOutputGraph},
+        {L"output-graph-replay-dx11s.xml",
+         L"<channel name=\"o\" filetype=\"replay\"><configuration><audio sounddev=\"2\" /></configuration></channel>",
+         false, kOutputGraph},
+        {L"output-graph-graphcontrol.xml",
+         L"<channel name=\"o\" file=\"C:\\o.flv\"><configuration><graphcontrol own=\"1\"><clock type=\"audio\" />"
+         L"</graphcontrol></configuration></channel>",
+         false, kOutputGraph},
+        {L"encode-object.xml",
+         L"<channel name=\"o\" file=\"C:\\o.flv\"><configuration><video hwcodec=\"qsv\" frametime=\"333333\" />"
+         L"</configuration></channel>",
+         false, kEngineObject},
+        {L"replay-video-object.xml", L"<channel name=\"o\" filetype=\"replay\" />", false, kEngineObject},
+    };
+    const uint32_t flags = dlg.m_flags;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << CString(c.golden));
+        dlg.m_flags = c.dx11r ? flags | CCorvixMavrenDlg::kFlagDx11Renderer : flags & ~CCorvixMavrenDlg::kFlagDx11Renderer;
+        dlg.StopStream(nullptr);
+        ASSERT_EQ(dlg.StartStream(c.channel), S_OK);
+        const CString text = c.document == kOutputGraph
+                                 ? DocumentOf(ControlOf(Find(L"o")->graph.Get()).Get(), 0)
+                                 : MaskObjectIds(DocumentOf(ControlOf(dlg.m_renderEngine.Get()).Get(), -1));
+        ExpectGolden(c.golden, text);
     }
+    dlg.m_flags = flags;
 }
 
 } // namespace

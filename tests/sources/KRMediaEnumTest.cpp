@@ -3,12 +3,11 @@
 #include "common/FakeDeviceEnum.h"
 #include "common/StandinAccess.h"
 #include "core/XMLSerializeContext.h"
+#include "platform/MediaType.h"
 #include "sources/FilterPins.h"
 #include "sources/KRMediaEnum.h"
 
 namespace {
-
-constexpr GUID kSubtypeYuy2 = corvix_uuid::Parse("32595559-0000-0010-8000-00AA00389B71");
 
 // The "list" element of a new document, saving.
 CXMLSerializeContext NewList()

@@ -162,7 +162,7 @@ TEST_F(SourceGraphs, StreamCorrectionIsCleanOnlyForPlainUncompressedVideo)
         if (c.interleaved) ScriptStandin(graph.Get(), L"answer:source\\interleaved", c.interleaved);
         if (c.audioNode) capture.Node(L"Live:AudioSource", L"IBaseFilter");
         capture.Node(L"Live:VideoCapturePin", L"IPin", {{L"connection", c.connection}});
-        const auto effect = capture.Node(L"Effect:KRStreamCorr0", L"IEffectControl");
+        const auto effect = capture.Node(L"Effect:KRStreamCorr0", L"IKRFilterProp");
         EXPECT_EQ(SetStreamCorrectionMode(capture.graph.Get()), S_OK);
         EXPECT_EQ(Calls(effect.Get(), {L"SetFlags"}), FormatString(L"SetFlags(0x%X)", c.flags));
     }

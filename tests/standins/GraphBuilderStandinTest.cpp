@@ -53,7 +53,7 @@ TEST_F(GraphBuilderStandin, JournalsTheStudioOrderAndKeepsItsDocuments)
     ComPtr<IGraphNodeParameters> parameters;
     ASSERT_EQ(node.As(parameters), S_OK);
     EXPECT_EQ(parameters->SetConfiguration(BStr(L"<configuration gain=\"2\" />")), S_OK);
-    ComPtr<IEffectControl> effectControl;
+    ComPtr<IKRFilterProp> effectControl;
     EXPECT_EQ(node.As(effectControl), E_NOINTERFACE);  // only what the script lists
     ComPtr<IUnknown> again;
     ASSERT_EQ(graph->GetNode(BStr(L"Effect:KRAudioGain"), again.Put()), S_OK);

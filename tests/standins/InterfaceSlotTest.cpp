@@ -10,6 +10,7 @@
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "interfaces/Skype.h"
+#include "platform/BstrArray.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ struct EntryCase {
 TEST_F(InterfaceSlots, EachNumberedEntryReachesItsOperation)
 {
     const BStr path(L"p"), value(L"v"), document(L"<configure />");
+    BSTR listed[] = {value.Get()};
+    SafeArrayOwner list;
+    ASSERT_HRESULT_SUCCEEDED(CreateBstrArray(listed, 1, list.Put()));
     const EntryCase cases[] = {
         {"graph 7", Graph, [&](IUnknown* o) { LONG v; return CallEntry(o, 7, path.Get(), &v); }, L"GetIntParameter(p)"},
         {"graph 8", Graph, [&](IUnknown* o) { return CallEntry(o, 8, path.Get(), LONG(5)); }, L"SetIntParameter(p, 5)"},
@@ -110,6 +114,7 @@ TEST_F(InterfaceSlots, EachNumberedEntryReachesItsOperation)
         {"browser 29", Browser, [&](IUnknown* o) { return CallEntry(o, 29, 2.0f); }, L"SetScaleFactor(2)"},
         {"browser 30", Browser, [&](IUnknown* o) { float s; return CallEntry(o, 30, &s); }, L"GetScaleFactor()"},
         {"skype 33", Skype, [&](IUnknown* o) { return CallEntry(o, 33, LONG(5), VARIANT_BOOL(VARIANT_FALSE)); }, L"Attach(5, 0)"},
+        {"browser 38", Browser, [&](IUnknown* o) { return CallEntry(o, 38, path.Get(), value.Get(), list.Get()); }, L"SendProcessMessage(p, v, [\"v\"])"},
         {"browser 41", Browser, [&](IUnknown* o) { return CallEntry(o, 41, path.Get(), BSTR(nullptr), BSTR(nullptr), value.Get()); }, L"LoadRequest(p, null, null, v)"},
     };
     for (const EntryCase& entry : cases) {

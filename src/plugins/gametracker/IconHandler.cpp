@@ -1,0 +1,150 @@
+#include "plugins/gametracker/IconHandler.h"
+
+#include <gdiplus.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Base64Codec.h"
+#include "core/FrameImageEncoder.h"
+#include "core/GdiplusStartup.h"
+#include "platform/ComPtr.h"
+#include "platform/Handles.h"
+#include "platform/HResult.h"
+
+namespace {
+
+namespace gp = Gdiplus;
+namespace flat = Gdiplus::DllExports;
+
+HINSTANCE g_module = nullptr;
+
+struct AppWindowSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindAppWindowProc(HWND window, LPARAM parameter)
+{
+    auto* search = reinterpret_cast<AppWindowSearch*>(parameter);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId || !(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_APPWINDOW)) return TRUE;
+    search->found = window;
+    ::SetLastError(0);
+    return FALSE;
+}
+
+bool BelongsTo(HWND window, DWORD processId)
+{
+    DWORD owner = 0;
+    return window && ::IsWindow(window) && ::GetWindowThreadProcessId(window, &owner) && owner == processId;
+}
+
+// GDI+ for one conversion.
+class GdiplusSession {
+public:
+    GdiplusSession()
+    {
+        const gp::GdiplusStartupInput input;
+        m_started = gp::GdiplusStartup(&m_token, &input, nullptr) == gp::Ok;
+    }
+    ~GdiplusSession()
+    {
+        if (m_started) gp::GdiplusShutdown(m_token);
+    }
+    explicit operator bool() const { return m_started; }
+
+private:
+    ULONG_PTR m_token = 0;
+    bool m_started = false;
+};
+
+HRESULT EncodeBitmap(HBITMAP colour, std::vector<BYTE>& jpeg)
+{
+    GdiplusBitmap picture;
+    RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromHBITMAP(colour, nullptr, picture.Put()) != gp::Ok);
+    UINT width = 0, height = 0;
+    gp::PixelFormat format = 0;
+    RETURN_HR_IF(E_FAIL, flat::GdipGetImageWidth(picture.Get(), &width) != gp::Ok ||
+                             flat::GdipGetImageHeight(picture.Get(), &height) != gp::Ok ||
+                             flat::GdipGetImagePixelFormat(picture.Get(), &format) != gp::Ok);
+    // The fourth byte of a 32-bit colour bitmap is its alpha. Rows of other
+    // formats are converted, so the second bitmap never reads past them.
+    const gp::PixelFormat lockFormat = ((format >> 8) & 0xFF) == 32 ? format : PixelFormat32bppARGB;
+    const gp::GpRect whole(0, 0, INT(width), INT(height));
+    gp::BitmapData rows{};
+    RETURN_HR_IF(E_FAIL, flat::GdipBitmapLockBits(picture.Get(), &whole, gp::ImageLockModeRead, lockFormat, &rows) !=
+                             gp::Ok);
+    GdiplusBitmap withAlpha;
+    const gp::Status made = flat::GdipCreateBitmapFromScan0(INT(width), INT(height), rows.Stride,
+                                                            PixelFormat32bppARGB, static_cast<BYTE*>(rows.Scan0),
+                                                            withAlpha.Put());
+    flat::GdipBitmapUnlockBits(picture.Get(), &rows);
+    RETURN_HR_IF(E_FAIL, made != gp::Ok);
+
+    CLSID encoder{};
+    RETURN_IF_FAILED(GetEncoderClsid(L"image/jpeg", encoder));
+    ComPtr<IStream> stream;
+    RETURN_IF_FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()));
+    RETURN_HR_IF(E_FAIL, flat::GdipSaveImageToStream(withAlpha.Get(), stream.Get(), &encoder, nullptr) != gp::Ok);
+    return ReadStreamBytes(stream.Get(), jpeg);
+}
+
+} // namespace
+
+void SetGameTrackerModule(HINSTANCE module) { g_module = module; }
+
+CString IconToBase64Jpeg(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !::GetIconInfo(icon, &info)) return CString();
+    UniqueGdiObject colour(info.hbmColor), mask(info.hbmMask);
+    BITMAP bitmap{};
+    if (!colour || ::GetObjectW(colour.Get(), sizeof(bitmap), &bitmap) != sizeof(bitmap)) return CString();
+    GdiplusSession gdiplus;
+    std::vector<BYTE> jpeg;
+    std::string text;
+    if (!gdiplus || FAILED(EncodeBitmap(HBITMAP(colour.Get()), jpeg)) ||
+        FAILED(CBase64Codec().Encode(jpeg.data(), jpeg.size(), text)))
+        return CString();
+    return CString(std::wstring(text.begin(), text.end()));
+}
+
+void IconHandler::SetIcon64(GameFingerprintDetails& details)
+{
+    const HWND window = reinterpret_cast<HWND>(details.WindowHandle);
+    DWORD_PTR answer = 0;
+    // A hung window is given up on after a second: the request waits no longer.
+    HICON icon = ::SendMessageTimeoutW(window, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, kWindowAnswerMs, &answer)
+                     ? reinterpret_cast<HICON>(answer)
+                     : nullptr;
+    if (!icon) icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window, GCLP_HICON));
+    if (icon) {
+        details.game.Icon64 = IconToBase64Jpeg(icon);
+        return;
+    }
+    std::vector<wchar_t> path(std::max<size_t>(MAX_PATH, details.fileex.FullPath.GetLength() + 1), L'\0');
+    wcsncpy(path.data(), details.fileex.FullPath, path.size() - 1);
+    WORD index = 0;
+    UniqueIcon own(::ExtractAssociatedIconW(g_module, path.data(), &index));
+    if (reinterpret_cast<ULONG_PTR>(own.Get()) < 2) {
+        own.Release();
+        return;
+    }
+    details.game.Icon64 = IconToBase64Jpeg(own.Get());
+}
+
+void IconHandler::Handle(GameFingerprintDetails& details, HANDLE process)
+{
+    // A window of another process is not the game's.
+    if (!BelongsTo(reinterpret_cast<HWND>(details.WindowHandle), details.ProcessId)) details.WindowHandle = 0;
+    if (details.WindowHandle == 0) {
+        AppWindowSearch search{details.ProcessId};
+        if (!::EnumWindows(&FindAppWindowProc, reinterpret_cast<LPARAM>(&search)) && ::GetLastError() == 0)
+            details.WindowHandle = reinterpret_cast<uint64_t>(search.found);
+    }
+    SetIcon64(details);
+    PassOn(details, process);
+}

@@ -1,0 +1,250 @@
+// End to end: the game-tracker plug-in inside the studio program. A registered
+// copy of the program loads the signed plug-in as its public script DLL; this
+// client, an automation client with its own context object, asks it for the
+// fingerprint of a helper game it started and for that game's start time, and
+// writes what it got, with the start time the system reports, to a UTF-8 file
+// for the checks that follow (gametracker_e2e.py). Every wait is bounded.
+// Usage: e2e_gametracker <CorvixMavren.exe> <signed plug-in> <test root .pem> <helper game> <output file>
+#include <windows.h>
+
+#include <wincrypt.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CorvixMavrenLib.h"
+
+namespace {
+
+const std::wstring kFolder = L"C:\\corvix gametracker e2e";
+const std::wstring kCopy = kFolder + L"\\CorvixMavren.exe";
+const std::wstring kPlugin = kFolder + L"\\CorvixGameTracker.dll";
+constexpr DWORD kWaitMs = 60000;
+
+std::wstring WindowsPath(std::wstring path)
+{
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+bool RunAndWait(std::wstring commandLine)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    const bool ended = ::WaitForSingleObject(process.hProcess, kWaitMs) == WAIT_OBJECT_0;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return ended;
+}
+
+// The test root, trusted in this prefix, so that the maker's signature verifies.
+bool TrustRoot(const std::wstring& pemPath)
+{
+    std::ifstream file{std::filesystem::path(pemPath)};
+    std::stringstream pem;
+    pem << file.rdbuf();
+    const std::string text = pem.str();
+    DWORD size = 0;
+    if (text.empty() || !::CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr,
+                                                nullptr))
+        return false;
+    std::vector<BYTE> der(size);
+    ::CryptStringToBinaryA(text.c_str(), 0, CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr);
+    HCERTSTORE root = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+    if (!root) return false;
+    const BOOL added = ::CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(), size,
+                                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    ::CertCloseStore(root, 0);
+    return added != FALSE;
+}
+
+// The client's context: the plug-in's callback arrives here.
+class ClientContext : public ICorvixMavrenScriptDllContext {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_ICorvixMavrenScriptDllContext) {
+            *object = static_cast<ICorvixMavrenScriptDllContext*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP Callback(BSTR function, SAFEARRAY* parameters) override
+    {
+        this->function = function ? function : L"";
+        LONG lower = 0, upper = -1;
+        ::SafeArrayGetLBound(parameters, 1, &lower);
+        ::SafeArrayGetUBound(parameters, 1, &upper);
+        for (LONG i = lower; i <= upper; ++i) {
+            BSTR value = nullptr;
+            ::SafeArrayGetElement(parameters, &i, &value);
+            arguments.emplace_back(value ? value : L"");
+            ::SysFreeString(value);
+        }
+        return S_OK;
+    }
+    STDMETHODIMP IsValid(INT_PTR* breakEvent) override
+    {
+        if (breakEvent) *breakEvent = 0;
+        return S_OK;
+    }
+    std::wstring function;
+    std::vector<std::wstring> arguments;
+};
+
+HRESULT PutProperty(ICorvixMavren* studio, const wchar_t* name, const wchar_t* value)
+{
+    BSTR a = ::SysAllocString(name), b = ::SysAllocString(value);
+    const HRESULT result = studio->put_Property(a, b);
+    ::SysFreeString(a);
+    ::SysFreeString(b);
+    return result;
+}
+
+HRESULT CallPlugin(ICorvixMavren* studio, ClientContext* context, const wchar_t* name, const std::wstring& argument,
+                   std::wstring& reply)
+{
+    SAFEARRAYBOUND bound{1, 0};
+    SAFEARRAY* arguments = ::SafeArrayCreate(VT_BSTR, 1, &bound);
+    LONG index = 0;
+    BSTR text = ::SysAllocString(argument.c_str());
+    ::SafeArrayPutElement(arguments, &index, text);
+    ::SysFreeString(text);
+    BSTR function = ::SysAllocString(name), empty = ::SysAllocString(L""), answer = nullptr;
+    const HRESULT result = studio->CallScriptDll(empty, VARIANT_FALSE, context, function, arguments, &answer);
+    reply = answer ? answer : L"";
+    ::SysFreeString(answer);
+    ::SysFreeString(function);
+    ::SysFreeString(empty);
+    ::SafeArrayDestroy(arguments);
+    return result;
+}
+
+void Pump(DWORD milliseconds, const bool& done)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    for (ULONGLONG now = ::GetTickCount64(); now < deadline && !done; now = ::GetTickCount64()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::min<ULONGLONG>(deadline - now, 100)), QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    }
+}
+
+void EndProcessesIn(const std::wstring& folderPrefix)
+{
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+        HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                       entry.th32ProcessID);
+        wchar_t path[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        if (process && ::QueryFullProcessImageNameW(process, 0, path, &length) &&
+            _wcsnicmp(path, folderPrefix.c_str(), folderPrefix.size()) == 0)
+            ::TerminateProcess(process, 99);
+        if (process) ::CloseHandle(process);
+    }
+    ::CloseHandle(snapshot);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 6) {
+        fwprintf(stderr, L"usage: e2e_gametracker <program> <plug-in> <root.pem> <helper> <output>\n");
+        return 2;
+    }
+    const std::wstring program = WindowsPath(argv[1]), plugin = WindowsPath(argv[2]), root = WindowsPath(argv[3]);
+    const std::wstring helper = WindowsPath(argv[4]), output = WindowsPath(argv[5]);
+    if (FAILED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    std::ofstream out(std::filesystem::path(output), std::ios::binary);
+    const auto line = [&](const char* key, const std::string& value) { out << key << '\t' << value << '\n'; };
+
+    line("trusted", TrustRoot(root) ? "1" : "0");
+    ::CreateDirectoryW(kFolder.c_str(), nullptr);
+    const bool copied = ::CopyFileW(program.c_str(), kCopy.c_str(), FALSE) && ::CopyFileW(plugin.c_str(), kPlugin.c_str(), FALSE);
+    line("copied", copied ? "1" : "0");
+    line("registered", RunAndWait(L"\"" + kCopy + L"\" /RegServer") ? "1" : "0");
+
+    STARTUPINFOW startup{};
+
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION game{};
+    std::wstring gameLine = L"\"" + helper + L"\" \"a b\" c";
+    const bool started = ::CreateProcessW(nullptr, gameLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                          &startup, &game) != FALSE;
+    line("game", started ? std::to_string(game.dwProcessId) : "0");
+    ::Sleep(2000);  // its window and child
+
+    ICorvixMavren* studio = nullptr;
+    HRESULT hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
+                                    reinterpret_cast<void**>(&studio));
+    line("created", std::to_string(unsigned(hr)));
+    if (SUCCEEDED(hr)) {
+        const std::wstring registryKey = L"Software\\CorvixMavrenTests\\e2e-gametracker";
+        PutProperty(studio, L"registrykey", registryKey.c_str());
+        line("visible", std::to_string(unsigned(PutProperty(studio, L"visible", L"0"))));
+        line("loaded", std::to_string(unsigned(PutProperty(studio, L"globalscriptdll", L"CorvixGameTracker.dll"))));
+        ClientContext context;
+        std::wstring reply;
+        hr = CallPlugin(studio, &context, L"corvix.GameTracker.Fingerprint",
+                        L"<r><src pid=\"" + std::to_wstring(game.dwProcessId) + L"\" wndname=\"Helper\"/></r>", reply);
+        line("fingerprint-call", std::to_string(unsigned(hr)) + " " + Utf8(reply));
+        bool done = false;
+        for (ULONGLONG deadline = ::GetTickCount64() + kWaitMs; !done && ::GetTickCount64() < deadline;) {
+            Pump(200, done);
+            done = !context.arguments.empty();
+        }
+        line("callback", Utf8(context.function));
+        for (const std::wstring& argument : context.arguments) line("argument", Utf8(argument));
+        hr = CallPlugin(studio, &context, L"corvix.GameTracker.ProcessStartupTime", std::to_wstring(game.dwProcessId),
+                        reply);
+        line("startup", Utf8(reply));
+        FILETIME created{}, exited{}, kernel{}, user{};
+        ::GetProcessTimes(game.hProcess, &created, &exited, &kernel, &user);
+        line("times", std::to_string(int32_t(created.dwHighDateTime)) + "," + std::to_string(int32_t(created.dwLowDateTime)));
+        studio->Release();
+        // The server may still hold the context: its stub lets go of it here.
+        ::CoDisconnectObject(static_cast<ICorvixMavrenScriptDllContext*>(&context), 0);
+    }
+    if (started) {
+        ::TerminateProcess(game.hProcess, 0);
+        ::CloseHandle(game.hThread);
+        ::CloseHandle(game.hProcess);
+    }
+    // The server ends once its client let go; any copy still running is ended.
+    for (int i = 0; i < 100; ++i) ::Sleep(100);
+    EndProcessesIn(kFolder);
+    RunAndWait(L"\"" + kCopy + L"\" /UnregServer");
+    ::DeleteFileW(kPlugin.c_str());
+    ::DeleteFileW(kCopy.c_str());
+    ::RemoveDirectoryW(kFolder.c_str());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenTests\\e2e-gametracker");
+    out.close();
+    ::CoUninitialize();
+    return 0;
+}

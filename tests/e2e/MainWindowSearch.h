@@ -1,0 +1,24 @@
+// Finds the visible main window ("Corvix Mavren #n") of a started program copy.
+#pragma once
+
+#include <windows.h>
+
+#include <cwchar>
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+
+inline BOOL CALLBACK FindMainWindow(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(window, title, 64);
+    if (owner != search.processId || wcsncmp(title, L"Corvix Mavren #", 15) != 0 || !::IsWindowVisible(window))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
