@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "app/CorvixMavrenAppXML.h"
 #include "html/CorvixMavrenOverlayLayer.h"
@@ -15,6 +16,32 @@ constexpr UINT kDesktopSwitch = 0x20;  // EVENT_SYSTEM_DESKTOPSWITCH
 bool IsKeyDownMessage(UINT message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
 bool IsKeyUpMessage(UINT message) { return message == WM_KEYUP || message == WM_SYSKEYUP; }
 bool IsMouseMessage(UINT message) { return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST; }
+
+// Moves the overlay window so that its anchor follows the mouse's step (kept on
+// the monitor it was on when the step leaves every monitor); answers the anchor
+// as the event's new point.
+LPARAM FollowMouse(const MovableOverlayWindow& movable, UINT message, LPARAM point)
+{
+    RECT frame{};
+    if (!movable.window || !GetWindowRect(movable.window, &frame)) return point;
+    const POINT offset{LONG(lroundf(movable.anchorOffset.x * movable.scale)),
+                       LONG(lroundf(movable.anchorOffset.y * movable.scale))};
+    POINT anchor{frame.left + offset.x, frame.top + offset.y};
+    POINT cursor{};
+    if (message == WM_MOUSEMOVE && GetCursorPos(&cursor)) {
+        POINT moved{anchor.x + SHORT(LOWORD(point)) - cursor.x, anchor.y + SHORT(HIWORD(point)) - cursor.y};
+        MONITORINFO monitor{sizeof monitor};
+        if (!MonitorFromPoint(moved, MONITOR_DEFAULTTONULL) &&
+            GetMonitorInfoW(MonitorFromPoint(anchor, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            moved.x = std::clamp(moved.x, monitor.rcMonitor.left, monitor.rcMonitor.right - 1);
+            moved.y = std::clamp(moved.y, monitor.rcMonitor.top, monitor.rcMonitor.bottom - 1);
+        }
+        SetWindowPos(movable.window, nullptr, moved.x - offset.x, moved.y - offset.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        anchor = moved;
+    }
+    return LPARAM(DWORD(MAKELONG(anchor.x, anchor.y)));
+}
 
 } // namespace
 
@@ -374,9 +401,8 @@ bool CCorvixTarvelloHookMsgThr::HitTestLayer(CCorvixMavrenOverlayLayer& layer, U
 
 void CCorvixTarvelloHookMsgThr::Route(DWORD time, UINT message, WPARAM first, LPARAM point)
 {
-    // Moving the movable overlay window (mode 1) needs the main window's movable
-    // overlay window, which this program does not have; only layers are routed.
     ScopedLock lock(m_owner->m_overlayLock);
+    if (m_routingMode == 1 && IsMouseMessage(message)) point = FollowMouse(m_owner->m_movableOverlay, message, point);
     const float rate = m_owner->m_pages.sourceMouseEventRate;
     for (const ComPtr<CCorvixMavrenOverlayLayer>& layer : m_owner->m_overlayLayers) {
         if (!layer || !layer->m_browser || !layer->m_overlay) continue;

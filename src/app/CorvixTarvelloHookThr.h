@@ -16,6 +16,7 @@
 #include "app/CorvixMavrenHookThr.h"
 #include "app/ModifierKeys.h"
 #include "core/AMThread2.h"
+#include "core/KRConnWindow.h"
 #include "platform/CriticalSection.h"
 #include "platform/Handles.h"
 #include "platform/String.h"
@@ -118,6 +119,7 @@ private:
     UniqueHandle m_routingEvent;  // manual reset
     volatile LONG_PTR m_routingWindow = 0;
     volatile LONG m_routingMode = 0;
+    CKRConnWindow m_connWindow;  // its window is never created by this thread
     HWND m_mouseWindow = nullptr;
     LPARAM m_mouseWindowValue = 0;
     HWND m_foreground = nullptr;

@@ -28,6 +28,7 @@
 #include "mainwindow/MainDlgPlugins.h"
 #include "mainwindow/MainDlgStartup.h"
 #include "mainwindow/MainDlgTimers.h"
+#include "mainwindow/MovableOverlayWindow.h"
 #include "mainwindow/Settings.h"
 #include "model/CorvixMavrenData.h"
 #include "model/ExtSourceEntry.h"
@@ -461,9 +462,10 @@ public:
     int EnableSharedCameras(const std::set<CString>& ids);
     CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
     // The overlay layers, one per kind ("overlay", "overlaym"), and their named
-    // layers' maps, under the overlay lock.
+    // layers' maps, and the movable overlay window, under the overlay lock.
     CriticalSection m_overlayLock;
     ComPtr<CCorvixMavrenOverlayLayer> m_overlayLayers[2];
+    MovableOverlayWindow m_movableOverlay;
     PreloadedSourceTable m_preloadedSources;
     // ---- end of preloaded sources ----
 

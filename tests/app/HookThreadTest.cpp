@@ -1,7 +1,10 @@
 // The low-level input hook thread, driven by injected input (SendInput reaches
 // low-level hooks).
 #include <algorithm>
+#include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "app/CorvixMavrenAppXML.h"
@@ -402,6 +405,70 @@ TEST_F(HookMessageThread, RoutingHandsTheMouseToTheVisibleLayerOnTopUnderIt)
     EXPECT_EQ(Inputs(overlay), (std::vector<CString>{L"7, 0, 0)", FormatString(L"512, 0, %d)", int(MAKELONG(200, 30))),
                                                      L"8, 0, 0)"}));
     EXPECT_EQ(Inputs(high), (std::vector<CString>{L"7, 0, 0)", FormatString(L"512, 0, %d)", int(MAKELONG(10, 20)))}));
+}
+
+TEST_F(HookMessageThread, RoutingModeOneMovesTheOverlayWindowWithTheMouse)
+{
+    ComPtr<CCorvixMavrenOverlayLayer> overlay;
+    ASSERT_EQ(CCorvixMavrenOverlayLayer::Open(&dlg, L"overlay", NewStandinBrowser().Get(), nullptr, &overlay), S_OK);
+    ScriptStandin(FindStandin(L"hud").Get(), L"answer:ScreenToOverlay", L"0,0,4000,4000");  // screen points
+    ControlOf(overlay->m_browser.Get())->ClearJournal();
+    // This thread owns the window: moving it waits for this thread's messages.
+    const std::unique_ptr<std::remove_pointer_t<HWND>, decltype(&DestroyWindow)> window(
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 100, 100, 60, 60, nullptr, nullptr, nullptr, nullptr),
+        &DestroyWindow);
+    ASSERT_TRUE(window);
+    {
+        ScopedLock lock(dlg.m_overlayLock);
+        dlg.m_movableOverlay = {window.get(), {10, 5}, 2};  // the anchor lies 20, 10 into the window
+    }
+    const auto mouseInputs = [&] {  // without the focus messages
+        std::vector<CString> lines = Inputs(overlay);
+        std::erase_if(lines, [](const CString& line) { return line.Find(L"51") != 0; });
+        return lines;
+    };
+    const auto waitForInputs = [&](size_t count) {
+        MSG message;
+        for (int i = 0; i < 500 && mouseInputs().size() < count; ++i) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            Sleep(10);
+        }
+        return mouseInputs();
+    };
+    const auto topLeft = [&] {
+        RECT frame{};
+        GetWindowRect(window.get(), &frame);
+        return std::pair{int(frame.left), int(frame.top)};
+    };
+    ASSERT_EQ(dlg.m_hookMsgThread.Start(), S_OK);
+    dlg.m_hookMsgThread.SetRouting(1, 1);
+
+    // A click lands on the anchor; the window stays.
+    Post(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(5, 5));
+    EXPECT_EQ(waitForInputs(1), std::vector<CString>{FormatString(L"513, 1, %d)", int(MAKELONG(120, 110)))});
+    EXPECT_EQ(topLeft(), std::pair(100, 100));
+
+    // A move shifts the window by the mouse's step away from the cursor.
+    ASSERT_TRUE(SetCursorPos(300, 300));
+    Post(WM_MOUSEMOVE, 0, MAKELONG(310, 295));
+    EXPECT_EQ(waitForInputs(2).back(), FormatString(L"512, 0, %d)", int(MAKELONG(130, 105))));
+    EXPECT_EQ(topLeft(), std::pair(110, 95));
+
+    // A step off every monitor keeps the anchor on the monitor it was on.
+    MONITORINFO monitor{sizeof monitor};
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{130, 105}, MONITOR_DEFAULTTONEAREST), &monitor));
+    Post(WM_MOUSEMOVE, 0, MAKELONG(-30000, 300));
+    const int left = int(monitor.rcMonitor.left);
+    EXPECT_EQ(waitForInputs(3).back(), FormatString(L"512, 0, %d)", int(MAKELONG(left, 105))));
+    EXPECT_EQ(topLeft(), std::pair(left - 20, 95));
+
+    // Another mode leaves the window and the point alone.
+    dlg.m_hookMsgThread.SetRouting(1, 0);
+    Post(WM_MOUSEMOVE, 0, MAKELONG(400, 400));
+    EXPECT_EQ(waitForInputs(4).back(), FormatString(L"512, 0, %d)", int(MAKELONG(400, 400))));
+    EXPECT_EQ(topLeft(), std::pair(left - 20, 95));
+    ScopedLock lock(dlg.m_overlayLock);
+    dlg.m_movableOverlay = {};
 }
 
 } // namespace
