@@ -200,7 +200,7 @@ void RebuildSourcesForAudioOutputs(Dlg& dlg)
         for (const ComPtr<CVideoItem>& item : CVideoItemList(scene.m_items)) item->ReleaseSource();
         return true;
     });
-    dlg.StartSourceGraph(nullptr);
+    dlg.SyncPreloadedSources(1);
     dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
         dlg.ResetSceneObjects(&scene);
         return true;
