@@ -6,21 +6,13 @@
 
 #include "BenchHarness.h"
 #include "mainwindow/CorvixMavrenDlg.h"
-#include "platform/Wnd.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
 constexpr int kRoundTrips = 2000;
-constexpr UINT kRawMessage = WM_APP + 1;
 constexpr UINT kSourceGraphMessage = WM_USER + 24;
-
-class CRawWindow : public CWnd {
-public:
-    CRawWindow() { CreateEx(0, RegisterWindowClass(L"CorvixPreloadBench"), L"", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0); }
-    ~CRawWindow() override { DestroyWindow(); }
-};
 
 ComPtr<CVideoSource> AddSource(CCorvixMavrenDlg& dlg, CVideoPlaceConfig& scene, uint32_t type, const CString& path)
 {
@@ -74,17 +66,7 @@ double SyncSeconds(Studio& studio, int syncs)
 int main()
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    double raw = 0;
-    {
-        CRawWindow window;
-        raw = BestSeconds([&] {
-                  MSG message;
-                  for (int trip = 0; trip < kRoundTrips; ++trip) {
-                      window.PostMessage(kRawMessage);
-                      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-                  }
-              }) / kRoundTrips;
-    }
+    const double raw = RawPostMessageSeconds(kRoundTrips);
     {
         Studio studio(50, 40, 20);
         const double sync = SyncSeconds(studio, 3);

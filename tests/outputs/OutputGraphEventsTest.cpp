@@ -1,29 +1,18 @@
 // The events output graphs post to the main window (codec errors, restarts) and
 // the device output's client count, with an automation client watching.
-#include "common/AutomationWitness.h"
 #include "outputs/OutputStartTest.h"
-#include "scenes/TestSubscriber.h"
 
 namespace {
 
 constexpr UINT kOutputGraphMessage = WM_USER + 23, kDeviceOutputMessage = WM_USER + 20;
 constexpr UINT kDevOutCommand = 32783;
 
-class OutputGraphEvents : public OutputStartTest {
+class OutputGraphEvents : public OutputAutomationTest {
 protected:
-    void SetUp() override
-    {
-        OutputStartTest::SetUp();
-        WatchAsAutomation(dlg, automation, sink);
-        dlg.m_appEvents.SetConsumer(&automation);
-        dlg.m_automationOwner = static_cast<ICorvixMavren*>(&automation);
-    }
     void TearDown() override
     {
-        dlg.StopStream(nullptr);
         dlg.m_outputs.vcamGraph.Reset();
-        dlg.m_automationOwner = nullptr;
-        OutputStartTest::TearDown();
+        OutputAutomationTest::TearDown();
     }
     // The graph raises an event (code, first parameter, second parameter).
     static void Raise(IUnknown* graph, LONG code, LONG first, const wchar_t* second)
@@ -57,9 +46,6 @@ protected:
         sink->calls.clear();
         return calls;
     }
-
-    CPageListener page{dlg.m_appEventHandlers};
-    ComPtr<CRecordingSink> sink;
 };
 
 TEST_F(OutputGraphEvents, CodecErrorThenRestartWithTheNewFileBetweenStopAndRun)
