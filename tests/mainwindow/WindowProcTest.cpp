@@ -15,7 +15,7 @@
 namespace {
 
 constexpr UINT kTransitionDoneMessage = WM_USER + 27;
-constexpr UINT kPreloadedGraphMessage = WM_USER + 9, kSourceGraphMessage = WM_USER + 24,
+constexpr UINT kPreloadedGraphMessage = WM_USER + 9, kExternalSourceMessage = WM_USER + 11, kSourceGraphMessage = WM_USER + 24,
                kSourceObjectMessage = WM_USER + 25;
 
 CString g_shellFile;
@@ -264,6 +264,49 @@ TEST_F(WindowProc, LostDeviceDropsItsGraphsAndAsksForARetry)
     EXPECT_EQ(Count(capture.Get(), L"SetParameter(state\\state, stopped)"), 1);
     EXPECT_EQ(source->m_objectState, 2);  // "not_present"
     source->m_useCount = 0;
+    dlg->m_scenes.m_scenes.front()->m_items.clear();
+    dlg->m_preloadedSources.clear();
+}
+
+// An external source: the connection's states (a producer that is not running
+// makes the entry wait, "restarting"), and a size change that reaches the source
+// and the pages.
+TEST_F(WindowProc, ExternalSourceStatesAndSizeChanges)
+{
+    ComPtr<CVideoSource> source = ShownSource(1, L"C:\\feed.cmx");
+    CString id;
+    source->MakeObjectId(id);
+    ComPtr<IRenderEngineObject> connection;
+    ASSERT_EQ(dlg->m_renderEngine->CreateObject(BStr(L"<object id=\"ext\" type=\"video\"/>"), nullptr, connection.Put()),
+              S_OK);
+    ASSERT_EQ(ScriptStandin(ControlOf(connection.Get()).Get(), L"size:NativeSize", L"640,360"), S_OK);
+    {
+        ExtSourceEntry entry;
+        entry.m_kind = L"extsrc";
+        entry.m_instance = 0x6060;
+        entry.m_objectId = id;
+        entry.m_objects[ExtSourceEntry::kEngineObject] = connection;
+        entry.m_description.m_apps.emplace_back();
+        entry.m_description.m_apps.back().m_imageName = L"no-such-producer.exe";
+        dlg->m_preloadedSources[id] = entry;
+    }
+    const struct {
+        LPARAM code;
+        uint8_t state;
+    } states[] = {{2, 2}, {0, 3}, {1, 1}, {7, 1}};
+    for (const auto& step : states) {
+        dlg->SendMessage(kExternalSourceMessage, WPARAM(0x6060), step.code);
+        EXPECT_EQ(dlg->m_preloadedSources[id].m_state, step.state) << step.code;
+    }
+
+    CPageListener page{dlg->m_appEventHandlers};
+    dlg->SendMessage(kExternalSourceMessage, WPARAM(0x6060), 3);
+    EXPECT_EQ(dlg->m_preloadedSources[id].m_nativeSize.cx, 640);
+    EXPECT_EQ(source->m_nativeSize.cx, 640);
+    EXPECT_EQ(source->m_nativeSize.cy, 360);
+    const std::vector<CString> scripts = page.Scripts();
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].Left(24), L"AppOnSourceSizeChanged('");
     dlg->m_scenes.m_scenes.front()->m_items.clear();
     dlg->m_preloadedSources.clear();
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr UINT kOutputGraphMessage = WM_USER + 23, kDeviceOutputMessage = WM_USER + 20;
+constexpr UINT kOutputGraphMessage = WM_USER + 23, kDeviceOutputMessage = WM_USER + 20, kEncoderMessage = WM_USER + 19;
 constexpr UINT kDevOutCommand = 32783;
 
 class OutputGraphEvents : public OutputAutomationTest {
@@ -111,6 +111,34 @@ TEST_F(OutputGraphEvents, SinkStoppingTheOutputLeavesItStopped)
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), L"stopped");
     sink->onInvoke = nullptr;
+}
+
+// An encoder error: a hardware encoder's is reported at once, a software
+// encoder's once for each failure its graph reports.
+TEST_F(OutputGraphEvents, EncoderErrorsNameTheOutputAndItsSharedContext)
+{
+    ComPtr<IGraphBuilderEngine> encoder;
+    ASSERT_EQ(encoder.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    COutputChannel& hardware = dlg.m_outputs.streams[CString(L"hw")];
+    hardware.name = L"hw";
+    hardware.contextShareId = L"ctx1";
+    hardware.encoderEventId = 5;
+    hardware.encode = encoder;
+    COutputChannel& software = dlg.m_outputs.vcams[CString(L"sw")];
+    software.name = L"sw";
+    software.contextShareId = L"ctx2";
+    software.encoderEventId = 6;
+    software.encoderGraph = encoder;
+    Raise(encoder.Get(), 3, 0, L"0");
+    Raise(encoder.Get(), 1, 0, L"0");
+    Raise(encoder.Get(), 3, 0, L"0");
+    page.Clear();
+    for (WPARAM id : {5, 6, 7}) dlg.SendMessage(kEncoderMessage, id, 0);
+    EXPECT_EQ(page.Scripts(), (std::vector<CString>{L"AppOnEvent('streaming:hardware_video_codec_error', 'hw', 'ctx1');",
+                                                    L"AppOnEvent('streaming:sysmem_video_codec_error', 'sw', 'ctx2');",
+                                                    L"AppOnEvent('streaming:sysmem_video_codec_error', 'sw', 'ctx2');"}));
+    dlg.m_outputs.streams.clear();
+    dlg.m_outputs.vcams.clear();
 }
 
 TEST_F(OutputGraphEvents, DeviceOutputCountsClientsAndFollowsItsSetting)
