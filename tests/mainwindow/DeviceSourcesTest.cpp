@@ -193,6 +193,24 @@ TEST_F(PreloadedSync, ADeviceAttachedToADialogIsRetriedAfterItDetaches)
     EXPECT_FALSE(dlg.m_preloadPending);
 }
 
+// A camera that does not start waits in state 0; the retry timer starts it once
+// it can, and then nothing is pending.
+TEST_F(PreloadedSync, TheRetryTimerRestartsACameraThatFailedToStart)
+{
+    ScriptGraphs(L"hr:Configure", L"0x80004005");
+    ScriptGraphs(L"hr:Build", L"0x80004005");
+    ShowCamera(Scene(0));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 0);
+    EXPECT_TRUE(dlg.m_preloadPending);
+
+    StandinRegistry()->Reset();  // the device works again
+    dlg.OnTimer(102);
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
+    EXPECT_FALSE(dlg.m_preloadPending);
+}
+
 TEST_F(DeviceSources, AHardwareDumpOfZeroIsNotReadyAndLeavesTheGraphStopped)
 {
     ScriptGraphs(L"answer:source\\hwdump", L"0");
