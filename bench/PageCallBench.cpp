@@ -8,10 +8,9 @@
 
 #include "BenchHarness.h"
 #include "NullPage.h"
+#include "RawRoundTrip.h"
 #include "mainwindow/CorvixMavrenDlg.h"
-#include "platform/Handles.h"
 #include "platform/Variant.h"
-#include "platform/Wnd.h"
 #include "sources/VideoItemCefBrowserCB.h"
 #include "sources/VideoSource.h"
 
@@ -19,9 +18,6 @@ namespace {
 
 constexpr int kRoundTrips = 2000;
 constexpr int kRepeats = 9;  // best of several runs: this machine is shared
-constexpr UINT kRawMessage = WM_APP + 1;
-
-UniqueHandle g_answered(CreateEventW(nullptr, FALSE, FALSE, nullptr));
 
 // The page: every answer that reaches a frame ends a round trip.
 class CAnswerPage final : public CNullPage {
@@ -29,29 +25,15 @@ public:
     STDMETHODIMP ExecuteScriptInFrame(BSTR script, BSTR) override
     {
         if (wcsncmp(script, L"OnAsyncCallback(", 16) == 0) m_wrong += wcsstr(script, L"\"page\"") == nullptr;
-        return SetEvent(g_answered.Get()) ? S_OK : E_FAIL;
+        return SetEvent(RoundTripAnswered()) ? S_OK : E_FAIL;
     }
 
     int m_wrong = 0;  // answers without the property's value
 };
 
-// Answers the raw message.
-class CRawWindow : public CWnd {
-public:
-    CRawWindow() { CreateEx(0, RegisterWindowClass(L"CorvixPageCallBench"), L"", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0); }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != kRawMessage) return CWnd::WindowProc(message, wParam, lParam);
-        SetEvent(g_answered.Get());
-        return 0;
-    }
-};
-
 double TimeFromWorker(const std::function<void()>& roundTrip)
 {
-    return BestRoundTripSeconds(roundTrip, g_answered.Get(), kRoundTrips, kRepeats);
+    return BestRoundTripSeconds(roundTrip, RoundTripAnswered(), kRoundTrips, kRepeats);
 }
 
 } // namespace
@@ -71,11 +53,9 @@ int main()
         source->m_pageBrowser = &page;
         ComPtr<CVideoItemCefBrowserCB> callback;
         CVideoItemCefBrowserCB::Create(source.Get(), callback);
-        CRawWindow raw;
-
-        const auto rawRoundTrip = [&] { PostMessageW(raw.m_hWnd, kRawMessage, 0, 0); };
-        TimeFromWorker(rawRoundTrip);  // the first run of threads and messages warms the process up
-        const double baseline = TimeFromWorker(rawRoundTrip);
+        CRawRoundTripWindow raw;
+        raw.Seconds(kRoundTrips, 1);  // the first run of threads and messages warms the process up
+        const double baseline = raw.Seconds(kRoundTrips, kRepeats);
         const BStr name(L"GetLocalPropertyAsync"), frame(L"f1");
         const double pageCall = TimeFromWorker([&] {
             Variant argument(L"prop:name"), result;

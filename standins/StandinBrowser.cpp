@@ -1,6 +1,7 @@
 #include "standins/StandinBrowser.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "core/KRXMLParser.h"
@@ -9,6 +10,7 @@
 #include "platform/BstrArray.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
+#include "standins/StandinPageFile.h"
 #include "standins/StandinRecord.h"
 
 namespace {
@@ -191,6 +193,8 @@ public:
             callback->OnLoadStart(url);
             callback->OnLoadEnd(url, 200);
         }
+        std::vector<standin::PageFileCall> calls;
+        if (standin::ReadPageFile(standin::Text(url), calls)) PlayPageFile(std::move(calls));
         return S_OK;
     }
     STDMETHODIMP LoadUrlWithHeaders(BSTR url, BSTR referrer, BSTR headers) override
@@ -255,6 +259,43 @@ public:
     }
 
 private:
+    // A page file's calls run on a thread of their own, as a page's calls arrive
+    // on the browser's thread; the thread keeps the browser until it is done.
+    void PlayPageFile(std::vector<standin::PageFileCall> calls)
+    {
+        struct Play {
+            ComPtr<CStandinBrowser> browser;
+            std::vector<standin::PageFileCall> calls;
+        };
+        auto* play = new Play{ComPtr<CStandinBrowser>(this), std::move(calls)};
+        const HANDLE thread = ::CreateThread(
+            nullptr, 0,
+            [](void* data) -> DWORD {
+                const std::unique_ptr<Play> owned(static_cast<Play*>(data));
+                owned->browser->PlayCalls(owned->calls);
+                return 0;
+            },
+            play, 0, nullptr);
+        if (thread) ::CloseHandle(thread);
+        else delete play;
+    }
+    // Each call's status and reply go to the journal; the frames get 64-bit ids.
+    void PlayCalls(std::vector<standin::PageFileCall>& calls)
+    {
+        ULONGLONG frameId = 0x100000000ull;
+        for (standin::PageFileCall& call : calls) {
+            const ComPtr<ICefBrowserCB> callback = Callback();
+            if (!callback) break;
+            Variant reply;
+            const HRESULT hr = callback->OnExternalCall(
+                BStr(call.name), call.arguments.empty() ? nullptr : call.arguments.data(), LONG(call.arguments.size()),
+                BStr(call.frame), ++frameId, reply.Put());
+            m_record->JournalFormat(L"PageCall(%s) = 0x%08X %s", call.name, unsigned(hr),
+                                    standin::DescribeReply(reply));
+        }
+        m_record->Journal(L"PageFileDone()");
+    }
+
     // The page's answer: a script calling F, scripted "react:F" = answer, makes
     // the page call SetBrowserProperty(F, answer) before the script returns.
     void React(const CString& script)

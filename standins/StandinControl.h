@@ -86,6 +86,9 @@
 //     number) and "AcceleratedPaint" [handle, width, height] reach the render
 //     callback. Create makes the page view's window as "window\type" asks (a
 //     child of "window\parent", or a hidden popup); GetWindowHandle answers it.
+//     LoadUrl of a ".calls" page file plays its calls on a thread of their own
+//     (StandinPageFile.h), journalling "PageCall(<name>) = 0x<status> <reply>" for
+//     each and "PageFileDone()" at the end.
 //     Downloads are stand-ins of kind "download": their id and
 //     url come from the raise, other readings answer "answer:<Getter>" entries
 //     ("answer:IsComplete" = "1") and fail without one.

@@ -85,6 +85,20 @@ public:
         m_record->JournalFormat(L"Attach(%s, %s)", window ? L"window" : L"null", browser ? L"browser" : L"null");
         return m_record->InjectedFailure(L"Attach");
     }
+    // The page lies at "answer:ScreenToOverlay" = "left,top,width,height" of the screen.
+    STDMETHODIMP ScreenToOverlay(LONG x, LONG y, LONG* overlayX, LONG* overlayY, LONG* width, LONG* height) override
+    {
+        m_record->JournalFormat(L"ScreenToOverlay(%d, %d)", int(x), int(y));
+        RETURN_HR_IF(E_POINTER, !overlayX || !overlayY || !width || !height);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"ScreenToOverlay"));
+        CString text;
+        m_record->ReadValue(L"ScreenToOverlay", text);
+        double numbers[4];
+        ReadNumbers(text, numbers, 4);
+        *overlayX = x - LONG(numbers[0]), *overlayY = y - LONG(numbers[1]);
+        *width = LONG(numbers[2]), *height = LONG(numbers[3]);
+        return S_OK;
+    }
     STDMETHODIMP GetFramerate(float* first, float* second) override
     {
         double numbers[2];

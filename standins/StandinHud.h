@@ -3,7 +3,8 @@
 // with its arguments ("Connect(abc, 0, 7, 0, 0, 0, 0, prefix)", "SetOrder(3)").
 //
 // Script keys: "answer:<Getter>" (component readings as "a,b": GetFramerate,
-// GetOriginalResolution, GetFramerateLastUpdate; surfaces answer what was last
+// GetOriginalResolution, GetFramerateLastUpdate; "answer:ScreenToOverlay" as
+// "left,top,width,height" of the page on the screen; surfaces answer what was last
 // set, or "answer:Order", "answer:Visible", "answer:Transparent",
 // "answer:Position" as "a,b,c,d"), "hr:<Operation>" (the operation fails).
 #pragma once

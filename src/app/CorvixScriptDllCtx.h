@@ -6,6 +6,8 @@
 // asynchronous call answered with its call id (CCorvixScriptDllCtxCB).
 #pragma once
 
+#include <atomic>
+
 #include <oleauto.h>
 
 #include "interfaces/CefBrowser.h"
@@ -69,7 +71,9 @@ public:
     void UnlockPage() override { m_lock.Unlock(); }
     ICefBrowser* GetPage() override { return m_browser.Get(); }
     BOOL IsClosed() override { return m_browser ? FALSE : TRUE; }
-    UINT GetAccessLevel() override { return 10; }
+    UINT GetAccessLevel() override { return m_accessLevel.load(); }
+    // The level the page's subscriptions act at (10 until a page sets its own).
+    void SetAccessLevel(UINT level) { m_accessLevel.store(level); }
 
 private:
     CCorvixScriptDllCtx();
@@ -78,6 +82,7 @@ private:
     CriticalSection m_lock;  // only while the browser is taken or replaced
     ComPtr<ICefBrowser> m_browser;
     UniqueHandle m_breakEvent;  // manual reset, signalled while detached
+    std::atomic<UINT> m_accessLevel{10};
 };
 
 // The context of one synchronous call from a frame of a page.

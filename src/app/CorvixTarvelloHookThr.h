@@ -1,52 +1,128 @@
-// The input-hook threads of the main window: the message thread that routes
-// hooked input to a control target, and the overlay hook thread of the game
-// overlay. Both run only once the overlay and the input hooks are started.
+// The input-hook threads of the game overlay. CCorvixTarvelloHookThr hooks
+// keyboard and mouse system-wide (and the desktop switch), swallows what is
+// meant for the overlay while a target is in front, and posts every event as
+// thread message 1024 + code to up to two listener threads.
+// CCorvixTarvelloHookMsgThr, one such listener, turns the events into page
+// notifications and, while routing is active, hands mouse input to the main
+// window's overlay layers.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
+#include "app/CorvixMavrenHookThr.h"
+#include "app/ModifierKeys.h"
+#include "core/AMThread2.h"
+#include "platform/CriticalSection.h"
 #include "platform/Handles.h"
+#include "platform/String.h"
 
-class CCorvixTarvelloHookMsgThr {
+class CCorvixMavrenDlg;
+class CCorvixMavrenOverlayLayer;
+
+class CCorvixTarvelloHookThr : public CCorvixMavrenHookThr {
 public:
-    CCorvixTarvelloHookMsgThr();
-    // Signals the thread's event when a target is given and resets it otherwise,
-    // then publishes target and number for the thread to read.
-    void SetRouting(LONG_PTR target, LONG number);
-    bool IsEventSet() const;
-    // Starts the thread with the options word in m_options; the failure to
-    // create it. Input routing joins with the input hooks; until then the
-    // thread only waits for its stop event.
-    HRESULT Start();
-    bool IsRunning() const { return bool(m_thread); }
-    // Ends the thread when one runs (signals the stop event, waits, closes it).
-    void Stop();
+    // Event codes besides the key, character and mouse messages.
+    enum : UINT { kEventMouseWindow = 0, kEventForeground = 1, kEventReset = 2 };
+    static constexpr UINT kEventBase = 1024;
 
-    uint32_t m_options = 0;
-    DWORD m_threadId = 0;
-    volatile LONG_PTR m_target = 0;
-    volatile LONG m_number = 0;
-    UniqueHandle m_event;  // manual-reset
-    UniqueHandle m_stopEvent;
-    UniqueHandle m_thread;
+    // Allowed hotkeys: Alt + Tab, Ctrl + Esc and the setting "hook_allowhotkeys".
+    CCorvixTarvelloHookThr(BOOL keyboard = TRUE, BOOL mouse = TRUE);
+    ~CCorvixTarvelloHookThr() override;
+
+    // The window (or any window of the process) whose input the overlay takes;
+    // 'captureAll' 1 swallows all mouse input while a target is set.
+    void SetTarget(HWND window, DWORD processId, uint32_t captureAll);
+    // The listener threads; each setter answers the previous id.
+    DWORD SetPrimaryListener(DWORD thread);
+    DWORD SetSecondaryListener(DWORD thread);
+    DWORD GetSecondaryListener();
+    // Whether the window's root window is the target, or belongs to the target process.
+    bool IsTargetWindow(HWND window);
+    // Posts 1024 + code with the values to each listener.
+    void PostEvent(UINT code, WPARAM first, LPARAM second);
+
+    static void CALLBACK WinEventProc(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
+                                      DWORD thread, DWORD time);
+
+    std::set<uint16_t> m_allowedHotkeys;  // (modifier bits << 8) | virtual key
+
+protected:
+    int HookKeyboard(UINT message, const KBDLLHOOKSTRUCT& record) override { return HandleKey(message, record); }
+    int HookMouse(UINT message, const MSLLHOOKSTRUCT& record) override { return HandleMouse(message, record); }
+    void OnEvent(UINT message, WPARAM first, LPARAM second) override { PostEvent(message, first, second); }
+    void OnLoopStart() override;
+    void OnLoopEnd() override;
+
+    int HandleKey(UINT message, const KBDLLHOOKSTRUCT& record);
+    int HandleMouse(UINT message, const MSLLHOOKSTRUCT& record);
+
+private:
+    struct DeadKey {
+        bool pending = false;
+        UINT virtualKey = 0;
+        UINT scanCode = 0;
+        BYTE state[256] = {};
+        UINT menuFlag = 0;
+        HKL layout = nullptr;
+    };
+    // Translates into 'text'; dead keys are kept pending for the foreground application.
+    int TranslateKeepingDeadKeys(const KBDLLHOOKSTRUCT& record, UINT menuFlag, wchar_t* text, int capacity);
+    void EndAltCode(DWORD keyValue);
+
+    CriticalSection m_lock;  // the target and the listeners
+    HWND m_targetWindow = nullptr;
+    DWORD m_targetProcess = 0;
+    uint32_t m_captureAll = 0;
+    DWORD m_primaryListener = 0;
+    DWORD m_secondaryListener = 0;
+
+    DeadKey m_deadKey;
+    uint8_t m_altCodeMode = 0;  // 0 none, 1 OEM code page, 2 ANSI code page
+    uint32_t m_altCode = 0;
+    uint32_t m_buttons = 0;
+    HWINEVENTHOOK m_desktopHook = nullptr;
 };
 
-class CCorvixTarvelloHookThr {
+class CCorvixTarvelloHookMsgThr : public CAMThread2 {
 public:
-    // Starts the thread: a message loop until WM_QUIT; the failure to create it.
-    // The overlay hook itself joins with the in-game overlay.
-    HRESULT Start();
-    // Posts WM_QUIT to the thread when one runs and waits for its end.
-    void Stop();
-    // The window whose input the hook hands on (0: none), with the connection type.
-    void SetTarget(int64_t window, uint32_t type);
+    explicit CCorvixTarvelloHookMsgThr(CCorvixMavrenDlg* owner);
+    ~CCorvixTarvelloHookMsgThr() override;
 
-    UniqueHandle m_thread;
-    DWORD m_threadId = 0;
-    volatile uint32_t m_mode = 0;             // "game:hook_extid"
-    volatile DWORD m_messageThreadId = 0;     // the message thread the hook posts to
-    volatile int64_t m_target = 0;
-    volatile uint32_t m_targetType = 0;
+    // Reads "secure_hotkeys", then starts the thread; returns once its queue
+    // exists. E_FAIL when a thread runs already or cannot start.
+    HRESULT Start();
+    bool IsRunning() const { return ThreadRunning(); }
+    // Clears the options and ends the thread.
+    void Stop();
+    // Routing is active while a window is given; mode 1 moves the movable overlay window.
+    void SetRouting(LONG_PTR window, LONG mode);
+    bool IsRoutingActive() const;
+    DWORD ThreadProc() override;
+
+    volatile uint32_t m_options = 0;  // 0x1 keys in secure mode, 0x2 mouse events
+
+    // Whether the point (overlay-page coordinates out) lies on the layer; a
+    // non-mouse message or a failing conversion counts as inside.
+    static bool HitTestLayer(CCorvixMavrenOverlayLayer& layer, UINT message, LPARAM point, LPARAM& converted);
+
+private:
+    void HandleHookEvents(DWORD time, UINT code, WPARAM first, LPARAM second);
+    void Route(DWORD time, UINT message, WPARAM first, LPARAM point);
+    void Notify(const CString& script);
+
+    CCorvixMavrenDlg* m_owner;
+    UniqueHandle m_routingEvent;  // manual reset
+    volatile LONG_PTR m_routingWindow = 0;
+    volatile LONG m_routingMode = 0;
+    HWND m_mouseWindow = nullptr;
+    LPARAM m_mouseWindowValue = 0;
+    HWND m_foreground = nullptr;
+    CModifierState m_modifiers{true};
+    bool m_secureHotkeys = false;
+    std::vector<UINT> m_pressedKeys;
+    UniqueHandle m_queueReady;
 };

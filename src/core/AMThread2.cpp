@@ -47,6 +47,16 @@ bool CAMThread2::Create()
     return StartThreadLocked();
 }
 
+bool CAMThread2::CreateAndWait(HANDLE ready)
+{
+    ScopedLock lock(m_accessLock);
+    ResetEvent(ready);
+    if (!StartThreadLocked()) return false;
+    const HANDLE waits[] = {ready, m_endedEvent};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    return true;
+}
+
 DWORD CAMThread2::CallWorkerLocked(DWORD request)
 {
     HANDLE thread = m_thread;

@@ -48,6 +48,9 @@ protected:
     // Under the access lock: resets the ended event and starts the thread when none
     // is held. Used by Create and by the subclasses' own start operations.
     bool StartThreadLocked();
+    // Starts the thread when none is held and returns once the body has set
+    // 'ready' (or ended). False when a thread is held or cannot start.
+    bool CreateAndWait(HANDLE ready);
     // Posts exit when the thread is held and has not ended, waiting for the reply or its end.
     void RequestExitIfRunning();
     bool ThreadRunning() const;

@@ -36,7 +36,7 @@ public:
 
         HRESULT STDMETHODCALLTYPE GetExternalNames(BSTR* names) override;
         HRESULT STDMETHODCALLTYPE OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName,
-                                                 LONG frameValue, VARIANT* result) override;
+                                                 ULONGLONG frameId, VARIANT* result) override;
         HRESULT STDMETHODCALLTYPE OnNewWindow(BSTR url, ICefBrowser* browser, BSTR targetName, LONG unused,
                                               BSTR frame) override;
         HRESULT STDMETHODCALLTYPE OnLoadStart(BSTR url) override;
@@ -90,7 +90,7 @@ public:
     virtual void GetHostSetupText(CString& text) { text.Empty(); }
     virtual void AmendBrowserConfiguration(CString&) {}
     virtual HRESULT GetExternalNames(CString&) { return S_FALSE; }
-    virtual HRESULT OnExternalCall(const CString&, VARIANT*, LONG, BSTR, LONG, VARIANT*) { return S_FALSE; }
+    virtual HRESULT OnExternalCall(const CString&, VARIANT*, LONG, BSTR, ULONGLONG, VARIANT*) { return S_FALSE; }
     virtual HRESULT OnNewWindow(const CString&, ICefBrowser*, BSTR, LONG, BSTR) { return S_FALSE; }
     virtual HRESULT OnLoadStart(const CString& url);
     virtual HRESULT OnLoadEnd(const CString&, LONG) { return 0; }

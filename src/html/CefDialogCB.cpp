@@ -38,10 +38,11 @@ HRESULT CCefDialog::CCefDialogCB::GetExternalNames(BSTR* names)
 }
 
 HRESULT CCefDialog::CCefDialogCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName,
-                                                 LONG frameValue, VARIANT* result)
+                                                 ULONGLONG frameId, VARIANT* result)
 {
+    RETURN_HR_IF_NULL(E_POINTER, name);
     return ComBoundary(
-        [&] { return m_dialog->OnExternalCall(TextOf(name), arguments, count, frameName, frameValue, result); });
+        [&] { return m_dialog->OnExternalCall(TextOf(name), arguments, count, frameName, frameId, result); });
 }
 
 HRESULT CCefDialog::CCefDialogCB::OnNewWindow(BSTR url, ICefBrowser* browser, BSTR targetName, LONG unused,

@@ -173,12 +173,6 @@ HRESULT CControlHtmlDlg::SendUIEvent(CHtmlUIEvent* event)
     return SendEvent(event);
 }
 
-HRESULT CControlHtmlDlg::ExecuteUIEvent(CHtmlUIEvent* event)
-{
-    if (event && event->m_kind == kNewWindowEvent) return OpenNamedWindow(event);
-    return E_NOTIMPL;  // the page functions come with the dialog's script interface
-}
-
 BOOL CControlHtmlDlg::OnInitDialog()
 {
     m_offscreen = (m_windowFlags & kWindowOffscreen) ? 1 : 0;

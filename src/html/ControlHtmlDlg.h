@@ -32,6 +32,8 @@
 
 class CCorvixMavrenDlg;
 class CCorvixScriptDllCtx;
+class IElevationSystem;
+struct CHtmlExternalKinds;
 
 // Who a page acts as on the control surface.
 struct CHtmlAccess {
@@ -214,8 +216,20 @@ public:
     // otherwise the event is given this dialog and queued on its handler.
     HRESULT PostUIEvent(CHtmlUIEvent* event);
     HRESULT SendUIEvent(CHtmlUIEvent* event);
-    // Runs one queued page call by its kind.
+    // Runs one queued page call by its kind (1 to 53, else E_INVALIDARG); an
+    // asynchronous call's answer runs in its calling frame.
     virtual HRESULT ExecuteUIEvent(CHtmlUIEvent* event);
+
+    // ---- The page functions on window.external ----
+    // The comma-separated names, in the order the browser is told them.
+    HRESULT GetExternalNames(CString& names) override;
+    // One page call: S_FALSE for an unknown name (reply untouched), the row's
+    // refusal for arguments it does not take, E_UNEXPECTED without an owner for
+    // the functions that need one; then done at once or queued.
+    HRESULT OnExternalCall(const CString& name, VARIANT* arguments, LONG count, BSTR frameName, ULONGLONG frameId,
+                           VARIANT* result) override;
+    // After a modal step: the page's cursor capture comes back.
+    void RecaptureCursor();
 
     // ---- Browser callbacks ----
     void AmendBrowserConfiguration(CString& configuration) override;
@@ -309,6 +323,9 @@ public:
     CControlHtmlDlgHook m_eyedropper{m_clock};
     CString m_eyedropperFrame;  // the frame that started the eyedropper
     CBorderDlg m_border;        // the resizing frame a page may lay around the window
+    // Scenes the page keeps active: token -> activation reference. UI thread only.
+    std::map<CString, ComPtr<IUnknown>> m_sceneTokens;
+    IElevationSystem* m_elevation = nullptr;  // how the studio restarts elevated; none: the system's
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -329,6 +346,7 @@ private:
     bool GetMaximizedRect(HMONITOR monitor, RECT& rect) const;
     // A maximized window that moves is fitted to its new monitor.
     void FitMaximizedPosition(WINDOWPOS* position);
+    friend struct CHtmlExternalKinds;
     // Runs "OnWindowMessage(...)" in the frames subscribed to the message.
     void NotifyMessageSubscribers(UINT message, WPARAM wParam, LPARAM lParam);
     // Runs the script in every frame that asked for close requests; false when none did.

@@ -22,6 +22,8 @@ public:
 
     // 'clock' (the dialog's) gives the start tick and the time of each release.
     explicit CControlHtmlDlgHook(const TimerClock& clock) : CCorvixMavrenHookThr(TRUE, TRUE), m_clock(clock) {}
+    // The hook thread calls into this object's members: it ends before they go.
+    ~CControlHtmlDlgHook() override { Stop(); }
 
     void SetWindow(HWND window);
     // Stops a running hook, takes the start tick and starts anew.

@@ -195,7 +195,7 @@ HRESULT CCorvixMavrenOverlayCB::GetExternalNames(BSTR* names)
     return *names ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CCorvixMavrenOverlayCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR, LONG,
+HRESULT CCorvixMavrenOverlayCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR, ULONGLONG,
                                                VARIANT* result)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);

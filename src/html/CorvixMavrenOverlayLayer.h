@@ -19,13 +19,18 @@ class CCorvixMavrenDlg;
 
 class CCorvixMavrenOverlayLayer : public IUnknown, public CUnknown {
 public:
+    // Whether a window.open target names an overlay layer or one of its named layers.
+    static bool IsLayerTarget(const CString& target);
     // Opens the layer a page's new-window request names ('target') for the new
-    // 'browser': an "overlay"/"overlaym" layer creates the component, attaches it
-    // to 'window' and the browser and replaces the main window's layer of that
-    // kind; a "layer_"/"layerm_" name makes a surface of that layer's component
-    // (E_UNEXPECTED without one) and joins its map. E_INVALIDARG for another target.
-    // 'params' is the popup's window-options record (flags 0 when it has none);
-    // the layer keeps its flags.
+    // 'browser', under the main window's overlay lock: an "overlay"/"overlaym"
+    // layer releases the main window's layer of that kind first, then creates the
+    // component and attaches it to 'window' and the browser; a "layer_"/"layerm_"
+    // name (the text after the first "_") replaces the named layer of that kind's
+    // layer with a surface of its component (E_UNEXPECTED without one). The
+    // browser is then created from its default configuration, with the frame-rate
+    // and zoom switches of the popup's window options 'params' (flags 0 when it
+    // has none), whose flags the layer keeps. E_INVALIDARG for another target or
+    // an empty name; on any failure the new layer is dropped.
     static HRESULT Open(CCorvixMavrenDlg* owner, const CString& target, ICefBrowser* browser, HWND window,
                         ComPtr<CCorvixMavrenOverlayLayer>* opened = nullptr,
                         const CHtmlWindowParams& params = CHtmlWindowParams());
@@ -38,7 +43,7 @@ public:
     ComPtr<CCorvixMavrenOverlayLayer> FindNamedLayer(const CString& name);
 
     CCorvixMavrenDlg* m_owner = nullptr;
-    CString m_name;
+    CString m_name;         // empty for the "overlay" and "overlaym" layers
     uint32_t m_kind = 0;    // 0 "overlay" (and named layers), 1 "overlaym"
     uint32_t m_flags = 0;
     ComPtr<CCorvixMavrenOverlayCB> m_callback;
@@ -46,7 +51,16 @@ public:
     ComPtr<IHudOverlay> m_overlay;  // "overlay" and "overlaym" layers only
     ComPtr<IHudLayer> m_surface;    // named layers only
     std::map<CString, ComPtr<CCorvixMavrenOverlayLayer>> m_namedLayers;  // "overlay" and "overlaym" layers only
+    // Input routing: the message time of the last mouse move handed to this
+    // layer's page, and (top layers) the page that has the mouse.
+    DWORD m_lastMoveTime = 0;
+    ComPtr<ICefBrowser> m_hoveredBrowser;
 
 private:
     CCorvixMavrenOverlayLayer() : CUnknown(L"overlay layer", nullptr) {}
+    // A new layer of 'owner' serving 'browser', with its callback set on the browser.
+    static HRESULT Create(CCorvixMavrenDlg* owner, ICefBrowser* browser, uint32_t windowFlags,
+                          ComPtr<CCorvixMavrenOverlayLayer>& layer);
+    // Creates the browser from its default configuration with the switches of 'windowFlags'.
+    static HRESULT CreateBrowser(ICefBrowser* browser, uint32_t windowFlags);
 };

@@ -20,9 +20,7 @@ void CItemAttachSlot::Attach(CVideoItem* item)
 {
     ComPtr<CVideoItem> released;
     ScopedLock lock(m_lock);
-    if (m_item && m_held) InterlockedDecrement(&m_item->m_updateLock);
-    m_held = 0;
-    released = std::move(m_item);
+    released = ReleaseLocked();
     m_item = item;
     SyncCountLocked();
 }
@@ -38,6 +36,27 @@ void CItemAttachSlot::SyncCount()
 {
     ScopedLock lock(m_lock);
     SyncCountLocked();
+}
+
+void CItemAttachSlot::GiveBackHeld()
+{
+    ScopedLock lock(m_lock);
+    if (m_item && m_held) InterlockedDecrement(&m_item->m_updateLock);
+    m_held = 0;
+}
+
+void CItemAttachSlot::Detach(CVideoItem* item)
+{
+    ComPtr<CVideoItem> released;
+    ScopedLock lock(m_lock);
+    if (item && m_item.Get() == item) released = ReleaseLocked();
+}
+
+ComPtr<CVideoItem> CItemAttachSlot::ReleaseLocked()
+{
+    if (m_item && m_held) InterlockedDecrement(&m_item->m_updateLock);
+    m_held = 0;
+    return std::move(m_item);
 }
 
 void CItemAttachSlot::SyncCountLocked()

@@ -28,11 +28,17 @@ public:
     void SetWanted(bool wanted);
     // Moves the item's counter so it is raised exactly while wanted is set.
     void SyncCount();
+    // Lowers the counter the slot raised, wanted or not, until the next SyncCount.
+    void GiveBackHeld();
+    // Lets 'item' go when it is still the attached one.
+    void Detach(CVideoItem* item);
     bool IsWanted();
     bool IsHeld();
 
 private:
     void SyncCountLocked();
+    // Gives back a held count and hands the item over, leaving the slot empty.
+    ComPtr<CVideoItem> ReleaseLocked();
 
     CriticalSection m_lock;
     ComPtr<CVideoItem> m_item;

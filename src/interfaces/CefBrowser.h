@@ -111,7 +111,7 @@ struct ICefBrowserCB : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetExternalNames(BSTR* names) = 0;                              // 3
     CORVIX_RESERVED_SLOT(4)
     virtual HRESULT STDMETHODCALLTYPE OnExternalCall(BSTR name, VARIANT* arguments, LONG count,
-                                                     BSTR frameName, LONG frameValue,
+                                                     BSTR frameName, ULONGLONG frameId,
                                                      VARIANT* result) = 0;                            // 5
     // A window.open request: the prepared browser for the popup, the target name
     // and the frame the request came from.

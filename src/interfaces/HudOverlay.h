@@ -4,8 +4,13 @@
 // Choices where the numbering leaves the form open:
 // - IHudOverlay::Attach (3) takes the window of the dialog whose page opened the
 //   overlay and that page's browser; CreateLayer (14) takes a named layer's
-//   browser and hands out its surface. Entries 4 to 11 and 13 are reserved.
+//   browser and hands out its surface. Entries 5 to 11 and 13 are reserved.
 // - The id of IHudLayer is our own: the program never asks for it by id.
+// - Where a screen point lies on an overlay is the component's matter: entry 4,
+//   ScreenToOverlay, converts a screen point into the overlay's page coordinates
+//   and answers the page's size (the coordinate converter of input routing).
+// - IHudLayer::GetPosition answers the surface's left, top, right and bottom in
+//   its overlay's page coordinates.
 #pragma once
 
 #include <objbase.h>
@@ -28,7 +33,8 @@ CORVIX_DECLARE_UUID(IHudLayer, "0E6B2D55-7A0C-4C39-9D5E-3B7F0C2E8A41")
 
 struct IHudOverlay : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Attach(HWND window, ICefBrowser* browser) = 0;             // 3
-    CORVIX_RESERVED_SLOT(4)
+    virtual HRESULT STDMETHODCALLTYPE ScreenToOverlay(LONG x, LONG y, LONG* overlayX, LONG* overlayY, LONG* width,
+                                                      LONG* height) = 0;                        // 4
     CORVIX_RESERVED_SLOT(5)
     CORVIX_RESERVED_SLOT(6)
     CORVIX_RESERVED_SLOT(7)

@@ -310,7 +310,7 @@ public:
     // ---- Threads, hooks, events ----
     CVideoThread m_videoThread;           // its m_sceneLock is the scene lock
     CCorvixMavrenEventThread m_eventThread;
-    CCorvixTarvelloHookMsgThr m_hookMsgThread;
+    CCorvixTarvelloHookMsgThr m_hookMsgThread{this};
     CCorvixTarvelloHookThr m_hookThread;
     CFakeCursor m_fakeCursor;
     HWINEVENTHOOK m_foregroundHook = nullptr;

@@ -18,6 +18,7 @@
 #include "mainwindow/ViewLayout.h"
 #include "platform/ComPtr.h"
 #include "platform/Unknown.h"
+#include "scenes/CorvixMavrenEventHandlers.h"
 #include "scenes/SceneActivator.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
@@ -25,6 +26,12 @@
 #include "views/VideoDlg.h"
 
 class CCorvixMavrenDlg;
+
+// The pages that follow a view's sources list.
+class CViewEventHandlers : public CCorvixMavrenEventHandlers {
+public:
+    ~CViewEventHandlers() { ClearEventHandlers(); }
+};
 
 class CCorvixMavrenView : public IUnknown, public CUnknown {
 public:
@@ -115,6 +122,12 @@ public:
 
     // ---- Where its windows go (MainDlgViewLayout.cpp) ----
     ViewLayout m_layout;
+
+    // ---- Pages that follow the sources list ----
+    // Adds the subscriber to the view's default event channel. The list,
+    // highlight and selection notifications come with the sources panel.
+    HRESULT OnItemChanged(IEventSubscriber* subscriber, BSTR cookie);
+    CViewEventHandlers m_eventHandlers;
 };
 
 // The item of the view's scene with that id (in groups too with 'searchNested');

@@ -19,6 +19,15 @@ struct MainDlgPages {
     std::map<CString, CString> protectedProperties;
     CriticalSection itemPropertiesLock;
     std::map<CString, CString> itemProperties;  // "videoitemprop:" (keys in lower case)
+    // The value of the item-property or the protected map under its lock; empty
+    // when the name has none.
+    CString LookUp(const CString& name, bool protectedMap)
+    {
+        ScopedLock hold(protectedMap ? protectedLock : itemPropertiesLock);
+        const std::map<CString, CString>& map = protectedMap ? protectedProperties : itemProperties;
+        const auto found = map.find(name);
+        return found != map.end() ? found->second : CString();
+    }
 
     CString htmlOverlay;       // "htmloverlay": the page view 0 shows over its frame
     CString sourceHtmlParams;  // "videoitemhtmlparams": XML web-page sources read when they connect

@@ -280,11 +280,11 @@ HRESULT SetHook(Dlg& dlg, CString& value, const PropertyRequest&)
     dlg.m_hookMsgThread.m_options = options;
     HRESULT hr = dlg.m_hookMsgThread.Start();
     if (SUCCEEDED(hr) && !(options & 8)) {
-        dlg.m_hookThread.m_messageThreadId = dlg.m_hookMsgThread.m_threadId;
+        dlg.m_hookThread.SetPrimaryListener(dlg.m_hookMsgThread.ThreadId());
         hr = dlg.m_hookThread.Start();
         if (SUCCEEDED(hr)) return hr;
     } else if (SUCCEEDED(hr)) {
-        dlg.m_gameControl.pluginHookThread = dlg.m_hookMsgThread.m_threadId;
+        dlg.m_gameControl.pluginHookThread = dlg.m_hookMsgThread.ThreadId();
         CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookAddThread",
                            {Number(L"%u", dlg.m_gameControl.pluginHookThread)});
         return S_OK;
@@ -295,13 +295,13 @@ HRESULT SetHook(Dlg& dlg, CString& value, const PropertyRequest&)
 
 HRESULT GetHookMode(Dlg& dlg, CString& value, const PropertyRequest&)
 {
-    property_text::FormatUInt(value, dlg.m_hookThread.m_mode);
+    property_text::FormatUInt(value, dlg.m_hookThread.GetSecondaryListener());
     return S_OK;
 }
 
 HRESULT SetHookMode(Dlg& dlg, CString& value, const PropertyRequest&)
 {
-    dlg.m_hookThread.m_mode = uint32_t(wcstoul(value, nullptr, 10));
+    dlg.m_hookThread.SetSecondaryListener(DWORD(wcstoul(value, nullptr, 10)));
     return S_OK;
 }
 
@@ -433,7 +433,7 @@ HRESULT TakeControl(Dlg& dlg, int64_t window)
         CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookControl",
                            {Number(L"%I64d", window), Number(L"%u", game.type)});
     else
-        dlg.m_hookThread.SetTarget(window, game.type);
+        dlg.m_hookThread.SetTarget(reinterpret_cast<HWND>(window), 0, game.type);
     dlg.m_hookMsgThread.SetRouting(LONG_PTR(window), LONG(game.type));
     if (cursor.system)
         game.control->SetSystemCursor(cursor.id);
@@ -458,7 +458,7 @@ HRESULT ReleaseControl(Dlg& dlg)
     if (game.pluginHookThread)
         CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookControl", {L"0", Number(L"%u", game.type)});
     else
-        dlg.m_hookThread.SetTarget(0, game.type);
+        dlg.m_hookThread.SetTarget(nullptr, 0, game.type);
     dlg.m_hookMsgThread.SetRouting(0, LONG(game.type));
     {
         ScopedLock lock(dlg.m_overlayLock);
@@ -479,7 +479,7 @@ HRESULT SetControl(Dlg& dlg, CString& value, const PropertyRequest&)
 
 HRESULT GetControlOverlay(Dlg& dlg, CString& value, const PropertyRequest&)
 {
-    property_text::FormatInt(value, dlg.m_hookMsgThread.IsEventSet() ? 1 : 0);
+    property_text::FormatInt(value, dlg.m_hookMsgThread.IsRoutingActive() ? 1 : 0);
     return S_OK;
 }
 

@@ -63,7 +63,7 @@ HRESULT CVideoItemCefOverlayCB::GetResource(BSTR url, BSTR* mimeType, BSTR* cont
 
 // The overlay page is a display: it calls nothing of the program and opens nothing.
 HRESULT CVideoItemCefOverlayCB::GetExternalNames(BSTR*) { return S_FALSE; }
-HRESULT CVideoItemCefOverlayCB::OnExternalCall(BSTR, VARIANT*, LONG, BSTR, LONG, VARIANT*) { return S_FALSE; }
+HRESULT CVideoItemCefOverlayCB::OnExternalCall(BSTR, VARIANT*, LONG, BSTR, ULONGLONG, VARIANT*) { return S_FALSE; }
 HRESULT CVideoItemCefOverlayCB::OnNewWindow(BSTR, ICefBrowser*, BSTR, LONG, BSTR) { return S_FALSE; }
 HRESULT CVideoItemCefOverlayCB::OnLoadStart(BSTR) { return S_OK; }
 HRESULT CVideoItemCefOverlayCB::OnLoadError(BSTR, LONG, BSTR, BSTR) { return S_OK; }

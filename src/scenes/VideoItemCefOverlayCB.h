@@ -25,7 +25,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetExternalNames(BSTR* names) override;
     HRESULT STDMETHODCALLTYPE OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName,
-                                             LONG frameValue, VARIANT* result) override;
+                                             ULONGLONG frameId, VARIANT* result) override;
     HRESULT STDMETHODCALLTYPE OnNewWindow(BSTR url, ICefBrowser* browser, BSTR targetName, LONG unused,
                                           BSTR frame) override;
     HRESULT STDMETHODCALLTYPE OnLoadStart(BSTR url) override;

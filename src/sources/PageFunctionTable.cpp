@@ -13,6 +13,7 @@
 #include "app/GlobalScriptContext.h"
 #include "core/Base64Codec.h"
 #include "core/KRXMLParser.h"
+#include "core/PageCallConventions.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
 #include "html/ScriptCall.h"
@@ -50,31 +51,12 @@ enum RowFlags : uint8_t {
 
 struct PageFunction {
     const wchar_t* name;
-    int8_t minimum;  // argument count
-    int8_t maximum;  // -1: any number more
-    int8_t texts;    // leading arguments that must be texts
-    HRESULT refusal; // when the rule is not met
+    PageArgumentRule rule;
     uint8_t flags;
     int32_t kind;    // nonzero: queued
     int32_t target;
     Handler handler;
 };
-
-void SetText(VARIANT* result, const wchar_t* text)
-{
-    result->vt = VT_BSTR;
-    result->bstrVal = BStr(text).Detach();
-}
-void SetBool(VARIANT* result, bool value)
-{
-    result->vt = VT_BOOL;
-    result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-}
-void SetLong(VARIANT* result, LONG value)
-{
-    result->vt = VT_I4;
-    result->lVal = value;
-}
 
 // ---- Content and page settings ----
 
@@ -82,14 +64,14 @@ HRESULT SetRenderParams(PageCall& call)
 {
     if (call.source) RETURN_IF_FAILED(source_bridge::ApplyRenderParams(*call.source, call.Text(0)));
     else RETURN_IF_FAILED(CKRXMLParser2().LoadXml(call.Text(0)));
-    SetBool(call.result, true);
+    ReplyBool(call.result, true);
     return S_OK;
 }
 
 HRESULT SetParams(PageCall& call)
 {
     if (call.source) RETURN_IF_FAILED(source_bridge::ApplyPageParams(*call.source, call.Text(0)));
-    SetBool(call.result, true);
+    ReplyBool(call.result, true);
     return S_OK;
 }
 
@@ -97,20 +79,20 @@ HRESULT GetConfiguration(PageCall& call)
 {
     CString value;
     if (call.source) call.source->GetPageSetting(L"Configuration", value);
-    SetText(call.result, value);
+    ReplyText(call.result, value);
     return S_OK;
 }
 
 HRESULT GetVolume(PageCall& call)
 {
-    SetLong(call.result, call.source ? source_bridge::GetVolume(*call.source) : 0);
+    ReplyLong(call.result, call.source ? source_bridge::GetVolume(*call.source) : 0);
     return S_OK;
 }
 
 HRESULT SetBrowserProperty(PageCall& call)
 {
     if (call.source) call.source->SetPageSetting(call.Text(0), call.Text(1));
-    SetBool(call.result, true);
+    ReplyBool(call.result, true);
     return S_OK;
 }
 
@@ -121,7 +103,7 @@ HRESULT LookUpMapValue(PageCall& call, bool protectedMap)
 {
     CString name = call.Text(0);
     if (!protectedMap) name.MakeLower();
-    SetText(call.result, call.source ? source_bridge::LookUpOwnerMap(*call.source, name, protectedMap) : CString());
+    ReplyText(call.result, call.source ? source_bridge::LookUpOwnerMap(*call.source, name, protectedMap) : CString());
     return S_OK;
 }
 HRESULT GetGlobalProperty(PageCall& call) { return LookUpMapValue(call, false); }
@@ -138,7 +120,7 @@ HRESULT CryptText(PageCall& call, bool encrypt)
     }
     CCorvixMavrenDlg* owner = call.source->m_owner;
     if (owner && !owner->m_plugins.enableCrypt.load()) {
-        SetText(call.result, call.Text(0));
+        ReplyText(call.result, call.Text(0));
         return S_OK;
     }
     CString key;
@@ -165,7 +147,7 @@ HRESULT GetFileContent(PageCall& call)
     if (!ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) || read != bytes.size()) return S_OK;
     std::string encoded;
     RETURN_IF_FAILED(CBase64Codec().Encode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), encoded));
-    SetText(call.result, FromUtf8(encoded.c_str(), int(encoded.size())));
+    ReplyText(call.result, FromUtf8(encoded.c_str(), int(encoded.size())));
     return S_OK;
 }
 
@@ -175,7 +157,7 @@ HRESULT GetWebContent(PageCall&) { return E_NOTIMPL; }
 HRESULT CopyToClipboard(PageCall& call)
 {
     RETURN_IF_FAILED(source_bridge::CopyToClipboard(*call.source, call.Text(0)));
-    SetBool(call.result, true);
+    ReplyBool(call.result, true);
     return S_OK;
 }
 
@@ -191,7 +173,7 @@ HRESULT CallHost(PageCall& call)
         const BSTR second = call.count > 1 ? call.Text(1) : nullptr;
         source.m_owner->m_appEvents.FireAppOnEvent(name, call.Text(0), second ? second : L"");
     }
-    SetBool(call.result, true);
+    ReplyBool(call.result, true);
     return S_OK;
 }
 
@@ -211,7 +193,7 @@ HRESULT CallHostFunc(PageCall& call)
     RETURN_IF_FAILED(CCorvixScriptDllCtxCB::CreateInstance(reply, source->m_scriptContext.Get(), call.frame, callId));
     std::vector<BSTR> texts = RestTexts(call);
     if (SUCCEEDED(source->m_owner->CallHostFunc(call.Text(0), texts.data(), UINT(texts.size()), reply.Get())))
-        SetLong(call.result, callId);
+        ReplyLong(call.result, callId);
     else call.result->vt = VT_NULL;
     return S_OK;
 }
@@ -253,7 +235,7 @@ HRESULT CallDlls(PageCall& call, bool internal)
                                                           UINT(texts.size()), answer.Put());
     }
     RETURN_HR_IF(E_NOTIMPL, !answered);
-    SetText(call.result, answer.Get() ? answer.Get() : L"");
+    ReplyText(call.result, answer.Get() ? answer.Get() : L"");
     return S_OK;
 }
 HRESULT CallDll(PageCall& call) { return CallDlls(call, false); }
@@ -261,7 +243,7 @@ HRESULT CallDllEx(PageCall& call) { return CallDlls(call, true); }
 
 HRESULT CheckDllGrant(PageCall& call)
 {
-    SetText(call.result, call.source->MayCallDlls() ? L"1" : L"0");
+    ReplyText(call.result, call.source->MayCallDlls() ? L"1" : L"0");
     return S_OK;
 }
 
@@ -274,14 +256,14 @@ HRESULT LoadDll(PageCall& call)
         return source.RequestDllGrant();
     }
     RETURN_IF_FAILED(PrepareCustomContext(source, call.Text(0)));
-    SetBool(call.result, true);
+    ReplyBool(call.result, true);
     return S_OK;
 }
 
 // The version text joins with the plug-in host's signature check.
 HRESULT GetDllVersion(PageCall& call)
 {
-    SetText(call.result, L"");
+    ReplyText(call.result, L"");
     return S_OK;
 }
 
@@ -289,13 +271,13 @@ HRESULT GetDllVersion(PageCall& call)
 
 HRESULT UpdateSharedHandle(PageCall& call)
 {
-    SetBool(call.result, false);
+    ReplyBool(call.result, false);
     return S_OK;
 }
 
 HRESULT GetCorvixWindowType(PageCall& call)
 {
-    SetText(call.result, L"source");
+    ReplyText(call.result, L"source");
     return S_OK;
 }
 
@@ -306,7 +288,7 @@ HRESULT Cookie(PageCall& call, bool set)
     if (SUCCEEDED(hr))
         hr = set ? host->CookieSet(call.Text(0), call.Text(1), call.Text(2))
                  : host->CookieDelete(call.Text(0), call.Text(1), call.Text(2));
-    SetLong(call.result, hr);
+    ReplyLong(call.result, hr);
     return S_OK;
 }
 HRESULT CookieSet(PageCall& call) { return Cookie(call, true); }
@@ -314,7 +296,7 @@ HRESULT CookieDelete(PageCall& call) { return Cookie(call, false); }
 
 HRESULT DownloadCancel(PageCall& call)
 {
-    SetLong(call.result, call.callback.CancelDownload(int32_t(wcstol(call.Text(0), nullptr, 10))) ? 1 : 0);
+    ReplyLong(call.result, call.callback.CancelDownload(int32_t(wcstol(call.Text(0), nullptr, 10))) ? 1 : 0);
     return S_OK;
 }
 
@@ -330,7 +312,7 @@ HRESULT DownloadSetDetails(PageCall& call)
 {
     RETURN_HR_IF(E_NOTIMPL, !call.arguments);
     call.callback.SetDownloadDetails(call.Text(0), UnsignedArgument(call, 1), UnsignedArgument(call, 2));
-    SetLong(call.result, 1);
+    ReplyLong(call.result, 1);
     return S_OK;
 }
 
@@ -403,9 +385,7 @@ const PageFunction* FindFunction(const wchar_t* name)
 // The rule of the row, then the source and the grant; S_OK lets the call run.
 HRESULT CheckCall(const PageFunction& row, const PageCall& call)
 {
-    if (call.count < row.minimum || (row.maximum >= 0 && call.count > row.maximum)) return row.refusal;
-    for (LONG i = 0; i < row.texts && i < call.count; ++i)
-        if (!call.IsText(i) || !call.arguments[i].bstrVal) return row.refusal;
+    if (const HRESULT hr = CheckPageArguments(row.rule, call.arguments, call.count); hr != S_OK) return hr;
     if (row.flags & kRestTexts)
         for (LONG i = 1; i < call.count; ++i)
             if (call.arguments[i].vt != VT_BSTR && call.arguments[i].vt != VT_NULL) return S_FALSE;
@@ -419,8 +399,8 @@ HRESULT Queue(const PageFunction& row, PageCall& call)
     const BSTR second = call.IsText(1) ? call.Text(1) : nullptr;
     int32_t callId = 0;
     RETURN_IF_FAILED(call.callback.QueueCall(row.kind, row.target, call.Text(0), second, call.frame, callId));
-    if (row.kind == kPageAttachItem) SetBool(call.result, true);
-    else SetLong(call.result, callId);
+    if (row.kind == kPageAttachItem) ReplyBool(call.result, true);
+    else ReplyLong(call.result, callId);
     return S_OK;
 }
 
@@ -440,7 +420,7 @@ HRESULT CVideoItemCefBrowserCB::GetExternalNames(BSTR* names)
     });
 }
 
-HRESULT CVideoItemCefBrowserCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName, LONG,
+HRESULT CVideoItemCefBrowserCB::OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName, ULONGLONG,
                                                VARIANT* result)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);

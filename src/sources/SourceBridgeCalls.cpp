@@ -19,12 +19,7 @@ LONG GetVolume(CVideoSource& source)
 
 CString LookUpOwnerMap(CVideoSource& source, const CString& name, bool protectedMap)
 {
-    if (!source.m_owner) return CString();
-    MainDlgPages& pages = source.m_owner->m_pages;
-    ScopedLock hold(protectedMap ? pages.protectedLock : pages.itemPropertiesLock);
-    const std::map<CString, CString>& map = protectedMap ? pages.protectedProperties : pages.itemProperties;
-    const auto found = map.find(name);
-    return found != map.end() ? found->second : CString();
+    return source.m_owner ? source.m_owner->m_pages.LookUp(name, protectedMap) : CString();
 }
 
 HRESULT ApplyRenderParams(CVideoSource& source, const wchar_t* xml)

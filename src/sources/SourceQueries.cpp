@@ -244,8 +244,7 @@ ComPtr<IGraphBuilderEngine> PreloadedDeviceGraph(CVideoSource& source)
 HRESULT DeviceDialogQuery(SourceQuery& query, const wchar_t* rest)
 {
     if (!query.get) return E_INVALIDARG;
-    ComPtr<IGraphBuilderEngine> graph = query.source.m_sourceGraph;
-    if (!graph) graph = PreloadedDeviceGraph(query.source);
+    const ComPtr<IGraphBuilderEngine> graph = DeviceDialogGraph(query.source);
     if (!graph) return E_UNEXPECTED;
     query.value.Format(L"%u", unsigned(IsolationGraphPropertyCall(graph, rest, nullptr, 0)));
     return S_OK;
@@ -334,6 +333,11 @@ HRESULT FormatJoinableSyncGroups(CVideoSource& source, CString& xml)
         list.m_groups.emplace_back(id, owner);
     }
     return WriteRecordXml(list, L"objects", xml);
+}
+
+ComPtr<IGraphBuilderEngine> DeviceDialogGraph(CVideoSource& source)
+{
+    return source.m_sourceGraph ? source.m_sourceGraph : PreloadedDeviceGraph(source);
 }
 
 HRESULT IsolationGraphPropertyCall(IGraphBuilderEngine* graph, const wchar_t* nodeName, HWND owner, DWORD flags)

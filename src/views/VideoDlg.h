@@ -49,6 +49,18 @@ public:
     std::vector<OverlayItem> m_overlayItems;
     // The item (or none) the view highlights.
     HRESULT SetHighlightedItem(CVideoItem* item);
+    // The item of the view's scene with that braced GUID text (in groups too with
+    // 'nested'); none for no scene, no such item or text that is no GUID.
+    ComPtr<CVideoItem> FindVideoItem(const wchar_t* id, bool nested) const;
+    // The scene's items in the order of the comma-separated ids; E_FAIL without a scene.
+    HRESULT ReorderItems(const wchar_t* order);
+    // Exactly the items of the comma-separated ids become the selection;
+    // E_INVALIDARG, the selection unchanged, for an id the scene lacks.
+    HRESULT SelectItemsById(const wchar_t* ids);
+    // A page asks for an item's properties page at a point: the item becomes the
+    // selection (the page itself opens with the properties dialog); E_INVALIDARG
+    // for an item the scene lacks.
+    HRESULT ShowItemPageForScript(const wchar_t* id, int32_t flag, int32_t x, int32_t y);
 
     CViewTransition m_transition;
     CString m_preview;        // "preview"

@@ -15,6 +15,7 @@
 
 #include "CorvixMavrenLib.h"
 #include "common/TestRootTrust.h"
+#include "ClientScriptContext.h"
 
 namespace {
 
@@ -306,61 +307,6 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
     Expect(ServersEnd(), L"the server ended after the C++ client let go");
 }
 
-// The client's own answer path for plug-ins: it records the callbacks it gets.
-class ClientScriptContext : public ICorvixMavrenScriptDllContext {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_ICorvixMavrenScriptDllContext) {
-            *object = static_cast<ICorvixMavrenScriptDllContext*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    // "function|text|text..."
-    STDMETHODIMP Callback(BSTR function, SAFEARRAY* parameters) override
-    {
-        std::wstring record = function ? function : L"";
-        BSTR* texts = nullptr;
-        if (parameters && SUCCEEDED(::SafeArrayAccessData(parameters, reinterpret_cast<void**>(&texts)))) {
-            for (ULONG index = 0; index < parameters->rgsabound[0].cElements; ++index)
-                record += std::wstring(L"|") + (texts[index] ? texts[index] : L"");
-            ::SafeArrayUnaccessData(parameters);
-        }
-        callbacks.push_back(record);
-        return S_OK;
-    }
-    STDMETHODIMP IsValid(INT_PTR* breakEvent) override
-    {
-        if (breakEvent) *breakEvent = 0;
-        return S_OK;
-    }
-    std::vector<std::wstring> callbacks;
-};
-
-HRESULT CallScriptDll(ICorvixMavren* studio, const wchar_t* list, IUnknown* context, const wchar_t* function,
-                      const wchar_t* argument, std::wstring& reply)
-{
-    SAFEARRAY* parameters = ::SafeArrayCreateVector(VT_BSTR, 0, 1);
-    if (!parameters) return E_OUTOFMEMORY;
-    LONG index = 0;
-    BSTR text = ::SysAllocString(argument);
-    ::SafeArrayPutElement(parameters, &index, text);
-    ::SysFreeString(text);
-    BSTR id = ::SysAllocString(list), name = ::SysAllocString(function), answer = nullptr;
-    const HRESULT hr = studio->CallScriptDll(id, VARIANT_FALSE, context, name, parameters, &answer);
-    reply = answer ? answer : L"";
-    ::SysFreeString(answer);
-    ::SysFreeString(name);
-    ::SysFreeString(id);
-    ::SafeArrayDestroy(parameters);
-    return hr;
-}
-
 std::wstring Hex(HRESULT hr)
 {
     wchar_t text[16];
@@ -388,8 +334,8 @@ void RunPluginClient(const std::wstring& registryKey)
         Expect(hr == S_OK && reply == L"later", L"the plug-in took the call: " + Hex(hr) + L" " + reply);
         const ULONGLONG deadline = ::GetTickCount64() + 10000;
         while (context.callbacks.empty() && ::GetTickCount64() < deadline) Pump(100);
-        for (const std::wstring& callback : context.callbacks) wprintf(L"callback %ls\n", callback.c_str());
-        Expect(context.callbacks.size() == 1 && context.callbacks[0] == L"Later|it's later",
+        for (const ClientCallback& callback : context.callbacks) wprintf(L"callback %ls\n", callback.Joined().c_str());
+        Expect(context.callbacks.size() == 1 && context.callbacks[0].Joined() == L"Later|it's later",
                L"the later answer reached the client's own context");
 
         hr = PutProperty(studio, L"globalscriptdll:e2e2", kUnsignedPlugin.c_str());

@@ -19,6 +19,7 @@
 
 #include "CorvixMavrenLib.h"
 #include "common/TestRootTrust.h"
+#include "ClientScriptContext.h"
 
 namespace {
 
@@ -56,69 +57,12 @@ bool RunAndWait(std::wstring commandLine)
     return ended;
 }
 
-// The client's context: the plug-in's callback arrives here.
-class ClientContext : public ICorvixMavrenScriptDllContext {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IID_IUnknown || iid == IID_ICorvixMavrenScriptDllContext) {
-            *object = static_cast<ICorvixMavrenScriptDllContext*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP Callback(BSTR function, SAFEARRAY* parameters) override
-    {
-        this->function = function ? function : L"";
-        LONG lower = 0, upper = -1;
-        ::SafeArrayGetLBound(parameters, 1, &lower);
-        ::SafeArrayGetUBound(parameters, 1, &upper);
-        for (LONG i = lower; i <= upper; ++i) {
-            BSTR value = nullptr;
-            ::SafeArrayGetElement(parameters, &i, &value);
-            arguments.emplace_back(value ? value : L"");
-            ::SysFreeString(value);
-        }
-        return S_OK;
-    }
-    STDMETHODIMP IsValid(INT_PTR* breakEvent) override
-    {
-        if (breakEvent) *breakEvent = 0;
-        return S_OK;
-    }
-    std::wstring function;
-    std::vector<std::wstring> arguments;
-};
-
 HRESULT PutProperty(ICorvixMavren* studio, const wchar_t* name, const wchar_t* value)
 {
     BSTR a = ::SysAllocString(name), b = ::SysAllocString(value);
     const HRESULT result = studio->put_Property(a, b);
     ::SysFreeString(a);
     ::SysFreeString(b);
-    return result;
-}
-
-HRESULT CallPlugin(ICorvixMavren* studio, ClientContext* context, const wchar_t* name, const std::wstring& argument,
-                   std::wstring& reply)
-{
-    SAFEARRAYBOUND bound{1, 0};
-    SAFEARRAY* arguments = ::SafeArrayCreate(VT_BSTR, 1, &bound);
-    LONG index = 0;
-    BSTR text = ::SysAllocString(argument.c_str());
-    ::SafeArrayPutElement(arguments, &index, text);
-    ::SysFreeString(text);
-    BSTR function = ::SysAllocString(name), empty = ::SysAllocString(L""), answer = nullptr;
-    const HRESULT result = studio->CallScriptDll(empty, VARIANT_FALSE, context, function, arguments, &answer);
-    reply = answer ? answer : L"";
-    ::SysFreeString(answer);
-    ::SysFreeString(function);
-    ::SysFreeString(empty);
-    ::SafeArrayDestroy(arguments);
     return result;
 }
 
@@ -189,19 +133,21 @@ int wmain(int argc, wchar_t** argv)
         PutProperty(studio, L"registrykey", registryKey.c_str());
         line("visible", std::to_string(unsigned(PutProperty(studio, L"visible", L"0"))));
         line("loaded", std::to_string(unsigned(PutProperty(studio, L"globalscriptdll", L"CorvixGameTracker.dll"))));
-        ClientContext context;
+        ClientScriptContext context;
         std::wstring reply;
-        hr = CallPlugin(studio, &context, L"corvix.GameTracker.Fingerprint",
+        hr = CallScriptDll(studio, L"", &context, L"corvix.GameTracker.Fingerprint",
                         L"<r><src pid=\"" + std::to_wstring(game.dwProcessId) + L"\" wndname=\"Helper\"/></r>", reply);
         line("fingerprint-call", std::to_string(unsigned(hr)) + " " + Utf8(reply));
         bool done = false;
         for (ULONGLONG deadline = ::GetTickCount64() + kWaitMs; !done && ::GetTickCount64() < deadline;) {
             Pump(200, done);
-            done = !context.arguments.empty();
+            done = !context.callbacks.empty();
         }
-        line("callback", Utf8(context.function));
-        for (const std::wstring& argument : context.arguments) line("argument", Utf8(argument));
-        hr = CallPlugin(studio, &context, L"corvix.GameTracker.ProcessStartupTime", std::to_wstring(game.dwProcessId),
+        for (const ClientCallback& callback : context.callbacks) {
+            line("callback", Utf8(callback.function));
+            for (const std::wstring& argument : callback.arguments) line("argument", Utf8(argument));
+        }
+        hr = CallScriptDll(studio, L"", &context, L"corvix.GameTracker.ProcessStartupTime", std::to_wstring(game.dwProcessId),
                         reply);
         line("startup", Utf8(reply));
         FILETIME created{}, exited{}, kernel{}, user{};

@@ -5,7 +5,9 @@
 // with exit code 0 after the host's shutdown, its log lines in the dated log
 // file. With "singleinstance" and "index_title", a second copy exits and
 // restores the first one's minimised window, while a classic copy
-// ("no-htmlindex") starts beside it. Every wait is bounded.
+// ("no-htmlindex") starts beside it. A page file as the start page makes its
+// calls on window.external and gets their replies and answers. Every wait is
+// bounded.
 #include <windows.h>
 
 #include <cstdio>
@@ -245,6 +247,35 @@ int wmain(int argc, wchar_t **argv) {
       }
       PostMessageW(first.window, WM_CLOSE, 0, 0);
       Check(WaitForExit(first) == 0, "the first copy ends with 0");
+    }
+  }
+  // A page's calls on window.external, played by the browser stand-in from the
+  // page file "startuphtml" names: sent calls reply at once, asynchronous ones
+  // answer in the calling frame.
+  WriteText(folder + L"\\page.calls",
+            "# frame|name|arguments\n"
+            "f|AppGetProperty|s:resolution\n"
+            "f|AppSetPropertyAsync|s:videoitemprop:e2e|s:v\n"
+            "f|SceneActivate|s:0\n"
+            "f|SceneDeactivate|s:token:{00000000-0000-0000-0000-000000000000}\n");
+  WriteSettings(program, R"(<param key="startuphtml" value="page.calls" />)");
+  {
+    Copy shell;
+    Check(Start(program, L"", shell), "the shell with a page file");
+    if (shell.window) {
+      Check(WaitUntil([&] { return Contains(ReadAll(journal), "browser: PageFileDone()"); }),
+            "every call of the page file made");
+      const std::string lines = ReadAll(journal);
+      Check(Contains(lines, "browser: PageCall(AppGetProperty) = 0x00000000 VT_BSTR:"),
+            "AppGetProperty replies a text");
+      Check(Contains(lines, "browser: PageCall(AppSetPropertyAsync) = 0x00000000 VT_I4:") &&
+                Contains(lines, ", 0);, f)"),
+            "AppSetPropertyAsync answers S_OK in its frame");
+      Check(Contains(lines, ", \"token:{"), "SceneActivate answers a token");
+      Check(Contains(lines, ", \"result:2147942487\");, f)"),
+            "SceneDeactivate of an unknown token answers E_INVALIDARG");
+      PostMessageW(shell.window, WM_CLOSE, 0, 0);
+      Check(WaitForExit(shell) == 0, "the shell with a page file ends with 0");
     }
   }
   // The copy's folder and the settings its main window kept go.

@@ -93,6 +93,7 @@ TEST_F(BrowserConfiguration, ChildAndOffscreenWindowsAndAFailingDefault)
 // A dialog whose callbacks answer what a test sets.
 class CAnsweringDlg : public CTestHtmlDlg {
 public:
+    HRESULT GetExternalNames(CString&) override { return S_FALSE; }
     HRESULT GetResource(const CString& url, CString& content, CString& mimeType) override
     {
         content = L"content of " + url;
@@ -120,7 +121,7 @@ TEST(CefDialogCallbacks, ConversionsOfTheCallbackObject)
 
     EXPECT_EQ(callback->GetExternalNames(nullptr), E_POINTER);
     BSTR names = nullptr;
-    EXPECT_EQ(callback->GetExternalNames(&names), S_FALSE);  // the base's answer, nothing copied
+    EXPECT_EQ(callback->GetExternalNames(&names), S_FALSE);  // the dialog's answer, nothing copied
     EXPECT_EQ(names, nullptr);
 
     // Callback 13 names the MIME type first, the dialog the content first.

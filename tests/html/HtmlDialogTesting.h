@@ -31,7 +31,7 @@ inline ComPtr<ICefBrowser> NewStandinBrowser()
     return browser;
 }
 
-// Runs the thread's queued messages.
+// Runs what the calling thread's queue holds, queued page calls included.
 inline void PumpMessages()
 {
     MSG message;

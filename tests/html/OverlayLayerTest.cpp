@@ -4,6 +4,8 @@
 
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "HtmlDialogTesting.h"
+#include "html/HtmlWindowParams.h"
 #include "html/CorvixMavrenOverlayLayer.h"
 #include "interfaces/BrowserHost.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -139,6 +141,96 @@ TEST_F(OverlayLayer, AGoneLayerAnswersNothing)
     BStr mime, content;
     EXPECT_EQ(callback->GetResource(BStr(L"html:x"), mime.Put(), content.Put()), E_UNEXPECTED);
     EXPECT_EQ(Call(overlay.Get(), L"GetLayerOrder", {Variant(L"chat")}, &answer), E_UNEXPECTED);
+}
+
+// Layers opened the way pages open them: window.open targets of an HTML dialog.
+class OverlayTargets : public StandinTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(page.Create(CControlHtmlDlg::kTemplateId)); }
+    void TearDown() override
+    {
+        for (auto& layer : owner.m_overlayLayers) layer.Reset();
+        page.DestroyWindow();
+        StandinTest::TearDown();
+    }
+    HRESULT Open(const wchar_t* target, ComPtr<ICefBrowser>* opened = nullptr)
+    {
+        const ComPtr<ICefBrowser> browser = NewStandinBrowser();
+        if (opened) *opened = browser;
+        return page.Callback()->OnNewWindow(BStr(L"about:blank"), browser.Get(), BStr(target), 0, BStr(L"f"));
+    }
+    CString Configuration(ICefBrowser* browser, const wchar_t* attribute)
+    {
+        return StandinDocumentValue(ControlOf(browser).Get(), -1, attribute);
+    }
+
+    CCorvixMavrenDlg owner;
+    CTestHtmlDlg page{&owner};
+};
+
+TEST_F(OverlayTargets, ASecondOverlayReleasesTheFirstWithItsLayers)
+{
+    ComPtr<ICefBrowser> browser;
+    ASSERT_EQ(Open(L"overlay", &browser), 0);
+    ASSERT_EQ(Open(L"layer_a_b"), 0);
+    const ComPtr<IStandinControl> firstHud = FindStandin(L"hud"), firstSurface = FindStandin(L"hudlayer");
+    EXPECT_TRUE(JournalHas(firstHud.Get(), L"Attach(window, browser)"));
+    EXPECT_TRUE(JournalHas(firstHud.Get(), L"CreateLayer(browser)"));
+    EXPECT_TRUE(JournalHas(ControlOf(browser.Get()).Get(), L"SetCallback(callback)"));
+    ASSERT_EQ(owner.m_overlayLayers[0]->m_namedLayers.count(L"a_b"), 1u);
+    EXPECT_EQ(owner.m_overlayLayers[0]->m_name, L"");
+
+    ASSERT_EQ(Open(L"overlay"), 0);
+    EXPECT_EQ(firstHud->IsAlive(), S_FALSE);
+    EXPECT_EQ(firstSurface->IsAlive(), S_FALSE);
+    EXPECT_TRUE(owner.m_overlayLayers[0]->m_namedLayers.empty());
+    EXPECT_FALSE(owner.m_overlayLayers[1]);
+}
+
+TEST_F(OverlayTargets, NamedLayersNeedTheirKindsOverlayAndReplaceTheirName)
+{
+    EXPECT_EQ(Open(L"layer_x"), 1);
+    ASSERT_EQ(Open(L"overlay"), 0);
+    EXPECT_EQ(Open(L"layerm_x"), 1);  // "layerm_" goes into "overlaym"
+    EXPECT_EQ(Open(L"layer_"), 1);
+    ASSERT_EQ(Open(L"layer_x"), 0);
+    const ComPtr<IStandinControl> first = FindStandin(L"hudlayer");
+    ASSERT_EQ(Open(L"layer_x"), 0);
+    EXPECT_EQ(first->IsAlive(), S_FALSE);
+    EXPECT_EQ(owner.m_overlayLayers[0]->m_namedLayers.size(), 1u);
+    EXPECT_EQ(owner.m_overlayLayers[0]->m_namedLayers[L"x"]->m_name, L"x");
+}
+
+TEST_F(OverlayTargets, TheBrowserIsCreatedWithTheSwitchesOfItsWindowOptions)
+{
+    CHtmlWindowParams fast;
+    fast.flags = kWindowFrameRate60 | kWindowExclusiveZoom;
+    page.SetNamedWindowParams(L"overlaym", fast);
+    ComPtr<ICefBrowser> plain, fastBrowser;
+    ASSERT_EQ(Open(L"overlay", &plain), 0);
+    ASSERT_EQ(Open(L"overlaym", &fastBrowser), 0);
+    EXPECT_EQ(Configuration(plain.Get(), L"windowless_frame_rate"), L"<missing>");
+    EXPECT_EQ(Configuration(plain.Get(), L"exclusivezoom"), L"<missing>");
+    EXPECT_EQ(Configuration(fastBrowser.Get(), L"windowless_frame_rate"), L"60");
+    EXPECT_EQ(Configuration(fastBrowser.Get(), L"exclusivezoom"), L"1");
+    EXPECT_EQ(owner.m_overlayLayers[1]->m_kind, 1u);
+}
+
+TEST_F(OverlayTargets, AFailingStepLeavesNoLayerOfThatKind)
+{
+    for (const wchar_t* step : {L"hr:Attach", L"hr:Create"}) {
+        ASSERT_EQ(Open(L"overlay"), 0);
+        ASSERT_EQ(Open(L"layer_kept"), 0);
+        StandinRegistry()->ScriptNext(BStr(step[3] == L'A' ? L"hud" : L"browser"), BStr(step), BStr(L"0x80004005"));
+        EXPECT_EQ(Open(L"overlay"), 1) << step;
+        EXPECT_FALSE(owner.m_overlayLayers[0]) << step;
+        StandinRegistry()->Reset();
+    }
+    ASSERT_EQ(Open(L"overlay"), 0);
+    ASSERT_EQ(Open(L"layer_x"), 0);
+    ScriptStandin(FindStandin(L"hud").Get(), L"hr:CreateLayer", L"0x80004005");
+    EXPECT_EQ(Open(L"layer_x"), 1);
+    EXPECT_TRUE(owner.m_overlayLayers[0]->m_namedLayers.empty());
 }
 
 TEST(ItemOverlayCallback, ServesNoFunctionsAndNoResourcesOnceDetached)

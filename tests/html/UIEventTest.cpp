@@ -222,7 +222,7 @@ TEST(ControlHtmlDlgEvents, TheDrainStopsWhenTheCloseSequenceAsksAndResumesOnTheN
     MSG message;
     ASSERT_TRUE(PeekMessageW(&message, dialog.m_hWnd, 0, 0, PM_REMOVE));
     DispatchMessageW(&message);
-    EXPECT_EQ(call->m_result, E_NOTIMPL);  // run by the dialog's executor
+    EXPECT_EQ(call->m_result, E_INVALIDARG);  // run by the dialog's executor: kind 0 is none
     EXPECT_EQ(order, std::vector<int>{1});
     EXPECT_EQ(dialog.m_stopDraining, 0);
     ASSERT_TRUE(PeekMessageW(&message, dialog.m_hWnd, 0, 0, PM_REMOVE));

@@ -50,10 +50,12 @@ TEST_F(GameCaptureProperties, HookStartsTheMessageThreadForThePlugins)
 {
     ASSERT_EQ(Set(L"game:hook", L"8"), S_OK);
     EXPECT_EQ(Read(L"game:hook"), L"12");
-    EXPECT_FALSE(dlg.m_hookThread.m_thread);  // the plug-ins hook instead
+    EXPECT_FALSE(dlg.m_hookThread.ThreadExists());  // the plug-ins hook instead
     ASSERT_EQ(Set(L"game:hook", L"1"), S_OK);
     EXPECT_EQ(Read(L"game:hook"), L"4");
-    EXPECT_EQ(dlg.m_hookThread.m_messageThreadId, dlg.m_hookMsgThread.m_threadId);
+    EXPECT_TRUE(dlg.m_hookThread.ThreadExists());
+    const DWORD listener = dlg.m_hookMsgThread.ThreadId();
+    EXPECT_EQ(dlg.m_hookThread.SetPrimaryListener(listener), listener);
     ASSERT_EQ(Set(L"game:hook", L""), S_OK);
     EXPECT_EQ(Read(L"game:hook"), L"0");
 }
@@ -83,14 +85,14 @@ TEST_F(GameCaptureProperties, TakingAndReleasingControlOfAWindow)
     FindStandin(L"gamecontrol")->ClearJournal();
     ASSERT_EQ(Set(L"game:control", L"4242"), S_OK);
     EXPECT_EQ(Read(L"game:control"), L"4242");
-    EXPECT_EQ(dlg.m_hookThread.m_target, 4242);
+    EXPECT_TRUE(dlg.m_hookThread.IsTargetWindow(reinterpret_cast<HWND>(4242)));
     ASSERT_EQ(Set(L"game:controloverlay", L"0"), S_OK);
     EXPECT_EQ(Read(L"game:controloverlay"), L"0");
     ASSERT_EQ(Set(L"game:control", L"0"), S_OK);
     const std::vector<CString> journal{L"BeginControl(0)", L"SetControlledWindow(4242)", L"SetCursor(7)",
                                        L"SetCursorModule(null)", L"EndControl(0)"};
     EXPECT_EQ(ControlJournal(), journal);
-    EXPECT_EQ(dlg.m_hookThread.m_target, 0);
+    EXPECT_FALSE(dlg.m_hookThread.IsTargetWindow(reinterpret_cast<HWND>(4242)));
 }
 
 std::vector<RAWINPUTDEVICE> RegisteredRawInput()

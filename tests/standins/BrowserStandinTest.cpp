@@ -26,7 +26,7 @@ public:
         *names = SysAllocString(L"SetParams,GetVolume");
         return S_OK;
     }
-    STDMETHODIMP OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName, LONG,
+    STDMETHODIMP OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName, ULONGLONG,
                                 VARIANT* result) override
     {
         CString call;

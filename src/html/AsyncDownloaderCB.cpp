@@ -1,0 +1,102 @@
+#include "html/AsyncDownloaderCB.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "core/Base64Codec.h"
+#include "platform/HResult.h"
+
+HRESULT FormatDataAnswer(int32_t id, const BYTE* bytes, size_t count, CString& script)
+{
+    return ComBoundary([&] {
+        if (!bytes) count = 0;
+        script.Format(L"OnAsyncCallback(%d, \"", int(id));
+        std::wstring& text = script.Str();
+        size_t at = text.size();
+        text.resize(at + CBase64Codec::GetEncodedLength(count) + 3);
+        // Encoded a slice at a time straight into the text (Base64 is ASCII).
+        constexpr size_t kSlice = 3 * 1024;
+        const CBase64Codec codec;
+        char encoded[kSlice / 3 * 4];
+        for (size_t done = 0; done < count; done += kSlice) {
+            size_t length = sizeof(encoded);
+            RETURN_IF_FAILED(codec.EncodeBlock(bytes + done, std::min(kSlice, count - done), encoded, &length));
+            at = size_t(std::copy(encoded, encoded + length, text.begin() + ptrdiff_t(at)) - text.begin());
+        }
+        text.replace(at, 3, L"\");");
+        return S_OK;
+    });
+}
+
+HRESULT CAsyncDownloaderCB::Create(ComPtr<CAsyncDownloaderCB>& place)
+{
+    place.Reset();
+    CAsyncDownloaderCB* created = new (std::nothrow) CAsyncDownloaderCB;
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, created);
+    place = created;
+    return S_OK;
+}
+
+HRESULT CAsyncDownloaderCB::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    if (iid == __uuidof(IAsyncDownloaderCB)) return GetInterface(static_cast<IAsyncDownloaderCB*>(this), object);
+    return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+HRESULT CAsyncDownloaderCB::SetTarget(ICefBrowser* browser, int32_t id, BSTR frameName)
+{
+    return ComBoundary([&] {
+        BStr frame(frameName ? BStr(frameName, SysStringLen(frameName)) : BStr());
+        ComPtr<ICefBrowser> previous(browser);
+        {
+            ScopedLock lock(m_lock);
+            std::swap(previous, m_browser);
+            m_id = id;
+            std::swap(m_frameName, frame);
+        }
+        return S_OK;  // the previous page is let go outside the lock
+    });
+}
+
+HRESULT CAsyncDownloaderCB::RunInPage(const CString& script)
+{
+    ComPtr<ICefBrowser> browser;
+    BStr frame;
+    {
+        ScopedLock lock(m_lock);
+        browser = m_browser;
+        frame = m_frameName;
+    }
+    RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, browser);
+    return browser->ExecuteScriptInFrame(BStr(script), frame);
+}
+
+HRESULT CAsyncDownloaderCB::OnData(const BYTE* bytes, DWORD count)
+{
+    return ComBoundary([&] {
+        int32_t id = 0;
+        {
+            ScopedLock lock(m_lock);
+            RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, m_browser);
+            id = m_id;
+        }
+        CString script;
+        RETURN_IF_FAILED(FormatDataAnswer(id, bytes, count, script));
+        return RunInPage(script);
+    });
+}
+
+HRESULT CAsyncDownloaderCB::OnResult(HRESULT result)
+{
+    return ComBoundary([&] {
+        int32_t id = 0;
+        {
+            ScopedLock lock(m_lock);
+            id = m_id;
+        }
+        CString script;
+        script.Format(L"OnAsyncCallback(%d, %d);", int(id), int(result));
+        return RunInPage(script);
+    });
+}

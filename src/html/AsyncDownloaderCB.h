@@ -1,0 +1,35 @@
+// CAsyncDownloaderCB: answers a page's download as a script call in the frame
+// that asked: "OnAsyncCallback(id, "<Base64 body>");" or "OnAsyncCallback(id, code);".
+// The calls are made on the downloader's thread and never wait for the UI thread.
+#pragma once
+
+#include "html/AsyncDownloader.h"
+#include "interfaces/CefBrowser.h"
+#include "platform/BStr.h"
+
+// The page call that delivers a body: "OnAsyncCallback(id, "<Base64>");".
+HRESULT FormatDataAnswer(int32_t id, const BYTE* bytes, size_t count, CString& script);
+
+class CAsyncDownloaderCB : public IAsyncDownloaderCB, public CUnknown {
+public:
+    // A new callback without target in 'place'; E_OUTOFMEMORY.
+    static HRESULT Create(ComPtr<CAsyncDownloaderCB>& place);
+    CORVIX_DECLARE_IUNKNOWN
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
+
+    // The page that hears of the download (null once it went away), its call id and frame.
+    HRESULT SetTarget(ICefBrowser* browser, int32_t id, BSTR frameName);
+
+    // RPC_E_DISCONNECTED without a target; else the page call's result.
+    HRESULT STDMETHODCALLTYPE OnData(const BYTE* bytes, DWORD count) override;
+    HRESULT STDMETHODCALLTYPE OnResult(HRESULT result) override;
+
+private:
+    CAsyncDownloaderCB() : CUnknown(L"async downloader callback", nullptr) {}
+    HRESULT RunInPage(const CString& script);
+
+    CriticalSection m_lock;
+    ComPtr<ICefBrowser> m_browser;
+    int32_t m_id = 0;
+    BStr m_frameName;
+};

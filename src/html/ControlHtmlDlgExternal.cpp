@@ -1,0 +1,455 @@
+// The page functions of an HTML dialog: one table of every name the page may
+// call on window.external, in the order the browser is told them, the
+// dispatcher that checks a call against its row and runs it at once or hands it
+// to the UI thread, and the executor's array of item kinds with the answer each
+// asynchronous kind sends back to its calling frame.
+#include "html/ControlHtmlDlgExternal.h"
+
+#include <map>
+#include <string_view>
+
+#include "core/PageCallConventions.h"
+#include "html/ScriptCall.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/HResult.h"
+#include "sources/VideoItemCefBrowserCB.h"
+
+namespace {
+
+using Event = CControlHtmlDlg::CHtmlUIEvent;
+using Immediate = HRESULT (*)(ExternalCall& call);
+// Fills a queued item's own fields after the common ones; a failure refuses the call.
+using Fill = HRESULT (*)(const ExternalCall& call, Event& event);
+using Run = HRESULT (*)(CControlHtmlDlg& dialog, Event& event);
+
+// How a function is carried out.
+enum class Way : uint8_t {
+    kImmediate,  // on the calling thread
+    kPosted,     // queued; the reply does not wait
+    kSent,       // queued; the reply is built from the item's result
+    kAsync,      // queued; the reply is the call id, the answer runs later in the calling frame
+    kLater,      // not served yet: E_NOTIMPL
+};
+
+// What a queued call replies.
+enum class Reply : uint8_t {
+    kNone,
+    kTrue,        // posted: VT_BOOL true
+    kPostStatus,  // posted: VT_I4 with the post's status
+    kText,        // sent: VT_BSTR text 2, a null BSTR on failure
+    kTextOrNull,  // sent: VT_BSTR text 2, VT_NULL on failure
+    kYesNo,       // sent: VT_BOOL, true on success
+    kNumber,      // sent: VT_I4 with the result
+};
+
+enum RowFlags : uint8_t {
+    kNeedsOwner = 1,  // E_UNEXPECTED without the owner main window
+    kFullOnly = 2,    // only at level 255; below it the reply is VT_I4 E_ACCESSDENIED
+};
+
+struct ExternalFunction {
+    const wchar_t* name;
+    PageArgumentRule rule;
+    uint8_t flags;
+    Way way;
+    int32_t kind;
+    int32_t number1;  // the attach slot (1 for slot 2), or the form
+    Reply reply;
+    Immediate immediate;
+    Fill fill;
+};
+
+constexpr HRESULT kBad = E_INVALIDARG;
+constexpr PageArgumentRule kNone{0, -1, 0, kBad};
+constexpr PageArgumentRule kOneText{1, 1, 1, kBad};
+constexpr PageArgumentRule kText{1, -1, 1, kBad};
+constexpr PageArgumentRule kTwoTexts{2, -1, 2, kBad};
+constexpr PageArgumentRule kExactlyTwo{2, 2, 2, kBad};
+constexpr PageArgumentRule kTextOrFalse{1, -1, 1, S_FALSE};
+constexpr PageArgumentRule kTwoTextsOrFalse{2, -1, 2, S_FALSE};
+
+constexpr ExternalFunction I(const wchar_t* name, PageArgumentRule rule, uint8_t flags, Immediate handler)
+{
+    return {name, rule, flags, Way::kImmediate, 0, 0, Reply::kNone, handler, nullptr};
+}
+constexpr ExternalFunction P(const wchar_t* name, PageArgumentRule rule, int32_t kind, int32_t number1,
+                             Fill fill = nullptr, Reply reply = Reply::kTrue)
+{
+    return {name, rule, 0, Way::kPosted, kind, number1, reply, nullptr, fill};
+}
+constexpr ExternalFunction S(const wchar_t* name, PageArgumentRule rule, uint8_t flags, int32_t kind, int32_t number1,
+                             Reply reply, Fill fill = nullptr)
+{
+    return {name, rule, flags, Way::kSent, kind, number1, reply, nullptr, fill};
+}
+constexpr ExternalFunction A(const wchar_t* name, PageArgumentRule rule, uint8_t flags, int32_t kind,
+                             int32_t number1 = 0, Fill fill = nullptr)
+{
+    return {name, rule, flags, Way::kAsync, kind, number1, Reply::kNone, nullptr, fill};
+}
+// A function whose group is still to come.
+constexpr ExternalFunction Later(const wchar_t* name)
+{
+    return {name, kNone, 0, Way::kLater, 0, 0, Reply::kNone, nullptr, nullptr};
+}
+
+using K = CHtmlExternalKinds;
+
+const ExternalFunction kFunctions[] = {
+    Later(L"js_to_c"),
+    I(L"GetGlobalProperty", kOneText, kNeedsOwner, &K::GetGlobalProperty),
+    I(L"GetProtectedProperty", kOneText, kNeedsOwner, &K::GetProtectedProperty),
+    S(L"GetLocalProperty", kText, 0, 1, 0, Reply::kText),
+    A(L"GetLocalPropertyAsync", kText, 0, 2),
+    S(L"SetLocalProperty", kTwoTexts, 0, 3, 0, Reply::kYesNo),
+    A(L"SetLocalPropertyAsync", kTwoTexts, 0, 4),
+    P(L"AttachVideoItem", kText, 5, 0, &K::FillAttach),
+    P(L"SearchVideoItem", kText, 5, 0, &K::FillSearch),
+    P(L"DlgShow", kTextOrFalse, 6, 0, &K::FillDlgShow, Reply::kPostStatus),
+    S(L"GetLocalProperty2", kText, 0, 1, 1, Reply::kText),
+    A(L"GetLocalPropertyAsync2", kText, 0, 2, 1),
+    S(L"SetLocalProperty2", kTwoTexts, 0, 3, 1, Reply::kYesNo),
+    A(L"SetLocalPropertyAsync2", kTwoTexts, 0, 4, 1),
+    P(L"AttachVideoItem2", kText, 5, 1, &K::FillAttach),
+    P(L"SearchVideoItem2", kText, 5, 1, &K::FillSearch),
+    P(L"DlgShow2", kTextOrFalse, 6, 1, &K::FillDlgShow, Reply::kPostStatus),
+    P(L"AttachView", kText, 7, 0, &K::FillView),
+    P(L"DetachView", kText, 8, 0, &K::FillView),
+    P(L"SetViewportRect", {5, 5, 5, kBad}, 34, 0, &K::FillViewportRect),
+    P(L"SetViewportRectSub", kExactlyTwo, 35, 0, &K::FillView),
+    P(L"SourcesListOrder", kExactlyTwo, 17, 0, &K::FillView),
+    P(L"SourcesListOrderSave", kExactlyTwo, 17, 1, &K::FillView),
+    S(L"SourcesListHighlight", kExactlyTwo, 0, 18, 0, Reply::kNumber, &K::FillView),
+    S(L"SourcesListSelect", kExactlyTwo, 0, 19, 0, Reply::kNumber, &K::FillView),
+    P(L"SourcesListShowProps", kTwoTexts, 20, 0, &K::FillShowProps),
+    A(L"SourcesListSubscribeEvents", kTextOrFalse, kNeedsOwner, 21, 0, &K::FillView),
+    A(L"SourcesListUnsubscribeEvents", kTextOrFalse, kNeedsOwner, 22, 0, &K::FillView),
+    Later(L"EncryptString"),
+    Later(L"DecryptString"),
+    S(L"AppGetProperty", kText, kNeedsOwner, 9, 0, Reply::kText),
+    A(L"AppGetPropertyAsync", kText, kNeedsOwner, 10),
+    S(L"AppSetProperty", kTwoTexts, kNeedsOwner, 11, 0, Reply::kNumber),
+    A(L"AppSetPropertyAsync", kTwoTexts, kNeedsOwner, 12),
+    S(L"AppCallFunc", kText, kNeedsOwner, 13, 0, Reply::kNumber),
+    A(L"AppCallFuncAsync", kText, kNeedsOwner, 14),
+    Later(L"GetFileContent"),
+    Later(L"GetWebContent"),
+    I(L"GetViewId", kNone, 0, &K::GetViewId),
+    Later(L"SetDialogSize"),
+    Later(L"SetDialogMinSize"),
+    Later(L"SetDialogIcon"),
+    Later(L"SetParentIcon"),
+    Later(L"SetDialogClippingRect"),
+    P(L"SetPropsDialogSize", kExactlyTwo, 16, 0, &K::FillPropsSize),
+    P(L"SaveScenes", kNone, 23, 0),
+    Later(L"MouseDownClient"),
+    Later(L"SetFocus"),
+    Later(L"SetCapture"),
+    Later(L"ResetCapture"),
+    Later(L"OpenFileDialog"),
+    Later(L"OpenFileDialogAsync"),
+    Later(L"SaveFileDialog"),
+    Later(L"SaveFileDialogAsync"),
+    Later(L"OpenFolderDialog"),
+    Later(L"OpenFolderDialogAsync"),
+    Later(L"TrackPopupMenu"),
+    Later(L"GetCursorPos"),
+    Later(L"GetWindowPos"),
+    Later(L"SetCursorPos"),
+    Later(L"GetScreenPixel"),
+    Later(L"NewDialog"),
+    Later(L"NewAutoDialog"),
+    Later(L"NewWindow"),
+    Later(L"SetWindowParams"),
+    Later(L"SetDefaultWindowParams"),
+    Later(L"CloseDialog"),
+    Later(L"Close"),
+    Later(L"SetCallbackOnClose"),
+    Later(L"CloseWindow"),
+    Later(L"SetDialogResult"),
+    Later(L"SetOffscreenConfig"),
+    I(L"GetFrame", kNone, 0, &K::GetFrame),
+    I(L"GetFrame2", kNone, 0, &K::GetFrame2),
+    I(L"GetAutoCrop", kOneText, 0, &K::GetAutoCrop),
+    Later(L"PinDialog"),
+    S(L"CallInner", {1, 2, 2, kBad}, 0, 36, 0, Reply::kTextOrNull),
+    S(L"CallInner2", {1, 2, 2, kBad}, 0, 36, 1, Reply::kTextOrNull),
+    Later(L"CallHost"),
+    Later(L"CallHostFunc"),
+    Later(L"_resultHostCallback"),
+    Later(L"_errorHostCallback"),
+    Later(L"MaximizeWindow"),
+    Later(L"MinimizeWindow"),
+    Later(L"RestoreWindow"),
+    Later(L"MoveWindow"),
+    Later(L"GetWindowState"),
+    Later(L"EnableResizingBorder"),
+    Later(L"GetHWND"),
+    Later(L"SetWindowTitle"),
+    Later(L"SetWindowTitleHWND"),
+    Later(L"WindowSubscribeMsg"),
+    Later(L"WindowUnsubscribeMsg"),
+    Later(L"GetSwfSize"),
+    Later(L"SetSwfPos"),
+    Later(L"LoadSwf"),
+    Later(L"GetVideoDuration"),
+    Later(L"CallDll"),
+    Later(L"CallDllEx"),
+    Later(L"CheckDllGrant"),
+    Later(L"LoadDll"),
+    Later(L"GetDllVersion"),
+    Later(L"GetCompositionEnabled"),
+    Later(L"OpenUrl"),
+    Later(L"CopyToClipboard"),
+    Later(L"PostMessageToParent"),
+    Later(L"SelScreenArea"),
+    A(L"GetPresProperty", kTextOrFalse, kNeedsOwner, 46),
+    A(L"SetPresProperty", kTwoTextsOrFalse, kNeedsOwner, 47),
+    I(L"SetBrowserProperty", {2, 2, 2, kBad}, kNeedsOwner, &K::SetBrowserProperty),
+    I(L"AppGetConfig", kNone, 0, &K::AppGetConfig),
+    I(L"AppGetPath", kNone, 0, &K::AppGetPath),
+    I(L"AppGetPathName", kNone, 0, &K::AppGetPathName),
+    I(L"AppRestartAsAdmin", kNone, kNeedsOwner | kFullOnly, &K::AppRestartAsAdmin),
+    I(L"AppSubscribeEvents", kNone, kNeedsOwner, &K::AppSubscribeEvents),
+    I(L"AppUnsubscribeEvents", kNone, kNeedsOwner, &K::AppUnsubscribeEvents),
+    A(L"ItemSubscribeEvents", kTextOrFalse, kNeedsOwner, 48),
+    A(L"ItemUnsubscribeEvents", kTextOrFalse, kNeedsOwner, 49),
+    A(L"SceneActivate", kTextOrFalse, kNeedsOwner, 50),
+    A(L"SceneDeactivate", kTextOrFalse, kNeedsOwner, 51),
+    A(L"LockVideoItemsReset", kTextOrFalse, kNeedsOwner, 52, 0, &K::FillView),
+    Later(L"DeviceChangeSubscribe"),
+    Later(L"DeviceChangeUnsubscribe"),
+    Later(L"CheckEncoderAvailHW"),
+    Later(L"GetCorvixWindowType"),
+    Later(L"CookieSet"),
+    Later(L"CookieDelete"),
+    Later(L"DownloadCancel"),
+    Later(L"DownloadSetDetails"),
+    Later(L"DragDropWrapperEnable"),
+    Later(L"DragDropWrapperIsEnabled"),
+};
+static_assert(std::size(kFunctions) == 131);
+
+// Whole, case-sensitive names. The prefix groups ("Cookie", "Download",
+// "DragDropWrapper") come to the same: only their listed names are known.
+const ExternalFunction* FindExternalFunction(const CString& name)
+{
+    static const std::map<std::wstring_view, const ExternalFunction*> index = [] {
+        std::map<std::wstring_view, const ExternalFunction*> made;
+        for (const ExternalFunction& row : kFunctions) made.emplace(row.name, &row);
+        return made;
+    }();
+    const auto found = index.find(std::wstring_view(name.GetString(), size_t(name.GetLength())));
+    return found != index.end() ? found->second : nullptr;
+}
+
+// ---- The executor's kinds ----
+
+// What an asynchronous kind answers in its calling frame.
+enum class Answer : uint8_t {
+    kNone,
+    kUrlText,  // text 2 URL-escaped on success, else the null form
+    kText,     // text 2 string-escaped, always
+    kSigned,   // the result as a signed number
+    kFlag,     // 1 on success, else 0
+};
+
+struct KindRow {
+    Run run;
+    Answer answer;
+};
+
+// Index = kind; null: a kind whose function is still to come.
+const KindRow kKinds[54] = {
+    {},
+    {&K::GetLocalProperty, Answer::kNone},          // 1
+    {&K::GetLocalProperty, Answer::kUrlText},       // 2
+    {&K::SetLocalProperty, Answer::kNone},          // 3
+    {&K::SetLocalProperty, Answer::kSigned},        // 4
+    {&K::AttachItem, Answer::kNone},                // 5
+    {&K::DlgShow, Answer::kNone},                   // 6
+    {&K::AttachView, Answer::kNone},                // 7
+    {&K::AttachView, Answer::kNone},                // 8
+    {&K::AppGetProperty, Answer::kNone},            // 9
+    {&K::AppGetProperty, Answer::kUrlText},         // 10
+    {&K::AppSetProperty, Answer::kNone},            // 11
+    {&K::AppSetProperty, Answer::kSigned},          // 12
+    {&K::AppCallFunc, Answer::kNone},               // 13
+    {&K::AppCallFunc, Answer::kSigned},             // 14
+    {},                                             // 15
+    {&K::SetPropsDialogSize, Answer::kNone},        // 16
+    {&K::SourcesListOrder, Answer::kNone},          // 17
+    {&K::SourcesListPick, Answer::kNone},           // 18
+    {&K::SourcesListPick, Answer::kNone},           // 19
+    {&K::SourcesListShowProps, Answer::kNone},      // 20
+    {&K::SourcesListSubscription, Answer::kFlag},   // 21
+    {&K::SourcesListSubscription, Answer::kFlag},   // 22
+    {&K::SaveScenes, Answer::kNone},                // 23
+    {},                                             // 24
+    {&K::OpenNamedWindow, Answer::kNone},           // 25
+    {}, {}, {}, {}, {}, {}, {},                     // 26 to 32
+    {},                                             // 33
+    {&K::SetViewportRect, Answer::kNone},           // 34
+    {&K::SetViewportRectSub, Answer::kNone},        // 35
+    {&K::CallInner, Answer::kNone},                 // 36
+    {}, {}, {}, {}, {}, {}, {}, {}, {},             // 37 to 45
+    {&K::GetPresProperty, Answer::kUrlText},        // 46
+    {&K::SetPresProperty, Answer::kFlag},           // 47
+    {&K::ItemSubscription, Answer::kFlag},          // 48
+    {&K::ItemSubscription, Answer::kFlag},          // 49
+    {&K::SceneActivate, Answer::kText},             // 50
+    {&K::SceneDeactivate, Answer::kText},           // 51
+    {&K::LockVideoItemsReset, Answer::kSigned},     // 52
+    {},                                             // 53
+};
+
+CString AnswerStatement(Answer answer, const Event& event, HRESULT hr)
+{
+    const int32_t id = event.m_asyncId;
+    CString statement;
+    switch (answer) {
+    case Answer::kUrlText: {
+        CString escaped;
+        if (SUCCEEDED(hr) && SUCCEEDED(PercentEscapeReply(escaped, event.m_text2)))
+            return FormatString(L"OnAsyncCallback(%d, \"%s\");", id, escaped);
+        return AsyncAnswer::Null(id);
+    }
+    case Answer::kText:
+        if (FAILED(AsyncAnswer::Text(statement, id, event.m_text2))) return AsyncAnswer::Null(id);
+        return statement;
+    case Answer::kSigned: return AsyncAnswer::Signed(id, hr);
+    case Answer::kFlag: return AsyncAnswer::YesNo(id, SUCCEEDED(hr));
+    case Answer::kNone: break;
+    }
+    return statement;
+}
+
+} // namespace
+
+// ---- The dispatcher ----
+
+HRESULT CControlHtmlDlg::GetExternalNames(CString& names)
+{
+    names.Empty();
+    for (const ExternalFunction& row : kFunctions) {
+        if (!names.IsEmpty()) names += L',';
+        names += row.name;
+    }
+    return S_OK;
+}
+
+namespace {
+
+// The sent call's reply from its item.
+void ReplyFromItem(Reply reply, Event& event, VARIANT* result)
+{
+    const bool ok = SUCCEEDED(event.m_result);
+    switch (reply) {
+    case Reply::kText:
+    case Reply::kTextOrNull:
+        if (ok) {
+            result->vt = VT_BSTR;
+            result->bstrVal = event.m_text2.Detach();
+        } else if (reply == Reply::kText) {
+            ReplyNullText(result);
+        } else {
+            result->vt = VT_NULL;
+        }
+        break;
+    case Reply::kYesNo: ReplyBool(result, ok); break;
+    case Reply::kNumber: ReplyLong(result, event.m_result); break;
+    default: break;
+    }
+}
+
+HRESULT Queue(const ExternalFunction& row, ExternalCall& call)
+{
+    CControlHtmlDlg& dialog = call.dialog;
+    ComPtr<Event> event;
+    RETURN_IF_FAILED(Event::Create(event));
+    RETURN_IF_FAILED(event->SetCaller(call.frame, call.frameId));
+    event->m_kind = row.kind;
+    event->m_number1 = row.number1;
+    event->m_text1 = BStr(call.Text(0));
+    event->m_text2 = BStr(call.Text(1));
+    if (row.fill) RETURN_IF_FAILED(row.fill(call, *event));
+    switch (row.way) {
+    case Way::kPosted: {
+        const HRESULT hr = dialog.PostUIEvent(event.Get());
+        RETURN_IF_FAILED(hr);
+        if (row.reply == Reply::kPostStatus) ReplyLong(call.result, hr);
+        else ReplyBool(call.result, true);
+        return S_OK;
+    }
+    case Way::kAsync:
+        event->m_asyncId = NextAsyncCallId();
+        RETURN_IF_FAILED(dialog.PostUIEvent(event.Get()));
+        ReplyLong(call.result, event->m_asyncId);
+        return S_OK;
+    case Way::kSent:
+        RETURN_IF_FAILED(dialog.SendUIEvent(event.Get()));
+        ReplyFromItem(row.reply, *event, call.result);
+        return S_OK;
+    default: return E_NOTIMPL;
+    }
+}
+
+} // namespace
+
+HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments, LONG count, BSTR frameName,
+                                        ULONGLONG frameId, VARIANT* result)
+{
+    const ExternalFunction* row = FindExternalFunction(name);
+    if (!row) return S_FALSE;
+    if (!arguments) count = 0;
+    if (const HRESULT checked = CheckPageArguments(row->rule, arguments, count); checked != S_OK) return checked;
+    if ((row->flags & kNeedsOwner) && !m_owner) return E_UNEXPECTED;
+    if (row->way == Way::kLater) return E_NOTIMPL;
+    RETURN_HR_IF_NULL(E_POINTER, result);
+    ExternalCall call{*this, arguments, count, frameName, frameId, result};
+    if ((row->flags & kFullOnly) && GetAccess().level != kFullAccess) {
+        ReplyLong(result, E_ACCESSDENIED);
+        return S_OK;
+    }
+    if (row->way == Way::kImmediate) return row->immediate(call);
+    return Queue(*row, call);
+}
+
+// ---- The executor ----
+
+HRESULT CControlHtmlDlg::ExecuteUIEvent(CHtmlUIEvent* event)
+{
+    RETURN_HR_IF_NULL(E_POINTER, event);
+    if (event->m_kind < 1 || event->m_kind >= int32_t(std::size(kKinds))) return E_INVALIDARG;
+    const KindRow& row = kKinds[event->m_kind];
+    if (!row.run) return E_NOTIMPL;
+    const HRESULT hr = row.run(*this, *event);
+    if (event->m_asyncId && row.answer != Answer::kNone)
+        ExecuteScriptInFrame(AnswerStatement(row.answer, *event, hr), event->m_frameName);
+    return hr;
+}
+
+HRESULT CHtmlExternalKinds::OpenNamedWindow(CControlHtmlDlg& dialog, Event& event)
+{
+    return dialog.OpenNamedWindow(&event);
+}
+
+// ---- Modal steps ----
+
+CModalStepGuard::CModalStepGuard(CControlHtmlDlg& dialog) : m_dialog(dialog)
+{
+    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&m_dialog.m_fileDialogCount));
+    if (m_dialog.m_owner) m_dialog.m_owner->EnableHtmlModeless(FALSE);
+}
+
+CModalStepGuard::~CModalStepGuard()
+{
+    if (m_dialog.m_owner) m_dialog.m_owner->EnableHtmlModeless(TRUE);
+    InterlockedDecrement(reinterpret_cast<volatile LONG*>(&m_dialog.m_fileDialogCount));
+    m_dialog.RecaptureCursor();
+    m_dialog.CloseIfInactive();
+}
+
+// The eyedropper's and the file dialogs' cursor capture: none is taken yet, so
+// there is nothing to bring back.
+void CControlHtmlDlg::RecaptureCursor() {}

@@ -1,0 +1,107 @@
+// What the files of the HTML dialog's page functions share: one call as the
+// browser delivered it, the reply writers, and the work of each item kind on the
+// UI thread. The table of names and the executor's array of kinds live in
+// ControlHtmlDlgExternal.cpp; the functions are grouped by topic over the files
+// ControlHtmlDlgExternal*.cpp.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <cstdint>
+
+#include "core/PageCallConventions.h"
+#include "html/ControlHtmlDlg.h"
+#include "platform/String.h"
+
+// One page call.
+struct ExternalCall {
+    CControlHtmlDlg& dialog;
+    VARIANT* arguments;  // null when count is 0
+    LONG count;
+    BSTR frame;
+    uint64_t frameId;
+    VARIANT* result;
+
+    bool IsText(LONG index) const
+    {
+        return index < count && arguments[index].vt == VT_BSTR && arguments[index].bstrVal;
+    }
+    BSTR Text(LONG index) const { return IsText(index) ? arguments[index].bstrVal : nullptr; }
+    // The decimal value of a non-null text argument, else 'otherwise'.
+    int32_t Decimal(LONG index, int32_t otherwise) const
+    {
+        return IsText(index) ? int32_t(wcstol(Text(index), nullptr, 10)) : otherwise;
+    }
+};
+
+// The functions the table names and the work of the kinds. A friend of the
+// dialog; every member is a step of one page function.
+struct CHtmlExternalKinds {
+    using Event = CControlHtmlDlg::CHtmlUIEvent;
+
+    // ---- Properties and the control surface ----
+    static HRESULT GetGlobalProperty(ExternalCall& call);
+    static HRESULT GetProtectedProperty(ExternalCall& call);
+    static HRESULT SetBrowserProperty(ExternalCall& call);
+    static HRESULT AppGetConfig(ExternalCall& call);
+    static HRESULT AppGetPath(ExternalCall& call);
+    static HRESULT AppGetPathName(ExternalCall& call);
+    static HRESULT AppRestartAsAdmin(ExternalCall& call);
+    static HRESULT AppSubscribeEvents(ExternalCall& call);
+    static HRESULT AppUnsubscribeEvents(ExternalCall& call);
+    static HRESULT GetLocalProperty(CControlHtmlDlg& dialog, Event& event);   // kinds 1, 2
+    static HRESULT SetLocalProperty(CControlHtmlDlg& dialog, Event& event);   // kinds 3, 4
+    static HRESULT AppGetProperty(CControlHtmlDlg& dialog, Event& event);     // kinds 9, 10
+    static HRESULT AppSetProperty(CControlHtmlDlg& dialog, Event& event);     // kinds 11, 12
+    static HRESULT AppCallFunc(CControlHtmlDlg& dialog, Event& event);        // kinds 13, 14
+    static HRESULT GetPresProperty(CControlHtmlDlg& dialog, Event& event);    // kind 46
+    static HRESULT SetPresProperty(CControlHtmlDlg& dialog, Event& event);    // kind 47
+    static HRESULT ItemSubscription(CControlHtmlDlg& dialog, Event& event);   // kinds 48, 49
+
+    // ---- Items, scenes and views ----
+    static HRESULT GetFrame(ExternalCall& call);
+    static HRESULT GetFrame2(ExternalCall& call);
+    static HRESULT GetAutoCrop(ExternalCall& call);
+    static HRESULT GetViewId(ExternalCall& call);
+    static HRESULT FillAttach(const ExternalCall& call, Event& event);
+    static HRESULT FillSearch(const ExternalCall& call, Event& event);
+    static HRESULT FillDlgShow(const ExternalCall& call, Event& event);
+    static HRESULT FillView(const ExternalCall& call, Event& event);
+    static HRESULT FillViewportRect(const ExternalCall& call, Event& event);
+    static HRESULT FillPropsSize(const ExternalCall& call, Event& event);
+    static HRESULT FillShowProps(const ExternalCall& call, Event& event);
+    static HRESULT AttachItem(CControlHtmlDlg& dialog, Event& event);          // kind 5
+    static HRESULT DlgShow(CControlHtmlDlg& dialog, Event& event);             // kind 6
+    static HRESULT AttachView(CControlHtmlDlg& dialog, Event& event);          // kinds 7, 8
+    static HRESULT SetPropsDialogSize(CControlHtmlDlg& dialog, Event& event);  // kind 16
+    static HRESULT SourcesListOrder(CControlHtmlDlg& dialog, Event& event);    // kind 17
+    static HRESULT SourcesListPick(CControlHtmlDlg& dialog, Event& event);     // kinds 18, 19
+    static HRESULT SourcesListShowProps(CControlHtmlDlg& dialog, Event& event);  // kind 20
+    static HRESULT SourcesListSubscription(CControlHtmlDlg& dialog, Event& event);  // kinds 21, 22
+    static HRESULT SaveScenes(CControlHtmlDlg& dialog, Event& event);          // kind 23
+    static HRESULT SetViewportRect(CControlHtmlDlg& dialog, Event& event);     // kind 34
+    static HRESULT SetViewportRectSub(CControlHtmlDlg& dialog, Event& event);  // kind 35
+    static HRESULT CallInner(CControlHtmlDlg& dialog, Event& event);           // kind 36
+    static HRESULT SceneActivate(CControlHtmlDlg& dialog, Event& event);       // kind 50
+    static HRESULT SceneDeactivate(CControlHtmlDlg& dialog, Event& event);     // kind 51
+    static HRESULT LockVideoItemsReset(CControlHtmlDlg& dialog, Event& event);  // kind 52
+
+    // ---- Windows the page opened ----
+    static HRESULT OpenNamedWindow(CControlHtmlDlg& dialog, Event& event);     // kind 25
+};
+
+// A modal step of a page function: while it lives the dialog counts one open
+// modal dialog (an auto dialog does not close itself) and the main window is not
+// modeless; at its end the cursor capture comes back and an auto dialog that is
+// no longer active hides.
+class CModalStepGuard {
+public:
+    explicit CModalStepGuard(CControlHtmlDlg& dialog);
+    ~CModalStepGuard();
+    CModalStepGuard(const CModalStepGuard&) = delete;
+    CModalStepGuard& operator=(const CModalStepGuard&) = delete;
+
+private:
+    CControlHtmlDlg& m_dialog;
+};

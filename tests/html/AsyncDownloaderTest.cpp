@@ -1,0 +1,290 @@
+// The downloader against a loopback HTTP server written for these tests
+// (data/download_server.py, started once for the suite), and its page answers.
+#include <winsock2.h>
+
+#include <vector>
+
+#include "HtmlDialogTesting.h"
+#include "common/Test.h"
+#include "html/AsyncDownloader.h"
+#include "html/AsyncDownloaderCB.h"
+#include "platform/Handles.h"
+
+namespace {
+
+constexpr wchar_t kAgent[] = L"Corvix/Tessaly";
+constexpr DWORD kBuffer = 16384;
+
+std::vector<BYTE> PseudoRandom(size_t count)
+{
+    std::vector<BYTE> bytes(count);
+    uint64_t x = 1;
+    for (BYTE& byte : bytes) {
+        x = (x * 1103515245 + 12345) % 2147483648u;
+        byte = BYTE(x >> 16);
+    }
+    return bytes;
+}
+
+// A loopback port that nothing listens on (once the probe socket is closed).
+int FreePort()
+{
+    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof(address);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    closesocket(probe);
+    return ntohs(address.sin_port);
+}
+
+bool Connects(int port)
+{
+    const SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(u_short(port));
+    const bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    closesocket(client);
+    return connected;
+}
+
+// What the downloader reported, in order.
+class RecordingCB : public IAsyncDownloaderCB {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IID_IUnknown && iid != __uuidof(IAsyncDownloaderCB)) return E_NOINTERFACE;
+        *object = this;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(InterlockedIncrement(&m_refs)); }
+    STDMETHODIMP_(ULONG) Release() override { return ULONG(InterlockedDecrement(&m_refs)); }
+    STDMETHODIMP OnData(const BYTE* bytes, DWORD count) override
+    {
+        data.emplace_back(bytes, bytes + count);
+        nullData += bytes == nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP OnResult(HRESULT result) override
+    {
+        results.push_back(result);
+        return S_OK;
+    }
+    std::vector<BYTE> Joined() const
+    {
+        std::vector<BYTE> all;
+        for (const auto& piece : data) all.insert(all.end(), piece.begin(), piece.end());
+        return all;
+    }
+
+    std::vector<std::vector<BYTE>> data;
+    int nullData = 0;
+    std::vector<HRESULT> results;
+    LONG m_refs = 1;
+};
+
+class AsyncDownloader : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        s_port = FreePort();
+        CString command;
+        command.Format(L"%s %s/download_server.py %d", L"" CORVIX_PYTHON3, L"" CORVIX_TEST_DATA_DIR, s_port);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.GetBuffer(command.GetLength()), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, &startup, &process));
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        for (int tries = 0; tries < 200 && !Connects(s_port); ++tries) Sleep(50);
+        ASSERT_TRUE(Connects(s_port)) << "the test server did not start";
+    }
+    static void TearDownTestSuite()
+    {
+        // The server ends once this process has gone; asking it now keeps no port busy.
+        RecordingCB quit;
+        CAsyncDownloader downloader;
+        if (SUCCEEDED(downloader.Start(Url(L"/quit"), &quit, kAgent, 0, kBuffer))) WaitForEnd(downloader);
+        WSACleanup();
+    }
+    static CString Url(const wchar_t* path, int port = s_port)
+    {
+        return FormatString(L"http://127.0.0.1:%d%s", port, path);
+    }
+    // True when the download ended within 'ms'.
+    static bool WaitForEnd(const CAsyncDownloader& downloader, DWORD ms = 20000)
+    {
+        const ULONGLONG end = GetTickCount64() + ms;
+        while (downloader.IsRunning() && GetTickCount64() < end) Sleep(5);
+        return !downloader.IsRunning();
+    }
+    // Downloads 'url' whole; what was reported.
+    static void Download(const CString& url, RecordingCB& callback, int pieceMode = 0, uint64_t limit = 0)
+    {
+        CAsyncDownloader downloader;
+        if (limit) downloader.m_bodyLimit = limit;
+        ASSERT_EQ(downloader.Start(url, &callback, kAgent, pieceMode, kBuffer), S_OK) << url;
+        ASSERT_TRUE(WaitForEnd(downloader)) << url;
+    }
+
+    static int s_port;
+};
+int AsyncDownloader::s_port = 0;
+
+TEST_F(AsyncDownloader, BodiesArriveExactlyWholeOrInPieces)
+{
+    const struct {
+        const wchar_t* path;
+        size_t size;
+        int pieceMode;
+        size_t calls;
+    } cases[] = {
+        {L"/bytes/0", 0, 0, 1},
+        {L"/bytes/16384", 16384, 0, 1},
+        {L"/bytes/16385", 16385, 0, 1},
+        {L"/stream/50000", 50000, 0, 1},
+        {L"/bytes/0", 0, 1, 0},        // pieces: the end is not reported
+        {L"/stream/50000", 50000, 1, 0},  // as many pieces as the reads gave
+    };
+    for (const auto& c : cases) {
+        RecordingCB callback;
+        Download(Url(c.path), callback, c.pieceMode);
+        EXPECT_TRUE(callback.results.empty()) << c.path;
+        if (c.calls) {
+            EXPECT_EQ(callback.data.size(), c.calls) << c.path;
+        }
+        EXPECT_EQ(callback.Joined(), PseudoRandom(c.size)) << c.path;
+        if (!c.pieceMode && c.size == 0) {
+            EXPECT_EQ(callback.nullData, 1);
+        }
+        EXPECT_EQ(callback.m_refs, 1) << c.path;  // the callback was let go
+    }
+}
+
+TEST_F(AsyncDownloader, FailuresAndRefusedBodiesAreReportedOnce)
+{
+    const HRESULT tooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+    const struct {
+        CString url;
+        uint64_t limit;
+        HRESULT result;  // S_OK: any failure
+    } cases[] = {
+        {Url(L"/", FreePort()), 0, HRESULT(0x80072EFD)},  // cannot connect
+        {Url(L"/bytes/2001"), 2000, tooLarge},            // announced too long: refused before reading
+        {Url(L"/stream/40000"), 20000, tooLarge},         // found too long while reading
+        {Url(L"/redirect?to=ftp://127.0.0.1/"), 0, S_OK},
+    };
+    for (const auto& c : cases) {
+        RecordingCB callback;
+        Download(c.url, callback, 0, c.limit);
+        EXPECT_TRUE(callback.data.empty()) << c.url;
+        ASSERT_EQ(callback.results.size(), 1u) << c.url;
+        if (c.result != S_OK) {
+            EXPECT_EQ(callback.results[0], c.result) << c.url;
+        }
+        EXPECT_TRUE(FAILED(callback.results[0])) << c.url;
+    }
+
+    RecordingCB exact, redirected;
+    Download(Url(L"/bytes/2000"), exact, 0, 2000);
+    EXPECT_EQ(exact.Joined(), PseudoRandom(2000));
+    Download(Url(L"/redirect?to=/bytes/10"), redirected);
+    EXPECT_EQ(redirected.Joined(), PseudoRandom(10));
+}
+
+TEST_F(AsyncDownloader, StartRefusesWhatItCannotFetch)
+{
+    RecordingCB callback;
+    const struct {
+        const wchar_t* url;
+        IAsyncDownloaderCB* callback;
+        const wchar_t* agent;
+        DWORD buffer;
+        HRESULT result;
+    } cases[] = {
+        {nullptr, &callback, kAgent, kBuffer, E_POINTER},
+        {L"http://127.0.0.1/", nullptr, kAgent, kBuffer, E_POINTER},
+        {L"http://127.0.0.1/", &callback, nullptr, kBuffer, E_POINTER},
+        {L"http://127.0.0.1/", &callback, kAgent, 0, E_INVALIDARG},
+        {L"", &callback, kAgent, kBuffer, E_INVALIDARG},
+        {L"http://127.0.0.1/", &callback, L"", kBuffer, E_INVALIDARG},
+        {L"ftp://127.0.0.1/", &callback, kAgent, kBuffer, E_INVALIDARG},
+        {L"file:///c:/windows/win.ini", &callback, kAgent, kBuffer, E_INVALIDARG},
+        {L"c:\\windows\\win.ini", &callback, kAgent, kBuffer, E_INVALIDARG},
+    };
+    CAsyncDownloader downloader;
+    for (const auto& c : cases) {
+        EXPECT_EQ(downloader.Start(c.url, c.callback, c.agent, 0, c.buffer), c.result) << (c.url ? c.url : L"null");
+        EXPECT_FALSE(downloader.IsRunning());
+    }
+    EXPECT_TRUE(callback.data.empty() && callback.results.empty());
+}
+
+TEST_F(AsyncDownloader, AStoppedDownloadIsNeverReported)
+{
+    RecordingCB stalled, second;
+    CAsyncDownloader downloader;
+    ASSERT_EQ(downloader.Start(Url(L"/stall"), &stalled, kAgent, 0, kBuffer), S_OK);
+    Sleep(100);
+    ASSERT_EQ(downloader.Start(Url(L"/bytes/5"), &second, kAgent, 0, kBuffer), S_OK);
+    ASSERT_TRUE(WaitForEnd(downloader));
+    EXPECT_EQ(second.Joined(), PseudoRandom(5));
+    EXPECT_TRUE(stalled.data.empty() && stalled.results.empty());
+    EXPECT_EQ(stalled.m_refs, 1);
+
+    // Start, stop and destroy at once, while the server holds back its headers
+    // or the rest of a body.
+    for (int i = 0; i < 200; ++i) {
+        RecordingCB callback;
+        const ULONGLONG start = GetTickCount64();
+        {
+            ComPtr<CAsyncDownloaderUnk> holder;
+            ASSERT_EQ(CAsyncDownloaderUnk::Create(holder), S_OK);
+            ASSERT_EQ(holder->m_downloader.Start(Url(i % 2 ? L"/trickle" : L"/stall"), &callback, kAgent, 0, kBuffer),
+                      S_OK);
+            if (i % 4 == 1) Sleep(20);  // the read is pending by now
+            holder->m_downloader.Stop();
+        }
+        ASSERT_LT(GetTickCount64() - start, 2000u) << i;
+        EXPECT_TRUE(callback.data.empty() && callback.results.empty()) << i;
+        EXPECT_EQ(callback.m_refs, 1) << i;
+    }
+}
+
+TEST_F(AsyncDownloader, PagesHearOfTheirDownloadInTheFrameThatAsked)
+{
+    const ComPtr<ICefBrowser> page = NewStandinBrowser();
+    const ComPtr<IStandinControl> journal = ControlOf(page.Get());
+    ComPtr<CAsyncDownloaderCB> callback;
+    ASSERT_EQ(CAsyncDownloaderCB::Create(callback), S_OK);
+    ASSERT_EQ(callback->SetTarget(page.Get(), 7, BStr(L"frm")), S_OK);
+
+    CAsyncDownloader downloader;
+    for (const CString& url : {Url(L"/bytes/0"), Url(L"/", FreePort())}) {
+        ASSERT_EQ(downloader.Start(url, callback.Get(), kAgent, 0, kBuffer), S_OK);
+        ASSERT_TRUE(WaitForEnd(downloader));
+    }
+    EXPECT_EQ(callback->OnData(reinterpret_cast<const BYTE*>("abcd"), 4), S_OK);
+    const std::vector<CString> lines = JournalOf(journal.Get());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], L"ExecuteScriptInFrame(OnAsyncCallback(7, \"\");, frm)");
+    EXPECT_EQ(lines[1], L"ExecuteScriptInFrame(OnAsyncCallback(7, -2147012867);, frm)");
+    EXPECT_EQ(lines[2], L"ExecuteScriptInFrame(OnAsyncCallback(7, \"YWJjZA==\");, frm)");
+
+    // The page went away: the download still ends, and nothing is called.
+    ASSERT_EQ(callback->SetTarget(nullptr, 0, nullptr), S_OK);
+    ASSERT_EQ(downloader.Start(Url(L"/bytes/3"), callback.Get(), kAgent, 0, kBuffer), S_OK);
+    ASSERT_TRUE(WaitForEnd(downloader));
+    EXPECT_EQ(callback->OnResult(E_FAIL), RPC_E_DISCONNECTED);
+    EXPECT_EQ(JournalOf(journal.Get()).size(), 3u);
+}
+
+} // namespace

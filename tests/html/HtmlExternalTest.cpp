@@ -1,0 +1,467 @@
+// The page functions of HTML dialogs: the name list and the dispatcher's rules,
+// asynchronous answers, access levels, presentation properties, attach slots,
+// item searches, scene activation and the item's last frame.
+#include <vector>
+
+#include "HtmlDialogTesting.h"
+#include "app/ElevatedRelaunch.h"
+#include "app/CorvixScriptDllCtx.h"
+#include "core/StringHelpers.h"
+#include "interfaces/GraphBuilderEngine.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
+#include "platform/Handles.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+// The names in the order the browser must be told them.
+const wchar_t kNames[] =
+    L"js_to_c,GetGlobalProperty,GetProtectedProperty,GetLocalProperty,GetLocalPropertyAsync,SetLocalProperty,"
+    L"SetLocalPropertyAsync,AttachVideoItem,SearchVideoItem,DlgShow,GetLocalProperty2,GetLocalPropertyAsync2,"
+    L"SetLocalProperty2,SetLocalPropertyAsync2,AttachVideoItem2,SearchVideoItem2,DlgShow2,AttachView,DetachView,"
+    L"SetViewportRect,SetViewportRectSub,SourcesListOrder,SourcesListOrderSave,SourcesListHighlight,"
+    L"SourcesListSelect,SourcesListShowProps,SourcesListSubscribeEvents,SourcesListUnsubscribeEvents,EncryptString,"
+    L"DecryptString,AppGetProperty,AppGetPropertyAsync,AppSetProperty,AppSetPropertyAsync,AppCallFunc,"
+    L"AppCallFuncAsync,GetFileContent,GetWebContent,GetViewId,SetDialogSize,SetDialogMinSize,SetDialogIcon,"
+    L"SetParentIcon,SetDialogClippingRect,SetPropsDialogSize,SaveScenes,MouseDownClient,SetFocus,SetCapture,"
+    L"ResetCapture,OpenFileDialog,OpenFileDialogAsync,SaveFileDialog,SaveFileDialogAsync,OpenFolderDialog,"
+    L"OpenFolderDialogAsync,TrackPopupMenu,GetCursorPos,GetWindowPos,SetCursorPos,GetScreenPixel,NewDialog,"
+    L"NewAutoDialog,NewWindow,SetWindowParams,SetDefaultWindowParams,CloseDialog,Close,SetCallbackOnClose,"
+    L"CloseWindow,SetDialogResult,SetOffscreenConfig,GetFrame,GetFrame2,GetAutoCrop,PinDialog,CallInner,CallInner2,"
+    L"CallHost,CallHostFunc,_resultHostCallback,_errorHostCallback,MaximizeWindow,MinimizeWindow,RestoreWindow,"
+    L"MoveWindow,GetWindowState,EnableResizingBorder,GetHWND,SetWindowTitle,SetWindowTitleHWND,WindowSubscribeMsg,"
+    L"WindowUnsubscribeMsg,GetSwfSize,SetSwfPos,LoadSwf,GetVideoDuration,CallDll,CallDllEx,CheckDllGrant,LoadDll,"
+    L"GetDllVersion,GetCompositionEnabled,OpenUrl,CopyToClipboard,PostMessageToParent,SelScreenArea,GetPresProperty,"
+    L"SetPresProperty,SetBrowserProperty,AppGetConfig,AppGetPath,AppGetPathName,AppRestartAsAdmin,"
+    L"AppSubscribeEvents,AppUnsubscribeEvents,ItemSubscribeEvents,ItemUnsubscribeEvents,SceneActivate,"
+    L"SceneDeactivate,LockVideoItemsReset,DeviceChangeSubscribe,DeviceChangeUnsubscribe,CheckEncoderAvailHW,"
+    L"GetCorvixWindowType,CookieSet,CookieDelete,DownloadCancel,DownloadSetDetails,DragDropWrapperEnable,"
+    L"DragDropWrapperIsEnabled";
+
+class FakeElevation : public IElevationSystem {
+public:
+    bool IsAdministrator() override
+    {
+        ++asked;
+        return true;
+    }
+    DWORD ProcessId() override { return 1; }
+    CString CommandLine() override { return L"x"; }
+    CString ProgramPath() override { return L"x"; }
+    HRESULT RunAs(const CString&, const CString&) override { return S_OK; }
+    int asked = 0;
+};
+
+class HtmlExternal : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        owner.m_scenes.EnsureSceneCount(2);
+        scene = owner.m_scenes.m_scenes.front();
+        item = AddItem(*scene);
+        ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
+        page = FindStandin(L"browser");
+        page->ClearJournal();
+    }
+    void TearDown() override
+    {
+        dialog.DetachItems();
+        StandinTest::TearDown();
+    }
+
+    ComPtr<CVideoItem> AddItem(CVideoPlaceConfig& into)
+    {
+        ComPtr<CVideoItem> added;
+        CreateVideoItem(added);
+        into.m_items.push_back(added);
+        added->BindOwnerFromSource(&into);
+        into.BindOwner(&owner);
+        return added;
+    }
+    static CString IdOf(CVideoItem& of)
+    {
+        CString text;
+        FormatGuid(text, of.m_id);
+        return text;
+    }
+
+    // The call as the browser makes it from frame "f"; queued work runs before it returns.
+    HRESULT Call(CTestHtmlDlg& on, const wchar_t* name, std::vector<Variant> arguments, Variant& result)
+    {
+        const HRESULT hr = on.Callback()->OnExternalCall(BStr(name), arguments.empty() ? nullptr : arguments.data(),
+                                                         LONG(arguments.size()), BStr(L"f"), 0x100000001ull,
+                                                         result.Put());
+        PumpMessages();
+        return hr;
+    }
+    HRESULT Call(const wchar_t* name, std::vector<Variant> arguments, Variant& result)
+    {
+        return Call(dialog, name, std::move(arguments), result);
+    }
+    // The id an asynchronous call replied, and its answer in frame "f".
+    CString AnswerOf(const Variant& reply)
+    {
+        EXPECT_EQ(reply.vt, VT_I4);
+        const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(reply.lVal));
+        for (const CString& line : JournalOf(page.Get()))
+            if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength() - 0);
+        return L"(no answer)";
+    }
+
+    CCorvixMavrenDlg owner;
+    ComPtr<CVideoPlaceConfig> scene;
+    ComPtr<CVideoItem> item;
+    CTestHtmlDlg dialog{&owner};
+    ComPtr<IStandinControl> page;
+};
+
+TEST_F(HtmlExternal, TheBrowserIsToldEveryNameInOrder)
+{
+    BStr names;
+    ASSERT_EQ(dialog.Callback()->GetExternalNames(names.Put()), S_OK);
+    EXPECT_EQ(names.ToString(), CString(kNames));
+}
+
+TEST_F(HtmlExternal, CallsAreCheckedBeforeAnythingRuns)
+{
+    CTestHtmlDlg orphan;
+    Variant text(L"a"), number(int32_t(1));
+    const struct {
+        CTestHtmlDlg* on;
+        const wchar_t* name;
+        std::vector<Variant> arguments;
+        HRESULT status;
+    } cases[] = {
+        {&dialog, L"getglobalproperty", {text}, S_FALSE},  // names are case-sensitive
+        {&dialog, L"Cookie", {}, S_FALSE},
+        {&dialog, L"CookieX", {}, S_FALSE},
+        {&dialog, L"Download", {}, S_FALSE},
+        {&dialog, L"DragDropWrapper", {}, S_FALSE},
+        {&orphan, L"AppGetProperty", {text}, E_UNEXPECTED},
+        {&orphan, L"GetGlobalProperty", {text}, E_UNEXPECTED},
+        {&dialog, L"GetPresProperty", {}, S_FALSE},
+        {&dialog, L"SceneActivate", {number}, S_FALSE},
+        {&dialog, L"DlgShow", {number}, S_FALSE},
+        {&dialog, L"AppSetProperty", {text, number}, E_INVALIDARG},
+        {&dialog, L"GetGlobalProperty", {text, text}, E_INVALIDARG},
+        {&dialog, L"SetViewportRect", {text, text, text, text}, E_INVALIDARG},
+        {&dialog, L"SetPropsDialogSize", {Variant(L"0"), Variant(L"5")}, E_INVALIDARG},
+    };
+    for (const auto& c : cases) {
+        Variant result(int32_t(77));
+        VARIANT* place = &result;  // untouched: not cleared first
+        EXPECT_EQ(c.on->Callback()->OnExternalCall(BStr(c.name), const_cast<Variant*>(c.arguments.data()),
+                                                   LONG(c.arguments.size()), BStr(L"f"), 0, place),
+                  c.status)
+            << c.name;
+        EXPECT_EQ(result.vt, VT_I4) << c.name;
+        EXPECT_EQ(result.lVal, 77) << c.name;
+    }
+    Variant result;
+    EXPECT_EQ(dialog.Callback()->OnExternalCall(nullptr, nullptr, 0, nullptr, 0, result.Put()), E_POINTER);
+    PumpMessages();
+    EXPECT_TRUE(JournalOf(page.Get()).empty());
+}
+
+TEST_F(HtmlExternal, ImmediateFunctionsReadAndWriteTheirMaps)
+{
+    owner.m_pages.itemProperties[L"key"] = L"v";
+    owner.m_pages.protectedProperties[L"key"] = L"p";
+    Variant reply;
+    ASSERT_EQ(Call(L"GetGlobalProperty", {Variant(L"KeY")}, reply), S_OK);
+    EXPECT_EQ(reply.ToString(), L"v");  // looked up in lower case
+    ASSERT_EQ(Call(L"GetProtectedProperty", {Variant(L"KeY")}, reply), S_OK);
+    EXPECT_EQ(reply.vt, VT_BSTR);
+    EXPECT_EQ(reply.ToString(), L"");  // as given
+    ASSERT_EQ(Call(L"GetProtectedProperty", {Variant(L"key")}, reply), S_OK);
+    EXPECT_EQ(reply.ToString(), L"p");
+
+    ASSERT_EQ(Call(L"SetBrowserProperty", {Variant(L"a"), Variant(L"1")}, reply), S_OK);
+    ASSERT_EQ(Call(L"SetBrowserProperty", {Variant(L"a"), Variant(L"2")}, reply), S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(dialog.m_browserProperties, (std::map<CString, CString>{{L"a", L"2"}}));
+}
+
+TEST_F(HtmlExternal, AsynchronousCallsTakeConsecutiveIdsAndAnswerInTheCallingFrame)
+{
+    CTestHtmlDlg second(&owner);
+    ASSERT_TRUE(second.Create(CControlHtmlDlg::kTemplateId));
+    owner.m_pages.itemProperties[L"x"] = L"a b&c";
+    Variant first, other, third;
+    ASSERT_EQ(Call(L"AppGetPropertyAsync", {Variant(L"videoitemprop:x")}, first), S_OK);
+    ASSERT_EQ(Call(second, L"AppGetPropertyAsync", {Variant(L"no such")}, other), S_OK);
+    ASSERT_EQ(Call(L"AppGetPropertyAsync", {Variant(L"no such")}, third), S_OK);
+    EXPECT_EQ(other.lVal, first.lVal + 1);
+    EXPECT_EQ(third.lVal, first.lVal + 2);
+    EXPECT_EQ(AnswerOf(first), L"\"a%20b%26c\");, f)");
+    EXPECT_EQ(AnswerOf(third), L"null);, f)");
+
+    // A dialog being destroyed queues nothing: the sent call fails, the reply stays.
+    dialog.m_destroyed = 1;
+    Variant reply(int32_t(77));
+    EXPECT_EQ(dialog.Callback()->OnExternalCall(BStr(L"AppGetProperty"), &reply, 0, nullptr, 0, &reply), E_INVALIDARG);
+    Variant name(L"resolution");
+    EXPECT_EQ(dialog.Callback()->OnExternalCall(BStr(L"AppGetProperty"), &name, 1, nullptr, 0, &reply), E_FAIL);
+    EXPECT_EQ(reply.lVal, 77);
+    dialog.m_destroyed = 0;
+}
+
+TEST_F(HtmlExternal, TheControlSurfaceSeesThePagesLevel)
+{
+    FakeElevation elevation;
+    dialog.m_elevation = &elevation;
+    Variant reply, async;
+
+    dialog.SetIdentity(L"X", CControlHtmlDlg::kDefaultAccess);
+    ASSERT_EQ(Call(L"AppCallFunc", {Variant(L"startstream")}, reply), S_OK);
+    EXPECT_EQ(reply.vt, VT_I4);
+    EXPECT_EQ(reply.lVal, LONG(E_ACCESSDENIED));
+    ASSERT_EQ(Call(L"AppCallFuncAsync", {Variant(L"startstream")}, async), S_OK);
+    EXPECT_EQ(AnswerOf(async), L"-2147024891);, f)");
+    // A restart would end the outputs: only a page at full access may ask.
+    ASSERT_EQ(Call(L"AppRestartAsAdmin", {}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, LONG(E_ACCESSDENIED));
+    EXPECT_EQ(elevation.asked, 0);
+
+    dialog.SetIdentity(L"", CControlHtmlDlg::kDefaultAccess);
+    ASSERT_EQ(Call(L"AppCallFunc", {Variant(L"startstream")}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, LONG(E_POINTER));  // allowed, but no channel description
+    ASSERT_EQ(Call(L"AppRestartAsAdmin", {}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, 1);
+    EXPECT_EQ(elevation.asked, 1);
+
+    ASSERT_EQ(Call(L"AppGetProperty", {Variant(L"no such")}, reply), S_OK);
+    EXPECT_EQ(reply.vt, VT_BSTR);
+    EXPECT_EQ(reply.bstrVal, nullptr);
+}
+
+TEST_F(HtmlExternal, PresentationPropertiesStayWithTheirIdentity)
+{
+    const auto as = [&](const wchar_t* identity, const wchar_t* name, const wchar_t* value = nullptr) {
+        dialog.SetIdentity(identity, CControlHtmlDlg::kDefaultAccess);
+        Variant reply;
+        if (value) EXPECT_EQ(Call(L"SetPresProperty", {Variant(name), Variant(value)}, reply), S_OK);
+        else EXPECT_EQ(Call(L"GetPresProperty", {Variant(name)}, reply), S_OK);
+        return AnswerOf(reply);
+    };
+    EXPECT_EQ(as(L"a", L"k", L"a b&c"), L"1);, f)");
+    EXPECT_EQ(as(L"a", L"k"), L"\"a%20b%26c\");, f)");
+    EXPECT_EQ(as(L"b", L"k"), L"\"\");, f)");
+    EXPECT_EQ(as(L"", L"k", L"v"), L"0);, f)");
+    EXPECT_EQ(as(L"", L"k"), L"null);, f)");
+    // A name with ':' would reach another identity's values.
+    EXPECT_EQ(as(L"a:b", L"k", L"secret"), L"1);, f)");
+    EXPECT_EQ(as(L"a", L"b:k"), L"null);, f)");
+    EXPECT_EQ(as(L"a", L"b:k", L"changed"), L"0);, f)");
+    EXPECT_EQ(as(L"a:b", L"k"), L"\"secret\");, f)");
+}
+
+TEST_F(HtmlExternal, TheSlotHoldsTheUpdateLockTheItemWanted)
+{
+    Variant reply;
+    const auto local = [&](const wchar_t* name) {
+        EXPECT_EQ(Call(L"GetLocalProperty", {Variant(name)}, reply), S_OK);
+        return reply.vt == VT_BSTR && reply.bstrVal ? CString(reply.bstrVal) : CString(L"(null)");
+    };
+    EXPECT_EQ(local(L"lockupdate"), L"0");
+    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"lockupdate"), Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(local(L"lockupdate"), L"1");
+    EXPECT_EQ(local(L"name"), L"(null)");  // no item yet
+
+    ASSERT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(dialog.m_slots[0].GetObject().Get(), item.Get());
+    EXPECT_EQ(item->m_updateLock, 1);
+    // A set that rebuilds the source gives the count back around the call, also when it fails.
+    Call(L"SetLocalProperty", {Variant(L"refresh"), Variant(L"")}, reply);
+    EXPECT_EQ(item->m_updateLock, 1);
+    EXPECT_EQ(dialog.m_slots[0].GetObject().Get(), item.Get());
+
+    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"remove"), Variant(L"")}, reply), S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(dialog.m_slots[0].GetObject().Get(), nullptr);
+    EXPECT_EQ(item->m_updateLock, 0);
+    EXPECT_EQ(local(L"name"), L"(null)");
+}
+
+TEST_F(HtmlExternal, SearchesFindTheFirstItemAndBadViewsChangeNothing)
+{
+    // The same id in a numbered scene and in a nested scene: the numbered one is first.
+    ComPtr<CVideoPlaceConfig> nested;
+    ASSERT_EQ(owner.m_scenes.CreateScene(nested), S_OK);
+    owner.m_scenes.m_nestedScenes.push_back(nested);
+    const ComPtr<CVideoItem> twin = AddItem(*nested);
+    twin->m_id = item->m_id;
+    Variant reply;
+    ASSERT_EQ(Call(L"SearchVideoItem2", {Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(dialog.m_slots[1].GetObject().Get(), item.Get());
+
+    ASSERT_EQ(Call(L"AttachVideoItem2", {Variant(IdOf(*item)), Variant(L"5")}, reply), S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(dialog.m_slots[1].GetObject().Get(), item.Get());
+    // Text that is no id empties the slot.
+    ASSERT_EQ(Call(L"SearchVideoItem2", {Variant(L"x")}, reply), S_OK);
+    EXPECT_EQ(dialog.m_slots[1].GetObject().Get(), nullptr);
+    owner.m_scenes.m_nestedScenes.clear();
+}
+
+TEST_F(HtmlExternal, ATokenKeepsItsSceneActiveUntilItIsGivenBack)
+{
+    Variant activated;
+    ASSERT_EQ(Call(L"SceneActivate", {Variant(L"1")}, activated), S_OK);
+    const CString answer = AnswerOf(activated);
+    ASSERT_TRUE(StringStartsWith(answer, L"\"token:{")) << answer.GetString();
+    const CString token = answer.Mid(7, 38);
+    EXPECT_EQ(dialog.m_sceneTokens.count(token), 1u);
+
+    Variant reply;
+    ASSERT_EQ(Call(L"SceneDeactivate", {Variant(L"token:" + token)}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"\"result:2147942487\");, f)");
+    ASSERT_EQ(Call(L"SceneDeactivate", {Variant(token)}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"\"result:0\");, f)");
+    EXPECT_TRUE(dialog.m_sceneTokens.empty());
+
+    ASSERT_EQ(Call(L"SceneActivate", {Variant(L"{00000000-0000-0000-0000-000000000001}")}, reply), S_OK);
+    EXPECT_TRUE(StringStartsWith(AnswerOf(reply), L"\"result:")) << AnswerOf(reply).GetString();
+    EXPECT_TRUE(dialog.m_sceneTokens.empty());
+}
+
+TEST_F(HtmlExternal, ADevicesOwnPagesOpenOwnedByTheDialogAsAModalStep)
+{
+    ComPtr<IGraphBuilderEngine> graph;
+    ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    CVideoSource* source = item->GetSource();
+    source->m_type = kSourceDevice;
+    source->m_sourceGraph = graph;
+    const ComPtr<IStandinControl> journal = ControlOf(graph.Get());
+    Variant reply;
+    ASSERT_EQ(Call(L"DlgShow", {Variant(L"Live:VideoSource"), Variant(int32_t(5))}, reply), S_OK);  // no item
+    EXPECT_EQ(reply.vt, VT_I4);
+    EXPECT_EQ(reply.lVal, 0);
+    EXPECT_FALSE(JournalHas(journal.Get(), L"PropertyCall(Live:VideoSource, window, 5)"));
+
+    dialog.m_slots[0].Attach(item.Get());
+    ASSERT_EQ(Call(L"DlgShow", {Variant(L"Live:VideoSource"), Variant(int32_t(5))}, reply), S_OK);
+    EXPECT_TRUE(JournalHas(journal.Get(), L"PropertyCall(Live:VideoSource, window, 5)"));
+    EXPECT_EQ(dialog.m_fileDialogCount, 0);
+    EXPECT_EQ(owner.m_modelessCount, 0);
+    source->m_sourceGraph.Reset();
+}
+
+TEST_F(HtmlExternal, LockedItemsGoOnlyOnceTheLockIsLifted)
+{
+    dialog.m_slots[0].Attach(item.Get());
+    Variant reply;
+    ASSERT_EQ(Call(L"LockVideoItemsReset", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"1);, f)");
+    EXPECT_EQ(dialog.m_keepItemsLocked, 1);
+    dialog.m_pendingDetach = 1;  // an auto dialog closed meanwhile
+    ASSERT_EQ(Call(L"LockVideoItemsReset", {Variant(L"0")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"0);, f)");
+    EXPECT_EQ(dialog.m_keepItemsLocked, 0);
+    EXPECT_EQ(dialog.m_pendingDetach, 0);
+    EXPECT_EQ(dialog.m_slots[0].GetObject().Get(), nullptr);
+}
+
+TEST_F(HtmlExternal, FramesAndCropsNeedAnItemWithAFrame)
+{
+    Variant reply;
+    ASSERT_EQ(Call(L"GetAutoCrop", {Variant(L"0")}, reply), S_OK);
+    EXPECT_EQ(reply.vt, VT_NULL);
+    ASSERT_EQ(Call(L"GetFrame", {}, reply), S_OK);
+    EXPECT_EQ(reply.vt, VT_NULL);
+    ASSERT_EQ(Call(L"CallInner", {Variant(L"f")}, reply), S_OK);
+    EXPECT_EQ(reply.vt, VT_NULL);
+}
+
+TEST_F(HtmlExternal, AHostedViewTakesItsViewportAndItsSourcesListFollowsThePage)
+{
+    CCorvixMavrenView& view = *owner.m_views[1];
+    view.m_created = 1;
+    view.m_window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    view.m_currentScene = scene;
+    dialog.m_viewIndex = 1;
+    Variant reply;
+    ASSERT_EQ(Call(L"GetViewId", {}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, 1);
+    // The viewport rectangles need the view hosted here.
+    ASSERT_EQ(Call(L"SetViewportRect", {Variant(L"-1"), Variant(L"10"), Variant(L"20"), Variant(L"110"),
+                                        Variant(L"220")}, reply), S_OK);
+    EXPECT_EQ(view.m_layout.viewRect.right, 0);
+    ASSERT_EQ(Call(L"AttachView", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(view.m_host, dialog.m_hWnd);
+    ASSERT_EQ(Call(L"SetViewportRect", {Variant(L"-1"), Variant(L"10"), Variant(L"20"), Variant(L"110"),
+                                        Variant(L"220")}, reply), S_OK);
+    const RECT viewport{10, 20, 110, 220};
+    EXPECT_TRUE(EqualRect(&view.m_layout.viewRect, &viewport));
+
+    // A region cut by the well-formed parts; none when no part is well-formed.
+    ASSERT_EQ(Call(L"SetViewportRectSub", {Variant(L"1"), Variant(L"20,30,40,50|7,8")}, reply), S_OK);
+    UniqueGdiObject region(::CreateRectRgn(0, 0, 0, 0));
+    ASSERT_EQ(::GetWindowRgn(view.m_window, HRGN(region.Get())), COMPLEXREGION);
+    EXPECT_FALSE(::PtInRegion(HRGN(region.Get()), 15, 15));  // (25, 35) on the viewport
+    EXPECT_TRUE(::PtInRegion(HRGN(region.Get()), 5, 5));
+    ASSERT_EQ(Call(L"SetViewportRectSub", {Variant(L"1"), Variant(L"x|1,2,3")}, reply), S_OK);
+    EXPECT_EQ(::GetWindowRgn(view.m_window, HRGN(region.Get())), ERROR);
+
+    ASSERT_EQ(Call(L"SourcesListSelect", {Variant(L"1"), Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, S_OK);
+    ASSERT_EQ(view.m_selection.size(), 1u);
+    ASSERT_EQ(Call(L"SourcesListSelect", {Variant(L"1"), Variant(L"{00000000-0000-0000-0000-000000000001}")}, reply),
+              S_OK);
+    EXPECT_EQ(reply.lVal, E_INVALIDARG);
+    EXPECT_EQ(view.m_selection.size(), 1u);
+    ASSERT_EQ(Call(L"SourcesListHighlight", {Variant(L"-1"), Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(view.m_highlightedItem.Get(), item.Get());
+
+    ASSERT_EQ(Call(L"SourcesListSubscribeEvents", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"1);, f)");
+    EXPECT_TRUE(view.m_eventHandlers.HasEventHandlers(L""));
+    ASSERT_EQ(Call(L"SourcesListUnsubscribeEvents", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"1);, f)");
+    EXPECT_FALSE(view.m_eventHandlers.HasEventHandlers(L""));
+    ASSERT_EQ(Call(L"SourcesListSubscribeEvents", {Variant(L"0")}, reply), S_OK);  // never created
+    EXPECT_EQ(AnswerOf(reply), L"0);, f)");
+
+    ASSERT_EQ(Call(L"DetachView", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(view.m_host, nullptr);
+    view.m_currentScene.Reset();
+    ::DestroyWindow(view.m_window);
+    view.m_window = nullptr;
+    view.m_created = 0;
+}
+
+TEST_F(HtmlExternal, ThePageSubscribesToTheDefaultChannelAndTheMeters)
+{
+    ASSERT_TRUE(dialog.GetScriptContext());
+    Variant reply;
+    ASSERT_EQ(Call(L"AppSubscribeEvents", {}, reply), S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    EXPECT_TRUE(owner.m_appEventHandlers.HasEventHandlers(L""));
+    EXPECT_TRUE(owner.m_appEventHandlers.HasEventHandlers(L"meters-update"));
+    EXPECT_EQ(dialog.GetScriptContext()->GetAccessLevel(), 255u);
+    ASSERT_EQ(Call(L"AppUnsubscribeEvents", {}, reply), S_OK);
+    EXPECT_FALSE(owner.m_appEventHandlers.HasEventHandlers(L""));
+    EXPECT_FALSE(owner.m_appEventHandlers.HasEventHandlers(L"meters-update"));
+    // Property changes reach the page at its own level.
+    dialog.SetIdentity(L"X", CControlHtmlDlg::kDefaultAccess);
+    ASSERT_EQ(Call(L"AppSubscribeEvents", {Variant(L"a,b")}, reply), S_OK);
+    EXPECT_TRUE(owner.m_appEventHandlers.HasEventHandlers(L"b"));
+    EXPECT_FALSE(owner.m_appEventHandlers.HasEventHandlers(L""));
+    EXPECT_EQ(dialog.GetScriptContext()->GetAccessLevel(), 20u);
+    ASSERT_EQ(Call(L"AppUnsubscribeEvents", {Variant(L"a,b")}, reply), S_OK);
+    EXPECT_FALSE(owner.m_appEventHandlers.HasEventHandlers(L"b"));
+
+    // An item's events: made for a known id only.
+    ASSERT_EQ(Call(L"ItemSubscribeEvents", {Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"1);, f)");
+    EXPECT_TRUE(item->HasEventHandlers(L""));
+    ASSERT_EQ(Call(L"ItemSubscribeEvents", {Variant(L"{00000000-0000-0000-0000-000000000001}")}, reply), S_OK);
+    EXPECT_EQ(AnswerOf(reply), L"0);, f)");
+    ASSERT_EQ(Call(L"ItemUnsubscribeEvents", {Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_FALSE(item->HasEventHandlers(L""));
+}
+
+} // namespace
