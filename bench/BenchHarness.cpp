@@ -21,6 +21,21 @@ double BestSeconds(const std::function<void()>& body, int repeats)
     return best;
 }
 
+double RawPostMessageSeconds(int roundTrips)
+{
+    constexpr UINT kRawMessage = WM_APP + 1;
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    const double seconds = BestSeconds([&] {
+        MSG message;
+        for (int trip = 0; trip < roundTrips; ++trip) {
+            PostMessageW(window, kRawMessage, 0, 0);
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        }
+    });
+    DestroyWindow(window);
+    return seconds / roundTrips;
+}
+
 double BestRoundTripSeconds(const std::function<void()>& start, void* answered, int roundTrips, int repeats)
 {
     double seconds = 0;

@@ -12,4 +12,8 @@ double BestSeconds(const std::function<void()>& body, int repeats = 5);
 // and ends when this thread signals 'answered' (an auto-reset event).
 double BestRoundTripSeconds(const std::function<void()>& start, void* answered, int roundTrips, int repeats);
 
+// Seconds of one raw PostMessage round trip on this thread: posted to a plain
+// window of its own and dispatched by a PeekMessage loop; best of several runs.
+double RawPostMessageSeconds(int roundTrips);
+
 void ReportFigure(const char* name, double value, const char* unit, double ratioToBaseline);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kRoundTrips = 2000;
-constexpr UINT kRawMessage = WM_APP + 1;
 
 class CRawWindow : public CWnd {
 public:
@@ -79,17 +78,7 @@ double TickSeconds(Studio& studio, int ticks)
 int main()
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    double raw = 0;
-    {
-        CRawWindow window;
-        raw = BestSeconds([&] {
-                  MSG message;
-                  for (int trip = 0; trip < kRoundTrips; ++trip) {
-                      window.PostMessage(kRawMessage);
-                      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-                  }
-              }) / kRoundTrips;
-    }
+    const double raw = RawPostMessageSeconds(kRoundTrips);
     {
         Studio studio(50, 40);
         const double tick = TickSeconds(studio, 2);

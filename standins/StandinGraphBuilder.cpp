@@ -2,6 +2,7 @@
 
 #include <strmif.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <thread>
@@ -439,11 +440,12 @@ private:
     ULONGLONG m_flags = 0;
 };
 
-class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine {
+// Answers IPersist with the class it was created as.
+class CStandinGraphBuilder final : public CStandinObject, public IGraphBuilderEngine, public IPersist {
 public:
-    CStandinGraphBuilder()
-        : CStandinObject(L"CStandinGraphBuilder", L"graph"), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          m_parameters(*m_record)
+    explicit CStandinGraphBuilder(const CLSID& created)
+        : CStandinObject(L"CStandinGraphBuilder", L"graph"), m_class(created),
+          m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_parameters(*m_record)
     {
     }
     CORVIX_DECLARE_IUNKNOWN
@@ -451,7 +453,14 @@ public:
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
         if (iid == __uuidof(IGraphBuilderEngine)) return GetInterface(static_cast<IGraphBuilderEngine*>(this), object);
+        if (iid == IID_IPersist) return GetInterface(static_cast<IPersist*>(this), object);
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    STDMETHODIMP GetClassID(CLSID* created) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, created);
+        *created = m_class;
+        return S_OK;
     }
 
     STDMETHODIMP GetIntParameter(BSTR path, LONG* value) override
@@ -541,6 +550,23 @@ public:
                                 unsigned(flags));
         return m_record->InjectedFailure(L"PropertyCall");
     }
+    // The events raised with three arguments, oldest first; E_ABORT when none is left.
+    STDMETHODIMP TakeEvent(LONG* code, LONG_PTR* first, LONG_PTR* second) override
+    {
+        RETURN_HR_IF(E_POINTER, !code || !first || !second);
+        ScopedLock lock(m_lock);
+        if (m_pendingEvents.empty()) {
+            m_record->Journal(L"TakeEvent() none");
+            return E_ABORT;
+        }
+        const PendingEvent event = m_pendingEvents.front();
+        m_pendingEvents.pop_front();
+        m_record->JournalFormat(L"TakeEvent() = %d", int(event.code));
+        *code = event.code;
+        *first = event.first;
+        *second = event.second;
+        return S_OK;
+    }
 
 private:
     HRESULT Count(const wchar_t* operation, const wchar_t* key, LONG* count)
@@ -605,8 +631,27 @@ private:
         return standin::PostEventMessage(m_eventWindow, m_eventMessage, m_eventInstance, lParam);
     }
 
+    // "event" [lParam] posts the message; "event" [code, first, second] queues the
+    // event for TakeEvent first and posts with lParam 0. A second parameter
+    // "node:<name>" is that node's pointer.
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT*) override
     {
+        if (what == L"event" && count >= 3) {
+            PendingEvent event{standin::ArgLong(count, arguments, 0), standin::ArgLong(count, arguments, 1), 0};
+            const CString second = standin::ArgText(count, arguments, 2);
+            if (second.Left(5) == L"node:") {
+                ComPtr<IUnknown> node;
+                RETURN_IF_FAILED(FindNode(second.Mid(5), node.Put()));
+                event.second = reinterpret_cast<LONG_PTR>(node.Get());  // the graph keeps the node
+            } else {
+                event.second = LONG_PTR(_wcstoi64(second, nullptr, 0));
+            }
+            {
+                ScopedLock lock(m_lock);
+                m_pendingEvents.push_back(event);
+            }
+            return PostEvent(0);
+        }
         if (what == L"event") return PostEvent(LPARAM(standin::ArgLong(count, arguments, 0)));
         if (what == L"reset") return ResetEvent(m_event.Get()) ? S_OK : E_FAIL;
         return E_NOTIMPL;
@@ -620,7 +665,13 @@ private:
         return found->second.CopyTo(object);
     }
 
+    struct PendingEvent {
+        LONG code;
+        LONG_PTR first, second;
+    };
+    const CLSID m_class;
     CriticalSection m_lock;
+    std::deque<PendingEvent> m_pendingEvents;
     UniqueHandle m_event;
     CString m_eventWindow, m_eventMessage, m_eventInstance, m_eventEnable;
     bool m_writerTarget = false;  // the last document built has a writer target
@@ -632,10 +683,10 @@ private:
 
 namespace standin {
 
-HRESULT CreateGraphBuilder(IUnknown* outer, REFIID iid, void** object)
+HRESULT CreateGraphBuilder(IUnknown* outer, REFIID iid, void** object, REFCLSID created)
 {
     RETURN_IF_FAILED(CheckCreatable(L"graph", outer));
-    return CreateAndQuery<CStandinGraphBuilder>(iid, object);
+    return CreateAndQuery<CStandinGraphBuilder>(iid, object, created);
 }
 
 } // namespace standin

@@ -6,5 +6,6 @@
 #include <objbase.h>
 
 namespace standin {
-HRESULT CreateGraphBuilder(IUnknown* outer, REFIID iid, void** object);
+// The object answers IPersist::GetClassID with 'created'.
+HRESULT CreateGraphBuilder(IUnknown* outer, REFIID iid, void** object, REFCLSID created);
 } // namespace standin

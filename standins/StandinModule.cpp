@@ -37,10 +37,11 @@ namespace {
 
 HMODULE g_module = nullptr;
 
+template <const CLSID* Created>
 struct GraphBuilderClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
-        return standin::CreateGraphBuilder(outer, iid, object);
+        return standin::CreateGraphBuilder(outer, iid, object, *Created);
     }
 };
 struct RenderEngineClass {
@@ -160,11 +161,11 @@ struct ServedClass {
 // their interfaces have no proxies, and they lock what they share.
 const ServedClass kClasses[] = {
     {{&CLSID_GraphBuilderEngine, L"CorvixMavren stand-in: graph builder", L"Both"},
-     &CClassFactory<GraphBuilderClass>::Instance()},
+     &CClassFactory<GraphBuilderClass<&CLSID_GraphBuilderEngine>>::Instance()},
     {{&CLSID_GraphBuilderEngineFallback1, L"CorvixMavren stand-in: graph builder", L"Both"},
-     &CClassFactory<GraphBuilderClass>::Instance()},
+     &CClassFactory<GraphBuilderClass<&CLSID_GraphBuilderEngineFallback1>>::Instance()},
     {{&CLSID_GraphBuilderEngineFallback2, L"CorvixMavren stand-in: graph builder", L"Both"},
-     &CClassFactory<GraphBuilderClass>::Instance()},
+     &CClassFactory<GraphBuilderClass<&CLSID_GraphBuilderEngineFallback2>>::Instance()},
     {{&CLSID_RenderEngine, L"CorvixMavren stand-in: render engine", L"Both"},
      &CClassFactory<RenderEngineClass>::Instance()},
     {{&CLSID_RenderEngine3, L"CorvixMavren stand-in: render engine", L"Both"},

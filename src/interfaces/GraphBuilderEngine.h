@@ -10,6 +10,9 @@
 // - GetNode gives the node's IUnknown; callers query the node for what they need.
 // - PropertyCall(node name, owner window, flags) asks a nested graph to show the
 //   settings pages of a node.
+// - Entry 34 takes the next pending graph event: its code and two parameters,
+//   without waiting; it fails (E_ABORT) when none is pending. The second
+//   parameter may be a node's IUnknown pointer, only ever compared, never used.
 #pragma once
 
 #include <objbase.h>
@@ -56,7 +59,7 @@ struct IGraphBuilderEngine : public IUnknown {
     CORVIX_RESERVED_SLOT(31)
     virtual HRESULT STDMETHODCALLTYPE GetNode(BSTR name, IUnknown** node) = 0;                  // 32
     virtual HRESULT STDMETHODCALLTYPE BindNode(BSTR name, IUnknown* object) = 0;                // 33
-    CORVIX_RESERVED_SLOT(34)
+    virtual HRESULT STDMETHODCALLTYPE TakeEvent(LONG* code, LONG_PTR* first, LONG_PTR* second) = 0;  // 34
     CORVIX_RESERVED_SLOT(35)
     virtual HRESULT STDMETHODCALLTYPE GetDuration(LONGLONG* duration) = 0;                      // 36
     CORVIX_RESERVED_SLOT(37)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #include "core/SystemVersion.h"
 #include "platform/HResult.h"
@@ -161,12 +162,24 @@ HRESULT CCorvixMavrenDlg::CreateViews()
 
 LRESULT CCorvixMavrenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == CUIEventHandler::kMessage)
-        while (RunNextEvent()) {
-        }
-    else if (message == CAppEventQueue::kQueuedMessage)
-        m_appEvents.Drain();
-    else
-        HandlePrivateMessage(message, wParam, lParam);
-    return CDialog::WindowProc(message, wParam, lParam);
+    // The UI state stays as the dialog keeps it, and the system's window switch
+    // is not offered.
+    if (message == WM_CHANGEUISTATE) return 0;
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_PREVWINDOW) return 0;
+    // An allocation that fails ends its handler here: the exception never
+    // reaches the system's dispatch, and the message goes no further.
+    try {
+        if (message == CUIEventHandler::kMessage)
+            while (RunNextEvent()) {
+            }
+        else if (message == CAppEventQueue::kQueuedMessage)
+            m_appEvents.Drain();
+        else if (message == WM_COMMAND && HIWORD(wParam) == 0)
+            RunMenuCommand(LOWORD(wParam));
+        else
+            HandlePrivateMessage(message, wParam, lParam);
+        return CDialog::WindowProc(message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }

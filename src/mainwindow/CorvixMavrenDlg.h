@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -109,6 +110,9 @@ public:
     // command, E_ACCESSDENIED below the command's level or for a black-listed
     // command, E_NOTIMPL for one not served.
     virtual HRESULT Call(const wchar_t* command, const wchar_t* text, UINT level);
+    // Opens the help document "<program folder>\CorvixMavren\CorvixMavren.pdf"
+    // (quoted) with the shell; the arguments are ignored (MainDlgMenuCommands.cpp).
+    virtual HRESULT OpenHelp(const wchar_t* arguments = nullptr);
     // What commands reach of groups still to come; each answers what it can now.
     // The presentation changed since it was last loaded or saved: once the
     // presentation is ready, the views' frame counters reset and the stored
@@ -252,9 +256,10 @@ public:
     // The scenes of the source's items refresh, each once, in the order of the
     // last item each holds.
     static void RefreshScenesOfSource(CVideoSource& source);
-    // With null: starts the device graphs of the preloaded sources still waiting
-    // for one and clears the pending flag.
-    void StartSourceGraph(CVideoSource* source);
+    // Brings the preloaded sources in line with the scenes (MainDlgPreloadedSources.cpp):
+    // one entry per device or external source any scene shows, started or retried;
+    // entries no scene shows go. 'rebuild' restarts the running devices too. 0.
+    int SyncPreloadedSources(int rebuild = 0);
     void SyncDeviceGraphsWithShownScenes();
     // The remembered foreground window's process becomes the application-audio
     // process when a source of the first view's scene captures it.
@@ -460,6 +465,16 @@ public:
     // Frame grabbing for camera sharing: on for the entries whose ids are in the
     // set, off for the others; 0.
     int EnableSharedCameras(const std::set<CString>& ids);
+    // Under m_preloadedSourceLock: the sources whose active state disagrees with
+    // their entry reload their items, and their scenes are told; 0.
+    int SyncSourceStates();
+    // Preloaded sources that the first view does not show are silenced; 0.
+    int SilenceHiddenPreloadedSources();
+    // An item of some scene or view that shows the same device (path and type) is
+    // attached to an HTML dialog.
+    bool IsSourceAttachedToDialog(const CVideoSource& source) const;
+    // Under m_preloadedSourceLock: the entry whose graphs post that event key; none.
+    ExtSourceEntry* FindPreloadedByEventKey(WPARAM key);
     CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
     // The overlay layers, one per kind ("overlay", "overlaym"), and their named
     // layers' maps, and the movable overlay window, under the overlay lock.
@@ -702,10 +717,13 @@ public:
     // Messages and keys (MainDlgMessages.cpp).
     // The keyboard hook's keys, then the dialog keys; TRUE when the message was used.
     BOOL PreTranslateMessage(MSG* message);
-    // An item of the scene of some created view, its parent or one of its children.
-    bool IsItemOfCreatedView(const void* object) const;
-    // An item of any scene shows the source, directly, through its parent or a child.
-    bool IsSourceInScenes(const void* source) const;
+    // The item that the key names when it is an item of the scene of some created
+    // view, its parent or one of its children, held; none otherwise.
+    ComPtr<CVideoItem> IsItemShown(const void* key) const;
+    // The source that the key names when an item of any scene (user, keyed,
+    // nested or the holding scene) shows it, directly, through its parent or a
+    // child, held; none otherwise.
+    ComPtr<CVideoSource> IsSourceInScenes(const void* key) const;
     bool HasEventSubscribers(const wchar_t* name);
     // Gives the event its window and queues it on the UI event queue; the queue's result.
     HRESULT PostUIEvent(CCorvixMavrenDlgUIEvent* event);
@@ -715,7 +733,7 @@ protected:
     const MessageMap* GetMessageMap() const override;
     void OnOK() override;
     void OnCancel() override;
-    // The private messages (1033 to 1049) from one table; false for another message.
+    // The private messages (1033 to 1052) from one table; false for another message.
     bool HandlePrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnMenuKeys(WPARAM key, LPARAM flags);
     void StepScene(int step);
@@ -731,7 +749,42 @@ protected:
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
     LRESULT OnFlashConfigRequest(WPARAM, LPARAM);  // 1034
     LRESULT OnMetersEvent(WPARAM, LPARAM);         // 1045
-    LRESULT OnLaterSourceMessage(WPARAM, LPARAM);  // 1033, 1035, 1048
+    LRESULT OnSourceGraphEvent(WPARAM, LPARAM);    // 1048
+    // The file-graph events of the source that the key names, once per pass.
+    void HandleSourceGraphEvents(WPARAM key);
+    LRESULT OnPreloadedGraphEvent(WPARAM, LPARAM); // 1033
+    LRESULT OnExternalSourceEvent(WPARAM, LPARAM); // 1035
+
+    // ---- The classic menu (MainDlgMenuCommands.cpp) ----
+public:
+    // Runs the menu command of that id from the command table, else the view
+    // menus' entries; false for an id that names nothing.
+    bool RunMenuCommand(UINT id);
+    // What the commands ask of the user and of the shell, one function each so
+    // that tests answer them. A prompt answers false when it was cancelled.
+    struct MenuPrompts {
+        // ShellExecuteW with the verb "open" and show state 1; its result.
+        HINSTANCE (*shellOpen)(HWND owner, const wchar_t* file);
+        bool (*pickFile)(HWND owner, bool save, const wchar_t* extension, const wchar_t* filter, CString& path);
+        bool (*askVideoSize)(HWND owner, SIZE& size);
+        bool (*askFrameTime)(HWND owner, int64_t& frameTime);
+        bool (*pickScreenRegion)(HWND owner, RECT& region);
+        void (*showAbout)(HWND owner);
+    };
+    static MenuPrompts s_menuPrompts;
+
+protected:
+    LRESULT OnTransitionDone(WPARAM, LPARAM);  // 1051
+    LRESULT OnDpiChanged(WPARAM, LPARAM);
+
+    // ---- Output and device-output events (MainDlgOutputEvents.cpp) ----
+    // Under the outputs lock: the first output, stream outputs then virtual-camera
+    // outputs in name order, that matches; null for none.
+    COutputChannel* FindOutput(const std::function<bool(const COutputChannel&)>& match);
+    LRESULT OnEncoderEvent(WPARAM, LPARAM);       // 1043
+    LRESULT OnDeviceOutputEvent(WPARAM, LPARAM);  // 1044
+    LRESULT OnOutputGraphEvent(WPARAM, LPARAM);   // 1047
+    LRESULT OnReplayObjectEvent(WPARAM, LPARAM);  // 1052
 };
 
 // Registers every entry of the effect list with the render engine as a
@@ -740,6 +793,8 @@ protected:
 HRESULT RegisterShaderObjects(CKREffectTransitionList& list, IRenderEngine* engine);
 // Reads a key=value text into the node.
 HRESULT ParseKeyValueText(CKeyValueNode& node, const wchar_t* text);
+// A process runs whose image file name is 'imageName' (compared without case).
+bool IsProcessWithImageRunning(const wchar_t* imageName);
 
 // Switches the main window's modeless state off while it lives (no dialog: nothing).
 class CModelessGuard {

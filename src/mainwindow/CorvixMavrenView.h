@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -111,6 +112,9 @@ public:
 
     // ---- What loading a scene uses (MainDlgSceneLoading.cpp) ----
     CVideoDlg m_video{*this};
+    // Set by the composition thread when it posts that the view's transition has
+    // run its time; the window procedure takes it back (one message per view).
+    std::atomic<int32_t> m_transitionDone{0};
     int32_t m_transitionsDisabled = 0;
     // First view only: two random values in 0..1, 1.0, the output width and
     // height, 1.0 and the depth base the transition draws with.

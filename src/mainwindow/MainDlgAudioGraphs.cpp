@@ -217,4 +217,3 @@ HRESULT CCorvixMavrenDlg::BuildAudioMixDevices() { return S_OK; }
 HRESULT CCorvixMavrenDlg::SetAudioInputMute() { return S_OK; }
 HRESULT CCorvixMavrenDlg::UpdateMixSourceMute() { return S_OK; }
 HRESULT CCorvixMavrenDlg::SetupApplicationAudioCapture(IGraphBuilderEngine*) { return S_OK; }
-HRESULT CCorvixMavrenDlg::UpdateVCamState() { return S_OK; }

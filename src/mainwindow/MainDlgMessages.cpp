@@ -3,6 +3,7 @@
 // found again, and a message for one that is gone does nothing), the keyboard
 // hook's keys and the presentation-modified step.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "core/KeyValueNode.h"
@@ -16,8 +17,13 @@ namespace {
 constexpr UINT kPreloadedGraphMessage = WM_USER + 9;   // 1033
 constexpr UINT kFlashConfigMessage = WM_USER + 10;     // 1034
 constexpr UINT kExternalSourceMessage = WM_USER + 11;  // 1035
+constexpr UINT kEncoderMessage = WM_USER + 19;         // 1043
+constexpr UINT kDeviceOutputMessage = WM_USER + 20;    // 1044
+constexpr UINT kOutputGraphMessage = WM_USER + 23;     // 1047
 constexpr UINT kSourceGraphMessage = WM_USER + 24;     // 1048
 constexpr UINT kSourceObjectMessage = WM_USER + 25;    // 1049
+constexpr UINT kTransitionDoneMessage = WM_USER + 27;  // 1051
+constexpr UINT kReplayObjectMessage = WM_USER + 28;    // 1052
 constexpr int kBackground = 0, kText = 1, kPanel = 2;  // of m_skinColors
 constexpr int kBackgroundBrush = 0, kPanelBrush = 1;   // of m_skinBrushes
 
@@ -27,18 +33,21 @@ struct PrivateMessage {
     PrivateHandler handler;
 };
 
-bool ItemTreeHolds(const CVideoItem& item, const void* object)
+// The item of the tree (the item or one of its children, at any depth) that matches.
+CVideoItem* FindInItemTree(CVideoItem& item, const std::function<bool(CVideoItem&)>& match)
 {
-    if (&item == object) return true;
-    return std::any_of(item.m_children.begin(), item.m_children.end(),
-                       [object](const ComPtr<CVideoItem>& child) { return child && ItemTreeHolds(*child, object); });
+    if (match(item)) return &item;
+    for (const ComPtr<CVideoItem>& child : item.m_children)
+        if (CVideoItem* found = child ? FindInItemTree(*child, match) : nullptr) return found;
+    return nullptr;
 }
 
-bool ItemTreeShows(const CVideoItem& item, const void* source)
+CVideoItem* FindInScene(const CVideoPlaceConfig* scene, const std::function<bool(CVideoItem&)>& match)
 {
-    if (item.GetSource() == source) return true;
-    return std::any_of(item.m_children.begin(), item.m_children.end(),
-                       [source](const ComPtr<CVideoItem>& child) { return child && ItemTreeShows(*child, source); });
+    if (!scene) return nullptr;
+    for (const ComPtr<CVideoItem>& item : scene->m_items)
+        if (CVideoItem* found = item ? FindInItemTree(*item, match) : nullptr) return found;
+    return nullptr;
 }
 
 HBRUSH KeptBrush(UniqueGdiObject& brush, COLORREF color)
@@ -52,12 +61,18 @@ HBRUSH KeptBrush(UniqueGdiObject& brush, COLORREF color)
 bool CCorvixMavrenDlg::HandlePrivateMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     static constexpr PrivateMessage kMessages[] = {
-        {kPreloadedGraphMessage, &CCorvixMavrenDlg::OnLaterSourceMessage},
+        {kPreloadedGraphMessage, &CCorvixMavrenDlg::OnPreloadedGraphEvent},
         {kFlashConfigMessage, &CCorvixMavrenDlg::OnFlashConfigRequest},
-        {kExternalSourceMessage, &CCorvixMavrenDlg::OnLaterSourceMessage},
+        {kExternalSourceMessage, &CCorvixMavrenDlg::OnExternalSourceEvent},
+        {kEncoderMessage, &CCorvixMavrenDlg::OnEncoderEvent},
+        {kDeviceOutputMessage, &CCorvixMavrenDlg::OnDeviceOutputEvent},
         {kMetersMessage, &CCorvixMavrenDlg::OnMetersEvent},
-        {kSourceGraphMessage, &CCorvixMavrenDlg::OnLaterSourceMessage},
+        {kOutputGraphMessage, &CCorvixMavrenDlg::OnOutputGraphEvent},
+        {kSourceGraphMessage, &CCorvixMavrenDlg::OnSourceGraphEvent},
         {kSourceObjectMessage, &CCorvixMavrenDlg::OnSourceObjectEvent},
+        {kTransitionDoneMessage, &CCorvixMavrenDlg::OnTransitionDone},
+        {kReplayObjectMessage, &CCorvixMavrenDlg::OnReplayObjectEvent},
+        {WM_DPICHANGED, &CCorvixMavrenDlg::OnDpiChanged},
     };
     for (const PrivateMessage& entry : kMessages) {
         if (entry.message != message) continue;
@@ -225,28 +240,27 @@ void CCorvixMavrenDlg::StepScene(int step)
     m_views[0]->m_props.SelectScene(SceneKey((count + step + index) % count, CString()));
 }
 
-bool CCorvixMavrenDlg::IsItemOfCreatedView(const void* object) const
+ComPtr<CVideoItem> CCorvixMavrenDlg::IsItemShown(const void* key) const
 {
-    for (const ComPtr<CCorvixMavrenView>& view : m_views) {
-        if (!view || !view->m_created || !view->m_currentScene) continue;
-        for (const ComPtr<CVideoItem>& item : view->m_currentScene->m_items)
-            if (item && ItemTreeHolds(*item, object)) return true;
-    }
-    return false;
+    if (!key) return nullptr;
+    const auto named = [key](CVideoItem& item) { return &item == key; };
+    for (const ComPtr<CCorvixMavrenView>& view : m_views)
+        if (view && view->m_created)
+            if (CVideoItem* item = FindInScene(view->m_currentScene.Get(), named)) return ComPtr<CVideoItem>(item);
+    return nullptr;
 }
 
-bool CCorvixMavrenDlg::IsSourceInScenes(const void* source) const
+ComPtr<CVideoSource> CCorvixMavrenDlg::IsSourceInScenes(const void* key) const
 {
-    const auto shows = [source](const CVideoPlaceConfig* scene) {
-        return scene && std::any_of(scene->m_items.begin(), scene->m_items.end(), [source](const ComPtr<CVideoItem>& item) {
-                   return item && ItemTreeShows(*item, source);
-               });
-    };
-    for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes)
-        if (shows(scene.Get())) return true;
-    for (const auto& [key, scene] : m_scenes.m_keyedScenes)
-        if (shows(scene.Get())) return true;
-    return shows(m_scenes.m_holdingScene.Get());
+    if (!key) return nullptr;
+    const auto shows = [key](CVideoItem& item) { return item.GetSource() == key; };
+    CVideoItem* found = nullptr;
+    m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        found = FindInScene(&scene, shows);
+        return !found;
+    });
+    if (!found) found = FindInScene(m_scenes.m_holdingScene.Get(), shows);
+    return found ? ComPtr<CVideoSource>(found->GetSource()) : nullptr;
 }
 
 HRESULT CCorvixMavrenDlg::PostUIEvent(CCorvixMavrenDlgUIEvent* event)
@@ -264,35 +278,6 @@ HRESULT ParseKeyValueText(CKeyValueNode& node, const wchar_t* text)
 
 bool CCorvixMavrenDlg::HasEventSubscribers(const wchar_t* name) { return m_appEventHandlers.HasEventHandlers(name); }
 
-LRESULT CCorvixMavrenDlg::OnSourceObjectEvent(WPARAM key, LPARAM code)
-{
-    if (!IsSourceInScenes(reinterpret_cast<const void*>(key))) return 0;
-    CVideoSource& source = *reinterpret_cast<CVideoSource*>(key);
-    if (code >= 0 && code <= 2) {
-        source.m_objectState = uint8_t(code);
-        source.m_stateTick = ::GetTickCount();
-    } else if (code == 3) {
-        source.BuildOrientationObject();
-        SIZE size{};
-        if (source.GetNativeSize(size, 0)) source.m_nativeSize = size;
-    }
-    return 0;
-}
-
-LRESULT CCorvixMavrenDlg::OnFlashConfigRequest(WPARAM key, LPARAM)
-{
-    if (!IsItemOfCreatedView(reinterpret_cast<const void*>(key))) return 0;
-    CVideoItem& item = *reinterpret_cast<CVideoItem*>(key);
-    CString connection, result;
-    connection.Format(L"CorvixMavren_%d_%s", int(m_instance), NewGuidText(true));
-    if (CVideoSource* source = item.GetSource())
-        source->InvokeContentFunction(result, L"SetConnectionChannel", connection);
-    wchar_t id[40] = {};
-    ::StringFromGUID2(item.m_id, id, int(std::size(id)));
-    m_appEvents.FireFlashConfig(id, connection);
-    return 0;
-}
-
 LRESULT CCorvixMavrenDlg::OnMetersEvent(WPARAM, LPARAM result)
 {
     // The meter levels come with the input mixing; a graph that ends the capture
@@ -300,12 +285,5 @@ LRESULT CCorvixMavrenDlg::OnMetersEvent(WPARAM, LPARAM result)
     if (SUCCEEDED(HRESULT(result))) return 0;
     if (m_audio.meters) SetGraphText(m_audio.meters.Get(), L"state\\state", L"stopped");
     m_appEvents.NotifySoundInputAbort(uint32_t(result), L"");
-    return 0;
-}
-
-LRESULT CCorvixMavrenDlg::OnLaterSourceMessage(WPARAM, LPARAM)
-{
-    // Preloaded-source graphs, external sources and source graphs report here
-    // once their handlers exist.
     return 0;
 }

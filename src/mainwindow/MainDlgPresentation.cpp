@@ -170,7 +170,7 @@ HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
 
 void CCorvixMavrenDlg::LoadViewScenes()
 {
-    StartSourceGraph(nullptr);
+    SyncPreloadedSources();
     SyncSceneSelection();
     for (const ComPtr<CVideoPlaceConfig>& scene : CVideoPlaceConfigList(m_scenes.m_scenes)) scene->UpdateRenderObjects();
     for (unsigned index = 0; index < m_views.size(); ++index) LoadScene(index, 0, 0, 1);

@@ -187,6 +187,8 @@ void UpdateAudioOutputsInPlace(Dlg& dlg)
 void RebuildSourcesForAudioOutputs(Dlg& dlg)
 {
     for (size_t index = 0; index < dlg.m_views.size(); ++index) dlg.ResetViewFrameStats(int(index), 0);
+    // The preloaded sources' sync below takes its lock: before the scene lock.
+    ScopedLock preloaded(dlg.m_preloadedSourceLock);
     ScopedLock lock(dlg.m_videoThread.m_sceneLock);
     // A view lets go of its scene, whose items release their sources, so that
     // loading the scene again activates them anew.
@@ -200,7 +202,7 @@ void RebuildSourcesForAudioOutputs(Dlg& dlg)
         for (const ComPtr<CVideoItem>& item : CVideoItemList(scene.m_items)) item->ReleaseSource();
         return true;
     });
-    dlg.StartSourceGraph(nullptr);
+    dlg.SyncPreloadedSources(1);
     dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
         dlg.ResetSceneObjects(&scene);
         return true;

@@ -219,7 +219,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
     dlg.m_scenes.UpdateSceneSourceNames(scene.Get());
     for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
         if (view) view->m_props.UpdateSceneButtons();
-    dlg.StartSourceGraph(nullptr);
+    dlg.SyncPreloadedSources();
     dlg.ResetSceneObjects(scene.Get());
     for (unsigned index = 0; index < dlg.m_views.size(); ++index)
         if (dlg.m_views[index] && dlg.m_views[index]->ShowsScene(scene.Get()))

@@ -167,24 +167,6 @@ void CCorvixMavrenDlg::ColourSceneButtons()
         if (view) view->m_props.ColourSceneButtons();
 }
 
-void CCorvixMavrenDlg::StartSourceGraph(CVideoSource*)
-{
-    ScopedLock lock(m_preloadedSourceLock);
-    m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
-        for (CVideoSource* source : SourcesOf(&scene)) {
-            if (!*source->GetSourceKind()) continue;
-            CString id;
-            source->MakeObjectId(id);
-            const auto entry = m_preloadedSources.find(id);
-            if (entry != m_preloadedSources.end() && entry->second.m_state != 1 &&
-                StartDeviceSource(id, entry->second, *source) == S_OK)
-                entry->second.m_state = 1;
-        }
-        return true;
-    });
-    m_preloadPending = false;
-}
-
 void CCorvixMavrenDlg::SyncDeviceGraphsWithShownScenes()
 {
     // The device graphs follow the shown scenes through their engine objects' use;

@@ -171,7 +171,7 @@ LRESULT CCorvixMavrenDlg::OnMediaRangeEnd(CVideoSource& source, int64_t& positio
 
 void CCorvixMavrenDlg::OnSourceGraphTimer()
 {
-    if (m_preloadPending) StartSourceGraph(nullptr);
+    if (m_preloadPending) SyncPreloadedSources();
 }
 
 void CCorvixMavrenDlg::OnGameSourcesTimer()

@@ -61,7 +61,7 @@ HRESULT Reconnect(CVideoSource& source)
     if (IsDevice(source)) {
         source_settings::ConfigureCaptureAudioPins(source);
         // The entry is marked for a new start; starting marked entries
-        // (StartSourceGraph) and the crossbar fix of an unnamed entry belong to the
+        // (SyncPreloadedSources) and the crossbar fix of an unnamed entry belong to the
         // source graphs and join there.
         WithPreloadedEntry(source, [](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
             entry.m_objects[ExtSourceEntry::kEngineObject].Reset();

@@ -10,6 +10,8 @@
 #include "mainwindow/CorvixPreloadedSourceIsoloate.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "model/VideoSourcePlace.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
 #include "sources/HdPvrEncoder.h"
 #include "sources/KRMediaEnum.h"
 
@@ -101,6 +103,112 @@ TEST_F(DeviceSources, AnH264DeviceIsShownDirectlyAndTheGraphRuns)
     EXPECT_EQ(StandinDocumentValue(FindStandin(L"object").Get(), 0, L"event\\Msg"), L"1035");
     EXPECT_TRUE(entry.m_objects[ExtSourceEntry::kCaptureGraph]);
     EXPECT_TRUE(entry.m_errorText.IsEmpty());
+}
+
+// The scenes' items and the preloaded entries they share, as the sync settles them.
+class PreloadedSync : public DeviceSources {
+protected:
+    void SetUp() override
+    {
+        DeviceSources::SetUp();
+        ASSERT_EQ(dlg.m_scenes.EnsureSceneCount(2), S_OK);
+    }
+    void TearDown() override
+    {
+        for (const ComPtr<CVideoPlaceConfig>& scene : dlg.m_scenes.m_scenes) scene->m_items.clear();
+        DeviceSources::TearDown();
+    }
+    CVideoPlaceConfig& Scene(int index) { return **std::next(dlg.m_scenes.m_scenes.begin(), index); }
+    ComPtr<CVideoItem> ShowCamera(CVideoPlaceConfig& scene)
+    {
+        ComPtr<CVideoItem> item;
+        ComPtr<CVideoSource> source;
+        EXPECT_EQ(CreateVideoItem(item), S_OK);
+        EXPECT_EQ(CreateVideoSource(source), S_OK);
+        source->m_owner = &dlg;
+        source->m_type = 2;
+        source->m_item = kCamera;
+        scene.m_items.push_back(item);
+        item->BindOwnerFromSource(&scene);
+        item->AttachSource(source.Get());
+        return item;
+    }
+    CString CameraId()
+    {
+        CVideoSourcePlace camera;
+        camera.m_type = 2;
+        camera.m_item = kCamera;
+        CString id;
+        camera.MakeObjectId(id);
+        return id;
+    }
+};
+
+TEST_F(PreloadedSync, ScenesShareOneCameraUntilNoneShowsItAndItsRecordFollowsRememberCams)
+{
+    for (int remember : {0, 1}) {
+        SCOPED_TRACE(remember);
+        dlg.m_pages.rememberCameras = remember;
+        dlg.m_scenes.m_global.m_cameras.clear();
+        ShowCamera(Scene(0));
+        ShowCamera(Scene(1));
+        dlg.SyncPreloadedSources();
+        ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+        EXPECT_EQ(dlg.m_preloadedSources.begin()->first, CameraId());
+        EXPECT_EQ(dlg.m_scenes.m_global.m_cameras.count(CameraId()), 1u);
+        const ComPtr<IStandinControl> graph =
+            ControlOf(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get());
+        ASSERT_TRUE(graph);
+
+        Scene(0).m_items.clear();
+        dlg.SyncPreloadedSources();
+        EXPECT_EQ(dlg.m_preloadedSources.size(), 1u);
+        EXPECT_EQ(graph->IsAlive(), S_OK);
+        Scene(1).m_items.clear();
+        dlg.SyncPreloadedSources();
+        EXPECT_TRUE(dlg.m_preloadedSources.empty());
+        EXPECT_EQ(graph->IsAlive(), S_FALSE);
+        // The record of a camera no scene shows stays only while cameras are remembered.
+        EXPECT_EQ(dlg.m_scenes.m_global.m_cameras.count(CameraId()), size_t(remember));
+    }
+}
+
+// A device whose item an HTML dialog works on is not restarted, but it is
+// retried once the dialog lets go.
+TEST_F(PreloadedSync, ADeviceAttachedToADialogIsRetriedAfterItDetaches)
+{
+    const ComPtr<CVideoItem> item = ShowCamera(Scene(0));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    ExtSourceEntry& entry = dlg.m_preloadedSources.begin()->second;
+    entry.m_state = 0;
+    item->m_updateLock = 1;
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 0);
+    EXPECT_TRUE(dlg.m_preloadPending);
+    item->m_updateLock = 0;
+    dlg.SyncPreloadedSources();
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
+    EXPECT_FALSE(dlg.m_preloadPending);
+}
+
+// A camera that does not start waits in state 0; the retry timer starts it once
+// it can, and then nothing is pending.
+TEST_F(PreloadedSync, TheRetryTimerRestartsACameraThatFailedToStart)
+{
+    ScriptGraphs(L"hr:Configure", L"0x80004005");
+    ScriptGraphs(L"hr:Build", L"0x80004005");
+    ShowCamera(Scene(0));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 0);
+    EXPECT_TRUE(dlg.m_preloadPending);
+
+    StandinRegistry()->Reset();  // the device works again
+    dlg.OnTimer(102);
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
+    EXPECT_FALSE(dlg.m_preloadPending);
 }
 
 TEST_F(DeviceSources, AHardwareDumpOfZeroIsNotReadyAndLeavesTheGraphStopped)

@@ -105,6 +105,7 @@ TEST_F(MainDlgAudioGraphs, RebuildFillsTheMeterTableAndStartsEveryGraph)
     dlg.m_audio.microphone = L"MIC";  // friendly names match in any case
     dlg.m_audio.inputCount = 3;
     dlg.m_audio.monitorTarget = L"<audio wasapi=\"x\"/>";
+    dlg.m_settings.m_enableDevOut = 0;  // no device-output graph among the audio graphs
     StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"answer:state\\state"), BStr(L"running"));
     for (const wchar_t* node : {L"Effect:KRVolumeMeter", L"Effect:KRFilterLoopbackMix0", L"Effect:KRFilterLoopbackMix1",
                                 L"Effect:KRFilterLoopbackMix2"})

@@ -137,6 +137,7 @@ protected:
         ScriptStandin(crossbar.Get(), L"crossbar", L"2,3");
         ExtSourceEntry& entry = dlg.m_preloadedSources[kId];
         entry.m_kind = L"moniker";
+        entry.m_state = 1;  // running
         entry.m_objects[ExtSourceEntry::kCaptureGraph] = graph;
         dlg.m_scenes.m_global.m_cameras[kId] = Camera(L"333333", L"", L"");
     }
@@ -162,7 +163,9 @@ protected:
     }
     static CString Presentation(const wchar_t* frameTime)
     {
-        return FormatString(L"<configuration><placement name=\"A\"/><global><camera id=\"%s\" frametime=\"%s\" "
+        // A scene shows the camera: the entry of a camera no scene shows goes.
+        return FormatString(L"<configuration><placement name=\"A\"><item item=\"@device:pnp:cam\" type=\"2\"/></placement>"
+                            L"<global><camera id=\"%s\" frametime=\"%s\" "
                             L"xbarroute1=\"1,2\" camctrl=\"0,5,1\"/></global></configuration>",
                             kId, frameTime);
     }
@@ -184,7 +187,10 @@ TEST_F(PresentationDevices, ACameraWithTheSameSettingsKeepsRunningWithTheNewRout
 TEST_F(PresentationDevices, ACameraWhoseFrameTimeChangedIsReleased)
 {
     ASSERT_EQ(dlg.LoadPresentation(Presentation(L"400000")), S_OK);
-    EXPECT_EQ(dlg.m_preloadedSources.count(kId), 0u);
+    // The old graph goes; the scene's item has an entry of its own made anew.
+    const auto found = dlg.m_preloadedSources.find(kId);
+    ASSERT_NE(found, dlg.m_preloadedSources.end());
+    EXPECT_NE(found->second.m_objects[ExtSourceEntry::kCaptureGraph].Get(), static_cast<IUnknown*>(graph.Get()));
 }
 
 TEST_F(PresentationDevices, ASaveWritesTheRunningDevicesRoutes)

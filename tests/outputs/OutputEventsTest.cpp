@@ -1,31 +1,11 @@
 // What pages and automation clients learn of started outputs: command replies
 // only for subscribed pages, the recording file when an output stops, and never
 // the stream key.
-#include "common/AutomationWitness.h"
 #include "outputs/OutputStartTest.h"
-#include "scenes/TestSubscriber.h"
 
 namespace {
 
-class OutputEvents : public OutputStartTest {
-protected:
-    void SetUp() override
-    {
-        OutputStartTest::SetUp();
-        WatchAsAutomation(dlg, automation, sink);
-        dlg.m_appEvents.SetConsumer(&automation);
-        dlg.m_automationOwner = static_cast<ICorvixMavren*>(&automation);
-    }
-    void TearDown() override
-    {
-        dlg.StopStream(nullptr);
-        dlg.m_automationOwner = nullptr;
-        OutputStartTest::TearDown();
-    }
-
-    CPageListener page{dlg.m_appEventHandlers};
-    ComPtr<CRecordingSink> sink;
-};
+using OutputEvents = OutputAutomationTest;
 
 TEST_F(OutputEvents, RepliesAndTheStopsRecordingFileCarryNoStreamKey)
 {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "app/CorvixMavrenProxy.h"
+#include "common/AutomationWitness.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "scenes/TestSubscriber.h"
 
 class OutputStartTest : public StandinTest {
 protected:
@@ -37,4 +39,26 @@ protected:
 
     CCorvixMavrenProxy automation;  // outlives the window, as the real one does
     CCorvixMavrenDlg dlg;
+};
+
+// The same with a window of its own, an automation client that owns it with one
+// recording sink, and a page subscribed to its application events.
+class OutputAutomationTest : public OutputStartTest {
+protected:
+    void SetUp() override
+    {
+        OutputStartTest::SetUp();
+        WatchAsAutomation(dlg, automation, sink);
+        dlg.m_appEvents.SetConsumer(&automation);
+        dlg.m_automationOwner = static_cast<ICorvixMavren*>(&automation);
+    }
+    void TearDown() override
+    {
+        dlg.StopStream(nullptr);
+        dlg.m_automationOwner = nullptr;
+        OutputStartTest::TearDown();
+    }
+
+    CPageListener page{dlg.m_appEventHandlers};
+    ComPtr<CRecordingSink> sink;
 };

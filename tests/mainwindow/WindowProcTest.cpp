@@ -1,0 +1,314 @@
+// The main window's procedure: the two messages it swallows, the classic menu's
+// commands (prompts and shell opens answered by the test), "Exit" with an
+// automation client, and the transition-done message.
+#include "mainwindow/CorvixMavrenDlg.h"
+
+#include "app/CorvixMavrenProxy.h"
+#include "common/AutomationWitness.h"
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "mainwindow/MainDlgTesting.h"
+#include "scenes/TestSubscriber.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+constexpr UINT kTransitionDoneMessage = WM_USER + 27;
+constexpr UINT kPreloadedGraphMessage = WM_USER + 9, kExternalSourceMessage = WM_USER + 11, kSourceGraphMessage = WM_USER + 24,
+               kSourceObjectMessage = WM_USER + 25;
+
+CString g_shellFile;
+SIZE g_askedSize{};
+
+class WindowProc : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        m_prompts = CCorvixMavrenDlg::s_menuPrompts;
+        CCorvixMavrenDlg::s_menuPrompts.shellOpen = [](HWND, const wchar_t* file) {
+            g_shellFile = file;
+            return HINSTANCE(nullptr);
+        };
+        g_shellFile.Empty();
+        HRESULT result = E_FAIL;
+        dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, registry.Path(), 9, TestChannel(L"wndproc"), &result);
+        ASSERT_EQ(result, S_OK);
+        ASSERT_TRUE(dlg->Create(CCorvixMavrenDlg::kTemplateId));
+    }
+    void TearDown() override
+    {
+        CCorvixMavrenDlg::s_menuPrompts = m_prompts;
+        if (dlg && dlg->m_hWnd) dlg->DestroyWindow();
+        dlg.reset();
+        MSG message;
+        while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        StandinTest::TearDown();
+    }
+    LRESULT Command(UINT id, WORD code = 0) { return dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), 0); }
+    // A source shown by a new item of the first scene.
+    ComPtr<CVideoSource> ShownSource(uint32_t type = 1, const wchar_t* path = L"C:\\clip.mp4")
+    {
+        ComPtr<CVideoItem> item;
+        ComPtr<CVideoSource> source;
+        EXPECT_EQ(CreateVideoItem(item), S_OK);
+        EXPECT_EQ(CreateVideoSource(source), S_OK);
+        source->m_owner = dlg.get();
+        source->m_type = type;
+        source->m_item = path;
+        CVideoPlaceConfig* scene = dlg->m_scenes.m_scenes.front().Get();
+        scene->m_items.push_back(item);
+        item->BindOwnerFromSource(scene);
+        item->AttachSource(source.Get());
+        return source;
+    }
+    static ComPtr<IGraphBuilderEngine> NewGraph()
+    {
+        ComPtr<IGraphBuilderEngine> graph;
+        EXPECT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        return graph;
+    }
+    static void Raise(IUnknown* graph, LONG code, LONG first = 0)
+    {
+        Variant arguments[3];
+        arguments[0].vt = arguments[1].vt = VT_I4;
+        arguments[0].lVal = code;
+        arguments[1].lVal = first;
+        arguments[2] = Variant(L"0");
+        ControlOf(graph)->Fire(BStr(L"event"), 3, arguments, nullptr);
+    }
+    static int Count(IUnknown* object, const wchar_t* line)
+    {
+        int count = 0;
+        for (const CString& entry : JournalOf(ControlOf(object).Get())) count += entry == line;
+        return count;
+    }
+
+    TestRegistryKey registry{L"wndproc"};
+    std::unique_ptr<CCorvixMavrenDlg> dlg;
+    CCorvixMavrenDlg::MenuPrompts m_prompts{};
+};
+
+TEST_F(WindowProc, SwallowsTheUiStateChangeAndTheWindowSwitchButClosesOnSystemClose)
+{
+    const LRESULT before = dlg->SendMessage(WM_QUERYUISTATE, 0, 0);
+    EXPECT_EQ(dlg->SendMessage(WM_CHANGEUISTATE, MAKEWPARAM(before & UISF_HIDEFOCUS ? UIS_CLEAR : UIS_SET,
+                                                             UISF_HIDEFOCUS),
+                               0),
+              0);
+    EXPECT_EQ(dlg->SendMessage(WM_QUERYUISTATE, 0, 0), before);
+    EXPECT_EQ(dlg->SendMessage(WM_SYSCOMMAND, SC_PREVWINDOW, 0), 0);
+
+    MSG quit;
+    EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    dlg->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+}
+
+TEST_F(WindowProc, MenuCommandsRunOnlyWithNotificationCodeZero)
+{
+    ASSERT_EQ(dlg->LoadPresentation(L"<configuration><placement name=\"A\"/><placement name=\"B\"/></configuration>"),
+              S_OK);
+    ASSERT_EQ(dlg->m_scenes.m_scenes.size(), 2u);
+    Command(32788, 1);
+    EXPECT_EQ(dlg->m_scenes.m_scenes.size(), 2u);
+    Command(32788);
+    EXPECT_EQ(dlg->m_scenes.m_scenes.size(), 4u);
+}
+
+TEST_F(WindowProc, CommandsAnsweredByTheirPrompts)
+{
+    // The custom size is raised to the least size.
+    CCorvixMavrenDlg::s_menuPrompts.askVideoSize = [](HWND, SIZE& size) {
+        g_askedSize = size;
+        size = SIZE{40, 30};
+        return true;
+    };
+    dlg->m_settings.m_customWidth = 321;
+    dlg->m_settings.m_customHeight = 241;
+    Command(32778);
+    EXPECT_EQ(g_askedSize.cx, 321);
+    EXPECT_EQ(g_askedSize.cy, 241);
+    EXPECT_EQ(dlg->m_settings.m_renderWidth, 80u);
+    EXPECT_EQ(dlg->m_settings.m_renderHeight, 60u);
+    // Cancelled: nothing changes.
+    CCorvixMavrenDlg::s_menuPrompts.askVideoSize = [](HWND, SIZE&) { return false; };
+    Command(32778);
+    EXPECT_EQ(dlg->m_settings.m_renderWidth, 80u);
+
+    Command(32789);
+    EXPECT_EQ(g_shellFile, L"\"" + CCorvixMavrenDlg::GetProgramFolder() + L"\\CorvixMavren\\CorvixMavren.pdf\"");
+
+    // "Add Skype": a game source for Skype's window that hides while inactive.
+    CVideoPlaceConfig* scene = dlg->m_views[0]->m_currentScene.Get();
+    ASSERT_NE(scene, nullptr);
+    const size_t items = scene->m_items.size();
+    Command(32803);
+    ASSERT_EQ(scene->m_items.size(), items + 1);
+    CVideoSource* source = scene->m_items.back()->GetSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(source->m_item.Find(L"imagename=\"skype.exe\""), -1);
+    EXPECT_EQ(source->m_gameCapHideInactive, 1);
+
+    // "Highlight sources" toggles its setting and its check mark.
+    const int32_t highlight = dlg->m_settings.m_highlightSources;
+    Command(32779);
+    EXPECT_EQ(dlg->m_settings.m_highlightSources, highlight ? 0 : 1);
+    EXPECT_EQ((GetMenuState(GetMenu(dlg->m_hWnd), 32779, MF_BYCOMMAND) & MF_CHECKED) != 0, !highlight);
+}
+
+TEST_F(WindowProc, ExitWithAnAutomationClientHidesAndKeepsTheWindow)
+{
+    CCorvixMavrenProxy automation;
+    ComPtr<CRecordingSink> sink;
+    ASSERT_EQ(AdviseRecordingSink(automation, sink), S_OK);
+    dlg->m_appEvents.SetConsumer(&automation);
+    dlg->m_automationOwner = static_cast<ICorvixMavren*>(&automation);
+    dlg->ShowWindow(SW_SHOW);
+    Command(32776);
+    ASSERT_EQ(sink->calls.size(), 1u);
+    EXPECT_EQ(sink->calls[0].dispid, CProxy_ICorvixMavrenEvents::kOnClose);
+    EXPECT_TRUE(IsWindow(dlg->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(dlg->m_hWnd));
+    dlg->m_automationOwner = nullptr;
+    dlg->m_appEvents.SetConsumer(nullptr);
+}
+
+TEST_F(WindowProc, TransitionDoneFinishesOnlyAFlaggedViewThatExists)
+{
+    CCorvixMavrenView& view = *dlg->m_views[0];
+    ASSERT_TRUE(view.m_created);
+    view.m_video.m_transition.m_running = true;
+    dlg->SendMessage(kTransitionDoneMessage, dlg->m_views.size(), 0);
+    dlg->SendMessage(kTransitionDoneMessage, 0, 0);  // not flagged
+    EXPECT_TRUE(view.m_video.m_transition.m_running);
+    view.m_transitionDone = 1;
+    dlg->SendMessage(kTransitionDoneMessage, 0, 0);
+    EXPECT_FALSE(view.m_video.m_transition.m_running);
+    EXPECT_EQ(view.m_transitionDone.load(), 0);
+}
+
+// A burst of graph messages for one source is one pass: its graph's events are
+// taken once, and its restart request runs once; a quit met on the way stays.
+TEST_F(WindowProc, SourceGraphBurstIsHandledOncePerSourceAndKeepsAQuit)
+{
+    ComPtr<CVideoSource> source = ShownSource();
+    source->m_sourceGraph = NewGraph();
+    IGraphBuilderEngine* graph = source->m_sourceGraph.Get();
+    Raise(graph, 0x8005);
+    ControlOf(graph)->ClearJournal();
+    for (int round = 0; round < 3; ++round) dlg->PostMessage(kSourceGraphMessage, WPARAM(source.Get()), 0);
+    ::PostQuitMessage(7);
+    dlg->PostMessage(kSourceGraphMessage, WPARAM(0x1234), 0);  // an object that is gone
+
+    MSG message;
+    ASSERT_TRUE(PeekMessageW(&message, dlg->m_hWnd, kSourceGraphMessage, kSourceGraphMessage, PM_REMOVE));
+    DispatchMessageW(&message);
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_FALSE(PeekMessageW(&message, dlg->m_hWnd, kSourceGraphMessage, kSourceGraphMessage, PM_NOREMOVE));
+    EXPECT_EQ(JournalOf(ControlOf(graph).Get()),
+              (std::vector<CString>{L"TakeEvent() = 32773", L"SetParameter(state\\state, stopped)", L"Rebuild(null)",
+                                    L"SetIntParameter(target\\audio\\volume, 0)", L"SetParameter(state\\state, running)",
+                                    L"TakeEvent() none"}));
+    dlg->m_scenes.m_scenes.front()->m_items.clear();
+}
+
+TEST_F(WindowProc, ScreenCaptureDcEventsReachPagesAndTheSource)
+{
+    ComPtr<CVideoSource> source = ShownSource(5, L"<screen />");
+    CPageListener page{dlg->m_appEventHandlers};
+    dlg->SendMessage(kSourceObjectMessage, WPARAM(source.Get()), 257);
+    EXPECT_EQ(source->m_dcCaptureDisabled, 1);
+    dlg->SendMessage(kSourceObjectMessage, WPARAM(source.Get()), 256);
+    EXPECT_EQ(source->m_dcCaptureDisabled, 0);
+    const std::vector<CString> scripts = page.Scripts();
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0].Left(42), L"AppOnEvent('videoitem:scrcapdcdisabled', '");
+    EXPECT_EQ(scripts[0].Right(8), L"', '1');");
+    EXPECT_EQ(scripts[1].Right(8), L"', '0');");
+    dlg->m_scenes.m_scenes.front()->m_items.clear();
+}
+
+// A running camera that is lost: its graphs go, the entry waits for a retry, and
+// the items show it as not present.
+TEST_F(WindowProc, LostDeviceDropsItsGraphsAndAsksForARetry)
+{
+    ComPtr<CVideoSource> source = ShownSource(2, L"@device:pnp:\\\\?\\usb#cam#1");
+    CString id;
+    source->MakeObjectId(id);
+    ASSERT_FALSE(id.IsEmpty());
+    ComPtr<IGraphBuilderEngine> capture = NewGraph();
+    {
+        ExtSourceEntry entry;
+        entry.m_kind = L"moniker";
+        entry.m_state = 1;
+        entry.m_instance = 0x5150;
+        entry.m_objectId = id;
+        entry.m_objects[ExtSourceEntry::kCaptureGraph] = capture;
+        dlg->m_preloadedSources[id] = entry;
+    }
+    source->m_objectState = 1;
+    source->m_useCount = 1;  // shown: a reload connects it again
+    dlg->m_preloadPending = false;
+    Raise(capture.Get(), 31);
+    dlg->SendMessage(kPreloadedGraphMessage, WPARAM(0x5151), 0);  // another key: nothing
+    EXPECT_EQ(dlg->m_preloadedSources[id].m_state, 1);
+    dlg->SendMessage(kPreloadedGraphMessage, WPARAM(0x5150), 0);
+    const ExtSourceEntry& entry = dlg->m_preloadedSources[id];
+    EXPECT_EQ(entry.m_state, 0);
+    EXPECT_EQ(entry.m_statusText, L"devicelost");
+    EXPECT_FALSE(entry.m_objects[ExtSourceEntry::kCaptureGraph]);
+    EXPECT_TRUE(dlg->m_preloadPending);
+    EXPECT_EQ(Count(capture.Get(), L"SetParameter(state\\state, stopped)"), 1);
+    EXPECT_EQ(source->m_objectState, 2);  // "not_present"
+    source->m_useCount = 0;
+    dlg->m_scenes.m_scenes.front()->m_items.clear();
+    dlg->m_preloadedSources.clear();
+}
+
+// An external source: the connection's states (a producer that is not running
+// makes the entry wait, "restarting"), and a size change that reaches the source
+// and the pages.
+TEST_F(WindowProc, ExternalSourceStatesAndSizeChanges)
+{
+    ComPtr<CVideoSource> source = ShownSource(1, L"C:\\feed.cmx");
+    CString id;
+    source->MakeObjectId(id);
+    ComPtr<IRenderEngineObject> connection;
+    ASSERT_EQ(dlg->m_renderEngine->CreateObject(BStr(L"<object id=\"ext\" type=\"video\"/>"), nullptr, connection.Put()),
+              S_OK);
+    ASSERT_EQ(ScriptStandin(ControlOf(connection.Get()).Get(), L"size:NativeSize", L"640,360"), S_OK);
+    {
+        ExtSourceEntry entry;
+        entry.m_kind = L"extsrc";
+        entry.m_instance = 0x6060;
+        entry.m_objectId = id;
+        entry.m_objects[ExtSourceEntry::kEngineObject] = connection;
+        entry.m_description.m_apps.emplace_back();
+        entry.m_description.m_apps.back().m_imageName = L"no-such-producer.exe";
+        dlg->m_preloadedSources[id] = entry;
+    }
+    const struct {
+        LPARAM code;
+        uint8_t state;
+    } states[] = {{2, 2}, {0, 3}, {1, 1}, {7, 1}};
+    for (const auto& step : states) {
+        dlg->SendMessage(kExternalSourceMessage, WPARAM(0x6060), step.code);
+        EXPECT_EQ(dlg->m_preloadedSources[id].m_state, step.state) << step.code;
+    }
+
+    CPageListener page{dlg->m_appEventHandlers};
+    dlg->SendMessage(kExternalSourceMessage, WPARAM(0x6060), 3);
+    EXPECT_EQ(dlg->m_preloadedSources[id].m_nativeSize.cx, 640);
+    EXPECT_EQ(source->m_nativeSize.cx, 640);
+    EXPECT_EQ(source->m_nativeSize.cy, 360);
+    const std::vector<CString> scripts = page.Scripts();
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].Left(24), L"AppOnSourceSizeChanged('");
+    dlg->m_scenes.m_scenes.front()->m_items.clear();
+    dlg->m_preloadedSources.clear();
+}
+
+} // namespace
