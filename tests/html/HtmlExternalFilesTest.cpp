@@ -108,6 +108,23 @@ TEST_F(HtmlExternalFiles, MovieSizesComeFromPlainAndCompressedHeadersWhateverLen
     }
 }
 
+TEST_F(HtmlExternalFiles, CursorPixelAndCompositionReplies)
+{
+    Variant moved, cursor;
+    ASSERT_EQ(Call(L"SetCursorPos", {Variant(L"40"), Variant(L"30")}, moved), S_OK);
+    EXPECT_EQ(moved.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(Call(L"GetCursorPos", {}, cursor), S_OK);
+    EXPECT_EQ(cursor.ToString(), CString(L"40,30"));
+    EXPECT_EQ(Call(L"SetCursorPos", {Variant(L"40")}, moved), E_INVALIDARG);
+    EXPECT_EQ(Call(L"GetScreenPixel", {Variant(L"40")}, moved), E_INVALIDARG);
+    EXPECT_EQ(Call(L"GetScreenPixel", {Variant(L"40"), Variant(int32_t(3))}, moved), E_INVALIDARG);
+
+    Variant composition;
+    owner.m_dwmIsCompositionEnabled = nullptr;
+    ASSERT_EQ(Call(L"GetCompositionEnabled", {}, composition), S_OK);
+    EXPECT_EQ(composition.ToString(), CString(L"not available"));
+}
+
 TEST_F(HtmlExternalFiles, AFrameSubscribesToDeviceChangesOnceAndTheLastOneGoesWithTheRegistration)
 {
     for (int i = 0; i < 2; ++i) {

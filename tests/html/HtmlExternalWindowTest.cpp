@@ -191,6 +191,45 @@ TEST_F(HtmlExternalWindow, TheLogChannelWritesOneLineAndOnlyMouseDownClientComma
     EXPECT_EQ(Call(L"js_to_c", {Variant(int32_t(1))}, drag), S_FALSE);
 }
 
+TEST_F(HtmlExternalWindow, ShowStatesGoThroughTheSystemCommandAndAreReadBack)
+{
+    dialog.ShowWindow(SW_SHOWNORMAL);
+    const struct {
+        const wchar_t* name;
+        LONG state;
+    } cases[] = {{L"MaximizeWindow", SW_SHOWMAXIMIZED}, {L"RestoreWindow", SW_SHOWNORMAL},
+                 {L"MinimizeWindow", SW_SHOWMINIMIZED}, {L"RestoreWindow", SW_SHOWNORMAL}};
+    for (const auto& c : cases) {
+        Variant reply, state;
+        ASSERT_EQ(Call(c.name, {}, reply), S_OK) << c.name;
+        EXPECT_EQ(reply.vt, VT_BOOL);
+        ASSERT_EQ(Call(L"GetWindowState", {}, state), S_OK);
+        EXPECT_EQ(state.lVal, c.state) << c.name;
+    }
+}
+
+TEST_F(HtmlExternalWindow, BorderSceneFragmentsAndIconsOfTheWindow)
+{
+    Variant reply;
+    ASSERT_EQ(Call(L"EnableResizingBorder", {Variant(L"5")}, reply), S_OK);
+    EXPECT_NE(dialog.m_border.m_hWnd, nullptr);
+    ASSERT_EQ(Call(L"EnableResizingBorder", {Variant(L"0")}, reply), S_OK);
+    EXPECT_FALSE(dialog.m_border.m_hWnd && ::IsWindowVisible(dialog.m_border.m_hWnd));
+    EXPECT_EQ(Call(L"EnableResizingBorder", {}, reply), E_INVALIDARG);
+
+    ASSERT_EQ(Call(L"SetOffscreenConfig", {Variant(L"1"), Variant(L"<after/>")}, reply), S_OK);
+    ASSERT_EQ(Call(L"SetOffscreenConfig", {Variant(L"0"), Variant(L"<before/>")}, reply), S_OK);
+    EXPECT_EQ(dialog.m_sceneFragment2, CString(L"<after/>"));
+    EXPECT_EQ(dialog.m_sceneFragment1, CString(L"<before/>"));
+    EXPECT_TRUE(Ran(L"OnAsyncCallback(0, 0);, f)"));
+
+    Variant icon;
+    ASSERT_EQ(Call(L"SetDialogIcon", {Variant(L"C:\\no\\such.ico")}, icon), S_OK);
+    EXPECT_EQ(icon.boolVal, VARIANT_FALSE);
+    ASSERT_EQ(Call(L"SetParentIcon", {Variant(L"C:\\no\\such.ico")}, icon), S_OK);
+    EXPECT_EQ(icon.boolVal, VARIANT_FALSE);
+}
+
 TEST_F(HtmlExternalWindow, TheDragDropWrapperIsSwitchedThroughTheApplicationsObject)
 {
     Variant reply;
