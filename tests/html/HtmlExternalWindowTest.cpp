@@ -230,6 +230,19 @@ TEST_F(HtmlExternalWindow, BorderSceneFragmentsAndIconsOfTheWindow)
     EXPECT_EQ(icon.boolVal, VARIANT_FALSE);
 }
 
+TEST_F(HtmlExternalWindow, ARestartedEyedropperCancelsInTheFrameThatStartedIt)
+{
+    Variant reply;
+    ASSERT_EQ(Call(L"SetCapture", {}, reply), S_OK);
+    EXPECT_TRUE(dialog.m_eyedropper.ThreadExists());
+    EXPECT_FALSE(Ran(L"OnEyedropCancel();"));
+    ASSERT_EQ(Call(L"SetCapture", {}, reply), S_OK);
+    EXPECT_TRUE(Ran(L"OnEyedropCancel();, f)"));
+    EXPECT_EQ(dialog.m_eyedropperFrame, CString(L"f"));
+    ASSERT_EQ(Call(L"ResetCapture", {}, reply), S_OK);
+    EXPECT_FALSE(dialog.m_eyedropper.ThreadExists());
+}
+
 TEST_F(HtmlExternalWindow, TheDragDropWrapperIsSwitchedThroughTheApplicationsObject)
 {
     Variant reply;
