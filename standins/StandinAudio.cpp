@@ -136,6 +136,25 @@ public:
         RETURN_HR_IF(E_FAIL, !m_record->Scripted(L"answer", answer));
         return standin::CopyOut(answer, audio);
     }
+    // The drag-and-drop wrapper: "IsDragDropEnabled(window)" answers what the last
+    // "EnableDragDrop(window, flag)" set (windows journalled as "window" or "null").
+    STDMETHODIMP IsDragDropEnabled(HWND window, int* enabled) override
+    {
+        m_record->JournalFormat(L"IsDragDropEnabled(%s)", window ? L"window" : L"null");
+        RETURN_HR_IF_NULL(E_POINTER, enabled);
+        *enabled = m_dragDropEnabled;
+        return m_record->InjectedFailure(L"IsDragDropEnabled");
+    }
+    STDMETHODIMP EnableDragDrop(HWND window, int enable) override
+    {
+        m_record->JournalFormat(L"EnableDragDrop(%s, %d)", window ? L"window" : L"null", enable);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"EnableDragDrop"));
+        m_dragDropEnabled = enable;
+        return S_OK;
+    }
+
+private:
+    int m_dragDropEnabled = 0;
 };
 
 } // namespace

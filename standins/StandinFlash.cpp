@@ -78,26 +78,29 @@ private:
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT* result) override
     {
         RETURN_HR_IF(E_NOTIMPL, what != L"FlashCall");
-        const ComPtr<IDispatch> sink = Sink();
-        RETURN_HR_IF_NULL(CONNECT_E_NOCONNECTION, sink);
-        m_record->StoreValue(L"returnvalue", L"");
-        Variant request(standin::ArgText(count, arguments, 0));
-        DISPPARAMS parameters{&request, nullptr, 1, 0};
-        const HRESULT hr = sink->Invoke(kFlashCallEvent, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr,
-                                        nullptr, nullptr);
-        CString answer;
-        m_record->ReadValue(L"returnvalue", answer);
-        if (result) {
-            Variant value(answer);
-            VariantCopy(result, &value);
-        }
-        return hr;
+        return standin::FireFlashEvent(*m_record, Sink(), kFlashCallEvent,
+                                       Variant(standin::ArgText(count, arguments, 0)), result);
     }
 };
 
 } // namespace
 
 namespace standin {
+HRESULT FireFlashEvent(CStandinRecord& record, IDispatch* sink, DISPID event, Variant argument, VARIANT* result)
+{
+    RETURN_HR_IF_NULL(CONNECT_E_NOCONNECTION, sink);
+    record.StoreValue(L"returnvalue", L"");
+    DISPPARAMS parameters{&argument, nullptr, 1, 0};
+    const HRESULT hr = sink->Invoke(event, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr, nullptr);
+    CString answer;
+    record.ReadValue(L"returnvalue", answer);
+    if (result) {
+        Variant value(answer);
+        VariantCopy(result, &value);
+    }
+    return hr;
+}
+
 HRESULT CreateFlashPlayer(IUnknown** player)
 {
     return CreateAndQuery<CStandinFlashPlayer>(IID_IUnknown, reinterpret_cast<void**>(player));

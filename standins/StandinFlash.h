@@ -12,7 +12,20 @@
 #pragma once
 
 #include <objbase.h>
+#include <oaidl.h>
+
+#include "platform/ComUuid.h"
+#include "platform/Variant.h"
+
+class CStandinRecord;
+
+inline constexpr CLSID CLSID_StandinFlashControl = corvix_uuid::Parse("D27CDB6E-AE6D-11CF-96B8-444553540000");
 
 namespace standin {
 HRESULT CreateFlashPlayer(IUnknown** player);
+// Raises 'event' with one argument on the advised sink and answers, as result,
+// the text the sink last gave to SetReturnValue (the record's "returnvalue").
+HRESULT FireFlashEvent(CStandinRecord& record, IDispatch* sink, DISPID event, Variant argument, VARIANT* result);
+// The movie control as an ActiveX control of its own (StandinFlashControl.cpp).
+HRESULT CreateFlashControl(IUnknown* outer, REFIID iid, void** object);
 } // namespace standin

@@ -500,7 +500,15 @@ public:
     {
         CString delay;
         if (m_record->Scripted(L"builddelay", delay)) Sleep(DWORD(wcstoul(delay, nullptr, 10)));
-        return TakeDocument(L"Build", document);
+        const HRESULT hr = TakeDocument(L"Build", document);
+        if (FAILED(hr) || !document) return hr;
+        // Its set-up, "<target type>,<source extreader>", may be scripted to fail
+        // ("buildfail:<set-up>") or to report a duration of its own ("duration:<set-up>").
+        CKRXMLParser2 parsed;
+        if (FAILED(parsed.LoadXml(document))) return hr;
+        m_setup = parsed.GetAttributeValue(L"target\\type") + L"," + parsed.GetAttributeValue(L"source\\extreader");
+        CString fails;
+        return m_record->Scripted(CString(L"buildfail:") + m_setup, fails) ? E_FAIL : hr;
     }
     STDMETHODIMP Rebuild(BSTR document) override { return TakeDocument(L"Rebuild", document); }
     STDMETHODIMP GetSourceStreamCount(LONG* count) override { return Count(L"GetSourceStreamCount", L"streams", count); }
@@ -541,7 +549,9 @@ public:
         RETURN_HR_IF_NULL(E_POINTER, duration);
         RETURN_IF_FAILED(m_record->InjectedFailure(L"GetDuration"));
         CString text;
-        *duration = m_record->Scripted(L"duration", text) ? _wcstoi64(text, nullptr, 10) : 0;
+        *duration = m_record->Scripted(CString(L"duration:") + m_setup, text) || m_record->Scripted(L"duration", text)
+                        ? _wcstoi64(text, nullptr, 10)
+                        : 0;
         return S_OK;
     }
     STDMETHODIMP PropertyCall(BSTR nodeName, HWND owner, DWORD flags) override
@@ -674,6 +684,7 @@ private:
     std::deque<PendingEvent> m_pendingEvents;
     UniqueHandle m_event;
     CString m_eventWindow, m_eventMessage, m_eventInstance, m_eventEnable;
+    CString m_setup;  // of the last document built
     bool m_writerTarget = false;  // the last document built has a writer target
     std::map<std::wstring, ComPtr<IUnknown>> m_nodes;
     CParameterStore m_parameters;

@@ -22,6 +22,7 @@
 #include "standins/StandinDevices.h"
 #include "standins/StandinGraphBuilder.h"
 #include "interfaces/HudOverlay.h"
+#include "standins/StandinFlash.h"
 #include "standins/StandinHud.h"
 #include "standins/StandinPowerPoint.h"
 #include "standins/StandinRegistry.h"
@@ -96,6 +97,12 @@ struct PowerPointClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreatePowerPoint(outer, iid, object);
+    }
+};
+struct FlashControlClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateFlashControl(outer, iid, object);
     }
 };
 struct HudOverlayClass {
@@ -184,6 +191,8 @@ const ServedClass kClasses[] = {
      &CClassFactory<DeviceHelperClass>::Instance()},
     {{&CLSID_PowerPointApplication, L"CorvixMavren stand-in: PowerPoint", L"Both"},
      &CClassFactory<PowerPointClass>::Instance()},
+    {{&CLSID_StandinFlashControl, L"CorvixMavren stand-in: Flash movie control", L"Both"},
+     &CClassFactory<FlashControlClass>::Instance()},
     {{&CLSID_HudOverlay, L"CorvixMavren stand-in: in-game overlay", L"Both"},
      &CClassFactory<HudOverlayClass>::Instance()},
     {{&CLSID_StandinRegistry, L"CorvixMavren stand-in registry", L"Both"},

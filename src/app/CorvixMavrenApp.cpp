@@ -14,6 +14,7 @@
 #include "app/CorvixMavrenModule.h"
 #include "app/CorvixMavrenProxy.h"
 #include "app/CorvixScriptDllPropertyBag.h"
+#include "app/DragDropWrapper.h"
 #include "app/GameHookModule.h"
 #include "core/GdiplusStartup.h"
 #include "core/Log.h"
@@ -150,6 +151,8 @@ void CCorvixMavrenApp::CreateOutsideObjects()
     if (SUCCEEDED(m_processTag.CreateInstance(CLSID_ProcessTag, nullptr, CLSCTX_ALL)))
         m_processTag->SetTag(BStr(FormatString(L"pid-%u", unsigned(GetCurrentProcessId()))));
     CoCreateInstance(CLSID_DragDropWrapper, nullptr, CLSCTX_ALL, IID_DragDropWrapper, m_dragDropWrapper.PutVoid());
+    // The object answers IID_DragDropWrapper with the device helper's interface.
+    SetProcessDragDropWrapper(static_cast<IDeviceHelper*>(m_dragDropWrapper.Get()));
 }
 
 void CCorvixMavrenApp::StartBrowserHost(bool logging)
@@ -274,6 +277,7 @@ int CCorvixMavrenApp::ExitInstance()
         m_mainWindow.reset();
     }
     if (m_gameHooksInstalled) CGameHookModule::Instance().Uninstall(), m_gameHooksInstalled = false;
+    SetProcessDragDropWrapper(nullptr);
     m_dragDropWrapper.Reset();
     if (m_gdiplusStarted) ShutdownGdiplusForGood(), m_gdiplusStarted = false;
     if (m_classObjectsRegistered) CCorvixMavrenModule::RevokeClassObjects(), m_classObjectsRegistered = false;

@@ -29,6 +29,7 @@
 #include "platform/String.h"
 #include "sources/PageDownloads.h"
 #include "views/BorderDlg.h"
+#include "views/Shockwaveflash.h"
 
 class CCorvixMavrenDlg;
 class CCorvixScriptDllCtx;
@@ -196,6 +197,10 @@ public:
     HRESULT BuildMixSceneXml(CString& xml, const CString& sceneId);
     // Hands the mix object the scene for the current client rectangle; nothing without one.
     void UpdateRenderObject();
+    // The longest playing time the graph-builder engine reports for the file over
+    // three set-ups, into 'duration' (kept when larger or when none reports);
+    // E_FAIL when no set-up opens the file.
+    HRESULT GetMediaDuration(const wchar_t* path, int64_t& duration);
     // The engine's answer to creating an encoder for 'text' (E_FAIL without an engine).
     HRESULT CheckEncoder(const wchar_t* text);
 
@@ -228,8 +233,21 @@ public:
     // the functions that need one; then done at once or queued.
     HRESULT OnExternalCall(const CString& name, VARIANT* arguments, LONG count, BSTR frameName, ULONGLONG frameId,
                            VARIANT* result) override;
-    // After a modal step: the page's cursor capture comes back.
+    // After a modal step of an auto dialog: the window comes to the front and the
+    // cursor, when outside, back into it (10 pixels in), unless the dialog is pinned.
     void RecaptureCursor();
+    // The system's save (event number 2 = 0), open (1) or folder (2) dialog as a
+    // modal step: true with the chosen path, or the open dialog's paths joined
+    // with "|", in 'result'; false (result untouched) when cancelled.
+    bool RunFileDialog(CHtmlUIEvent* event, CString& result);
+
+    // ---- The Flash movie (control 0x430) ----
+    static constexpr UINT kFlashControlId = 0x430;
+    // Loaded (state 4): the movie hears the channel, the first item's configuration
+    // and the update logic; other states do nothing.
+    BOOL OnFlashReadyStateChange(long state);
+    // One request of the movie: answered with an empty string, then handled by name.
+    BOOL OnFlashCall(BSTR request);
 
     // ---- Browser callbacks ----
     void AmendBrowserConfiguration(CString& configuration) override;
@@ -323,6 +341,15 @@ public:
     CControlHtmlDlgHook m_eyedropper{m_clock};
     CString m_eyedropperFrame;  // the frame that started the eyedropper
     CBorderDlg m_border;        // the resizing frame a page may lay around the window
+    CShockwaveflash m_flash;
+    RECT m_flashRect{0, 0, 320, 240};
+    // The Flash control's events to this dialog.
+    struct CFlashEvents : CShockwaveflash::IEvents {
+        explicit CFlashEvents(CControlHtmlDlg& dialog) : m_dialog(dialog) {}
+        BOOL OnFlashReadyStateChange(long state) override { return m_dialog.OnFlashReadyStateChange(state); }
+        BOOL OnFlashCall(BSTR request) override { return m_dialog.OnFlashCall(request); }
+        CControlHtmlDlg& m_dialog;
+    } m_flashEvents{*this};
     // Scenes the page keeps active: token -> activation reference. UI thread only.
     std::map<CString, ComPtr<IUnknown>> m_sceneTokens;
     IElevationSystem* m_elevation = nullptr;  // how the studio restarts elevated; none: the system's

@@ -96,7 +96,7 @@ constexpr ExternalFunction Later(const wchar_t* name)
 using K = CHtmlExternalKinds;
 
 const ExternalFunction kFunctions[] = {
-    Later(L"js_to_c"),
+    I(L"js_to_c", kNone, 0, &K::JsToC),
     I(L"GetGlobalProperty", kOneText, kNeedsOwner, &K::GetGlobalProperty),
     I(L"GetProtectedProperty", kOneText, kNeedsOwner, &K::GetProtectedProperty),
     S(L"GetLocalProperty", kText, 0, 1, 0, Reply::kText),
@@ -132,31 +132,31 @@ const ExternalFunction kFunctions[] = {
     A(L"AppSetPropertyAsync", kTwoTexts, kNeedsOwner, 12),
     S(L"AppCallFunc", kText, kNeedsOwner, 13, 0, Reply::kNumber),
     A(L"AppCallFuncAsync", kText, kNeedsOwner, 14),
-    Later(L"GetFileContent"),
+    I(L"GetFileContent", kOneText, 0, &K::GetFileContent),
     Later(L"GetWebContent"),
     I(L"GetViewId", kNone, 0, &K::GetViewId),
-    Later(L"SetDialogSize"),
-    Later(L"SetDialogMinSize"),
-    Later(L"SetDialogIcon"),
-    Later(L"SetParentIcon"),
-    Later(L"SetDialogClippingRect"),
+    I(L"SetDialogSize", kExactlyTwo, 0, &K::SetDialogSize),
+    I(L"SetDialogMinSize", kExactlyTwo, 0, &K::SetDialogMinSize),
+    I(L"SetDialogIcon", kOneText, 0, &K::SetDialogIcon),
+    I(L"SetParentIcon", kOneText, 0, &K::SetParentIcon),
+    I(L"SetDialogClippingRect", kNone, 0, &K::SetDialogClippingRect),
     P(L"SetPropsDialogSize", kExactlyTwo, 16, 0, &K::FillPropsSize),
     P(L"SaveScenes", kNone, 23, 0),
-    Later(L"MouseDownClient"),
-    Later(L"SetFocus"),
-    Later(L"SetCapture"),
-    Later(L"ResetCapture"),
-    Later(L"OpenFileDialog"),
-    Later(L"OpenFileDialogAsync"),
-    Later(L"SaveFileDialog"),
-    Later(L"SaveFileDialogAsync"),
-    Later(L"OpenFolderDialog"),
-    Later(L"OpenFolderDialogAsync"),
-    Later(L"TrackPopupMenu"),
-    Later(L"GetCursorPos"),
-    Later(L"GetWindowPos"),
-    Later(L"SetCursorPos"),
-    Later(L"GetScreenPixel"),
+    P(L"MouseDownClient", kNone, 40, 0),
+    P(L"SetFocus", kNone, 41, 0),
+    I(L"SetCapture", kNone, 0, &K::SetCapture),
+    I(L"ResetCapture", kNone, 0, &K::ResetCapture),
+    I(L"OpenFileDialog", kNone, 0, &K::OpenFileDialog),
+    A(L"OpenFileDialogAsync", kNone, 0, 43, 1, &K::FillFileDialog),
+    I(L"SaveFileDialog", kNone, 0, &K::SaveFileDialog),
+    A(L"SaveFileDialogAsync", kNone, 0, 43, 0, &K::FillFileDialog),
+    I(L"OpenFolderDialog", kNone, 0, &K::OpenFolderDialog),
+    A(L"OpenFolderDialogAsync", kNone, 0, 43, 2, &K::FillFileDialog),
+    A(L"TrackPopupMenu", kTextOrFalse, kNeedsOwner, 44),
+    I(L"GetCursorPos", kNone, 0, &K::GetCursorPos),
+    I(L"GetWindowPos", kNone, 0, &K::GetWindowPos),
+    I(L"SetCursorPos", kExactlyTwo, 0, &K::SetCursorPos),
+    I(L"GetScreenPixel", kNone, 0, &K::GetScreenPixel),
     Later(L"NewDialog"),
     Later(L"NewAutoDialog"),
     Later(L"NewWindow"),
@@ -167,41 +167,41 @@ const ExternalFunction kFunctions[] = {
     Later(L"SetCallbackOnClose"),
     Later(L"CloseWindow"),
     Later(L"SetDialogResult"),
-    Later(L"SetOffscreenConfig"),
+    P(L"SetOffscreenConfig", {2, 2, 2, kBad}, 30, 0),
     I(L"GetFrame", kNone, 0, &K::GetFrame),
     I(L"GetFrame2", kNone, 0, &K::GetFrame2),
     I(L"GetAutoCrop", kOneText, 0, &K::GetAutoCrop),
-    Later(L"PinDialog"),
+    I(L"PinDialog", kNone, 0, &K::PinDialog),
     S(L"CallInner", {1, 2, 2, kBad}, 0, 36, 0, Reply::kTextOrNull),
     S(L"CallInner2", {1, 2, 2, kBad}, 0, 36, 1, Reply::kTextOrNull),
     Later(L"CallHost"),
     Later(L"CallHostFunc"),
     Later(L"_resultHostCallback"),
     Later(L"_errorHostCallback"),
-    Later(L"MaximizeWindow"),
-    Later(L"MinimizeWindow"),
-    Later(L"RestoreWindow"),
-    Later(L"MoveWindow"),
-    Later(L"GetWindowState"),
-    Later(L"EnableResizingBorder"),
-    Later(L"GetHWND"),
-    Later(L"SetWindowTitle"),
-    Later(L"SetWindowTitleHWND"),
-    Later(L"WindowSubscribeMsg"),
-    Later(L"WindowUnsubscribeMsg"),
-    Later(L"GetSwfSize"),
-    Later(L"SetSwfPos"),
-    Later(L"LoadSwf"),
-    Later(L"GetVideoDuration"),
+    I(L"MaximizeWindow", kNone, 0, &K::MaximizeWindow),
+    I(L"MinimizeWindow", kNone, 0, &K::MinimizeWindow),
+    I(L"RestoreWindow", kNone, 0, &K::RestoreWindow),
+    P(L"MoveWindow", kNone, 31, 0),
+    I(L"GetWindowState", kNone, 0, &K::GetWindowState),
+    P(L"EnableResizingBorder", kOneText, 32, 0, &K::FillView),
+    I(L"GetHWND", kNone, 0, &K::GetHWND),
+    P(L"SetWindowTitle", kNone, 33, 0, &K::SetWindowTitle),
+    P(L"SetWindowTitleHWND", kText, 33, 1, &K::SetWindowTitle),
+    I(L"WindowSubscribeMsg", kText, 0, &K::WindowSubscribeMsg),
+    I(L"WindowUnsubscribeMsg", kNone, 0, &K::WindowUnsubscribeMsg),
+    I(L"GetSwfSize", kOneText, 0, &K::GetSwfSize),
+    P(L"SetSwfPos", {4, 4, 4, S_FALSE}, 37, 0, &K::FillSwfPos),
+    P(L"LoadSwf", {1, 1, 1, S_FALSE}, 38, 0),
+    P(L"GetVideoDuration", kTextOrFalse, 42, 0),
     Later(L"CallDll"),
     Later(L"CallDllEx"),
     Later(L"CheckDllGrant"),
     Later(L"LoadDll"),
     Later(L"GetDllVersion"),
-    Later(L"GetCompositionEnabled"),
+    I(L"GetCompositionEnabled", kNone, 0, &K::GetCompositionEnabled),
     Later(L"OpenUrl"),
-    Later(L"CopyToClipboard"),
-    Later(L"PostMessageToParent"),
+    I(L"CopyToClipboard", kTextOrFalse, 0, &K::CopyToClipboard),
+    I(L"PostMessageToParent", kTextOrFalse, 0, &K::PostMessageToParent),
     Later(L"SelScreenArea"),
     A(L"GetPresProperty", kTextOrFalse, kNeedsOwner, 46),
     A(L"SetPresProperty", kTwoTextsOrFalse, kNeedsOwner, 47),
@@ -217,16 +217,16 @@ const ExternalFunction kFunctions[] = {
     A(L"SceneActivate", kTextOrFalse, kNeedsOwner, 50),
     A(L"SceneDeactivate", kTextOrFalse, kNeedsOwner, 51),
     A(L"LockVideoItemsReset", kTextOrFalse, kNeedsOwner, 52, 0, &K::FillView),
-    Later(L"DeviceChangeSubscribe"),
-    Later(L"DeviceChangeUnsubscribe"),
-    Later(L"CheckEncoderAvailHW"),
-    Later(L"GetCorvixWindowType"),
+    I(L"DeviceChangeSubscribe", kNone, 0, &K::DeviceChangeSubscribe),
+    I(L"DeviceChangeUnsubscribe", kNone, 0, &K::DeviceChangeUnsubscribe),
+    A(L"CheckEncoderAvailHW", kText, 0, 53),
+    I(L"GetCorvixWindowType", kNone, 0, &K::GetCorvixWindowType),
     Later(L"CookieSet"),
     Later(L"CookieDelete"),
     Later(L"DownloadCancel"),
     Later(L"DownloadSetDetails"),
-    Later(L"DragDropWrapperEnable"),
-    Later(L"DragDropWrapperIsEnabled"),
+    I(L"DragDropWrapperEnable", kNone, 0, &K::DragDropWrapperEnable),
+    I(L"DragDropWrapperIsEnabled", kNone, 0, &K::DragDropWrapperIsEnabled),
 };
 static_assert(std::size(kFunctions) == 131);
 
@@ -276,7 +276,7 @@ const KindRow kKinds[54] = {
     {&K::AppSetProperty, Answer::kSigned},          // 12
     {&K::AppCallFunc, Answer::kNone},               // 13
     {&K::AppCallFunc, Answer::kSigned},             // 14
-    {},                                             // 15
+    {&K::SetNamedClipRect, Answer::kSigned},        // 15
     {&K::SetPropsDialogSize, Answer::kNone},        // 16
     {&K::SourcesListOrder, Answer::kNone},          // 17
     {&K::SourcesListPick, Answer::kNone},           // 18
@@ -287,12 +287,23 @@ const KindRow kKinds[54] = {
     {&K::SaveScenes, Answer::kNone},                // 23
     {},                                             // 24
     {&K::OpenNamedWindow, Answer::kNone},           // 25
-    {}, {}, {}, {}, {}, {}, {},                     // 26 to 32
-    {},                                             // 33
+    {}, {}, {}, {},                                 // 26 to 29
+    {&K::SetOffscreenConfig, Answer::kNone},        // 30
+    {&K::DragWindow, Answer::kNone},                // 31
+    {&K::EnableResizingBorder, Answer::kNone},      // 32
+    {&K::SetWindowTitleOf, Answer::kNone},          // 33
     {&K::SetViewportRect, Answer::kNone},           // 34
     {&K::SetViewportRectSub, Answer::kNone},        // 35
     {&K::CallInner, Answer::kNone},                 // 36
-    {}, {}, {}, {}, {}, {}, {}, {}, {},             // 37 to 45
+    {&K::SetSwfPos, Answer::kNone},                 // 37
+    {&K::LoadSwf, Answer::kNone},                   // 38
+    {&K::MovieFiles, Answer::kNone},                // 39
+    {&K::DragWindow, Answer::kNone},                // 40
+    {&K::SetFocusToBrowser, Answer::kNone},         // 41
+    {&K::GetVideoDuration, Answer::kNone},          // 42
+    {&K::FileDialogAsync, Answer::kNone},           // 43
+    {&K::TrackPopupMenu, Answer::kNone},            // 44
+    {},                                             // 45
     {&K::GetPresProperty, Answer::kUrlText},        // 46
     {&K::SetPresProperty, Answer::kFlag},           // 47
     {&K::ItemSubscription, Answer::kFlag},          // 48
@@ -300,7 +311,7 @@ const KindRow kKinds[54] = {
     {&K::SceneActivate, Answer::kText},             // 50
     {&K::SceneDeactivate, Answer::kText},           // 51
     {&K::LockVideoItemsReset, Answer::kSigned},     // 52
-    {},                                             // 53
+    {&K::CheckEncoderAvailHW, Answer::kNone},       // 53
 };
 
 CString AnswerStatement(Answer answer, const Event& event, HRESULT hr)
@@ -449,7 +460,3 @@ CModalStepGuard::~CModalStepGuard()
     m_dialog.RecaptureCursor();
     m_dialog.CloseIfInactive();
 }
-
-// The eyedropper's and the file dialogs' cursor capture: none is taken yet, so
-// there is nothing to bring back.
-void CControlHtmlDlg::RecaptureCursor() {}

@@ -9,6 +9,7 @@
 #include <oleauto.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/PageCallConventions.h"
 #include "html/ControlHtmlDlg.h"
@@ -87,9 +88,68 @@ struct CHtmlExternalKinds {
     static HRESULT SceneDeactivate(CControlHtmlDlg& dialog, Event& event);     // kind 51
     static HRESULT LockVideoItemsReset(CControlHtmlDlg& dialog, Event& event);  // kind 52
 
+    // ---- Files, the screen and the system ----
+    static HRESULT GetFileContent(ExternalCall& call);
+    static HRESULT GetSwfSize(ExternalCall& call);
+    static HRESULT CopyToClipboard(ExternalCall& call);
+    static HRESULT GetCursorPos(ExternalCall& call);
+    static HRESULT SetCursorPos(ExternalCall& call);
+    static HRESULT GetScreenPixel(ExternalCall& call);
+    static HRESULT DeviceChangeSubscribe(ExternalCall& call);
+    static HRESULT DeviceChangeUnsubscribe(ExternalCall& call);
+    static HRESULT GetCompositionEnabled(ExternalCall& call);
+    static HRESULT CheckEncoderAvailHW(CControlHtmlDlg& dialog, Event& event);  // kind 53
+    // File dialogs: type 0 save, 1 open, 2 folder (the row's number 1).
+    static HRESULT FillFileDialog(const ExternalCall& call, Event& event);
+    static HRESULT FileDialogNow(ExternalCall& call, int32_t type);
+    static HRESULT SaveFileDialog(ExternalCall& call);
+    static HRESULT OpenFileDialog(ExternalCall& call);
+    static HRESULT OpenFolderDialog(ExternalCall& call);
+    static HRESULT FileDialogAsync(CControlHtmlDlg& dialog, Event& event);  // kind 43
+    static HRESULT GetVideoDuration(CControlHtmlDlg& dialog, Event& event);  // kind 42
+    static HRESULT FillSwfPos(const ExternalCall& call, Event& event);
+    static HRESULT SetSwfPos(CControlHtmlDlg& dialog, Event& event);    // kind 37
+    static HRESULT LoadSwf(CControlHtmlDlg& dialog, Event& event);      // kind 38
+    static HRESULT MovieFiles(CControlHtmlDlg& dialog, Event& event);   // kind 39
+
+    // ---- The window: geometry, appearance and input ----
+    static HRESULT SetDialogSize(ExternalCall& call);
+    static HRESULT SetDialogMinSize(ExternalCall& call);
+    static HRESULT SetDialogIcon(ExternalCall& call);
+    static HRESULT SetParentIcon(ExternalCall& call);
+    static HRESULT SetDialogClippingRect(ExternalCall& call);
+    static HRESULT PinDialog(ExternalCall& call);
+    static HRESULT MaximizeWindow(ExternalCall& call);
+    static HRESULT MinimizeWindow(ExternalCall& call);
+    static HRESULT RestoreWindow(ExternalCall& call);
+    static HRESULT GetWindowState(ExternalCall& call);
+    static HRESULT GetHWND(ExternalCall& call);
+    static HRESULT GetWindowPos(ExternalCall& call);
+    static HRESULT WindowSubscribeMsg(ExternalCall& call);
+    static HRESULT WindowUnsubscribeMsg(ExternalCall& call);
+    static HRESULT SetCapture(ExternalCall& call);
+    static HRESULT ResetCapture(ExternalCall& call);
+    static HRESULT GetCorvixWindowType(ExternalCall& call);
+    static HRESULT PostMessageToParent(ExternalCall& call);
+    static HRESULT JsToC(ExternalCall& call);
+    static HRESULT DragDropWrapperEnable(ExternalCall& call);
+    static HRESULT DragDropWrapperIsEnabled(ExternalCall& call);
+    static HRESULT SetWindowTitle(const ExternalCall& call, Event& event);
+    static HRESULT SetNamedClipRect(CControlHtmlDlg& dialog, Event& event);      // kind 15
+    static HRESULT SetOffscreenConfig(CControlHtmlDlg& dialog, Event& event);    // kind 30
+    static HRESULT DragWindow(CControlHtmlDlg& dialog, Event& event);            // kinds 31, 40
+    static HRESULT EnableResizingBorder(CControlHtmlDlg& dialog, Event& event);  // kind 32
+    static HRESULT SetWindowTitleOf(CControlHtmlDlg& dialog, Event& event);      // kind 33
+    static HRESULT SetFocusToBrowser(CControlHtmlDlg& dialog, Event& event);     // kind 41
+    static HRESULT TrackPopupMenu(CControlHtmlDlg& dialog, Event& event);        // kind 44
+
     // ---- Windows the page opened ----
     static HRESULT OpenNamedWindow(CControlHtmlDlg& dialog, Event& event);     // kind 25
 };
+
+// The filter of a file dialog, "description|pattern|...||" (the closing bars
+// optional), as pairs in order.
+void ParseFileDialogFilter(const wchar_t* filter, std::vector<CString>& names, std::vector<CString>& patterns);
 
 // A modal step of a page function: while it lives the dialog counts one open
 // modal dialog (an auto dialog does not close itself) and the main window is not

@@ -32,5 +32,11 @@ struct IDeviceHelper : public IUnknown {
     CORVIX_RESERVED_SLOT(6)
     CORVIX_RESERVED_SLOT(7)
     virtual HRESULT STDMETHODCALLTYPE FindAudioDevice(BSTR videoDisplayName, BSTR* audioDisplayName) = 0;  // 8
+    CORVIX_RESERVED_SLOT(9)
+    CORVIX_RESERVED_SLOT(10)
+    // The same object is the application's drag-and-drop wrapper: whether its
+    // wrapper is on for a window, and switching it on (non-zero) or off.
+    virtual HRESULT STDMETHODCALLTYPE IsDragDropEnabled(HWND window, int* enabled) = 0;  // 11
+    virtual HRESULT STDMETHODCALLTYPE EnableDragDrop(HWND window, int enable) = 0;      // 12
 };
 CORVIX_DECLARE_UUID(IDeviceHelper, "701CE257-2A4E-48D2-B9C8-ECA9B155196A")

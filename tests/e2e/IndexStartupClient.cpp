@@ -46,6 +46,20 @@ void WriteText(const std::wstring &path, const std::string &text) {
   std::ofstream(path.c_str(), std::ios::binary) << text;
 }
 
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr))
+    return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t *locked = static_cast<const wchar_t *>(GlobalLock(data))) {
+      text = locked;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
 struct Copy {
   PROCESS_INFORMATION process{};
   HWND window = nullptr;
@@ -251,13 +265,17 @@ int wmain(int argc, wchar_t **argv) {
   }
   // A page's calls on window.external, played by the browser stand-in from the
   // page file "startuphtml" names: sent calls reply at once, asynchronous ones
-  // answer in the calling frame.
+  // answer in the calling frame. The page reads a file of its folder and copies
+  // a text to the clipboard, which this process reads.
+  WriteText(folder + L"\\fixture.txt", "abc");
   WriteText(folder + L"\\page.calls",
             "# frame|name|arguments\n"
             "f|AppGetProperty|s:resolution\n"
             "f|AppSetPropertyAsync|s:videoitemprop:e2e|s:v\n"
             "f|SceneActivate|s:0\n"
-            "f|SceneDeactivate|s:token:{00000000-0000-0000-0000-000000000000}\n");
+            "f|SceneDeactivate|s:token:{00000000-0000-0000-0000-000000000000}\n"
+            "f|GetFileContent|s:" + Narrow(folder) + "\\fixture.txt\n"
+            "f|CopyToClipboard|s:corvix e2e clipboard\n");
   WriteSettings(program, R"(<param key="startuphtml" value="page.calls" />)");
   {
     Copy shell;
@@ -274,6 +292,9 @@ int wmain(int argc, wchar_t **argv) {
       Check(Contains(lines, ", \"token:{"), "SceneActivate answers a token");
       Check(Contains(lines, ", \"result:2147942487\");, f)"),
             "SceneDeactivate of an unknown token answers E_INVALIDARG");
+      Check(Contains(lines, "browser: PageCall(GetFileContent) = 0x00000000 VT_BSTR:YWJj"),
+            "GetFileContent replies the fixture as Base64");
+      Check(ClipboardText() == L"corvix e2e clipboard", "CopyToClipboard puts the page's text on the clipboard");
       PostMessageW(shell.window, WM_CLOSE, 0, 0);
       Check(WaitForExit(shell) == 0, "the shell with a page file ends with 0");
     }

@@ -1,0 +1,158 @@
+// Page functions of files, the screen and the system: whole files as Base64,
+// the frame size of a Flash movie file, the clipboard, the cursor and screen
+// colours, device arrivals and removals, desktop composition and whether an
+// encoder can be made.
+#include <dbt.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/Base64Codec.h"
+#include "core/StringHelpers.h"
+#include "html/ControlHtmlDlgExternal.h"
+#include "html/ScriptCall.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/Handles.h"
+#include "platform/HResult.h"
+#include "views/SwfHeaderReader.h"
+
+namespace {
+
+// The whole file, when it holds 1 to 0x7FFFFFFF bytes and reads completely.
+bool ReadWholeFile(const wchar_t* path, std::vector<BYTE>& bytes)
+{
+    UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 1 || size.QuadPart > 0x7FFFFFFF) return false;
+    bytes.resize(size_t(size.QuadPart));
+    DWORD read = 0;
+    return ::ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) && read == bytes.size();
+}
+
+POINT PointOf(const ExternalCall& call) { return {call.Decimal(0, 0), call.Decimal(1, 0)}; }
+
+} // namespace
+
+// ---- At once ----
+
+HRESULT CHtmlExternalKinds::GetFileContent(ExternalCall& call)
+{
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(call.Text(0), bytes)) {
+        ReplyNullText(call.result);
+        return S_OK;
+    }
+    std::string encoded;
+    if (FAILED(CBase64Codec().Encode(bytes.data(), bytes.size(), encoded))) {
+        ReplyNullText(call.result);
+        return S_OK;
+    }
+    bytes = {};
+    BSTR text = ::SysAllocStringLen(nullptr, UINT(encoded.size()));
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, text);
+    std::copy(encoded.begin(), encoded.end(), text);  // Base64 is ASCII
+    call.result->vt = VT_BSTR;
+    call.result->bstrVal = text;
+    return S_OK;
+}
+
+HRESULT CHtmlExternalKinds::GetSwfSize(ExternalCall& call)
+{
+    CSwfHeaderReader header;
+    if (!header.ReadFile(call.Text(0))) {
+        call.result->vt = VT_NULL;
+        return S_OK;
+    }
+    // Twips to pixels, to the nearest pixel; the minimum values are not subtracted.
+    return ReplyText(call.result,
+                     FormatString(L"%d,%d", int((header.m_frame.right + 10) / 20), int((header.m_frame.bottom + 10) / 20)));
+}
+
+HRESULT CHtmlExternalKinds::CopyToClipboard(ExternalCall& call)
+{
+    if (call.dialog.m_owner) call.dialog.m_owner->SetClipboardText(call.Text(0), CF_UNICODETEXT);
+    ReplyBool(call.result, true);
+    return S_OK;
+}
+
+HRESULT CHtmlExternalKinds::GetCursorPos(ExternalCall& call)
+{
+    POINT cursor{};
+    if (!::GetCursorPos(&cursor)) {
+        call.result->vt = VT_NULL;
+        return S_OK;
+    }
+    return ReplyText(call.result, FormatString(L"%d,%d", int(cursor.x), int(cursor.y)));
+}
+
+HRESULT CHtmlExternalKinds::SetCursorPos(ExternalCall& call)
+{
+    const POINT point = PointOf(call);
+    ReplyBool(call.result, ::SetCursorPos(point.x, point.y) != 0);
+    return S_OK;
+}
+
+HRESULT CHtmlExternalKinds::GetScreenPixel(ExternalCall& call)
+{
+    if (call.count != 0 && (call.count != 2 || !call.IsText(0) || !call.IsText(1))) return E_INVALIDARG;
+    POINT point = PointOf(call);
+    COLORREF colour = CLR_INVALID;
+    const bool read = call.count == 2 || ::GetCursorPos(&point);
+    if (!read || FAILED(call.dialog.GetScreenPixel(point, colour)) || colour == CLR_INVALID) {
+        call.result->vt = VT_NULL;
+        return S_OK;
+    }
+    return ReplyText(call.result, FormatString(L"%08X", unsigned(colour)));
+}
+
+HRESULT CHtmlExternalKinds::DeviceChangeSubscribe(ExternalCall& call)
+{
+    CControlHtmlDlg& dialog = call.dialog;
+    const CString frame(call.frame);
+    ScopedLock lock(dialog.m_subscriberLock);
+    dialog.m_deviceSubscribers.remove(frame);
+    dialog.m_deviceSubscribers.push_back(frame);
+    if (!dialog.m_deviceNotification) {
+        DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+        filter.dbcc_size = 32;
+        filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        dialog.m_deviceNotification = ::RegisterDeviceNotificationW(
+            dialog.m_hWnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES);
+    }
+    ReplyBool(call.result, dialog.m_deviceNotification != nullptr);
+    return S_FALSE;
+}
+
+HRESULT CHtmlExternalKinds::DeviceChangeUnsubscribe(ExternalCall& call)
+{
+    CControlHtmlDlg& dialog = call.dialog;
+    ScopedLock lock(dialog.m_subscriberLock);
+    dialog.m_deviceSubscribers.remove(CString(call.frame));
+    if (dialog.m_deviceSubscribers.empty() && dialog.m_deviceNotification &&
+        ::UnregisterDeviceNotification(dialog.m_deviceNotification))
+        dialog.m_deviceNotification = nullptr;
+    ReplyBool(call.result, dialog.m_deviceNotification == nullptr);
+    return S_FALSE;
+}
+
+HRESULT CHtmlExternalKinds::GetCompositionEnabled(ExternalCall& call)
+{
+    using IsEnabled = HRESULT(WINAPI*)(BOOL*);
+    const FARPROC function = call.dialog.m_owner ? call.dialog.m_owner->m_dwmIsCompositionEnabled : nullptr;
+    if (!function) return ReplyText(call.result, L"not available");
+    BOOL enabled = FALSE;
+    const HRESULT hr = reinterpret_cast<IsEnabled>(reinterpret_cast<void*>(function))(&enabled);
+    if (FAILED(hr)) return ReplyText(call.result, FormatString(L"error %08X", unsigned(hr)));
+    return ReplyText(call.result, enabled ? L"1" : L"0");
+}
+
+// ---- On the UI thread ----
+
+HRESULT CHtmlExternalKinds::CheckEncoderAvailHW(CControlHtmlDlg& dialog, Event& event)
+{
+    const HRESULT hr = dialog.CheckEncoder(event.m_text1);
+    dialog.ExecuteScriptInFrame(AsyncAnswer::Unsigned(event.m_asyncId, uint32_t(hr)), event.m_frameName);
+    return hr;
+}

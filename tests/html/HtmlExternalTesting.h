@@ -1,0 +1,49 @@
+// A dialog of a main window and its page's calls as the browser makes them, for
+// the tests of the page functions grouped by topic.
+#pragma once
+
+#include <vector>
+
+#include "HtmlDialogTesting.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+
+class HtmlExternalCalls : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
+        page = FindStandin(L"browser");
+        if (page) page->ClearJournal();
+    }
+
+    // The call as the browser makes it from frame "f"; queued work runs before it
+    // returns unless the test reads the queue itself.
+    HRESULT Call(const wchar_t* name, std::vector<Variant> arguments, Variant& result, bool pump = true)
+    {
+        const HRESULT hr = dialog.Callback()->OnExternalCall(
+            BStr(name), arguments.empty() ? nullptr : arguments.data(), LONG(arguments.size()), BStr(L"f"),
+            0x100000001ull, result.Put());
+        if (pump) PumpMessages();
+        return hr;
+    }
+    // The statements the page was given to run, in order.
+    std::vector<CString> Statements()
+    {
+        std::vector<CString> statements;
+        const CString prefix = L"ExecuteScriptInFrame(";
+        for (const CString& line : JournalOf(page.Get()))
+            if (StringStartsWith(line, prefix)) statements.push_back(line.Mid(prefix.GetLength()));
+        return statements;
+    }
+    bool Ran(const CString& statement)
+    {
+        for (const CString& line : Statements())
+            if (StringStartsWith(line, statement)) return true;
+        return false;
+    }
+
+    CCorvixMavrenDlg owner;
+    CTestHtmlDlg dialog{&owner};
+    ComPtr<IStandinControl> page;
+};
