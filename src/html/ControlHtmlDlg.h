@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "html/AsyncDownloader.h"
 #include "html/CefDialog.h"
 #include "html/ControlHtmlDlgHook.h"
 #include "html/HtmlWindowParams.h"
@@ -309,6 +310,8 @@ public:
     std::list<CString> m_deviceSubscribers;
     HDEVNOTIFY m_deviceNotification = nullptr;
     CPageDownloads m_downloads;  // browser downloads, with the page's folder, dialog and enable values
+    CriticalSection m_downloaderLock;
+    std::vector<ComPtr<CAsyncDownloaderUnk>> m_downloaders;  // web content the page asked for; stopped with the dialog
     CString m_cefObjectId;
     ComPtr<IRenderEngineObject> m_cefObject;
     CString m_mixId;
