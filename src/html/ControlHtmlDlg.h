@@ -329,6 +329,7 @@ public:
     // Scenes the page keeps active: token -> activation reference. UI thread only.
     std::map<CString, ComPtr<IUnknown>> m_sceneTokens;
     IElevationSystem* m_elevation = nullptr;  // how the studio restarts elevated; none: the system's
+    ComPtr<IUnknown> m_renderDuplicate;  // a window opened by NewWindow: what it shows, released with it
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

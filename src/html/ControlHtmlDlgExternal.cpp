@@ -160,7 +160,7 @@ const ExternalFunction kFunctions[] = {
     Later(L"GetScreenPixel"),
     P(L"NewDialog", kText, 24, 0, &K::FillNewDialog),
     {L"NewAutoDialog", kText, kNotFromAuto, Way::kPosted, 24, 1, Reply::kTrue, nullptr, &K::FillNewDialog},
-    Later(L"NewWindow"),
+    A(L"NewWindow", {2, -1, 2, E_UNEXPECTED}, kNeedsOwner, 26, 0, &K::FillNewWindow),
     I(L"SetWindowParams", kNone, 0, &K::SetWindowParams),
     I(L"SetDefaultWindowParams", kNone, 0, &K::SetDefaultWindowParams),
     P(L"CloseDialog", kNone, 27, 0, nullptr, Reply::kNone),
@@ -288,7 +288,7 @@ const KindRow kKinds[54] = {
     {&K::SaveScenes, Answer::kNone},                // 23
     {&K::NewDialog, Answer::kNone},                 // 24
     {&K::OpenNamedWindow, Answer::kNone},           // 25
-    {},                                             // 26
+    {&K::NewWindow, Answer::kNone},                 // 26
     {&K::CloseChildDialog, Answer::kNone},          // 27
     {&K::CloseSelf, Answer::kNone},                 // 28
     {&K::EraseNamedWindow, Answer::kNone},          // 29

@@ -125,6 +125,8 @@ struct CHtmlExternalKinds {
     static HRESULT SetWindowParams(ExternalCall& call);
     static HRESULT NewDialog(CControlHtmlDlg& dialog, Event& event);           // kind 24
     static HRESULT OpenNamedWindow(CControlHtmlDlg& dialog, Event& event);     // kind 25
+    static HRESULT FillNewWindow(const ExternalCall& call, Event& event);
+    static HRESULT NewWindow(CControlHtmlDlg& dialog, Event& event);           // kind 26
     static HRESULT CloseChildDialog(CControlHtmlDlg& dialog, Event& event);    // kind 27
     static HRESULT CloseSelf(CControlHtmlDlg& dialog, Event& event);           // kind 28
     static HRESULT EraseNamedWindow(CControlHtmlDlg& dialog, Event& event);    // kind 29

@@ -4,10 +4,13 @@
 // overlay layers closed by name, the frames that hear of close requests, and
 // the window options of the page's later popups.
 #include <cstdio>
+#include <list>
 #include <memory>
 
 #include "core/StringHelpers.h"
+#include "app/DuplicationCtx.h"
 #include "html/ControlHtmlDlgExternal.h"
+#include "html/ScriptCall.h"
 #include "html/CorvixMavrenOverlayLayer.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
@@ -53,7 +56,83 @@ void RunUntilHidden(CControlHtmlDlg& window)
     }
 }
 
+// The specification without the page's own "hwnd" options: only the handle the
+// program appends names a window to draw into.
+CString WithoutWindowOption(const CString& specification)
+{
+    CString head, tail;
+    SplitAtChar(head, tail, specification, L'&');
+    if (specification.Find(L'&') < 0) return specification;
+    std::list<CString> options;
+    SplitToList(options, tail, L'&');
+    for (const CString& option : options) {
+        CString key, value;
+        SplitAtChar(key, value, option, L':');
+        if (key != L"hwnd") head += L"&" + option;
+    }
+    return head;
+}
+
 } // namespace
+
+// ---- Named windows with a render duplicate ----
+
+HRESULT CHtmlExternalKinds::FillNewWindow(const ExternalCall& call, Event& event)
+{
+    event.m_text2 = BStr(call.Text(0));
+    event.m_text3 = BStr(call.Text(1));
+    event.m_text1 = BStr(call.Text(2));
+    return S_OK;
+}
+
+HRESULT CHtmlExternalKinds::NewWindow(CControlHtmlDlg& dialog, Event& event)
+{
+    const int32_t id = event.m_asyncId;
+    const auto answer = [&](const CString& statement) { dialog.ExecuteScriptInFrame(statement, event.m_frameName); };
+    const CString name = event.m_text2.ToString();
+    if (name == L"overlay" || name == L"overlaym") {
+        answer(AsyncAnswer::NotSupported(id));
+        return E_INVALIDARG;
+    }
+    const CString specification = WithoutWindowOption(event.m_text3.ToString());
+    CString layer;
+    if (LayerKind(name, layer) >= 0 || name.IsEmpty()) {
+        // Layers that show a duplicate are not made yet.
+        answer(AsyncAnswer::YesNo(id, false));
+        return S_OK;
+    }
+    dialog.EraseChildWindow(name);
+    auto window = std::make_unique<CControlHtmlDlg>(&dialog, dialog.m_owner);
+    CHtmlWindowParams params;
+    CControlHtmlDlg::ParseWindowParams(params, event.m_text1.Get());
+    dialog.CopyAccessTo(*window);
+    window->m_auto = 0;
+    window->m_windowFlags |= params.flags | 0x40;
+    if (!StringStartsWith(name, L"texture_") && !window->Create(CControlHtmlDlg::kTemplateId, &dialog)) {
+        answer(AsyncAnswer::YesNo(id, false));
+        return S_OK;
+    }
+    const HWND handle = window->m_hWnd;
+    const int64_t handleValue = int64_t(reinterpret_cast<INT_PTR>(handle));
+    ComPtr<CDuplicationCtx> duplicate;
+    const CString full =
+        handle ? FormatString(L"%s&hwnd:%I64d", specification, handleValue) : specification;
+    if (FAILED(CreateRenderDuplicate(dialog.m_owner, duplicate, full))) {
+        answer(AsyncAnswer::YesNo(id, false));
+        return S_OK;
+    }
+    window->m_renderDuplicate = ComPtr<IUnknown>(static_cast<IUnknown*>(duplicate.Get()));
+    if (handle) {
+        ::SetWindowPos(handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::ShowWindow(handle, params.showcmd);
+    }
+    {
+        ScopedLock lock(dialog.m_windowParamsLock);
+        dialog.m_childWindows[name] = window.release();
+    }
+    answer(handle ? AsyncAnswer::Int64Text(id, handleValue) : AsyncAnswer::YesNo(id, true));
+    return S_OK;
+}
 
 // ---- Child dialogs ----
 

@@ -1,8 +1,10 @@
 // Page functions that open and close dialogs and windows: auto dialogs and
-// their result, closing named windows and overlay layers, close callbacks and
-// the options of later popups.
+// their result, named windows with a render duplicate, closing windows and
+// overlay layers, close callbacks and the options of later popups.
 #include "HtmlExternalCalls.h"
+#include "core/StringHelpers.h"
 #include "html/HtmlWindowParams.h"
+#include "interfaces/RenderEngine.h"
 
 #include <set>
 
@@ -92,6 +94,44 @@ TEST_F(HtmlExternalDialogs, CloseCallbacksAndPopupOptionsFollowTheLastCall)
     Variant result;
     ASSERT_EQ(Call(L"SetDialogResult", {Variant(L"a\"b")}, result), S_OK);
     EXPECT_EQ(dialog.m_dialogResult, L"a\"b");
+}
+
+TEST_F(HtmlExternalDialogs, NamedWindowsShowADuplicateAndDrawOnlyIntoTheirOwnHandle)
+{
+    ASSERT_EQ(owner.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    const ComPtr<IStandinControl> engine = ControlOf(owner.m_renderEngine.Get());
+    ASSERT_FALSE(owner.m_views.empty());
+    const auto open = [&](const wchar_t* name, const wchar_t* specification) {
+        Variant reply;
+        EXPECT_EQ(Call(L"NewWindow", {Variant(name), Variant(specification)}, reply), S_OK);
+        const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(reply.lVal));
+        for (const CString& line : JournalOf(page.Get()))
+            if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength());
+        return CString(L"(no answer)");
+    };
+    const auto lastDocument = [&] {
+        BStr xml;
+        engine->GetDocument(-1, xml.Put());
+        return xml.ToString();
+    };
+
+    EXPECT_EQ(open(L"texture_t", L"dupworkspace,640,360&hwnd:65554"), L"1);, f)");
+    EXPECT_LT(lastDocument().Find(L"<render"), 0);
+    EXPECT_EQ(dialog.m_childWindows.count(L"texture_t"), 1u);
+
+    const CString answer = open(L"w", L"dupworkspace,640,360");
+    ASSERT_TRUE(dialog.m_childWindows.count(L"w"));
+    const HWND first = dialog.m_childWindows[L"w"]->m_hWnd;
+    EXPECT_EQ(answer, FormatString(L"'%I64d');, f)", int64_t(reinterpret_cast<INT_PTR>(first))));
+    EXPECT_GE(lastDocument().Find(FormatString(L"hwnd=\"%I64d\"", int64_t(reinterpret_cast<INT_PTR>(first)))), 0);
+    open(L"w", L"dupworkspace,640,360");
+    EXPECT_FALSE(::IsWindow(first));
+
+    EXPECT_EQ(open(L"overlay", L"dupworkspace,640,360"), L"'not_supported');, f)");
+    EXPECT_EQ(open(L"v", L"dupworkspace,16385,360"), L"0);, f)");
+    EXPECT_EQ(dialog.m_childWindows.count(L"v"), 0u);
+    Variant refused;
+    EXPECT_EQ(Call(L"NewWindow", {Variant(L"x")}, refused), E_UNEXPECTED);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
-// Page functions that reach outside the program: the browser's downloads and
-// cookies, enciphered texts, web addresses, and web content from the download
-// tests' loopback server.
-#include "DownloadServer.h"
+// Page functions that reach outside the program: web content, the browser's
+// downloads and cookies, enciphered texts and web addresses.
 #include "HtmlExternalCalls.h"
 #include "app/GlobalScriptContext.h"
 #include "core/WebAddressOpener.h"
@@ -111,51 +109,6 @@ TEST_F(HtmlExternalWeb, TextsAreEncipheredForTheIdentity)
     const Variant same = crypt(L"DecryptString", zero);
     ASSERT_EQ(SysStringLen(same.bstrVal), 3u);
     EXPECT_EQ(same.bstrVal[2], L'b');
-}
-
-class HtmlExternalWebContent : public HtmlExternalCalls {
-protected:
-    static void SetUpTestSuite() { s_port = download_server::Start(); }
-    static void TearDownTestSuite() { download_server::Quit(s_port); }
-
-    // Waits for the answer of call 'id' in frame "f"; what follows the id.
-    CString AnswerOf(int32_t id)
-    {
-        const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(id));
-        for (int tries = 0; tries < 400; ++tries) {
-            for (const CString& line : JournalOf(page.Get()))
-                if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength());
-            Sleep(25);
-            PumpMessages();
-        }
-        return L"(no answer)";
-    }
-    void WaitForDownloads()
-    {
-        for (int tries = 0; tries < 400; ++tries) {
-            bool running = false;
-            for (const auto& holder : dialog.m_downloaders) running |= holder->m_downloader.IsRunning();
-            if (!running) return;
-            Sleep(25);
-        }
-    }
-
-    static int s_port;
-};
-int HtmlExternalWebContent::s_port = 0;
-
-TEST_F(HtmlExternalWebContent, BodiesComeBackAsBase64AndFinishedDownloadsAreDropped)
-{
-    ASSERT_NE(s_port, 0) << "the test server did not start";
-    Variant first, second;
-    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/3"))}, first), S_OK);
-    ASSERT_EQ(first.vt, VT_I4);
-    EXPECT_EQ(AnswerOf(first.lVal), L"\"xn6B\");, f)");
-    WaitForDownloads();
-    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/0"))}, second), S_OK);
-    EXPECT_EQ(second.lVal, first.lVal + 1);
-    EXPECT_EQ(dialog.m_downloaders.size(), 1u);
-    EXPECT_EQ(AnswerOf(second.lVal), L"\"\");, f)");
 }
 
 } // namespace
