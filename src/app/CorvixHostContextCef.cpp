@@ -17,6 +17,8 @@ HRESULT CCorvixHostContextCef::CreateInstance(ComPtr<CCorvixHostContextCef>& con
 HRESULT CCorvixHostContextCef::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
     if (iid == __uuidof(ICorvixHostContext)) return GetInterface(static_cast<ICorvixHostContext*>(this), object);
+    if (iid == __uuidof(ICorvixHostCallCompletion))
+        return GetInterface(static_cast<ICorvixHostCallCompletion*>(this), object);
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 

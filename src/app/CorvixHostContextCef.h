@@ -11,7 +11,15 @@
 #include "platform/CriticalSection.h"
 #include "platform/Unknown.h"
 
-class CCorvixHostContextCef : public ICorvixHostContext, public CUnknown {
+// The answer path of host calls, which only the shell's host context has: the
+// shell page hands each answer back through the dialog that shows it.
+struct ICorvixHostCallCompletion : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE CompleteCall(int32_t id, const wchar_t* function, BSTR* values,
+                                                   UINT count) = 0;  // 3
+};
+CORVIX_DECLARE_UUID(ICorvixHostCallCompletion, "583B5ED1-B9B6-4873-87D4-18DC1E6D888D")
+
+class CCorvixHostContextCef : public ICorvixHostContext, public ICorvixHostCallCompletion, public CUnknown {
 public:
     // A new context with one reference in 'context', no target; E_OUTOFMEMORY.
     static HRESULT CreateInstance(ComPtr<CCorvixHostContextCef>& context);
@@ -32,7 +40,7 @@ public:
     // The shell's answer to call 'id': hands the values to its callback outside
     // the lock. Calls older than the answered one are dropped unanswered.
     // E_INVALIDARG for an id not pending, or one without callback.
-    HRESULT CompleteCall(int32_t id, const wchar_t* function, BSTR* values, UINT count);
+    HRESULT STDMETHODCALLTYPE CompleteCall(int32_t id, const wchar_t* function, BSTR* values, UINT count) override;
 
 private:
     CCorvixHostContextCef() : CUnknown(L"CCorvixHostContextCef", nullptr) {}

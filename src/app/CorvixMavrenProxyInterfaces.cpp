@@ -5,6 +5,7 @@
 #include "app/CorvixMavrenProxy.h"
 #include "app/CorvixMavrenScriptDllCtxProxy.h"
 #include "app/CorvixMavrenVideoItem.h"
+#include "app/DuplicationCtx.h"
 #include "interfaces/AudioProxy.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "outputs/CorvixMavrenWatermark.h"
@@ -51,10 +52,7 @@ const CCorvixMavrenProxy::InterfaceRow CCorvixMavrenProxy::kInterfaceRows[] = {
     {L"htmloverlay", IdMatch::kExact, &CCorvixMavrenProxy::GetHtmlOverlay},
     {L"workspace", IdMatch::kExactOrIndexed, &CCorvixMavrenProxy::GetWorkspace},
     {L"workspace_wm", IdMatch::kExactOrIndexed, &CCorvixMavrenProxy::GetWatermarkWorkspace},
-    {L"dupworkspace", IdMatch::kExact, &CCorvixMavrenProxy::GetRenderDuplicate},
-    {L"dupworkspace:", IdMatch::kPrefix, &CCorvixMavrenProxy::GetRenderDuplicate},
-    {L"dupworkspace_wm", IdMatch::kExact, &CCorvixMavrenProxy::GetRenderDuplicate},
-    {L"dupworkspace_wm:", IdMatch::kPrefix, &CCorvixMavrenProxy::GetRenderDuplicate},
+    {L"dupworkspace", IdMatch::kPrefix, &CCorvixMavrenProxy::GetRenderDuplicate},  // "_wm" and ":" forms too
     {L"dupscene:", IdMatch::kPrefix, &CCorvixMavrenProxy::GetRenderDuplicate},
     {L"dupvideoitem:", IdMatch::kPrefix, &CCorvixMavrenProxy::GetRenderDuplicate},
     {L"dupvideosource:", IdMatch::kPrefix, &CCorvixMavrenProxy::GetRenderDuplicate},
@@ -128,9 +126,13 @@ HRESULT CCorvixMavrenProxy::GetWatermarkWorkspace(const InterfaceRequest& reques
     return HandOut(view ? view->m_videoMixer.Get() : nullptr, out);
 }
 
-HRESULT CCorvixMavrenProxy::GetRenderDuplicate(const InterfaceRequest&, IUnknown**)
+// The duplicate keeps this object, and with it the main window, alive.
+HRESULT CCorvixMavrenProxy::GetRenderDuplicate(const InterfaceRequest& request, IUnknown** out)
 {
-    return E_NOTIMPL;  // render duplicates are made by their own component, still to come
+    ComPtr<CDuplicationCtx> duplicate;
+    RETURN_IF_FAILED(CreateRenderDuplicate(m_mainWindow.get(), duplicate, request.lower));
+    duplicate->m_owner = ComPtr<IUnknown>(GetOwner());
+    return HandOut(duplicate->GetNonDelegatingUnknown(), out);
 }
 
 HRESULT CCorvixMavrenProxy::GetOutputObject(const InterfaceRequest& request, IUnknown** out)

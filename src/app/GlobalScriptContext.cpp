@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <new>
+#include <utility>
 
 #include "app/ScriptPluginLoader.h"
 #include "core/MD5.h"
@@ -127,6 +128,18 @@ void CGlobalScriptContext::SetDllList(const wchar_t* list)
 {
     ScopedLock lock(m_lock);
     m_dllList = list;
+}
+
+void CGlobalScriptContext::SetPendingDllList(const wchar_t* list)
+{
+    ScopedLock lock(m_lock);
+    m_pendingDllList = list;
+}
+
+CString CGlobalScriptContext::TakePendingDllList()
+{
+    ScopedLock lock(m_lock);
+    return std::exchange(m_pendingDllList, CString());
 }
 
 void CGlobalScriptContext::SetPageText(const wchar_t* text)

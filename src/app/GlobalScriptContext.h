@@ -50,6 +50,9 @@ public:
     void SetGrant(const wchar_t* grant);
     void SetDllList(const wchar_t* list);
     void SetPageText(const wchar_t* text);
+    // The list a page asked to load before it was granted; taking it empties it.
+    void SetPendingDllList(const wchar_t* list);
+    CString TakePendingDllList();
     CString GetGrant();
     CString GetDllList();
     CString GetPageText();
@@ -73,6 +76,7 @@ private:
     std::map<CString, ScriptPluginEntry> m_plugins;  // by lower-case canonical path
 
     CString m_dllList;   // comma-separated
+    CString m_pendingDllList;
     CString m_grant;
     CString m_pageText;  // "html:" and a page name, or the page itself
 };

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "html/AsyncDownloader.h"
 #include "html/CefDialog.h"
 #include "html/ControlHtmlDlgHook.h"
 #include "html/HtmlWindowParams.h"
@@ -327,6 +328,8 @@ public:
     std::list<CString> m_deviceSubscribers;
     HDEVNOTIFY m_deviceNotification = nullptr;
     CPageDownloads m_downloads;  // browser downloads, with the page's folder, dialog and enable values
+    CriticalSection m_downloaderLock;
+    std::vector<ComPtr<CAsyncDownloaderUnk>> m_downloaders;  // web content the page asked for; stopped with the dialog
     CString m_cefObjectId;
     ComPtr<IRenderEngineObject> m_cefObject;
     CString m_mixId;
@@ -353,6 +356,7 @@ public:
     // Scenes the page keeps active: token -> activation reference. UI thread only.
     std::map<CString, ComPtr<IUnknown>> m_sceneTokens;
     IElevationSystem* m_elevation = nullptr;  // how the studio restarts elevated; none: the system's
+    ComPtr<IUnknown> m_renderDuplicate;  // a window opened by NewWindow: what it shows, released with it
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

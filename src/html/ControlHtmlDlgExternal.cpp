@@ -45,6 +45,7 @@ enum class Reply : uint8_t {
 enum RowFlags : uint8_t {
     kNeedsOwner = 1,  // E_UNEXPECTED without the owner main window
     kFullOnly = 2,    // only at level 255; below it the reply is VT_I4 E_ACCESSDENIED
+    kNotFromAuto = 4, // an auto dialog gets VT_BOOL false and nothing runs
 };
 
 struct ExternalFunction {
@@ -124,8 +125,8 @@ const ExternalFunction kFunctions[] = {
     P(L"SourcesListShowProps", kTwoTexts, 20, 0, &K::FillShowProps),
     A(L"SourcesListSubscribeEvents", kTextOrFalse, kNeedsOwner, 21, 0, &K::FillView),
     A(L"SourcesListUnsubscribeEvents", kTextOrFalse, kNeedsOwner, 22, 0, &K::FillView),
-    Later(L"EncryptString"),
-    Later(L"DecryptString"),
+    I(L"EncryptString", kOneText, 0, &K::EncryptString),
+    I(L"DecryptString", kOneText, 0, &K::DecryptString),
     S(L"AppGetProperty", kText, kNeedsOwner, 9, 0, Reply::kText),
     A(L"AppGetPropertyAsync", kText, kNeedsOwner, 10),
     S(L"AppSetProperty", kTwoTexts, kNeedsOwner, 11, 0, Reply::kNumber),
@@ -133,7 +134,7 @@ const ExternalFunction kFunctions[] = {
     S(L"AppCallFunc", kText, kNeedsOwner, 13, 0, Reply::kNumber),
     A(L"AppCallFuncAsync", kText, kNeedsOwner, 14),
     I(L"GetFileContent", kOneText, 0, &K::GetFileContent),
-    Later(L"GetWebContent"),
+    I(L"GetWebContent", kOneText, 0, &K::GetWebContent),
     I(L"GetViewId", kNone, 0, &K::GetViewId),
     I(L"SetDialogSize", kExactlyTwo, 0, &K::SetDialogSize),
     I(L"SetDialogMinSize", kExactlyTwo, 0, &K::SetDialogMinSize),
@@ -157,16 +158,16 @@ const ExternalFunction kFunctions[] = {
     I(L"GetWindowPos", kNone, 0, &K::GetWindowPos),
     I(L"SetCursorPos", kExactlyTwo, 0, &K::SetCursorPos),
     I(L"GetScreenPixel", kNone, 0, &K::GetScreenPixel),
-    Later(L"NewDialog"),
-    Later(L"NewAutoDialog"),
-    Later(L"NewWindow"),
-    Later(L"SetWindowParams"),
-    Later(L"SetDefaultWindowParams"),
-    Later(L"CloseDialog"),
-    Later(L"Close"),
-    Later(L"SetCallbackOnClose"),
-    Later(L"CloseWindow"),
-    Later(L"SetDialogResult"),
+    P(L"NewDialog", kText, 24, 0, &K::FillNewDialog),
+    {L"NewAutoDialog", kText, kNotFromAuto, Way::kPosted, 24, 1, Reply::kTrue, nullptr, &K::FillNewDialog},
+    A(L"NewWindow", {2, -1, 2, E_UNEXPECTED}, kNeedsOwner, 26, 0, &K::FillNewWindow),
+    I(L"SetWindowParams", kNone, 0, &K::SetWindowParams),
+    I(L"SetDefaultWindowParams", kNone, 0, &K::SetDefaultWindowParams),
+    P(L"CloseDialog", kNone, 27, 0, nullptr, Reply::kNone),
+    P(L"Close", kNone, 28, 0),
+    I(L"SetCallbackOnClose", kNone, 0, &K::SetCallbackOnClose),
+    I(L"CloseWindow", {1, 1, 1, E_UNEXPECTED}, kNeedsOwner, &K::CloseWindow),
+    I(L"SetDialogResult", kOneText, 0, &K::SetDialogResult),
     P(L"SetOffscreenConfig", {2, 2, 2, kBad}, 30, 0),
     I(L"GetFrame", kNone, 0, &K::GetFrame),
     I(L"GetFrame2", kNone, 0, &K::GetFrame2),
@@ -174,10 +175,10 @@ const ExternalFunction kFunctions[] = {
     I(L"PinDialog", kNone, 0, &K::PinDialog),
     S(L"CallInner", {1, 2, 2, kBad}, 0, 36, 0, Reply::kTextOrNull),
     S(L"CallInner2", {1, 2, 2, kBad}, 0, 36, 1, Reply::kTextOrNull),
-    Later(L"CallHost"),
-    Later(L"CallHostFunc"),
-    Later(L"_resultHostCallback"),
-    Later(L"_errorHostCallback"),
+    I(L"CallHost", {1, 2, 2, kBad}, kNeedsOwner, &K::CallHost),
+    I(L"CallHostFunc", kText, kNeedsOwner, &K::CallHostFunc),
+    I(L"_resultHostCallback", {1, -1, 0, kBad}, 0, &K::ResultHostCallback),
+    I(L"_errorHostCallback", {1, -1, 0, kBad}, 0, &K::ErrorHostCallback),
     I(L"MaximizeWindow", kNone, 0, &K::MaximizeWindow),
     I(L"MinimizeWindow", kNone, 0, &K::MinimizeWindow),
     I(L"RestoreWindow", kNone, 0, &K::RestoreWindow),
@@ -193,13 +194,13 @@ const ExternalFunction kFunctions[] = {
     P(L"SetSwfPos", {4, 4, 4, S_FALSE}, 37, 0, &K::FillSwfPos),
     P(L"LoadSwf", {1, 1, 1, S_FALSE}, 38, 0),
     P(L"GetVideoDuration", kTextOrFalse, 42, 0),
-    Later(L"CallDll"),
-    Later(L"CallDllEx"),
-    Later(L"CheckDllGrant"),
-    Later(L"LoadDll"),
-    Later(L"GetDllVersion"),
+    I(L"CallDll", kTextOrFalse, kNeedsOwner, &K::CallDll),
+    I(L"CallDllEx", kTextOrFalse, kNeedsOwner, &K::CallDllEx),
+    I(L"CheckDllGrant", kNone, kNeedsOwner, &K::CheckDllGrant),
+    I(L"LoadDll", kTextOrFalse, kNeedsOwner, &K::LoadDll),
+    I(L"GetDllVersion", kTextOrFalse, kNeedsOwner, &K::GetDllVersion),
     I(L"GetCompositionEnabled", kNone, 0, &K::GetCompositionEnabled),
-    Later(L"OpenUrl"),
+    I(L"OpenUrl", kTextOrFalse, 0, &K::OpenUrl),
     I(L"CopyToClipboard", kTextOrFalse, 0, &K::CopyToClipboard),
     I(L"PostMessageToParent", kTextOrFalse, 0, &K::PostMessageToParent),
     Later(L"SelScreenArea"),
@@ -221,10 +222,10 @@ const ExternalFunction kFunctions[] = {
     I(L"DeviceChangeUnsubscribe", kNone, 0, &K::DeviceChangeUnsubscribe),
     A(L"CheckEncoderAvailHW", kText, 0, 53),
     I(L"GetCorvixWindowType", kNone, 0, &K::GetCorvixWindowType),
-    Later(L"CookieSet"),
-    Later(L"CookieDelete"),
-    Later(L"DownloadCancel"),
-    Later(L"DownloadSetDetails"),
+    I(L"CookieSet", kNone, 0, &K::CookieSet),
+    I(L"CookieDelete", kNone, 0, &K::CookieDelete),
+    I(L"DownloadCancel", kTextOrFalse, 0, &K::DownloadCancel),
+    I(L"DownloadSetDetails", kNone, 0, &K::DownloadSetDetails),
     I(L"DragDropWrapperEnable", kNone, 0, &K::DragDropWrapperEnable),
     I(L"DragDropWrapperIsEnabled", kNone, 0, &K::DragDropWrapperIsEnabled),
 };
@@ -285,9 +286,12 @@ const KindRow kKinds[54] = {
     {&K::SourcesListSubscription, Answer::kFlag},   // 21
     {&K::SourcesListSubscription, Answer::kFlag},   // 22
     {&K::SaveScenes, Answer::kNone},                // 23
-    {},                                             // 24
+    {&K::NewDialog, Answer::kNone},                 // 24
     {&K::OpenNamedWindow, Answer::kNone},           // 25
-    {}, {}, {}, {},                                 // 26 to 29
+    {&K::NewWindow, Answer::kNone},                 // 26
+    {&K::CloseChildDialog, Answer::kNone},          // 27
+    {&K::CloseSelf, Answer::kNone},                 // 28
+    {&K::EraseNamedWindow, Answer::kNone},          // 29
     {&K::SetOffscreenConfig, Answer::kNone},        // 30
     {&K::DragWindow, Answer::kNone},                // 31
     {&K::EnableResizingBorder, Answer::kNone},      // 32
@@ -389,7 +393,7 @@ HRESULT Queue(const ExternalFunction& row, ExternalCall& call)
         const HRESULT hr = dialog.PostUIEvent(event.Get());
         RETURN_IF_FAILED(hr);
         if (row.reply == Reply::kPostStatus) ReplyLong(call.result, hr);
-        else ReplyBool(call.result, true);
+        else if (row.reply == Reply::kTrue) ReplyBool(call.result, true);
         return S_OK;
     }
     case Way::kAsync:
@@ -417,6 +421,10 @@ HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments,
     if ((row->flags & kNeedsOwner) && !m_owner) return E_UNEXPECTED;
     if (row->way == Way::kLater) return E_NOTIMPL;
     RETURN_HR_IF_NULL(E_POINTER, result);
+    if ((row->flags & kNotFromAuto) && m_auto) {
+        ReplyBool(result, false);
+        return S_OK;
+    }
     ExternalCall call{*this, arguments, count, frameName, frameId, result};
     if ((row->flags & kFullOnly) && GetAccess().level != kFullAccess) {
         ReplyLong(result, E_ACCESSDENIED);

@@ -13,7 +13,10 @@
 
 #include "core/PageCallConventions.h"
 #include "html/ControlHtmlDlg.h"
+#include "platform/ComPtr.h"
 #include "platform/String.h"
+
+class CGlobalScriptContext;
 
 // One page call.
 struct ExternalCall {
@@ -143,8 +146,48 @@ struct CHtmlExternalKinds {
     static HRESULT SetFocusToBrowser(CControlHtmlDlg& dialog, Event& event);     // kind 41
     static HRESULT TrackPopupMenu(CControlHtmlDlg& dialog, Event& event);        // kind 44
 
-    // ---- Windows the page opened ----
+    // ---- Script plug-ins and host calls ----
+    // The grant of the page's identity: its plug-in list in 'named' when granted
+    // (S_OK); E_FAIL without identity or list; ungranted, the grant request event
+    // and E_ACCESSDENIED; a failed check as it failed.
+    static HRESULT PassGrantGate(CControlHtmlDlg& dialog, ComPtr<CGlobalScriptContext>& named);
+    // Pages with an identity pass the grant gate; pages without one pass as they are.
+    static HRESULT PassGrantGateOfIdentity(CControlHtmlDlg& dialog);
+    static HRESULT CallDll(ExternalCall& call);
+    static HRESULT CallDllEx(ExternalCall& call);
+    static HRESULT CheckDllGrant(ExternalCall& call);
+    static HRESULT LoadDll(ExternalCall& call);
+    static HRESULT GetDllVersion(ExternalCall& call);
+    static HRESULT CallHost(ExternalCall& call);
+    static HRESULT CallHostFunc(ExternalCall& call);
+    static HRESULT ResultHostCallback(ExternalCall& call);
+    static HRESULT ErrorHostCallback(ExternalCall& call);
+
+    // ---- Web content, downloads, cookies, texts and links ----
+    static HRESULT GetWebContent(ExternalCall& call);
+    static HRESULT DownloadCancel(ExternalCall& call);
+    static HRESULT DownloadSetDetails(ExternalCall& call);
+    static HRESULT CookieSet(ExternalCall& call);
+    static HRESULT CookieDelete(ExternalCall& call);
+    static HRESULT EncryptString(ExternalCall& call);
+    static HRESULT DecryptString(ExternalCall& call);
+    static HRESULT OpenUrl(ExternalCall& call);
+
+    // ---- Dialogs and windows the page opens and closes ----
+    static constexpr int32_t kEraseNamedWindow = 29;
+    static HRESULT FillNewDialog(const ExternalCall& call, Event& event);
+    static HRESULT SetDialogResult(ExternalCall& call);
+    static HRESULT CloseWindow(ExternalCall& call);
+    static HRESULT SetCallbackOnClose(ExternalCall& call);
+    static HRESULT SetDefaultWindowParams(ExternalCall& call);
+    static HRESULT SetWindowParams(ExternalCall& call);
+    static HRESULT NewDialog(CControlHtmlDlg& dialog, Event& event);           // kind 24
     static HRESULT OpenNamedWindow(CControlHtmlDlg& dialog, Event& event);     // kind 25
+    static HRESULT FillNewWindow(const ExternalCall& call, Event& event);
+    static HRESULT NewWindow(CControlHtmlDlg& dialog, Event& event);           // kind 26
+    static HRESULT CloseChildDialog(CControlHtmlDlg& dialog, Event& event);    // kind 27
+    static HRESULT CloseSelf(CControlHtmlDlg& dialog, Event& event);           // kind 28
+    static HRESULT EraseNamedWindow(CControlHtmlDlg& dialog, Event& event);    // kind 29
 };
 
 // The filter of a file dialog, "description|pattern|...||" (the closing bars

@@ -39,6 +39,8 @@ POINT PointOf(const ExternalCall& call) { return {call.Decimal(0, 0), call.Decim
 
 HRESULT CHtmlExternalKinds::GetFileContent(ExternalCall& call)
 {
+    // Any file of the machine: a plug-in or foreign page needs its identity's grant.
+    RETURN_IF_FAILED(PassGrantGateOfIdentity(call.dialog));
     std::vector<BYTE> bytes;
     if (!ReadWholeFile(call.Text(0), bytes)) {
         ReplyNullText(call.result);

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "core/StringEncryptor.h"
+#include "interfaces/BrowserHost.h"
+#include "platform/BStr.h"
 #include "platform/HResult.h"
 
 namespace {
@@ -71,5 +74,21 @@ HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy)
     }
     ::SysFreeString(*last);
     *last = stored;
+    return S_OK;
+}
+
+HRESULT ChangeBrowserCookie(IBrowserHost* host, bool set, BSTR text1, BSTR text2, BSTR text3)
+{
+    RETURN_HR_IF_NULL(E_POINTER, host);
+    return set ? host->CookieSet(text1, text2, text3) : host->CookieDelete(text1, text2, text3);
+}
+
+HRESULT ReplyCipherText(CStringEncryptor& encryptor, bool encrypt, BSTR text, const wchar_t* keyText,
+                        VARIANT* result)
+{
+    BStr out;
+    RETURN_IF_FAILED(encrypt ? encryptor.Encrypt(text, keyText, out.Put()) : encryptor.Decrypt(text, keyText, out.Put()));
+    result->vt = VT_BSTR;
+    result->bstrVal = out.Detach();
     return S_OK;
 }

@@ -1,11 +1,14 @@
-// Two helpers of the HTML dialog's window procedure: values scaled to a
-// window's monitor DPI, and a BSTR array that grows one element at a time.
+// Helpers of the HTML dialog: values scaled to a window's monitor DPI, a BSTR
+// array that grows one element at a time, and the cookie and cipher calls pages make.
 #pragma once
 
 #include <windows.h>
 #include <oleauto.h>
 
 #include <cstdint>
+
+struct IBrowserHost;
+class CStringEncryptor;
 
 // Each value i becomes MulDiv(value, DPI, 96) with the x DPI for even i and the
 // y DPI for odd i, of the window's monitor (the effective DPI where the system
@@ -20,3 +23,11 @@ void SetMonitorDpiFunction(MonitorDpiFunction function);
 // then owns. The array stays locked. E_FAIL for a fixed-size array, E_INVALIDARG
 // for a null BSTR (after the array grew), E_OUTOFMEMORY.
 HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy);
+
+// A page's cookie call on the browser host: CookieSet with 'set', else
+// CookieDelete, with the three texts as the page gave them (nulls included).
+HRESULT ChangeBrowserCookie(IBrowserHost* host, bool set, BSTR text1, BSTR text2, BSTR text3);
+// A page's EncryptString (with 'encrypt') or DecryptString of 'text' with the
+// key text: the result as the VT_BSTR reply, or the cipher's failure.
+HRESULT ReplyCipherText(CStringEncryptor& encryptor, bool encrypt, BSTR text, const wchar_t* keyText,
+                        VARIANT* result);

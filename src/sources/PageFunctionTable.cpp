@@ -16,6 +16,7 @@
 #include "core/PageCallConventions.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
+#include "html/HtmlDialogHelpers.h"
 #include "html/ScriptCall.h"
 #include "interfaces/BrowserHost.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -125,12 +126,7 @@ HRESULT CryptText(PageCall& call, bool encrypt)
     }
     CString key;
     RETURN_IF_FAILED(call.source->MakePageKeyText(key));
-    BStr out;
-    RETURN_IF_FAILED(encrypt ? encryptor.Encrypt(call.Text(0), key, out.Put())
-                             : encryptor.Decrypt(call.Text(0), key, out.Put()));
-    call.result->vt = VT_BSTR;
-    call.result->bstrVal = out.Detach();
-    return S_OK;
+    return ReplyCipherText(encryptor, encrypt, call.Text(0), key, call.result);
 }
 HRESULT EncryptString(PageCall& call) { return CryptText(call, true); }
 HRESULT DecryptString(PageCall& call) { return CryptText(call, false); }
@@ -285,9 +281,7 @@ HRESULT Cookie(PageCall& call, bool set)
 {
     ComPtr<IBrowserHost> host;
     HRESULT hr = host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_ALL);
-    if (SUCCEEDED(hr))
-        hr = set ? host->CookieSet(call.Text(0), call.Text(1), call.Text(2))
-                 : host->CookieDelete(call.Text(0), call.Text(1), call.Text(2));
+    if (SUCCEEDED(hr)) hr = ChangeBrowserCookie(host.Get(), set, call.Text(0), call.Text(1), call.Text(2));
     ReplyLong(call.result, hr);
     return S_OK;
 }

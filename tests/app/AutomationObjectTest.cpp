@@ -153,7 +153,13 @@ TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesKeepThe
     EXPECT_EQ(Interface(L"workspace:2", out), E_INVALIDARG);
     EXPECT_EQ(Interface(L"videoitem", out), E_UNEXPECTED);
     EXPECT_EQ(Interface(L"videoitem:0", out), E_INVALIDARG);
-    EXPECT_EQ(Interface(L"dupscene:{00000000-0000-0000-0000-000000000001}", out), E_NOTIMPL);
+    // A duplicate's id needs its width and height.
+    EXPECT_EQ(Interface(L"dupscene:{00000000-0000-0000-0000-000000000001}", out), E_INVALIDARG);
+    EXPECT_FALSE(out);
+    EXPECT_EQ(Interface(L"DupWorkspace,64,32", out), S_OK);
+    EXPECT_TRUE(out);
+    out.Reset();
+    EXPECT_EQ(Interface(L"dupworkspace_wm:9,64,32", out), E_INVALIDARG);
     EXPECT_FALSE(out);
     EXPECT_EQ(Interface(L"workspacex", out), E_INVALIDARG);
     EXPECT_EQ(Interface(L"audioproxy:capture", out), S_OK);

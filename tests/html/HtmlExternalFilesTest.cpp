@@ -6,7 +6,8 @@
 #include <string>
 
 #include "FakeFileDialog.h"
-#include "HtmlExternalTesting.h"
+#include "HtmlExternalCalls.h"
+#include "app/GlobalScriptContext.h"
 #include "interfaces/RenderEngine.h"
 #include "platform/Handles.h"
 
@@ -81,6 +82,20 @@ TEST_F(HtmlExternalFiles, FileContentIsBase64AndEmptyOrMissingFilesAreANullText)
     EXPECT_EQ(missing.vt, VT_BSTR);
     EXPECT_EQ(missing.bstrVal, nullptr);
     EXPECT_EQ(Call(L"GetFileContent", {}, missing), E_INVALIDARG);
+}
+
+TEST_F(HtmlExternalFiles, APageWithAnIdentityReadsFilesOnlyWithItsGrant)
+{
+    const std::wstring path = Write(L"corvix-granted.bin", "abc");
+    ComPtr<CGlobalScriptContext> named;
+    ASSERT_EQ(owner.GetScriptDllContext(named, L"X", true), S_OK);
+    named->SetPageText(L"<p>X</p>");
+    dialog.SetIdentity(L"X", CControlHtmlDlg::kDefaultAccess);
+    Variant reply;
+    EXPECT_EQ(Call(L"GetFileContent", {Variant(path.c_str())}, reply), E_ACCESSDENIED);
+    EXPECT_EQ(reply.vt, VT_EMPTY);
+    dialog.SetIdentity(L"Y", CControlHtmlDlg::kDefaultAccess);
+    EXPECT_EQ(Call(L"GetFileContent", {Variant(path.c_str())}, reply), E_FAIL);
 }
 
 TEST_F(HtmlExternalFiles, MovieSizesComeFromPlainAndCompressedHeadersWhateverLengthTheyClaim)

@@ -1,6 +1,6 @@
 // Page functions of the window: size and minimum size, clip shape, pin, title,
 // window-message subscriptions, messages to the parent and the log channel.
-#include "HtmlExternalTesting.h"
+#include "HtmlExternalCalls.h"
 #include "../common/LogCapture.h"
 #include "app/DragDropWrapper.h"
 #include "platform/Handles.h"

@@ -1,7 +1,7 @@
 // The Flash movie of an HTML dialog: the page loads and places the control, and
 // the movie's ready state and external calls reach the dialog.
 #include "FakeFileDialog.h"
-#include "HtmlExternalTesting.h"
+#include "HtmlExternalCalls.h"
 
 namespace {
 

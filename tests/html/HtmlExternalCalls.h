@@ -1,5 +1,6 @@
 // A dialog of a main window and its page's calls as the browser makes them, for
-// the tests of the page functions grouped by topic.
+// the tests of the page functions grouped by topic, and what the page's browser
+// journals.
 #pragma once
 
 #include <vector>
@@ -7,6 +8,7 @@
 #include "HtmlDialogTesting.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/Variant.h"
 
 class HtmlExternalCalls : public StandinTest {
 protected:
@@ -17,15 +19,20 @@ protected:
         if (page) page->ClearJournal();
     }
 
-    // The call as the browser makes it from frame "f"; queued work runs before it
-    // returns unless the test reads the queue itself.
-    HRESULT Call(const wchar_t* name, std::vector<Variant> arguments, Variant& result, bool pump = true)
+    // The call as the browser makes it from frame "f" (a frame id beyond 32 bits);
+    // queued work runs before it returns unless the test reads the queue itself.
+    HRESULT Call(CTestHtmlDlg& on, const wchar_t* name, std::vector<Variant> arguments, Variant& result,
+                 bool pump = true)
     {
-        const HRESULT hr = dialog.Callback()->OnExternalCall(
-            BStr(name), arguments.empty() ? nullptr : arguments.data(), LONG(arguments.size()), BStr(L"f"),
-            0x100000001ull, result.Put());
+        const HRESULT hr = on.Callback()->OnExternalCall(BStr(name), arguments.empty() ? nullptr : arguments.data(),
+                                                         LONG(arguments.size()), BStr(L"f"), 0x100000001ull,
+                                                         result.Put());
         if (pump) PumpMessages();
         return hr;
+    }
+    HRESULT Call(const wchar_t* name, std::vector<Variant> arguments, Variant& result, bool pump = true)
+    {
+        return Call(dialog, name, std::move(arguments), result, pump);
     }
     // The statements the page was given to run, in order.
     std::vector<CString> Statements()
@@ -41,6 +48,14 @@ protected:
         for (const CString& line : Statements())
             if (StringStartsWith(line, statement)) return true;
         return false;
+    }
+    // How many lines of the page's journal hold 'text'.
+    int Lines(const wchar_t* text)
+    {
+        int found = 0;
+        for (const CString& line : JournalOf(page.Get()))
+            if (line.Find(text) >= 0) ++found;
+        return found;
     }
 
     CCorvixMavrenDlg owner;

@@ -1,0 +1,195 @@
+#include "app/DuplicationCtx.h"
+
+#include <cwchar>
+#include <list>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
+#include "platform/HResult.h"
+
+namespace {
+
+using Options = std::map<CString, CString>;
+
+bool Has(const Options& options, const wchar_t* key) { return options.count(key) != 0; }
+int64_t Number(const Options& options, const wchar_t* key)
+{
+    const auto found = options.find(key);
+    return found != options.end() ? _wcstoi64(found->second, nullptr, 10) : 0;
+}
+bool Flag(const Options& options, const wchar_t* key) { return Number(options, key) != 0; }
+
+// A number of a "d3dhandle" value: trimmed, automatic base, signed with a leading '-'.
+uint64_t HandleNumber(CString text)
+{
+    text.Trim();
+    if (StringStartsWith(text, L"-")) return uint64_t(_wcstoi64(text, nullptr, 0));
+    return _wcstoui64(text, nullptr, 0);
+}
+
+// "<render ... />" for a window whose client rectangle can be read, else empty.
+CString RenderElement(const Options& options)
+{
+    if (!Has(options, L"hwnd")) return CString();
+    const int64_t handle = Number(options, L"hwnd");
+    const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(handle));
+    RECT client{};
+    if (!::IsWindow(window) || !::GetClientRect(window, &client)) return CString();
+    const int fit = Has(options, L"fitwnd") && !Has(options, L"d3dhandle") ? int(Number(options, L"fitwnd")) : 0;
+    return FormatString(L"<render left=\"%d\" top=\"%d\" right=\"%d\" bottom=\"%d\" hwnd=\"%I64d\" mode=\"%d\" "
+                        L"fit=\"%d\" />\r\n",
+                        int(client.left), int(client.top), int(client.right), int(client.bottom), handle,
+                        int(Number(options, L"rendermode")), fit);
+}
+
+// The engine id of a workspace target, or of a scene (which the sink then holds).
+HRESULT TargetEngineId(CCorvixMavrenDlg& main, CDuplicationCtxInternal& sink, const CString& target, CString& id)
+{
+    CString kind, rest;
+    SplitAtChar(kind, rest, target, L':');
+    const bool hasRest = target.Find(L':') >= 0;
+    if (kind == L"dupscene") {
+        RETURN_HR_IF(E_INVALIDARG, !hasRest || rest.IsEmpty());
+        ComPtr<CVideoPlaceConfig> scene;
+        RETURN_IF_FAILED(main.m_scenes.GetSceneById(scene, rest, false));
+        RETURN_HR_IF_NULL(E_FAIL, scene);
+        sink.m_sceneHold.Set(scene.Get(), 1);
+        id = scene->GetRenderId();
+        return S_OK;
+    }
+    // Items, their sources and remix workspaces are not duplicated yet.
+    if (kind == L"dupvideoitem" || kind == L"dupvideosource") return E_NOTIMPL;
+    RETURN_HR_IF(E_INVALIDARG, kind.IsEmpty());
+    const int64_t view = hasRest ? _wcstoi64(rest, nullptr, 10) : 0;
+    RETURN_HR_IF(E_INVALIDARG, view < 0 || view >= int64_t(main.m_views.size()));
+    id = FormatString(kind == L"dupworkspace_wm" ? L"workspace_wm-%u" : L"workspace-%u", unsigned(view));
+    return S_OK;
+}
+
+} // namespace
+
+uint64_t ParseSharedHandle(const CString& text)
+{
+    CString low, high;
+    SplitAtChar(low, high, text, L',');
+    const uint64_t lowPart = HandleNumber(low) & 0xFFFFFFFFull;
+    const uint64_t highPart = text.Find(L',') >= 0 ? HandleNumber(high) & 0xFFFFFFFFull : 0;
+    return (highPart << 32) | lowPart;
+}
+
+// ---- The sink ----
+
+HRESULT CDuplicationCtxInternal::Create(ComPtr<CDuplicationCtxInternal>& place)
+{
+    auto* made = new (std::nothrow) CDuplicationCtxInternal;
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, made);
+    place = ComPtr<CDuplicationCtxInternal>(made);
+    return S_OK;
+}
+
+HRESULT CDuplicationCtxInternal::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    if (iid == IID_IUnknown) return CUnknown::NonDelegatingQueryInterface(iid, object);
+    if (m_engineObject) return m_engineObject->QueryInterface(iid, object);
+    return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+CString CDuplicationCtxInternal::BuildDuplicateObjectXml(const CString& engineId) const
+{
+    CString id = engineId;
+    id.Replace(L"&", L"&amp;");
+    return FormatString(L"\t<object id=\"%s\" pos=\"9\" color=\"4294967295\" mipmap=\"%d\">\r\n\t\t<pos x=\"0\" y=\"0\" "
+                        L"cx=\"1\" cy=\"1\" />\r\n%s\t</object>\r\n",
+                        id, int(m_mipmap), m_objectExtra);
+}
+
+// ---- The duplicate ----
+
+HRESULT CDuplicationCtx::Create(ComPtr<CDuplicationCtx>& place)
+{
+    auto* made = new (std::nothrow) CDuplicationCtx;
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, made);
+    place = ComPtr<CDuplicationCtx>(made);
+    return CDuplicationCtxInternal::Create(made->m_sink);
+}
+
+HRESULT CDuplicationCtx::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    if (iid == IID_IUnknown || !m_sink) return CUnknown::NonDelegatingQueryInterface(iid, object);
+    return m_sink->QueryInterface(iid, object);
+}
+
+void CDuplicationCtx::FinalRelease()
+{
+    if (m_sink) m_sink->m_engineObject.Reset();
+    m_sink.Reset();
+    m_owner.Reset();
+}
+
+HRESULT CreateRenderDuplicate(CCorvixMavrenDlg* mainWindow, ComPtr<CDuplicationCtx>& duplicate,
+                              const wchar_t* specification)
+{
+    duplicate.Reset();
+    RETURN_HR_IF_NULL(E_UNEXPECTED, mainWindow);
+    RETURN_HR_IF_NULL(E_POINTER, specification);
+    ComPtr<CDuplicationCtx> made;
+    RETURN_IF_FAILED(CDuplicationCtx::Create(made));
+    CDuplicationCtxInternal& sink = *made->m_sink;
+    sink.m_mainWindow = mainWindow;
+    sink.m_specification = specification;
+
+    CString head, tail;
+    SplitAtChar(head, tail, specification, L'&');
+    std::vector<CString> fields;
+    SplitToVector(fields, head, L',');
+    RETURN_HR_IF(E_INVALIDARG, fields.size() < 3);
+    Options options;
+    if (CString(specification).Find(L'&') >= 0) {
+        std::list<CString> pairs;
+        SplitToList(pairs, tail, L'&');
+        SplitPairsToMap(options, pairs, L':');
+    }
+
+    CString elements = RenderElement(options);
+    if (Has(options, L"d3dhandle"))
+        elements += FormatString(L"<data filename=\"targethandle:%I64d\" />\r\n",
+                                 int64_t(ParseSharedHandle(options[L"d3dhandle"])));
+    const bool compose = Flag(options, L"compose");
+    const uint32_t argb = uint32_t(_wcstoui64(Has(options, L"argb") ? options[L"argb"].GetString() : L"0", nullptr, 10));
+    RETURN_HR_IF(E_NOTIMPL, Flag(options, L"remix"));  // remix workspaces are not made yet
+    const bool premul = Flag(options, L"premul") && !compose;
+    sink.m_mipmap = Flag(options, L"mipmap") ? 1 : 0;
+
+    const int64_t width = _wcstoi64(fields[1], nullptr, 10), height = _wcstoi64(fields[2], nullptr, 10);
+    // The engine's textures take no side above its largest.
+    RETURN_HR_IF(E_INVALIDARG, width <= 0 || height <= 0 || width > kMaxDuplicateSide || height > kMaxDuplicateSide);
+    const int64_t frameTime = fields.size() > 3 ? _wcstoi64(fields[3], nullptr, 10) : 0;
+    const int64_t compression = fields.size() > 4 ? _wcstoi64(fields[4], nullptr, 10) : 0;
+
+    CString engineId;
+    RETURN_IF_FAILED(TargetEngineId(*mainWindow, sink, fields[0], engineId));
+    sink.m_objectExtra = premul ? L"\t\t<pixshader text=\"internal:premulalpha\" />\r\n" : L"";
+    const CString objectXml = sink.BuildDuplicateObjectXml(engineId);
+
+    GUID guid{};
+    RETURN_IF_FAILED(::CoCreateGuid(&guid));
+    CString guidText;
+    FormatGuid(guidText, guid);
+    guidText = guidText.Mid(1, 36);
+    guidText.MakeLower();
+    const CString xml = FormatString(
+        L"<object id=\"dup-%s\" type=\"scene\">\r\n\t<bitmapinfoheader biWidth=\"%d\" biHeight=\"%d\" "
+        L"biCompression=\"%d\" biBitCount=\"%d\" argb=\"%u\" premul=\"%u\" />\r\n\t<params composition=\"%d\" "
+        L"sceneftime=\"%I64d\" />\r\n%s%s</object>",
+        guidText, int(width), int(height), int(compression), 0, argb, unsigned(premul), int(compose), frameTime,
+        objectXml, elements);
+    const ComPtr<IRenderEngine> engine = mainWindow->m_renderEngine;
+    RETURN_HR_IF_NULL(E_UNEXPECTED, engine);
+    RETURN_IF_FAILED(engine->CreateObject(BStr(xml), nullptr, sink.m_engineObject.Put()));
+    duplicate = made;
+    return S_OK;
+}

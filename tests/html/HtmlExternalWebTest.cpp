@@ -1,0 +1,114 @@
+// Page functions that reach outside the program: web content, the browser's
+// downloads and cookies, enciphered texts and web addresses.
+#include "HtmlExternalCalls.h"
+#include "app/GlobalScriptContext.h"
+#include "core/WebAddressOpener.h"
+
+namespace {
+
+class HtmlExternalWeb : public HtmlExternalCalls {};
+
+// Where the next browser download would land, with the dialog value; empty when refused.
+CString DownloadTarget(CControlHtmlDlg& dialog, LONG* show)
+{
+    CString path = L"C:\\in\\file.txt";
+    return dialog.m_downloads.Begin(7, path, show) ? path : CString();
+}
+
+TEST_F(HtmlExternalWeb, OnlyWebAddressesAreFetchedOrOpened)
+{
+    Variant reply;
+    EXPECT_EQ(Call(L"GetWebContent", {Variant(L"file:///c:/x")}, reply), E_INVALIDARG);
+    EXPECT_EQ(reply.vt, VT_EMPTY);
+    EXPECT_TRUE(dialog.m_downloaders.empty());
+    EXPECT_EQ(Lines(L"OnAsyncCallback"), 0);
+
+    std::vector<CString> opened;
+    SetWebAddressOpener([&](const wchar_t* url, int show) { opened.push_back(FormatString(L"%s %d", url, show)); });
+    const struct {
+        const wchar_t* address;
+        bool web;
+    } cases[] = {{L"HTTPS://a", true}, {L"http://b", true}, {L"file:///c:/x", false}, {L"https:/c", false}};
+    for (const auto& one : cases) {
+        Variant answer;
+        ASSERT_EQ(Call(L"OpenUrl", {Variant(one.address)}, answer), S_OK);
+        EXPECT_EQ(answer.boolVal == VARIANT_TRUE, one.web) << one.address;
+    }
+    Variant shown;
+    ASSERT_EQ(Call(L"OpenUrl", {Variant(L"http://c"), Variant(L"3")}, shown), S_OK);
+    SetWebAddressOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<CString>{L"HTTPS://a 1", L"http://b 1", L"http://c 3"}));
+}
+
+TEST_F(HtmlExternalWeb, DownloadDetailsResetWhatIsLeftOutAndNeedTheGrantOfAnIdentity)
+{
+    Variant reply;
+    ASSERT_EQ(Call(L"DownloadSetDetails", {Variant(L"C:\\dl\\\\"), Variant(L"1"), Variant(int32_t(1))}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, 1);
+    LONG show = 0;
+    EXPECT_EQ(DownloadTarget(dialog, &show), L"C:\\dl\\file.txt");
+    EXPECT_EQ(show, 1);
+
+    // A page with an identity whose list holds no grant changes nothing.
+    ComPtr<CGlobalScriptContext> named;
+    ASSERT_EQ(owner.GetScriptDllContext(named, L"X", true), S_OK);
+    named->SetPageText(L"<p>X</p>");
+    dialog.SetIdentity(L"X", CControlHtmlDlg::kDefaultAccess);
+    Variant refused;
+    EXPECT_EQ(Call(L"DownloadSetDetails", {Variant(L"C:\\other")}, refused), E_ACCESSDENIED);
+    EXPECT_EQ(DownloadTarget(dialog, &show), L"C:\\dl\\file.txt");
+    dialog.SetIdentity(L"Y", CControlHtmlDlg::kDefaultAccess);
+    EXPECT_EQ(Call(L"DownloadSetDetails", {Variant(L"C:\\other")}, refused), E_FAIL);
+
+    // A folder alone refuses downloads.
+    dialog.SetIdentity(L"", CControlHtmlDlg::kDefaultAccess);
+    ASSERT_EQ(Call(L"DownloadSetDetails", {Variant(L"C:\\dl")}, reply), S_OK);
+    EXPECT_EQ(DownloadTarget(dialog, &show), L"");
+    EXPECT_EQ(show, 0);
+
+    Variant cancel;
+    ASSERT_EQ(Call(L"DownloadCancel", {Variant(L"8")}, cancel), S_OK);
+    EXPECT_EQ(cancel.lVal, 0);
+    ASSERT_EQ(Call(L"DownloadCancel", {Variant(L"7")}, cancel), S_OK);
+    EXPECT_EQ(cancel.lVal, 1);
+}
+
+TEST_F(HtmlExternalWeb, CookiesGoToTheBrowserHostAsGiven)
+{
+    const ComPtr<IStandinControl> host = ControlOf(dialog.m_browserHost.Get());
+    host->ClearJournal();
+    Variant reply;
+    ASSERT_EQ(Call(L"CookieDelete", {}, reply), S_OK);
+    EXPECT_EQ(reply.lVal, S_OK);
+    ASSERT_EQ(Call(L"CookieSet", {Variant(L"https://a"), Variant(int32_t(1)), Variant(L"v")}, reply), S_OK);
+    EXPECT_TRUE(JournalHas(host.Get(), L"CookieDelete(null, null, null)"));
+    EXPECT_TRUE(JournalHas(host.Get(), L"CookieSet(https://a, null, v)"));
+}
+
+TEST_F(HtmlExternalWeb, TextsAreEncipheredForTheIdentity)
+{
+    const auto crypt = [&](const wchar_t* name, const Variant& text) {
+        Variant reply;
+        EXPECT_EQ(Call(name, {text}, reply), S_OK);
+        return reply;
+    };
+    dialog.SetIdentity(L"X", CControlHtmlDlg::kDefaultAccess);
+    const Variant cipher = crypt(L"EncryptString", Variant(L"plain text"));
+    ASSERT_EQ(cipher.vt, VT_BSTR);
+    EXPECT_EQ(SysStringLen(cipher.bstrVal), 10u);
+    EXPECT_NE(CString(cipher.bstrVal, 10), L"plain text");
+    EXPECT_EQ(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
+    dialog.SetIdentity(L"Y", CControlHtmlDlg::kDefaultAccess);
+    EXPECT_NE(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
+
+    // Switched off, both give their input back, every unit of it.
+    owner.m_plugins.enableCrypt = 0;
+    Variant zero;
+    zero.vt = VT_BSTR;
+    zero.bstrVal = SysAllocStringLen(L"a\0b", 3);
+    const Variant same = crypt(L"DecryptString", zero);
+    ASSERT_EQ(SysStringLen(same.bstrVal), 3u);
+    EXPECT_EQ(same.bstrVal[2], L'b');
+}
+
+} // namespace
