@@ -124,9 +124,17 @@ int wmain(int argc, wchar_t** argv)
     line("game", started ? std::to_string(game.dwProcessId) : "0");
     ::Sleep(2000);  // its window and child
 
+    // Right after another test's server has gone, Wine can still route the first
+    // activation to it and answer RPC_S_SERVER_UNAVAILABLE: a later try meets the new one.
     ICorvixMavren* studio = nullptr;
-    HRESULT hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
-                                    reinterpret_cast<void**>(&studio));
+    HRESULT hr = E_FAIL;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
+                                reinterpret_cast<void**>(&studio));
+        if (hr != HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) break;
+        line("retry", std::to_string(unsigned(hr)));
+        ::Sleep(2000);
+    }
     line("created", std::to_string(unsigned(hr)));
     if (SUCCEEDED(hr)) {
         const std::wstring registryKey = L"Software\\CorvixMavrenTests\\e2e-gametracker";
