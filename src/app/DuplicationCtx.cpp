@@ -131,24 +131,24 @@ void CDuplicationCtx::FinalRelease()
 }
 
 HRESULT CreateRenderDuplicate(CCorvixMavrenDlg* mainWindow, ComPtr<CDuplicationCtx>& duplicate,
-                              const wchar_t* specification)
+                              const wchar_t* description)
 {
     duplicate.Reset();
     RETURN_HR_IF_NULL(E_UNEXPECTED, mainWindow);
-    RETURN_HR_IF_NULL(E_POINTER, specification);
+    RETURN_HR_IF_NULL(E_POINTER, description);
     ComPtr<CDuplicationCtx> made;
     RETURN_IF_FAILED(CDuplicationCtx::Create(made));
     CDuplicationCtxInternal& sink = *made->m_sink;
     sink.m_mainWindow = mainWindow;
-    sink.m_specification = specification;
+    sink.m_description = description;
 
     CString head, tail;
-    SplitAtChar(head, tail, specification, L'&');
+    SplitAtChar(head, tail, description, L'&');
     std::vector<CString> fields;
     SplitToVector(fields, head, L',');
     RETURN_HR_IF(E_INVALIDARG, fields.size() < 3);
     Options options;
-    if (CString(specification).Find(L'&') >= 0) {
+    if (CString(description).Find(L'&') >= 0) {
         std::list<CString> pairs;
         SplitToList(pairs, tail, L'&');
         SplitPairsToMap(options, pairs, L':');

@@ -27,7 +27,7 @@ public:
     CString BuildDuplicateObjectXml(const CString& engineId) const;
 
     CCorvixMavrenDlg* m_mainWindow = nullptr;  // not counted
-    CString m_specification;
+    CString m_description;
     ComPtr<IRenderEngineObject> m_engineObject;  // null once the duplicate is released
     CVideoPlaceConfigActivator m_sceneHold;      // "dupscene:": the scene stays active and shown
     int32_t m_mipmap = 0;
@@ -58,12 +58,12 @@ private:
 // The largest duplicate side the engine's textures take.
 inline constexpr int kMaxDuplicateSide = 16384;
 
-// Builds a duplicate from its specification: target "," width "," height
+// Builds a duplicate from its description: target "," width "," height
 // ["," frame time ["," compression]] followed by "&key:value" options.
-// E_INVALIDARG for a bad specification, E_FAIL for a scene id that names no
+// E_INVALIDARG for a bad description, E_FAIL for a scene id that names no
 // scene, the engine's failure when it cannot make the object.
 HRESULT CreateRenderDuplicate(CCorvixMavrenDlg* mainWindow, ComPtr<CDuplicationCtx>& duplicate,
-                              const wchar_t* specification);
+                              const wchar_t* description);
 // The 64-bit shared handle of a "d3dhandle" option: the low half from the first
 // number, the high half from the second (0 when absent); each number trimmed and
 // read with automatic base, signed when it begins with '-'.

@@ -56,13 +56,13 @@ void RunUntilHidden(CControlHtmlDlg& window)
     }
 }
 
-// The specification without the page's own "hwnd" options: only the handle the
+// The description without the page's own "hwnd" options: only the handle the
 // program appends names a window to draw into.
-CString WithoutWindowOption(const CString& specification)
+CString WithoutWindowOption(const CString& description)
 {
     CString head, tail;
-    SplitAtChar(head, tail, specification, L'&');
-    if (specification.Find(L'&') < 0) return specification;
+    SplitAtChar(head, tail, description, L'&');
+    if (description.Find(L'&') < 0) return description;
     std::list<CString> options;
     SplitToList(options, tail, L'&');
     for (const CString& option : options) {
@@ -94,7 +94,7 @@ HRESULT CHtmlExternalKinds::NewWindow(CControlHtmlDlg& dialog, Event& event)
         answer(AsyncAnswer::NotSupported(id));
         return E_INVALIDARG;
     }
-    const CString specification = WithoutWindowOption(event.m_text3.ToString());
+    const CString description = WithoutWindowOption(event.m_text3.ToString());
     CString layer;
     if (LayerKind(name, layer) >= 0 || name.IsEmpty()) {
         // Layers that show a duplicate are not made yet.
@@ -116,7 +116,7 @@ HRESULT CHtmlExternalKinds::NewWindow(CControlHtmlDlg& dialog, Event& event)
     const int64_t handleValue = int64_t(reinterpret_cast<INT_PTR>(handle));
     ComPtr<CDuplicationCtx> duplicate;
     const CString full =
-        handle ? FormatString(L"%s&hwnd:%I64d", specification, handleValue) : specification;
+        handle ? FormatString(L"%s&hwnd:%I64d", description, handleValue) : description;
     if (FAILED(CreateRenderDuplicate(dialog.m_owner, duplicate, full))) {
         answer(AsyncAnswer::YesNo(id, false));
         return S_OK;

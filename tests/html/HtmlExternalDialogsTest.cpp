@@ -101,9 +101,9 @@ TEST_F(HtmlExternalDialogs, NamedWindowsShowADuplicateAndDrawOnlyIntoTheirOwnHan
     ASSERT_EQ(owner.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     const ComPtr<IStandinControl> engine = ControlOf(owner.m_renderEngine.Get());
     ASSERT_FALSE(owner.m_views.empty());
-    const auto open = [&](const wchar_t* name, const wchar_t* specification) {
+    const auto open = [&](const wchar_t* name, const wchar_t* description) {
         Variant reply;
-        EXPECT_EQ(Call(L"NewWindow", {Variant(name), Variant(specification)}, reply), S_OK);
+        EXPECT_EQ(Call(L"NewWindow", {Variant(name), Variant(description)}, reply), S_OK);
         const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(reply.lVal));
         for (const CString& line : JournalOf(page.Get()))
             if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength());

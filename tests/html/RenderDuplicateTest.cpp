@@ -1,4 +1,4 @@
-// Render duplicates: the engine object a specification gives, the window and
+// Render duplicates: the engine object a description gives, the window and
 // shared-texture elements, the bounds of a duplicate, and its lifetime.
 #include "HtmlDialogTesting.h"
 #include "app/DuplicationCtx.h"
@@ -39,11 +39,11 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(RenderDuplicate, SpecificationsGiveTheirEngineObject)
+TEST_F(RenderDuplicate, DescriptionsGiveTheirEngineObject)
 {
     const CString hwnd = FormatString(L"&hwnd:%I64d", int64_t(reinterpret_cast<INT_PTR>(window)));
     const struct {
-        CString specification;
+        CString description;
         HRESULT status;
         const wchar_t* has;
         const wchar_t* lacks;
@@ -70,7 +70,7 @@ TEST_F(RenderDuplicate, SpecificationsGiveTheirEngineObject)
     };
     for (const auto& one : cases) {
         ComPtr<CDuplicationCtx> duplicate;
-        const wchar_t* text = one.specification.GetString();
+        const wchar_t* text = one.description.GetString();
         EXPECT_EQ(CreateRenderDuplicate(&owner, duplicate, text), one.status) << text;
         if (one.status != S_OK) {
             EXPECT_FALSE(duplicate);
