@@ -172,6 +172,13 @@ void CScreenSelDlg::Drag(POINT press, POINT current, const std::vector<ScreenCan
     }
 }
 
+void CScreenSelDlg::GreyRow(const BYTE* colour, BYTE* grey, LONG width)
+{
+    const auto& t = g_yuvTables;
+    for (LONG x = 0; x < width; ++x, colour += 3, grey += 3)
+        grey[0] = grey[1] = grey[2] = BYTE(t[kYFromR][colour[2]] + t[kYFromG][colour[1]] + t[kYFromB][colour[0]]);
+}
+
 BOOL CScreenSelDlg::OnInitDialog()
 {
     const RECT& screen = m_monitors.m_virtualScreen;
@@ -183,13 +190,8 @@ BOOL CScreenSelDlg::OnInitDialog()
                  SRCCOPY | CAPTUREBLT);
         ::GdiFlush();
         const size_t stride = (size_t(m_size.cx) * 3 + 3) & ~size_t(3);
-        const auto& t = g_yuvTables;
-        for (LONG y = 0; y < m_size.cy; ++y) {
-            const BYTE* from = m_colour.bits + stride * size_t(y);
-            BYTE* to = m_grey.bits + stride * size_t(y);
-            for (LONG x = 0; x < m_size.cx; ++x, from += 3, to += 3)
-                to[0] = to[1] = to[2] = BYTE(t[kYFromR][from[2]] + t[kYFromG][from[1]] + t[kYFromB][from[0]]);
-        }
+        for (LONG y = 0; y < m_size.cy; ++y)
+            GreyRow(m_colour.bits + stride * size_t(y), m_grey.bits + stride * size_t(y), m_size.cx);
     }
     SetWindowPos(HWND_TOPMOST, screen.left, screen.top, m_size.cx, m_size.cy, 0);
     return TRUE;

@@ -34,6 +34,9 @@ public:
     static BOOL CALLBACK WindowsEnumProc(HWND window, LPARAM candidates);
     static std::vector<ScreenCandidate> ListCandidates();
 
+    // A row of 24-bit blue-green-red pixels in grey: the luma of each in all three bytes.
+    static void GreyRow(const BYTE* colour, BYTE* grey, LONG width);
+
     // The choice while hovering at 'cursor' (on the screen) over these candidates.
     void Hover(POINT cursor, const std::vector<ScreenCandidate>& candidates);
     // The choice while dragging from 'press' to 'current' (both on the screen).

@@ -59,6 +59,17 @@ TEST(MonitorList, RefreshReadsTheSystemsMonitors)
     EXPECT_NE(list.m_monitors[0].monitor, nullptr);
 }
 
+TEST(ScreenSelDlg, TheGreyPictureHoldsEachPixelsLuma)
+{
+    // Blue, green, red, white and black, as blue-green-red bytes.
+    const BYTE colour[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0};
+    const BYTE luma[] = {16 + 24, 16 + 128, 16 + 65, 16 + 24 + 128 + 65, 16};
+    BYTE grey[std::size(colour)] = {};
+    CScreenSelDlg::GreyRow(colour, grey, LONG(std::size(luma)));
+    for (size_t pixel = 0; pixel < std::size(luma); ++pixel)
+        for (int byte = 0; byte < 3; ++byte) EXPECT_EQ(grey[pixel * 3 + byte], luma[pixel]) << pixel << "," << byte;
+}
+
 // One window whose client area lies inside its window rectangle, on one monitor
 // whose information cannot be read.
 class ScreenChoice : public ::testing::Test {
