@@ -768,7 +768,15 @@ public:
         bool (*pickFile)(HWND owner, bool save, const wchar_t* extension, const wchar_t* filter, CString& path);
         bool (*askVideoSize)(HWND owner, SIZE& size);
         bool (*askFrameTime)(HWND owner, int64_t& frameTime);
-        bool (*pickScreenRegion)(HWND owner, RECT& region);
+        // The region picker's choice: a window (its client area or whole
+        // rectangle), a monitor by device name, or a rectangle of the screen.
+        struct ScreenRegion {
+            HWND window = nullptr;
+            RECT rect{};
+            int32_t client = 0;
+            CString monitor;
+        };
+        bool (*pickScreenRegion)(HWND owner, ScreenRegion& region);
         void (*showAbout)(HWND owner);
     };
     static MenuPrompts s_menuPrompts;

@@ -5,12 +5,17 @@
 
 #include "app/CorvixMavrenProxy.h"
 #include "common/AutomationWitness.h"
+#include "common/ModalWindowDriver.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
+#include "views/AboutDlg.h"
+#include "views/ScreenSelDlg.h"
+#include "views/VideoFpsDlg.h"
+#include "views/VideoSizeDlg.h"
 
 namespace {
 
@@ -309,6 +314,51 @@ TEST_F(WindowProc, ExternalSourceStatesAndSizeChanges)
     EXPECT_EQ(scripts[0].Left(24), L"AppOnSourceSizeChanged('");
     dlg->m_scenes.m_scenes.front()->m_items.clear();
     dlg->m_preloadedSources.clear();
+}
+
+// The size, frame-rate, region and About commands through their own dialogs,
+// each answered as a user would.
+TEST_F(WindowProc, TheMenusDialogsAnswerTheirCommands)
+{
+    const auto answer = [](int edit, const wchar_t* text) {
+        return [edit, text](HWND window) {
+            ::SetDlgItemTextW(window, edit, text);
+            ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+        };
+    };
+    {
+        ModalWindowDriver driver(&IsWindowOf<CVideoFpsDlg>, answer(CVideoFpsDlg::kRateEdit, L"50"));
+        Command(32781);
+        EXPECT_TRUE(driver.Acted());
+    }
+    EXPECT_EQ(dlg->m_settings.m_frameTime, 200000);
+    {
+        ModalWindowDriver driver(&IsWindowOf<CVideoSizeDlg>, answer(CVideoSizeDlg::kWidthEdit, L"640"));
+        Command(32778);
+        EXPECT_TRUE(driver.Acted());
+    }
+    EXPECT_EQ(dlg->m_settings.m_renderWidth, 640u);
+
+    CVideoPlaceConfig* scene = dlg->m_views[0]->m_currentScene.Get();
+    ASSERT_NE(scene, nullptr);
+    const size_t items = scene->m_items.size();
+    {
+        ModalWindowDriver driver(&IsWindowOf<CScreenSelDlg>, [](HWND window) {
+            ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+            ::SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 40));
+            ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(60, 40));
+        });
+        Command(32799);
+        EXPECT_TRUE(driver.Acted());
+    }
+    EXPECT_EQ(scene->m_items.size(), items + 1);
+    {
+        ModalWindowDriver driver(&IsWindowOf<CAboutDlg>, [](HWND window) {
+            ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 230));
+        });
+        Command(32790);
+        EXPECT_TRUE(driver.Acted());
+    }
 }
 
 } // namespace
