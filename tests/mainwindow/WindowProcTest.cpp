@@ -88,6 +88,17 @@ protected:
         arguments[2] = Variant(L"0");
         ControlOf(graph)->Fire(BStr(L"event"), 3, arguments, nullptr);
     }
+    // A running camera entry under 'id' whose graph posts with 'key'.
+    void PreloadRunningCamera(const CString& id, uint64_t key, IGraphBuilderEngine* capture)
+    {
+        ExtSourceEntry entry;
+        entry.m_kind = L"moniker";
+        entry.m_state = 1;
+        entry.m_instance = key;
+        entry.m_objectId = id;
+        entry.m_objects[ExtSourceEntry::kCaptureGraph] = capture;
+        dlg->m_preloadedSources[id] = entry;
+    }
     static int Count(IUnknown* object, const wchar_t* line)
     {
         int count = 0;
@@ -472,15 +483,7 @@ TEST_F(WindowProc, LostDeviceDropsItsGraphsAndAsksForARetry)
     source->MakeObjectId(id);
     ASSERT_FALSE(id.IsEmpty());
     ComPtr<IGraphBuilderEngine> capture = NewGraph();
-    {
-        ExtSourceEntry entry;
-        entry.m_kind = L"moniker";
-        entry.m_state = 1;
-        entry.m_instance = 0x5150;
-        entry.m_objectId = id;
-        entry.m_objects[ExtSourceEntry::kCaptureGraph] = capture;
-        dlg->m_preloadedSources[id] = entry;
-    }
+    PreloadRunningCamera(id, 0x5150, capture);
     source->m_objectState = 1;
     source->m_useCount = 1;  // shown: a reload connects it again
     dlg->m_preloadPending = false;
@@ -516,15 +519,7 @@ TEST_F(WindowProc, CaptureCardNoticesReachThePagesAndTheCameraRecord)
     BYTE block[kElgatoSettingsRecordSize]{};
     block[520] = 8;
     ASSERT_EQ(card->SetSettings(block), S_OK);
-    {
-        ExtSourceEntry entry;
-        entry.m_kind = L"moniker";
-        entry.m_state = 1;
-        entry.m_instance = 0x7070;
-        entry.m_objectId = id;
-        entry.m_objects[ExtSourceEntry::kCaptureGraph] = capture;
-        dlg->m_preloadedSources[id] = entry;
-    }
+    PreloadRunningCamera(id, 0x7070, capture);
     dlg->m_scenes.m_global.m_cameras[id].m_id = id;
 
     CPageListener page{dlg->m_appEventHandlers};
