@@ -116,12 +116,22 @@ void PanelAction(Dlg& dlg)
 
 void AddCamera(Dlg& dlg)
 {
-    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.ShowCameraMenu(nullptr, 0);
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.ShowCameraMenu(UserAdd(), nullptr, 0);
 }
 
 void AddGameSource(Dlg& dlg)
 {
-    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.ShowGameSourceMenu(nullptr, 0, false);
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.ShowGameSourceMenu(UserAdd(), nullptr, 0, false);
+}
+
+void AddMediaFile(Dlg& dlg)
+{
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.AddMediaFile(UserAdd());
+}
+
+void AddUrl(Dlg& dlg)
+{
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.AddLiveStream(UserAdd());
 }
 
 void AddBitmap(Dlg& dlg)
@@ -253,9 +263,9 @@ struct MenuCommand {
 
 constexpr MenuCommand kMenuCommands[] = {
     {32771, &AddCamera},
-    {32772, &PanelAction<&CPropsDlg::AddMediaFile>},
+    {32772, &AddMediaFile},
     {32773, &AddBitmap},
-    {32774, &PanelAction<&CPropsDlg::AddLiveStream>},
+    {32774, &AddUrl},
     {32775, &RemoveSource},
     {32776, &Exit},
     {32778, &CustomResolution},
