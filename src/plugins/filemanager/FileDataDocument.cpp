@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/KRXMLParser.h"
+#include "core/XmlDom.h"
+#include "platform/BStr.h"
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "plugins/filemanager/FileManagerClient.h"
@@ -14,33 +16,33 @@ enum class Fact { kFullPath, kFileName, kExtension, kIsDirectory, kIsTemporary, 
                   kNewFileName };
 
 struct ElementRow {
-    const wchar_t* path;  // below "FileData"
+    const wchar_t* name;  // below FileData\<event>
     Fact fact;
 };
 
 const ElementRow kFileAdded[] = {
-    {L"FileAdded\\fullpath", Fact::kFullPath},
-    {L"FileAdded\\filename", Fact::kFileName},
-    {L"FileAdded\\extension", Fact::kExtension},
-    {L"FileAdded\\isdirectory", Fact::kIsDirectory},
-    {L"FileAdded\\istemporary", Fact::kIsTemporary},
-    {L"FileAdded\\creationtime", Fact::kCreationTime},
-    {L"FileAdded\\lastmodifiedtime", Fact::kLastWriteTime},
-    {L"FileAdded\\filesize", Fact::kSize},
+    {L"fullpath", Fact::kFullPath},
+    {L"filename", Fact::kFileName},
+    {L"extension", Fact::kExtension},
+    {L"isdirectory", Fact::kIsDirectory},
+    {L"istemporary", Fact::kIsTemporary},
+    {L"creationtime", Fact::kCreationTime},
+    {L"lastmodifiedtime", Fact::kLastWriteTime},
+    {L"filesize", Fact::kSize},
 };
 // "fullpath" of a modified file holds its file name only, as pages expect it.
 const ElementRow kFileModified[] = {
-    {L"FileModified\\fullpath", Fact::kFileName},
-    {L"FileModified\\creationtime", Fact::kCreationTime},
-    {L"FileModified\\lastmodifiedtime", Fact::kLastWriteTime},
-    {L"FileModified\\filesize", Fact::kSize},
+    {L"fullpath", Fact::kFileName},
+    {L"creationtime", Fact::kCreationTime},
+    {L"lastmodifiedtime", Fact::kLastWriteTime},
+    {L"filesize", Fact::kSize},
 };
 const ElementRow kFileRemoved[] = {
-    {L"FileRemoved\\filename", Fact::kFileName},
+    {L"filename", Fact::kFileName},
 };
 const ElementRow kFileRenamed[] = {
-    {L"FileRenamed\\oldfilename", Fact::kFileName},
-    {L"FileRenamed\\newfilename", Fact::kNewFileName},
+    {L"oldfilename", Fact::kFileName},
+    {L"newfilename", Fact::kNewFileName},
 };
 
 bool HasAttribute(const FileFacts& file, DWORD attribute)
@@ -65,21 +67,35 @@ CString FactText(Fact fact, const FileFacts& file, const CString& newPath)
     return CString();
 }
 
-// One element text after another; the first failure ends the document.
+// "FileData" with the event's element, and one element after another under
+// it; the first failure ends the document.
 class FileDataBuilder {
 public:
-    FileDataBuilder() { m_result = m_document.CreateNew(L"FileData", L"UTF-8"); }
-
-    void Set(const wchar_t* path, const CString& text)
+    explicit FileDataBuilder(const wchar_t* event)
     {
-        if (SUCCEEDED(m_result)) m_result = m_document.SetText(path, text);
+        m_result = m_document.CreateNew(L"FileData", L"UTF-8");
+        if (SUCCEEDED(m_result)) m_result = m_document.CreatePath(event);
+        ComPtr<IXMLDOMElement> root;
+        if (SUCCEEDED(m_result)) m_result = m_document.Parser().GetDocument()->get_documentElement(root.Put());
+        if (SUCCEEDED(m_result)) m_event = FindChildElement(root.Get(), event);
+        if (SUCCEEDED(m_result) && !m_event) m_result = E_FAIL;
     }
-    void SetRows(const ElementRow* rows, size_t count, const FileFacts& file, const CString& newPath = CString())
+
+    void Set(const wchar_t* name, const CString& text)
+    {
+        if (FAILED(m_result)) return;
+        ComPtr<IXMLDOMElement> element;
+        ComPtr<IXMLDOMNode> appended;
+        m_result = m_document.Parser().GetDocument()->createElement(BStr(name), element.Put());
+        if (SUCCEEDED(m_result)) m_result = element->put_text(BStr(text));
+        if (SUCCEEDED(m_result)) m_result = m_event->appendChild(element.Get(), appended.Put());
+    }
+    void SetRows(const ElementRow* rows, size_t count, const FileFacts& file, const CString& newPath)
     {
         for (size_t i = 0; i < count; ++i) {
             const CString text = FactText(rows[i].fact, file, newPath);
             if (rows[i].fact == Fact::kExtension && text.IsEmpty()) continue;
-            Set(rows[i].path, text);
+            Set(rows[i].name, text);
         }
     }
     CString Text()
@@ -91,12 +107,15 @@ public:
 
 private:
     CKRXMLParser2 m_document;
+    ComPtr<IXMLDOMNode> m_event;
     HRESULT m_result;
 };
 
-template <size_t N> CString RowsDocument(const ElementRow (&rows)[N], const FileFacts& file, const CString& newPath = CString())
+template <size_t N>
+CString RowsDocument(const wchar_t* event, const ElementRow (&rows)[N], const FileFacts& file,
+                     const CString& newPath = CString())
 {
-    FileDataBuilder builder;
+    FileDataBuilder builder(event);
     builder.SetRows(rows, N, file, newPath);
     return builder.Text();
 }
@@ -107,8 +126,6 @@ FileFacts PathOnly(const CString& path)
     file.path = path;
     return file;
 }
-
-ULONGLONG FileTimeCount(const FILETIME& time) { return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 
 } // namespace
 
@@ -128,42 +145,47 @@ CString ExtensionOfPath(const CString& path)
 FileFacts ReadFileFacts(const CString& path)
 {
     FileFacts file = PathOnly(path);
-    file.attributes = GetFileAttributesW(path);
+    // An opened file tells its attributes and times in one call; a path that
+    // does not open (a folder, a missing or locked file) only its attributes.
     UniqueHandle handle(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    FILE_BASIC_INFO basic{};
     LARGE_INTEGER size{};
-    FILETIME created{}, accessed{}, written{};
-    if (handle && GetFileSizeEx(handle.Get(), &size) && GetFileTime(handle.Get(), &created, &accessed, &written)) {
-        file.size = ULONGLONG(size.QuadPart);
-        file.creationTime = FileTimeCount(created);
-        file.lastWriteTime = FileTimeCount(written);
+    if (!handle || !GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof(basic)) ||
+        !GetFileSizeEx(handle.Get(), &size)) {
+        file.attributes = GetFileAttributesW(path);
+        return file;
     }
+    file.attributes = basic.FileAttributes;
+    file.size = ULONGLONG(size.QuadPart);
+    file.creationTime = ULONGLONG(basic.CreationTime.QuadPart);
+    file.lastWriteTime = ULONGLONG(basic.LastWriteTime.QuadPart);
     return file;
 }
 
-CString FileAddedDocument(const FileFacts& file) { return RowsDocument(kFileAdded, file); }
+CString FileAddedDocument(const FileFacts& file) { return RowsDocument(L"FileAdded", kFileAdded, file); }
 
-CString FileModifiedDocument(const FileFacts& file) { return RowsDocument(kFileModified, file); }
+CString FileModifiedDocument(const FileFacts& file) { return RowsDocument(L"FileModified", kFileModified, file); }
 
-CString FileRemovedDocument(const CString& path) { return RowsDocument(kFileRemoved, PathOnly(path)); }
+CString FileRemovedDocument(const CString& path) { return RowsDocument(L"FileRemoved", kFileRemoved, PathOnly(path)); }
 
 CString FileRenamedDocument(const CString& oldPath, const CString& newPath)
 {
-    return RowsDocument(kFileRenamed, PathOnly(oldPath), newPath);
+    return RowsDocument(L"FileRenamed", kFileRenamed, PathOnly(oldPath), newPath);
 }
 
 CString FileUpdatedDocument(const FileMetadataRecord& metadata)
 {
-    FileDataBuilder builder;
-    builder.Set(L"FileUpdated\\filename", metadata.fileName);
+    FileDataBuilder builder(L"FileUpdated");
+    builder.Set(L"filename", metadata.fileName);
     for (const auto& [name, value] : metadata.properties)
-        if (!value.IsEmpty()) builder.Set(L"FileUpdated\\" + name, value);
+        if (!value.IsEmpty()) builder.Set(name, value);
     if (!metadata.thumbnail.empty()) {
         const int length = int(metadata.thumbnail.size());
         const int units = MultiByteToWideChar(CP_THREAD_ACP, 0, metadata.thumbnail.data(), length, nullptr, 0);
         std::wstring text(size_t(units), L'\0');
         MultiByteToWideChar(CP_THREAD_ACP, 0, metadata.thumbnail.data(), length, text.data(), units);
-        builder.Set(L"FileUpdated\\thumbnail", CString(text.c_str(), units));
+        builder.Set(L"thumbnail", CString(text.c_str(), units));
     }
     return builder.Text();
 }
