@@ -8,11 +8,13 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "common/TestRootTrust.h"
+#include "WindowsPath.h"
 
 namespace {
 
@@ -26,14 +28,6 @@ void Check(bool condition, const char* what)
 {
     printf("%s: %s\n", condition ? "ok" : "FAILED", what);
     g_ok = g_ok && condition;
-}
-
-std::wstring WindowsPath(std::wstring path)
-{
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
 }
 
 std::string ReadAll(const std::wstring& path)
@@ -144,15 +138,8 @@ int wmain(int argc, wchar_t** argv)
 
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"Level");
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E\\FileManager");
-    WIN32_FIND_DATAW entry{};
-    HANDLE files = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    if (files != INVALID_HANDLE_VALUE) {
-        do
-            DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
-        while (FindNextFileW(files, &entry));
-        FindClose(files);
-    }
-    RemoveDirectoryW(folder.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     printf(g_ok ? "PASS\n" : "FAIL\n");
     return g_ok ? 0 : 1;
 }
