@@ -129,4 +129,15 @@ TEST_F(PluginSettings, ABagThatCannotBeParsedFallsBackToTheRegistry)
     EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation"), L"C:\\R");
 }
 
+TEST_F(PluginSettings, PagesCannotWriteTheRootSettingTheHostNames)
+{
+    auto bag = Bag(L"<param><key>filemanagerkey</key><value>MediaRoot</value></param>");
+    FileManagerInit2(bag.Get());
+    for (const wchar_t* name : {L"MediaRoot", L"MYMEDIALOCATION"})
+        EXPECT_EQ(CallPlugin(L"corvix.FileManager.SetValue", {name, L"C:\\Windows"}), L"result:2147942405") << name;
+    EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MediaRoot"), L"(missing)");
+    // Only Start takes the host's new name into the cache.
+    EXPECT_EQ(Get(kSettingRootKey), Read(S_OK, L"MyMediaLocation"));
+}
+
 } // namespace

@@ -49,12 +49,16 @@ struct VerbRow {
 
 CString CreateKey(const VerbCall& call) { return ResultText(RegistryCreateKey(call.arguments[0])); }
 
-// Pages may not write the settings that choose the plug-in's root and allow-lists.
+// Pages may not write the settings that choose the plug-in's root and allow-lists:
+// the root setting's name as cached, and as the host names it now (the next Start reads that).
 bool IsProtectedSetting(const RegistryValueLocation& location)
 {
-    CString rootSetting;
-    FileManagerPlugin::Instance().GetSetting(kSettingRootKey, rootSetting, false);
-    return IsPluginKeyValue(location, {kSettingRootKey, kSettingExtensions, kSettingApplications, rootSetting});
+    FileManagerPlugin& plugin = FileManagerPlugin::Instance();
+    CString cachedRoot, hostedRoot;
+    plugin.GetSetting(kSettingRootKey, cachedRoot, false);
+    if (FAILED(plugin.ReadHostAppSetting(kSettingRootKey, hostedRoot))) hostedRoot = cachedRoot;
+    return IsPluginKeyValue(location,
+                            {kSettingRootKey, kSettingExtensions, kSettingApplications, cachedRoot, hostedRoot});
 }
 
 CString SetValue(const VerbCall& call)
