@@ -62,7 +62,8 @@ class DirectoryChangeWatching : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() / L"corvix-watch";
+        m_folder = std::filesystem::temp_directory_path() /
+                   (L"corvix-watch-" + std::to_wstring(GetCurrentProcessId()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         m_handler = std::make_shared<RecordingHandler>();

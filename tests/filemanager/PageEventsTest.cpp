@@ -76,11 +76,11 @@ TEST(PageEvents, TheMaskChoosesWhichSingleBitEventsReachThePage)
     }
     ASSERT_EQ(onlyAdded.Lines().size(), 1u);
     EXPECT_TRUE(StringStartsWith(onlyAdded.Lines()[0], L"FileAdded|"));
-    const Lines names = [&] {
-        Lines out;
-        for (const CString& line : allButAdded.Lines()) out.push_back(line.Left(line.Find(L'|') < 0 ? line.GetLength() : line.Find(L'|')));
-        return out;
-    }();
+    Lines names;
+    for (const CString& line : allButAdded.Lines()) {
+        const int bar = line.Find(L'|');
+        names.push_back(bar < 0 ? line : line.Left(bar));
+    }
     EXPECT_EQ(names, (Lines{L"RootDirectoryInvalid", L"RootDirectoryChanged", L"ListLoading", L"ListLoaded", L"ListReset",
                             L"ListUpdated", L"FileRemoved", L"FileRenamed", L"FileModified"}));
 }
@@ -104,7 +104,8 @@ class FileDocuments : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() / L"corvix-filedata";
+        m_folder = std::filesystem::temp_directory_path() /
+                   (L"corvix-filedata-" + std::to_wstring(GetCurrentProcessId()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder / L"sub.folder");
         std::ofstream(m_folder / L"clip.final.mp4", std::ios::binary) << "12345";

@@ -39,7 +39,8 @@ using WatchedPageEvents = StandinTest;
 
 TEST_F(WatchedPageEvents, ANewFileReachesThePageAsOnDllFileAdded)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / L"corvix-page-events";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                   (L"corvix-page-events-" + std::to_wstring(GetCurrentProcessId()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
 

@@ -45,12 +45,13 @@ DirectoryChangeWatcher::~DirectoryChangeWatcher()
     m_dispatcher.reset();
 }
 
-DWORD DirectoryChangeWatcher::Watch(const CString& folder, DWORD filter, std::shared_ptr<DirectoryChangeHandler> handler)
+DWORD DirectoryChangeWatcher::Watch(const CString& folder, DWORD filter,
+                                    std::shared_ptr<DirectoryChangeHandler> handler)
 {
     if (!handler) return ERROR_INVALID_PARAMETER;
-    UniqueHandle folderHandle(CreateFileW(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS,
-                                          nullptr));
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    UniqueHandle folderHandle(CreateFileW(folder, FILE_LIST_DIRECTORY, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folderHandle) return GetLastError();
     std::shared_ptr<DirectoryWatch> entry;
     try {

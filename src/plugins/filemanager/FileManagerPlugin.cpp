@@ -98,7 +98,8 @@ HRESULT FileManagerPlugin::FindParam(CKRXMLParser2& configuration, const wchar_t
 {
     for (int n = start;; ++n) {
         BStr key;
-        const HRESULT read = configuration.Parser().GetText(FormatString(L"appSettings\\param %d\\key", n), key.Put(), nullptr);
+        const CString path = FormatString(L"appSettings\\param %d\\key", n);
+        const HRESULT read = configuration.Parser().GetText(path, key.Put(), nullptr);
         if (read != S_OK) return kNotFound;
         if (key.ToString() == name) {
             index = n;
