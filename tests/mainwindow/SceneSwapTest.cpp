@@ -115,4 +115,22 @@ TEST_F(SceneSwap, AKeyedSceneIsAnnouncedEscaped)
     EXPECT_EQ(Scripts().front(), L"OnSceneLoad(0, 'iit\\'s');");
 }
 
+// After a load a shown scene makes its render objects; any other lets all three go.
+TEST_F(SceneSwap, RenderObjectsFollowWhetherTheSceneIsShown)
+{
+    CVideoPlaceConfig& hidden = *Scene(2);
+    hidden.m_activationCount = 1;  // active without being shown
+    hidden.UpdateRenderObjects();
+    ASSERT_TRUE(hidden.m_sceneObjectsObject);
+    dlg->ResetSceneRenderObjects(hidden);
+    EXPECT_FALSE(hidden.m_sceneObject || hidden.m_sceneObjectsObject || hidden.m_sceneObjectsDupObject);
+    hidden.m_activationCount = 0;
+
+    CVideoPlaceConfig& shown = *Scene(0);
+    ASSERT_GT(shown.m_showCount, 0);
+    shown.m_sceneObject.Reset();
+    dlg->ResetSceneRenderObjects(shown);
+    EXPECT_TRUE(shown.m_sceneObject);
+}
+
 } // namespace
