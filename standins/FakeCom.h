@@ -48,6 +48,18 @@ template <class... Interfaces, class Self> HRESULT QueryAs(Self* self, REFIID ii
     return S_OK;
 }
 
+// A face of a node, handed out when 'offers' (a ",name,name," list) names its
+// interface.
+inline HRESULT HandOfferedFace(const CString& offers, const wchar_t* name, IUnknown* face, void** object)
+{
+    CString key;
+    key.Format(L",%s,", name);
+    if (offers.Find(key) < 0) return E_NOINTERFACE;
+    *object = face;
+    face->AddRef();
+    return S_OK;
+}
+
 // Takes a new object's first reference.
 template <class T> ComPtr<T> Adopt(T* raw)
 {

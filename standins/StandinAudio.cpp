@@ -14,6 +14,12 @@ public:
     CStandinRenderDevice() : CStandinObject(L"CStandinRenderDevice", L"renderdev") {}
 };
 
+// The custom capture object the sound engine hands out: an identity only.
+class CStandinCaptureDevice final : public CStandinObject {
+public:
+    CStandinCaptureDevice() : CStandinObject(L"CStandinCaptureDevice", L"capturedev") {}
+};
+
 class CStandinSoundEngine final : public CStandinObject, public IAudioMixer, public IAudioProxyChannel {
 public:
     CStandinSoundEngine() : CStandinObject(L"CStandinSoundEngine", L"sound") {}
@@ -47,6 +53,13 @@ public:
         CString scripted;
         if (m_record->Scripted(L"renderdev", scripted) && scripted == L"none") return S_FALSE;
         return ComBoundary([&] { return standin::CreateAndQuery<CStandinRenderDevice>(IID_IUnknown, reinterpret_cast<void**>(device)); });
+    }
+    STDMETHODIMP GetCaptureDevice(IUnknown** device) override
+    {
+        m_record->Journal(L"GetCaptureDevice()");
+        RETURN_HR_IF_NULL(E_POINTER, device);
+        *device = nullptr;
+        return ComBoundary([&] { return standin::CreateAndQuery<CStandinCaptureDevice>(IID_IUnknown, reinterpret_cast<void**>(device)); });
     }
     STDMETHODIMP SetFormat(const WAVEFORMATEX* format) override
     {

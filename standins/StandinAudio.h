@@ -1,6 +1,8 @@
 // Stand-ins of the sound engine (kind "sound": journals the mix format it is
 // given; GetRenderDevice hands out a render-device object of kind "renderdev",
-// or none when "renderdev" is scripted "none") and of the device helper (kind
+// or none when "renderdev" is scripted "none"; GetCaptureDevice journals
+// "GetCaptureDevice()" and hands out a custom capture object of kind "capturedev")
+// and of the device helper (kind
 // "devhelper": FindAudioDevice journals the video name and answers "answer", or
 // fails with "hr:FindAudioDevice"; without an answer it fails with E_FAIL).
 // The sound engine also names its proxy channel ("SetProxyName(name)", failing

@@ -38,7 +38,9 @@
 //                      and the device controls of StandinDeviceControls.h: "IAMCameraControl,
 //                      IAMVideoProcAmp,IAMCrossbar,IKsControl,IKsTopologyInfo,IAMStreamConfig,
 //                      ICaptureCardHandle,ICaptureCardInfo,ICaptureCardDelay"; a node's own
-//                      script keys for them are listed there); "=<other>" answers the
+//                      script keys for them are listed there; the mixing faces of
+//                      StandinMixControls.h: "IFileSourceFilter,ILoopbackMixFilter,
+//                      IAMAudioInputMixer,ISimpleAudioVolume"); "=<other>" answers the
 //                      other name's node. A node's "filtername" is its filter name.
 //                      Writer faces "IAMDroppedFrames", "IFileWriterInfo", "IFileWriterControl"
 //                      answer the node's "dropped" ("dropped,not dropped"), "written" (a

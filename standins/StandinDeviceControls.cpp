@@ -19,6 +19,7 @@
 #include "platform/Handles.h"
 #include "platform/MediaType.h"
 #include "standins/DeviceFakes.h"
+#include "standins/FakeCom.h"
 #include "standins/StandinRecord.h"
 
 namespace {
@@ -619,12 +620,7 @@ CStandinDeviceControls::~CStandinDeviceControls() = default;
 HRESULT CStandinDeviceControls::Query(REFIID iid, const CString& offers, void** object)
 {
     const auto hand = [&](const wchar_t* name, IUnknown* face) {
-        CString key;
-        key.Format(L",%s,", name);
-        if (offers.Find(key) < 0) return E_NOINTERFACE;
-        *object = face;
-        face->AddRef();
-        return S_OK;
+        return device_fakes::HandOfferedFace(offers, name, face, object);
     };
     Faces& f = *m_faces;
     if (iid == __uuidof(IAMCameraControl)) return hand(L"IAMCameraControl", &f.camera);

@@ -16,6 +16,7 @@
 #include "platform/MediaType.h"
 #include "standins/DeviceFakes.h"
 #include "standins/StandinDeviceControls.h"
+#include "standins/StandinMixControls.h"
 #include "standins/StandinRecord.h"
 #include "standins/StandinRegistry.h"
 
@@ -203,6 +204,7 @@ public:
         if (iid == __uuidof(IFileWriterControl) && Offers(L"IFileWriterControl"))
             return GetInterface(static_cast<IFileWriterControl*>(this), object);
         if (m_devices.Query(iid, m_interfaces, object) == S_OK) return S_OK;
+        if (m_mixing.Query(iid, m_interfaces, object) == S_OK) return S_OK;
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
 
@@ -263,6 +265,8 @@ public:
         for (CString kind = list.Tokenize(L",", position); position >= 0; kind = list.Tokenize(L",", position))
             if (kind == L"flags")
                 made.push_back(new CStandinFlagPin(m_record.Get()));
+            else if (kind == L"mixon" || kind == L"mixoff")
+                made.push_back(CStandinMixControls::MakeMixerPin(*m_record, kind == L"mixon"));
             else
                 made.push_back(new CStandinWriterPin(kind == L"audio" ? kMediaTypeAudio : kMediaTypeVideo, m_record.Get()));
         *pins = MakeFakePinEnum(std::move(made)).Detach();
@@ -434,6 +438,7 @@ private:
 
     const CString m_interfaces;
     CStandinDeviceControls m_devices{GetOwner(), *m_record};
+    CStandinMixControls m_mixing{GetOwner(), *m_record};
     CriticalSection m_writerLock;
     ComPtr<IKRMultiWriterCB> m_writerCallback;
     ComPtr<IFilterGraph> m_filterGraph;

@@ -5,7 +5,9 @@
 // Choices where the numbering leaves the form open:
 // - IAudioMixer: GetRenderDevice is the first entry (3) and hands out the object
 //   that a source graph's WASAPI renderer node is bound to (none: S_FALSE and
-//   null); SetFormat, the second entry (4), takes the mix format.
+//   null); SetFormat, the second entry (4), takes the mix format; GetCaptureDevice,
+//   the third (5), hands out the custom capture object that the "custom" audio
+//   input mixes (an automation client's capture proxy answers the same interface).
 // - IDeviceHelper: FindAudioDevice is entry 8 (video display name in, audio
 //   display name out, freed by the caller); entries 3 to 7 are reserved.
 #pragma once
@@ -22,6 +24,7 @@ inline constexpr CLSID CLSID_DeviceHelper = corvix_uuid::Parse("89786ADD-D780-46
 struct IAudioMixer : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE GetRenderDevice(IUnknown** device) = 0;  // 3
     virtual HRESULT STDMETHODCALLTYPE SetFormat(const WAVEFORMATEX* format) = 0;  // 4
+    virtual HRESULT STDMETHODCALLTYPE GetCaptureDevice(IUnknown** device) = 0;  // 5
 };
 CORVIX_DECLARE_UUID(IAudioMixer, "0A05F13C-2D0C-479E-B0C5-A49CEA5E847C")
 

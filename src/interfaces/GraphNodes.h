@@ -7,6 +7,8 @@
 //   setters that effect set-up uses follow the graph builder's own parameter
 //   entries: SetIntParameter at 8 and SetInt64Parameter at 10.
 // - INoiseSuppressionSettings::SetSettings is the first entry (3) of its interface.
+// - ILoopbackMixFilter (the loopback-mix effect's own interface): the custom
+//   capture object at 3 (null: none), the delay value at 4, the mix value at 5.
 #pragma once
 
 #include <objbase.h>
@@ -126,6 +128,8 @@ CORVIX_DECLARE_UUID(IStudioRangeRenderer, "83E91E85-82C1-4EA7-801D-85DC50B75086"
 // The platform headers leave out the identifier of the analogue video decoder's
 // interface (signal lock of capture sources).
 CORVIX_DECLARE_UUID(IAMAnalogVideoDecoder, "C6E13350-30AC-11D0-A18C-00A0C9118956")
+// Nor that of the input mixer of audio capture filters and their pins.
+CORVIX_DECLARE_UUID(IAMAudioInputMixer, "54C39221-8380-11D0-B3F0-00AA003761C5")
 
 // The writer of an output graph that has no stream-correction effect: its one
 // operation used, entry 5, gives a 64-bit count (the frames it wrote). Entries 3
@@ -183,3 +187,10 @@ struct IKRMultiWriterCB : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE OnDiskWriteFailure(DWORD code) = 0;                               // 11
 };
 CORVIX_DECLARE_UUID(IKRMultiWriterCB, "88901150-15F7-4647-83C6-C93CF7E85AA5")
+
+struct ILoopbackMixFilter : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SetCaptureObject(IUnknown* object) = 0;  // 3
+    virtual HRESULT STDMETHODCALLTYPE SetDelay(LONGLONG delay) = 0;            // 4
+    virtual HRESULT STDMETHODCALLTYPE SetMixMode(LONG mix) = 0;                // 5
+};
+CORVIX_DECLARE_UUID(ILoopbackMixFilter, "2AA0EC6A-0801-4CD1-AE09-ADACCF884865")

@@ -137,8 +137,12 @@ public:
     HRESULT SaveSettings();
     // Keeps the scene list's document as the "Placements" setting.
     HRESULT BuildPresentationXml();
-    // Selects a transition by id or name; an unknown one clears the stored name.
-    void SelectTransition(const wchar_t* transition);
+    // Every live view ends its transition; the first view loads the named one
+    // (a list effect, "stinger:" or "luma:" media). The name is kept when it
+    // loaded or cannot load yet, else the stored name is cleared. S_OK.
+    HRESULT SetTransition(const wchar_t* transition);
+    // The stored transition loaded anew (its list or its media changed).
+    HRESULT ReloadTransition();
 
     // ---- Outputs (MainDlgOutputs.cpp) ----
     // The output's "KRStreamCorrInfo" effect node, else its "FileWriter" node.
@@ -192,10 +196,21 @@ public:
     // access with no list installs the one "default" input. Re-binds the inputs, or
     // rebuilds the graphs when there are more than they were built for.
     HRESULT UpdateAudioInputMixDevices(const wchar_t* xml, bool fullAccess);
+    // Input mixing (MainDlgAudioMixing.cpp). One input record on one loopback-mix
+    // effect node (none: nothing); with 'device' the record's one-shot device
+    // volume and mute go to the device and are then cleared. S_OK.
+    HRESULT ApplyMixDeviceToFilter(IUnknown* node, CKRAudioInputMixDev& record, bool device);
+    // The views' audio controls and every input's effects follow the input list;
+    // the per-input graphs are named. E_UNEXPECTED without the meters graph.
     HRESULT BuildAudioMixDevices();
+    // "CaptureMic" mutes the meters graph's capture, "MicVolume" levels its enabled
+    // inputs (else the capture filter itself); S_FALSE without the meters graph.
     HRESULT SetAudioInputMute();
+    // The split graph is muted while neither output wants the mixed audio.
     HRESULT UpdateMixSourceMute();
-    HRESULT SetupApplicationAudioCapture(IGraphBuilderEngine* graph);
+    // The application process's audio ("pid:%u"), or none, in the application
+    // track graph; E_UNEXPECTED without that graph.
+    HRESULT SetupApplicationAudioCapture();
     HRESULT UpdateVCamState();
     void ReleaseAudioGraphs();  // stops the meters' relay first
     ComPtr<IUnknown> AudioGraphClock() const;
@@ -409,15 +424,20 @@ public:
     // The scene refreshes its items and rebuilds or drops its engine objects
     // (MainDlgSceneLoading.cpp); E_POINTER for none.
     HRESULT ResetSceneObjects(CVideoPlaceConfig* scene);
+    // Every item follows the scene's activation; a shown scene makes its render
+    // objects again, any other lets them go (MainDlgSceneSwap.cpp).
+    void ResetSceneRenderObjects(CVideoPlaceConfig& scene);
+    // Two created views exchange their scenes (shown flags and scene references
+    // travel with them); view 0 takes the incoming scene's transition or the
+    // settings'. S_FALSE, nothing touched, when either view is absent or unmade.
+    HRESULT SwapViewScenes(unsigned a, unsigned b, const wchar_t* transitionText, int animate);
 
     // ---- What the view properties keep (MainDlgPropertiesViews.cpp) ----
     std::map<int32_t, uint32_t> m_viewHtml;  // "viewhtml:": a view's HTML options word, by view index
     int32_t m_viewHotKeys = 0;               // "viewhotkeys"
     int32_t m_freeControlMode = 0;           // "freectrlmode"
-    // The panels' controls and the transition menu's check marks come with the
-    // panels' and the menus' own code; until then these do nothing.
+    // The panels' controls come with the panels' own code; until then this does nothing.
     void UpdatePanelControls() {}
-    void UpdateTransitionMenu() {}
     int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
     int32_t m_enableGameSources = 1;        // "enablegs"
     int32_t m_msaaSamples = 1;              // "msaa"
@@ -677,8 +697,21 @@ public:
     HRESULT StartSoundEngine();
     // Four empty scenes, then the stored "Placements" presentation when it loads.
     HRESULT LoadDefaultPresentation();
+    // ---- The view menus (MainDlgViewMenus.cpp) ----
+    // The output size is rounded up to even numbers, also in automation mode;
+    // then the check marks and the custom entry's text.
     void UpdateResolutionMenu();
     void UpdateFrameRateMenu();
+    // The views' transition labels and favourite buttons, the transition check marks.
+    void UpdateTransitionDisplay();
+    // The label the views show for the current transition.
+    CString GetTransitionLabel() const;
+    // One operation per setting, whoever applies it: the size (clamped to the
+    // minimum), the frame duration (also told to the render engine under the
+    // frame-time lock), the transition of a menu entry; each saves the settings.
+    HRESULT ApplyResolution(int32_t width, int32_t height);
+    HRESULT ApplyFrameTime(int64_t frameTime);
+    HRESULT ChooseTransition(const wchar_t* id);
     // Every scene restarts its items and tells its listeners.
     void RefreshAllScenes();
     static void CALLBACK OnForegroundEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,

@@ -86,7 +86,7 @@ public:
     ComPtr<CVideoPlaceConfig> m_overlayScene;
 
     ComPtr<IRenderEngineObject> m_videoMixer;  // automation's VideoMixer; none until the engine makes it
-    ComPtr<IUnknown> m_adOverlay;              // the advertisement overlay; none while no ads run
+    ComPtr<CVideoItem> m_adOverlay;            // the advertisement item; none while no ads run
 
     std::vector<ComPtr<CVideoItem>> m_selection;
     CPropsDlg m_props{*this};

@@ -195,7 +195,7 @@ HRESULT CCorvixMavrenDlg::BuildLoopbackMixGraph()
     ComPtr<IGraphBuilderEngine> graph;
     RETURN_IF_FAILED(BuildGraph(graph, InputGraphDocument(settings), true, L"Graph:Clock", AudioGraphClock()));
     m_audio.applicationTrackGraph = graph;
-    SetupApplicationAudioCapture(graph);
+    SetupApplicationAudioCapture();
     SetState(graph, L"running");
     return S_OK;
 }
@@ -210,10 +210,3 @@ HRESULT CCorvixMavrenDlg::BuildAudioRenderGraph()
     SetState(m_audio.monitor, L"running");
     return S_OK;
 }
-
-// Least forms: the audio properties and the meters' message handler give them
-// their work.
-HRESULT CCorvixMavrenDlg::BuildAudioMixDevices() { return S_OK; }
-HRESULT CCorvixMavrenDlg::SetAudioInputMute() { return S_OK; }
-HRESULT CCorvixMavrenDlg::UpdateMixSourceMute() { return S_OK; }
-HRESULT CCorvixMavrenDlg::SetupApplicationAudioCapture(IGraphBuilderEngine*) { return S_OK; }

@@ -178,22 +178,13 @@ void Exit(Dlg& dlg)
 void CustomResolution(Dlg& dlg)
 {
     SIZE size{LONG(dlg.m_settings.m_customWidth), LONG(dlg.m_settings.m_customHeight)};
-    if (!Dlg::s_menuPrompts.askVideoSize(dlg.m_hWnd, size)) return;
-    CString text;
-    text.Format(L"%d,%d", int(std::max<LONG>(size.cx, 80)), int(std::max<LONG>(size.cy, 60)));
-    dlg.SetProperty(L"resolution", text, Dlg::kFullAccess);
-}
-
-void ApplyFrameTime(Dlg& dlg, int64_t frameTime)
-{
-    dlg.SetProperty(L"frametime", FormatString(L"%I64d", frameTime), Dlg::kFullAccess);
+    if (Dlg::s_menuPrompts.askVideoSize(dlg.m_hWnd, size)) dlg.ApplyResolution(size.cx, size.cy);
 }
 
 void CustomFrameRate(Dlg& dlg)
 {
     int64_t frameTime = dlg.m_settings.m_customFrameTime;
-    if (!Dlg::s_menuPrompts.askFrameTime(dlg.m_hWnd, frameTime)) return;
-    ApplyFrameTime(dlg, frameTime);
+    if (Dlg::s_menuPrompts.askFrameTime(dlg.m_hWnd, frameTime)) dlg.ApplyFrameTime(frameTime);
 }
 
 // A menu flag of the settings: toggled, the item checked by its new value.
@@ -247,14 +238,7 @@ void Update(Dlg& dlg) { Dlg::s_menuPrompts.shellOpen(dlg.m_hWnd, kUpdatePage); }
 void BuyTransitions(Dlg& dlg) { Dlg::s_menuPrompts.shellOpen(dlg.m_hWnd, kTransitionsPage); }
 void Broadcast(Dlg& dlg) { dlg.m_appEvents.FireShowSettings(L"livestreaming"); }
 
-void SetTransition(Dlg& dlg, const wchar_t* id)
-{
-    dlg.SelectTransition(id);
-    dlg.UpdateTransitionMenu();
-    dlg.SaveSettings();
-}
-
-void NoTransition(Dlg& dlg) { SetTransition(dlg, L""); }
+void NoTransition(Dlg& dlg) { dlg.ChooseTransition(L""); }
 
 struct MenuCommand {
     UINT id;
@@ -293,14 +277,12 @@ bool RunViewMenuEntry(Dlg& dlg, UINT id)
 {
     for (const CCorvixMavrenDataRes& entry : dlg.m_data.m_resolutions) {
         if (UINT(entry.m_commandId) != id) continue;
-        CString text;
-        text.Format(L"%d,%d", int(entry.m_width), int(entry.m_height));
-        dlg.SetProperty(L"resolution", text, Dlg::kFullAccess);
+        dlg.ApplyResolution(entry.m_width, entry.m_height);
         return true;
     }
     for (const CCorvixMavrenDataFps& entry : dlg.m_data.m_frameRates) {
         if (UINT(entry.m_commandId) != id) continue;
-        ApplyFrameTime(dlg, entry.m_frameTime);
+        dlg.ApplyFrameTime(entry.m_frameTime);
         return true;
     }
     bool found = false;
@@ -308,7 +290,7 @@ bool RunViewMenuEntry(Dlg& dlg, UINT id)
     for (const auto& [key, entry] : dlg.m_transitions.m_entries)
         if (UINT(entry.m_commandId) == id) ids.push_back(entry.m_id);
     for (const CString& transition : ids) {
-        SetTransition(dlg, transition);
+        dlg.ChooseTransition(transition);
         found = true;
     }
     return found;

@@ -277,13 +277,3 @@ HRESULT ParseKeyValueText(CKeyValueNode& node, const wchar_t* text)
 }
 
 bool CCorvixMavrenDlg::HasEventSubscribers(const wchar_t* name) { return m_appEventHandlers.HasEventHandlers(name); }
-
-LRESULT CCorvixMavrenDlg::OnMetersEvent(WPARAM, LPARAM result)
-{
-    // The meter levels come with the input mixing; a graph that ends the capture
-    // is stopped and reported.
-    if (SUCCEEDED(HRESULT(result))) return 0;
-    if (m_audio.meters) SetGraphText(m_audio.meters.Get(), L"state\\state", L"stopped");
-    m_appEvents.NotifySoundInputAbort(uint32_t(result), L"");
-    return 0;
-}

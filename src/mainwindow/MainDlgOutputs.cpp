@@ -78,5 +78,3 @@ HRESULT CCorvixMavrenDlg::GetOutputDuplicationObject(const wchar_t* channel, IUn
     return graph->GetNode(BStr(L"FileWriter"), object);
 }
 
-// The advertisement layer is started by its own graph, which is still to come.
-HRESULT CCorvixMavrenDlg::StartAds(const wchar_t*) { return E_NOTIMPL; }

@@ -172,7 +172,7 @@ void CCorvixMavrenDlg::LoadViewScenes()
 {
     SyncPreloadedSources();
     SyncSceneSelection();
-    for (const ComPtr<CVideoPlaceConfig>& scene : CVideoPlaceConfigList(m_scenes.m_scenes)) scene->UpdateRenderObjects();
+    for (const ComPtr<CVideoPlaceConfig>& scene : CVideoPlaceConfigList(m_scenes.m_scenes)) ResetSceneRenderObjects(*scene);
     for (unsigned index = 0; index < m_views.size(); ++index) LoadScene(index, 0, 0, 1);
 }
 

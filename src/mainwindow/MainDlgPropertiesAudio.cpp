@@ -208,9 +208,7 @@ void RebuildSourcesForAudioOutputs(Dlg& dlg)
         return true;
     });
     for (unsigned index = 0; index < dlg.m_views.size(); ++index) dlg.LoadScene(index, 0, 0, 1);
-    const CString transition = dlg.m_settings.m_transition;
-    dlg.SelectTransition(L"");
-    dlg.SelectTransition(transition);
+    dlg.ReloadTransition();
 }
 
 HRESULT SetSoundDevice(Dlg& dlg, CString& value, const PropertyRequest& request)

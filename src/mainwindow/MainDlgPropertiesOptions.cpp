@@ -22,15 +22,7 @@ using Dlg = CCorvixMavrenDlg;
 
 HRESULT SetFrameTime(Dlg& dlg, CString& value, const PropertyRequest&)
 {
-    const int64_t frameTime = _wtoi64(value);
-    dlg.m_settings.m_frameTime = frameTime;
-    dlg.UpdateFrameRateMenu();
-    ComPtr<IRenderEngine> engine;
-    dlg.m_videoThread.GetRenderEngine(engine.Put());
-    ScopedLock lock(dlg.m_options.frameTimingLock);
-    dlg.m_frameTime = frameTime;
-    if (engine) engine->SetFrameTime(frameTime);
-    return S_OK;
+    return dlg.ApplyFrameTime(_wtoi64(value));
 }
 
 HRESULT GetFramePrePost(Dlg& dlg, CString& value, const PropertyRequest&)
@@ -47,8 +39,6 @@ HRESULT SetFramePrePost(Dlg& dlg, CString& value, const PropertyRequest&)
     dlg.m_options.framePrePost = percent;
     return S_OK;
 }
-
-HRESULT SaveSettings(Dlg& dlg) { return dlg.SaveSettings(); }
 
 // ---- Render quality ----
 
@@ -243,8 +233,7 @@ template <class Kind, auto Member> using OptionsField = PropertyRecordField<Dlg,
 template <class Kind, auto Member> using DlgField = PropertyField<Dlg, Kind, Member>;
 
 const Row kOptionRows[] = {
-    {L"frametime", &PropertyRecordField<Dlg, &Dlg::m_settings, Int64Text, &CSettings::m_frameTime>::Get, &SetFrameTime,
-     &SaveSettings},
+    {L"frametime", &PropertyRecordField<Dlg, &Dlg::m_settings, Int64Text, &CSettings::m_frameTime>::Get, &SetFrameTime},
     {L"framepre_post", &GetFramePrePost, &SetFramePrePost},
     {L"msaa", &GetMsaa, &SetMsaa, &SyncViews},
     {L"msaacaps", &OptionsField<PlainText, &MainDlgOptions::msaaCaps>::Get, nullptr},

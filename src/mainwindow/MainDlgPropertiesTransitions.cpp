@@ -20,9 +20,9 @@ using Dlg = CCorvixMavrenDlg;
 // ---- Refreshes ----
 
 HRESULT SaveSettings(Dlg& dlg) { return dlg.SaveSettings(); }
-HRESULT UpdateTransitionMenu(Dlg& dlg)
+HRESULT UpdateTransitionDisplay(Dlg& dlg)
 {
-    dlg.UpdateTransitionMenu();
+    dlg.UpdateTransitionDisplay();
     return S_OK;
 }
 void UpdateWatermark(CCorvixMavrenView& view) { view.UpdateWatermarkWorkspace(); }
@@ -44,25 +44,11 @@ HRESULT UpdateMuteAndSave(Dlg& dlg)
 
 // ---- Transitions ----
 
-void FinishAndRebuild(CCorvixMavrenView& view)
-{
-    view.m_video.m_transition.Finish();
-    view.RebuildWorkspaceObjects();
-}
-
-// Every live view ends its running transition and rebuilds its objects; the id is
-// kept when the catalogue knows it, else cleared.
-void ApplyTransitionId(Dlg& dlg, const wchar_t* id)
-{
-    ForEachLiveView(dlg, &FinishAndRebuild);
-    dlg.SelectTransition(id);
-}
-
 HRESULT SetTransitionId(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     CString id;
     SplitAtChar(id, dlg.m_options.transitionParams, value, L'|');
-    ApplyTransitionId(dlg, id);
+    dlg.SetTransition(id);
     return S_OK;
 }
 
@@ -80,7 +66,7 @@ HRESULT SetEffectConfiguration(Dlg& dlg, CString& value, const PropertyRequest&)
     ComPtr<IRenderEngine> engine;
     dlg.m_videoThread.GetRenderEngine(engine.Put());
     if (engine) RegisterShaderObjects(dlg.*List, engine.Get());
-    if constexpr (Transition) ApplyTransitionId(dlg, CString(dlg.m_settings.m_transition));
+    if constexpr (Transition) dlg.ReloadTransition();
     return S_OK;
 }
 
@@ -204,9 +190,9 @@ template <class Kind, auto Member> using TimersField = PropertyRecordField<Dlg, 
 const Row kTransitionRows[] = {
     Configuration<&MainDlgOptions::transitionXml, &Dlg::m_transitions, true>(L"transition"),
     {L"transitionid", &SettingsField<PlainText, &CSettings::m_transition>::Get, &SetTransitionId,
-     &UpdateTransitionMenu},
-    SettingsField<IntText, &CSettings::m_transitionTime>::Row(L"transitiontime", &UpdateTransitionMenu),
-    OptionsField<FlagText, &MainDlgOptions::transitionFavAdded>::Row(L"transitionfavadded", &UpdateTransitionMenu),
+     &UpdateTransitionDisplay},
+    SettingsField<IntText, &CSettings::m_transitionTime>::Row(L"transitiontime", &UpdateTransitionDisplay),
+    OptionsField<FlagText, &MainDlgOptions::transitionFavAdded>::Row(L"transitionfavadded", &UpdateTransitionDisplay),
     Configuration<&MainDlgOptions::edgeEffectXml, &Dlg::m_edgeEffects>(L"edgeeffect"),
     Configuration<&MainDlgOptions::effectsXml, &Dlg::m_effects>(L"effects"),
     SettingsField<FlagText, &CSettings::m_highlightSources>::Row(L"highlight", &SaveSettings),

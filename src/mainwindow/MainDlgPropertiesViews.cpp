@@ -117,13 +117,7 @@ HRESULT SetResolution(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
 {
     CString width, height;
     RETURN_IF_FAILED(SplitPair(value, width, height));
-    dlg.m_settings.m_renderWidth = CSettings::ClampedSize(&CSettings::m_renderWidth, _wtoi(width));
-    dlg.m_settings.m_renderHeight = CSettings::ClampedSize(&CSettings::m_renderHeight, _wtoi(height));
-    dlg.UpdateResolutionMenu();
-    dlg.RefreshAllScenes();
-    dlg.PositionAllViewWindows();
-    ForEachLiveView(dlg, [](CCorvixMavrenView& view) { view.m_video.UpdateScaledWorkspace(); });
-    return dlg.SaveSettings();
+    return dlg.ApplyResolution(_wtoi(width), _wtoi(height));
 }
 
 HRESULT GetViewport(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
@@ -209,7 +203,7 @@ HRESULT SetViewsCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
     const size_t before = dlg.m_views.size();
     if (size_t(count) < before) {
         dlg.m_views.resize(size_t(count));
-        dlg.UpdateTransitionMenu();
+        dlg.UpdateTransitionDisplay();
         return S_OK;
     }
     try {
@@ -225,7 +219,7 @@ HRESULT SetViewsCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
     }
     dlg.UpdatePanelControls();
     for (size_t index = before; index < dlg.m_views.size(); ++index) dlg.FinishViewPanel(*dlg.m_views[index]);
-    dlg.UpdateTransitionMenu();
+    dlg.UpdateTransitionDisplay();
     return hr;
 }
 

@@ -157,7 +157,7 @@ HRESULT CCorvixMavrenDlg::ResetSceneObjects(CVideoPlaceConfig* scene)
 {
     RETURN_HR_IF_NULL(E_POINTER, scene);
     scene->RestartAllItems();
-    scene->UpdateRenderObjects();
+    ResetSceneRenderObjects(*scene);
     return S_OK;
 }
 
@@ -181,6 +181,7 @@ void CCorvixMavrenDlg::SyncApplicationAudioProcess()
     for (CVideoSource* source : SourcesOf(m_views[0]->m_currentScene.Get()))
         if (source->m_processId == process) {
             m_applicationAudioProcess = process;
+            SetupApplicationAudioCapture();
             return;
         }
 }

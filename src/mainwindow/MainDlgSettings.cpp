@@ -1,5 +1,5 @@
 // The main window's settings: saving them, the effect lists read at construction
-// and the stored transition.
+// whose transition list the stored transition is chosen from.
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 
@@ -24,18 +24,6 @@ void CCorvixMavrenDlg::LoadEffectFiles()
         m_effectDocuments[index] = context.GetDocumentXml();
         CXMLSerializeContext configuration = context.Child(L"configuration");
         const bool read = configuration.ExchangeObject(files[index].list);
-        if (read && &files[index].list == &m_transitions) SelectTransition(m_settings.m_transition);
+        if (read && &files[index].list == &m_transitions) SetTransition(m_settings.m_transition);
     }
-}
-
-void CCorvixMavrenDlg::SelectTransition(const wchar_t* transition)
-{
-    const CString wanted(transition);
-    for (const auto& [id, entry] : m_transitions.m_entries) {
-        if (id == wanted || entry.m_name == wanted) {
-            m_settings.m_transition = wanted;
-            return;
-        }
-    }
-    m_settings.m_transition.Empty();
 }

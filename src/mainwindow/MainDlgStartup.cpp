@@ -22,7 +22,6 @@ constexpr DWORD kAutomationRemovedStyles = 0x80CC0000;  // popup, caption, syste
 constexpr DWORD kAutomationChildStyles = 0x44000000;    // child, clips siblings
 constexpr UINT kAddBitmapCommand = 32773, kBuyTransitionsCommand = 32797, kUpdateCommand = 32794;
 constexpr UINT kDevOutCommand = 32783, kHighlightCommand = 32779, kSkypeCommand = 32785;
-constexpr UINT kCustomResolutionCommand = 32778, kCustomFrameRateCommand = 32781;
 constexpr int kViewMenu = 1, kResolutionMenu = 0, kFrameRateMenu = 1, kTransitionMenu = 2;
 constexpr wchar_t kShaderTemplate[] =
     L"<object id=\"pixshader-transition-id\" type=\"pixshader\">\r\n<data />\r\n</object>";
@@ -176,7 +175,7 @@ HRESULT CCorvixMavrenDlg::Initialize()
     for (ComPtr<CCorvixMavrenView>& view : m_views)
         if (view) FinishViewPanel(*view);
 
-    SelectTransition(m_settings.m_transition);
+    SetTransition(m_settings.m_transition);
     m_camFormat.StartServer(m_channelName);
     m_foregroundWindow = ::GetForegroundWindow();
     SyncApplicationAudioProcess();
@@ -241,45 +240,6 @@ void CCorvixMavrenDlg::BuildViewMenus()
     check(kHighlightCommand, m_settings.m_highlightSources);
     check(kSkypeCommand, m_settings.m_interactSkype);
     RefreshAllScenes();
-}
-
-void CCorvixMavrenDlg::UpdateResolutionMenu()
-{
-    HMENU menu = ::GetMenu(m_hWnd);
-    if (!menu) return;
-    bool preset = false;
-    for (const CCorvixMavrenDataRes& entry : m_data.m_resolutions) {
-        const bool same = uint32_t(entry.m_width) == m_settings.m_renderWidth &&
-                          uint32_t(entry.m_height) == m_settings.m_renderHeight;
-        preset = preset || same;
-        ::CheckMenuItem(menu, entry.m_commandId, MF_BYCOMMAND | (same ? MF_CHECKED : MF_UNCHECKED));
-    }
-    if (!preset) {
-        m_settings.m_customWidth = m_settings.m_renderWidth;
-        m_settings.m_customHeight = m_settings.m_renderHeight;
-    }
-    CString text;
-    text.Format(L"Custom (%dx%d) ...", int(m_settings.m_customWidth), int(m_settings.m_customHeight));
-    ::ModifyMenuW(menu, kCustomResolutionCommand, MF_BYCOMMAND | MF_STRING | (preset ? MF_UNCHECKED : MF_CHECKED),
-                  kCustomResolutionCommand, text);
-}
-
-void CCorvixMavrenDlg::UpdateFrameRateMenu()
-{
-    HMENU menu = ::GetMenu(m_hWnd);
-    if (!menu) return;
-    bool preset = false;
-    for (const CCorvixMavrenDataFps& entry : m_data.m_frameRates) {
-        const bool same = entry.m_frameTime == m_settings.m_frameTime;
-        preset = preset || same;
-        ::CheckMenuItem(menu, entry.m_commandId, MF_BYCOMMAND | (same ? MF_CHECKED : MF_UNCHECKED));
-    }
-    if (!preset) m_settings.m_customFrameTime = m_settings.m_frameTime;
-    CString text;
-    text.Format(L"Custom (%.2f fps) ...",
-                m_settings.m_customFrameTime ? 10000000.0 / double(m_settings.m_customFrameTime) : 0.0);
-    ::ModifyMenuW(menu, kCustomFrameRateCommand, MF_BYCOMMAND | MF_STRING | (preset ? MF_UNCHECKED : MF_CHECKED),
-                  kCustomFrameRateCommand, text);
 }
 
 void CCorvixMavrenDlg::RefreshAllScenes()
@@ -361,9 +321,14 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     // shows its scenes-and-sources panel.
     ::ShowWindow(view.m_window, SW_SHOW);
     ::ShowWindow(view.m_panelWindow, SW_SHOW);
+    if (!view.m_overlayScene) RETURN_IF_FAILED(m_scenes.CreateScene(view.m_overlayScene));
+    view.m_video.CreateTransitionControls(view.m_panelWindow);
 
     view.m_micVolume.SetRange(0, m_audio.maxMicVolume, FALSE);
     view.m_speakerVolume.SetRange(0, m_audio.maxSpeakerVolume, FALSE);
+    // Two meter rows, one per channel, in the 0..127 of the meters graph's levels.
+    view.m_micVolume.SetMeterRange(0, 127, 2, FALSE);
+    view.m_speakerVolume.SetMeterRange(0, 127, 2, FALSE);
     view.m_micVolume.SetPos(m_settings.m_micVolume);
     view.m_speakerVolume.SetPos(m_settings.m_speakerVolume);
     view.m_micButton.SetState(m_settings.m_captureMic, FALSE);

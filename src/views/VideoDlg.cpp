@@ -4,6 +4,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "platform/HResult.h"
+#include "sources/VideoSource.h"
 
 HRESULT CVideoDlg::GetScene(ComPtr<CVideoPlaceConfig>& scene) const
 {
@@ -87,4 +88,41 @@ HRESULT CVideoDlg::SetOverlayItems(const wchar_t* list)
     for (size_t n = 0; n < pieces.size(); n += 2) items.push_back({pieces[n], int32_t(_wtoi(pieces[n + 1]))});
     m_overlayItems = std::move(items);
     return S_OK;
+}
+
+HRESULT CVideoDlg::CreateOverlayItem(ComPtr<CVideoItem>& item, const float rect[4], const wchar_t* path,
+                                     void (*setup)(CVideoItem&))
+{
+    CVideoPlaceConfig* scene = m_view.m_overlayScene.Get();
+    RETURN_HR_IF_NULL(E_UNEXPECTED, scene);
+    ComPtr<CVideoItem> created;
+    RETURN_IF_FAILED(CreateVideoItem(created));
+    created->BindOwnerFromSource(scene);
+    created->m_lockMove = 1;
+    created->SetEffectiveRectFromScene(rect);
+    if (setup) setup(*created);
+    uint32_t type = kSourceMediaFile;
+    bool animated = false;
+    DetectSourceType(CString(path), type, animated);
+    RETURN_IF_FAILED(created->SetSourceMoniker(path, type));
+    item = created;
+    return S_OK;
+}
+
+void CVideoDlg::CreateTransitionControls(HWND parent)
+{
+    if (m_transitionLabel || !parent) return;
+    m_transitionLabel = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 120, 16, parent,
+                                          nullptr, nullptr, nullptr);
+    HWND button = ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 124, 0, 16, 16, parent,
+                                    nullptr, nullptr, nullptr);
+    if (button) m_favouriteButton.SubclassWindow(button);
+}
+
+void CVideoDlg::ShowTransition(const wchar_t* label, int32_t favourite)
+{
+    if (m_transitionLabel) ::SetWindowTextW(m_transitionLabel, label);
+    m_favouriteButton.m_pressedLook = favourite ? FALSE : TRUE;
+    m_favouriteButton.SetState(favourite, TRUE);
+    if (m_favouriteButton.m_hWnd) ::UpdateWindow(m_favouriteButton.m_hWnd);
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "mainwindow/ButtonSkin.h"
 #include "mainwindow/PanelControlTarget.h"
 #include "platform/ComPtr.h"
 #include "scenes/VideoItem.h"
@@ -16,7 +17,7 @@ class CCorvixMavrenView;
 
 class CVideoDlg {
 public:
-    explicit CVideoDlg(CCorvixMavrenView& view) : m_view(view) {}
+    explicit CVideoDlg(CCorvixMavrenView& view) : m_view(view) { m_transition.m_view = &view; }
     CVideoDlg(const CVideoDlg&) = delete;
     CVideoDlg& operator=(const CVideoDlg&) = delete;
 
@@ -61,6 +62,19 @@ public:
     // selection (the page itself opens with the properties dialog); E_INVALIDARG
     // for an item the scene lacks.
     HRESULT ShowItemPageForScript(const wchar_t* id, int32_t flag, int32_t x, int32_t y);
+
+    // A free-standing item of the view's overlay scene at the rectangle, bound to
+    // the main window, its position locked, its source the path with the type the
+    // path gives; 'setup' runs before the source is set. E_UNEXPECTED without
+    // an overlay scene; a failure keeps no item.
+    HRESULT CreateOverlayItem(ComPtr<CVideoItem>& item, const float rect[4], const wchar_t* path,
+                              void (*setup)(CVideoItem&) = nullptr);
+    // The panel's transition label and favourite button, made with the view's
+    // windows; the button looks pressed only while the transition is no favourite.
+    void CreateTransitionControls(HWND parent);
+    void ShowTransition(const wchar_t* label, int32_t favourite);
+    HWND m_transitionLabel = nullptr;
+    CButtonSkin m_favouriteButton;
 
     CViewTransition m_transition;
     CString m_preview;        // "preview"

@@ -6,6 +6,9 @@
 #include "interfaces/AudioMixer.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "scenes/TestSubscriber.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
 #include "sources/AudioGraphDocuments.h"
 #include "sources/KRMediaEnum.h"
 
@@ -211,6 +214,230 @@ TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)
         const bool rebuilt = graphsAfter > graphsBefore;
         EXPECT_EQ(rebuilt, c.result == S_OK && (c.devices > 1 || graphsBefore == 0)) << c.xml;
     }
+}
+
+// ---- Input mixing ----
+
+const wchar_t kMixFaces[] = L"IBaseFilter,IFileSourceFilter,ILoopbackMixFilter,IAMAudioInputMixer,ISimpleAudioVolume";
+
+// Audio graphs whose loopback-mix effects offer every mixing face.
+class AudioMixing : public MainDlgAudioGraphs {
+protected:
+    AudioMixing()
+    {
+        dlg.m_audio.microphone = L"empty";
+        for (int index = 0; index < 6; ++index) ScriptNode(FormatString(L"Effect:KRFilterLoopbackMix%d", index), kMixFaces);
+        ScriptNode(L"Effect:KRFilterLoopbackMix", kMixFaces);
+    }
+    static void ScriptNode(const CString& name, const wchar_t* faces)
+    {
+        StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"node:" + name), BStr(faces));
+    }
+    void SetInputs(std::initializer_list<const wchar_t*> ids)
+    {
+        dlg.m_audio.inputs.m_devices.clear();
+        for (const wchar_t* id : ids) {
+            CKRAudioInputMixDev input;
+            input.m_id = id;
+            dlg.m_audio.inputs.m_devices.push_back(input);
+        }
+    }
+    ComPtr<IUnknown> Node(LONG graph, const wchar_t* name)
+    {
+        ComPtr<IUnknown> node;
+        if (auto control = Graph(graph)) control->FindObject(BStr(CString(L"node:") + name), node.Put());
+        return node;
+    }
+    std::vector<CString> NodeJournal(LONG graph, const wchar_t* name) { return JournalOf(ControlOf(Node(graph, name).Get())); }
+    static bool Has(const std::vector<CString>& journal, const wchar_t* line)
+    {
+        return std::find(journal.begin(), journal.end(), line) != journal.end();
+    }
+    static int Count(const std::vector<CString>& journal, const wchar_t* part)
+    {
+        return int(std::count_if(journal.begin(), journal.end(), [part](const CString& line) { return line.Find(part) >= 0; }));
+    }
+    // View 0 counts as made, so that its volume controls follow.
+    CCorvixMavrenView& OpenView()
+    {
+        CCorvixMavrenView& view = *dlg.m_views[0];
+        view.m_created = 1;
+        view.m_micVolume.SetMeterRange(0, 127, 2, FALSE);
+        view.m_speakerVolume.SetMeterRange(0, 127, 2, FALSE);
+        return view;
+    }
+    ~AudioMixing() override { dlg.m_views[0]->m_created = 0; }
+};
+
+TEST_F(AudioMixing, EveryInputGraphIsNamedAndTheCustomInputTakesTheProxyObject)
+{
+    dlg.m_audio.multiTrack = true;
+    SetInputs({L"default:1", L"default:1x", L"default", L"custom", L"{0.0.0.00000000}.{unknown}"});
+    dlg.m_audio.inputCount = 5;
+    ASSERT_EQ(dlg.InitAudioMeters(), S_OK);
+    const wchar_t* const names[] = {L"Audio Input #0", L"Audio Input #1", L"Audio Playback #0", L"Stream Only Audio",
+                                    L"Unknown device"};
+    for (LONG input = 0; input < 5; ++input)
+        EXPECT_TRUE(Has(JournalOf(Graph(input + 1)), FormatString(L"SetParameter(custom\\name, %s)", names[input])))
+            << names[input];
+    const std::vector<CString> custom = NodeJournal(4, L"Effect:KRFilterLoopbackMix");
+    EXPECT_TRUE(Has(custom, L"SetCaptureObject(capturedev)"));
+    EXPECT_EQ(Count(custom, L"Load("), 0);
+    const std::vector<CString> first = NodeJournal(0, L"Effect:KRFilterLoopbackMix0");
+    EXPECT_TRUE(Has(first, L"SetCaptureObject(null)"));
+    EXPECT_TRUE(Has(first, L"Load(default:1)"));
+}
+
+TEST_F(AudioMixing, AnInputWithoutAnEntryIsMutedAndTheDeviceVolumeIsSetOnce)
+{
+    SetInputs({L"default:1", L"default"});
+    dlg.m_audio.inputs.m_devices[0].m_level = 0.5;
+    dlg.m_audio.inputs.m_devices[0].m_enable = 1;
+    dlg.m_audio.inputs.m_devices[0].m_hwLevel = 0.5f;
+    dlg.m_audio.inputs.m_devices[0].m_hwEnable = 0;
+    dlg.m_audio.inputs.m_devices[0].m_delay = 40;
+    dlg.m_audio.inputs.m_devices[0].m_mix = 2;
+    dlg.m_audio.inputCount = 3;
+    ASSERT_EQ(dlg.InitAudioMeters(), S_OK);
+    ASSERT_EQ(dlg.BuildAudioMixDevices(), S_OK);  // again: the device keeps what it was given
+
+    const std::vector<CString> first = NodeJournal(0, L"Effect:KRFilterLoopbackMix0");
+    EXPECT_EQ(Count(first, L"SetMasterVolume(0.50)"), 1);
+    EXPECT_EQ(Count(first, L"SetMute(1)"), 1);
+    EXPECT_TRUE(Has(first, L"put_Enable(1)"));
+    EXPECT_TRUE(Has(first, L"put_MixLevel(0.50)"));
+    EXPECT_TRUE(Has(first, L"SetDelay(40)"));
+    EXPECT_TRUE(Has(first, L"SetMixMode(2)"));
+    EXPECT_FLOAT_EQ(dlg.m_audio.inputs.m_devices[0].m_hwLevel, -1.0f);
+    EXPECT_EQ(dlg.m_audio.inputs.m_devices[0].m_hwEnable, 255);
+    const std::vector<CString> third = NodeJournal(0, L"Effect:KRFilterLoopbackMix2");
+    EXPECT_TRUE(Has(third, L"Load(default)"));
+    EXPECT_TRUE(Has(third, L"put_Enable(0)"));
+    EXPECT_TRUE(Has(third, L"put_MixLevel(0.00)"));
+    EXPECT_EQ(Count(third, L"SetMasterVolume"), 0);
+
+    dlg.m_audio.meters = nullptr;
+    EXPECT_EQ(dlg.BuildAudioMixDevices(), E_UNEXPECTED);
+    EXPECT_EQ(dlg.SetAudioInputMute(), S_FALSE);
+}
+
+TEST_F(AudioMixing, ButtonIndexOneShowsTheMicrophoneSettingsAndLevelsEnabledPinsOnly)
+{
+    CCorvixMavrenView& view = OpenView();
+    dlg.m_audio.buttonMode = 1;
+    dlg.m_settings.m_captureMic = 1;
+    dlg.m_settings.m_micVolume = 75;
+    SetInputs({L"default"});
+    dlg.m_audio.inputs.m_devices[0].m_level = 0.756;
+    dlg.m_audio.inputs.m_devices[0].m_enable = 1;
+    ScriptNode(L"Live:AudioSource", L"IBaseFilter,IAMAudioInputMixer");
+    ASSERT_EQ(dlg.InitAudioMeters(), S_OK);
+    EXPECT_EQ(view.m_micButton.GetState(), 1);
+    EXPECT_EQ(view.m_micVolume.GetPos(), 75);
+    EXPECT_EQ(dlg.m_settings.m_speakerVolume, 75);
+    EXPECT_EQ(view.m_speakerVolume.GetPos(), 75);
+    EXPECT_EQ(view.m_speakerButton.GetState(), 1);
+
+    // Enabled input pins take the level; with none enabled the filter itself does.
+    const ComPtr<IStandinControl> source = ControlOf(Node(0, L"Live:AudioSource").Get());
+    for (const auto& [pins, pinLevels, ownLevels] :
+         {std::tuple{L"mixon,mixoff,mixon", 2, 0}, std::tuple{L"mixoff", 0, 1}}) {
+        ScriptStandin(source.Get(), L"pins", pins);
+        source->ClearJournal();
+        ASSERT_EQ(dlg.SetAudioInputMute(), S_OK);
+        const std::vector<CString> journal = JournalOf(source.Get());
+        EXPECT_EQ(Count(journal, L"Pin.put_MixLevel(0.75)"), pinLevels) << pins;
+        EXPECT_EQ(int(std::count(journal.begin(), journal.end(), CString(L"put_MixLevel(0.75)"))), ownLevels) << pins;
+    }
+    EXPECT_TRUE(Has(JournalOf(Graph(0)), L"SetIntParameter(source\\mute, 0)"));
+}
+
+TEST_F(AudioMixing, TheForegroundProcessOfAShownSourceIsCaptured)
+{
+    dlg.m_audio.multiTrack = dlg.m_audio.applicationTrack = true;
+    ASSERT_EQ(dlg.BuildLoopbackMixGraph(), S_OK);
+    const LONG graph = [] { LONG n = 0; StandinRegistry()->GetCount(BStr(L"graph"), &n); return n - 1; }();
+    EXPECT_TRUE(Has(JournalOf(Graph(graph)), L"SetParameter(custom\\name, Application Audio)"));
+    EXPECT_TRUE(Has(NodeJournal(graph, L"Effect:KRFilterLoopbackMix"), L"Load(default)"));
+
+    // A window of a process whose audio an item of the first view's scene captures.
+    ComPtr<CVideoPlaceConfig> scene;
+    ASSERT_EQ(dlg.m_scenes.CreateScene(scene), S_OK);
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> source;
+    ASSERT_EQ(CreateVideoItem(item), S_OK);
+    ASSERT_EQ(CreateVideoSource(source), S_OK);
+    source->m_processId = GetCurrentProcessId();
+    scene->m_items.push_back(item);
+    item->AttachSource(source.Get());
+    dlg.m_views[0]->m_currentScene = scene;
+    dlg.m_foregroundWindow = dlg.m_hWnd;
+    ControlOf(Node(graph, L"Effect:KRFilterLoopbackMix").Get())->ClearJournal();
+    dlg.SyncApplicationAudioProcess();
+    const std::vector<CString> journal = NodeJournal(graph, L"Effect:KRFilterLoopbackMix");
+    EXPECT_TRUE(Has(journal, FormatString(L"Load(pid:%u)", unsigned(GetCurrentProcessId()))));
+    EXPECT_TRUE(Has(journal, L"put_Enable(1)"));
+    EXPECT_TRUE(Has(journal, L"put_MixLevel(1.00)"));
+    item->AttachSource(nullptr);
+    dlg.m_views[0]->m_currentScene = nullptr;
+}
+
+// Message 1045: levels to the sliders and pages, aborts to the pages.
+TEST_F(AudioMixing, MeterEventsReachSlidersAndPagesAndAbortsAreReported)
+{
+    CCorvixMavrenView& view = OpenView();
+    dlg.m_audio.buttonMode = 2;
+    SetInputs({L"default:1"});
+    ASSERT_EQ(dlg.InitAudioMeters(), S_OK);
+    const ComPtr<CTestSubscriber> page(new CTestSubscriber(true));
+    ASSERT_EQ(dlg.m_appEventHandlers.AddEventHandler(page.Get(), BStr(L"top"), L",meters-update,meters-update2"), S_OK);
+    ComPtr<IBaseFilter> meter;
+    ASSERT_EQ(Node(0, L"Effect:KRFilterLoopbackMix0").As(meter), S_OK);
+    const CString key = FormatString(L"%I64d", int64_t(reinterpret_cast<intptr_t>(meter.Get())));
+    const CString gone = L"it's gone";
+    const CString goneText = FormatString(L"%I64d", int64_t(reinterpret_cast<intptr_t>(gone.GetString())));
+    struct Case {
+        LONG code, first;
+        const wchar_t* second;
+        LPARAM lParam;
+        std::vector<int> sliders;
+        std::vector<CString> scripts;
+    };
+    const Case cases[] = {
+        {0x8001, 0x20004000, key, 0, {64, 32},
+         {L"OnMetersUpdate(0, 8256, 2);", L"OnMetersUpdate2(0, '0.500015,0.250008', 2);"}},
+        {0x8001, LONG(0xFFFF3000), key, 0, {48, 48},
+         {L"OnMetersUpdate(0, 65328, 2);", L"OnMetersUpdate2(0, '0.375011,-1.000000', 2);"}},
+        {0x8001, LONG(0x80001000), key, 0, {0, 0}, {}},  // not stored
+        {0x45, 5, goneText, 0, {0, 0}, {L"AppOnSoundInputAbort(5, 'it\\'s gone');"}},
+        {0, 0, nullptr, LPARAM(E_FAIL), {0, 0}, {L"AppOnSoundInputAbort(2147500037, '');"}},
+    };
+    // The window's own procedure takes the messages.
+    const HWND window = std::exchange(dlg.m_hWnd, nullptr);
+    ASSERT_TRUE(dlg.SubclassWindow(window));
+    for (const Case& c : cases) {
+        view.m_micVolume.SetMeterLevels(nullptr);
+        ControlOf(page->m_page)->ClearJournal();
+        Graph(0)->ClearJournal();
+        if (c.second) {
+            Variant arguments[3];
+            arguments[0].vt = arguments[1].vt = VT_I4;
+            arguments[0].lVal = c.code;
+            arguments[1].lVal = c.first;
+            arguments[2] = Variant(c.second);
+            Graph(0)->Fire(BStr(L"event"), 3, arguments, nullptr);
+        }
+        dlg.SendMessage(CCorvixMavrenDlg::kMetersMessage, 0, c.lParam);
+        EXPECT_EQ(view.m_micVolume.GetMeterLevels(), c.sliders) << c.code << ' ' << c.first;
+        std::vector<CString> scripts;
+        for (const CString& line : Deliveries(page.Get()))
+            scripts.push_back(line.Mid(21, line.GetLength() - 21 - 6));  // ExecuteScriptInFrame(..., top)
+        EXPECT_EQ(scripts, c.scripts) << c.code << ' ' << c.first;
+        EXPECT_EQ(Has(JournalOf(Graph(0)), L"SetParameter(state\\state, stopped)"), c.code == 0x45) << c.code;
+    }
+    dlg.UnsubclassWindow();
+    dlg.m_hWnd = window;
+    dlg.m_appEventHandlers.RemoveEventHandler(page.Get(), BStr(L"top"), L",meters-update,meters-update2");
 }
 
 } // namespace
