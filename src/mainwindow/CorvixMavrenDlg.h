@@ -48,6 +48,7 @@
 #include "views/FakeCursor.h"
 #include "views/VideoThread.h"
 
+class CCamerasShareMsg;
 class CKRXMLParser2;
 class CKeyValueNode;
 struct IVMRSurfaceAllocator9;
@@ -465,6 +466,9 @@ public:
     // Frame grabbing for camera sharing: on for the entries whose ids are in the
     // set, off for the others; 0.
     int EnableSharedCameras(const std::set<CString>& ids);
+    // Under the camera-sharing lock: the frame message to the sharing clients of
+    // the preloaded source 'id'; the broadcast's result, S_OK without a server.
+    HRESULT ShareCameraFrame(const CString& id, CCamerasShareMsg* message);
     // Under m_preloadedSourceLock: the sources whose active state disagrees with
     // their entry reload their items, and their scenes are told; 0.
     int SyncSourceStates();
