@@ -267,14 +267,16 @@ public:
     void SyncApplicationAudioProcess();
     // The running devices' settings into their camera records; 0.
     int SyncDeviceSettings();
-    // A screen source's description checked again: a window that is gone is
-    // searched by class, the description rewritten and 'changed' set.
-    static HRESULT BuildScreenSourceXml(CString& description, bool& changed);
-    // The same check with what an earlier check read from the description kept in
+    // A screen source's window found again: the stored window while it is still
+    // good, else the first match of the search passes; the source's description
+    // rewritten. 1 when a window is wanted and none was found, else 0, or the
+    // failure to read or write the description; 'changed' when the handle changed.
+    static HRESULT BuildScreenSourceXml(CVideoSourcePlace& source, bool& changed);
+    // The same with what an earlier check read from the description kept in
     // 'target' and, when given, the top-level windows of the current tick.
-    static HRESULT CheckScreenTarget(CString& description, ScreenTarget& target, WindowSnapshot* windows,
+    static HRESULT CheckScreenTarget(CVideoSourcePlace& source, ScreenTarget& target, WindowSnapshot* windows,
                                      bool& changed);
-    // The text a screen source shows; a failure when there is none to make.
+    // The text a screen source shows; the parse error when it cannot be read.
     static HRESULT DescribeScreenSource(const CString& description, CString& text);
     // After a load, with the camera records from before it: a device entry whose
     // camera kept its settings stays and gets the new routes and control values;
