@@ -1,6 +1,7 @@
 #include "mainwindow/CorvixPreloadedSourceId.h"
 
-#include <cstring>
+#include <cstdint>
+#include <new>
 
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "outputs/CamerasShare.h"
@@ -14,12 +15,17 @@ HRESULT STDMETHODCALLTYPE CCorvixPreloadedSourceId::NonDelegatingQueryInterface(
 HRESULT STDMETHODCALLTYPE CCorvixPreloadedSourceId::OnVideoGrab(LONG_PTR, DWORD value1, DWORD value2, BYTE* data, LONG size)
 {
     if (!data || size <= 0) return S_OK;
-    const ComPtr<CCamerasShareMsg> message = CCamerasShareMsg::Create(nullptr, 12 + size_t(size));
+    // The frame is copied once, straight behind its header.
+    const ComPtr<CCamerasShareMsg> message = CCamerasShareMsg::Create(nullptr, 0);
     if (!message) return S_OK;
-    BYTE* body = message->m_body.data();
-    memcpy(body, &kShareTagFrame, 4);
-    memcpy(body + 4, &value1, 4);
-    memcpy(body + 8, &value2, 4);
-    memcpy(body + 12, data, size_t(size));
+    const uint32_t header[3] = {kShareTagFrame, uint32_t(value1), uint32_t(value2)};
+    const auto* headerBytes = reinterpret_cast<const BYTE*>(header);
+    try {
+        message->m_body.reserve(sizeof(header) + size_t(size));
+        message->m_body.insert(message->m_body.end(), headerBytes, headerBytes + sizeof(header));
+        message->m_body.insert(message->m_body.end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        return S_OK;
+    }
     return m_owner ? m_owner->ShareCameraFrame(m_id, message.Get()) : S_OK;
 }

@@ -81,7 +81,8 @@ def main():
               "<item id='{17E40000-0000-0000-0000-0000000000C1}' type='2' item='%s'/></placement></configuration>" % device)
     key = "HKCU\\Software\\CorvixMavrenTests\\e2e-camshare-%d" % os.getpid()
     folder = tempfile.mkdtemp(prefix="corvix-camshare-")
-    copy = os.path.join(folder, "CorvixMavren.exe")
+    image = "CorvixShare%d.exe" % os.getpid()  # a name of this run's own, to close it by
+    copy = os.path.join(folder, image)
     shutil.copyfile(program, copy)
     with open(copy + ".config", "w") as settings:
         settings.write('<?xml version="1.0"?>\n<configuration><appSettings>'
@@ -134,11 +135,14 @@ def main():
     except (OSError, ConnectionError) as error:
         expect(False, "the exchange: %s" % error)
     finally:
-        studio.terminate()
+        # Closed as a user closes it (WM_CLOSE), so that it withdraws what it offers.
+        subprocess.run([wine, "taskkill", "/im", image], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=False)
         try:
-            studio.wait(30)
+            expect(studio.wait(30) == 0, "WM_CLOSE ends the program with 0")
         except subprocess.TimeoutExpired:
             studio.kill()
+            expect(False, "WM_CLOSE ends the program")
         subprocess.run([wine, "reg", "delete", key, "/f"], stdout=subprocess.DEVNULL, check=False)
         shutil.rmtree(folder, ignore_errors=True)
     print("FAIL" if failures else "PASS")
