@@ -344,16 +344,21 @@ void CCamerasShare::ServeBroadcasts()
         taken.swap(m_pending);
     }
     if (taken.empty()) return;
+    bool touched[kSlotCount] = {};
     for (const PendingBroadcast& broadcast : taken)
-        for (auto& list : m_connections)
-            for (const ComPtr<CCamerasShareConnection>& connection : list)
-                if (!connection->SubscribedKey().IsEmpty() && connection->SubscribedKey() == broadcast.key)
-                    connection->QueueMessage(broadcast.message.Get());
+        for (int slot = kFirstClientSlot; slot < kSlotCount; ++slot)
+            for (const ComPtr<CCamerasShareConnection>& connection : m_connections[slot])
+                if (!connection->SubscribedKey().IsEmpty() && connection->SubscribedKey() == broadcast.key &&
+                    connection->QueueMessage(broadcast.message.Get()) == S_OK)
+                    touched[slot] = true;
     {
         std::lock_guard<std::mutex> lock(m_broadcastMutex);
         m_servedTicket = std::max(m_servedTicket, taken.back().ticket);
     }
     m_broadcastServed.notify_all();
+    // Sending starts now rather than after the next wait.
+    for (int slot = kFirstClientSlot; slot < kSlotCount; ++slot)
+        if (touched[slot]) ServeSlot(slot);
 }
 
 void CCamerasShare::UpdateSharedCameras()
