@@ -20,7 +20,7 @@ namespace {
 
 constexpr LONG kFrameBytes = 1280 * 720 * 3;
 constexpr int kFrames = 40;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 7;  // best of several: the machine is shared
 const wchar_t kDevice[] = L"@device:pnp:bench";
 
 bool ReceiveExactly(SOCKET socket, char* into, size_t count)
