@@ -147,8 +147,9 @@ TEST_F(ScreenSources, CapturableWindowsAndTheirTexts)
     EXPECT_TRUE(Listed(blank));  // only an empty title is left out
 
     // A window of the studio's own process is never offered.
-    const HWND own = CreateWindowExW(0, L"STATIC", L"Own window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100,
+    const HWND own = CreateWindowExW(WS_EX_NOACTIVATE, L"STATIC", L"Own window", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                                      nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(own, SW_SHOWNOACTIVATE);
     EXPECT_FALSE(Listed(own));
     DestroyWindow(own);
 }

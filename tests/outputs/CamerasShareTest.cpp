@@ -255,11 +255,17 @@ TEST(CamerasShareNames, DeviceNamesAndKeysMapBothWays)
 
 TEST_F(CamerasShareTest, ListensOnTheLoopbackInterfaceOnly)
 {
+    // Other tests open sockets meanwhile: the table may grow between the calls.
     ULONG size = 0;
-    GetTcpTable(nullptr, &size, FALSE);
-    std::vector<BYTE> buffer(size);
-    auto* table = reinterpret_cast<MIB_TCPTABLE*>(buffer.data());
-    ASSERT_EQ(GetTcpTable(table, &size, FALSE), DWORD(NO_ERROR));
+    std::vector<BYTE> buffer;
+    DWORD read = ERROR_INSUFFICIENT_BUFFER;
+    for (int attempt = 0; attempt < 5 && read == ERROR_INSUFFICIENT_BUFFER; ++attempt) {
+        buffer.resize(size + 64 * sizeof(MIB_TCPROW));
+        size = ULONG(buffer.size());
+        read = GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(buffer.data()), &size, FALSE);
+    }
+    ASSERT_EQ(read, DWORD(NO_ERROR));
+    const auto* table = reinterpret_cast<const MIB_TCPTABLE*>(buffer.data());
     std::vector<DWORD> addresses;
     for (DWORD i = 0; i < table->dwNumEntries; ++i)
         if (table->table[i].dwState == MIB_TCP_STATE_LISTEN && ntohs(u_short(table->table[i].dwLocalPort)) == Server().Port())
