@@ -49,6 +49,8 @@
 //                      "FileWriter" with a node offering "IFileWriterControl". A writer
 //                      node's QueryFilterInfo answers its filter graph ("filtergraph").
 //                      A graph's "answer:<path>" also answers GetHandleParameter (a number).
+//                      "node:Effect:KRVideoGrab" (any value) answers the grab node of
+//                      StandinVideoGrab.h, which calls the program's frame callback.
 //                      A node's "pins" lists the pins EnumPins gives: "audio" and other
 //                      writer inputs, or "flags", an output pin with a flag word
 //                      (IKRFilterProp) that journals "Pin<Operation>(0x...)" in the node.

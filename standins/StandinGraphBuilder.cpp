@@ -1,4 +1,5 @@
 #include "standins/StandinGraphBuilder.h"
+#include "standins/StandinVideoGrab.h"
 
 #include <strmif.h>
 
@@ -494,9 +495,18 @@ public:
     {
         return m_parameters.GetText(L"GetParameter", path, value);
     }
-    // "state\state" = "running" starts, "stopped" stops; the stand-in only keeps it.
+    // "state\state" = "running" starts, "stopped" stops; the stand-in only keeps
+    // it, but a stop waits for a grab node's callback call in progress.
     STDMETHODIMP SetParameter(BSTR path, BSTR value) override
     {
+        if (standin::Text(path) == L"state\\state" && standin::Text(value) == L"stopped") {
+            std::vector<ComPtr<IUnknown>> nodes;
+            {
+                ScopedLock lock(m_lock);
+                for (const auto& [name, node] : m_nodes) nodes.push_back(node);
+            }
+            for (const ComPtr<IUnknown>& node : nodes) standin::WaitForVideoGrabCall(node.Get());
+        }
         return m_parameters.Set(L"SetParameter", path, L"%s", standin::Text(value));
     }
     STDMETHODIMP Configure(BSTR document) override { return TakeDocument(L"Configure", document); }
@@ -626,11 +636,16 @@ private:
             scripted = true;
             interfaces = L"IFileWriterControl";
         }
+        // The grab node is one of its own, scripted or asked for by the program's run.
+        const bool grab = name == L"Effect:KRVideoGrab" && (scripted || standin::VideoGrabFromEnvironment());
         auto found = m_nodes.find(name.Str());
         if (found == m_nodes.end()) {
-            RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), !scripted);
+            RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), !scripted && !grab);
             ComPtr<IUnknown> created;
-            RETURN_IF_FAILED(standin::CreateAndQuery<CStandinNode>(IID_IUnknown, created.PutVoid(), name, interfaces));
+            if (grab)
+                RETURN_IF_FAILED(standin::CreateVideoGrabNode(created.Put()));
+            else
+                RETURN_IF_FAILED(standin::CreateAndQuery<CStandinNode>(IID_IUnknown, created.PutVoid(), name, interfaces));
             found = m_nodes.emplace(name.Str(), created).first;
         }
         return found->second.CopyTo(node);

@@ -48,6 +48,7 @@
 #include "views/FakeCursor.h"
 #include "views/VideoThread.h"
 
+class CCamerasShareMsg;
 class CKRXMLParser2;
 class CKeyValueNode;
 struct IVMRSurfaceAllocator9;
@@ -281,14 +282,16 @@ public:
     void SyncApplicationAudioProcess();
     // The running devices' settings into their camera records; 0.
     int SyncDeviceSettings();
-    // A screen source's description checked again: a window that is gone is
-    // searched by class, the description rewritten and 'changed' set.
-    static HRESULT BuildScreenSourceXml(CString& description, bool& changed);
-    // The same check with what an earlier check read from the description kept in
+    // A screen source's window found again: the stored window while it is still
+    // good, else the first match of the search passes; the source's description
+    // rewritten. 1 when a window is wanted and none was found, else 0, or the
+    // failure to read or write the description; 'changed' when the handle changed.
+    static HRESULT BuildScreenSourceXml(CVideoSourcePlace& source, bool& changed);
+    // The same with what an earlier check read from the description kept in
     // 'target' and, when given, the top-level windows of the current tick.
-    static HRESULT CheckScreenTarget(CString& description, ScreenTarget& target, WindowSnapshot* windows,
+    static HRESULT CheckScreenTarget(CVideoSourcePlace& source, ScreenTarget& target, WindowSnapshot* windows,
                                      bool& changed);
-    // The text a screen source shows; a failure when there is none to make.
+    // The text a screen source shows; the parse error when it cannot be read.
     static HRESULT DescribeScreenSource(const CString& description, CString& text);
     // After a load, with the camera records from before it: a device entry whose
     // camera kept its settings stays and gets the new routes and control values;
@@ -488,6 +491,9 @@ public:
     // Frame grabbing for camera sharing: on for the entries whose ids are in the
     // set, off for the others; 0.
     int EnableSharedCameras(const std::set<CString>& ids);
+    // Under the camera-sharing lock: the frame message to the sharing clients of
+    // the preloaded source 'id'; the broadcast's result, S_OK without a server.
+    HRESULT ShareCameraFrame(const CString& id, CCamerasShareMsg* message);
     // Under m_preloadedSourceLock: the sources whose active state disagrees with
     // their entry reload their items, and their scenes are told; 0.
     int SyncSourceStates();

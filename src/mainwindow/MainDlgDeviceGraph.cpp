@@ -9,6 +9,7 @@
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "interfaces/GraphNodes.h"
+#include "interfaces/VideoGrab.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixPreloadedSourceIsoloate.h"
 #include "model/VideoSourcePlace.h"
@@ -60,14 +61,19 @@ HRESULT CompleteFromRecord(CKRXMLParser2& xml, const CVideoPlaceGlobalCam& recor
     return xml.SetAttribute(L"videostream\\params\\cantcue", L"1");
 }
 
-// The grab effect's picture format: 24-bit RGB.
-ComPtr<IUnknown> SetUpGrabEffect(IGraphBuilderEngine* graph)
+// The grab effect's picture format, 24-bit RGB, and its callback: the entry's
+// id object, which lends the frames to camera sharing.
+ComPtr<IUnknown> SetUpGrabEffect(IGraphBuilderEngine* graph, const ExtSourceEntry& entry)
 {
     ComPtr<IUnknown> effect;
     ComPtr<IGraphNodeParameters> parameters;
     if (FAILED(GetGraphEffect(graph, L"KRVideoGrab", effect)) || FAILED(effect.As(parameters))) return effect;
     parameters->SetIntParameter(BStr(L"bitmapinfoheader\\biCompression"), 0);
     parameters->SetIntParameter(BStr(L"bitmapinfoheader\\biBitCount"), 24);
+    ComPtr<IKRVideoGrab> grab;
+    ComPtr<IKRVideoGrabCB> callback;
+    if (SUCCEEDED(effect.As(grab)) && SUCCEEDED(entry.m_objects[ExtSourceEntry::kPreloadedId].As(callback)))
+        grab->SetCallback(callback.Get());
     return effect;
 }
 
@@ -214,7 +220,7 @@ HRESULT CCorvixMavrenDlg::BuildCaptureGraph(const CString& key, ExtSourceEntry& 
         SetGraphText(capture.Get(), L"videostream\\params\\frametime", L"0");
         if (FAILED(GetGraphText(capture.Get(), L"source\\hwdump", entry.m_dumpText))) {
             entry.m_dumpText.Empty();
-            Slot(entry, ExtSourceEntry::kGrabEffect) = SetUpGrabEffect(capture.Get());
+            Slot(entry, ExtSourceEntry::kGrabEffect) = SetUpGrabEffect(capture.Get(), entry);
         }
     } else {
         RETURN_IF_FAILED(xml.LoadXml(document));
@@ -242,7 +248,7 @@ HRESULT CCorvixMavrenDlg::StartCaptureGraph(ExtSourceEntry& entry, const CVideoS
             RETURN_IF_FAILED(SetWasapiRenderDevice(this, reader.Get()));
             if (FAILED(reader->Build(BStr(document)))) return kHardwareDumpNotReady;
             Slot(entry, ExtSourceEntry::kReaderGraph) = reader;
-            Slot(entry, ExtSourceEntry::kGrabEffect) = SetUpGrabEffect(reader.Get());
+            Slot(entry, ExtSourceEntry::kGrabEffect) = SetUpGrabEffect(reader.Get(), entry);
         }
     } else {
         RETURN_IF_FAILED(SetGraphText(capture.Get(), L"state\\state", L"running"));

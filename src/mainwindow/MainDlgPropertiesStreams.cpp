@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "app/CorvixMavrenAppXML.h"
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
@@ -178,18 +179,21 @@ HRESULT GetCameraShare(Dlg& dlg, CString& value, const PropertyRequest&)
 }
 
 // The server starts on the first free port from 2000 on; turning it off also
-// ends the devices' frame grabbing for it.
+// ends the devices' frame grabbing for it. It listens on the loopback interface
+// unless the settings file's "camshare_anyhost" is non-zero.
 HRESULT SetCameraShare(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     constexpr uint16_t kFirstPort = 2000, kLastPort = 2999;
     const bool on = property_text::ParseInt(value) != 0;
+    CString anyHost;
+    GetAppSetting(L"camshare_anyhost", anyHost, L"0");
     {
         ScopedLock lock(dlg.m_outputs.cameraShareLock);
         std::unique_ptr<CCamerasShare>& server = dlg.m_outputs.cameraShare;
         if (on != (server != nullptr)) server.reset();
         for (uint16_t port = kFirstPort; on && !server && port <= kLastPort; ++port) {
             auto candidate = std::make_unique<CCamerasShare>(&dlg);
-            if (SUCCEEDED(candidate->Start(port))) server = std::move(candidate);
+            if (SUCCEEDED(candidate->Start(port, _wtoi(anyHost) != 0))) server = std::move(candidate);
         }
     }
     if (!on) dlg.EnableSharedCameras({});
@@ -286,3 +290,10 @@ const Row kStreamRows[] = {
 } // namespace
 
 std::span<const MainDlgPropertyRow> StreamPropertyRows() { return kStreamRows; }
+
+// Runs on the capture engine's threads; the lock keeps the server alive meanwhile.
+HRESULT CCorvixMavrenDlg::ShareCameraFrame(const CString& id, CCamerasShareMsg* message)
+{
+    ScopedLock lock(m_outputs.cameraShareLock);
+    return m_outputs.cameraShare ? m_outputs.cameraShare->Broadcast(id, message) : S_OK;
+}

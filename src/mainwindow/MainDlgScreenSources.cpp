@@ -1,25 +1,135 @@
-// The description of a screen source: its window target checked again, and the
-// text the source shows for it.
+// Screen sources: the captured window found again when its handle no longer
+// serves (by program and title, then by class, then by program alone), the
+// source's description rewritten, and the text the source shows.
+#include "core/KRXMLParser.h"
+#include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "mainwindow/CaptureWindows.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "model/ScreenSourceXML.h"
+#include "model/VideoSourcePlace.h"
+#include "platform/HResult.h"
+#include "views/MonitorList.h"
 
 namespace {
 
-HRESULT DescribeScreenRecord(const CScreenSourceXML& screen, CString& text)
+HWND WindowOf(int64_t handle) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle)); }
+
+CString LowerImageOf(HWND window)
 {
-    if (!screen.m_window.IsEmpty() || !screen.m_module.IsEmpty()) {
-        text.Format(L"Window \"%s\" in \"%s\" process", screen.m_window, screen.m_module);
-        return S_OK;
+    CString image;
+    GetWindowProcessImageName(window, image);
+    image.MakeLower();
+    return image;
+}
+
+bool IsTopLevel(HWND window) { return GetAncestor(window, GA_PARENT) == GetDesktopWindow(); }
+
+// The stored window still serves: it exists at the top level, belongs to the
+// program, has the title (or the title follows it) and is visible.
+bool StillGood(CScreenSourceXML& screen, bool trackTitle, const CString& image)
+{
+    const HWND window = WindowOf(screen.m_hwnd);
+    if (!window || !IsWindow(window) || !IsTopLevel(window) || image != screen.m_module) return false;
+    CString title;
+    GetWindowTitle(window, title);
+    if (trackTitle)
+        screen.m_window = title;
+    else if (title != screen.m_window)
+        return false;
+    return IsWindowVisible(window) != FALSE;
+}
+
+// One candidate of the search, its texts read once.
+struct Candidate {
+    HWND window;
+    CString image, title, windowClass;
+};
+
+enum class SearchPass { kProgramAndTitle, kProgramAndClass, kProgram };
+
+bool Matches(SearchPass pass, const Candidate& candidate, const CScreenSourceXML& screen)
+{
+    if (candidate.image != screen.m_module) return false;
+    switch (pass) {
+    case SearchPass::kProgramAndTitle: return candidate.title == screen.m_window;
+    case SearchPass::kProgramAndClass: return candidate.windowClass == screen.m_class;
+    case SearchPass::kProgram: return true;
     }
+    return false;
+}
+
+// The passes over the capturable windows; true with the record pointing at the
+// window taken.
+bool SearchWindow(CScreenSourceXML& screen, bool trackTitle)
+{
+    std::vector<Candidate> candidates;
+    for (HWND window : ListCaptureWindows()) {
+        Candidate candidate{window, LowerImageOf(window), {}, {}};
+        GetWindowTitle(window, candidate.title);
+        GetWindowClassName(window, candidate.windowClass);
+        candidates.push_back(candidate);
+    }
+    const SearchPass passes[] = {SearchPass::kProgramAndTitle, SearchPass::kProgramAndClass, SearchPass::kProgram};
+    for (SearchPass pass : passes) {
+        if (pass != SearchPass::kProgramAndTitle && !trackTitle) break;
+        for (const Candidate& candidate : candidates) {
+            if (!Matches(pass, candidate, screen)) continue;
+            if (pass != SearchPass::kProgramAndClass) screen.m_class = candidate.windowClass;
+            if (pass != SearchPass::kProgramAndTitle) screen.m_window = candidate.title;
+            screen.m_hwnd = int64_t(reinterpret_cast<INT_PTR>(candidate.window));
+            screen.m_module = candidate.image;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The record's fields into the description's root element.
+HRESULT WriteScreenRecord(CString& description, const CScreenSourceXML& screen)
+{
+    CKRXMLParser2 xml;
+    RETURN_IF_FAILED(xml.LoadXml(description));
     const RECT& region = screen.m_region;
-    if (region.right <= region.left || region.bottom <= region.top) return E_FAIL;
-    text.Format(L"Desktop %u (%d, %d) - %d x %d", 1u, int(region.left), int(region.top), int(region.right - region.left),
-                int(region.bottom - region.top));
+    const std::pair<const wchar_t*, CString> fields[] = {
+        {L"module", screen.m_module},
+        {L"window", screen.m_window},
+        {L"class", screen.m_class},
+        {L"hwnd", FormatString(L"%I64d", screen.m_hwnd)},
+        {L"left", FormatString(L"%d", int(region.left))},
+        {L"top", FormatString(L"%d", int(region.top))},
+        {L"width", FormatString(L"%d", int(region.right - region.left))},
+        {L"height", FormatString(L"%d", int(region.bottom - region.top))},
+        {L"desktop", screen.m_desktop},
+    };
+    for (const auto& [name, value] : fields) RETURN_IF_FAILED(xml.SetAttribute(name, value));
+    CString text;
+    RETURN_IF_FAILED(xml.GetXml(text));
+    description = text;
     return S_OK;
 }
 
-HWND WindowOf(const CScreenSourceXML& screen) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(screen.m_hwnd)); }
+// The search on a record already read: the stored window while it serves, else
+// the passes; 'changed' when the handle changed.
+void FindScreenWindow(CScreenSourceXML& screen, bool trackTitle, const CString& image, bool& changed)
+{
+    changed = false;
+    if (screen.m_module.IsEmpty() || StillGood(screen, trackTitle, image)) return;
+    changed = true;
+    const int64_t stored = screen.m_hwnd;
+    if (SearchWindow(screen, trackTitle)) {
+        if (screen.m_hwnd == stored) changed = false;
+        return;
+    }
+    if (stored == 0) changed = false;
+    screen.m_hwnd = 0;
+}
+
+HRESULT FinishScreenSearch(CString& description, const CScreenSourceXML& screen)
+{
+    RETURN_IF_FAILED(WriteScreenRecord(description, screen));
+    return !screen.m_module.IsEmpty() && screen.m_hwnd == 0 ? 1 : 0;
+}
 
 // Reads the description once; later checks of the same text use the fields.
 void ReadScreenTarget(const CString& description, ScreenTarget& target)
@@ -30,49 +140,101 @@ void ReadScreenTarget(const CString& description, ScreenTarget& target)
     CScreenSourceXML screen;
     if (!LoadRecordXml(screen, description, false, L"screen")) return;
     target.loaded = S_OK;
-    target.window = WindowOf(screen);
+    target.window = WindowOf(screen.m_hwnd);
     target.windowClass = screen.m_class;
-    target.described = DescribeScreenRecord(screen, target.name);
+    target.module = screen.m_module;
+    target.title = screen.m_window;
+    target.described = CCorvixMavrenDlg::DescribeScreenSource(description, target.name);
 }
 
-// The description with the window that took the lost one's place.
-void RetargetScreenSource(CString& description, HWND found)
+// The lower-cased image of the window's program, read again only for another process.
+const CString& CachedImageOf(ScreenTarget& target, HWND window)
 {
-    CScreenSourceXML screen;
-    if (!LoadRecordXml(screen, description, false, L"screen")) return;
-    screen.m_hwnd = int64_t(reinterpret_cast<INT_PTR>(found));
-    description = SaveRecordXml(screen, 0, L"screen").GetXml();
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (!process || process != target.processId) {
+        target.processId = process;
+        target.processImage = process ? LowerImageOf(window) : CString();
+    }
+    return target.processImage;
 }
 
 } // namespace
 
-HRESULT CCorvixMavrenDlg::CheckScreenTarget(CString& description, ScreenTarget& target, WindowSnapshot* windows,
+HRESULT CCorvixMavrenDlg::BuildScreenSourceXml(CVideoSourcePlace& source, bool& changed)
+{
+    changed = false;
+    CScreenSourceXML screen;
+    if (LoadRecordXml(screen, source.m_item, false, L"screen"))
+        FindScreenWindow(screen, source.m_scrCapTrackWindowTitle != 0, LowerImageOf(WindowOf(screen.m_hwnd)), changed);
+    return FinishScreenSearch(source.m_item, screen);
+}
+
+HRESULT CCorvixMavrenDlg::CheckScreenTarget(CVideoSourcePlace& source, ScreenTarget& target, WindowSnapshot* windows,
                                             bool& changed)
 {
     changed = false;
-    if (!target.read || target.description != description) ReadScreenTarget(description, target);
+    if (!target.read || target.description != source.m_item) ReadScreenTarget(source.m_item, target);
     if (FAILED(target.loaded)) return target.loaded;
+    if (target.module.IsEmpty()) return S_OK;
+    // The usual tick: the stored window still serves under its stored title.
     const HWND window = target.window;
-    if (!window || target.windowClass.IsEmpty()) return S_OK;
-    if (windows ? windows->IsWindow(window) : ::IsWindow(window)) return S_OK;
-    // A window that is gone: another of its class takes its place.
-    const HWND found = FindWindowW(target.windowClass, nullptr);
-    if (!found) return S_OK;
-    RetargetScreenSource(description, found);
-    ReadScreenTarget(description, target);
-    changed = true;
-    return S_OK;
-}
-
-HRESULT CCorvixMavrenDlg::BuildScreenSourceXml(CString& description, bool& changed)
-{
-    ScreenTarget target;
-    return CheckScreenTarget(description, target, nullptr, changed);
+    const bool trackTitle = source.m_scrCapTrackWindowTitle != 0;
+    if (window && (windows ? windows->IsWindow(window) : ::IsWindow(window)) && IsTopLevel(window) &&
+        ::IsWindowVisible(window) && CachedImageOf(target, window) == target.module) {
+        CString title;
+        GetWindowTitle(window, title);
+        if (title == target.title) return S_OK;
+    }
+    CScreenSourceXML screen;
+    if (!LoadRecordXml(screen, source.m_item, false, L"screen")) return E_INVALIDARG;
+    FindScreenWindow(screen, trackTitle, window ? CachedImageOf(target, window) : CString(), changed);
+    const HRESULT result = FinishScreenSearch(source.m_item, screen);
+    ReadScreenTarget(source.m_item, target);
+    return result;
 }
 
 HRESULT CCorvixMavrenDlg::DescribeScreenSource(const CString& description, CString& text)
 {
-    CScreenSourceXML screen;
-    if (!LoadRecordXml(screen, description, false, L"screen")) return E_INVALIDARG;
-    return DescribeScreenRecord(screen, text);
+    CKRXMLParser2 xml;
+    RETURN_IF_FAILED(xml.LoadXml(description));
+    int values[4] = {};
+    const wchar_t* const names[] = {L"left", L"top", L"width", L"height"};
+    for (int i = 0; i < 4; ++i) {
+        CString value;
+        if (xml.GetAttribute(names[i], value) != S_OK) break;
+        values[i] = _wtoi(value);
+    }
+    const int left = values[0], top = values[1], width = values[2], height = values[3];
+    CString module = xml.GetAttributeValue(L"module", L"");
+    module.MakeLower();
+    const CString title = xml.GetAttributeValue(L"window", L"");
+    const CString desktop = xml.GetAttributeValue(L"desktop", L"");
+    if (!module.IsEmpty()) {
+        const CString file = module.Mid(module.ReverseFind(L'\\') + 1);
+        if (width <= 0 || height <= 0)
+            text.Format(L"Window \"%s\" in \"%s\" process", title.GetString(), file.GetString());
+        else
+            text.Format(L"Window region \"%s\" in \"%s\" process (%d, %d) - %d x %d", title.GetString(), file.GetString(),
+                        left, top, width, height);
+        return S_OK;
+    }
+    if (desktop.IsEmpty()) {
+        text.Format(L"Desktop region (%d, %d) - %d x %d", left, top, width, height);
+        return S_OK;
+    }
+    CMonitorList monitors;
+    monitors.Refresh();
+    text = L"Desktop (not available)";
+    unsigned number = 0;
+    for (const MonitorEntry& monitor : monitors.m_monitors) {
+        ++number;
+        MONITORINFOEXW info{};
+        info.cbSize = sizeof(info);
+        if (!GetMonitorInfoW(monitor.monitor, &info) || desktop != info.szDevice) continue;
+        const RECT& rect = monitor.rect;
+        text.Format(L"Desktop %u (%d, %d) - %d x %d", number, int(rect.left), int(rect.top), int(rect.right - rect.left),
+                    int(rect.bottom - rect.top));
+    }
+    return S_OK;
 }

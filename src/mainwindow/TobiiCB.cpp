@@ -24,6 +24,7 @@ HRESULT CTobiiCB::CreateInstance(ComPtr<CTobiiCB>& place)
 
 STDMETHODIMP CTobiiCB::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
+    if (!object) return E_POINTER;
     if (iid == __uuidof(ICorvixScriptDllContext))
         return GetInterface(static_cast<ICorvixScriptDllContext*>(this), object);
     if (iid == __uuidof(ICorvixScriptDllTobiiCBInternal))

@@ -19,10 +19,18 @@ struct ICorvixScriptDllTobiiCBInternal : public IUnknown {
 };
 CORVIX_DECLARE_UUID(ICorvixScriptDllTobiiCBInternal, "45FBEF7B-519D-4C87-8739-0A73BB768724")
 
-class CTobiiCB : public ICorvixScriptDllContext, public ICorvixScriptDllTobiiCBInternal, public CUnknown {
+// The object's first face: an IUnknown of its own, never answered to a query.
+struct ITobiiCBPrimary : public IUnknown {};
+
+class CTobiiCB : public ITobiiCBPrimary,
+                 public ICorvixScriptDllContext,
+                 public ICorvixScriptDllTobiiCBInternal,
+                 public CUnknown {
 public:
     CTobiiCB();
     CORVIX_DECLARE_IUNKNOWN
+    // The context and identity interfaces, IUnknown as CUnknown answers it;
+    // E_POINTER without an out pointer, E_NOINTERFACE (out none) for the rest.
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
     // A new object with one reference in 'place' (whatever it held is released

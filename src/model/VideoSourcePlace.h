@@ -20,6 +20,9 @@ class CKRXMLParser2;
 // The "replace" (first) and "gsrenderfix" (second) attributes of a game-capture
 // description's element; a missing one gives an empty text.
 void ReadGameRenderFix(std::pair<CString, CString>& fix, CKRXMLParser2& description);
+// Writes the fix values ("replace", then "gsrenderfix") into the document
+// element; an empty value writes nothing. The first failing write is the result.
+HRESULT WriteGameSourceFixAttributes(const std::pair<CString, CString>& fix, CKRXMLParser2& xml);
 // A game-capture description: the record as "src" with "imagename" and the fix
 // attributes that are set.
 HRESULT WriteGameSourceXml(CString& xml, const CCorvixGameSourceXML_src& record, const CString& imageName,

@@ -16,6 +16,19 @@ void ReadGameRenderFix(std::pair<CString, CString>& fix, CKRXMLParser2& descript
     fix.second = description.GetAttributeValue(L"gsrenderfix", L"");
 }
 
+HRESULT WriteGameSourceFixAttributes(const std::pair<CString, CString>& fix, CKRXMLParser2& xml)
+{
+    HRESULT result = S_OK;
+    if (!fix.first.IsEmpty()) {
+        result = xml.SetAttribute(L"replace", fix.first);
+        if (FAILED(result)) return result;
+    }
+    if (!fix.second.IsEmpty()) return xml.SetAttribute(L"gsrenderfix", fix.second);
+    return result;
+}
+
+// The record's text, then the game's image name and the previous fix values;
+// nothing comes out unless every step succeeds.
 HRESULT WriteGameSourceXml(CString& xml, const CCorvixGameSourceXML_src& record, const CString& imageName,
                            const std::pair<CString, CString>& fix)
 {
@@ -24,11 +37,13 @@ HRESULT WriteGameSourceXml(CString& xml, const CCorvixGameSourceXML_src& record,
     CXMLSerializeContext src = context.Child(L"src", CXMLSerializeContext::kElement, true);
     CCorvixGameSourceXML_src copy = record;
     if (!src.ExchangeObject(copy)) return E_FAIL;
-    CString image = imageName, replace = fix.first, renderFix = fix.second;
-    src.ExchangeField(L"imagename", image, L"");
-    if (!replace.IsEmpty()) src.ExchangeField(L"replace", replace, L"");
-    if (!renderFix.IsEmpty()) src.ExchangeField(L"gsrenderfix", renderFix, L"");
-    xml = context.GetDocumentXml();
+    CKRXMLParser2 parser;
+    RETURN_IF_FAILED(parser.LoadXml(context.GetDocumentXml()));
+    RETURN_IF_FAILED(parser.SetAttribute(L"imagename", imageName));
+    RETURN_IF_FAILED(WriteGameSourceFixAttributes(fix, parser));
+    CString text;
+    RETURN_IF_FAILED(parser.GetXml(text));
+    xml = text;
     return S_OK;
 }
 

@@ -12,6 +12,7 @@
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "mainwindow/CaptureWindows.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -310,9 +311,9 @@ HRESULT CVideoPlaceConfig::PasteItems(const wchar_t* eventType, const GUID* item
 HRESULT CVideoPlaceConfig::AddScreenItem(const ItemAddParams& params, CString& screenXml, ComPtr<CVideoItem>* added)
 {
     RETURN_HR_IF(E_FAIL, m_holding);
-    // The main window's description of the captured screen or window refines
-    // this name once it describes screen sources.
-    const CString name = L"Screen";
+    // Named by what it captures.
+    CString name;
+    RETURN_IF_FAILED(CCorvixMavrenDlg::DescribeScreenSource(screenXml, name));
     return AddItem(params, screenXml, name, kSourceScreen, added);
 }
 
@@ -320,21 +321,12 @@ HRESULT CVideoPlaceConfig::AddScreenRegionItem(const ItemAddParams& params, HWND
                                                int32_t wclient, const wchar_t* desktop, ComPtr<CVideoItem>* added)
 {
     RETURN_HR_IF(E_FAIL, m_holding);
+    // The texts the screen source's search compares the window with later.
     CString module, title, windowClass;
-    if (window) {
-        wchar_t text[256] = {};
-        if (GetClassNameW(window, text, ARRAYSIZE(text))) windowClass = text;
-        text[0] = 0;
-        if (GetWindowTextW(window, text, ARRAYSIZE(text))) title = text;
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (HANDLE opened = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process)) {
-            wchar_t image[MAX_PATH] = {};
-            DWORD length = ARRAYSIZE(image);
-            if (QueryFullProcessImageNameW(opened, 0, image, &length)) module = PathFindFileNameW(image);
-            CloseHandle(opened);
-        }
-    }
+    GetWindowProcessImageName(window, module);
+    module.MakeLower();
+    GetWindowTitle(window, title);
+    GetWindowClassName(window, windowClass);
     CKRXMLParser2 screen;
     RETURN_IF_FAILED(screen.LoadXml(L"<screen />"));
     RETURN_IF_FAILED(screen.SetAttribute(L"module", module));

@@ -18,6 +18,10 @@ struct ScreenTarget {
     HRESULT loaded = E_INVALIDARG;   // S_OK when it holds a screen record
     HWND window = nullptr;
     CString windowClass;
+    CString module;                  // lower case; empty for desktop capture
+    CString title;
+    DWORD processId = 0;             // the last window process asked for its image
+    CString processImage;            // its lower-cased image name
     HRESULT described = E_FAIL;      // S_OK when 'name' could be made
     CString name;                    // the text the source shows
 };

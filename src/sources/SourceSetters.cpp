@@ -111,7 +111,7 @@ HRESULT CVideoSource::QueryScreenCaptureState(bool& refound, WindowSnapshot* win
 {
     if (m_type != kSourceScreen) return E_UNEXPECTED;
     bool changed = false;
-    const HRESULT checked = CCorvixMavrenDlg::CheckScreenTarget(m_item, m_screenTarget, windows, changed);
+    const HRESULT checked = CCorvixMavrenDlg::CheckScreenTarget(*this, m_screenTarget, windows, changed);
     // Compared first: the name stays the same on nearly every check.
     if (SUCCEEDED(m_screenTarget.described) && CVideoSourcePlace::m_name != m_screenTarget.name)
         CVideoSourcePlace::m_name = m_screenTarget.name;

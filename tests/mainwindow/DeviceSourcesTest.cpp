@@ -438,6 +438,14 @@ TEST_F(HdPvrEncoder, EachEntryRestoresItsOwnEncoder)
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes.front(), L"EncoderSet(0x38383004, 36: 2 128000 44100)");
     EXPECT_EQ(ConfigureHdPvrRocket(nullptr, savedA), E_POINTER);
+    // A filter without the vendor's property set: a failure, nothing written.
+    ComPtr<IGraphBuilderEngine> graph;
+    ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    ScriptStandin(ControlOf(graph.Get()).Get(), L"node:Live:HwVideoEncoder", L"IBaseFilter");
+    ComPtr<IUnknown> filter;
+    ASSERT_EQ(graph->GetNode(BStr(L"Live:HwVideoEncoder"), filter.Put()), S_OK);
+    EXPECT_EQ(ConfigureHdPvrRocket(filter.Get(), savedA), E_FAIL);
+    EXPECT_TRUE(Writes(filter.Get()).empty());
 }
 
 } // namespace

@@ -88,6 +88,33 @@ TEST(TobiiCallback, ValidityAndIdentity)
     EXPECT_EQ(first->IsSameContext(nullptr), E_POINTER);
 }
 
+TEST(TobiiCallback, EveryFaceAnswersTheContextAndIUnknownOnly)
+{
+    ComPtr<CTobiiCB> tobii, other;
+    ASSERT_EQ(CTobiiCB::CreateInstance(tobii), S_OK);
+    ASSERT_EQ(CTobiiCB::CreateInstance(other), S_OK);
+    const auto count = [&] {
+        tobii->AddRef();
+        return tobii->Release();
+    };
+    IUnknown* const faces[] = {static_cast<ITobiiCBPrimary*>(tobii.Get()),
+                               static_cast<ICorvixScriptDllContext*>(tobii.Get()),
+                               static_cast<ICorvixScriptDllTobiiCBInternal*>(tobii.Get())};
+    for (IUnknown* face : faces) {
+        const ULONG before = count();
+        ComPtr<IUnknown> context, unknown;
+        EXPECT_EQ(face->QueryInterface(__uuidof(ICorvixScriptDllContext), context.PutVoid()), S_OK);
+        EXPECT_EQ(face->QueryInterface(IID_IUnknown, unknown.PutVoid()), S_OK);
+        EXPECT_EQ(count(), before + 2);
+        void* dispatch = face;
+        EXPECT_EQ(face->QueryInterface(IID_IDispatch, &dispatch), E_NOINTERFACE);
+        EXPECT_EQ(dispatch, nullptr);
+    }
+    EXPECT_EQ(tobii->NonDelegatingQueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(tobii->MatchesContext(static_cast<ICorvixScriptDllContext*>(tobii.Get())), S_OK);
+    EXPECT_EQ(tobii->MatchesContext(static_cast<ICorvixScriptDllContext*>(other.Get())), E_FAIL);
+}
+
 TEST(GameSourceControlCallback, EventsReachThePagesAndOnlyItsInterfaceIsAnswered)
 {
     CCorvixMavrenDlg dlg;

@@ -1,6 +1,7 @@
 #include "common/Test.h"
 
 #include "ModelTestXml.h"
+#include "core/KRXMLParser.h"
 #include "model/KnownCaptureDevices.h"
 #include "model/VideoSourcePlace.h"
 
@@ -150,4 +151,33 @@ TEST(VideoSourcePlace, SourceKindFromTypeAndPath)
     ASSERT_NE(fifth, map.end());
     EXPECT_EQ(fifth->second.audioClsid, L"{DE6DB48D-66EE-477A-BE4B-522B2253CD95}");
     EXPECT_EQ(fifth->second.flags, 1u);
+}
+
+TEST(VideoSourcePlace, GameSourceFixValuesWriteOnlyWhatIsSet)
+{
+    struct Case {
+        const wchar_t* replace;
+        const wchar_t* renderFix;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {L"", L"1", L"<src pid=\"1\" replace=\"old\" gsrenderfix=\"1\"/>"},
+        {L"", L"", L"<src pid=\"1\" replace=\"old\"/>"},
+        {L"x", L"", L"<src pid=\"1\" replace=\"x\"/>"},
+        {L"logo.png", L"3", L"<src pid=\"1\" replace=\"logo.png\" gsrenderfix=\"3\"/>"},
+    };
+    for (const Case& c : cases) {
+        CKRXMLParser2 xml;
+        ASSERT_EQ(xml.LoadXml(L"<src pid=\"1\" replace=\"old\"/>"), S_OK);
+        EXPECT_EQ(WriteGameSourceFixAttributes({c.replace, c.renderFix}, xml), S_OK) << c.replace << c.renderFix;
+        CString text;
+        ASSERT_EQ(xml.GetXml(text), S_OK);
+        text.Trim();
+        EXPECT_EQ(text, c.expected);
+    }
+    // A failing "replace" is the result; nothing else is tried.
+    CKRXMLParser2 empty;
+    const HRESULT failure = empty.SetAttribute(L"replace", L"x");
+    ASSERT_TRUE(FAILED(failure));
+    EXPECT_EQ(WriteGameSourceFixAttributes({L"x", L"1"}, empty), failure);
 }

@@ -108,16 +108,16 @@ TEST_F(SourceSetters, ScreenModeFourCapturesThroughTheWindowDc)
 
 CString HandleText(HWND window) { return FormatString(L"%ld", long(reinterpret_cast<INT_PTR>(window))); }
 
-// The check keeps what it read from the description: it must still re-find a
-// closed window by its class, and read a description again once its text changes.
-TEST_F(SourceSetters, ScreenCheckRefindsAClosedWindowByClassAndRereadsAChangedDescription)
+// The check keeps what it read from the description: a window that is gone is
+// searched for (and, of no running program, not found: handle 0, asked again
+// next time), and a description is read again once its text changes.
+TEST_F(SourceSetters, ScreenCheckSearchesALostWindowAndRereadsAChangedDescription)
 {
     const wchar_t* windowClass = CWnd::RegisterWindowClass(L"CorvixScreenCheckTarget");
-    CWnd closed, open;
+    CWnd closed;
     ASSERT_TRUE(closed.CreateEx(0, windowClass, L"", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0));
     const HWND lost = closed;
     closed.DestroyWindow();
-    ASSERT_TRUE(open.CreateEx(0, windowClass, L"", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0));
 
     SourceWorld world;
     CVideoSource& source = *world.source;
@@ -127,25 +127,24 @@ TEST_F(SourceSetters, ScreenCheckRefindsAClosedWindowByClassAndRereadsAChangedDe
                                  HandleText(lost), windowClass);
     WindowSnapshot windows;
     bool refound = false;
-    EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), S_OK);
+    EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), S_FALSE);
     EXPECT_TRUE(refound);
-    EXPECT_NE(source.m_item.Find(FormatString(L"hwnd=\"%s\"", HandleText(open))), -1) << source.m_item.GetString();
+    EXPECT_NE(source.m_item.Find(L"hwnd=\"0\""), -1) << source.m_item.GetString();
     EXPECT_EQ(name, CString(L"Window \"Notes\" in \"notes.exe\" process"));
     EXPECT_FALSE(source.m_windowRefound);  // only answered, not kept
 
-    // The window found is open: nothing to re-find, with or without the tick's list.
-    EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), S_OK);
+    // Still none: searched again, the handle already 0, so nothing changed.
+    EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), S_FALSE);
     EXPECT_FALSE(refound);
-    EXPECT_EQ(source.RefreshScreenCaptureTarget(), S_OK);
+    EXPECT_EQ(source.RefreshScreenCaptureTarget(), S_FALSE);
     EXPECT_FALSE(source.m_windowRefound);
 
     source.m_item = L"<screen left=\"0\" top=\"0\" width=\"640\" height=\"360\"/>";
     EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), S_OK);
-    EXPECT_EQ(name, CString(L"Desktop 1 (0, 0) - 640 x 360"));
+    EXPECT_EQ(name, CString(L"Desktop region (0, 0) - 640 x 360"));
     source.m_item = L"no description";
     EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), E_INVALIDARG);
-    EXPECT_EQ(name, CString(L"Desktop 1 (0, 0) - 640 x 360"));  // kept when none can be made
-    open.DestroyWindow();
+    EXPECT_EQ(name, CString(L"Desktop region (0, 0) - 640 x 360"));  // kept when none can be made
 }
 
 TEST_F(SourceSetters, StreamDelayOnBufferLimitedDevicesNeverRebuildsOthersRebuildForAMissingEffect)
