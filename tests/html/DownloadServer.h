@@ -60,8 +60,14 @@ inline int Start()
     if (!CreateProcessW(nullptr, command.GetBuffer(command.GetLength()), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return 0;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // Wine starts a program of the host system without handles for it: the
+    // process handle is null and the thread "handle" is a value that may name
+    // another handle of this process (the registry's, say). Only handles of a
+    // started Windows process are closed.
+    if (process.hProcess) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
     for (int tries = 0; tries < 200 && !Connects(port); ++tries) Sleep(50);
     return Connects(port) ? port : 0;
 }
