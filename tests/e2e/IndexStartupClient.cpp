@@ -221,11 +221,13 @@ void PlayPluginsWindowsAndWebContent(const std::wstring &program, const std::wst
             "# frame|name|arguments\n"
             "f|AppSetProperty|s:globalscriptdllpath|s:" + Narrow(plugins) + "\n"
             "f|AppSetProperty|s:globalscriptdllallownotsigned|s:1\n"
+            // The plug-in list takes the load settings when it is next looked up.
+            "f|CallDll|s:B.name\n"
             "f|AppSetProperty|s:globalscriptdll|s:TestScriptPluginB.dll\n"
             "f|CallDll|s:B.name\n"
             "f|NewWindow|s:w|s:dupworkspace,640,360\n"
             "f|EncryptString|s:corvix e2e text\n"
-            "f|DecryptString|r:5\n"
+            "f|DecryptString|r:6\n"
             "f|GetWebContent|s:" + url + "\n");
   Copy shell;
   if (StartWithPageFile(program, "player.calls", journal, shell)) {
