@@ -241,6 +241,8 @@ public:
     // modal step: true with the chosen path, or the open dialog's paths joined
     // with "|", in 'result'; false (result untouched) when cancelled.
     bool RunFileDialog(CHtmlUIEvent* event, CString& result);
+    // The window modal steps run over: the owner's target for this dialog's view.
+    HWND ViewTarget() const;
 
     // ---- The Flash movie (control 0x430) ----
     static constexpr UINT kFlashControlId = 0x430;

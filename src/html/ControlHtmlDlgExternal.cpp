@@ -203,7 +203,7 @@ const ExternalFunction kFunctions[] = {
     I(L"OpenUrl", kTextOrFalse, 0, &K::OpenUrl),
     I(L"CopyToClipboard", kTextOrFalse, 0, &K::CopyToClipboard),
     I(L"PostMessageToParent", kTextOrFalse, 0, &K::PostMessageToParent),
-    Later(L"SelScreenArea"),
+    A(L"SelScreenArea", kNone, kNeedsOwner, 45),
     A(L"GetPresProperty", kTextOrFalse, kNeedsOwner, 46),
     A(L"SetPresProperty", kTwoTextsOrFalse, kNeedsOwner, 47),
     I(L"SetBrowserProperty", {2, 2, 2, kBad}, kNeedsOwner, &K::SetBrowserProperty),
@@ -307,7 +307,7 @@ const KindRow kKinds[54] = {
     {&K::GetVideoDuration, Answer::kNone},          // 42
     {&K::FileDialogAsync, Answer::kNone},           // 43
     {&K::TrackPopupMenu, Answer::kNone},            // 44
-    {},                                             // 45
+    {&K::SelScreenArea, Answer::kText},             // 45
     {&K::GetPresProperty, Answer::kUrlText},        // 46
     {&K::SetPresProperty, Answer::kFlag},           // 47
     {&K::ItemSubscription, Answer::kFlag},          // 48

@@ -145,6 +145,7 @@ struct CHtmlExternalKinds {
     static HRESULT SetWindowTitleOf(CControlHtmlDlg& dialog, Event& event);      // kind 33
     static HRESULT SetFocusToBrowser(CControlHtmlDlg& dialog, Event& event);     // kind 41
     static HRESULT TrackPopupMenu(CControlHtmlDlg& dialog, Event& event);        // kind 44
+    static HRESULT SelScreenArea(CControlHtmlDlg& dialog, Event& event);         // kind 45
 
     // ---- Script plug-ins and host calls ----
     // The grant of the page's identity: its plug-in list in 'named' when granted

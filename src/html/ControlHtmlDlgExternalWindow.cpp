@@ -1,9 +1,11 @@
 // Page functions of the window: its size, minimum size, icons, clip shape, pin,
 // show state and title, raw window messages the page follows, window drags,
-// the eyedropper, the resizing border, popup menus and messages to the parent.
+// the eyedropper, the resizing border, popup menus, the screen-area picker and
+// messages to the parent.
 #include <algorithm>
 
 #include "app/DragDropWrapper.h"
+#include "core/KRXMLParser.h"
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "core/SystemVersion.h"
@@ -12,6 +14,7 @@
 #include "html/ScriptCall.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
+#include "views/ScreenSelDlg.h"
 
 namespace {
 
@@ -425,5 +428,34 @@ HRESULT CHtmlExternalKinds::TrackPopupMenu(CControlHtmlDlg& dialog, Event& event
     const int chosen = ::TrackPopupMenu(menu.m_menu.Get(), menu.m_flags | TPM_RETURNCMD, menu.m_x, menu.m_y, 0,
                                         dialog.m_hWnd, nullptr);
     dialog.ExecuteScriptInFrame(AsyncAnswer::Signed(event.m_asyncId, chosen), event.m_frameName);
+    return S_OK;
+}
+
+HRESULT CHtmlExternalKinds::SelScreenArea(CControlHtmlDlg& dialog, Event& event)
+{
+    CCorvixMavrenDlg* owner = dialog.m_owner;
+    RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
+    CScreenSelDlg picker(dialog.ViewTarget());
+    INT_PTR chosen = IDCANCEL;
+    {
+        CModelessGuard modeless(owner);
+        chosen = picker.DoModal();
+    }
+    event.m_text2 = BStr();
+    if (chosen != IDOK) return S_OK;
+    CKRXMLParser2 document;
+    RETURN_IF_FAILED(document.CreateNew(L"configuration"));
+    RETURN_IF_FAILED(document.SetAttributeInt64(L"hwnd", int64_t(reinterpret_cast<intptr_t>(picker.m_target))));
+    const struct {
+        const wchar_t* name;
+        LONG value;
+    } numbers[] = {{L"left", picker.m_selection.left},   {L"top", picker.m_selection.top},
+                   {L"right", picker.m_selection.right}, {L"bottom", picker.m_selection.bottom},
+                   {L"client", picker.m_client}};
+    for (const auto& number : numbers) RETURN_IF_FAILED(document.SetAttributeInt(number.name, int(number.value)));
+    RETURN_IF_FAILED(document.SetAttribute(L"desktop", picker.m_monitorName));
+    CString xml;
+    RETURN_IF_FAILED(document.GetXml(xml));
+    event.m_text2 = BStr(xml);
     return S_OK;
 }

@@ -80,13 +80,17 @@ void ParseFileDialogFilter(const wchar_t* filter, std::vector<CString>& names, s
     }
 }
 
+HWND CControlHtmlDlg::ViewTarget() const
+{
+    return CCorvixMavrenDlg::GetViewTarget(m_owner, m_owner && m_viewIndex >= 0 ? m_viewIndex : 0, m_hWnd);
+}
+
 bool CControlHtmlDlg::RunFileDialog(CHtmlUIEvent* event, CString& result)
 {
     if (!event) return false;
     const int mode = event->m_number2;
     const DWORD flags = DWORD(event->m_number1) & ~kUnsuppliedFlags;
-    const HWND parent =
-        CCorvixMavrenDlg::GetViewTarget(m_owner, m_owner && m_viewIndex >= 0 ? m_viewIndex : 0, m_hWnd);
+    const HWND parent = ViewTarget();
 
     ComPtr<IFileDialog> dialog;
     if (FAILED(::CoCreateInstance(mode == 0 ? CLSID_FileSaveDialog : CLSID_FileOpenDialog, nullptr,

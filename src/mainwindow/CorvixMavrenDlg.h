@@ -441,6 +441,9 @@ public:
     // Sets the capture graph (or the reader graph of its hardware dump) running.
     HRESULT StartCaptureGraph(ExtSourceEntry& entry, const CVideoSourcePlace& settings, CKRXMLParser2& xml,
                               IVMRSurfaceAllocator9* allocator);
+    // A running device's graphs take a new capture document in place (a hardware
+    // dump's reader its reader document); the first failing step's result.
+    HRESULT RebuildDeviceGraphs(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
     // Starts the camera-capture helper for a device that is captured apart.
     HRESULT StartIsolatedCapture(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
     // The graph flags and graph texts of the capture-graph documents.
@@ -748,10 +751,23 @@ protected:
     LRESULT OnTimerMessage(WPARAM, LPARAM);
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
     LRESULT OnFlashConfigRequest(WPARAM, LPARAM);  // 1034
+    // The "videoitemadd" page for a Flash item's movie, run modally over the
+    // item's preview view with the item attached and the movie's connection.
+    void OpenFlashConfigDialog(CVideoItem& item, const CString& movie, const CString& connection);
     LRESULT OnMetersEvent(WPARAM, LPARAM);         // 1045
     LRESULT OnSourceGraphEvent(WPARAM, LPARAM);    // 1048
-    // The file-graph events of the source that the key names, once per pass.
-    void HandleSourceGraphEvents(WPARAM key);
+    // The file-graph events of the source that the key names, once per pass: a
+    // stinger that plays it ends, a playlist of a sync group moves on. The play
+    // counters, by source, live for the whole burst.
+    void HandleSourceGraphEvents(WPARAM key, std::map<const void*, int>& playCounters);
+public:
+    // The source moves on to its next playlist entry (after the last: the first),
+    // reloads and runs again with its sync group; S_FALSE when it has nothing to play.
+    HRESULT AdvanceSourcePlaylist(CVideoSource& source);
+    // Whether an ended source of a sync group moves on, its media having ended
+    // 'played' times before in this burst (the first end is 0).
+    static bool PlaylistMovesOn(const CVideoSource& source, int played);
+protected:
     LRESULT OnPreloadedGraphEvent(WPARAM, LPARAM); // 1033
     LRESULT OnExternalSourceEvent(WPARAM, LPARAM); // 1035
 
@@ -768,7 +784,15 @@ public:
         bool (*pickFile)(HWND owner, bool save, const wchar_t* extension, const wchar_t* filter, CString& path);
         bool (*askVideoSize)(HWND owner, SIZE& size);
         bool (*askFrameTime)(HWND owner, int64_t& frameTime);
-        bool (*pickScreenRegion)(HWND owner, RECT& region);
+        // The region picker's choice: a window (its client area or whole
+        // rectangle), a monitor by device name, or a rectangle of the screen.
+        struct ScreenRegion {
+            HWND window = nullptr;
+            RECT rect{};
+            int32_t client = 0;
+            CString monitor;
+        };
+        bool (*pickScreenRegion)(HWND owner, ScreenRegion& region);
         void (*showAbout)(HWND owner);
     };
     static MenuPrompts s_menuPrompts;

@@ -102,7 +102,7 @@ HRESULT AddCamera(CommandCall& call)
         bool hasPoint = false;
         uint32_t flags = 0;
         ReadMenuPlace(value, point, hasPoint, flags);
-        Panel(call).ShowCameraMenu(hasPoint ? &point : nullptr, flags);
+        Panel(call).ShowCameraMenu(call.AddParams(), hasPoint ? &point : nullptr, flags);
         return S_OK;
     }
     CKRMediaEnumVSrc video;
@@ -131,7 +131,7 @@ HRESULT AddGameSource(CommandCall& call)
         bool hasPoint = false;
         uint32_t flags = 0;
         ReadMenuPlace(value, point, hasPoint, flags);
-        Panel(call).ShowGameSourceMenu(hasPoint ? &point : nullptr, flags, trackActive);
+        Panel(call).ShowGameSourceMenu(call.AddParams(), hasPoint ? &point : nullptr, flags, trackActive);
         return S_OK;
     }
     // Window sources from a description come with the game-capture items.
@@ -142,7 +142,7 @@ HRESULT AddFile(CommandCall& call)
 {
     RETURN_IF_FAILED(ChooseAddTarget(call));
     if (!call.text) {
-        Panel(call).AddMediaFile();
+        Panel(call).AddMediaFile(call.AddParams());
         return S_OK;
     }
     return AddAndMark(call, call.text, nullptr, kSourceMediaFile);
@@ -152,7 +152,7 @@ HRESULT AddUrl(CommandCall& call)
 {
     RETURN_IF_FAILED(ChooseAddTarget(call));
     if (!call.text) {
-        Panel(call).AddLiveStream();
+        Panel(call).AddLiveStream(call.AddParams());
         return S_OK;
     }
     return AddAndMark(call, call.text, call.text, kSourceMediaFile);

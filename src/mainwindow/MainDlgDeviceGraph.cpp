@@ -100,6 +100,34 @@ void PrepareHardwareEncoder(IGraphBuilderEngine* graph, ExtSourceEntry& entry, c
     entry.m_encoderPrepared = true;
 }
 
+// The source's smart-camera settings to the picture graph's effect and its
+// device extension settings to the capture source.
+void ApplyDeviceEffectSettings(IGraphBuilderEngine* capture, IGraphBuilderEngine* reader,
+                               const CVideoSourcePlace& settings)
+{
+    IGraphBuilderEngine* picture = reader ? reader : capture;
+    if (const ComPtr<IKsPropertySet> smartCam = QueryGraphNode<IKsPropertySet>(picture, L"Effect:TriDefSmartCam"))
+        settings.ApplySmartCamSettings(smartCam.Get());
+    ComPtr<IUnknown> source;
+    if (SUCCEEDED(GetGraphNode(capture, L"Live:VideoSource", source))) settings.ApplyLiveSourceExt(source.Get());
+}
+
+// The reader document of a hardware dump: the capture document reading the
+// transfer name back as a file.
+HRESULT MakeReaderDocument(CKRXMLParser2& xml, const CString& transferName)
+{
+    const CString file = FormatString(L"krffio:%s*0", transferName);
+    RETURN_IF_FAILED(xml.SetAttribute(L"source\\type", L"file"));
+    RETURN_IF_FAILED(xml.SetAttribute(L"source\\videofile", file));
+    RETURN_IF_FAILED(xml.SetAttribute(L"source\\audiofile", file));
+    return xml.SetAttribute(L"source\\extreader", L"1");
+}
+
+HRESULT SetState(IGraphBuilderEngine* graph, const wchar_t* state)
+{
+    return SetGraphText(graph, L"state\\state", state);
+}
+
 HRESULT BindAllocator(IGraphBuilderEngine* graph, IVMRSurfaceAllocator9* allocator)
 {
     return graph->BindNode(BStr(L"Render:VMR9Allocator"), allocator);
@@ -205,11 +233,7 @@ HRESULT CCorvixMavrenDlg::StartCaptureGraph(ExtSourceEntry& entry, const CVideoS
         if (ParseInt64(dump) == 0) return kHardwareDumpNotReady;
         if (!reader) {
             RETURN_IF_FAILED(SetGraphText(capture.Get(), L"state\\state", L"running"));
-            const CString file = FormatString(L"krffio:%s*0", entry.m_dumpText);
-            RETURN_IF_FAILED(xml.SetAttribute(L"source\\type", L"file"));
-            RETURN_IF_FAILED(xml.SetAttribute(L"source\\videofile", file));
-            RETURN_IF_FAILED(xml.SetAttribute(L"source\\audiofile", file));
-            RETURN_IF_FAILED(xml.SetAttribute(L"source\\extreader", L"1"));
+            RETURN_IF_FAILED(MakeReaderDocument(xml, entry.m_dumpText));
             RETURN_IF_FAILED(xml.SetAttribute(L"target\\video\\extcopy", L"0"));
             CString document;
             RETURN_IF_FAILED(xml.GetXml(document));
@@ -225,15 +249,51 @@ HRESULT CCorvixMavrenDlg::StartCaptureGraph(ExtSourceEntry& entry, const CVideoS
         Slot(entry, ExtSourceEntry::kReaderGraph).Reset();
         reader.Reset();
     }
-    IGraphBuilderEngine* picture = reader ? reader.Get() : capture.Get();
-    if (const ComPtr<IKsPropertySet> smartCam = QueryGraphNode<IKsPropertySet>(picture, L"Effect:TriDefSmartCam"))
-        settings.ApplySmartCamSettings(smartCam.Get());
-    ComPtr<IUnknown> source;
-    if (SUCCEEDED(GetGraphNode(capture.Get(), L"Live:VideoSource", source))) settings.ApplyLiveSourceExt(source.Get());
+    ApplyDeviceEffectSettings(capture.Get(), reader.Get(), settings);
     if (reader) RETURN_IF_FAILED(SetGraphText(reader.Get(), L"state\\state", L"running"));
     const CString runError = ReadGraphText(capture.Get(), L"state\\runerror");
     if (!runError.IsEmpty()) entry.m_statusText.Format(L"graphrun:%s", runError);
     if (ReadGraphText(capture.Get(), L"state\\state") != L"running") return E_FAIL;
     entry.m_errorText.Empty();
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenDlg::RebuildDeviceGraphs(ExtSourceEntry& entry, const CVideoSourcePlace& settings)
+{
+    const ComPtr<IGraphBuilderEngine> capture = GraphIn(entry, ExtSourceEntry::kCaptureGraph);
+    const ComPtr<IGraphBuilderEngine> reader = GraphIn(entry, ExtSourceEntry::kReaderGraph);
+    RETURN_HR_IF_NULL(E_UNEXPECTED, capture);
+    const CaptureGraphSettings graphSettings = GetCaptureGraphSettings();
+    const uint32_t flags = graphSettings.flags | (entry.m_audioOnly ? kGraphAudioOnly : 0);
+    CString document;
+    RETURN_IF_FAILED(CVideoSource::BuildCaptureGraphXml(settings, document, graphSettings, flags,
+                                                        uint64_t(reinterpret_cast<UINT_PTR>(GetSafeHwnd())),
+                                                        kDeviceGraphMessage, intptr_t(entry.m_instance)));
+    if (reader) {
+        // The dump goes on being written while the reader takes its new document.
+        CKRXMLParser2 xml;
+        RETURN_IF_FAILED(xml.LoadXml(document));
+        RETURN_IF_FAILED(MakeReaderDocument(xml, entry.m_dumpText));
+        CString readerDocument;
+        RETURN_IF_FAILED(xml.GetXml(readerDocument));
+        RETURN_IF_FAILED(SetState(capture.Get(), L"stopped"));
+        RETURN_IF_FAILED(SetState(reader.Get(), L"stopped"));
+        RETURN_IF_FAILED(SetState(reader.Get(), L"running"));
+        RETURN_IF_FAILED(SetWasapiRenderDevice(this, reader.Get()));
+        RETURN_IF_FAILED(reader->Rebuild(BStr(readerDocument)));
+        RETURN_IF_FAILED(SetState(reader.Get(), L"stopped"));
+        RETURN_IF_FAILED(SetState(capture.Get(), L"running"));
+        RETURN_IF_FAILED(SetState(reader.Get(), L"running"));
+    } else {
+        RETURN_IF_FAILED(SetState(capture.Get(), L"stopped"));
+        RETURN_IF_FAILED(SetWasapiRenderDevice(this, capture.Get()));
+        RETURN_IF_FAILED(capture->Rebuild(BStr(document)));
+        // The renderers' clock, or none (unbound) when they give none.
+        ComPtr<IReferenceClock> clock;
+        if (FAILED(SetupSourceGraphRenderers(this, settings, capture.Get(), clock.Put()))) clock.Reset();
+        capture->BindNode(BStr(L"Graph:Clock"), clock.Get());
+        RETURN_IF_FAILED(SetState(capture.Get(), L"running"));
+    }
+    ApplyDeviceEffectSettings(capture.Get(), reader.Get(), settings);
     return S_OK;
 }

@@ -12,6 +12,10 @@
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
+#include "views/AboutDlg.h"
+#include "views/ScreenSelDlg.h"
+#include "views/VideoFpsDlg.h"
+#include "views/VideoSizeDlg.h"
 
 namespace {
 
@@ -48,12 +52,45 @@ bool PickFile(HWND owner, bool save, const wchar_t* extension, const wchar_t* fi
     return true;
 }
 
-// The size, frame-rate, region and About dialogs come with the workspace
-// views' dialogs; until then they answer as cancelled.
-bool Cancelled(HWND, SIZE&) { return false; }
-bool CancelledFrameTime(HWND, int64_t&) { return false; }
-bool CancelledRegion(HWND, RECT&) { return false; }
-void NoAbout(HWND) {}
+// The size, frame-rate, region and About dialogs, modal over the main window
+// and coloured by it.
+Dlg* MainWindowOf(HWND owner) { return dynamic_cast<Dlg*>(CWnd::FromHandlePermanent(owner)); }
+
+bool AskVideoSize(HWND owner, SIZE& size)
+{
+    CVideoSizeDlg dialog(owner);
+    dialog.m_owner = MainWindowOf(owner);
+    dialog.m_width = size.cx;
+    dialog.m_height = size.cy;
+    if (dialog.DoModal() != IDOK) return false;
+    size = {dialog.m_width, dialog.m_height};
+    return true;
+}
+
+bool AskFrameTime(HWND owner, int64_t& frameTime)
+{
+    CVideoFpsDlg dialog(owner);
+    dialog.m_owner = MainWindowOf(owner);
+    dialog.m_frameTime = frameTime;
+    if (dialog.DoModal() != IDOK) return false;
+    frameTime = dialog.m_frameTime;
+    return true;
+}
+
+bool PickScreenRegion(HWND owner, Dlg::MenuPrompts::ScreenRegion& region)
+{
+    CScreenSelDlg picker(owner);
+    if (picker.DoModal() != IDOK) return false;
+    region = {picker.m_target, picker.m_selection, picker.m_client, picker.m_monitorName};
+    return true;
+}
+
+void ShowAbout(HWND owner)
+{
+    CAboutDlg dialog(owner);
+    dialog.m_owner = MainWindowOf(owner);
+    dialog.DoModal();
+}
 
 // What the add commands report as the origin of the item they add.
 ItemAddParams UserAdd()
@@ -79,12 +116,22 @@ void PanelAction(Dlg& dlg)
 
 void AddCamera(Dlg& dlg)
 {
-    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.ShowCameraMenu(nullptr, 0);
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.ShowCameraMenu(UserAdd(), nullptr, 0);
 }
 
 void AddGameSource(Dlg& dlg)
 {
-    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.ShowGameSourceMenu(nullptr, 0, false);
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.ShowGameSourceMenu(UserAdd(), nullptr, 0, false);
+}
+
+void AddMediaFile(Dlg& dlg)
+{
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.AddMediaFile(UserAdd());
+}
+
+void AddUrl(Dlg& dlg)
+{
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.AddLiveStream(UserAdd());
 }
 
 void AddBitmap(Dlg& dlg)
@@ -109,10 +156,10 @@ void AddSkype(Dlg& dlg)
 
 void AddScreenRegion(Dlg& dlg)
 {
-    RECT region{};
+    Dlg::MenuPrompts::ScreenRegion region;
     if (!Dlg::s_menuPrompts.pickScreenRegion(dlg.m_hWnd, region)) return;
     if (CVideoPlaceConfig* scene = FirstViewScene(dlg))
-        scene->AddScreenRegionItem(UserAdd(), nullptr, region, 0, nullptr, nullptr);
+        scene->AddScreenRegionItem(UserAdd(), region.window, region.rect, region.client, region.monitor, nullptr);
 }
 
 void RemoveSource(Dlg& dlg) { PanelAction<&CPropsDlg::RemoveSelectedItems>(dlg); }
@@ -216,9 +263,9 @@ struct MenuCommand {
 
 constexpr MenuCommand kMenuCommands[] = {
     {32771, &AddCamera},
-    {32772, &PanelAction<&CPropsDlg::AddMediaFile>},
+    {32772, &AddMediaFile},
     {32773, &AddBitmap},
-    {32774, &PanelAction<&CPropsDlg::AddLiveStream>},
+    {32774, &AddUrl},
     {32775, &RemoveSource},
     {32776, &Exit},
     {32778, &CustomResolution},
@@ -270,8 +317,8 @@ bool RunViewMenuEntry(Dlg& dlg, UINT id)
 } // namespace
 
 CCorvixMavrenDlg::MenuPrompts CCorvixMavrenDlg::s_menuPrompts = {&ShellOpen,        &PickFile,
-                                                                 &Cancelled,        &CancelledFrameTime,
-                                                                 &CancelledRegion, &NoAbout};
+                                                                 &AskVideoSize,     &AskFrameTime,
+                                                                 &PickScreenRegion, &ShowAbout};
 
 bool CCorvixMavrenDlg::RunMenuCommand(UINT id)
 {

@@ -13,6 +13,7 @@
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/FilterPins.h"
+#include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -25,14 +26,6 @@ constexpr LONG kVideoCodec = LONG(0x8004025D), kAudioCodec = LONG(0x8004025C);
 constexpr LONG kRestartNewFile = LONG(0x8004022B), kRestartNetwork = LONG(0x80072775);
 constexpr ULONGLONG kNoClientsBit = 0x20000000000ull;  // bit 41 of the filter flag word
 constexpr UINT kDevOutCommand = 32783;
-
-// Takes the graph's events until none is pending.
-void DrainGraphEvents(IGraphBuilderEngine* graph, const std::function<void(LONG, LONG_PTR, LONG_PTR)>& take)
-{
-    LONG code = 0;
-    LONG_PTR first = 0, second = 0;
-    while (graph && SUCCEEDED(graph->TakeEvent(&code, &first, &second))) take(code, first, second);
-}
 
 void SetGraphState(IGraphBuilderEngine* graph, const wchar_t* state)
 {

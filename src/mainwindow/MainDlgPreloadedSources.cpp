@@ -1,6 +1,7 @@
 // The main window's table of preloaded device and scene-file sources: one shared
 // engine object per device, started ahead of the sources that show it.
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <set>
 #include <vector>
@@ -8,12 +9,14 @@
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphNodes.h"
 #include "mainwindow/CorvixPreloadedSourceId.h"
 #include "platform/BStr.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
+#include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -89,6 +92,10 @@ namespace {
 
 constexpr LONG kComplete = 1, kUserAbort = 2, kErrorAbort = 3, kVideoSizeChanged = 10, kDeviceLost = 31;
 constexpr LONG kRestartWanted = 0x103, kTimestampFix = 0x8001, kVendorNotice = 0x8FD9;
+// First parameters of kVendorNotice.
+constexpr LONG_PTR kVendorDelayChanged = 110, kVendorFormatChanged = 305;
+// Where the capture card's settings record keeps its output format word.
+constexpr size_t kFormatWordOffset = 520;
 
 IGraphBuilderEngine* EntryGraph(const ExtSourceEntry& entry, ExtSourceEntry::ObjectRole role)
 {
@@ -100,12 +107,15 @@ void SetGraphState(IGraphBuilderEngine* graph, const wchar_t* state)
     if (graph) graph->SetParameter(BStr(L"state\\state"), BStr(state));
 }
 
-template <class Take>
-void DrainEvents(IGraphBuilderEngine* graph, Take take)
+// The capture card's current format word into the device's camera record, for
+// this run only; nothing when the card does not report it.
+void StoreDeviceFormatWord(const ExtSourceEntry& entry, IGraphBuilderEngine* capture, CVideoPlaceGlobal& global)
 {
-    LONG code = 0;
-    LONG_PTR first = 0, second = 0;
-    while (graph && SUCCEEDED(graph->TakeEvent(&code, &first, &second))) take(code, first);
+    const ComPtr<IElgatoDeviceSettings> store = QueryGraphNode<IElgatoDeviceSettings>(capture, L"Live:VideoSource");
+    const auto record = global.m_cameras.find(entry.m_objectId);
+    BYTE block[kElgatoSettingsRecordSize]{};
+    if (!store || record == global.m_cameras.end() || FAILED(store->GetSettings(block))) return;
+    memcpy(&record->second.m_runtimeValue, block + kFormatWordOffset, sizeof(int32_t));
 }
 
 // The active state a source shows for its entry's state.
@@ -199,8 +209,8 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
     ExtSourceEntry* entry = FindPreloadedByEventKey(key);
     if (!entry) return 0;
     IGraphBuilderEngine* capture = EntryGraph(*entry, ExtSourceEntry::kCaptureGraph);
-    bool ended = false, restartWanted = false, graphRestart = false;
-    DrainEvents(capture, [&](LONG code, LONG_PTR first) {
+    bool ended = false, restartWanted = false, graphRestart = false, delayChanged = false;
+    DrainGraphEvents(capture, [&](LONG code, LONG_PTR first, LONG_PTR) {
         switch (code) {
         case kComplete: entry->m_statusText = FormatString(L"complete:%d", int(first)); ended = true; break;
         case kUserAbort: entry->m_statusText = L"userabort"; ended = true; break;
@@ -212,7 +222,9 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
             graphRestart = true;
             break;
         case kVendorNotice:
-            if (first == 305) {
+            if (first == kVendorDelayChanged) delayChanged = true;
+            if (first == kVendorFormatChanged) {
+                StoreDeviceFormatWord(*entry, capture, m_scenes.m_global);
                 LONG interleaved = 0;
                 if (FAILED(capture->GetIntParameter(BStr(L"source\\interleaved"), &interleaved)) || !(interleaved & 5)) {
                     entry->m_statusText = L"Elgato::VIDEO_CAPTURE_FILTER_NOTIFICATION_CAPTURE_OUTPUT_FORMAT_CHANGED";
@@ -225,8 +237,19 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
         default: break;
         }
     });
+    if (delayChanged) {
+        // The pages hear the path of the first item that shows the device.
+        CString path;
+        ForEachPreloadableItem(m_scenes, [&](CVideoPlaceConfig&, CVideoItem&, CVideoSource& source, const CString& id) {
+            if (path.IsEmpty() && id == entry->m_objectId) path = source.m_item;
+        });
+        if (!path.IsEmpty()) m_appEvents.FireAppOnEvent(L"global:elgato_delay_changed", path, nullptr);
+    }
     if (ended || restartWanted) {
         SetGraphState(capture, L"stopped");
+        const auto record = m_scenes.m_global.m_cameras.find(entry->m_objectId);
+        if (record != m_scenes.m_global.m_cameras.end()) CVideoSource::CaptureDeviceSettings(*entry, record->second);
+        CVideoSource::UpdateHwEncoderPin(*entry);
         entry->m_objects[ExtSourceEntry::kEngineObject].Reset();
         entry->m_objects[ExtSourceEntry::kCaptureGraph].Reset();
         entry->m_objects[ExtSourceEntry::kReaderGraph].Reset();
@@ -244,7 +267,7 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
         SetGraphState(reader, L"running");
     }
     bool readerEnded = false, sizeChanged = false;
-    DrainEvents(reader, [&](LONG code, LONG_PTR) {
+    DrainGraphEvents(reader, [&](LONG code, LONG_PTR, LONG_PTR) {
         readerEnded = readerEnded || (code >= kComplete && code <= kErrorAbort) || code == kDeviceLost;
         sizeChanged = sizeChanged || code == kVideoSizeChanged;
     });
@@ -260,7 +283,7 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
         SetGraphState(reader, L"running");
     }
     IGraphBuilderEngine* third = EntryGraph(*entry, ExtSourceEntry::kFailedGraph);
-    if (third != EntryGraph(*entry, ExtSourceEntry::kCaptureGraph)) DrainEvents(third, [](LONG, LONG_PTR) {});
+    if (third != EntryGraph(*entry, ExtSourceEntry::kCaptureGraph)) DrainGraphEvents(third, [](LONG, LONG_PTR, LONG_PTR) {});
     return 0;
 }
 
@@ -358,8 +381,10 @@ int CCorvixMavrenDlg::SyncPreloadedSources(int rebuild)
         }
         if (next.count(id)) return;
         const auto found = m_preloadedSources.find(id);
-        // A running device asked to rebuild starts anew: dropped here, preloaded below.
-        if (found != m_preloadedSources.end() && found->second.m_state == 1 && !(rebuild && device)) {
+        // A running device asked to rebuild takes its new documents in place; one
+        // that fails is dropped and preloaded anew.
+        if (found != m_preloadedSources.end() && found->second.m_state == 1 &&
+            (!(rebuild && device) || SUCCEEDED(RebuildDeviceGraphs(found->second, source)))) {
             next[id] = found->second;
             return;
         }

@@ -3,16 +3,23 @@
 // together) and of its engine object (1049). wParam is only a key: the object is
 // found again in the scenes and held, and a message for one that is gone does
 // nothing.
+#include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 #include <vector>
 
+#include "app/CorvixMavrenProxy.h"
+#include "core/Log.h"
 #include "core/StringHelpers.h"
+#include "html/ControlHtmlDlg.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/ComUuid.h"
 #include "scenes/VideoItem.h"
+#include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
+#include "views/SwfHeaderReader.h"
 
 namespace {
 
@@ -22,9 +29,26 @@ constexpr LONG kEndOfStream = 19;  // what the fallback graph class reports at t
 constexpr CLSID kEndOfStreamGraphClass = corvix_uuid::Parse("F9AF0098-BF8E-4402-A4A5-2D47788B9897");
 constexpr uint32_t kMediaFile = 1, kLiveDevice = 2, kScreen = 5, kFlash = 6, kGame = 7, kHtml = 8;
 
-void SetGraphState(IGraphBuilderEngine* graph, const wchar_t* state)
+HRESULT SetGraphState(IGraphBuilderEngine* graph, const wchar_t* state)
 {
-    graph->SetParameter(BStr(L"state\\state"), BStr(state));
+    return SetGraphText(graph, L"state\\state", state);
+}
+
+// EC_COMPLETE, EC_USERABORT, EC_ERRORABORT.
+bool IsStreamEnd(LONG code)
+{
+    return code >= 1 && code <= 3;
+}
+
+// Takes every pending event of the graph; true when 'matches' held for any.
+template <typename Match>
+bool TakeGraphEvents(IGraphBuilderEngine* graph, Match&& matches)
+{
+    bool any = false;
+    DrainGraphEvents(graph, [&](LONG code, LONG_PTR, LONG_PTR) {
+        if (matches(code)) any = true;
+    });
+    return any;
 }
 
 bool IsEndOfStreamGraph(IGraphBuilderEngine* graph)
@@ -33,6 +57,19 @@ bool IsEndOfStreamGraph(IGraphBuilderEngine* graph)
     CLSID graphClass{};
     return SUCCEEDED(graph->QueryInterface(IID_IPersist, persist.PutVoid())) &&
            SUCCEEDED(persist->GetClassID(&graphClass)) && graphClass == kEndOfStreamGraphClass;
+}
+
+// The movie a Flash source plays: its path before any configuration ('*') or
+// variables ('?'); empty for other sources.
+CString FlashMoviePath(const CVideoSource& source)
+{
+    if (source.m_type != kFlash) return CString();
+    CString movie = source.m_item;
+    for (const wchar_t separator : {L'*', L'?'}) {
+        const int at = movie.Find(separator);
+        if (at >= 0) movie = movie.Left(at);
+    }
+    return movie;
 }
 
 CString ItemList(CVideoSource& source)
@@ -48,19 +85,59 @@ LRESULT CCorvixMavrenDlg::OnFlashConfigRequest(WPARAM key, LPARAM)
 {
     const ComPtr<CVideoItem> item = IsItemShown(reinterpret_cast<const void*>(key));
     if (!item) return 0;
-    CString connection, result;
+    const ComPtr<CVideoSource> source(item->GetSource());
+    CString connection;
     connection.Format(L"CorvixMavren_%d_%s", int(m_instance), NewGuidText(true));
-    if (CVideoSource* source = item->GetSource())
-        source->InvokeContentFunction(result, L"SetConnectionChannel", connection);
-    wchar_t id[40] = {};
-    ::StringFromGUID2(item->m_id, id, int(std::size(id)));
-    m_appEvents.FireFlashConfig(id, connection);
+    if (source && source->m_flashControl) {
+        CString reply;
+        source->InvokeContentFunction(reply, L"SetConnectionChannel", connection);
+    }
+    HRESULT result = S_OK;
+    if (CCorvixMavrenProxy* automation = m_appEvents.GetConsumer()) {
+        automation->SetVideoItem(item.Get());
+        result = automation->Fire_OnFlashConfig(BStr(source ? source->m_item.GetString() : L""), BStr(connection));
+        automation->SetVideoItem(nullptr);
+    }
+    const CString movie = source ? FlashMoviePath(*source) : CString();
+    if ((m_flags & kFlagHtmlProperties) && SUCCEEDED(result) && !movie.IsEmpty())
+        OpenFlashConfigDialog(*item, movie, connection);
     return 0;
+}
+
+void CCorvixMavrenDlg::OpenFlashConfigDialog(CVideoItem& item, const CString& movie, const CString& connection)
+{
+    CString size;
+    CSwfHeaderReader header;
+    if (header.ReadFile(movie))
+        size.Format(L"&width=%d&height=%d", int((header.m_frame.right + 10) / 20), int((header.m_frame.bottom + 10) / 20));
+    CString page, base, configuration;
+    OpenHtmlWindow(page, L"videoitemadd", L"corvixpropsadd.html", base, configuration, nullptr, GetLocalPagesFolder());
+    CString address = L"file:///" + movie, escaped;
+    address.Replace(L"\\", L"/");
+    if (!UrlEscapeString(address, escaped)) return;
+
+    const CCorvixMavrenView* preview = item.FindPreviewView();
+    CControlHtmlDlg dialog(nullptr, this);
+    dialog.SetParentWindow(GetViewTarget(this, preview ? int(preview->m_index) : 0, nullptr));
+    dialog.SetConfiguration(configuration);
+    dialog.m_viewIndex = preview ? int32_t(preview->m_index) : -1;
+    dialog.m_slots[0].Attach(&item);
+    dialog.m_connectionChannel = connection;
+    // A page address takes the movie as its query; inline HTML takes it on its base address.
+    if (page.Left(1) == L"<")
+        base.Format(L"%s?config=%s%s", base, escaped, size);
+    else
+        page.Format(L"%s?config=%s%s", CString(page), escaped, size);
+    WriteLogLine(page);
+    dialog.SetPage(page, base);
+    dialog.DoModal();  // the HTML windows are not modeless meanwhile
+    dialog.DetachItems();
 }
 
 LRESULT CCorvixMavrenDlg::OnSourceGraphEvent(WPARAM first, LPARAM)
 {
     std::vector<WPARAM> keys{first};
+    std::map<const void*, int> playCounters;
     for (;;) {
         // The burst still queued joins this pass; a quit taken on the way is posted again.
         bool quit = false;
@@ -78,26 +155,69 @@ LRESULT CCorvixMavrenDlg::OnSourceGraphEvent(WPARAM first, LPARAM)
         if (keys.empty()) return 0;
         std::set<WPARAM> handled;
         for (WPARAM key : keys)
-            if (handled.insert(key).second) HandleSourceGraphEvents(key);
+            if (handled.insert(key).second) HandleSourceGraphEvents(key, playCounters);
         keys.clear();
     }
 }
 
-void CCorvixMavrenDlg::HandleSourceGraphEvents(WPARAM key)
+void CCorvixMavrenDlg::HandleSourceGraphEvents(WPARAM key, std::map<const void*, int>& playCounters)
 {
-    const ComPtr<CVideoSource> source = IsSourceInScenes(reinterpret_cast<const void*>(key));
+    const void* const object = reinterpret_cast<const void*>(key);
+    // A stinger whose media ended finishes its view's transition before its time is up.
+    for (const ComPtr<CCorvixMavrenView>& view : std::vector<ComPtr<CCorvixMavrenView>>(m_views)) {
+        if (!view || !view->m_created) continue;
+        CViewTransition& transition = view->m_video.m_transition;
+        if (!transition.m_running || !transition.m_stingerItem) continue;
+        const ComPtr<CVideoSource> stinger(transition.m_stingerItem->GetSource());
+        if (!stinger || stinger.Get() != object || !stinger->m_sourceGraph) continue;
+        if (TakeGraphEvents(stinger->m_sourceGraph.Get(), IsStreamEnd)) {
+            transition.Finish();
+            view->RebuildWorkspaceObjects();
+        }
+    }
+
+    const ComPtr<CVideoSource> source = IsSourceInScenes(object);
     if (!source || !source->m_sourceGraph) return;
     const ComPtr<IGraphBuilderEngine> graph = source->m_sourceGraph;
-    const bool endOfStreamGraph = IsEndOfStreamGraph(graph.Get());
-    LONG code = 0;
-    LONG_PTR parameter = 0, second = 0;
-    while (SUCCEEDED(graph->TakeEvent(&code, &parameter, &second))) {
-        if (endOfStreamGraph || code != kRestartGraph) continue;
-        SetGraphState(graph.Get(), L"stopped");
-        graph->Rebuild(nullptr);
-        source->ApplyVolume();
-        SetGraphState(graph.Get(), L"running");
+    const bool ended = IsEndOfStreamGraph(graph.Get())
+                           ? TakeGraphEvents(graph.Get(), [](LONG code) { return code == kEndOfStream; })
+                           : TakeGraphEvents(graph.Get(), [&](LONG code) {
+                                 if (code == kRestartGraph) {
+                                     SetGraphState(graph.Get(), L"stopped");
+                                     graph->Rebuild(nullptr);
+                                     source->ApplyVolume();
+                                     SetGraphState(graph.Get(), L"running");
+                                 }
+                                 return IsStreamEnd(code);
+                             });
+    if (!ended || !source->m_syncGroup.Get()) return;
+
+    // The first end in a burst counts 0, each further one 1 more.
+    const auto [counter, first] = playCounters.try_emplace(source.Get(), 0);
+    if (!first) ++counter->second;
+    if (PlaylistMovesOn(*source, counter->second)) AdvanceSourcePlaylist(*source);
+}
+
+bool CCorvixMavrenDlg::PlaylistMovesOn(const CVideoSource& source, int played)
+{
+    // A looping playlist whose files all end at once goes round at most once.
+    if (source.GetPlaylistMode() == 2) {
+        int round = 0;
+        for (const FilePlaylistEntry& entry : source.m_fileList) round += std::max(1, entry.repeat);
+        if (played >= std::max(1, round)) return false;
     }
+    int32_t repetition = 0;
+    const int current = source.FindCurrentFileEntry(repetition);
+    return current < 0 || source.m_fileList[size_t(current)].repeat != 0 || repetition < 1 || played == 0;
+}
+
+HRESULT CCorvixMavrenDlg::AdvanceSourcePlaylist(CVideoSource& source)
+{
+    const ComPtr<CVideoSource> held(&source);  // reloading may let the last item go
+    if (source.PlayNextFileEntry() == 0 && source.PlayFirstFileEntry() == 0) return S_FALSE;
+    source.ReloadItems();
+    if (CVideoSync* group = source.m_syncGroup.Get()) return group->RunAll();
+    return SetGraphState(source.m_sourceGraph.Get(), L"running");
 }
 
 LRESULT CCorvixMavrenDlg::OnSourceObjectEvent(WPARAM key, LPARAM code)

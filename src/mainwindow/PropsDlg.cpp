@@ -16,10 +16,10 @@ void CPropsDlg::UpdatePresetButtons()
     m_checkedPresetButton = scene ? scene->GetCurrentPresetIndex() : -1;
 }
 
-void CPropsDlg::ShowCameraMenu(const POINT*, uint32_t) {}
-void CPropsDlg::ShowGameSourceMenu(const POINT*, uint32_t, bool) {}
-void CPropsDlg::AddMediaFile() {}
-void CPropsDlg::AddLiveStream() {}
+void CPropsDlg::ShowCameraMenu(const ItemAddParams&, const POINT*, uint32_t) {}
+void CPropsDlg::ShowGameSourceMenu(const ItemAddParams&, const POINT*, uint32_t, bool) {}
+void CPropsDlg::AddMediaFile(const ItemAddParams&) {}
+void CPropsDlg::AddLiveStream(const ItemAddParams&) {}
 void CPropsDlg::PickScreenRegion() {}
 void CPropsDlg::RemoveSelectedItems() {}
 void CPropsDlg::OpenSelectedItemProperties() {}

@@ -11,6 +11,7 @@
 #include "platform/String.h"
 
 class CCorvixMavrenView;
+struct ItemAddParams;
 struct SceneKey;
 
 class CPropsDlg {
@@ -30,10 +31,11 @@ public:
 
     // What the commands ask of the panel. The panel's window, its sources list,
     // menus and pickers come with the workspace views; until then these do nothing.
-    void ShowCameraMenu(const POINT* at, uint32_t flags);
-    void ShowGameSourceMenu(const POINT* at, uint32_t flags, bool trackActive);
-    void AddMediaFile();
-    void AddLiveStream();
+    // The add options are what the item added through the menu or picker is made with.
+    void ShowCameraMenu(const ItemAddParams& options, const POINT* at, uint32_t flags);
+    void ShowGameSourceMenu(const ItemAddParams& options, const POINT* at, uint32_t flags, bool trackActive);
+    void AddMediaFile(const ItemAddParams& options);
+    void AddLiveStream(const ItemAddParams& options);
     void PickScreenRegion();
     void RemoveSelectedItems();
     void OpenSelectedItemProperties();

@@ -24,3 +24,11 @@ template <class T> ComPtr<T> QueryGraphNode(IGraphBuilderEngine* graph, const wc
     if (SUCCEEDED(GetGraphNode(graph, name, node))) node.As(face);
     return face;
 }
+// Takes the graph's pending events, oldest first, until none is left:
+// take(code, first parameter, second parameter) for each. Nothing without a graph.
+template <class Take> void DrainGraphEvents(IGraphBuilderEngine* graph, Take&& take)
+{
+    LONG code = 0;
+    LONG_PTR first = 0, second = 0;
+    while (graph && SUCCEEDED(graph->TakeEvent(&code, &first, &second))) take(code, first, second);
+}

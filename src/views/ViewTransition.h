@@ -9,6 +9,7 @@
 #include "model/KREffectTransitionList.h"
 #include "platform/ComPtr.h"
 #include "platform/String.h"
+#include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 
 class CViewTransition {
@@ -28,4 +29,5 @@ public:
     bool m_running = false;
     int64_t m_argument = 0;
     ComPtr<CVideoPlaceConfig> m_from;  // the scene the running transition leaves
+    ComPtr<CVideoItem> m_stingerItem;  // the media item a stinger plays over the switch; none for other effects
 };

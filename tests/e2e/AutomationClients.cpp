@@ -16,6 +16,7 @@
 #include "CorvixMavrenLib.h"
 #include "common/TestRootTrust.h"
 #include "ClientScriptContext.h"
+#include "WindowsPath.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ void Expect(bool condition, const std::wstring& what)
 {
     wprintf(L"%ls: %ls\n", condition ? L"ok" : L"FAILED", what.c_str());
     g_ok = g_ok && condition;
-}
-
-std::wstring WindowsPath(std::wstring path)
-{
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
 }
 
 // Runs a command line, collects its standard output; false when it did not end in time.

@@ -20,6 +20,7 @@
 #include "CorvixMavrenLib.h"
 #include "common/TestRootTrust.h"
 #include "ClientScriptContext.h"
+#include "WindowsPath.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ const std::wstring kFolder = L"C:\\corvix gametracker e2e";
 const std::wstring kCopy = kFolder + L"\\CorvixMavren.exe";
 const std::wstring kPlugin = kFolder + L"\\CorvixGameTracker.dll";
 constexpr DWORD kWaitMs = 60000;
-
-std::wstring WindowsPath(std::wstring path)
-{
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
 
 std::string Utf8(const std::wstring& text)
 {

@@ -10,6 +10,7 @@
 // named window with a render duplicate, calls a test plug-in, enciphers a text
 // and deciphers it again and fetches web content from a loopback server of this
 // test. Every wait is bounded.
+#include "WindowsPath.h"
 #include "html/DownloadServer.h"
 
 #include <windows.h>
@@ -184,15 +185,6 @@ bool StartWithPageFile(const std::wstring &program, const std::string &name,
 void CloseShell(Copy &shell) {
   PostMessageW(shell.window, WM_CLOSE, 0, 0);
   Check(WaitForExit(shell) == 0, "the shell with a page file ends with 0");
-}
-
-std::wstring WindowsPath(std::wstring path) {
-  if (!path.empty() && path[0] == L'/')
-    path = L"Z:" + path;
-  for (wchar_t &c : path)
-    if (c == L'/')
-      c = L'\\';
-  return path;
 }
 
 // The call id that a page call of the journal replied (VT_I4), or -1.

@@ -3,7 +3,9 @@
 // file dialogs (through a stand-in of the system's dialogs).
 #include <zlib.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "FakeFileDialog.h"
 #include "HtmlExternalCalls.h"
@@ -309,6 +311,59 @@ TEST_F(HtmlFileDialogs, AnAutoDialogStaysOpenAndTheCursorComesBackInside)
     EXPECT_EQ(cursor.x, 290);
     EXPECT_EQ(cursor.y, 110);
     EXPECT_TRUE(::IsWindowVisible(dialog.m_hWnd));
+}
+
+// The system's own open dialog, answered as a user would from another thread:
+// the file's path typed into the name field, then OK.
+struct DialogAnswerer {
+    static BOOL CALLBACK FindDialog(HWND window, LPARAM found)
+    {
+        wchar_t name[16] = {};
+        ::GetClassNameW(window, name, int(std::size(name)));
+        if (!::IsWindowVisible(window) || wcscmp(name, L"#32770") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    static BOOL CALLBACK FindEdit(HWND window, LPARAM found)
+    {
+        wchar_t name[16] = {};
+        ::GetClassNameW(window, name, int(std::size(name)));
+        if (!::IsWindowVisible(window) || wcscmp(name, L"Edit") != 0) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    // Waits up to ten seconds for the dialog of 'thread', then answers it.
+    void Run(DWORD thread, std::wstring path)
+    {
+        for (int tries = 0; tries < 1000 && !stop; ++tries, ::Sleep(10)) {
+            HWND dialog = nullptr, edit = nullptr;
+            ::EnumThreadWindows(thread, &FindDialog, LPARAM(&dialog));
+            if (dialog) ::EnumChildWindows(dialog, &FindEdit, LPARAM(&edit));
+            if (!edit) continue;
+            ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(path.c_str()));
+            ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(::GetDlgItem(dialog, IDOK)));
+            answered = true;
+            return;
+        }
+    }
+    std::atomic<bool> stop{false}, answered{false};
+};
+
+TEST_F(HtmlExternalFiles, TheSystemsOpenDialogAnswersThePathTheUserTyped)
+{
+    const std::wstring path = Write(L"corvix-dialog-answer.txt", "x");
+    DialogAnswerer answerer;
+    std::thread helper(&DialogAnswerer::Run, &answerer, ::GetCurrentThreadId(), path);
+    Variant reply;
+    const HRESULT hr = Call(L"OpenFileDialog", {Variant(L"txt"), Variant(L""), Variant(L"0"),
+                                                Variant(L"Text (*.txt)|*.txt||")},
+                            reply);
+    answerer.stop = true;
+    helper.join();
+    ASSERT_EQ(hr, S_OK);
+    ASSERT_TRUE(answerer.answered);
+    EXPECT_EQ(CString(reply.ToString()).MakeLower(), CString(path.c_str()).MakeLower());
+    EXPECT_EQ(dialog.m_fileDialogCount, 0);
 }
 
 } // namespace

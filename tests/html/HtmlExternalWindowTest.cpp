@@ -2,8 +2,11 @@
 // window-message subscriptions, messages to the parent and the log channel.
 #include "HtmlExternalCalls.h"
 #include "../common/LogCapture.h"
+#include "../common/ModalWindowDriver.h"
 #include "app/DragDropWrapper.h"
+#include "core/SystemVersion.h"
 #include "platform/Handles.h"
+#include "views/ScreenSelDlg.h"
 
 namespace {
 
@@ -267,6 +270,141 @@ TEST_F(HtmlExternalWindow, TheDragDropWrapperIsSwitchedThroughTheApplicationsObj
         EXPECT_EQ(state.lVal, c.enabled);
     }
     SetProcessDragDropWrapper(nullptr);
+}
+
+TEST_F(HtmlExternalWindow, TheScreenAreaPickerAnswersTheRegionAsConfigurationOrEmptyText)
+{
+    const LONG x = ::GetSystemMetrics(SM_XVIRTUALSCREEN), y = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const struct {
+        const char* name;
+        std::vector<std::pair<UINT, LPARAM>> messages;
+        CString answer;
+    } cases[] = {
+        // A drag from (10, 10) to (60, 40) of the picker, which covers the virtual screen.
+        {"drag",
+         {{WM_LBUTTONDOWN, MAKELPARAM(10, 10)}, {WM_MOUSEMOVE, MAKELPARAM(60, 40)}, {WM_LBUTTONUP, MAKELPARAM(60, 40)}},
+         FormatString(L"\"<?xml version='1.0' encoding='UTF-8'?>\\r\\n<configuration hwnd=\\\"0\\\" left=\\\"%d\\\" top=\\\"%d\\\" right=\\\"%d\\\" "
+                      L"bottom=\\\"%d\\\" client=\\\"0\\\" desktop=\\\"\\\"/>",
+                      int(x + 10), int(y + 10), int(x + 61), int(y + 41))},
+        {"right button", {{WM_RBUTTONUP, MAKELPARAM(10, 10)}}, L"\"\");"},
+    };
+    for (const auto& c : cases) {
+        LONG modeless = 1;
+        ModalWindowDriver driver(&IsWindowOf<CScreenSelDlg>, [&](HWND window) {
+            modeless = owner.m_modelessCount;
+            for (const auto& [message, at] : c.messages) ::SendMessageW(window, message, 0, at);
+        });
+        Variant id;
+        ASSERT_EQ(Call(L"SelScreenArea", {}, id), S_OK) << c.name;
+        ASSERT_EQ(id.vt, VT_I4);
+        EXPECT_TRUE(driver.Acted()) << c.name;
+        EXPECT_EQ(modeless, -1) << c.name;  // switched off around the picker
+        EXPECT_EQ(owner.m_modelessCount, 0) << c.name;
+        const CString prefix = FormatString(L"OnAsyncCallback(%d, ", int(id.lVal));
+        const std::vector<CString> statements = Statements();
+        ASSERT_FALSE(statements.empty()) << c.name;
+        EXPECT_TRUE(StringStartsWith(statements.back(), prefix + c.answer)) << c.name << ": "
+                                                                            << ToUtf8(statements.back());
+        page->ClearJournal();
+    }
+
+    CTestHtmlDlg orphan;
+    ASSERT_TRUE(orphan.Create(CControlHtmlDlg::kTemplateId));
+    Variant refused;
+    EXPECT_EQ(Call(orphan, L"SelScreenArea", {}, refused), E_UNEXPECTED);
+}
+
+bool IsPopupMenu(HWND window)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, int(std::size(name)));
+    return wcscmp(name, L"#32768") == 0;
+}
+
+TEST_F(HtmlExternalWindow, APopupMenuAnswersTheChosenItemOrZero)
+{
+    const CString menu = L"<menu x=\"20\" y=\"20\"><item id=\"7\" text=\"First\"/><item id=\"9\" text=\"Second\"/></menu>";
+    const struct {
+        const char* name;
+        std::vector<WPARAM> keys;
+        int chosen;
+    } cases[] = {{"second item", {VK_DOWN, VK_DOWN, VK_RETURN}, 9}, {"escape", {VK_ESCAPE}, 0}};
+    for (const auto& c : cases) {
+        ModalWindowDriver driver(&IsPopupMenu, [&](HWND window) {
+            for (const WPARAM key : c.keys) ::PostMessageW(window, WM_KEYDOWN, key, 0);
+        });
+        Variant id;
+        ASSERT_EQ(Call(L"TrackPopupMenu", {Variant(menu)}, id), S_OK) << c.name;
+        EXPECT_TRUE(driver.Acted()) << c.name;
+        EXPECT_TRUE(Ran(FormatString(L"OnAsyncCallback(%d, %d);, f)", int(id.lVal), c.chosen))) << c.name;
+    }
+    Variant broken;
+    ASSERT_EQ(Call(L"TrackPopupMenu", {Variant(L"<menu>")}, broken), S_OK);
+    EXPECT_TRUE(Ran(FormatString(L"OnAsyncCallback(%d, null);, f)", int(broken.lVal))));
+}
+
+// Runs the queued page calls only, so that a window drag the call starts stays
+// in the queue for the test to see.
+bool DragStarted(HWND dialog)
+{
+    MSG message;
+    while (::PeekMessageW(&message, dialog, WM_USER, 0x7FFF, PM_REMOVE)) ::DispatchMessageW(&message);
+    bool started = false;
+    while (::PeekMessageW(&message, dialog, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE))
+        started = started || message.wParam == HTCAPTION;
+    return started;
+}
+
+// The left button down in the thread's key state, which the drag check reads first.
+struct LeftButtonHeld {
+    LeftButtonHeld()
+    {
+        ::GetKeyboardState(saved);
+        BYTE keys[256];
+        std::copy(std::begin(saved), std::end(saved), keys);
+        keys[VK_LBUTTON] = 0x80;
+        ::SetKeyboardState(keys);
+    }
+    ~LeftButtonHeld() { ::SetKeyboardState(saved); }
+    BYTE saved[256] = {};
+};
+
+TEST_F(HtmlExternalWindow, APressDragsTheWindowOnlyOnceTheMouseLeavesTheDragRectangle)
+{
+    // What the drag check finds queued: a release ends it without a drag, a move
+    // far away is one. The window drag of MoveWindow asks only before Windows 8.
+    const struct {
+        const char* name;
+        const wchar_t* function;
+        std::vector<Variant> arguments;
+        UINT queued;
+        bool dragged;
+    } cases[] = {
+        {"release", L"MouseDownClient", {}, WM_LBUTTONUP, false},
+        {"move away", L"MouseDownClient", {}, WM_MOUSEMOVE, true},
+        {"log channel, release", L"js_to_c", {Variant(L"mousedownclient,1")}, WM_LBUTTONUP, false},
+        {"MoveWindow, release", L"MoveWindow", {}, WM_LBUTTONUP, ProcessVersionFlags().windows8},
+    };
+    for (const auto& c : cases) {
+        LeftButtonHeld held;
+        ::PostMessageW(dialog.m_hWnd, c.queued, 0, MAKELPARAM(30000, 30000));
+        Variant reply;
+        ASSERT_EQ(Call(c.function, c.arguments, reply, false), S_OK) << c.name;
+        EXPECT_EQ(DragStarted(dialog.m_hWnd), c.dragged) << c.name;
+        PumpMessages();
+    }
+}
+
+TEST_F(HtmlExternalWindow, SetFocusGivesTheFocusToTheBrowsersWindow)
+{
+    const HWND browser = dialog.GetBrowserWindow();
+    ASSERT_NE(browser, nullptr);
+    dialog.ShowWindow(SW_SHOWNORMAL);
+    ::SetFocus(dialog.m_hWnd);
+    Variant reply;
+    ASSERT_EQ(Call(L"SetFocus", {}, reply), S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(::GetFocus(), browser);
 }
 
 } // namespace

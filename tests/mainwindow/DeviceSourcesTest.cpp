@@ -211,6 +211,55 @@ TEST_F(PreloadedSync, TheRetryTimerRestartsACameraThatFailedToStart)
     EXPECT_FALSE(dlg.m_preloadPending);
 }
 
+// A rebuild gives a running camera's graph its new document in place; a graph
+// that does not take it is dropped and the camera preloaded anew.
+TEST_F(PreloadedSync, ARebuildReconfiguresARunningCameraOrStartsItAnew)
+{
+    ShowCamera(Scene(0));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    const ComPtr<IUnknown> first = dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph];
+    ASSERT_TRUE(first);
+    const ComPtr<IStandinControl> graph = ControlOf(first.Get());
+    graph->ClearJournal();
+    dlg.SyncPreloadedSources(1);
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get(), first.Get());
+    std::vector<CString> steps;
+    for (const CString& line : JournalOf(graph.Get()))
+        if (line.Left(13) == L"SetParameter(" || line.Left(8) == L"Rebuild(") steps.push_back(line.Left(34));
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps.front(), L"SetParameter(state\\state, stopped)");
+    EXPECT_EQ(steps[1].Left(8), L"Rebuild(");
+    EXPECT_EQ(steps.back(), L"SetParameter(state\\state, running)");
+
+    ASSERT_EQ(ScriptStandin(graph.Get(), L"hr:Rebuild", L"0x80004005"), S_OK);
+    dlg.SyncPreloadedSources(1);
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    EXPECT_NE(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get(), first.Get());
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
+}
+
+// A camera that starts without a signal waits in state 2 with its items showing
+// "no_signal"; the retry timer tries it again and it runs once the signal is there.
+TEST_F(PreloadedSync, ACameraWithoutSignalIsRetriedByTheTimer)
+{
+    ScriptGraphs(L"answer:source\\hwdump", L"0");
+    const ComPtr<CVideoItem> item = ShowCamera(Scene(0));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 2);
+    EXPECT_TRUE(dlg.m_preloadPending);
+
+    // The hardware dump is ready now.
+    const ComPtr<IStandinControl> capture =
+        ControlOf(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get());
+    ASSERT_TRUE(capture);
+    ASSERT_EQ(ScriptStandin(capture.Get(), L"answer:source\\hwdump", L"7"), S_OK);
+    dlg.OnTimer(102);
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
+    EXPECT_FALSE(dlg.m_preloadPending);
+}
+
 TEST_F(DeviceSources, AHardwareDumpOfZeroIsNotReadyAndLeavesTheGraphStopped)
 {
     ScriptGraphs(L"answer:source\\hwdump", L"0");

@@ -3,18 +3,33 @@
 // automation client, and the transition-done message.
 #include "mainwindow/CorvixMavrenDlg.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "app/CorvixMavrenProxy.h"
 #include "common/AutomationWitness.h"
+#include "common/LogCapture.h"
+#include "common/ModalWindowDriver.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "common/TestFiles.h"
+#include "common/WaitUntil.h"
+#include "core/StringHelpers.h"
+#include "interfaces/ElgatoCapture.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
+#include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
+#include "views/AboutDlg.h"
+#include "views/ScreenSelDlg.h"
+#include "views/VideoFpsDlg.h"
+#include "views/VideoSizeDlg.h"
 
 namespace {
 
-constexpr UINT kTransitionDoneMessage = WM_USER + 27;
+constexpr UINT kTransitionDoneMessage = WM_USER + 27, kFlashConfigMessage = WM_USER + 10;
 constexpr UINT kPreloadedGraphMessage = WM_USER + 9, kExternalSourceMessage = WM_USER + 11, kSourceGraphMessage = WM_USER + 24,
                kSourceObjectMessage = WM_USER + 25;
 
@@ -77,6 +92,17 @@ protected:
         arguments[1].lVal = first;
         arguments[2] = Variant(L"0");
         ControlOf(graph)->Fire(BStr(L"event"), 3, arguments, nullptr);
+    }
+    // A running camera entry under 'id' whose graph posts with 'key'.
+    void PreloadRunningCamera(const CString& id, uint64_t key, IGraphBuilderEngine* capture)
+    {
+        ExtSourceEntry entry;
+        entry.m_kind = L"moniker";
+        entry.m_state = 1;
+        entry.m_instance = key;
+        entry.m_objectId = id;
+        entry.m_objects[ExtSourceEntry::kCaptureGraph] = capture;
+        dlg->m_preloadedSources[id] = entry;
     }
     static int Count(IUnknown* object, const wchar_t* line)
     {
@@ -215,6 +241,228 @@ TEST_F(WindowProc, SourceGraphBurstIsHandledOncePerSourceAndKeepsAQuit)
     dlg->m_scenes.m_scenes.front()->m_items.clear();
 }
 
+// A stinger whose media reports its end finishes the view's transition before
+// its time is up; other events of the media leave it running.
+TEST_F(WindowProc, StingerMediaEndFinishesTheTransition)
+{
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> media;
+    ASSERT_EQ(CreateVideoItem(item), S_OK);
+    ASSERT_EQ(CreateVideoSource(media), S_OK);
+    media->m_type = 1;
+    media->m_item = L"C:\\stinger.webm";
+    item->AttachSource(media.Get());
+    media->m_sourceGraph = NewGraph();
+    CViewTransition& transition = dlg->m_views[0]->m_video.m_transition;
+    transition.m_stingerItem = item;
+    const struct {
+        LONG code;
+        bool running;
+    } steps[] = {{10, true}, {0x8005, true}, {1, false}};
+    for (const auto& step : steps) {
+        transition.m_running = true;
+        Raise(media->m_sourceGraph.Get(), step.code);
+        dlg->SendMessage(kSourceGraphMessage, WPARAM(media.Get()), 0);
+        EXPECT_EQ(transition.m_running, step.running) << step.code;
+    }
+    transition.m_stingerItem.Reset();
+    item->AttachSource(nullptr);
+}
+
+// An ended file of a sync group moves its playlist on, and runs with its group.
+TEST_F(WindowProc, EndedMediaOfASyncGroupMovesItsPlaylistOn)
+{
+    ComPtr<CVideoSource> source = ShownSource(1, L"a.mp4*");
+    source->m_fileList.resize(2);
+    source->m_fileList[0].path = L"a.mp4";
+    source->m_fileList[1].path = L"b.mp4";
+    source->m_sourceGraph = NewGraph();
+    IGraphBuilderEngine* graph = source->m_sourceGraph.Get();
+    // Without a group nothing moves.
+    Raise(graph, 1);
+    dlg->SendMessage(kSourceGraphMessage, WPARAM(source.Get()), 0);
+    EXPECT_EQ(source->m_item, L"a.mp4*");
+
+    ASSERT_EQ(source->JoinSyncGroup(nullptr), S_OK);
+    ControlOf(graph)->ClearJournal();
+    Raise(graph, 1);
+    dlg->SendMessage(kSourceGraphMessage, WPARAM(source.Get()), 0);
+    EXPECT_EQ(source->m_item, L"b.mp4*");
+    EXPECT_EQ(Count(graph, L"SetParameter(state\\run, 1)"), 1);
+    // After the last entry comes the first.
+    Raise(graph, 2);
+    dlg->SendMessage(kSourceGraphMessage, WPARAM(source.Get()), 0);
+    EXPECT_EQ(source->m_item, L"a.mp4*");
+    source->m_syncGroup.Join(nullptr);
+    dlg->m_scenes.m_scenes.front()->m_items.clear();
+}
+
+// Whether an ended source moves on, by how often it ended before in the same
+// burst: a looping playlist goes round at most once, an entry that repeats for
+// ever stays once it has played.
+TEST_F(WindowProc, PlaylistMovesOnUnlessItWentRoundOrRepeatsForEver)
+{
+    struct Case {
+        bool looping;          // the playlist flag with one entry
+        int32_t opWhenFinished;
+        std::vector<int32_t> repeats;
+        const wchar_t* item;
+        int played;
+        bool movesOn;
+    };
+    const Case cases[] = {
+        {false, 0, {1, 1}, L"gone.mp4*", 3, true},      // no current entry
+        {false, 0, {1, 1}, L"e0.mp4*", 3, true},        // a counted repeat
+        {false, 0, {0, 1}, L"e0.mp4*", 3, true},        // not played yet
+        {false, 0, {0, 1}, L"e0.mp4**2", 0, true},      // the first end of the burst
+        {false, 0, {0, 1}, L"e0.mp4**2", 1, false},     // repeats for ever
+        {true, 0, {1}, L"e0.mp4*", 0, true},
+        {true, 0, {1}, L"e0.mp4*", 1, false},           // went round once
+        {true, 0, {3}, L"e0.mp4*", 2, true},
+        {true, 0, {3}, L"e0.mp4*", 3, false},
+        {false, 2, {1, 1}, L"e0.mp4*", 1, true},
+        {false, 2, {1, 0}, L"e0.mp4*", 2, false},       // a repeat of 0 counts once
+        {false, 2, {}, L"e0.mp4*", 1, false},           // an empty round counts once
+    };
+    for (const Case& test : cases) {
+        ComPtr<CVideoSource> source;
+        ASSERT_EQ(CreateVideoSource(source), S_OK);
+        source->m_item = test.item;
+        source->m_opWhenFinished = test.opWhenFinished;
+        source->m_timerState.playlist = test.looping;
+        source->m_timerState.playlistEntries = int32_t(test.repeats.size());
+        for (size_t index = 0; index < test.repeats.size(); ++index) {
+            source->m_fileList.emplace_back();
+            source->m_fileList.back().path = FormatString(L"e%d.mp4", int(index));
+            source->m_fileList.back().repeat = test.repeats[index];
+        }
+        EXPECT_EQ(CCorvixMavrenDlg::PlaylistMovesOn(*source, test.played), test.movesOn)
+            << test.item << " played " << test.played << " repeats " << test.repeats.size();
+    }
+}
+
+// A size event of a Flash or web page source that does not know its size yet
+// leaves its items where they are; once it has a size they follow.
+TEST_F(WindowProc, SizeEventOfASourceWithoutSizeMovesNoItem)
+{
+    const struct {
+        uint32_t type;
+        SIZE size;
+        bool updated;
+    } cases[] = {{6, {0, 0}, false}, {8, {0, 0}, false}, {6, {320, 0}, false}, {6, {320, 240}, true}};
+    for (const auto& test : cases) {
+        ComPtr<CVideoSource> source = ShownSource(test.type, L"C:\\movie.swf");
+        ASSERT_EQ(dlg->m_renderEngine->CreateObject(BStr(L"<object id=\"flash\" type=\"video\"/>"), nullptr,
+                                                    source->m_engineObject.Put()),
+                  S_OK);
+        source->m_nativeSize = test.size;
+        CVideoItem& item = *source->m_itemList.front();
+        std::fill(std::begin(item.m_displayedRect), std::end(item.m_displayedRect), -7.0f);
+        dlg->SendMessage(kSourceObjectMessage, WPARAM(source.Get()), 3);
+        EXPECT_EQ(item.m_displayedRect[0] != -7.0f, test.updated) << test.type << " " << test.size.cx;
+        dlg->m_scenes.m_scenes.front()->m_items.clear();
+    }
+}
+
+// Closes the first dialog window of the thread that 'before' does not list, once
+// one shows up (a modal run the test cannot return from by itself).
+class ModalCloser {
+public:
+    explicit ModalCloser(DWORD thread) : m_thread(thread), m_before(Windows(thread))
+    {
+        m_closer = std::thread([this] {
+            WaitUntil([this] {
+                for (HWND window : Windows(m_thread)) {
+                    if (std::find(m_before.begin(), m_before.end(), window) != m_before.end()) continue;
+                    wchar_t name[16] = {};
+                    ::GetClassNameW(window, name, 16);
+                    if (CString(name) != L"#32770") continue;
+                    ::PostMessageW(window, WM_CLOSE, 0, 0);
+                    m_closed = true;
+                    return true;
+                }
+                return m_stop.load();
+            });
+        });
+    }
+    ~ModalCloser() { Stop(); }
+    // True when a dialog was found and told to close.
+    bool Stop()
+    {
+        m_stop = true;
+        if (m_closer.joinable()) m_closer.join();
+        return m_closed;
+    }
+
+private:
+    static std::vector<HWND> Windows(DWORD thread)
+    {
+        std::vector<HWND> windows;
+        ::EnumThreadWindows(
+            thread,
+            [](HWND window, LPARAM list) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+        return windows;
+    }
+    const DWORD m_thread;
+    const std::vector<HWND> m_before;
+    std::atomic<bool> m_stop{false};
+    bool m_closed = false;
+    std::thread m_closer;
+};
+
+// A Flash item asking for its settings: automation clients hear of it with the
+// movie's path and a new connection; under "htmlprop" the settings page opens
+// modally with the movie's address and frame size in its query.
+TEST_F(WindowProc, FlashSettingsRequestOpensTheMoviePageUnderHtmlProperties)
+{
+    ScratchFolder folder;
+    const CString movie = folder.File(L"settings.swf");
+    // "FWS", version 10, a frame of 6400 x 4800 twips (15-bit fields), rate and count.
+    WriteFileBytes(movie, std::string("FWS\x0a\x1e\x00\x00\x00\x78\x00\x03\x20\x00\x00\x09\x60\x00\x00\x00\x00\x00", 21));
+    ASSERT_EQ(dlg->m_views[0]->m_currentScene.Get(), dlg->m_scenes.m_scenes.front().Get());
+    ComPtr<CVideoSource> source = ShownSource(6, movie + L"*colour=red");
+    CVideoItem* item = source->m_itemList.front();
+    {
+        ScopedLock lock(dlg->m_pages.lock);
+        dlg->m_pages.html[L"videoitemadd"] = L"http://pages.test/props.html";
+    }
+    CCorvixMavrenProxy automation;
+    ComPtr<CRecordingSink> sink;
+    ASSERT_EQ(AdviseRecordingSink(automation, sink), S_OK);
+    dlg->m_appEvents.SetConsumer(&automation);
+
+    // Without "htmlprop" the client is told and nothing opens.
+    {
+        LogCapture log;
+        dlg->SendMessage(kFlashConfigMessage, WPARAM(item), 0);
+        EXPECT_EQ(log.Text().find(L"?config="), std::wstring::npos);
+    }
+    ASSERT_EQ(sink->calls.size(), 1u);
+    EXPECT_EQ(sink->calls[0].dispid, CProxy_ICorvixMavrenEvents::kOnFlashConfig);
+    EXPECT_EQ(sink->calls[0].arguments[1].ToString(), movie + L"*colour=red");
+    EXPECT_EQ(sink->calls[0].arguments[0].ToString().Left(15), FormatString(L"CorvixMavren_%d_", int(dlg->m_instance)).Left(15));
+
+    dlg->m_flags |= CCorvixMavrenDlg::kFlagHtmlProperties;
+    CString address = L"file:///" + movie, escaped;
+    address.Replace(L"\\", L"/");
+    ASSERT_TRUE(UrlEscapeString(address, escaped));
+    {
+        LogCapture log;
+        ModalCloser closer(::GetCurrentThreadId());
+        dlg->SendMessage(kFlashConfigMessage, WPARAM(item), 0);
+        EXPECT_TRUE(closer.Stop());
+        const std::wstring expected(L"http://pages.test/props.html?config=" + escaped + L"&width=320&height=240");
+        EXPECT_NE(log.Text().find(expected), std::wstring::npos) << log.Text();
+    }
+    EXPECT_EQ(item->m_updateLock, 0);  // let go again
+    dlg->m_appEvents.SetConsumer(nullptr);
+    dlg->m_scenes.m_scenes.front()->m_items.clear();
+}
+
 TEST_F(WindowProc, ScreenCaptureDcEventsReachPagesAndTheSource)
 {
     ComPtr<CVideoSource> source = ShownSource(5, L"<screen />");
@@ -240,15 +488,7 @@ TEST_F(WindowProc, LostDeviceDropsItsGraphsAndAsksForARetry)
     source->MakeObjectId(id);
     ASSERT_FALSE(id.IsEmpty());
     ComPtr<IGraphBuilderEngine> capture = NewGraph();
-    {
-        ExtSourceEntry entry;
-        entry.m_kind = L"moniker";
-        entry.m_state = 1;
-        entry.m_instance = 0x5150;
-        entry.m_objectId = id;
-        entry.m_objects[ExtSourceEntry::kCaptureGraph] = capture;
-        dlg->m_preloadedSources[id] = entry;
-    }
+    PreloadRunningCamera(id, 0x5150, capture);
     source->m_objectState = 1;
     source->m_useCount = 1;  // shown: a reload connects it again
     dlg->m_preloadPending = false;
@@ -264,6 +504,49 @@ TEST_F(WindowProc, LostDeviceDropsItsGraphsAndAsksForARetry)
     EXPECT_EQ(Count(capture.Get(), L"SetParameter(state\\state, stopped)"), 1);
     EXPECT_EQ(source->m_objectState, 2);  // "not_present"
     source->m_useCount = 0;
+    dlg->m_scenes.m_scenes.front()->m_items.clear();
+    dlg->m_preloadedSources.clear();
+}
+
+// The capture card's notices: a changed delay reaches the pages with the device's
+// path; a changed output format keeps the card's format word for the run and
+// restarts the graph while the card still interleaves, else ends the device.
+TEST_F(WindowProc, CaptureCardNoticesReachThePagesAndTheCameraRecord)
+{
+    ComPtr<CVideoSource> source = ShownSource(2, L"@device:pnp:\\\\?\\usb#card#1");
+    CString id;
+    source->MakeObjectId(id);
+    ComPtr<IGraphBuilderEngine> capture = NewGraph();
+    ASSERT_EQ(ScriptStandin(ControlOf(capture.Get()).Get(), L"node:Live:VideoSource", L"IElgatoDevice,IElgatoDeviceSettings"),
+              S_OK);
+    const ComPtr<IElgatoDeviceSettings> card = QueryGraphNode<IElgatoDeviceSettings>(capture.Get(), L"Live:VideoSource");
+    ASSERT_TRUE(card);
+    BYTE block[kElgatoSettingsRecordSize]{};
+    block[520] = 8;
+    ASSERT_EQ(card->SetSettings(block), S_OK);
+    PreloadRunningCamera(id, 0x7070, capture);
+    dlg->m_scenes.m_global.m_cameras[id].m_id = id;
+
+    CPageListener page{dlg->m_appEventHandlers};
+    Raise(capture.Get(), 0x8FD9, 110);
+    dlg->SendMessage(kPreloadedGraphMessage, WPARAM(0x7070), 0);
+    EXPECT_EQ(page.Scripts(), std::vector<CString>{L"AppOnEvent('global:elgato_delay_changed', "
+                                                   L"'@device:pnp:\\\\\\\\?\\\\usb#card#1', '');"});
+
+    capture->SetIntParameter(BStr(L"source\\interleaved"), 4);
+    ControlOf(capture.Get())->ClearJournal();
+    Raise(capture.Get(), 0x8FD9, 305);
+    dlg->SendMessage(kPreloadedGraphMessage, WPARAM(0x7070), 0);
+    EXPECT_EQ(dlg->m_scenes.m_global.m_cameras[id].m_runtimeValue, 8);
+    EXPECT_EQ(dlg->m_preloadedSources[id].m_state, 1);
+    EXPECT_EQ(Count(capture.Get(), L"SetParameter(state\\state, running)"), 1);
+
+    capture->SetIntParameter(BStr(L"source\\interleaved"), 2);
+    Raise(capture.Get(), 0x8FD9, 305);
+    dlg->SendMessage(kPreloadedGraphMessage, WPARAM(0x7070), 0);
+    EXPECT_EQ(dlg->m_preloadedSources[id].m_state, 0);
+    EXPECT_EQ(dlg->m_preloadedSources[id].m_statusText,
+              L"Elgato::VIDEO_CAPTURE_FILTER_NOTIFICATION_CAPTURE_OUTPUT_FORMAT_CHANGED");
     dlg->m_scenes.m_scenes.front()->m_items.clear();
     dlg->m_preloadedSources.clear();
 }
@@ -309,6 +592,51 @@ TEST_F(WindowProc, ExternalSourceStatesAndSizeChanges)
     EXPECT_EQ(scripts[0].Left(24), L"AppOnSourceSizeChanged('");
     dlg->m_scenes.m_scenes.front()->m_items.clear();
     dlg->m_preloadedSources.clear();
+}
+
+// The size, frame-rate, region and About commands through their own dialogs,
+// each answered as a user would.
+TEST_F(WindowProc, TheMenusDialogsAnswerTheirCommands)
+{
+    const auto answer = [](int edit, const wchar_t* text) {
+        return [edit, text](HWND window) {
+            ::SetDlgItemTextW(window, edit, text);
+            ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+        };
+    };
+    {
+        ModalWindowDriver driver(&IsWindowOf<CVideoFpsDlg>, answer(CVideoFpsDlg::kRateEdit, L"50"));
+        Command(32781);
+        EXPECT_TRUE(driver.Acted());
+    }
+    EXPECT_EQ(dlg->m_settings.m_frameTime, 200000);
+    {
+        ModalWindowDriver driver(&IsWindowOf<CVideoSizeDlg>, answer(CVideoSizeDlg::kWidthEdit, L"640"));
+        Command(32778);
+        EXPECT_TRUE(driver.Acted());
+    }
+    EXPECT_EQ(dlg->m_settings.m_renderWidth, 640u);
+
+    CVideoPlaceConfig* scene = dlg->m_views[0]->m_currentScene.Get();
+    ASSERT_NE(scene, nullptr);
+    const size_t items = scene->m_items.size();
+    {
+        ModalWindowDriver driver(&IsWindowOf<CScreenSelDlg>, [](HWND window) {
+            ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+            ::SendMessageW(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 40));
+            ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(60, 40));
+        });
+        Command(32799);
+        EXPECT_TRUE(driver.Acted());
+    }
+    EXPECT_EQ(scene->m_items.size(), items + 1);
+    {
+        ModalWindowDriver driver(&IsWindowOf<CAboutDlg>, [](HWND window) {
+            ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 230));
+        });
+        Command(32790);
+        EXPECT_TRUE(driver.Acted());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr UINT kOutputGraphMessage = WM_USER + 23, kDeviceOutputMessage = WM_USER + 20, kEncoderMessage = WM_USER + 19;
+constexpr UINT kReplayObjectMessage = WM_USER + 28;
 constexpr UINT kDevOutCommand = 32783;
 
 class OutputGraphEvents : public OutputAutomationTest {
@@ -181,6 +182,34 @@ TEST_F(OutputGraphEvents, DeviceOutputCountsClientsAndFollowsItsSetting)
     EXPECT_EQ(dlg.m_outputs.vcamGraph.Get(), nullptr);
     SetMenu(dlg.m_hWnd, nullptr);
     DestroyMenu(menu);
+}
+
+// A size change of the replay's picture updates the replay's graph; another event,
+// another instance id, or an output whose kind is not exactly "replay" changes nothing.
+TEST_F(OutputGraphEvents, ReplaySizeChangeReachesOnlyAReplaysGraph)
+{
+    const struct {
+        const wchar_t* type;
+        WPARAM instance;
+        LPARAM what;
+        bool updated;
+    } cases[] = {{L"replay", 77, 3, true}, {L"replay", 77, 2, false}, {L"replay", 78, 3, false}, {L"Replay", 77, 3, false}};
+    for (const auto& test : cases) {
+        COutputChannel output;
+        output.name = L"rp";
+        output.type = test.type;
+        output.instanceId = 77;
+        ASSERT_EQ(output.graph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        ASSERT_EQ(dlg.m_renderEngine->CreateObject(BStr(L"<object id=\"rp\" type=\"video\"/>"), nullptr,
+                                                   output.replayObject.Put()),
+                  S_OK);
+        const ComPtr<IGraphBuilderEngine> graph = output.graph;
+        dlg.m_outputs.streams[L"rp"] = output;
+        dlg.SendMessage(kReplayObjectMessage, test.instance, test.what);
+        EXPECT_EQ(Journalled(graph.Get(), L"SetIntParameter(target\\video\\update, 1)"), test.updated)
+            << test.type << " " << test.instance << " " << test.what;
+        dlg.m_outputs.streams.erase(L"rp");
+    }
 }
 
 } // namespace

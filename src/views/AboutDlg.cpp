@@ -1,0 +1,135 @@
+#include "views/AboutDlg.h"
+
+#include <cstring>
+
+#include "core/GdiplusStartup.h"
+#include "core/PictureLoader.h"
+#include "core/WebAddressOpener.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/Handles.h"
+#include "platform/ScopedSelect.h"
+#include "platform/WindowDc.h"
+
+namespace {
+
+constexpr wchar_t kMakersPage[] = L"https://www.corvixmavren.com/";
+constexpr float kTextLeft = 39, kTextBottom = 144;
+
+} // namespace
+
+CString CAboutDlg::VersionText()
+{
+    CString version;
+    GetFileVersionString(version);
+    return L"Version " + FormatVersionText(version);
+}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    m_hand = ::LoadCursorW(nullptr, IDC_HAND);
+    ::SetDlgItemTextW(m_hWnd, kCloseArea, L"");
+    ::SetDlgItemTextW(m_hWnd, kLinkArea, L"");
+    return TRUE;
+}
+
+bool CAboutDlg::RenderLayeredWindow()
+{
+    CPictureLoader picture(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kPictureId), L"PNG",
+                           CPictureLoader::kFillAlpha);
+    if (picture.IsEmpty() || !EnsureGdiplusStarted()) return false;
+    const int width = picture.Width(), height = picture.Height();
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // bottom-up, as the picture's rows are
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    WindowDc screen(nullptr);
+    void* bits = nullptr;
+    UniqueGdiObject bitmap(::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    UniqueCreatedDc memory(::CreateCompatibleDC(screen.Get()));
+    if (!bitmap || !memory) return false;
+    std::memcpy(bits, picture.Pixels().data(), size_t(width) * size_t(height) * 4);
+    {
+        // The version on the picture; the rows run bottom-up, so the last one comes first.
+        const int stride = width * 4;
+        Gdiplus::Bitmap canvas(width, height, -stride, PixelFormat32bppPARGB,
+                               static_cast<BYTE*>(bits) + size_t(height - 1) * size_t(stride));
+        Gdiplus::Graphics graphics(&canvas);
+        graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        const Gdiplus::FontFamily arial(L"Arial");
+        const Gdiplus::Font font(&arial, 16, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+        const CString text = VersionText();
+        Gdiplus::RectF box;
+        graphics.MeasureString(text, text.GetLength(), &font, Gdiplus::PointF(0, 0), &box);
+        const Gdiplus::SolidBrush brush(Gdiplus::Color(255, 0x4D, 0x4D, 0x4D));
+        graphics.DrawString(text, text.GetLength(), &font, Gdiplus::PointF(kTextLeft, kTextBottom - box.Height),
+                            &brush);
+    }
+    ScopedSelect selected(memory.Get(), bitmap.Get());
+    RECT former{};
+    GetWindowRect(&former);
+    POINT position{(former.left + former.right - width) / 2, (former.top + former.bottom - height) / 2};
+    SIZE size{width, height};
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    return ::UpdateLayeredWindow(m_hWnd, screen.Get(), &position, &size, memory.Get(), &origin, 0, &blend,
+                                 ULW_ALPHA) != FALSE;
+}
+
+const MessageMap* CAboutDlg::GetMessageMap() const
+{
+    static const MessageHandlerEntry entries[] = {
+        OnMessage(WM_SHOWWINDOW, &CAboutDlg::OnShowWindow),
+        OnMessage(WM_SETCURSOR, &CAboutDlg::OnSetCursor),
+        OnMessage(WM_LBUTTONDOWN, &CAboutDlg::OnLButtonDown),
+    };
+    static const MessageMap map{CSkinnedDlg::GetMessageMap(), entries};
+    return &map;
+}
+
+int CAboutDlg::AreaAt(POINT client) const
+{
+    if (::PtInRect(&kCloseRect, client)) return kCloseArea;
+    if (::PtInRect(&kLinkRect, client)) return kLinkArea;
+    return 0;
+}
+
+LRESULT CAboutDlg::OnShowWindow(WPARAM shown, LPARAM)
+{
+    if (shown && m_firstShow) {
+        m_firstShow = 0;
+        RenderLayeredWindow();
+        ::MoveWindow(GetDlgItem(kCloseArea), kCloseRect.left, kCloseRect.top, kCloseRect.right - kCloseRect.left,
+                     kCloseRect.bottom - kCloseRect.top, FALSE);
+        ::MoveWindow(GetDlgItem(kLinkArea), kLinkRect.left, kLinkRect.top, kLinkRect.right - kLinkRect.left,
+                     kLinkRect.bottom - kLinkRect.top, FALSE);
+    }
+    return Default();
+}
+
+LRESULT CAboutDlg::OnSetCursor(WPARAM, LPARAM)
+{
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::ScreenToClient(m_hWnd, &cursor);
+    if (!AreaAt(cursor)) return Default();
+    ::SetCursor(m_hand);
+    return TRUE;
+}
+
+LRESULT CAboutDlg::OnLButtonDown(WPARAM, LPARAM lParam)
+{
+    switch (AreaAt({int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))})) {
+    case kCloseArea: EndDialog(IDOK); break;
+    case kLinkArea: OpenWebAddress(kMakersPage, SW_SHOWNORMAL); break;
+    default:
+        ::SetFocus(m_hWnd);
+        ::ReleaseCapture();
+        PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+        break;
+    }
+    return 0;
+}

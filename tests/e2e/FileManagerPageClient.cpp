@@ -1,0 +1,145 @@
+// End to end: the file-manager plug-in inside the studio program. A copy of the
+// program in a folder of its own, with the signed plug-in beside it as its
+// public script DLL ("globalscriptdll" in its settings file), starts as the
+// HTML shell; the browser stand-in plays a page file whose calls reach the
+// plug-in through CallDll, and this client reads their replies from the
+// stand-ins' journal file. Every wait is bounded.
+// Usage: e2e_filemanager <CorvixMavren.exe> <signed plug-in> <test root .pem>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/TestRootTrust.h"
+#include "WindowsPath.h"
+
+namespace {
+
+constexpr DWORD kWaitMs = 60000;
+constexpr wchar_t kShellClass[] = L"CorvixMavrenShellMain";
+constexpr wchar_t kPluginKey[] = L"SOFTWARE\\Tessaly\\Dorvel";
+
+bool g_ok = true;
+
+void Check(bool condition, const char* what)
+{
+    printf("%s: %s\n", condition ? "ok" : "FAILED", what);
+    g_ok = g_ok && condition;
+}
+
+std::string ReadAll(const std::wstring& path)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct ShellSearch {
+    DWORD processId;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindShell(HWND window, LPARAM data)
+{
+    auto& search = *reinterpret_cast<ShellSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (owner != search.processId || wcscmp(name, kShellClass) != 0) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// Closes the shell window and waits for the program; ends it when it does not go.
+void CloseShell(const PROCESS_INFORMATION& process)
+{
+    ShellSearch search{process.dwProcessId};
+    EnumWindows(FindShell, LPARAM(&search));
+    if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 4) {
+        printf("usage: e2e_filemanager <CorvixMavren.exe> <signed plug-in> <test root .pem>\n");
+        return 2;
+    }
+    const std::wstring built = WindowsPath(argv[1]), plugin = WindowsPath(argv[2]), root = WindowsPath(argv[3]);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"CorvixFileManagerE2E" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring program = folder + L"\\CorvixMavren.exe";
+    const std::wstring journal = folder + L"\\journal.txt";
+    Check(TrustTestRoot(root), "the test signing root is trusted");
+    Check(CopyFileW(built.c_str(), program.c_str(), FALSE) &&
+              CopyFileW(plugin.c_str(), (folder + L"\\CorvixFileManager.dll").c_str(), FALSE),
+          "the program and the signed plug-in copied");
+    SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal.c_str());
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"Level");
+
+    std::ofstream((folder + L"\\page.calls").c_str(), std::ios::binary)
+        << "# frame|name|arguments\n"
+           "f|CallDll|s:corvix.FileManager.SetValue|s:Level|s:5\n"
+           "f|CallDll|s:corvix.FileManager.GetValue|s:Level\n"
+           "f|CallDll|s:corvix.FileManager.SetValue|s:HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion"
+           "\\Run\\CorvixE2E|s:evil.exe\n"
+           "f|CallDll|s:corvix.FileManager.Nope\n";
+    std::string pluginPath;
+    for (wchar_t c : folder + L"\\CorvixFileManager.dll") pluginPath += char(c);
+    std::ofstream((program + L".config").c_str(), std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n"
+           "    <param key=\"registry\" value=\"Software\\CorvixMavrenE2E\\FileManager\" />\n"
+           "    <param key=\"startuphtml\" value=\"page.calls\" />\n"
+           "    <prop key=\"globalscriptdll\" value=\"" + pluginPath + "\" />\n"
+           "  </appSettings>\n</configuration>\n";
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + program + L"\"";
+    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        folder.c_str(), &startup, &process) != FALSE;
+    Check(started, "the program starts");
+    if (started) {
+        bool done = false;
+        for (const ULONGLONG deadline = GetTickCount64() + kWaitMs; !done && GetTickCount64() < deadline; Sleep(100))
+            done = ReadAll(journal).find("browser: PageFileDone()") != std::string::npos;
+        Check(done, "every call of the page file made");
+        const std::string lines = ReadAll(journal);
+        const auto replied = [&](const char* reply) {
+            return lines.find(std::string("browser: PageCall(CallDll) = 0x00000000 VT_BSTR:") + reply + "\n") !=
+                   std::string::npos;
+        };
+        Check(replied("result:0"), "SetValue of Level answers result:0");
+        Check(replied("5"), "GetValue of Level answers 5");
+        Check(replied("result:2147942405"), "a Run-key path is refused");
+        Check(replied("result:2147614723"), "an unknown verb answers DISP_E_MEMBERNOTFOUND");
+        if (!g_ok) printf("%s\n", lines.c_str());
+        CloseShell(process);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    HKEY run = nullptr;
+    DWORD type = 0;
+    const bool planted = RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                                       KEY_READ, &run) == ERROR_SUCCESS &&
+                         RegQueryValueExW(run, L"CorvixE2E", nullptr, &type, nullptr, nullptr) == ERROR_SUCCESS;
+    if (run) RegCloseKey(run);
+    Check(!planted, "nothing written to the Run key");
+
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"Level");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E\\FileManager");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    printf(g_ok ? "PASS\n" : "FAIL\n");
+    return g_ok ? 0 : 1;
+}

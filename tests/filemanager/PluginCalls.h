@@ -1,0 +1,44 @@
+// Calls into the file manager's entry point as the host makes them, and the
+// registry keys the tests write.
+#pragma once
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "platform/BStr.h"
+#include "platform/String.h"
+#include "plugins/filemanager/FileManagerCommands.h"
+
+// The reply of a handled call; "(not handled)" when the plug-in returns 0.
+inline CString CallPlugin(const wchar_t* name, const std::vector<const wchar_t*>& arguments,
+                          ICorvixScriptDllContext* context = nullptr)
+{
+    std::vector<BStr> texts;
+    for (const wchar_t* argument : arguments) texts.emplace_back(argument);
+    std::vector<BSTR> raw;
+    for (const BStr& text : texts) raw.push_back(text.Get());
+    BStr reply;
+    if (!FileManagerCall(context, BStr(name), raw.empty() ? nullptr : raw.data(), UINT(raw.size()), reply.Put()))
+        return L"(not handled)";
+    return reply.ToString();
+}
+
+inline constexpr wchar_t kPluginKey[] = L"SOFTWARE\\Tessaly\\Dorvel";
+
+// Removes what a test wrote below a key of HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE.
+inline void DeleteRegistryTree(HKEY root, const wchar_t* subKey)
+{
+    RegDeleteTreeW(root, subKey);
+    RegDeleteKeyExW(root, subKey, KEY_WOW64_64KEY, 0);
+}
+
+inline CString ReadRegistryText(HKEY root, const wchar_t* subKey, const wchar_t* value)
+{
+    wchar_t text[1024] = {};
+    DWORD bytes = sizeof(text) - sizeof(wchar_t);
+    if (RegGetValueW(root, subKey, value, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, text, &bytes) != ERROR_SUCCESS)
+        return L"(missing)";
+    return text;
+}

@@ -1,0 +1,143 @@
+#include "app/CorvixScriptDllPropertyBag.h"
+#include "common/Test.h"
+#include "plugins/filemanager/FileManagerPlugin.h"
+#include "PluginCalls.h"
+
+namespace {
+
+class PluginSettings : public ::testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+    static void Clean()
+    {
+        FileManagerDestroy();
+        DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
+    }
+    // The host's configuration with the given params, in the in-memory bag.
+    static ComPtr<CCorvixScriptDllPropertyBagXml> Bag(const wchar_t* params)
+    {
+        ComPtr<CCorvixScriptDllPropertyBagXml> bag;
+        EXPECT_EQ(CCorvixScriptDllPropertyBagXml::CreateInstance(bag), S_OK);
+        bag->Load(nullptr);
+        bag->SetIdentity(L"C:\\app", L"C:\\app\\CorvixMavren.exe",
+                         FormatString(L"<configuration><appSettings>%s</appSettings></configuration>", params));
+        return bag;
+    }
+    static void WriteRegistry(const wchar_t* name, const wchar_t* text)
+    {
+        RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, name, REG_SZ, text, DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
+    }
+    static std::pair<HRESULT, CString> Get(const wchar_t* name, bool reload = false)
+    {
+        CString value = L"(unchanged)";
+        const HRESULT result = FileManagerPlugin::Instance().GetSetting(name, value, reload);
+        return {result, value};
+    }
+};
+
+using Read = std::pair<HRESULT, CString>;
+
+TEST_F(PluginSettings, WithoutABagTheDefaultThenTheRegistryAnswer)
+{
+    EXPECT_EQ(Get(kSettingRootKey, true), Read(S_OK, L"MyMediaLocation"));
+    EXPECT_EQ(Get(L"MyMediaLocation"), Read(E_FAIL, L"(unchanged)"));
+    WriteRegistry(L"MyMediaLocation", L"C:\\Media");
+    EXPECT_EQ(Get(L"MyMediaLocation"), Read(S_OK, L"C:\\Media"));
+    // Cached: a later change is seen only on reload; a failed reload keeps the value.
+    WriteRegistry(L"MyMediaLocation", L"D:\\Other");
+    EXPECT_EQ(Get(L"MyMediaLocation"), Read(S_OK, L"C:\\Media"));
+    DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
+    EXPECT_EQ(Get(L"MyMediaLocation", true), Read(S_OK, L"C:\\Media"));
+    // Without a bag, a name neither in the host nor in the registry is only cached.
+    FileManagerInit2(nullptr);
+    EXPECT_EQ(FileManagerPlugin::Instance().SetSetting(L"MyMediaLocation", L"E:\\"), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+    EXPECT_EQ(Get(L"MyMediaLocation"), Read(S_OK, L"E:\\"));
+}
+
+TEST_F(PluginSettings, HostParamsAreScannedUpToTheFirstWithoutKey)
+{
+    const struct {
+        const wchar_t* params;
+        const wchar_t* name;
+        Read host;
+    } rows[] = {
+        {L"<param><key>a</key><value>1</value></param><param><key>MyMediaLocation</key><value>C:\\M</value></param>",
+         L"MyMediaLocation", {S_OK, L"C:\\M"}},
+        {L"<param><key>a</key></param><param><key>b</key></param><param/><param><key>wanted</key><value>x</value></param>",
+         L"wanted", {HRESULT_FROM_WIN32(ERROR_NOT_FOUND), L"(unchanged)"}},
+        {L"<param><key>FileManagerKey</key><value>Other</value></param>", L"filemanagerkey",
+         {HRESULT_FROM_WIN32(ERROR_NOT_FOUND), L"(unchanged)"}},
+        {L"<param><key>novalue</key></param>", L"novalue", {S_FALSE, L""}},
+        {L"<param><key>dup</key><value>first</value></param><param><key>dup</key><value>second</value></param>", L"dup",
+         {S_OK, L"first"}},
+    };
+    for (const auto& row : rows) {
+        auto bag = Bag(row.params);
+        FileManagerInit2(bag.Get());
+        CString value = L"(unchanged)";
+        EXPECT_EQ(Read(FileManagerPlugin::Instance().ReadHostAppSetting(row.name, value), value), row.host) << row.params;
+        FileManagerDestroy();
+    }
+}
+
+TEST_F(PluginSettings, TheHostWinsOverTheRegistryAndAKeylessParamFallsBackToIt)
+{
+    WriteRegistry(L"MyMediaLocation", L"C:\\FromRegistry");
+    WriteRegistry(L"wanted", L"registry");
+    auto bag = Bag(L"<param><key>MyMediaLocation</key><value>C:\\FromHost</value></param><param/>"
+                   L"<param><key>wanted</key><value>host</value></param><param><key>empty</key></param>");
+    EXPECT_EQ(FileManagerInit2(bag.Get()), 1);
+    EXPECT_EQ(Get(L"MyMediaLocation"), Read(S_OK, L"C:\\FromHost"));
+    EXPECT_EQ(Get(L"wanted"), Read(S_OK, L"registry"));
+    EXPECT_EQ(Get(L"empty"), Read(E_FAIL, L"(unchanged)"));
+}
+
+TEST_F(PluginSettings, SetSettingCachesAndWritesOnlyAnExistingRegistryValue)
+{
+    auto bag = Bag(L"<param><key>hosted</key><value>h</value></param>");
+    FileManagerInit2(bag.Get());
+    WriteRegistry(L"inRegistry", L"old");
+    const HRESULT notFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    EXPECT_EQ(FileManagerPlugin::Instance().SetSetting(L"unknown", L"u"), notFound);
+    EXPECT_EQ(Get(L"unknown"), Read(S_OK, L"u"));
+    EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"unknown"), L"(missing)");
+    EXPECT_EQ(FileManagerPlugin::Instance().SetSetting(L"inRegistry", L"new"), S_OK);
+    EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"inRegistry"), L"new");
+    // The host configuration is only read: nothing is written back.
+    EXPECT_EQ(FileManagerPlugin::Instance().SetSetting(L"hosted", L"changed"), S_OK);
+    CString configuration;
+    {
+        BStr text;
+        bag->GetAppConfig(text.Put());
+        configuration = text.ToString();
+    }
+    EXPECT_EQ(configuration.Find(L"changed"), -1);
+    // Destroy releases the bag; a fresh object has only the default.
+    FileManagerDestroy();
+    EXPECT_EQ(Get(L"hosted"), Read(E_FAIL, L"(unchanged)"));
+    EXPECT_EQ(Get(kSettingRootKey), Read(S_OK, L"MyMediaLocation"));
+}
+
+TEST_F(PluginSettings, ABagThatCannotBeParsedFallsBackToTheRegistry)
+{
+    auto bag = Bag(L"<param>");  // not well-formed
+    FileManagerInit2(bag.Get());
+    WriteRegistry(L"MyMediaLocation", L"C:\\R");
+    EXPECT_EQ(Get(L"MyMediaLocation"), Read(S_OK, L"C:\\R"));
+    EXPECT_TRUE(FAILED(FileManagerPlugin::Instance().SetSetting(L"MyMediaLocation", L"C:\\S")));
+    EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation"), L"C:\\R");
+}
+
+TEST_F(PluginSettings, PagesCannotWriteTheRootSettingTheHostNames)
+{
+    auto bag = Bag(L"<param><key>filemanagerkey</key><value>MediaRoot</value></param>");
+    FileManagerInit2(bag.Get());
+    for (const wchar_t* name : {L"MediaRoot", L"MYMEDIALOCATION"})
+        EXPECT_EQ(CallPlugin(L"corvix.FileManager.SetValue", {name, L"C:\\Windows"}), L"result:2147942405") << name;
+    EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MediaRoot"), L"(missing)");
+    // Only Start takes the host's new name into the cache.
+    EXPECT_EQ(Get(kSettingRootKey), Read(S_OK, L"MyMediaLocation"));
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The main window's small dialogs: the frame rate shown and taken back, the
+// size raised to its least values, and the About box's version, areas and link.
+#include <gtest/gtest.h>
+
+#include "common/ModalWindowDriver.h"
+#include "core/StringHelpers.h"
+#include "core/WebAddressOpener.h"
+#include "views/AboutDlg.h"
+#include "views/VideoFpsDlg.h"
+#include "views/VideoSizeDlg.h"
+
+namespace {
+
+CString EditText(HWND dialog, int id)
+{
+    wchar_t text[64] = {};
+    ::GetDlgItemTextW(dialog, id, text, int(std::size(text)));
+    return text;
+}
+
+TEST(VideoFpsDlg, TheRateShownIsTheDurationBroughtIntoRange)
+{
+    const struct {
+        int64_t frameTime;
+        const wchar_t* shown;
+    } cases[] = {{0, L"25"},           {400000, L"25"},      {50000, L"100"},     {20000000, L"1"},
+                 {800000, L"12.5"},    {333667, L"29.97"},   {100000, L"100"},    {-5, L"25"}};
+    for (const auto& c : cases) EXPECT_EQ(CVideoFpsDlg::RateText(c.frameTime), CString(c.shown)) << c.frameTime;
+}
+
+TEST(VideoFpsDlg, TheRateEnteredBecomesADurationOfOneToAHundredFramesASecond)
+{
+    const struct {
+        const wchar_t* entered;
+        int64_t frameTime;
+    } cases[] = {{L"0.5", 10000000}, {L"240", 100000}, {L"29.97", 333667}, {L"25", 400000},
+                 {L"0", 400000},     {L"-3", 400000},  {L"abc", 400000},   {L"", 400000}};
+    for (const auto& c : cases) EXPECT_EQ(CVideoFpsDlg::FrameTimeOf(c.entered), c.frameTime) << ToUtf8(c.entered);
+}
+
+TEST(VideoSizeDlg, AnEditsNumberIsRaisedToItsLeastValue)
+{
+    const struct {
+        const wchar_t* entered;
+        int32_t minimum, value;
+    } cases[] = {{L"40", 80, 80}, {L"1920", 80, 1920}, {L"80", 80, 80}, {L"", 60, 60}, {L"1080", 60, 1080}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CVideoSizeDlg::ValueOf(c.entered, c.minimum), c.value) << ToUtf8(c.entered);
+}
+
+// Runs 'dialog' modally; the driver writes 'texts' into its edits and then
+// sends 'command'. The texts shown at the start come back in 'shown'.
+template <class Dialog>
+INT_PTR Answer(Dialog& dialog, std::vector<std::pair<int, const wchar_t*>> texts, int command,
+               std::vector<CString>& shown)
+{
+    ModalWindowDriver driver(&IsWindowOf<Dialog>, [&](HWND window) {
+        for (const auto& [id, text] : texts) {
+            shown.push_back(EditText(window, id));
+            ::SetDlgItemTextW(window, id, text);
+        }
+        ::SendMessageW(window, WM_COMMAND, command, 0);
+    });
+    const INT_PTR result = dialog.DoModal();
+    EXPECT_TRUE(driver.Acted());
+    return result;
+}
+
+TEST(VideoFpsDlg, OkTakesTheRateAndCancelKeepsTheDuration)
+{
+    std::vector<CString> shown;
+    CVideoFpsDlg accepted;
+    accepted.m_frameTime = 333667;
+    EXPECT_EQ(Answer(accepted, {{CVideoFpsDlg::kRateEdit, L"240"}}, IDOK, shown), IDOK);
+    EXPECT_EQ(shown.at(0), CString(L"29.97"));
+    EXPECT_EQ(accepted.m_frameTime, 100000);
+
+    CVideoFpsDlg cancelled;
+    cancelled.m_frameTime = 333667;
+    EXPECT_EQ(Answer(cancelled, {{CVideoFpsDlg::kRateEdit, L"240"}}, IDCANCEL, shown), IDCANCEL);
+    EXPECT_EQ(cancelled.m_frameTime, 333667);
+}
+
+TEST(VideoSizeDlg, LeavingAnEditOrConfirmingRaisesTheSize)
+{
+    std::vector<CString> shown;
+    CVideoSizeDlg accepted;
+    accepted.m_width = 320;
+    accepted.m_height = 240;
+    EXPECT_EQ(Answer(accepted, {{CVideoSizeDlg::kWidthEdit, L"40"}, {CVideoSizeDlg::kHeightEdit, L"1080"}}, IDOK,
+                     shown),
+              IDOK);
+    EXPECT_EQ(shown, (std::vector<CString>{L"320", L"240"}));
+    EXPECT_EQ(accepted.m_width, 80);
+    EXPECT_EQ(accepted.m_height, 1080);
+
+    // Losing the focus rewrites the edit with the raised number.
+    CVideoSizeDlg left;
+    CString rewritten;
+    ModalWindowDriver driver(&IsWindowOf<CVideoSizeDlg>, [&](HWND window) {
+        ::SetDlgItemTextW(window, CVideoSizeDlg::kHeightEdit, L"7");
+        ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(CVideoSizeDlg::kHeightEdit, EN_KILLFOCUS),
+                       LPARAM(::GetDlgItem(window, CVideoSizeDlg::kHeightEdit)));
+        rewritten = EditText(window, CVideoSizeDlg::kHeightEdit);
+        ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(left.DoModal(), IDCANCEL);
+    EXPECT_EQ(rewritten, CString(L"60"));
+}
+
+TEST(AboutDlg, TheBoxShowsTheVersionOpensTheLinkAndClosesFromItsArea)
+{
+    const CString version = CAboutDlg::VersionText();
+    ASSERT_TRUE(StringStartsWith(version, L"Version "));
+    EXPECT_EQ(version.Find(L','), -1);
+    EXPECT_EQ(version.Mid(8).Find(L' '), -1);
+
+    CString opened;
+    SetWebAddressOpener([&](const wchar_t* url, int) { opened = url; });
+    CAboutDlg about;
+    LONG_PTR exStyle = 0;
+    RECT closeArea{};
+    bool drawn = false;
+    ModalWindowDriver driver(&IsWindowOf<CAboutDlg>, [&](HWND window) {
+        exStyle = ::GetWindowLongPtrW(window, GWL_EXSTYLE);
+        ::GetWindowRect(::GetDlgItem(window, CAboutDlg::kCloseArea), &closeArea);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&closeArea), 2);
+        drawn = about.m_firstShow == 0;
+        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 200));  // the link
+        ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 230));  // close
+    });
+    EXPECT_EQ(about.DoModal(), IDOK);
+    SetWebAddressOpener(nullptr);
+    EXPECT_TRUE(exStyle & WS_EX_LAYERED);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(closeArea.left, 149);
+    EXPECT_EQ(closeArea.top, 223);
+    EXPECT_EQ(closeArea.right - closeArea.left, 87);
+    EXPECT_TRUE(IsWebAddress(opened));
+}
+
+} // namespace
