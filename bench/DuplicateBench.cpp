@@ -4,6 +4,8 @@
 // that XML. The engine is a do-nothing object, so that only our own work is timed.
 #include <objbase.h>
 
+#include <algorithm>
+
 #include "BenchHarness.h"
 #include "NullRenderEngine.h"
 #include "RawXml.h"
@@ -39,12 +41,16 @@ int main()
         const BStr xml(item->m_objectXml);
         if (sink->OnItemDuplicated(xml, nullptr) != S_OK) return 1;
 
-        const double build = BestSeconds([&] {
-            for (int i = 0; i < kChanges; ++i) sink->OnItemDuplicated(xml, nullptr);
-        }, 9);
-        const double raw = BestSeconds([&] {
-            for (int i = 0; i < kChanges; ++i) RawParseAndSerialise(item->m_objectXml);
-        }, 9);
+        // Rounds of both in turn, so that the load of a shared machine weighs on each alike.
+        double build = 1e300, raw = 1e300;
+        for (int round = 0; round < 9; ++round) {
+            build = std::min(build, BestSeconds([&] {
+                for (int i = 0; i < kChanges; ++i) sink->OnItemDuplicated(xml, nullptr);
+            }, 1));
+            raw = std::min(raw, BestSeconds([&] {
+                for (int i = 0; i < kChanges; ++i) RawParseAndSerialise(item->m_objectXml);
+            }, 1));
+        }
         ReportFigure("duplicate_item_object_xml_1k", build * 1e3, "ms", build / raw);
 
         sink.Reset();
