@@ -7,6 +7,7 @@
 #include "BenchHarness.h"
 #include "RawXml.h"
 #include "NullRenderEngine.h"
+#include "RenderedItem.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
@@ -24,18 +25,8 @@ int main()
         dlg.m_renderEngine.Attach(new CNullEngine);
         dlg.m_settings.m_renderWidth = 1920;
         dlg.m_settings.m_renderHeight = 1080;
-        dlg.m_scenes.EnsureSceneCount(1);
+        const ComPtr<CVideoItem> item = AddRenderedItem(dlg, {0xbe0c0001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}});
         CVideoPlaceConfig& scene = **dlg.m_scenes.m_scenes.begin();
-        ComPtr<CVideoItem> item;
-        CreateVideoItem(item);
-        item->m_id = {0xbe0c0001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
-        scene.m_items.push_back(item);
-        item->BindOwnerFromSource(&scene);
-        item->m_holdsSourceUse = 1;
-        item->m_source->m_objectId = L"obj-video-1";
-        item->m_source->m_nativeSize = {1280, 720};
-        item->m_source->m_engineObject.Attach(new CNullObject);
-        item->UpdateRenderObject();
 
         CCorvixStreamingOutputSet settings;
         settings.kind = CCorvixStreamingOutputSet::kItem;

@@ -283,15 +283,20 @@ private:
     void PlayCalls(std::vector<standin::PageFileCall>& calls)
     {
         ULONGLONG frameId = 0x100000000ull;
+        std::vector<Variant> replies;  // whole: a cipher text may hold U+0000
         for (standin::PageFileCall& call : calls) {
             const ComPtr<ICefBrowserCB> callback = Callback();
             if (!callback) break;
+            for (size_t i = 0; i < call.replyOf.size() && i < call.arguments.size(); ++i)
+                if (call.replyOf[i] >= 0 && size_t(call.replyOf[i]) < replies.size())
+                    call.arguments[i] = replies[size_t(call.replyOf[i])];
             Variant reply;
             const HRESULT hr = callback->OnExternalCall(
                 BStr(call.name), call.arguments.empty() ? nullptr : call.arguments.data(), LONG(call.arguments.size()),
                 BStr(call.frame), ++frameId, reply.Put());
             m_record->JournalFormat(L"PageCall(%s) = 0x%08X %s", call.name, unsigned(hr),
                                     standin::DescribeReply(reply));
+            replies.push_back(reply);
         }
         m_record->Journal(L"PageFileDone()");
     }

@@ -39,9 +39,11 @@ bool ParsePageFileLine(const CString& line, PageFileCall& call)
     call.frame = fields[0];
     call.name = fields[1];
     call.arguments.clear();
+    call.replyOf.clear();
     for (size_t i = 2; i < fields.size(); ++i) {
         const CString& field = fields[i];
-        if (StringStartsWith(field, L"s:")) call.arguments.emplace_back(field.Mid(2));
+        call.replyOf.push_back(StringStartsWith(field, L"r:") ? int(wcstol(field.Mid(2), nullptr, 10)) : -1);
+        if (StringStartsWith(field, L"s:") || call.replyOf.back() >= 0) call.arguments.emplace_back(field.Mid(2));
         else if (StringStartsWith(field, L"i:")) call.arguments.emplace_back(int32_t(wcstol(field.Mid(2), nullptr, 10)));
         else {
             Variant null;

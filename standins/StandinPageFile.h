@@ -1,8 +1,9 @@
 // A page file: what a page would call on window.external, one call a line, for
 // the browser stand-in to play when it is asked to load the file (an address
 // ending in ".calls"). A line is "frame|name|argument|...", each argument
-// "s:text", "i:number" or "null"; empty lines and lines beginning with '#' are
-// skipped. The text of an "s:" argument runs to the next '|' or the line's end.
+// "s:text", "i:number", "r:call" (the reply of the file's call of that
+// number, counted from 0) or "null"; empty lines and lines beginning with '#'
+// are skipped. The text of an "s:" argument runs to the next '|' or the line's end.
 #pragma once
 
 #include <windows.h>
@@ -18,6 +19,7 @@ struct PageFileCall {
     CString frame;
     CString name;
     std::vector<Variant> arguments;
+    std::vector<int> replyOf;  // per argument: the call whose reply it takes, or -1
 };
 
 // False for a line that holds no call.

@@ -6,10 +6,14 @@
 #include <new>
 #include <vector>
 
+#include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -46,27 +50,54 @@ CString RenderElement(const Options& options)
                         int(Number(options, L"rendermode")), fit);
 }
 
-// The engine id of a workspace target, or of a scene (which the sink then holds).
-HRESULT TargetEngineId(CCorvixMavrenDlg& main, CDuplicationCtxInternal& sink, const CString& target, CString& id)
+// What a duplicate shows besides its size and options.
+struct Target {
+    CString engineId;                 // the engine object the duplicate draws
+    CString objectXml;                // an item's object element, built from its own XML
+    ComPtr<CVideoItem> item;          // "dupvideoitem:": the item to follow
+    ComPtr<CVideoSource> source;      // "dupvideosource:": the source to follow
+    ComPtr<IUnknown> remixRemover;    // a remix workspace lives as long as this
+};
+
+// The target of field 0: an item, an item's source, a scene (which the sink
+// then holds) or a view's workspace, as is or remixed to the duplicate's size.
+HRESULT FindTarget(CCorvixMavrenDlg& main, CDuplicationCtxInternal& sink, const CString& field, bool remix,
+                   uint32_t width, uint32_t height, Target& target)
 {
     CString kind, rest;
-    SplitAtChar(kind, rest, target, L':');
-    const bool hasRest = target.Find(L':') >= 0;
+    SplitAtChar(kind, rest, field, L':');
+    const bool hasRest = field.Find(L':') >= 0;
+    if (kind == L"dupvideoitem" || kind == L"dupvideosource") {
+        ComPtr<CVideoItem> item;
+        RETURN_IF_FAILED(main.ResolveItemPath(field, item));
+        RETURN_HR_IF_NULL(E_INVALIDARG, item);
+        if (kind == L"dupvideoitem") {
+            RETURN_IF_FAILED(sink.BuildDuplicateConfiguration(item->m_objectXml, target.objectXml));
+            target.item = item;
+            return S_OK;
+        }
+        target.source = item->GetSource();
+        RETURN_HR_IF_NULL(E_INVALIDARG, target.source);
+        target.engineId = target.source->GetShownObjectId();
+        return S_OK;
+    }
     if (kind == L"dupscene") {
         RETURN_HR_IF(E_INVALIDARG, !hasRest || rest.IsEmpty());
         ComPtr<CVideoPlaceConfig> scene;
         RETURN_IF_FAILED(main.m_scenes.GetSceneById(scene, rest, false));
         RETURN_HR_IF_NULL(E_FAIL, scene);
         sink.m_sceneHold.Set(scene.Get(), 1);
-        id = scene->GetRenderId();
+        target.engineId = scene->GetRenderId();
         return S_OK;
     }
-    // Items, their sources and remix workspaces are not duplicated yet.
-    if (kind == L"dupvideoitem" || kind == L"dupvideosource") return E_NOTIMPL;
     RETURN_HR_IF(E_INVALIDARG, kind.IsEmpty());
     const int64_t view = hasRest ? _wcstoi64(rest, nullptr, 10) : 0;
-    RETURN_HR_IF(E_INVALIDARG, view < 0 || view >= int64_t(main.m_views.size()));
-    id = FormatString(kind == L"dupworkspace_wm" ? L"workspace_wm-%u" : L"workspace-%u", unsigned(view));
+    RETURN_HR_IF(E_INVALIDARG, view < 0 || view >= int64_t(main.m_views.size()) || !main.m_views[size_t(view)]);
+    const bool watermark = kind == L"dupworkspace_wm";
+    if (remix)
+        return main.m_views[size_t(view)]->m_video.AcquireRemix(target.remixRemover, target.engineId, width, height,
+                                                                0, 0, watermark);
+    target.engineId = FormatString(watermark ? L"workspace_wm-%u" : L"workspace-%u", unsigned(view));
     return S_OK;
 }
 
@@ -94,8 +125,26 @@ HRESULT CDuplicationCtxInternal::Create(ComPtr<CDuplicationCtxInternal>& place)
 HRESULT CDuplicationCtxInternal::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
     if (iid == IID_IUnknown) return CUnknown::NonDelegatingQueryInterface(iid, object);
-    if (m_engineObject) return m_engineObject->QueryInterface(iid, object);
+    if (iid == __uuidof(IVideoItemDuplicationCB))
+        return GetInterface(static_cast<IVideoItemDuplicationCB*>(this), object);
+    if (iid == __uuidof(IVideoSourceDuplicationCB))
+        return GetInterface(static_cast<IVideoSourceDuplicationCB*>(this), object);
+    if (const ComPtr<IRenderEngineObject> engineObject = EngineObject())
+        return engineObject->QueryInterface(iid, object);
     return CUnknown::NonDelegatingQueryInterface(iid, object);
+}
+
+ComPtr<IRenderEngineObject> CDuplicationCtxInternal::EngineObject()
+{
+    ScopedLock lock(m_lock);
+    return m_engineObject;
+}
+
+void CDuplicationCtxInternal::SetEngineObject(IRenderEngineObject* object)
+{
+    ComPtr<IRenderEngineObject> previous(object);  // the one replaced is released outside the lock
+    ScopedLock lock(m_lock);
+    m_engineObject.Swap(previous);
 }
 
 CString CDuplicationCtxInternal::BuildDuplicateObjectXml(const CString& engineId) const
@@ -105,6 +154,48 @@ CString CDuplicationCtxInternal::BuildDuplicateObjectXml(const CString& engineId
     return FormatString(L"\t<object id=\"%s\" pos=\"9\" color=\"4294967295\" mipmap=\"%d\">\r\n\t\t<pos x=\"0\" y=\"0\" "
                         L"cx=\"1\" cy=\"1\" />\r\n%s\t</object>\r\n",
                         id, int(m_mipmap), m_objectExtra);
+}
+
+HRESULT CDuplicationCtxInternal::BuildDuplicateConfiguration(const wchar_t* itemXml, CString& objectXml) const
+{
+    RETURN_HR_IF_NULL(E_POINTER, itemXml);
+    CKRXMLParser2 parsed;
+    RETURN_HR_IF(E_FAIL, FAILED(parsed.LoadXml(FormatString(L"<configuration>%s</configuration>", itemXml))));
+    RETURN_HR_IF(E_FAIL, parsed.GetCount(L"object") == 0);
+    const struct {
+        const wchar_t* path;
+        int value;
+    } values[] = {
+        {L"object 0\\pos\\x", 0}, {L"object 0\\pos\\y", 0}, {L"object 0\\pos\\cx", 1},
+        {L"object 0\\pos\\cy", 1}, {L"object 0\\sizealign", 0}, {L"object 0\\mipmap", int(m_mipmap)},
+    };
+    for (const auto& one : values) RETURN_IF_FAILED(parsed.SetAttributeInt(one.path, one.value));
+    return parsed.GetNodeXml(L"object 0", TRUE, objectXml);
+}
+
+HRESULT CDuplicationCtxInternal::BuildObjectsXml(const CString& objectXml)
+{
+    const ComPtr<IRenderEngineObject> engineObject = EngineObject();
+    RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, engineObject);
+    return engineObject->SetParameter(BStr(L"objects"), BStr(FormatString(L"<object>%s</object>", objectXml)));
+}
+
+HRESULT CDuplicationCtxInternal::BuildObjectXml(const wchar_t* itemXml)
+{
+    RETURN_HR_IF(RPC_E_DISCONNECTED, !EngineObject());
+    RETURN_HR_IF_NULL(E_POINTER, itemXml);
+    return ComBoundary([&]() -> HRESULT {
+        CString objectXml;
+        RETURN_IF_FAILED(BuildDuplicateConfiguration(itemXml, objectXml));
+        return BuildObjectsXml(objectXml);
+    });
+}
+
+HRESULT CDuplicationCtxInternal::BuildDuplicateObjectXml2(const wchar_t* engineId)
+{
+    RETURN_HR_IF(RPC_E_DISCONNECTED, !EngineObject());
+    RETURN_HR_IF_NULL(E_POINTER, engineId);
+    return ComBoundary([&] { return BuildObjectsXml(BuildDuplicateObjectXml(engineId)); });
 }
 
 // ---- The duplicate ----
@@ -125,7 +216,7 @@ HRESULT CDuplicationCtx::NonDelegatingQueryInterface(REFIID iid, void** object)
 
 void CDuplicationCtx::FinalRelease()
 {
-    if (m_sink) m_sink->m_engineObject.Reset();
+    if (m_sink) m_sink->SetEngineObject(nullptr);
     m_sink.Reset();
     m_owner.Reset();
 }
@@ -160,7 +251,7 @@ HRESULT CreateRenderDuplicate(CCorvixMavrenDlg* mainWindow, ComPtr<CDuplicationC
                                  int64_t(ParseSharedHandle(options[L"d3dhandle"])));
     const bool compose = Flag(options, L"compose");
     const uint32_t argb = uint32_t(_wcstoui64(Has(options, L"argb") ? options[L"argb"].GetString() : L"0", nullptr, 10));
-    RETURN_HR_IF(E_NOTIMPL, Flag(options, L"remix"));  // remix workspaces are not made yet
+    const bool remix = Flag(options, L"remix");
     const bool premul = Flag(options, L"premul") && !compose;
     sink.m_mipmap = Flag(options, L"mipmap") ? 1 : 0;
 
@@ -170,10 +261,10 @@ HRESULT CreateRenderDuplicate(CCorvixMavrenDlg* mainWindow, ComPtr<CDuplicationC
     const int64_t frameTime = fields.size() > 3 ? _wcstoi64(fields[3], nullptr, 10) : 0;
     const int64_t compression = fields.size() > 4 ? _wcstoi64(fields[4], nullptr, 10) : 0;
 
-    CString engineId;
-    RETURN_IF_FAILED(TargetEngineId(*mainWindow, sink, fields[0], engineId));
+    Target target;
+    RETURN_IF_FAILED(FindTarget(*mainWindow, sink, fields[0], remix, uint32_t(width), uint32_t(height), target));
     sink.m_objectExtra = premul ? L"\t\t<pixshader text=\"internal:premulalpha\" />\r\n" : L"";
-    const CString objectXml = sink.BuildDuplicateObjectXml(engineId);
+    if (target.objectXml.IsEmpty()) target.objectXml = sink.BuildDuplicateObjectXml(target.engineId);
 
     GUID guid{};
     RETURN_IF_FAILED(::CoCreateGuid(&guid));
@@ -186,10 +277,17 @@ HRESULT CreateRenderDuplicate(CCorvixMavrenDlg* mainWindow, ComPtr<CDuplicationC
         L"biCompression=\"%d\" biBitCount=\"%d\" argb=\"%u\" premul=\"%u\" />\r\n\t<params composition=\"%d\" "
         L"sceneftime=\"%I64d\" />\r\n%s%s</object>",
         guidText, int(width), int(height), int(compression), 0, argb, unsigned(premul), int(compose), frameTime,
-        objectXml, elements);
+        target.objectXml, elements);
     const ComPtr<IRenderEngine> engine = mainWindow->m_renderEngine;
     RETURN_HR_IF_NULL(E_UNEXPECTED, engine);
-    RETURN_IF_FAILED(engine->CreateObject(BStr(xml), nullptr, sink.m_engineObject.Put()));
+    ComPtr<IRenderEngineObject> engineObject;
+    RETURN_IF_FAILED(engine->CreateObject(BStr(xml), nullptr, engineObject.Put()));
+    sink.SetEngineObject(engineObject.Get());
+    if (target.remixRemover)
+        RETURN_IF_FAILED(engineObject->BindObject(BStr(L"remixremover"), 0, target.remixRemover.Get()));
+    // Followers are told of the item's or source's changes from now on.
+    if (target.item) RETURN_IF_FAILED(target.item->AddRenderListener(&sink));
+    if (target.source) target.source->m_duplicationCallbacks.emplace_back(static_cast<IVideoSourceDuplicationCB*>(&sink));
     duplicate = made;
     return S_OK;
 }

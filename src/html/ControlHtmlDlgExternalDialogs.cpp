@@ -96,8 +96,15 @@ HRESULT CHtmlExternalKinds::NewWindow(CControlHtmlDlg& dialog, Event& event)
     }
     const CString description = WithoutWindowOption(event.m_text3.ToString());
     CString layer;
-    if (LayerKind(name, layer) >= 0 || name.IsEmpty()) {
-        // Layers that show a duplicate are not made yet.
+    if (LayerKind(name, layer) >= 0) {
+        ComPtr<CDuplicationCtx> duplicate;
+        const bool opened = SUCCEEDED(CreateRenderDuplicate(dialog.m_owner, duplicate, description)) &&
+                            SUCCEEDED(CCorvixMavrenOverlayLayer::OpenDuplicate(
+                                dialog.m_owner, name, static_cast<IUnknown*>(duplicate.Get())));
+        answer(AsyncAnswer::YesNo(id, opened));
+        return S_OK;
+    }
+    if (name.IsEmpty()) {
         answer(AsyncAnswer::YesNo(id, false));
         return S_OK;
     }
@@ -177,17 +184,14 @@ HRESULT CHtmlExternalKinds::NewDialog(CControlHtmlDlg& dialog, Event& event)
             opened.ShowWindow(SW_SHOW);
             RunUntilHidden(opened);
         }
-        opened.DetachItems();
-        dialog.RecaptureCursor();
-        dialog.CloseIfInactive();
     } else {
         opened.SetPage(event.m_text1.ToString(), event.m_text2.Get());
-        {
-            CModalStepGuard step(dialog);
-            opened.DoModal();
-            opened.DetachItems();
-        }
+        CModalStepGuard step(dialog);
+        opened.DoModal();
     }
+    opened.DetachItems();
+    dialog.RecaptureCursor();
+    dialog.CloseIfInactive();
     opened.m_creatingEvent.Reset();
     CString result, escaped;
     {

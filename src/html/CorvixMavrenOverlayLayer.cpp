@@ -80,6 +80,29 @@ HRESULT CCorvixMavrenOverlayLayer::Open(CCorvixMavrenDlg* owner, const CString& 
     if (opened) *opened = layer;
     return S_OK;
 }
+
+HRESULT CCorvixMavrenOverlayLayer::OpenDuplicate(CCorvixMavrenDlg* owner, const CString& target, IUnknown* duplicate)
+{
+    RETURN_HR_IF(E_POINTER, !owner || !duplicate);
+    const bool second = StringStartsWith(target, L"layerm_");
+    RETURN_HR_IF(E_INVALIDARG, !second && !StringStartsWith(target, L"layer_"));
+    const CString name = target.Mid(target.Find(L'_') + 1);
+    RETURN_HR_IF(E_INVALIDARG, name.IsEmpty());
+    ScopedLock hold(owner->m_overlayLock);
+    const ComPtr<CCorvixMavrenOverlayLayer> parent = owner->m_overlayLayers[second ? 1 : 0];
+    RETURN_HR_IF(E_UNEXPECTED, !parent || !parent->m_overlay);
+    parent->m_namedLayers.erase(name);
+    ComPtr<CCorvixMavrenOverlayLayer> layer(new (std::nothrow) CCorvixMavrenOverlayLayer);
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, layer);
+    layer->m_owner = owner;
+    layer->m_name = name;
+    layer->m_duplicate = duplicate;
+    // A surface without a page: the duplicate is what the layer shows.
+    RETURN_IF_FAILED(parent->m_overlay->CreateLayer(nullptr, layer->m_surface.Put()));
+    parent->m_namedLayers[name] = layer;
+    return S_OK;
+}
+
 CCorvixMavrenOverlayLayer::~CCorvixMavrenOverlayLayer()
 {
     if (m_callback) m_callback->SetLayer(nullptr);

@@ -34,6 +34,12 @@ public:
     static HRESULT Open(CCorvixMavrenDlg* owner, const CString& target, ICefBrowser* browser, HWND window,
                         ComPtr<CCorvixMavrenOverlayLayer>* opened = nullptr,
                         const CHtmlWindowParams& params = CHtmlWindowParams());
+    // A named layer of the "layer_"/"layerm_" name 'target' that shows a render
+    // 'duplicate' instead of a page, under the main window's overlay lock: it
+    // replaces the named layer of that kind's layer and gets a surface of its
+    // component. E_INVALIDARG for another target or an empty name, E_UNEXPECTED
+    // without the kind's layer or its component.
+    static HRESULT OpenDuplicate(CCorvixMavrenDlg* owner, const CString& target, IUnknown* duplicate);
     // The callback forgets the layer first: its later calls find none.
     ~CCorvixMavrenOverlayLayer() override;
 
@@ -50,6 +56,7 @@ public:
     ComPtr<ICefBrowser> m_browser;
     ComPtr<IHudOverlay> m_overlay;  // "overlay" and "overlaym" layers only
     ComPtr<IHudLayer> m_surface;    // named layers only
+    ComPtr<IUnknown> m_duplicate;   // named layers that show a render duplicate
     std::map<CString, ComPtr<CCorvixMavrenOverlayLayer>> m_namedLayers;  // "overlay" and "overlaym" layers only
     // Input routing: the message time of the last mouse move handed to this
     // layer's page, and (top layers) the page that has the mouse.

@@ -4,7 +4,8 @@
 // Choices where the numbering leaves the form open:
 // - IHudOverlay::Attach (3) takes the window of the dialog whose page opened the
 //   overlay and that page's browser; CreateLayer (14) takes a named layer's
-//   browser and hands out its surface. Entries 5 to 11 and 13 are reserved.
+//   browser (null for a layer that shows a render duplicate) and hands out its
+//   surface. Entries 5 to 11 and 13 are reserved.
 // - The id of IHudLayer is our own: the program never asks for it by id.
 // - Where a screen point lies on an overlay is the component's matter: entry 4,
 //   ScreenToOverlay, converts a screen point into the overlay's page coordinates

@@ -3,6 +3,7 @@
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "sources/VideoSource.h"
 
@@ -125,4 +126,46 @@ void CVideoDlg::ShowTransition(const wchar_t* label, int32_t favourite)
     m_favouriteButton.m_pressedLook = favourite ? FALSE : TRUE;
     m_favouriteButton.SetState(favourite, TRUE);
     if (m_favouriteButton.m_hWnd) ::UpdateWindow(m_favouriteButton.m_hWnd);
+}
+
+HRESULT CVideoDlg::AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t width, uint32_t height,
+                                int64_t frameTime, uint32_t colorFormat, bool watermark)
+{
+    remover.Reset();
+    RETURN_HR_IF(E_INVALIDARG, !width || !height || frameTime < 0);
+    CCorvixMavrenDlg* owner = m_view.m_owner;
+    RETURN_HR_IF(E_UNEXPECTED, !owner || !owner->m_renderEngine);
+    const unsigned index = unsigned(m_view.m_index);
+    const CString made = FormatString(L"workspace-remix-id:%u-w:%u-h:%u-ft:%I64d-c:%u-wm:%u", index, width, height,
+                                      frameTime, colorFormat, unsigned(watermark));
+    bool known = false;
+    {
+        ScopedLock lock(m_remixes->lock);
+        known = m_remixes->live.count(made) != 0;
+    }
+    ComPtr<IRenderEngineObject> object;
+    if (!known) {
+        const CString xml = FormatString(
+            L"<object id=\"%s\" type=\"scene\">\r\n\t<bitmapinfoheader biWidth=\"%u\" biHeight=\"%u\" "
+            L"biCompression=\"%u\" />\r\n\t<params sceneftime=\"%I64d\" />\r\n\t<object id=\"%s-%u\" pos=\"9\">\r\n"
+            L"\t\t<pos x=\"0\" y=\"0\" cx=\"1\" cy=\"1\" />\r\n\t</object>\r\n</object>",
+            made, width, height, colorFormat, frameTime, watermark ? L"workspace_wm" : L"workspace", index);
+        RETURN_IF_FAILED(owner->m_renderEngine->CreateObject(BStr(xml), nullptr, object.Put()));
+    }
+    ComPtr<CViewRemixRemover> taken;
+    {
+        ScopedLock lock(m_remixes->lock);
+        // Another caller may have made it meanwhile: the first one made is kept.
+        CViewRemixes::Remix& remix = m_remixes->live[made];
+        if (!remix.object) remix.object = object;
+        if (!remix.object) {
+            // The remix seen above went with its last remover: make it again.
+            m_remixes->live.erase(made);
+            return AcquireRemix(remover, id, width, height, frameTime, colorFormat, watermark);
+        }
+        RETURN_IF_FAILED(CViewRemixRemover::Create(m_remixes, made, taken));
+    }
+    remover = ComPtr<IUnknown>(static_cast<IUnknown*>(taken.Get()));
+    id = made;
+    return S_OK;
 }

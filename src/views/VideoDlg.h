@@ -4,6 +4,8 @@
 // (CCorvixMavrenView), which holds this window.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "mainwindow/ButtonSkin.h"
@@ -11,6 +13,7 @@
 #include "platform/ComPtr.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "views/ViewRemixRemover.h"
 #include "views/ViewTransition.h"
 
 class CCorvixMavrenView;
@@ -75,6 +78,12 @@ public:
     void ShowTransition(const wchar_t* label, int32_t favourite);
     HWND m_transitionLabel = nullptr;
     CButtonSkin m_favouriteButton;
+    // The remix of the view's workspace (its watermark workspace with
+    // 'watermark') at that size, frame time and colour format, made on first use:
+    // its engine id and a remover; the remix lives while one of its removers does.
+    // E_INVALIDARG for a zero side or a negative frame time.
+    HRESULT AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t width, uint32_t height,
+                         int64_t frameTime, uint32_t colorFormat, bool watermark);
 
     CViewTransition m_transition;
     CString m_preview;        // "preview"
@@ -86,4 +95,5 @@ public:
 private:
     CCorvixMavrenView& m_view;
     bool m_noise = false;
+    std::shared_ptr<CViewRemixes> m_remixes = std::make_shared<CViewRemixes>();
 };

@@ -6,8 +6,13 @@
 // file. With "singleinstance" and "index_title", a second copy exits and
 // restores the first one's minimised window, while a classic copy
 // ("no-htmlindex") starts beside it. A page file as the start page makes its
-// calls on window.external and gets their replies and answers. Every wait is
-// bounded.
+// calls on window.external and gets their replies and answers; another opens a
+// named window with a render duplicate, calls a test plug-in, enciphers a text
+// and deciphers it again and fetches web content from a loopback server of this
+// test. Every wait is bounded.
+#include "WindowsPath.h"
+#include "html/DownloadServer.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -163,19 +168,87 @@ void WriteSettings(const std::wstring &program, const std::string &extra) {
   WriteText(program + L".config", text);
 }
 
+// Starts the shell with the page file 'name' of its folder as its start page
+// and waits until the stand-in browser made every call of it; false when no
+// shell window showed.
+bool StartWithPageFile(const std::wstring &program, const std::string &name,
+                       const std::wstring &journal, Copy &shell) {
+  WriteSettings(program, R"(<param key="startuphtml" value=")" + name + R"(" />)");
+  Check(Start(program, L"", shell), "the shell with a page file");
+  if (!shell.window)
+    return false;
+  Check(WaitUntil([&] { return Contains(ReadAll(journal), "browser: PageFileDone()"); }),
+        "every call of the page file made");
+  return true;
+}
+
+void CloseShell(Copy &shell) {
+  PostMessageW(shell.window, WM_CLOSE, 0, 0);
+  Check(WaitForExit(shell) == 0, "the shell with a page file ends with 0");
+}
+
+// The call id that a page call of the journal replied (VT_I4), or -1.
+int ReplyId(const std::string &lines, const std::string &name) {
+  const std::string marker = "browser: PageCall(" + name + ") = 0x00000000 VT_I4:";
+  const size_t at = lines.find(marker);
+  return at == std::string::npos ? -1 : atoi(lines.c_str() + at + marker.size());
+}
+
+// The answer of asynchronous call 'id' in frame "f", after the id.
+bool Answered(const std::string &lines, int id, const std::string &answer) {
+  return id >= 0 && Contains(lines, "OnAsyncCallback(" + std::to_string(id) + ", " + answer + ");, f)");
+}
+
+// A page that opens a named window with a render duplicate, calls a test
+// plug-in of 'plugins', enciphers and deciphers a text and fetches three bytes
+// of the loopback server; each answered as it should be.
+void PlayPluginsWindowsAndWebContent(const std::wstring &program, const std::wstring &folder,
+                                     const std::wstring &plugins) {
+  const std::wstring journal = folder + L"\\journal-player.txt";
+  SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal.c_str());
+  const int port = download_server::Start();
+  Check(port != 0, "the loopback server started");
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/bytes/3";
+  WriteText(folder + L"\\player.calls",
+            "# frame|name|arguments\n"
+            "f|AppSetProperty|s:globalscriptdllpath|s:" + Narrow(plugins) + "\n"
+            "f|AppSetProperty|s:globalscriptdllallownotsigned|s:1\n"
+            // The plug-in list takes the load settings when it is next looked up.
+            "f|CallDll|s:B.name\n"
+            "f|AppSetProperty|s:globalscriptdll|s:TestScriptPluginB.dll\n"
+            "f|CallDll|s:B.name\n"
+            "f|NewWindow|s:w|s:dupworkspace,640,360\n"
+            "f|EncryptString|s:corvix e2e text\n"
+            "f|DecryptString|r:6\n"
+            "f|GetWebContent|s:" + url + "\n");
+  Copy shell;
+  if (StartWithPageFile(program, "player.calls", journal, shell)) {
+    const int window = ReplyId(ReadAll(journal), "NewWindow");
+    const int content = ReplyId(ReadAll(journal), "GetWebContent");
+    WaitUntil([&] { return Answered(ReadAll(journal), content, "\"xn6B\""); });
+    WaitUntil([&] { return Contains(ReadAll(journal), "OnAsyncCallback(" + std::to_string(window) + ", '"); });
+    const std::string lines = ReadAll(journal);
+    Check(Contains(lines, "browser: PageCall(CallDll) = 0x00000000 VT_BSTR:B"), "the test plug-in answers CallDll");
+    Check(window >= 0 && Contains(lines, "OnAsyncCallback(" + std::to_string(window) + ", '"),
+          "NewWindow answers the window's handle");
+    Check(!Contains(lines, "PageCall(EncryptString) = 0x00000000 VT_BSTR:corvix e2e text"),
+          "EncryptString changes the text");
+    Check(Contains(lines, "browser: PageCall(DecryptString) = 0x00000000 VT_BSTR:corvix e2e text"),
+          "DecryptString gives the text back");
+    Check(Answered(lines, content, "\"xn6B\""), "GetWebContent answers the server's bytes as Base64");
+    CloseShell(shell);
+  }
+  download_server::Quit(port);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
-  if (argc < 2) {
-    printf("usage: e2e_index <CorvixMavren.exe>\n");
+  if (argc < 3) {
+    printf("usage: e2e_index <CorvixMavren.exe> <folder of the test plug-ins>\n");
     return 2;
   }
-  std::wstring built = argv[1];
-  if (!built.empty() && built[0] == L'/')
-    built = L"Z:" + built;
-  for (wchar_t &c : built)
-    if (c == L'/')
-      c = L'\\';
+  const std::wstring built = WindowsPath(argv[1]);
 
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
@@ -276,13 +349,9 @@ int wmain(int argc, wchar_t **argv) {
             "f|SceneDeactivate|s:token:{00000000-0000-0000-0000-000000000000}\n"
             "f|GetFileContent|s:" + Narrow(folder) + "\\fixture.txt\n"
             "f|CopyToClipboard|s:corvix e2e clipboard\n");
-  WriteSettings(program, R"(<param key="startuphtml" value="page.calls" />)");
   {
     Copy shell;
-    Check(Start(program, L"", shell), "the shell with a page file");
-    if (shell.window) {
-      Check(WaitUntil([&] { return Contains(ReadAll(journal), "browser: PageFileDone()"); }),
-            "every call of the page file made");
+    if (StartWithPageFile(program, "page.calls", journal, shell)) {
       const std::string lines = ReadAll(journal);
       Check(Contains(lines, "browser: PageCall(AppGetProperty) = 0x00000000 VT_BSTR:"),
             "AppGetProperty replies a text");
@@ -295,10 +364,10 @@ int wmain(int argc, wchar_t **argv) {
       Check(Contains(lines, "browser: PageCall(GetFileContent) = 0x00000000 VT_BSTR:YWJj"),
             "GetFileContent replies the fixture as Base64");
       Check(ClipboardText() == L"corvix e2e clipboard", "CopyToClipboard puts the page's text on the clipboard");
-      PostMessageW(shell.window, WM_CLOSE, 0, 0);
-      Check(WaitForExit(shell) == 0, "the shell with a page file ends with 0");
+      CloseShell(shell);
     }
   }
+  PlayPluginsWindowsAndWebContent(program, folder, WindowsPath(argv[2]));
   // The copy's folder and the settings its main window kept go.
   WIN32_FIND_DATAW entry{};
   HANDLE files = FindFirstFileW((folder + L"\\*").c_str(), &entry);

@@ -1,9 +1,8 @@
 // The downloader against a loopback HTTP server written for these tests
 // (data/download_server.py, started once for the suite), and its page answers.
-#include <winsock2.h>
-
 #include <vector>
 
+#include "DownloadServer.h"
 #include "HtmlDialogTesting.h"
 #include "common/Test.h"
 #include "html/AsyncDownloader.h"
@@ -24,32 +23,6 @@ std::vector<BYTE> PseudoRandom(size_t count)
         byte = BYTE(x >> 16);
     }
     return bytes;
-}
-
-// A loopback port that nothing listens on (once the probe socket is closed).
-int FreePort()
-{
-    const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int size = sizeof(address);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(probe);
-    return ntohs(address.sin_port);
-}
-
-bool Connects(int port)
-{
-    const SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(u_short(port));
-    const bool connected = connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    closesocket(client);
-    return connected;
 }
 
 // What the downloader reported, in order.
@@ -92,32 +65,13 @@ class AsyncDownloader : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        s_port = FreePort();
-        CString command;
-        command.Format(L"%s %s/download_server.py %d", L"" CORVIX_PYTHON3, L"" CORVIX_TEST_DATA_DIR, s_port);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
-        ASSERT_TRUE(CreateProcessW(nullptr, command.GetBuffer(command.GetLength()), nullptr, nullptr, FALSE, 0,
-                                   nullptr, nullptr, &startup, &process));
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        for (int tries = 0; tries < 200 && !Connects(s_port); ++tries) Sleep(50);
-        ASSERT_TRUE(Connects(s_port)) << "the test server did not start";
+        s_port = download_server::Start();
+        ASSERT_NE(s_port, 0) << "the test server did not start";
     }
-    static void TearDownTestSuite()
-    {
-        // The server ends once this process has gone; asking it now keeps no port busy.
-        RecordingCB quit;
-        CAsyncDownloader downloader;
-        if (SUCCEEDED(downloader.Start(Url(L"/quit"), &quit, kAgent, 0, kBuffer))) WaitForEnd(downloader);
-        WSACleanup();
-    }
+    static void TearDownTestSuite() { download_server::Quit(s_port); }
     static CString Url(const wchar_t* path, int port = s_port)
     {
-        return FormatString(L"http://127.0.0.1:%d%s", port, path);
+        return download_server::Url(port, path);
     }
     // True when the download ended within 'ms'.
     static bool WaitForEnd(const CAsyncDownloader& downloader, DWORD ms = 20000)
@@ -177,7 +131,7 @@ TEST_F(AsyncDownloader, FailuresAndRefusedBodiesAreReportedOnce)
         uint64_t limit;
         HRESULT result;  // S_OK: any failure
     } cases[] = {
-        {Url(L"/", FreePort()), 0, HRESULT(0x80072EFD)},  // cannot connect
+        {Url(L"/", download_server::FreePort()), 0, HRESULT(0x80072EFD)},  // cannot connect
         {Url(L"/bytes/2001"), 2000, tooLarge},            // announced too long: refused before reading
         {Url(L"/stream/40000"), 20000, tooLarge},         // found too long while reading
         {Url(L"/redirect?to=ftp://127.0.0.1/"), 0, S_OK},
@@ -268,7 +222,7 @@ TEST_F(AsyncDownloader, PagesHearOfTheirDownloadInTheFrameThatAsked)
     ASSERT_EQ(callback->SetTarget(page.Get(), 7, BStr(L"frm")), S_OK);
 
     CAsyncDownloader downloader;
-    for (const CString& url : {Url(L"/bytes/0"), Url(L"/", FreePort())}) {
+    for (const CString& url : {Url(L"/bytes/0"), Url(L"/", download_server::FreePort())}) {
         ASSERT_EQ(downloader.Start(url, callback.Get(), kAgent, 0, kBuffer), S_OK);
         ASSERT_TRUE(WaitForEnd(downloader));
     }

@@ -3,6 +3,7 @@
 // overlay layers, close callbacks and the options of later popups.
 #include "HtmlExternalCalls.h"
 #include "core/StringHelpers.h"
+#include "html/CorvixMavrenOverlayLayer.h"
 #include "html/HtmlWindowParams.h"
 #include "interfaces/RenderEngine.h"
 
@@ -10,7 +11,25 @@
 
 namespace {
 
-class HtmlExternalDialogs : public HtmlExternalCalls {};
+class HtmlExternalDialogs : public HtmlExternalCalls {
+protected:
+    // NewWindow's answer after the call id: "1);, f)", "0);, f)", a handle text...
+    CString OpenWindow(const wchar_t* name, const wchar_t* description)
+    {
+        Variant reply;
+        EXPECT_EQ(Call(L"NewWindow", {Variant(name), Variant(description)}, reply), S_OK);
+        const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(reply.lVal));
+        for (const CString& line : JournalOf(page.Get()))
+            if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength());
+        return CString(L"(no answer)");
+    }
+    CString LastEngineDocument()
+    {
+        BStr xml;
+        ControlOf(owner.m_renderEngine.Get())->GetDocument(-1, xml.Put());
+        return xml.ToString();
+    }
+};
 
 // Runs what the queue holds; true when a WM_QUIT was among it.
 bool PumpSeeingQuit()
@@ -44,6 +63,48 @@ TEST_F(HtmlExternalDialogs, AnAutoDialogActsAsItsOpenerAndAQuitStillEndsTheProgr
     ASSERT_EQ(Call(L"NewAutoDialog", {Variant(L"<p>no</p>")}, refused), S_OK);
     EXPECT_EQ(refused.boolVal, VARIANT_FALSE);
     dialog.m_auto = 0;
+}
+
+// Ends the modal child of the dialog set here once it shows, with a result of
+// quote, backslash, line feed and return.
+CControlHtmlDlg* g_modalOpener = nullptr;
+void CALLBACK EndModalChild(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    CControlHtmlDlg* child = g_modalOpener ? g_modalOpener->m_childDialog.get() : nullptr;
+    if (!child || !child->m_hWnd || !child->IsWindowVisible()) return;
+    ::KillTimer(nullptr, timer);
+    {
+        ScopedLock lock(child->m_resultLock);
+        child->m_dialogResult = L"q\"b\\c\nd\re";
+    }
+    child->FireClose();
+}
+
+TEST_F(HtmlExternalDialogs, AModalChildHandsItsResultBackEscaped)
+{
+    dialog.SetIdentity(L"X", CControlHtmlDlg::kDefaultAccess);
+    g_modalOpener = &dialog;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, EndModalChild);
+    ASSERT_NE(timer, 0u);
+    Variant reply;
+    ASSERT_EQ(Call(L"NewDialog", {Variant(L"<p>child</p>"), Variant(L""), Variant(L"300,200"), Variant(L"0"),
+                                  Variant(L"Title")},
+                   reply),
+              S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    ::KillTimer(nullptr, timer);
+    g_modalOpener = nullptr;
+    EXPECT_TRUE(Ran(L"OnDialogResult(\"q\\\"b\\\\c\\nd\\re\");, f)")) << (Statements().empty() ? L"" : Statements().back().GetString());
+    ASSERT_TRUE(dialog.m_childDialog);
+    CControlHtmlDlg& child = *dialog.m_childDialog;
+    EXPECT_EQ(child.m_title, L"Title");
+    EXPECT_EQ(child.m_initialSize.cx, 300);
+    EXPECT_EQ(child.m_initialSize.cy, 200);
+    EXPECT_EQ(child.GetAccess().identity, L"X");
+    EXPECT_FALSE(child.m_modal);
+
+    Variant refused;
+    EXPECT_EQ(Call(L"NewDialog", {}, refused), E_INVALIDARG);
 }
 
 TEST_F(HtmlExternalDialogs, WindowsAndLayersCloseByName)
@@ -99,39 +160,58 @@ TEST_F(HtmlExternalDialogs, CloseCallbacksAndPopupOptionsFollowTheLastCall)
 TEST_F(HtmlExternalDialogs, NamedWindowsShowADuplicateAndDrawOnlyIntoTheirOwnHandle)
 {
     ASSERT_EQ(owner.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-    const ComPtr<IStandinControl> engine = ControlOf(owner.m_renderEngine.Get());
     ASSERT_FALSE(owner.m_views.empty());
-    const auto open = [&](const wchar_t* name, const wchar_t* description) {
-        Variant reply;
-        EXPECT_EQ(Call(L"NewWindow", {Variant(name), Variant(description)}, reply), S_OK);
-        const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(reply.lVal));
-        for (const CString& line : JournalOf(page.Get()))
-            if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength());
-        return CString(L"(no answer)");
-    };
-    const auto lastDocument = [&] {
-        BStr xml;
-        engine->GetDocument(-1, xml.Put());
-        return xml.ToString();
-    };
-
-    EXPECT_EQ(open(L"texture_t", L"dupworkspace,640,360&hwnd:65554"), L"1);, f)");
-    EXPECT_LT(lastDocument().Find(L"<render"), 0);
+    EXPECT_EQ(OpenWindow(L"texture_t", L"dupworkspace,640,360&hwnd:65554"), L"1);, f)");
+    EXPECT_LT(LastEngineDocument().Find(L"<render"), 0);
     EXPECT_EQ(dialog.m_childWindows.count(L"texture_t"), 1u);
 
-    const CString answer = open(L"w", L"dupworkspace,640,360");
+    const CString answer = OpenWindow(L"w", L"dupworkspace,640,360");
     ASSERT_TRUE(dialog.m_childWindows.count(L"w"));
     const HWND first = dialog.m_childWindows[L"w"]->m_hWnd;
     EXPECT_EQ(answer, FormatString(L"'%I64d');, f)", int64_t(reinterpret_cast<INT_PTR>(first))));
-    EXPECT_GE(lastDocument().Find(FormatString(L"hwnd=\"%I64d\"", int64_t(reinterpret_cast<INT_PTR>(first)))), 0);
-    open(L"w", L"dupworkspace,640,360");
+    EXPECT_GE(LastEngineDocument().Find(FormatString(L"hwnd=\"%I64d\"", int64_t(reinterpret_cast<INT_PTR>(first)))), 0);
+    OpenWindow(L"w", L"dupworkspace,640,360");
     EXPECT_FALSE(::IsWindow(first));
 
-    EXPECT_EQ(open(L"overlay", L"dupworkspace,640,360"), L"'not_supported');, f)");
-    EXPECT_EQ(open(L"v", L"dupworkspace,16385,360"), L"0);, f)");
+    EXPECT_EQ(OpenWindow(L"overlay", L"dupworkspace,640,360"), L"'not_supported');, f)");
+    EXPECT_EQ(OpenWindow(L"v", L"dupworkspace,16385,360"), L"0);, f)");
     EXPECT_EQ(dialog.m_childWindows.count(L"v"), 0u);
     Variant refused;
     EXPECT_EQ(Call(L"NewWindow", {Variant(L"x")}, refused), E_UNEXPECTED);
+}
+
+TEST_F(HtmlExternalDialogs, LayersShowADuplicateInTheirOverlayUntilClosed)
+{
+    ASSERT_EQ(owner.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    EXPECT_EQ(OpenWindow(L"layer_d", L"dupworkspace,64,36"), L"0);, f)") << "no overlay yet";
+    ASSERT_EQ(CCorvixMavrenOverlayLayer::Open(&owner, L"overlay", NewStandinBrowser().Get(), dialog.m_hWnd), S_OK);
+    const ComPtr<IStandinControl> hud = FindStandin(L"hud");
+    const struct {
+        const wchar_t* name;
+        const wchar_t* description;
+        const wchar_t* answer;
+    } cases[] = {
+        {L"layer_", L"dupworkspace,64,36", L"0);, f)"},
+        {L"layer_d", L"dupworkspace,0,36", L"0);, f)"},
+        {L"layerm_d", L"dupworkspace,64,36", L"0);, f)"},  // the second overlay is not open
+        {L"layer_d", L"dupworkspace,64,36&hwnd:65554", L"1);, f)"},
+    };
+    for (const auto& one : cases) EXPECT_EQ(OpenWindow(one.name, one.description), one.answer) << one.name;
+    EXPECT_LT(LastEngineDocument().Find(L"<render"), 0) << "the page names no window to draw into";
+    EXPECT_TRUE(JournalHas(hud.Get(), L"CreateLayer(null)"));
+    ASSERT_EQ(owner.m_overlayLayers[0]->m_namedLayers.count(L"d"), 1u);
+    ComPtr<IRenderEngineObject> shown;
+    ASSERT_EQ(owner.m_overlayLayers[0]->m_namedLayers[L"d"]->m_duplicate->QueryInterface(
+                  __uuidof(IRenderEngineObject), shown.PutVoid()),
+              S_OK);
+    const ComPtr<IStandinControl> object = ControlOf(shown.Get());
+    shown.Reset();
+
+    Variant closed;
+    ASSERT_EQ(Call(L"CloseWindow", {Variant(L"layer_d")}, closed), S_OK);
+    EXPECT_EQ(closed.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(object->IsAlive(), S_FALSE);
+    for (auto& layer : owner.m_overlayLayers) layer.Reset();
 }
 
 } // namespace

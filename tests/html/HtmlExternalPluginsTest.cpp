@@ -89,6 +89,27 @@ TEST_F(HtmlExternalPlugins, AnUngrantedLoadWaitsUntilTheListIsGranted)
     EXPECT_EQ(named->GetDllList(), L"");
 }
 
+TEST_F(HtmlExternalPlugins, TheInternalListAnswersBeforeTheIdentitysOwn)
+{
+    ComPtr<CGlobalScriptContext> internal;
+    ASSERT_EQ(owner.GetScriptDllContext(internal, nullptr, false, true), S_OK);
+    internal->SetDllList(L"TestScriptPluginB.dll");
+    internal->LoadScriptDlls();
+    named->SetDllList(L"TestScriptPluginA.dll");
+    named->LoadScriptDlls();
+    ASSERT_EQ(owner.SetProperty(L"globalscriptdlldogrant:X", L"1", CCorvixMavrenDlg::kFullAccess), S_OK);
+    const struct {
+        const wchar_t* name;
+        const wchar_t* reply;
+    } cases[] = {{L"both", L"B"}, {L"B.name", L"B"}, {L"A.name", L"A"}};
+    for (const auto& one : cases) {
+        Variant reply;
+        ASSERT_EQ(Call(L"CallDllEx", {Variant(one.name)}, reply), S_OK) << one.name;
+        EXPECT_EQ(CString(reply.bstrVal), one.reply) << one.name;
+    }
+    EXPECT_EQ(Lines(L"OnDllGrantRequestForScript"), 0);
+}
+
 TEST_F(HtmlExternalPlugins, VersionsAndApplicationEvents)
 {
     Variant reply;

@@ -1,5 +1,7 @@
-// Page functions that reach outside the program: web content, the browser's
-// downloads and cookies, enciphered texts and web addresses.
+// Page functions that reach outside the program: web content (from the
+// download tests' loopback server), the browser's downloads and cookies,
+// enciphered texts and web addresses.
+#include "DownloadServer.h"
 #include "HtmlExternalCalls.h"
 #include "app/GlobalScriptContext.h"
 #include "core/WebAddressOpener.h"
@@ -109,6 +111,50 @@ TEST_F(HtmlExternalWeb, TextsAreEncipheredForTheIdentity)
     const Variant same = crypt(L"DecryptString", zero);
     ASSERT_EQ(SysStringLen(same.bstrVal), 3u);
     EXPECT_EQ(same.bstrVal[2], L'b');
+}
+
+class HtmlExternalWebContent : public HtmlExternalCalls {
+protected:
+    static void SetUpTestSuite() { s_port = download_server::Start(); }
+    static void TearDownTestSuite() { download_server::Quit(s_port); }
+
+    // Waits for the answer of call 'id' in frame "f"; what follows the id.
+    CString AnswerOf(int32_t id)
+    {
+        const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(id));
+        for (int tries = 0; tries < 800; ++tries) {
+            for (const CString& line : JournalOf(page.Get()))
+                if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength());
+            Sleep(25);
+        }
+        return L"(no answer)";
+    }
+    bool AnyRunning()
+    {
+        ScopedLock lock(dialog.m_downloaderLock);
+        for (const auto& holder : dialog.m_downloaders)
+            if (holder->m_downloader.IsRunning()) return true;
+        return false;
+    }
+
+    static int s_port;
+};
+int HtmlExternalWebContent::s_port = 0;
+
+TEST_F(HtmlExternalWebContent, BodiesComeBackAsBase64AndFinishedDownloadsAreDropped)
+{
+    ASSERT_NE(s_port, 0) << "the test server did not start";
+    Variant first, second, third;
+    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/3"))}, first), S_OK);
+    ASSERT_EQ(first.vt, VT_I4);
+    EXPECT_EQ(AnswerOf(first.lVal), L"\"xn6B\");, f)");
+    for (int tries = 0; tries < 800 && AnyRunning(); ++tries) Sleep(25);
+    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/0"))}, second), S_OK);
+    EXPECT_EQ(second.lVal, first.lVal + 1);
+    EXPECT_EQ(dialog.m_downloaders.size(), 1u) << "the finished download was dropped";
+    EXPECT_EQ(AnswerOf(second.lVal), L"\"\");, f)");
+    // The dialog ends while a download still waits for its server.
+    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/stall"))}, third), S_OK);
 }
 
 } // namespace

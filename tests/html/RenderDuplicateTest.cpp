@@ -1,11 +1,15 @@
 // Render duplicates: the engine object a description gives, the window and
-// shared-texture elements, the bounds of a duplicate, and its lifetime.
+// shared-texture elements, the bounds of a duplicate, its lifetime, duplicates
+// of items and sources that follow their changes, and remixed workspaces.
 #include "HtmlDialogTesting.h"
 #include "app/DuplicationCtx.h"
 #include "core/StringHelpers.h"
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -32,6 +36,37 @@ protected:
         BStr xml;
         if (FAILED(engine->GetDocument(-1, xml.Put()))) return L"<missing>";
         return xml.ToString();
+    }
+
+    // An item of the first scene with a fixed id and engine object XML.
+    ComPtr<CVideoItem> AddItem(const wchar_t* objectXml)
+    {
+        EXPECT_EQ(owner.m_scenes.EnsureSceneCount(1), S_OK);
+        CVideoPlaceConfig& scene = **owner.m_scenes.m_scenes.begin();
+        ComPtr<CVideoItem> item;
+        EXPECT_EQ(CreateVideoItem(item), S_OK);
+        item->m_id = {0x0d0e0001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+        scene.m_items.push_back(item);
+        item->BindOwnerFromSource(&scene);
+        item->m_objectXml = objectXml;
+        return item;
+    }
+    static CString Objects(IUnknown* duplicate)
+    {
+        ComPtr<IRenderEngineObject> object;
+        BStr value;
+        if (FAILED(duplicate->QueryInterface(__uuidof(IRenderEngineObject), object.PutVoid())) ||
+            FAILED(object->GetParameter(BStr(L"objects"), value.Put())))
+            return L"<none>";
+        return value.ToString();
+    }
+    // The record of the engine object whose XML has that id.
+    static ComPtr<IStandinControl> ObjectWithId(const CString& id)
+    {
+        for (LONG index = 0;; ++index) {
+            ComPtr<IStandinControl> object = FindStandin(L"object", index);
+            if (!object || StandinDocumentValue(object.Get(), 0, L"id") == id) return object;
+        }
     }
 
     CCorvixMavrenDlg owner;
@@ -97,6 +132,102 @@ TEST_F(RenderDuplicate, ReleasingTheDuplicateRemovesItsEngineObject)
     EXPECT_EQ(record->IsAlive(), S_OK);
     duplicate.Reset();
     EXPECT_EQ(record->IsAlive(), S_FALSE);
+}
+
+TEST_F(RenderDuplicate, AnItemDuplicateFollowsTheItemUntilReleased)
+{
+    const ComPtr<CVideoItem> item = AddItem(
+        L"<object id=\"obj-a\" sizealign=\"1\"><pos x=\"5\" y=\"6\" cx=\"7\" cy=\"8\" />"
+        L"<pixshader text=\"{shader_a}\" /></object><object id=\"obj-bar\" />");
+    const wchar_t* description = L"dupvideoitem:{0d0e0001-0000-0000-0000-000000000001},8,8&mipmap:1";
+    ComPtr<CDuplicationCtx> duplicate;
+    ASSERT_EQ(CreateRenderDuplicate(&owner, duplicate, description), S_OK);
+    const CString xml = LastDocument();
+    for (const wchar_t* part : {L"id=\"obj-a\"", L"sizealign=\"0\"", L"mipmap=\"1\"", L"x=\"0\" y=\"0\" cx=\"1\" cy=\"1\"",
+                                L"{shader_a}"})
+        EXPECT_GE(xml.Find(part), 0) << part << L"\n" << xml.GetString();
+    EXPECT_LT(xml.Find(L"obj-bar"), 0) << L"only the item's first object";
+    ASSERT_EQ(item->m_renderListeners.size(), 1u);
+
+    // The item's next XML becomes the duplicate's object; a text without an object changes nothing.
+    IVideoItemDuplicationCB* sink = item->m_renderListeners[0].Get();
+    EXPECT_EQ(sink->OnItemDuplicated(BStr(L"<object id=\"obj-b\" />"), static_cast<IUnknown*>(item.Get())), S_OK);
+    const CString objects = Objects(duplicate.Get());
+    EXPECT_EQ(objects.Find(L"<object><object id=\"obj-b\""), 0) << objects.GetString();
+    EXPECT_EQ(sink->OnItemDuplicated(BStr(L"<bar />"), nullptr), E_FAIL);
+    EXPECT_EQ(sink->OnItemDuplicated(nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(Objects(duplicate.Get()), objects);
+
+    // Released, the duplicate leaves the item at the item's next change.
+    duplicate.Reset();
+    ASSERT_EQ(item->m_renderListeners.size(), 1u);
+    item->m_holdsSourceUse = 0;
+    item->UpdateRenderObject();
+    EXPECT_TRUE(item->m_renderListeners.empty());
+
+    const struct {
+        const wchar_t* description;
+        HRESULT status;
+    } refused[] = {
+        {L"dupvideoitem:{0d0e0001-0000-0000-0000-000000000009},8,8", E_INVALIDARG},
+        {L"dupvideosource:{0d0e0001-0000-0000-0000-000000000009},8,8", E_INVALIDARG},
+        {L"dupvideoitem:{0d0e0001-0000-0000-0000-000000000001},8,8", E_FAIL},  // the item now has no object
+    };
+    item->m_objectXml = L"<bar />";
+    for (const auto& one : refused) {
+        ComPtr<CDuplicationCtx> none;
+        EXPECT_EQ(CreateRenderDuplicate(&owner, none, one.description), one.status) << one.description;
+        EXPECT_FALSE(none);
+    }
+    EXPECT_TRUE(item->m_renderListeners.empty());
+}
+
+TEST_F(RenderDuplicate, ASourceDuplicateFollowsTheObjectTheSourceShows)
+{
+    const ComPtr<CVideoItem> item = AddItem(L"<object id=\"obj-a\" />");
+    CVideoSource& source = *item->GetSource();
+    source.m_objectId = L"obj-source&1";
+    ComPtr<CDuplicationCtx> duplicate;
+    ASSERT_EQ(CreateRenderDuplicate(&owner, duplicate, L"dupvideosource:{0d0e0001-0000-0000-0000-000000000001},8,8&premul:1"),
+              S_OK);
+    EXPECT_GE(LastDocument().Find(L"<object id=\"obj-source&amp;1\" pos=\"9\""), 0) << LastDocument().GetString();
+    ASSERT_EQ(source.m_duplicationCallbacks.size(), 1u);
+    const ComPtr<IVideoSourceDuplicationCB> sink = source.m_duplicationCallbacks[0];
+    EXPECT_EQ(sink->OnSceneObjectChanged(L"obj-source-rotate", nullptr), S_OK);
+    const CString objects = Objects(duplicate.Get());
+    EXPECT_EQ(objects.Find(L"<object>\t<object id=\"obj-source-rotate\""), 0) << objects.GetString();
+    EXPECT_GE(objects.Find(L"internal:premulalpha"), 0);
+    EXPECT_EQ(sink->OnSceneObjectChanged(nullptr, nullptr), E_POINTER);
+    duplicate.Reset();
+    EXPECT_EQ(sink->OnSceneObjectChanged(L"obj-later", nullptr), RPC_E_DISCONNECTED);
+    source.m_duplicationCallbacks.clear();
+}
+
+TEST_F(RenderDuplicate, RemixedWorkspacesAreSharedAndLiveWithTheirDuplicates)
+{
+    const CString remixId = L"workspace-remix-id:0-w:640-h:360-ft:0-c:0-wm:1";
+    ComPtr<CDuplicationCtx> first, second;
+    ASSERT_EQ(CreateRenderDuplicate(&owner, first, L"dupworkspace_wm,640,360&remix:1"), S_OK);
+    EXPECT_GE(LastDocument().Find(L"<object id=\"" + remixId + L"\""), 0) << LastDocument().GetString();
+    const ComPtr<IStandinControl> remix = ObjectWithId(remixId);
+    ASSERT_TRUE(remix);
+    EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"object 0\\id"), L"workspace_wm-0");
+    EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"bitmapinfoheader\\biWidth"), L"640");
+    ASSERT_EQ(CreateRenderDuplicate(&owner, second, L"dupworkspace_wm,640,360&remix:1"), S_OK);
+    LONG made = 0;
+    while (FindStandin(L"object", made)) ++made;
+    EXPECT_EQ(made, 3) << "one remix, two duplicates";
+    first.Reset();
+    EXPECT_EQ(remix->IsAlive(), S_OK);
+    second.Reset();
+    EXPECT_EQ(remix->IsAlive(), S_FALSE);
+
+    ComPtr<IUnknown> remover;
+    CString id;
+    CVideoDlg& video = owner.m_views[0]->m_video;
+    EXPECT_EQ(video.AcquireRemix(remover, id, 0, 360, 0, 0, false), E_INVALIDARG);
+    EXPECT_EQ(video.AcquireRemix(remover, id, 640, 360, -1, 0, false), E_INVALIDARG);
+    EXPECT_FALSE(remover);
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+// Remix workspaces: a view's workspace rendered again at another size, frame
+// time or colour format for a caller that needs it so. Callers asking for the
+// same remix share its engine object, which lives while one of their removers
+// does (render duplicates hand theirs to their own engine object).
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "interfaces/RenderEngine.h"
+#include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
+#include "platform/String.h"
+#include "platform/Unknown.h"
+
+// The remixes of one view by id with their count of removers; shared with the
+// removers, which may outlive the view.
+struct CViewRemixes {
+    struct Remix {
+        ComPtr<IRenderEngineObject> object;
+        int users = 0;
+    };
+    CriticalSection lock;
+    std::map<CString, Remix> live;
+};
+
+class CViewRemixRemover : public IUnknown, public CUnknown {
+public:
+    // A remover of the remix 'id', which 'remixes' lists with its engine object.
+    static HRESULT Create(const std::shared_ptr<CViewRemixes>& remixes, const CString& id,
+                          ComPtr<CViewRemixRemover>& place);
+    CORVIX_DECLARE_IUNKNOWN
+    // The last remover of a remix drops its engine object.
+    ~CViewRemixRemover() override;
+
+private:
+    CViewRemixRemover() : CUnknown(L"remix remover", nullptr) {}
+    std::shared_ptr<CViewRemixes> m_remixes;
+    CString m_id;
+};
