@@ -50,6 +50,13 @@ CString BuiltInConfiguration()
     return bytes ? DecodeText(static_cast<const BYTE*>(bytes), SizeofResource(module, found)) : CString();
 }
 
+// The thread whose message loop serves the automation objects.
+DWORD g_serverLoopThread = 0;
+
+// The last object or lock can go on any thread (an output's worker, a COM call
+// thread), so the quit goes to the serving loop's thread, not the releasing one.
+void EndServerLoop() { ::PostThreadMessageW(g_serverLoopThread, WM_QUIT, 0, 0); }
+
 // A start by COM serves automation objects only: the settings' bag is never made,
 // so the main windows they make get a bag in memory; the process ends once the
 // last object and lock are gone.
@@ -60,7 +67,8 @@ void ServeAutomationObjects(const CString& folder, const CString& path)
         bag->SetIdentity(folder, path, AppConfigurationText());
         CCorvixMavrenProxy::SetStartupPropertyBag(bag.Get());
     }
-    ComModuleLocks::SetIdleAction([] { ::PostQuitMessage(0); });
+    g_serverLoopThread = ::GetCurrentThreadId();
+    ComModuleLocks::SetIdleAction(EndServerLoop);
 }
 
 } // namespace
