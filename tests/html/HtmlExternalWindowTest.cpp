@@ -1,5 +1,7 @@
 // Page functions of the window: size and minimum size, clip shape, pin, title,
 // window-message subscriptions, messages to the parent and the log channel.
+#include <regex>
+
 #include "HtmlExternalCalls.h"
 #include "../common/LogCapture.h"
 #include "../common/ModalWindowDriver.h"
@@ -272,21 +274,33 @@ TEST_F(HtmlExternalWindow, TheDragDropWrapperIsSwitchedThroughTheApplicationsObj
     SetProcessDragDropWrapper(nullptr);
 }
 
+// The region's sides in a picker answer, or false when it holds no configuration.
+bool AnsweredRegion(const CString& statement, RECT& region)
+{
+    std::wcmatch found;
+    static const std::wregex sides(LR"(left=\\"(-?\d+)\\" top=\\"(-?\d+)\\" right=\\"(-?\d+)\\" bottom=\\"(-?\d+)\\")");
+    if (!std::regex_search(statement.GetString(), found, sides)) return false;
+    region = {std::stol(found[1]), std::stol(found[2]), std::stol(found[3]), std::stol(found[4])};
+    return true;
+}
+
 TEST_F(HtmlExternalWindow, TheScreenAreaPickerAnswersTheRegionAsConfigurationOrEmptyText)
 {
-    const LONG x = ::GetSystemMetrics(SM_XVIRTUALSCREEN), y = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    // A drag from (10, 10) to (60, 40) of the picker, which covers the virtual screen.
+    // Other programs' windows may lie under it (tests run side by side), and a
+    // window holding the whole drag makes the region relative to it: the
+    // region's size is what the drag fixes.
     const struct {
         const char* name;
         std::vector<std::pair<UINT, LPARAM>> messages;
         CString answer;
+        SIZE region;
     } cases[] = {
-        // A drag from (10, 10) to (60, 40) of the picker, which covers the virtual screen.
         {"drag",
          {{WM_LBUTTONDOWN, MAKELPARAM(10, 10)}, {WM_MOUSEMOVE, MAKELPARAM(60, 40)}, {WM_LBUTTONUP, MAKELPARAM(60, 40)}},
-         FormatString(L"\"<?xml version='1.0' encoding='UTF-8'?>\\r\\n<configuration hwnd=\\\"0\\\" left=\\\"%d\\\" top=\\\"%d\\\" right=\\\"%d\\\" "
-                      L"bottom=\\\"%d\\\" client=\\\"0\\\" desktop=\\\"\\\"/>",
-                      int(x + 10), int(y + 10), int(x + 61), int(y + 41))},
-        {"right button", {{WM_RBUTTONUP, MAKELPARAM(10, 10)}}, L"\"\");"},
+         L"\"<?xml version='1.0' encoding='UTF-8'?>\\r\\n<configuration hwnd=\\\"",
+         {51, 31}},
+        {"right button", {{WM_RBUTTONUP, MAKELPARAM(10, 10)}}, L"\"\");", {0, 0}},
     };
     for (const auto& c : cases) {
         LONG modeless = 1;
@@ -303,8 +317,14 @@ TEST_F(HtmlExternalWindow, TheScreenAreaPickerAnswersTheRegionAsConfigurationOrE
         const CString prefix = FormatString(L"OnAsyncCallback(%d, ", int(id.lVal));
         const std::vector<CString> statements = Statements();
         ASSERT_FALSE(statements.empty()) << c.name;
-        EXPECT_TRUE(StringStartsWith(statements.back(), prefix + c.answer)) << c.name << ": "
-                                                                            << ToUtf8(statements.back());
+        const CString& answer = statements.back();
+        EXPECT_TRUE(StringStartsWith(answer, prefix + c.answer)) << c.name << ": " << ToUtf8(answer);
+        RECT region{};
+        if (c.region.cx) {
+            ASSERT_TRUE(AnsweredRegion(answer, region)) << ToUtf8(answer);
+            EXPECT_EQ(region.right - region.left, c.region.cx) << ToUtf8(answer);
+            EXPECT_EQ(region.bottom - region.top, c.region.cy) << ToUtf8(answer);
+        }
         page->ClearJournal();
     }
 
