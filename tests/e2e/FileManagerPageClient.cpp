@@ -96,20 +96,22 @@ int wmain(int argc, wchar_t** argv)
            "f|CallDll|s:corvix.FileManager.Start\n"
            "f|CallDll|s:corvix.FileManager.ChangeDirectory|s:FileManager#0|s:..\\..\n"
            "f|CallDll|s:corvix.FileManager.ChangeDirectory|s:FileManager#0|s:clips\n";
-    std::string pluginPath, mediaPath;
+    std::string pluginPath;
     for (wchar_t c : folder + L"\\CorvixFileManager.dll") pluginPath += char(c);
     // The media folder the instance lists: a file and a folder.
     const std::wstring media = folder + L"\\media";
     CreateDirectoryW(media.c_str(), nullptr);
     CreateDirectoryW((media + L"\\clips").c_str(), nullptr);
     std::ofstream((media + L"\\a.mp4").c_str(), std::ios::binary) << "frames";
-    for (wchar_t c : media) mediaPath += char(c);
+    // The plug-in's settings where it reads them without a host value: its registry key.
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, media.c_str(),
+                    DWORD((media.size() + 1) * sizeof(wchar_t)));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext", REG_SZ, L"mp4", sizeof(L"mp4"));
     std::ofstream((program + L".config").c_str(), std::ios::binary)
         << "<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n"
            "    <param key=\"registry\" value=\"Software\\CorvixMavrenE2E\\FileManager\" />\n"
            "    <param key=\"startuphtml\" value=\"page.calls\" />\n"
-           "    <param key=\"MyMediaLocation\" value=\"" + mediaPath + "\" />\n"
-           "    <param key=\"filemanagerext\" value=\"mp4,mov\" />\n"
+
            "    <prop key=\"globalscriptdll\" value=\"" + pluginPath + "\" />\n"
            "  </appSettings>\n</configuration>\n";
 
@@ -158,6 +160,8 @@ int wmain(int argc, wchar_t** argv)
     Check(!planted, "nothing written to the Run key");
 
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"Level");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext");
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E\\FileManager");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
