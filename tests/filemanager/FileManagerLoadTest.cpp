@@ -21,17 +21,12 @@ protected:
         DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
         m_root = m_scratch.File(L"media");
         CreateDirectoryW(m_root, nullptr);
-        WriteRootSetting(m_root);
+        WritePluginSetting(L"MyMediaLocation", m_root);
     }
     void TearDown() override
     {
         FileManagerDestroy();
         DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
-    }
-    static void WriteRootSetting(const CString& folder)
-    {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, folder.GetString(),
-                        DWORD((folder.GetLength() + 1) * sizeof(wchar_t)));
     }
     static CString RootSetting() { return ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation"); }
     // The journal with each FileAdded document cut to its path.
@@ -98,7 +93,7 @@ TEST_F(FileManagerLoad, RootsAreTrimmedAndMadeWhenMissing)
     EXPECT_FALSE(empty.IsAllowedExtension(L"a.mp4"));
 
     const CString missing = m_root + L"\\new";
-    WriteRootSetting(missing);
+    WritePluginSetting(L"MyMediaLocation", missing);
     FileManager manager(nullptr, L"mp4");
     BStr error;
     ASSERT_EQ(manager.SetRoot(BStr(missing), error.Put()), S_OK);

@@ -20,11 +20,7 @@ protected:
         DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
     }
     // Loads store the listed folder in the root setting, which must exist.
-    static void WriteRootSetting(const CString& folder)
-    {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, folder.GetString(),
-                        DWORD((folder.GetLength() + 1) * sizeof(wchar_t)));
-    }
+    static void WriteRootSetting(const CString& folder) { WritePluginSetting(L"MyMediaLocation", folder); }
     ScratchFolder m_scratch;
 };
 

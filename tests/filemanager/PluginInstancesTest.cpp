@@ -30,15 +30,7 @@ public:
     CString Call(const wchar_t* verb, const std::vector<const wchar_t*>& arguments,
                  ICorvixScriptDllContext* context = nullptr)
     {
-        std::vector<BStr> texts;
-        for (const wchar_t* argument : arguments) texts.emplace_back(argument);
-        std::vector<BSTR> raw;
-        for (const BStr& text : texts) raw.push_back(text.Get());
-        BStr reply;
-        if (!m_call(context, BStr(CString(L"corvix.FileManager.") + verb), raw.empty() ? nullptr : raw.data(),
-                    UINT(raw.size()), reply.Put()))
-            return L"(not handled)";
-        return reply.ToString();
+        return CallPluginThrough(m_call, CString(L"corvix.FileManager.") + verb, arguments, context);
     }
 
 private:
@@ -54,10 +46,8 @@ protected:
     void SetUp() override
     {
         Clean();
-        const CString root = m_scratch.File(L"media");
-        RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, root.GetString(),
-                        DWORD((root.GetLength() + 1) * sizeof(wchar_t)));
-        RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext", REG_SZ, L"mp4", sizeof(L"mp4"));
+        WritePluginSetting(L"MyMediaLocation", m_scratch.File(L"media"));
+        WritePluginSetting(L"filemanagerext", L"mp4");
     }
     void TearDown() override { Clean(); }
     static void Clean()
@@ -100,12 +90,10 @@ TEST_F(PluginInstances, NamesCountOnlyStartsThatKeepTheirInstance)
     plugin.Destroy();
     EXPECT_EQ(plugin.Call(L"GetRoot", {L"FileManager#2"}), L"result:2147943568");
     // A root the rules refuse leaves no instance and does not move the counter.
-    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, L"relative", sizeof(L"relative"));
+    WritePluginSetting(L"MyMediaLocation", L"relative");
     EXPECT_EQ(plugin.Call(L"Start", {}), L"result:2147942487(PathNotRootedException)");
     plugin.Destroy();
-    const CString root = m_scratch.File(L"media");
-    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, root.GetString(),
-                    DWORD((root.GetLength() + 1) * sizeof(wchar_t)));
+    WritePluginSetting(L"MyMediaLocation", m_scratch.File(L"media"));
     EXPECT_EQ(plugin.Call(L"Start", {}), L"FileManager#3");
 }
 

@@ -35,8 +35,7 @@ protected:
     }
     static void Allow(const CString& list)
     {
-        RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, kSettingApplications, REG_SZ, list.GetString(),
-                        DWORD((list.GetLength() + 1) * sizeof(wchar_t)));
+        WritePluginSetting(kSettingApplications, list);
         FileManagerPlugin::DeleteInstance();
     }
     static CString DirectoryOfPath(const CString& path) { return path.Left(path.ReverseFind(L'\\')); }

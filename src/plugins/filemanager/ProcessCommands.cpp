@@ -3,6 +3,8 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <list>
+
 #include "core/StringHelpers.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -180,14 +182,10 @@ CString BuildCommandLine(const CString& program, const CString& arguments)
 
 std::map<CString, CString> ParseProcessOptions(const wchar_t* options)
 {
-    std::vector<CString> pieces;
-    SplitToVector(pieces, options, L'&');
+    std::list<CString> pieces;
+    SplitToList(pieces, options, L'&');
     std::map<CString, CString> parsed;
-    for (const CString& piece : pieces) {
-        CString name, value;
-        SplitAtChar(name, value, piece, L':');
-        parsed[name] = value;
-    }
+    SplitPairsToMap(parsed, pieces, L':');
     return parsed;
 }
 
