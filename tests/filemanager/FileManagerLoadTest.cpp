@@ -133,4 +133,19 @@ TEST_F(FileManagerLoad, ARemovedCurrentFolderGivesWayToASiblingThenToTheRoot)
     EXPECT_EQ(manager.CurrentDirectory(), m_root + L"\\clips");
 }
 
+TEST_F(FileManagerLoad, TheClimbForANewCurrentFolderEndsAtTheDriveRoot)
+{
+    // No root setting to store the listed folder in: the root's load fails before
+    // its parent is watched, so no level of the climb is the watched root parent.
+    DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
+    CreateDirectoryW(m_root + L"\\only", nullptr);
+    FileManager manager(nullptr, L"mp4");
+    BStr error;
+    EXPECT_EQ(manager.SetRoot(BStr(m_root), error.Put()), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+    ASSERT_EQ(manager.ChangeDirectory(BStr(L"only"), error.Put()), S_OK);
+    ASSERT_TRUE(MoveFileW(m_root + L"\\only", m_scratch.File(L"only")));
+    manager.OnCurrentDirectoryRemoved();
+    EXPECT_EQ(manager.CurrentDirectory(), L"");
+}
+
 } // namespace
