@@ -2,7 +2,9 @@
 // file's facts, its FileData document, a callback that does nothing) against
 // GetFileAttributesExW plus the same document built directly with MSXML; and
 // 1,000 new files delivered through the watcher and its dispatcher against a
-// raw ReadDirectoryChangesW loop that only counts them.
+// raw ReadDirectoryChangesW loop that only counts them; and a load of a
+// 1,000-entry folder to a page that keeps every callback against a
+// FindFirstFileW/FindNextFileW walk building the same documents with MSXML.
 #include <objbase.h>
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include "core/XmlDom.h"
 #include "platform/BStr.h"
 #include "plugins/filemanager/DirectoryChangeWatcher.h"
+#include "plugins/filemanager/FileManager.h"
 #include "plugins/filemanager/FileManagerClient.h"
 
 namespace {
@@ -36,7 +39,18 @@ public:
     HRESULT STDMETHODCALLTYPE IsSameContext(IUnknown*) override { return E_NOTIMPL; }
 };
 
-void RawFileAdded(const CString& path)
+// Keeps every callback's name and first argument.
+class JournalingContext : public NullContext {
+public:
+    HRESULT STDMETHODCALLTYPE Callback(const wchar_t* function, BSTR* parameters, UINT count) override
+    {
+        lines.push_back(CString(function) + (count ? CString(parameters[0]) : CString()));
+        return S_OK;
+    }
+    std::vector<CString> lines;
+};
+
+CString RawFileAdded(const CString& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA facts{};
     GetFileAttributesExW(path, GetFileExInfoStandard, &facts);
@@ -61,6 +75,7 @@ void RawFileAdded(const CString& path)
     }
     BStr xml;
     document->get_xml(xml.Put());
+    return xml.ToString();
 }
 
 class CountingHandler : public DirectoryChangeHandler {
@@ -160,6 +175,41 @@ int main()
     }, 3);
     printf("(delivered %d of %d through the watcher, %d counted by the raw loop)\n", delivered, kFiles, counted);
     ReportFigure("filemanager 1000 new files delivered", watched * 1e3, "ms", watched / raw);
+
+    // A load of the folder's 1,000 entries as ChangeDirectory "\\" runs it.
+    const std::filesystem::path listed = folder / L"listed";
+    std::filesystem::create_directories(listed);
+    for (int i = 0; i < kFiles; ++i) std::ofstream(listed / (L"clip " + std::to_wstring(i) + L".mp4")) << i;
+    const std::wstring root = listed.wstring();
+    constexpr wchar_t kPluginKey[] = L"SOFTWARE\\Tessaly\\Dorvel";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, root.c_str(),
+                    DWORD((root.size() + 1) * sizeof(wchar_t)));
+    JournalingContext page;
+    size_t events = 0, built = 0;
+    {
+        FileManager manager(&page, L"mp4");
+        BStr error;
+        manager.SetRoot(BStr(root.c_str()), error.Put());
+        const double load = BestSeconds([&] {
+            page.lines.clear();
+            manager.ChangeDirectory(BStr(L"\\"), error.Put());
+            events = page.lines.size();
+        });
+        const double rawLoad = BestSeconds([&] {
+            std::vector<CString> lines;
+            WIN32_FIND_DATAW found{};
+            const HANDLE search = FindFirstFileW((root + L"\\*").c_str(), &found);
+            do {
+                if (!wcscmp(found.cFileName, L".") || !wcscmp(found.cFileName, L"..")) continue;
+                lines.push_back(L"FileAdded" + RawFileAdded(CString(root.c_str()) + L"\\" + found.cFileName));
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+            built = lines.size();
+        });
+        printf("(%zu page events per load, %zu raw documents)\n", events, built);
+        ReportFigure("filemanager 1000-entry load", load * 1e3, "ms", load / rawLoad);
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPluginKey);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     CoUninitialize();

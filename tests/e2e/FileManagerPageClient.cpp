@@ -92,13 +92,26 @@ int wmain(int argc, wchar_t** argv)
            "f|CallDll|s:corvix.FileManager.GetValue|s:Level\n"
            "f|CallDll|s:corvix.FileManager.SetValue|s:HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion"
            "\\Run\\CorvixE2E|s:evil.exe\n"
-           "f|CallDll|s:corvix.FileManager.Nope\n";
+           "f|CallDll|s:corvix.FileManager.Nope\n"
+           "f|CallDll|s:corvix.FileManager.Start\n"
+           "f|CallDll|s:corvix.FileManager.ChangeDirectory|s:FileManager#0|s:..\\..\n"
+           "f|CallDll|s:corvix.FileManager.ChangeDirectory|s:FileManager#0|s:clips\n";
     std::string pluginPath;
     for (wchar_t c : folder + L"\\CorvixFileManager.dll") pluginPath += char(c);
+    // The media folder the instance lists: a file and a folder.
+    const std::wstring media = folder + L"\\media";
+    CreateDirectoryW(media.c_str(), nullptr);
+    CreateDirectoryW((media + L"\\clips").c_str(), nullptr);
+    std::ofstream((media + L"\\a.mp4").c_str(), std::ios::binary) << "frames";
+    // The plug-in's settings where it reads them without a host value: its registry key.
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, media.c_str(),
+                    DWORD((media.size() + 1) * sizeof(wchar_t)));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext", REG_SZ, L"mp4", sizeof(L"mp4"));
     std::ofstream((program + L".config").c_str(), std::ios::binary)
         << "<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n"
            "    <param key=\"registry\" value=\"Software\\CorvixMavrenE2E\\FileManager\" />\n"
            "    <param key=\"startuphtml\" value=\"page.calls\" />\n"
+
            "    <prop key=\"globalscriptdll\" value=\"" + pluginPath + "\" />\n"
            "  </appSettings>\n</configuration>\n";
 
@@ -123,6 +136,16 @@ int wmain(int argc, wchar_t** argv)
         Check(replied("5"), "GetValue of Level answers 5");
         Check(replied("result:2147942405"), "a Run-key path is refused");
         Check(replied("result:2147614723"), "an unknown verb answers DISP_E_MEMBERNOTFOUND");
+        Check(replied("FileManager#0"), "Start answers the first instance's name");
+        Check(replied("result:2147942487(PathAccessUnauthorizedException)"), "a folder outside the root is refused");
+        // The first load's events, in order, between Start and its reply.
+        const size_t loading = lines.find("OnDllListLoading();"), reset = lines.find("OnDllListReset();");
+        const size_t added = lines.find("OnDllFileAdded('", reset == std::string::npos ? 0 : reset);
+        const size_t updated = lines.find("OnDllListUpdated();", added == std::string::npos ? 0 : added);
+        Check(loading < reset && reset < added && added < updated && updated != std::string::npos,
+              "the page receives ListLoading, ListReset, FileAdded and ListUpdated in order");
+        Check(lines.find("a.mp4") != std::string::npos && lines.find("clips") != std::string::npos,
+              "the listing names the file and the folder");
         if (!g_ok) printf("%s\n", lines.c_str());
         CloseShell(process);
         CloseHandle(process.hThread);
@@ -137,6 +160,8 @@ int wmain(int argc, wchar_t** argv)
     Check(!planted, "nothing written to the Run key");
 
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"Level");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext");
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E\\FileManager");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

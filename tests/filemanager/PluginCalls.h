@@ -11,8 +11,10 @@
 #include "platform/String.h"
 #include "plugins/filemanager/FileManagerCommands.h"
 
-// The reply of a handled call; "(not handled)" when the plug-in returns 0.
-inline CString CallPlugin(const wchar_t* name, const std::vector<const wchar_t*>& arguments,
+// The reply of a handled call through an entry point of the plug-in's form;
+// "(not handled)" when it returns 0.
+template <class EntryPoint>
+CString CallPluginThrough(EntryPoint call, const wchar_t* name, const std::vector<const wchar_t*>& arguments,
                           ICorvixScriptDllContext* context = nullptr)
 {
     std::vector<BStr> texts;
@@ -20,9 +22,15 @@ inline CString CallPlugin(const wchar_t* name, const std::vector<const wchar_t*>
     std::vector<BSTR> raw;
     for (const BStr& text : texts) raw.push_back(text.Get());
     BStr reply;
-    if (!FileManagerCall(context, BStr(name), raw.empty() ? nullptr : raw.data(), UINT(raw.size()), reply.Put()))
+    if (!call(context, BStr(name), raw.empty() ? nullptr : raw.data(), UINT(raw.size()), reply.Put()))
         return L"(not handled)";
     return reply.ToString();
+}
+
+inline CString CallPlugin(const wchar_t* name, const std::vector<const wchar_t*>& arguments,
+                          ICorvixScriptDllContext* context = nullptr)
+{
+    return CallPluginThrough(&FileManagerCall, name, arguments, context);
 }
 
 inline constexpr wchar_t kPluginKey[] = L"SOFTWARE\\Tessaly\\Dorvel";
@@ -32,6 +40,13 @@ inline void DeleteRegistryTree(HKEY root, const wchar_t* subKey)
 {
     RegDeleteTreeW(root, subKey);
     RegDeleteKeyExW(root, subKey, KEY_WOW64_64KEY, 0);
+}
+
+// A text value of the plug-in's key, where its settings are read without a host.
+inline void WritePluginSetting(const wchar_t* name, const CString& text)
+{
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, name, REG_SZ, text.GetString(),
+                    DWORD((text.GetLength() + 1) * sizeof(wchar_t)));
 }
 
 inline CString ReadRegistryText(HKEY root, const wchar_t* subKey, const wchar_t* value)

@@ -43,7 +43,8 @@ public:
     // An empty path stands for an item whose name cannot be read.
     STDMETHODIMP GetDisplayName(SIGDN kind, LPWSTR* name) override
     {
-        if (kind != SIGDN_FILESYSPATH || m_path.empty()) return E_FAIL;
+        // A file-system item parses as its path.
+        if ((kind != SIGDN_FILESYSPATH && kind != SIGDN_DESKTOPABSOLUTEPARSING) || m_path.empty()) return E_FAIL;
         const size_t bytes = (m_path.size() + 1) * sizeof(wchar_t);
         *name = static_cast<LPWSTR>(::CoTaskMemAlloc(bytes));
         memcpy(*name, m_path.c_str(), bytes);

@@ -8,3 +8,5 @@ int FileManagerInit();
 int FileManagerInit2(ICorvixScriptDllPropertyBag* bag);
 int FileManagerCall(ICorvixScriptDllContext* context, BSTR name, BSTR* arguments, UINT count, BSTR* reply);
 void FileManagerDestroy();
+// The module is going: ends the processes still listed (contexts kept at process exit).
+void FileManagerUnload(bool processExiting);

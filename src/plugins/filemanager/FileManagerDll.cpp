@@ -3,9 +3,11 @@
 
 #include "plugins/filemanager/FileManagerCommands.h"
 
-BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void*)
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) ::DisableThreadLibraryCalls(module);
+    // A null 'reserved' is FreeLibrary; otherwise the process is exiting.
+    if (reason == DLL_PROCESS_DETACH) FileManagerUnload(reserved != nullptr);
     return TRUE;
 }
 

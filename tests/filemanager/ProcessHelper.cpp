@@ -1,0 +1,38 @@
+// A program the process commands' tests start: "exit N" ends with N; "wait"
+// runs until it is ended; "show" ends with 1000 + wShowWindow when
+// STARTF_USESHOWWINDOW is set, else 0; "args FILE ..." writes the arguments
+// after FILE to FILE in UTF-8, one a line.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+
+int wmain(int count, wchar_t** arguments)
+{
+    if (count < 2) return 100;
+    if (wcscmp(arguments[1], L"exit") == 0 && count > 2) return _wtoi(arguments[2]);
+    if (wcscmp(arguments[1], L"wait") == 0) {
+        Sleep(120000);
+        return 0;
+    }
+    if (wcscmp(arguments[1], L"show") == 0) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        GetStartupInfoW(&startup);
+        return (startup.dwFlags & STARTF_USESHOWWINDOW) ? 1000 + startup.wShowWindow : 0;
+    }
+    if (wcscmp(arguments[1], L"args") == 0 && count > 2) {
+        FILE* file = _wfopen(arguments[2], L"wb");
+        if (!file) return 101;
+        for (int i = 3; i < count; ++i) {
+            char text[1024];
+            const int bytes = WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, text, sizeof(text), nullptr, nullptr);
+            if (bytes > 0) fwrite(text, 1, size_t(bytes - 1), file);
+            fputc('\n', file);
+        }
+        fclose(file);
+        return 0;
+    }
+    return 102;
+}
