@@ -61,6 +61,12 @@
 //                      unless scripted. GetSnapshot answers a grey 32-bit frame
 //                      of the object's bitmap header size.
 //   "clock:realtime"   render: "1" makes the clock follow the real time
+//   "clock:refuse"     render: "1" makes the engine answer no IReferenceClock
+//   "hr:CreateObject:<id>" render: creating the object of that XML id fails
+//   "journal:destroy"  render: "1" makes the engine journal "Destroyed(<id>)" when
+//                      one of its objects goes; the engine journals "Destroyed()"
+//                      at its own end, and answers IPersist::GetClassID with the
+//                      class it was created as
 //   "version"          host: GetVersion's answer
 //   "defaultconfig"    browser: GetDefaultConfiguration's answer
 //   "react:<F>"        browser: a script that calls F makes the page call

@@ -45,10 +45,11 @@ struct GraphBuilderClass {
         return standin::CreateGraphBuilder(outer, iid, object, *Created);
     }
 };
+template <const CLSID* Created>
 struct RenderEngineClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
-        return standin::CreateRenderEngine(outer, iid, object);
+        return standin::CreateRenderEngine(outer, iid, object, *Created);
     }
 };
 struct ParameterObjectClass {
@@ -174,9 +175,9 @@ const ServedClass kClasses[] = {
     {{&CLSID_GraphBuilderEngineFallback2, L"CorvixMavren stand-in: graph builder", L"Both"},
      &CClassFactory<GraphBuilderClass<&CLSID_GraphBuilderEngineFallback2>>::Instance()},
     {{&CLSID_RenderEngine, L"CorvixMavren stand-in: render engine", L"Both"},
-     &CClassFactory<RenderEngineClass>::Instance()},
+     &CClassFactory<RenderEngineClass<&CLSID_RenderEngine>>::Instance()},
     {{&CLSID_RenderEngine3, L"CorvixMavren stand-in: render engine", L"Both"},
-     &CClassFactory<RenderEngineClass>::Instance()},
+     &CClassFactory<RenderEngineClass<&CLSID_RenderEngine3>>::Instance()},
     {{&CLSID_RenderParameterObject, L"CorvixMavren stand-in: render parameter object", L"Both"},
      &CClassFactory<ParameterObjectClass>::Instance()},
     {{&CLSID_BrowserHost, L"CorvixMavren stand-in: browser host", L"Both"},

@@ -30,6 +30,12 @@ public:
     {
         m_record->JournalFormat(L"Created(%s%s)", m_record->AddDocument(xml), pixels ? L", pixels" : L"");
     }
+    ~CStandinRenderObject() override
+    {
+        if (m_destroyJournal) m_destroyJournal->JournalFormat(L"Destroyed(%s)", m_id);
+    }
+    // The engine's record, told when this object goes ("journal:destroy").
+    void JournalDestroyIn(CStandinRecord* engineRecord) { m_destroyJournal = engineRecord; }
     CORVIX_DECLARE_IUNKNOWN
 
     // Reads what the object's XML says; fails when it does not parse. A "cef"
@@ -227,6 +233,7 @@ private:
         return named->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
     }
 
+    ComPtr<CStandinRecord> m_destroyJournal;
     CriticalSection m_lock;
     CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_width, m_height;
     ComPtr<ICefBrowser> m_browser;
@@ -242,10 +249,10 @@ struct ClockAdvise {
     HANDLE timer = nullptr;  // real-time mode: the timer-queue timer that signals
 };
 
-class CStandinRenderEngine final : public CStandinObject, public IRenderEngine, public IReferenceClock {
+class CStandinRenderEngine final : public CStandinObject, public IRenderEngine, public IReferenceClock, public IPersist {
 public:
-    CStandinRenderEngine()
-        : CStandinObject(L"CStandinRenderEngine", L"render"), m_parameters(*m_record)
+    explicit CStandinRenderEngine(const CLSID& created)
+        : CStandinObject(L"CStandinRenderEngine", L"render"), m_class(created), m_parameters(*m_record)
     {
         LARGE_INTEGER frequency{}, now{};
         QueryPerformanceFrequency(&frequency);
@@ -258,6 +265,7 @@ public:
     }
     ~CStandinRenderEngine() override
     {
+        m_record->Journal(L"Destroyed()");
         for (auto& [cookie, advise] : m_advises)
             if (advise.timer) DeleteTimerQueueTimer(nullptr, advise.timer, INVALID_HANDLE_VALUE);
     }
@@ -266,8 +274,23 @@ public:
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
         if (iid == __uuidof(IRenderEngine)) return GetInterface(static_cast<IRenderEngine*>(this), object);
-        if (iid == __uuidof(IReferenceClock)) return GetInterface(static_cast<IReferenceClock*>(this), object);
+        if (iid == __uuidof(IReferenceClock)) {
+            CString refused;
+            if (m_record->Scripted(L"clock:refuse", refused) && refused == L"1") {
+                if (object) *object = nullptr;
+                return E_NOINTERFACE;
+            }
+            return GetInterface(static_cast<IReferenceClock*>(this), object);
+        }
+        if (iid == IID_IPersist) return GetInterface(static_cast<IPersist*>(this), object);
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
+    }
+    // The class the program created the engine as.
+    STDMETHODIMP GetClassID(CLSID* created) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, created);
+        *created = m_class;
+        return S_OK;
     }
 
     // IRenderEngine
@@ -312,6 +335,10 @@ public:
             CString cefBrowser;
             const bool noBrowser = m_record->Scripted(L"cefbrowser", cefBrowser) && cefBrowser == L"none";
             RETURN_IF_FAILED(standinObject->Load(text, pixels, noBrowser));
+            RETURN_IF_FAILED(m_record->InjectedFailure(L"CreateObject:" + standinObject->Id()));
+            CString journalDestroy;
+            if (m_record->Scripted(L"journal:destroy", journalDestroy) && journalDestroy == L"1")
+                standinObject->JournalDestroyIn(m_record.Get());
             {
                 ScopedLock lock(m_lock);
                 m_objects[standinObject->Id().Str()] = standinObject->Record();
@@ -452,6 +479,7 @@ private:
         }
     }
 
+    const CLSID m_class;
     CriticalSection m_lock;
     REFERENCE_TIME m_virtualTime = 0;
     bool m_realTime = false;
@@ -493,10 +521,10 @@ HRESULT CreateParameterObject(IUnknown* outer, REFIID iid, void** object)
     return CreateAndQuery<CStandinParameterObject>(iid, object);
 }
 
-HRESULT CreateRenderEngine(IUnknown* outer, REFIID iid, void** object)
+HRESULT CreateRenderEngine(IUnknown* outer, REFIID iid, void** object, REFCLSID created)
 {
     RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
-    return CreateAndQuery<CStandinRenderEngine>(iid, object);
+    return CreateAndQuery<CStandinRenderEngine>(iid, object, created);
 }
 
 } // namespace standin

@@ -7,7 +7,8 @@
 #include <objbase.h>
 
 namespace standin {
-HRESULT CreateRenderEngine(IUnknown* outer, REFIID iid, void** object);
+// 'created': the class asked for, answered by the engine's IPersist::GetClassID.
+HRESULT CreateRenderEngine(IUnknown* outer, REFIID iid, void** object, REFCLSID created);
 // The engine's parameter object (kind "params").
 HRESULT CreateParameterObject(IUnknown* outer, REFIID iid, void** object);
 } // namespace standin

@@ -23,8 +23,6 @@ constexpr DWORD kAutomationChildStyles = 0x44000000;    // child, clips siblings
 constexpr UINT kAddBitmapCommand = 32773, kBuyTransitionsCommand = 32797, kUpdateCommand = 32794;
 constexpr UINT kDevOutCommand = 32783, kHighlightCommand = 32779, kSkypeCommand = 32785;
 constexpr int kViewMenu = 1, kResolutionMenu = 0, kFrameRateMenu = 1, kTransitionMenu = 2;
-constexpr wchar_t kShaderTemplate[] =
-    L"<object id=\"pixshader-transition-id\" type=\"pixshader\">\r\n<data />\r\n</object>";
 
 // The foreground hooks of every main window of the process.
 CriticalSection g_hookLock;
@@ -134,7 +132,8 @@ HRESULT CCorvixMavrenDlg::Initialize()
         }
     }
 
-    if (step(m_videoThread.InitRenderEngine(m_hWnd, (m_flags & kFlagRenderEngine3) != 0))) return m_startup.result;
+    m_videoThread.m_mainDlg = this;
+    if (step(m_videoThread.InitRenderEngine(m_hWnd))) return m_startup.result;
     for (ComPtr<CCorvixMavrenView>& view : m_views)
         if (view && step(CreateViewWindows(*view))) return m_startup.result;
     if (step(m_plugins.publicContext && m_plugins.internalContext ? S_OK : E_OUTOFMEMORY)) return m_startup.result;
@@ -362,14 +361,10 @@ HRESULT RegisterShaderObjects(CKREffectTransitionList& list, IRenderEngine* engi
     RETURN_HR_IF_NULL(E_POINTER, engine);
     for (auto& [id, entry] : list.m_entries) {
         entry.m_shaderObject.Reset();
-        CKRXMLParser2 xml;
-        CString objectId, text;
+        CString objectId;
         objectId.Format(L"pixshader-%s-%s", list.m_elementName, entry.m_id);
-        if (FAILED(xml.LoadXml(kShaderTemplate)) || FAILED(xml.SetAttribute(L"id", objectId)) ||
-            FAILED(xml.SetAttribute(L"data\\value", entry.m_pixelShader)) || FAILED(xml.GetXml(text)))
-            continue;
         ComPtr<IRenderEngineObject> object;
-        if (SUCCEEDED(engine->CreateObject(BStr(text), nullptr, object.Put()))) entry.m_shaderObject = object;
+        if (SUCCEEDED(CreateShaderObject(engine, objectId, entry.m_pixelShader, object))) entry.m_shaderObject = object;
     }
     return S_OK;
 }

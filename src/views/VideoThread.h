@@ -1,7 +1,13 @@
 // CVideoThread: the composition thread that renders the shown scenes frame by
-// frame. Its lock is the scene lock: the thread holds it while it renders a
-// frame, and code that changes a scene takes it before the scene's own lock.
+// frame, and the render engine it drives: the engine, its reference clock and the
+// pixel-shader objects live here from the engine's start-up to the thread
+// object's end. Its lock is the scene lock: the thread holds it while it renders
+// a frame, and code that changes a scene takes it before the scene's own lock.
 #pragma once
+
+#include <windows.h>
+
+#include <strmif.h>
 
 #include <cstdint>
 
@@ -10,10 +16,19 @@
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 
+class CCorvixMavrenDlg;
+
 class CVideoThread : public CAMThread2 {
 public:
-    // The frame loop comes with the render engine's start-up; until then the
-    // thread is never started and ends at once when it is.
+    static constexpr size_t kShaderSlots = 15;
+
+    CVideoThread() : CAMThread2(TRUE, COINIT_MULTITHREADED) {}
+    // Stops the thread, then lets the shader objects go from the last slot to the
+    // first, the clock and the engine.
+    ~CVideoThread() override;
+
+    // The frame loop comes with the composition thread; until then the body only
+    // answers the exit request.
     DWORD ThreadProc() override;
     // Stops the thread and starts it again when it was running; E_FAIL when it
     // does not start.
@@ -21,13 +36,26 @@ public:
 
     // The render engine with a new reference in 'engine'; none while no engine runs.
     void GetRenderEngine(IRenderEngine** engine) const;
-    // Creates the render engine (the newer class with 'engine3') for the window
-    // the studio draws into; the frame loop comes with the engine's start-up.
-    HRESULT InitRenderEngine(HWND window, bool engine3);
+    // Creates and configures the render engine for 'window' from m_mainDlg's
+    // settings, takes its clock, registers the pixel shaders and starts the
+    // thread. The first failure ends it with its HRESULT; the thread then does
+    // not run.
+    HRESULT InitRenderEngine(HWND window);
 
+    CCorvixMavrenDlg* m_mainDlg = nullptr;  // set by the main dialog before the start-up
     CriticalSection m_sceneLock;
     // Frames the thread rendered and presented, under m_sceneLock.
     int64_t m_framesRendered = 0;
     int64_t m_framesPresented = 0;
     ComPtr<IRenderEngine> m_renderEngine;  // none until the engine starts
+    ComPtr<IReferenceClock> m_referenceClock;
+    // By slot of the shader table (VideoShaders.h); null for a program the engine
+    // generation has none of.
+    ComPtr<IRenderEngineObject> m_shaderObjects[kShaderSlots];
+    int64_t m_nextDueTime = 0;  // 100-ns units
+    HWND m_startupWindow = nullptr;  // handed to the engine's initialisation
 };
+
+// A pixel-shader engine object with the id 'id' running 'program'.
+HRESULT CreateShaderObject(IRenderEngine* engine, const wchar_t* id, const wchar_t* program,
+                           ComPtr<IRenderEngineObject>& object);

@@ -132,6 +132,21 @@ TEST_F(MainDlgStart, AFailingSoundEngineEndsTheStartUp)
     }
 }
 
+TEST_F(MainDlgStart, ARenderEngineThatDoesNotStartEndsTheStartUpBeforeTheViewWindows)
+{
+    ScriptNext(L"render", L"hr:Initialize", L"0x80004005");
+    Make();
+    dlg->Create(CCorvixMavrenDlg::kTemplateId);
+    EXPECT_EQ(dlg->m_startup.result, E_FAIL);
+    for (const ComPtr<CCorvixMavrenView>& view : dlg->m_views) {
+        ASSERT_TRUE(view);
+        EXPECT_FALSE(view->m_window);
+        EXPECT_FALSE(view->m_created);
+    }
+    EXPECT_FALSE(dlg->m_videoThread.ThreadExists());
+    EXPECT_FALSE(dlg->IsWindowVisible());
+}
+
 TEST_F(MainDlgStart, AStoredPresentationReplacesTheDefaultsUnlessItIsBroken)
 {
     const struct {
