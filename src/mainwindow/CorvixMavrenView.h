@@ -108,6 +108,7 @@ public:
     uint32_t m_layoutPresetsMode = 0;    // "viewlayoutpresets:"
     SceneKey m_splitScene;               // "viewsplitscene:"
     int32_t m_renderMode = 0;            // "viewrendermode:"
+    int32_t m_mipmaps = 0;               // the preview configuration's "mipmaps"
     ComPtr<CVideoItem> m_highlightedItem;  // "viewitemhighlighted:"; none while nothing is highlighted
 
     // ---- What loading a scene uses (MainDlgSceneLoading.cpp) ----

@@ -211,7 +211,7 @@ TEST_F(RenderDuplicate, RemixedWorkspacesAreSharedAndLiveWithTheirDuplicates)
     EXPECT_GE(LastDocument().Find(L"<object id=\"" + remixId + L"\""), 0) << LastDocument().GetString();
     const ComPtr<IStandinControl> remix = ObjectWithId(remixId);
     ASSERT_TRUE(remix);
-    EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"object 0\\id"), L"workspace_wm-0");
+    EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"params\\composition"), L"0");
     EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"bitmapinfoheader\\biWidth"), L"640");
     ASSERT_EQ(CreateRenderDuplicate(&owner, second, L"dupworkspace_wm,640,360&remix:1"), S_OK);
     LONG made = 0;
