@@ -101,6 +101,8 @@ public:
         ComPtr<CVideoItem> builtIn[5];
         std::vector<ComPtr<CVideoItem>> custom;
     } m_watermarks;
+    // The remixes by id with their lock; the removers share them.
+    std::shared_ptr<CViewRemixes> m_remixes = std::make_shared<CViewRemixes>();
     struct Cursors {
         HCURSOR arrow = nullptr, cross = nullptr, resize[8] = {}, crop[8] = {};
     } m_cursors;
@@ -168,5 +170,4 @@ private:
 
     CCorvixMavrenView& m_view;
     bool m_noise = false;
-    std::shared_ptr<CViewRemixes> m_remixes = std::make_shared<CViewRemixes>();
 };

@@ -171,7 +171,7 @@ HRESULT CVideoDlg::ShowTutorial()
     item->BindOwnerFromSource(m_view.m_overlayScene.Get());
     item->m_lockMove = 1;
     item->SetEffectiveRectFromScene(kWholeFrame);
-    RETURN_IF_FAILED(item->PropertySet(L"zorder", L"-1", 255));
+    // No "zorder": the item is in no scene's list; the guide objects draw it last.
     if (CVideoSource* source = item->GetSource()) source->m_invisible = 1;
     CString folder = owner->m_panelSettings[L"respath"];
     if (folder.IsEmpty()) folder = CCorvixMavrenDlg::GetProgramFolder();
