@@ -127,7 +127,7 @@ public:
     // ---- Pages that follow the sources list ----
     // Adds the subscriber to the view's default event channel. The list,
     // highlight and selection notifications come with the sources panel.
-    HRESULT OnItemChanged(IEventSubscriber* subscriber, BSTR cookie);
+    HRESULT SubscribeSourcesList(IEventSubscriber* subscriber, BSTR cookie);
     CViewEventHandlers m_eventHandlers;
 };
 

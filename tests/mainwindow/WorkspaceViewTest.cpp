@@ -191,6 +191,45 @@ TEST_F(WorkspaceView, TheTutorialIsMadeOnceAndHotkeysReachThePages)
               std::vector<CString>{L"AppOnEvent('OnHotkeyEvent', 'view:1,hotkey:copy', '');"});
 }
 
+// Loading a scene into the primary view starts its local media files that do
+// not remember their position again from their first entry.
+TEST_F(WorkspaceView, RefreshingItemsRewindsLocalMediaThatDoesNotRememberItsPosition)
+{
+    const struct {
+        const wchar_t* path;
+        int32_t remember;
+        size_t view;
+        int64_t position;
+    } cases[] = {
+        {L"C:\\clips\\a.mp4", 0, 0, 0},
+        {L"C:\\clips\\a.mp4", 1, 0, 5},
+        {L"http://example.test/a.mp4", 0, 0, 5},
+        {L"C:\\clips\\a.mp4", 0, 1, 5},
+    };
+    for (const auto& test : cases) {
+        CVideoPlaceConfig* scene = View(test.view).m_currentScene.Get();
+        ASSERT_TRUE(scene);
+        ComPtr<CVideoSource> source;
+        ASSERT_EQ(CreateVideoSource(source), S_OK);
+        source->m_item = CString(test.path) + L".next";  // playing another entry than the first
+        source->m_type = kSourceMediaFile;
+        source->m_rememberPosition = test.remember;
+        source->m_lastPosition = 5;
+        source->m_fileList.emplace_back();
+        source->m_fileList.back().path = test.path;
+        source->m_fileList.back().enabled = 1;
+        ComPtr<CVideoItem> item;
+        ASSERT_EQ(CreateVideoItem(item), S_OK);
+        scene->m_items.push_back(item);
+        item->BindOwnerFromSource(scene);
+        item->AttachSource(source.Get());
+        View(test.view).m_video.m_transition.RefreshItems();
+        EXPECT_EQ(source->m_lastPosition, test.position) << test.path << " view " << test.view;
+        scene->m_items.pop_back();
+        item->AttachSource(nullptr);
+    }
+}
+
 // The render engine refuses the workspace of view 0: creating the view fails and
 // start-up ends there, rather than going on with a view that shows nothing.
 class FailedWorkspace : public WorkspaceView {
