@@ -224,7 +224,7 @@ HRESULT CHtmlExternalKinds::SourcesListSubscription(CControlHtmlDlg& dialog, Eve
     ComPtr<CCorvixMavrenView> view;
     const ComPtr<CCorvixScriptDllCtx> context = dialog.GetScriptContext();
     if (!GetView(dialog, event, view) || !context) return E_FAIL;
-    return event.m_kind == 21 ? view->OnItemChanged(context.Get(), event.m_frameName)
+    return event.m_kind == 21 ? view->SubscribeSourcesList(context.Get(), event.m_frameName)
                               : view->m_eventHandlers.RemoveEventHandler(context.Get(), event.m_frameName, L"");
 }
 

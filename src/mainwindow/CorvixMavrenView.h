@@ -108,6 +108,7 @@ public:
     uint32_t m_layoutPresetsMode = 0;    // "viewlayoutpresets:"
     SceneKey m_splitScene;               // "viewsplitscene:"
     int32_t m_renderMode = 0;            // "viewrendermode:"
+    int32_t m_mipmaps = 0;               // the preview configuration's "mipmaps"
     ComPtr<CVideoItem> m_highlightedItem;  // "viewitemhighlighted:"; none while nothing is highlighted
 
     // ---- What loading a scene uses (MainDlgSceneLoading.cpp) ----
@@ -126,7 +127,7 @@ public:
     // ---- Pages that follow the sources list ----
     // Adds the subscriber to the view's default event channel. The list,
     // highlight and selection notifications come with the sources panel.
-    HRESULT OnItemChanged(IEventSubscriber* subscriber, BSTR cookie);
+    HRESULT SubscribeSourcesList(IEventSubscriber* subscriber, BSTR cookie);
     CViewEventHandlers m_eventHandlers;
 };
 

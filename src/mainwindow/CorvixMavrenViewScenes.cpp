@@ -21,7 +21,7 @@ void CCorvixMavrenView::RefreshSourcesList(int keepSelection)
     if (!keepSelection) m_selection.clear();
 }
 
-HRESULT CCorvixMavrenView::OnItemChanged(IEventSubscriber* subscriber, BSTR cookie)
+HRESULT CCorvixMavrenView::SubscribeSourcesList(IEventSubscriber* subscriber, BSTR cookie)
 {
     return m_eventHandlers.AddEventHandler(subscriber, cookie, L"");
 }

@@ -14,14 +14,6 @@
 
 namespace {
 
-struct FindTraits {
-    using Type = HANDLE;
-    static Type Invalid() { return INVALID_HANDLE_VALUE; }
-    static bool IsValid(Type h) { return h != INVALID_HANDLE_VALUE; }
-    static void Close(Type h) { ::FindClose(h); }
-};
-using UniqueFind = UniqueResource<FindTraits>;
-
 POINT PointOf(LPARAM lParam) { return {short(LOWORD(lParam)), short(HIWORD(lParam))}; }
 
 } // namespace
@@ -117,6 +109,16 @@ int CFileDropListCtrl::AddPath(const wchar_t* path, int& index)
     return AddPath(path, index, walk);
 }
 
+bool CFileDropListCtrl::ReadFolderId(const wchar_t* path, FolderId& id)
+{
+    const UniqueHandle handle(::CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!handle || !::GetFileInformationByHandle(handle.Get(), &info)) return false;
+    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
 int CFileDropListCtrl::AddPath(const wchar_t* dropped, int& index, std::vector<FolderId>& walk)
 {
     CString path = ResolveShortcut(dropped);
@@ -136,13 +138,7 @@ int CFileDropListCtrl::AddPath(const wchar_t* dropped, int& index, std::vector<F
     // A shortcut or junction back to a folder being walked would walk it again
     // without end: a folder already on the walk is skipped.
     FolderId id{};
-    {
-        const UniqueHandle handle(::CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (!handle || !::GetFileInformationByHandle(handle.Get(), &info)) return 1;
-        id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    }
+    if (!ReadFolderId(path, id)) return 1;
     if (std::find(walk.begin(), walk.end(), id) != walk.end()) return 1;
     if (const int answer = OwnerDrop(path, IFileDropListCtrlCB::kFolder, &index)) return answer < 0 ? answer : 0;
     walk.push_back(id);

@@ -57,6 +57,13 @@ public:
     int MoveItemsUp();
     // The target of a shell shortcut; empty when the path is not one.
     static CString ResolveShortcut(const wchar_t* path);
+    // A folder's volume serial and file index: a walk that meets a folder already
+    // on it (through a shortcut or junction) skips it. False when unreadable.
+    struct FolderId {
+        DWORD volume, high, low;
+        bool operator==(const FolderId&) const = default;
+    };
+    static bool ReadFolderId(const wchar_t* path, FolderId& id);
     // Sets a row's check state (the state-image bits of LVIS_STATEIMAGEMASK) quietly.
     void SetItemStateQuiet(int row, UINT stateImage);
     void SwapItems(int a, int b);
@@ -82,10 +89,6 @@ protected:
     bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
-    struct FolderId {
-        DWORD volume, high, low;
-        bool operator==(const FolderId&) const = default;
-    };
     int AddPath(const wchar_t* path, int& index, std::vector<FolderId>& walk);
     void SwapBlocks(int start, int upper, int lower);
     int WalkFolder(const CString& folder, int& index, std::vector<FolderId>& walk);

@@ -79,7 +79,7 @@ constexpr Row Configuration(const wchar_t* name)
 
 // ---- Watermarks ----
 
-// Every live view builds its overlay items from the list; when one cannot, every
+// Every live view builds its watermark items from the list; when one cannot, every
 // view gets none and the list is cleared.
 HRESULT SetWatermarks(Dlg& dlg, CString& value, const PropertyRequest&)
 {
@@ -88,11 +88,11 @@ HRESULT SetWatermarks(Dlg& dlg, CString& value, const PropertyRequest&)
     for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
         if (view && view->m_created) live.push_back(view.Get());
     for (CCorvixMavrenView* view : live) {
-        const HRESULT hr = view->m_video.SetOverlayItems(value);
+        const HRESULT hr = view->m_video.SetWatermarkPictures(value);
         if (FAILED(hr)) failure = hr;
     }
     if (FAILED(failure)) {
-        for (CCorvixMavrenView* view : live) view->m_video.SetOverlayItems(L"");
+        for (CCorvixMavrenView* view : live) view->m_video.SetWatermarkPictures(L"");
         dlg.m_options.watermarks.Empty();
         UpdateWatermarks(dlg);
         return failure;

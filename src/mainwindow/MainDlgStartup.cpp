@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr UINT kVideoWindowTemplate = 129;
 constexpr UINT kPanelTemplate = 130;
 constexpr DWORD kAutomationRemovedStyles = 0x80CC0000;  // popup, caption, system menu, sizing
 constexpr DWORD kAutomationChildStyles = 0x44000000;    // child, clips siblings
@@ -312,15 +311,22 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
         if (m_createdForAutomation) MakeChildWindow(own);
         parent = own;
     }
-    view.m_window = ::CreateDialogParamW(module, MAKEINTRESOURCEW(kVideoWindowTemplate), parent, ChildDialogProc, 0);
-    RETURN_HR_IF(E_FAIL, !view.m_window);
+    // Making the workspace window runs its start-up; a window whose start-up
+    // failed only hides itself, so it is destroyed here and the creation fails.
+    view.m_video.SetParentWindow(parent);
+    if (!view.m_video.Create(CVideoDlg::kTemplateId) || FAILED(view.m_video.m_initResult)) {
+        LogPrintf(L"CCorvixMavrenDlg: view %d has no workspace (0x%08X)", int(view.m_index),
+                  unsigned(view.m_video.m_initResult));
+        view.m_video.DestroyWindow();
+        return E_FAIL;
+    }
+    view.m_window = view.m_video.m_hWnd;
     view.m_panelWindow = ::CreateDialogParamW(module, MAKEINTRESOURCEW(kPanelTemplate), parent, ChildDialogProc, 0);
     RETURN_HR_IF(E_FAIL, !view.m_panelWindow);
     // The bottom panel's page comes with the HTML panels; until then every view
     // shows its scenes-and-sources panel.
     ::ShowWindow(view.m_window, SW_SHOW);
     ::ShowWindow(view.m_panelWindow, SW_SHOW);
-    if (!view.m_overlayScene) RETURN_IF_FAILED(m_scenes.CreateScene(view.m_overlayScene));
     view.m_video.CreateTransitionControls(view.m_panelWindow);
 
     view.m_micVolume.SetRange(0, m_audio.maxMicVolume, FALSE);

@@ -119,7 +119,15 @@ struct CryptKeyTraits {
     static void Close(Type k) { CryptDestroyKey(k); }
 };
 
+struct FindTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Type h) { return h != INVALID_HANDLE_VALUE; }
+    static void Close(Type h) { ::FindClose(h); }
+};
+
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
+using UniqueFind = UniqueResource<FindTraits>;
 using UniqueMappedView = UniqueResource<MappedViewTraits>;
 using UniqueGlobalMemory = UniqueResource<GlobalMemoryTraits>;
 using UniqueCreatedDc = UniqueResource<CreatedDcTraits>;

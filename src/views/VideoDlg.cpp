@@ -79,18 +79,6 @@ HRESULT CVideoDlg::ShowItemPageForScript(const wchar_t* id, int32_t, int32_t, in
     return S_OK;
 }
 
-HRESULT CVideoDlg::SetOverlayItems(const wchar_t* list)
-{
-    std::vector<CString> pieces;
-    SplitToVector(pieces, list, L',');
-    if (pieces.size() == 1 && pieces[0].IsEmpty()) pieces.clear();
-    RETURN_HR_IF(E_INVALIDARG, pieces.size() % 2 != 0);
-    std::vector<OverlayItem> items;
-    for (size_t n = 0; n < pieces.size(); n += 2) items.push_back({pieces[n], int32_t(_wtoi(pieces[n + 1]))});
-    m_overlayItems = std::move(items);
-    return S_OK;
-}
-
 HRESULT CVideoDlg::CreateOverlayItem(ComPtr<CVideoItem>& item, const float rect[4], const wchar_t* path,
                                      void (*setup)(CVideoItem&))
 {
@@ -129,41 +117,36 @@ void CVideoDlg::ShowTransition(const wchar_t* label, int32_t favourite)
 }
 
 HRESULT CVideoDlg::AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t width, uint32_t height,
-                                int64_t frameTime, uint32_t colorFormat, bool watermark)
+                                int64_t frameTime, uint32_t colorFormat, int32_t watermark)
 {
     remover.Reset();
     RETURN_HR_IF(E_INVALIDARG, !width || !height || frameTime < 0);
-    CCorvixMavrenDlg* owner = m_view.m_owner;
-    RETURN_HR_IF(E_UNEXPECTED, !owner || !owner->m_renderEngine);
-    const unsigned index = unsigned(m_view.m_index);
-    const CString made = FormatString(L"workspace-remix-id:%u-w:%u-h:%u-ft:%I64d-c:%u-wm:%u", index, width, height,
-                                      frameTime, colorFormat, unsigned(watermark));
-    bool known = false;
-    {
-        ScopedLock lock(m_remixes->lock);
-        known = m_remixes->live.count(made) != 0;
-    }
-    ComPtr<IRenderEngineObject> object;
-    if (!known) {
-        const CString xml = FormatString(
-            L"<object id=\"%s\" type=\"scene\">\r\n\t<bitmapinfoheader biWidth=\"%u\" biHeight=\"%u\" "
-            L"biCompression=\"%u\" />\r\n\t<params sceneftime=\"%I64d\" />\r\n\t<object id=\"%s-%u\" pos=\"9\">\r\n"
-            L"\t\t<pos x=\"0\" y=\"0\" cx=\"1\" cy=\"1\" />\r\n\t</object>\r\n</object>",
-            made, width, height, colorFormat, frameTime, watermark ? L"workspace_wm" : L"workspace", index);
-        RETURN_IF_FAILED(owner->m_renderEngine->CreateObject(BStr(xml), nullptr, object.Put()));
+    const ComPtr<IRenderEngine> engine = GetRenderEngine();
+    RETURN_HR_IF_NULL(E_UNEXPECTED, engine);
+    const CString made = FormatString(L"workspace-remix-id:%u-w:%u-h:%u-ft:%I64d-c:%u-wm:%u", unsigned(m_view.m_index),
+                                      width, height, frameTime, colorFormat, watermark ? 1u : 0u);
+    // The lock is held across the engine's create call: two callers asking for
+    // the same remix at once make one object.
+    ScopedLock lock(m_remixes->lock);
+    if (!m_remixes->live.count(made)) {
+        CViewRemixes::Remix remix;
+        remix.id = made;
+        remix.width = width;
+        remix.height = height;
+        remix.frameTime = frameTime;
+        remix.colorCode = colorFormat;
+        remix.watermark = watermark;
+        CString text;
+        RETURN_IF_FAILED(BuildRemixXml(text, remix, remix.parameters));
+        RETURN_IF_FAILED(engine->CreateObject(BStr(text), nullptr, remix.object.Put()));
+        m_remixes->live.emplace(made, std::move(remix));
     }
     ComPtr<CViewRemixRemover> taken;
-    {
-        ScopedLock lock(m_remixes->lock);
-        // Another caller may have made it meanwhile: the first one made is kept.
-        CViewRemixes::Remix& remix = m_remixes->live[made];
-        if (!remix.object) remix.object = object;
-        if (!remix.object) {
-            // The remix seen above went with its last remover: make it again.
-            m_remixes->live.erase(made);
-            return AcquireRemix(remover, id, width, height, frameTime, colorFormat, watermark);
-        }
-        RETURN_IF_FAILED(CViewRemixRemover::Create(m_remixes, made, taken));
+    const HRESULT created = CViewRemixRemover::Create(m_remixes, made, taken);
+    if (FAILED(created)) {
+        const auto found = m_remixes->live.find(made);
+        if (found != m_remixes->live.end() && found->second.users == 0) m_remixes->live.erase(found);
+        return created;
     }
     remover = ComPtr<IUnknown>(static_cast<IUnknown*>(taken.Get()));
     id = made;

@@ -1,7 +1,8 @@
-// CVideoDlg: the video window of a view, as far as loading a scene uses it: the
-// scene its key names, the scene it shows, its transition and its tutorial hint.
-// The sources list, selection and workspace objects stay with the view
-// (CCorvixMavrenView), which holds this window.
+// CVideoDlg: the workspace window of a view (template 129). It makes the view's
+// private scenes, its built-in watermark items and its two main engine objects
+// (the workspace and the watermark workspace), takes dropped files, holds the
+// tutorial item and hands out remixes. The sources list and selection stay with
+// the view (CCorvixMavrenView), which holds this window.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "mainwindow/ButtonSkin.h"
+#include "platform/Dialog.h"
+#include "views/ControlDlg.h"
 #include "mainwindow/PanelControlTarget.h"
 #include "platform/ComPtr.h"
 #include "scenes/VideoItem.h"
@@ -17,10 +20,19 @@
 #include "views/ViewTransition.h"
 
 class CCorvixMavrenView;
+class CControlHtmlDlg;
 
-class CVideoDlg {
+// The item's complete render-object text: its object text, second text and frame text.
+CString GetItemObjectText(const CVideoItem& item);
+
+class CVideoDlg : public CDialog {
 public:
-    explicit CVideoDlg(CCorvixMavrenView& view) : m_view(view) { m_transition.m_view = &view; }
+    static constexpr UINT kTemplateId = 129;
+    explicit CVideoDlg(CCorvixMavrenView& view) : CDialog(kTemplateId), m_view(view)
+    {
+        m_transition.m_view = &view;
+        m_control.m_videoDlg = this;
+    }
     CVideoDlg(const CVideoDlg&) = delete;
     CVideoDlg& operator=(const CVideoDlg&) = delete;
 
@@ -42,15 +54,58 @@ public:
     bool IsNoiseRunning() const { return m_noise; }
     void SyncWorkspaceObjects() {}
     void ResetWorkspace() {}
-    // The watermark overlays of the program output from a comma-separated list of
-    // path,flag pairs (empty: none). E_INVALIDARG, nothing changed, for a path
-    // without its flag. The overlays are drawn with the watermark workspace.
-    HRESULT SetOverlayItems(const wchar_t* list);
-    struct OverlayItem {
-        CString path;
-        int32_t flag = 0;
-    };
-    std::vector<OverlayItem> m_overlayItems;
+    // ---- Start-up (VideoDlgInit.cpp) ----
+    // Once, as the window is made: the view's private scene and overlay scene, the
+    // control dialog, the built-in watermark items and, for an enabled view, the
+    // workspace and watermark workspace objects. The result stays in
+    // m_initResult; a failure leaves what was made to the destructor.
+    HRESULT InitView();
+    HRESULT m_initResult = S_OK;
+    // The custom watermark pictures from a comma-separated list of path,check
+    // pairs (a trailing odd element is ignored; empty: none). Each picture must
+    // load and its loader hash, as "%u", equal its check value; else no custom
+    // item stays and E_FAIL. Placement picks among them before the built-in ones.
+    HRESULT SetWatermarkPictures(const wchar_t* list);
+    // The tutorial item of the overlay scene, made once; S_FALSE when it exists.
+    HRESULT ShowTutorial();
+    // Fires "OnHotkeyEvent" with "view:%u,hotkey:%s".
+    void NotifyHotkey(const wchar_t* command);
+    // The render engine with a reference; none before the engine starts.
+    ComPtr<IRenderEngine> GetRenderEngine() const;
+
+    // ---- Adding to the current scene (VideoDlgDrops.cpp) ----
+    // Forwards to the current scene's AddItem; E_UNEXPECTED without a current scene.
+    HRESULT AddSourceToScene(const ItemAddParams& params, const wchar_t* path, const wchar_t* name, uint32_t type,
+                             ComPtr<CVideoItem>* added = nullptr);
+    // A dropped path: a shortcut is followed, a folder added depth first, a file
+    // added to the current scene ("drag_drop"). S_FALSE for a missing path.
+    HRESULT AddDroppedPath(const wchar_t* path);
+
+    // ---- Engine object texts (VideoDlgXml.cpp) ----
+    HRESULT BuildWorkspaceXml(CString& object, CString& parameters, int compression, int bitCount);
+    HRESULT BuildWatermarkWorkspaceXml(CString& object, CString& parameters, int compression, int bitCount);
+    HRESULT BuildRemixXml(CString& object, const CViewRemixes::Remix& remix, CString& parameters);
+
+    // ---- Members, by group ----
+    struct Links {
+        CControlHtmlDlg* html = nullptr;  // the view's bottom panel page
+    } m_links;
+    CControlDlg m_control;  // template 132, child of this window
+    struct EngineObjects {
+        ComPtr<IRenderEngineObject> workspace, watermarkWorkspace;
+    } m_objects;
+    struct WatermarkFormat {
+        uint32_t compression = 0, bitCount = 0, conversion = 0;
+    } m_watermarkFormat;
+    struct WatermarkItems {
+        ComPtr<CVideoItem> builtIn[5];
+        std::vector<ComPtr<CVideoItem>> custom;
+    } m_watermarks;
+    // The remixes by id with their lock; the removers share them.
+    std::shared_ptr<CViewRemixes> m_remixes = std::make_shared<CViewRemixes>();
+    struct Cursors {
+        HCURSOR arrow = nullptr, cross = nullptr, resize[8] = {}, crop[8] = {};
+    } m_cursors;
     // The item (or none) the view highlights.
     HRESULT SetHighlightedItem(CVideoItem* item);
     // The item of the view's scene with that braced GUID text (in groups too with
@@ -81,9 +136,10 @@ public:
     // The remix of the view's workspace (its watermark workspace with
     // 'watermark') at that size, frame time and colour format, made on first use:
     // its engine id and a remover; the remix lives while one of its removers does.
-    // E_INVALIDARG for a zero side or a negative frame time.
+    // E_INVALIDARG for a zero side or a negative frame time; the engine's
+    // failure when the remix cannot be made.
     HRESULT AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t width, uint32_t height,
-                         int64_t frameTime, uint32_t colorFormat, bool watermark);
+                         int64_t frameTime, uint32_t colorFormat, int32_t watermark);
 
     CViewTransition m_transition;
     CString m_preview;        // "preview"
@@ -92,8 +148,26 @@ public:
     // The controls the "tooltips" text names.
     PanelControlTarget m_controlTarget;
 
+protected:
+    BOOL OnInitDialog() override;
+    // Enter and Escape never close the workspace.
+    void OnOK() override {}
+    void OnCancel() override {}
+    const MessageMap* GetMessageMap() const override;
+
 private:
+    HRESULT CreateBuiltInWatermarks();
+    HRESULT CreateWatermarkItem(ComPtr<CVideoItem>& item);
+    HRESULT CreateViewObject(ComPtr<IRenderEngineObject>& object, const CString& text, const CString& parameters);
+    void LoadCursors();
+    LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCtlColorDlg(WPARAM wParam, LPARAM lParam);
+    // The texts of the current scene's items and of the transition and noise.
+    CString SceneContentXml() const;
+    // Placement of the output watermark picture: the chosen item's full text.
+    CString BuildWatermarkItemXml(int width, int height);
+
     CCorvixMavrenView& m_view;
     bool m_noise = false;
-    std::shared_ptr<CViewRemixes> m_remixes = std::make_shared<CViewRemixes>();
 };

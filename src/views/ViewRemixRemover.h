@@ -4,6 +4,7 @@
 // does (render duplicates hand theirs to their own engine object).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -17,8 +18,14 @@
 // removers, which may outlive the view.
 struct CViewRemixes {
     struct Remix {
+        CString id;
+        uint32_t width = 0, height = 0;
+        int64_t frameTime = 0;   // 100-ns units
+        uint32_t colorCode = 0;
+        int32_t watermark = 0;   // as asked; the id carries it as 0 or 1
         ComPtr<IRenderEngineObject> object;
-        int users = 0;
+        CString parameters;      // the object's bitmap-header and parameter lines
+        int users = 0;           // live removers
     };
     CriticalSection lock;
     std::map<CString, Remix> live;

@@ -1,5 +1,7 @@
 #include "views/ViewTransition.h"
 
+#include <shlwapi.h>
+
 #include <cstdlib>
 
 #include "core/StringHelpers.h"
@@ -171,5 +173,12 @@ void CViewTransition::RefreshItems()
         CString ignored;
         source->InvokeContentFunction(ignored, L"OnSceneLoad", nullptr);
         source->ApplyVolume();
+        // A local media file that does not remember its position starts again
+        // from its first entry when the primary view loads the scene.
+        if (m_view->m_index == 0 && source->m_type == kSourceMediaFile && !::PathIsURLW(source->m_item) &&
+            !source->m_rememberPosition && source->PlayFirstFileEntry() == 1) {
+            source->m_lastPosition = 0;
+            source->ReloadItems();
+        }
     }
 }

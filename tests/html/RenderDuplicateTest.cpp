@@ -211,7 +211,7 @@ TEST_F(RenderDuplicate, RemixedWorkspacesAreSharedAndLiveWithTheirDuplicates)
     EXPECT_GE(LastDocument().Find(L"<object id=\"" + remixId + L"\""), 0) << LastDocument().GetString();
     const ComPtr<IStandinControl> remix = ObjectWithId(remixId);
     ASSERT_TRUE(remix);
-    EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"object 0\\id"), L"workspace_wm-0");
+    EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"params\\composition"), L"0");
     EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"bitmapinfoheader\\biWidth"), L"640");
     ASSERT_EQ(CreateRenderDuplicate(&owner, second, L"dupworkspace_wm,640,360&remix:1"), S_OK);
     LONG made = 0;
@@ -228,6 +228,35 @@ TEST_F(RenderDuplicate, RemixedWorkspacesAreSharedAndLiveWithTheirDuplicates)
     EXPECT_EQ(video.AcquireRemix(remover, id, 0, 360, 0, 0, false), E_INVALIDARG);
     EXPECT_EQ(video.AcquireRemix(remover, id, 640, 360, -1, 0, false), E_INVALIDARG);
     EXPECT_FALSE(remover);
+}
+
+TEST_F(RenderDuplicate, RemixWatermarkFlagsShareOneIdAndAFailedCreateKeepsNoEntry)
+{
+    CVideoDlg& video = owner.m_views[0]->m_video;
+    const CString id = L"workspace-remix-id:0-w:640-h:360-ft:0-c:0-wm:1";
+    ComPtr<IUnknown> five, one;
+    CString fiveId, oneId;
+    ASSERT_EQ(video.AcquireRemix(five, fiveId, 640, 360, 0, 0, 5), S_OK);
+    ASSERT_EQ(video.AcquireRemix(one, oneId, 640, 360, 0, 0, 1), S_OK);
+    EXPECT_EQ(fiveId, id);
+    EXPECT_EQ(oneId, id);
+    ASSERT_EQ(video.m_remixes->live.size(), 1u);
+    const CViewRemixes::Remix& entry = video.m_remixes->live.begin()->second;
+    EXPECT_EQ(entry.watermark, 5);
+    EXPECT_EQ(entry.users, 2);
+    EXPECT_EQ(entry.parameters.Find(L"\t<bitmapinfoheader biWidth=\"640\" biHeight=\"360\" "), 0)
+        << entry.parameters.GetString();
+    five.Reset();
+    one.Reset();
+    EXPECT_TRUE(video.m_remixes->live.empty());
+
+    const CString refused = L"workspace-remix-id:0-w:320-h:180-ft:0-c:0-wm:0";
+    ASSERT_EQ(ScriptStandin(engine.Get(), L"failobjectid", refused), S_OK);
+    ComPtr<IUnknown> remover;
+    CString got;
+    EXPECT_EQ(video.AcquireRemix(remover, got, 320, 180, 0, 0, 0), E_FAIL);
+    EXPECT_FALSE(remover);
+    EXPECT_TRUE(video.m_remixes->live.empty());
 }
 
 } // namespace

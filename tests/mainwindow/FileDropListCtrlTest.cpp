@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DropTesting.h"
 #include "common/TestFiles.h"
 #include "mainwindow/FileDropListCtrl.h"
 #include "platform/ComPtr.h"
@@ -114,33 +115,12 @@ struct DropList {
         list.SendMessage(LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect));
         return {rect.left + 5, (rect.top + rect.bottom) / 2};
     }
-    // WM_DROPFILES with a real drop handle: wide paths, each ended, the list ended by one more.
+    // WM_DROPFILES with a real drop handle.
     void Drop(POINT at, const std::vector<CString>& paths)
     {
-        std::wstring list;
-        for (const CString& path : paths) list.append(path.GetString()).push_back(L'\0');
-        list.push_back(L'\0');
-        const size_t bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
-        const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-        auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
-        header->pFiles = sizeof(DROPFILES);
-        header->pt = at;
-        header->fWide = TRUE;
-        memcpy(header + 1, list.data(), list.size() * sizeof(wchar_t));
-        ::GlobalUnlock(memory);
-        this->list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(memory));
+        this->list.SendMessage(WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropHandle(at, paths)));
     }
 };
-
-void MakeShortcut(const CString& shortcut, const CString& target)
-{
-    ComPtr<IShellLinkW> link;
-    ASSERT_HRESULT_SUCCEEDED(link.CreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER));
-    ASSERT_HRESULT_SUCCEEDED(link->SetPath(target));
-    ComPtr<IPersistFile> file;
-    ASSERT_HRESULT_SUCCEEDED(link.As(file));
-    ASSERT_HRESULT_SUCCEEDED(file->Save(shortcut, TRUE));
-}
 
 // The files below a folder as a plain walk finds them, depth first.
 void Walk(const CString& folder, std::vector<CString>& files)

@@ -30,12 +30,11 @@ TEST_F(OptionProperties, WatermarksAndGameSourceOptions)
     ASSERT_EQ(Set(L"watermarkparams", L"0.5,0.6"), S_OK);
     EXPECT_EQ(Read(L"watermarkparams"), L"0.500000,0.600000,1.000000,1.000000");
 
-    // A live view that cannot build the list leaves every view and the list empty.
+    // A live view that cannot load a picture leaves every view and the list empty.
     dlg.m_views[0]->m_created = 1;
-    ASSERT_EQ(Set(L"watermark", L"a.png,1,b.png,0"), S_OK);
-    EXPECT_EQ(dlg.m_views[0]->m_video.m_overlayItems.size(), 2u);
-    EXPECT_EQ(Set(L"watermark", L"a.png,1,b.png"), E_INVALIDARG);
-    EXPECT_TRUE(dlg.m_views[0]->m_video.m_overlayItems.empty());
+    ASSERT_EQ(Set(L"watermark", L""), S_OK);
+    EXPECT_EQ(Set(L"watermark", L"a.png,1,b.png,0"), E_FAIL);
+    EXPECT_TRUE(dlg.m_views[0]->m_video.m_watermarks.custom.empty());
     EXPECT_EQ(Read(L"watermark"), L"");
     dlg.m_views[0]->m_created = 0;
 

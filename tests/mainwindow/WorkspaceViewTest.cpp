@@ -1,0 +1,253 @@
+// A view's workspace window: what its start-up makes (and a start-up that
+// fails), the messages it answers itself, dropped files and folders, the custom
+// watermark pictures, the tutorial item and hotkey events.
+#include <algorithm>
+#include <vector>
+
+#include "CreatedMainDlg.h"
+#include "DropTesting.h"
+#include "common/TestFiles.h"
+#include "core/PictureLoader.h"
+#include "mainwindow/CorvixMavrenView.h"
+#include "scenes/TestSubscriber.h"
+#include "sources/VideoSource.h"
+
+namespace {
+
+constexpr wchar_t kPicture[] = L"..\\..\\src\\resources\\watermark\\watermark159.png";
+
+// The record of the engine object whose XML has that id; none when there is none.
+ComPtr<IStandinControl> ObjectWithId(const CString& id)
+{
+    for (LONG index = 0;; ++index) {
+        ComPtr<IStandinControl> object = FindStandin(L"object", index);
+        if (!object || StandinDocumentValue(object.Get(), 0, L"id") == id) return object;
+    }
+}
+
+CString ParameterOf(IRenderEngineObject* object, const wchar_t* name)
+{
+    BStr value;
+    if (!object || FAILED(object->GetParameter(BStr(name), value.Put()))) return L"<none>";
+    return value.ToString();
+}
+
+class WorkspaceView : public CreatedMainDlg {
+protected:
+    CVideoDlg& Video(size_t index = 0) { return View(index).m_video; }
+    // The source paths of the items of view 0's current scene, in scene order.
+    std::vector<CString> ScenePaths()
+    {
+        std::vector<CString> paths;
+        for (const ComPtr<CVideoItem>& item : View(0).m_currentScene->m_items)
+            paths.push_back(item->GetSource() ? item->GetSource()->m_item : CString(L"<no source>"));
+        return paths;
+    }
+};
+
+TEST_F(WorkspaceView, StartUpMakesTheWorkspaceObjectsAndTheBuiltInWatermarkItems)
+{
+    CVideoDlg& video = Video();
+    ASSERT_TRUE(video.m_hWnd);
+    EXPECT_EQ(View(0).m_window, video.m_hWnd);
+    EXPECT_TRUE(video.m_control.m_hWnd);
+    EXPECT_EQ(::GetParent(video.m_control.m_hWnd), video.m_hWnd);
+    EXPECT_TRUE(View(0).m_overlayScene);
+
+    const ComPtr<IStandinControl> workspace = ObjectWithId(L"workspace-0");
+    ASSERT_TRUE(workspace);
+    EXPECT_EQ(StandinDocumentValue(workspace.Get(), 0, L"render\\hwnd"),
+              FormatString(L"%I64d", int64_t(reinterpret_cast<intptr_t>(video.m_hWnd))));
+    EXPECT_EQ(StandinDocumentValue(workspace.Get(), 0, L"bitmapinfoheader\\biWidth"),
+              FormatString(L"%u", dlg->m_settings.m_renderWidth));
+    // "opt" carries the parameter lines, then the render line.
+    const CString opt = ParameterOf(video.m_objects.workspace.Get(), L"opt");
+    EXPECT_EQ(opt.Find(L"\t<bitmapinfoheader "), 0) << opt.GetString();
+    EXPECT_GT(opt.Find(L"\t<render "), opt.Find(L"\t<params ")) << opt.GetString();
+
+    const ComPtr<IStandinControl> watermarked = ObjectWithId(L"workspace_wm-0");
+    ASSERT_TRUE(watermarked);
+    EXPECT_EQ(StandinDocumentValue(watermarked.Get(), 0, L"object 0\\id"), L"workspace-0");
+    EXPECT_EQ(StandinDocumentValue(watermarked.Get(), 0, L"bitmapinfoheader\\premul"), L"1");
+    EXPECT_NE(ParameterOf(video.m_objects.watermarkWorkspace.Get(), L"opt").Find(L"\t<params mipmaps=\"1\" />"), -1);
+
+    const uint32_t pictures[5] = {158, 162, 161, 160, 159};
+    for (size_t n = 0; n < 5; ++n) {
+        const ComPtr<CVideoItem>& item = video.m_watermarks.builtIn[n];
+        ASSERT_TRUE(item) << n;
+        EXPECT_EQ(item->GetSource()->m_resourcePicture, pictures[n]);
+        EXPECT_EQ(item->m_scene, View(0).m_overlayScene.Get());
+        EXPECT_EQ(item->m_lockMove, 1);
+        EXPECT_EQ(item->m_pixAlign, 1);
+        EXPECT_EQ(item->m_keepAr, 0);
+    }
+}
+
+TEST_F(WorkspaceView, AnswersItsOwnMessagesAndEnterAndEscapeLeaveItOpen)
+{
+    CVideoDlg& video = Video();
+    EXPECT_EQ(video.SendMessage(WM_GETDLGCODE), 133);
+    const LRESULT brush = video.SendMessage(WM_CTLCOLORDLG, 0, LPARAM(video.m_hWnd));
+    EXPECT_NE(brush, 0);
+    EXPECT_EQ(Video(1).SendMessage(WM_CTLCOLORDLG, 0, LPARAM(Video(1).m_hWnd)), brush) << "one brush";
+    ::ShowWindow(video.m_hWnd, SW_SHOW);
+    for (WPARAM command : {WPARAM(IDOK), WPARAM(IDCANCEL)}) {
+        video.SendMessage(WM_COMMAND, command);
+        EXPECT_TRUE(::GetWindowLongPtrW(video.m_hWnd, GWL_STYLE) & WS_VISIBLE) << command;
+    }
+}
+
+TEST_F(WorkspaceView, DroppedFoldersAreAddedDepthFirstAndAShortcutToAFolderOnTheWalkOnce)
+{
+    ASSERT_TRUE(View(0).m_currentScene);
+    ASSERT_NE(View(0).m_sceneKey.index, -1);
+    const std::string png = ReadFileBytes(kPicture);
+    ASSERT_FALSE(png.empty());
+    ScratchFolder scratch;
+    const CString a = scratch.File(L"a"), b = a + L"\\b";
+    ::CreateDirectoryW(a, nullptr);
+    ::CreateDirectoryW(b, nullptr);
+    WriteFileBytes(a + L"\\x.png", png);
+    WriteFileBytes(b + L"\\y.png", png);
+    WriteFileBytes(scratch.File(L"z.png"), png);
+    MakeShortcut(b + L"\\up.lnk", a);  // back to an ancestor: without the guard the walk never ends
+    MakeShortcut(scratch.File(L"z.lnk"), scratch.File(L"z.png"));
+    const size_t before = View(0).m_currentScene->m_items.size();
+
+    EXPECT_EQ(Video().AddDroppedPath(scratch.File(L"gone.png")), S_FALSE);
+    Video().SendMessage(WM_DROPFILES, WPARAM(MakeDropHandle(POINT{}, {a, scratch.File(L"z.lnk")})));
+
+    std::vector<CString> added = ScenePaths();
+    added.erase(added.begin(), added.begin() + ptrdiff_t(before));
+    // Depth first in enumeration order: the walk of a lists b's entries where it meets b.
+    std::vector<CString> expected;
+    {
+        WIN32_FIND_DATAW found{};
+        const HANDLE find = ::FindFirstFileW(a + L"\\*.*", &found);
+        do {
+            const CString name(found.cFileName);
+            if (name == L"b") expected.push_back(b + L"\\y.png");
+            else if (name == L"x.png") expected.push_back(a + L"\\x.png");
+        } while (::FindNextFileW(find, &found));
+        ::FindClose(find);
+    }
+    expected.push_back(scratch.File(L"z.png"));
+    EXPECT_EQ(added, expected);
+
+    // A view whose key names no scene adds nothing.
+    View(0).m_sceneKey.index = -1;
+    EXPECT_EQ(Video().AddDroppedPath(scratch.File(L"z.png")), S_OK);
+    EXPECT_EQ(Video().AddSourceToScene(ItemAddParams{}, scratch.File(L"z.png"), nullptr, kSourceMediaFile),
+              E_UNEXPECTED);
+    EXPECT_EQ(View(0).m_currentScene->m_items.size(), before + expected.size());
+}
+
+TEST_F(WorkspaceView, WatermarkPicturesPassTheirCheckOrNoneStays)
+{
+    CPictureLoader picture(kPicture, CPictureLoader::kComputeHash);
+    const CString hash = FormatString(L"%u", unsigned(picture.Hash()));
+    const CString good = CString(kPicture) + L"," + hash;
+    const struct {
+        CString list;
+        HRESULT result;
+        size_t items;
+    } cases[] = {
+        {good + L"," + good + L",odd.png", S_OK, 2},  // a trailing odd element is ignored
+        {good + L"," + kPicture + L",123", E_FAIL, 0},  // a wrong check value drops them all
+        {CString(L"missing.png,") + hash, E_FAIL, 0},
+        {L"", S_OK, 0},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(Video().SetWatermarkPictures(test.list), test.result) << test.list.GetString();
+        EXPECT_EQ(Video().m_watermarks.custom.size(), test.items) << test.list.GetString();
+    }
+    ASSERT_EQ(Video().SetWatermarkPictures(good), S_OK);
+    const ComPtr<CVideoItem>& item = Video().m_watermarks.custom[0];
+    EXPECT_EQ(item->GetSource()->m_item, CString(kPicture));
+    EXPECT_EQ(item->m_lockMove, 1);
+}
+
+TEST_F(WorkspaceView, TheTutorialIsMadeOnceAndHotkeysReachThePages)
+{
+    // The tutorial movie comes from "respath": a movie header with an empty frame.
+    ScratchFolder scratch;
+    WriteFileBytes(scratch.File(L"tutorial.swf"), std::string("FWS\x0a\x12\0\0\0\0\0\x18\x01\0\0\0\0\0\0", 18));
+    dlg->m_panelSettings[L"respath"] = scratch.Path();
+    EXPECT_FALSE(View(0).m_tutorialItem);
+    EXPECT_EQ(Video().ShowTutorial(), S_OK);
+    const ComPtr<CVideoItem> tutorial = View(0).m_tutorialItem;
+    ASSERT_TRUE(tutorial);
+    EXPECT_EQ(Video().ShowTutorial(), S_FALSE);
+    EXPECT_EQ(View(0).m_tutorialItem.Get(), tutorial.Get());
+    EXPECT_EQ(tutorial->m_scene, View(0).m_overlayScene.Get());
+    EXPECT_EQ(tutorial->GetSource()->m_invisible, 1);
+    EXPECT_NE(tutorial->GetSource()->m_item.Find(L"tutorial.swf"), -1) << tutorial->GetSource()->m_item.GetString();
+
+    CPageListener pages(dlg->m_appEventHandlers);
+    Video(1).NotifyHotkey(L"copy");
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    EXPECT_EQ(pages.Scripts(L"OnHotkeyEvent"),
+              std::vector<CString>{L"AppOnEvent('OnHotkeyEvent', 'view:1,hotkey:copy', '');"});
+}
+
+// Loading a scene into the primary view starts its local media files that do
+// not remember their position again from their first entry.
+TEST_F(WorkspaceView, RefreshingItemsRewindsLocalMediaThatDoesNotRememberItsPosition)
+{
+    const struct {
+        const wchar_t* path;
+        int32_t remember;
+        size_t view;
+        int64_t position;
+    } cases[] = {
+        {L"C:\\clips\\a.mp4", 0, 0, 0},
+        {L"C:\\clips\\a.mp4", 1, 0, 5},
+        {L"http://example.test/a.mp4", 0, 0, 5},
+        {L"C:\\clips\\a.mp4", 0, 1, 5},
+    };
+    for (const auto& test : cases) {
+        CVideoPlaceConfig* scene = View(test.view).m_currentScene.Get();
+        ASSERT_TRUE(scene);
+        ComPtr<CVideoSource> source;
+        ASSERT_EQ(CreateVideoSource(source), S_OK);
+        source->m_item = CString(test.path) + L".next";  // playing another entry than the first
+        source->m_type = kSourceMediaFile;
+        source->m_rememberPosition = test.remember;
+        source->m_lastPosition = 5;
+        source->m_fileList.emplace_back();
+        source->m_fileList.back().path = test.path;
+        source->m_fileList.back().enabled = 1;
+        ComPtr<CVideoItem> item;
+        ASSERT_EQ(CreateVideoItem(item), S_OK);
+        scene->m_items.push_back(item);
+        item->BindOwnerFromSource(scene);
+        item->AttachSource(source.Get());
+        View(test.view).m_video.m_transition.RefreshItems();
+        EXPECT_EQ(source->m_lastPosition, test.position) << test.path << " view " << test.view;
+        scene->m_items.pop_back();
+        item->AttachSource(nullptr);
+    }
+}
+
+// The render engine refuses the workspace of view 0: creating the view fails and
+// start-up ends there, rather than going on with a view that shows nothing.
+class FailedWorkspace : public WorkspaceView {
+protected:
+    void BeforeCreate() override
+    {
+        ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"render"), BStr(L"failobjectid"), BStr(L"workspace-0")), S_OK);
+    }
+};
+
+TEST_F(FailedWorkspace, EndsStartUp)
+{
+    EXPECT_EQ(dlg->m_startup.result, E_FAIL);
+    EXPECT_EQ(View(0).m_created, 0);
+    EXPECT_FALSE(View(0).m_window);
+    EXPECT_FALSE(View(0).m_video.m_hWnd);
+    EXPECT_FALSE(ObjectWithId(L"workspace_wm-0"));
+    EXPECT_FALSE(View(1).m_created);
+}
+
+} // namespace
