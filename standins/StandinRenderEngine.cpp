@@ -23,18 +23,6 @@ namespace {
 
 constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
 
-// "failobjectid" scripted to an object id: creating the object of that id fails
-// with E_FAIL. The text's first "id" attribute names the object.
-HRESULT FailsObjectId(const CStandinRecord& record, const CString& text)
-{
-    CString failing;
-    if (!record.Scripted(L"failobjectid", failing)) return S_OK;
-    const int start = text.Find(L"id=\"");
-    if (start < 0) return S_OK;
-    const int end = text.Find(L'"', start + 4);
-    return end > start && text.Mid(start + 4, end - start - 4) == failing ? E_FAIL : S_OK;
-}
-
 class CStandinRenderObject final : public CStandinObject, public IRenderEngineObject, public IVMRSurfaceAllocator9 {
 public:
     CStandinRenderObject(const CString& xml, const void* pixels)
@@ -339,7 +327,6 @@ public:
             const CString text = standin::Text(xml);
             m_record->JournalFormat(L"CreateObject(%s%s)", m_record->AddDocument(text), pixels ? L", pixels" : L"");
             RETURN_IF_FAILED(m_record->InjectedFailure(L"CreateObject"));
-            RETURN_IF_FAILED(FailsObjectId(*m_record, text));
             ComPtr<IRenderEngineObject> created;
             RETURN_IF_FAILED(standin::CreateAndQuery<CStandinRenderObject>(__uuidof(IRenderEngineObject),
                                                                           created.PutVoid(), text, pixels));

@@ -251,7 +251,7 @@ TEST_F(RenderDuplicate, RemixWatermarkFlagsShareOneIdAndAFailedCreateKeepsNoEntr
     EXPECT_TRUE(video.m_remixes->live.empty());
 
     const CString refused = L"workspace-remix-id:0-w:320-h:180-ft:0-c:0-wm:0";
-    ASSERT_EQ(ScriptStandin(engine.Get(), L"failobjectid", refused), S_OK);
+    ASSERT_EQ(ScriptStandin(engine.Get(), CString(L"hr:CreateObject:") + refused, L"0x80004005"), S_OK);
     ComPtr<IUnknown> remover;
     CString got;
     EXPECT_EQ(video.AcquireRemix(remover, got, 320, 180, 0, 0, 0), E_FAIL);

@@ -236,7 +236,7 @@ class FailedWorkspace : public WorkspaceView {
 protected:
     void BeforeCreate() override
     {
-        ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"render"), BStr(L"failobjectid"), BStr(L"workspace-0")), S_OK);
+        ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"render"), BStr(L"hr:CreateObject:workspace-0"), BStr(L"0x80004005")), S_OK);
     }
 };
 
