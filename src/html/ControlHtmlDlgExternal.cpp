@@ -28,7 +28,6 @@ enum class Way : uint8_t {
     kPosted,     // queued; the reply does not wait
     kSent,       // queued; the reply is built from the item's result
     kAsync,      // queued; the reply is the call id, the answer runs later in the calling frame
-    kLater,      // not served yet: E_NOTIMPL
 };
 
 // What a queued call replies.
@@ -87,11 +86,6 @@ constexpr ExternalFunction A(const wchar_t* name, PageArgumentRule rule, uint8_t
                              int32_t number1 = 0, Fill fill = nullptr)
 {
     return {name, rule, flags, Way::kAsync, kind, number1, Reply::kNone, nullptr, fill};
-}
-// A function whose group is still to come.
-constexpr ExternalFunction Later(const wchar_t* name)
-{
-    return {name, kNone, 0, Way::kLater, 0, 0, Reply::kNone, nullptr, nullptr};
 }
 
 using K = CHtmlExternalKinds;
@@ -419,7 +413,6 @@ HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments,
     if (!arguments) count = 0;
     if (const HRESULT checked = CheckPageArguments(row->rule, arguments, count); checked != S_OK) return checked;
     if ((row->flags & kNeedsOwner) && !m_owner) return E_UNEXPECTED;
-    if (row->way == Way::kLater) return E_NOTIMPL;
     RETURN_HR_IF_NULL(E_POINTER, result);
     if ((row->flags & kNotFromAuto) && m_auto) {
         ReplyBool(result, false);
