@@ -5,6 +5,7 @@
 #include <objbase.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "BenchHarness.h"
@@ -69,8 +70,9 @@ int main()
         CCorvixMavrenView& view = *dlg.m_views[0];
         view.m_owner = &dlg;
         view.m_currentScene = &scene;
-        for (int n = 0; n < kSelected; ++n) {
-            CVideoItem& item = *scene.m_items[size_t(n) * (kItems / kSelected)];
+        auto selected = scene.m_items.begin();
+        for (int n = 0; n < kSelected; ++n, std::advance(selected, kItems / kSelected)) {
+            CVideoItem& item = **selected;
             const float left = 0.05f * float(n);
             const float rect[4] = {left, 0.1f, left + 0.3f, 0.6f};
             std::copy(rect, rect + 4, item.m_displayedRect);
