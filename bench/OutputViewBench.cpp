@@ -22,9 +22,7 @@ int main()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         CCorvixMavrenDlg dlg;
-        dlg.m_renderEngine.Attach(new CNullEngine);
-        dlg.m_settings.m_renderWidth = 1920;
-        dlg.m_settings.m_renderHeight = 1080;
+        UseNullEngineAt1080p(dlg);
         const ComPtr<CVideoItem> item = AddRenderedItem(dlg, {0xbe0c0001, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}});
         CVideoPlaceConfig& scene = **dlg.m_scenes.m_scenes.begin();
 

@@ -9,6 +9,15 @@
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
 
+// The main window the item benchmarks start from: a do-nothing engine and a
+// 1920 x 1080 output.
+inline void UseNullEngineAt1080p(CCorvixMavrenDlg& dlg)
+{
+    dlg.m_renderEngine.Attach(new CNullEngine);
+    dlg.m_settings.m_renderWidth = 1920;
+    dlg.m_settings.m_renderHeight = 1080;
+}
+
 inline ComPtr<CVideoItem> AddRenderedItem(CCorvixMavrenDlg& dlg, const GUID& id)
 {
     dlg.m_scenes.EnsureSceneCount(1);

@@ -404,7 +404,7 @@ public:
     // composition thread's.
     ComPtr<IRenderEngine>& m_renderEngine = m_videoThread.m_renderEngine;
     int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
-    int32_t m_outlineInvisible = 0;         // written into the items' outlines
+    int32_t m_outlineInvisible = 1;         // written into the items' outlines and the views' selection frames
 
     // --- Scenes, presets and the views that show them -------------------------
     // The first view's key is clamped to the last user scene; a later view whose

@@ -41,6 +41,6 @@ void CCorvixMavrenView::ForgetItem(CVideoItem* item)
 
 void CCorvixMavrenView::RebuildWorkspaceObjects()
 {
-    // The view draws its scene through workspace objects of its own, which the
-    // workspace builds; a view without them has nothing to rebuild.
+    // A view without workspace objects (not enabled) has nothing to rebuild.
+    m_video.RebuildWorkspaceObjects();
 }

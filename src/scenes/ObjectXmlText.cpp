@@ -37,14 +37,27 @@ void AppendQuadAttributes(CString& out, const float q[12], const float centre[2]
                      q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9], q[10], q[11], centre[0], centre[1]);
 }
 
-void MakeItemRectObjectXml(CString& text, SIZE output, const float rect[4], int invisible, int pixalign,
-                           unsigned color)
+void AppendMarkObjectXml(CString& out, const wchar_t* type, unsigned color, int invisible, int pixalign, float x,
+                         float y, float cx, float cy)
+{
+    out.AppendFormat(L"<object type=\"%s\" pos=\"9\" color=\"%u\" invisible=\"%d\"", type, color, invisible ? 1 : 0);
+    if (pixalign >= 0) out.AppendFormat(L" pixalign=\"%d\"", pixalign ? 1 : 0);
+    out.AppendFormat(L">\r\n\t<pos x=\"%.9e\" y=\"%.9e\" cx=\"%.9e\" cy=\"%.9e\" />\r\n</object>", x, y, cx, cy);
+}
+
+void AppendInsetRectObjectXml(CString& out, SIZE output, const float rect[4], int invisible, int pixalign,
+                              unsigned color)
 {
     const bool sized = output.cx >= 1 && output.cy >= 1;
     const float stepX = sized ? 1.0f / static_cast<float>(output.cx) : 0;
     const float stepY = sized ? 1.0f / static_cast<float>(output.cy) : 0;
-    text.Format(L"<object type=\"rect\" pos=\"9\" color=\"%u\" invisible=\"%d\" pixalign=\"%d\">\r\n\t<pos x=\"%.9e\" "
-                L"y=\"%.9e\" cx=\"%.9e\" cy=\"%.9e\" />\r\n</object>",
-                color, invisible ? 1 : 0, pixalign ? 1 : 0, rect[0] + stepX, rect[1] + stepY,
-                std::max(0.0f, rect[2] - rect[0] - stepX), std::max(0.0f, rect[3] - rect[1] - stepY));
+    AppendMarkObjectXml(out, L"rect", color, invisible, pixalign, rect[0] + stepX, rect[1] + stepY,
+                        std::max(0.0f, rect[2] - rect[0] - stepX), std::max(0.0f, rect[3] - rect[1] - stepY));
+}
+
+void MakeItemRectObjectXml(CString& text, SIZE output, const float rect[4], int invisible, int pixalign,
+                           unsigned color)
+{
+    text.Empty();
+    AppendInsetRectObjectXml(text, output, rect, invisible, pixalign, color);
 }

@@ -18,7 +18,17 @@ void AppendPositionAttributes(CString& out, const float rect[4]);
 // ' xyz="..." xyz_c="..."': the twelve floats of a turned quad and its centre.
 void AppendQuadAttributes(CString& out, const float quad[12], const float centre[2]);
 
-// The frame drawn around an item: "<object type=\"rect\" ...>" with its rectangle
-// moved in by one output pixel at the top left, the size reduced by one pixel.
+// The operator's marks (item frames, snap guides, the picture-in-picture
+// frame): a "rect" or "line" object placed at x, y, cx, cy. A negative
+// 'pixalign' leaves that attribute out; the flags are written as 0 or 1.
+constexpr int kNoPixAlign = -1;
+void AppendMarkObjectXml(CString& out, const wchar_t* type, unsigned color, int invisible, int pixalign, float x,
+                         float y, float cx, float cy);
+// A "rect" mark of a {left, top, right, bottom} rectangle moved in by one pixel
+// of 'output' at the top left, its size reduced by one pixel (not below 0); no
+// inset unless both sides of 'output' are at least 1. The frame so stays inside.
+void AppendInsetRectObjectXml(CString& out, SIZE output, const float rect[4], int invisible, int pixalign,
+                              unsigned color);
+// The frame drawn around an item: the inset "rect" mark as the whole text.
 void MakeItemRectObjectXml(CString& text, SIZE output, const float rect[4], int invisible, int pixalign,
                            unsigned color);

@@ -82,9 +82,34 @@ public:
     HRESULT AddDroppedPath(const wchar_t* path);
 
     // ---- Engine object texts (VideoDlgXml.cpp) ----
+    // Each gives the object's text and, where the object has one, its parameter
+    // text for "opt" (bitmap header, params and render lines). W x H below is the
+    // studio's output size. Callers hold the scene lock.
     HRESULT BuildWorkspaceXml(CString& object, CString& parameters, int compression, int bitCount);
+    // The workspace at the view's viewport size with the operator's marks over it.
+    HRESULT BuildScaledWorkspaceXml(CString& object);
+    // The workspace presented into the outside window of "preview"; empty when
+    // there is none. Stores "previewconfig"'s mipmaps into the view.
+    HRESULT BuildWorkspaceCopyXml(CString& object);
     HRESULT BuildWatermarkWorkspaceXml(CString& object, CString& parameters, int compression, int bitCount);
     HRESULT BuildRemixXml(CString& object, const CViewRemixes::Remix& remix, CString& parameters);
+    // ---- The operator's marks (VideoDlgMarks.cpp) ----
+    // Frames of the selected and the highlighted items at 'size' pixels.
+    void BuildSelectionObjectsXml(CString& text, SIZE size);
+    // Snap guides, the tutorial and HTML-overlay items, the picture-in-picture.
+    void BuildGuideObjectsXml(CString& text);
+    // The item's rectangle in the current scene: its displayed rectangle, mapped
+    // out of the group item that shows it when it lies in a nested scene.
+    void GetItemViewRect(CVideoItem& item, float rect[4]);
+    // ---- Output watermark (VideoDlgWatermarkPlacement.cpp) ----
+    // Places the output watermark picture for a target of width x height and
+    // gives its full object text; empty while "enableoutwatermark" is off.
+    CString BuildWatermarkItemXml(int width, int height);
+    // ---- Upkeep (VideoDlgXml.cpp) ----
+    // The light update after content changes: every remix, the workspace and the
+    // scaled workspace get their fresh texts as "objects". E_UNEXPECTED without a
+    // workspace; else the workspace's result, or the scaled workspace's failure.
+    HRESULT RebuildWorkspaceObjects();
 
     // ---- Members, by group ----
     struct Links {
@@ -92,8 +117,15 @@ public:
     } m_links;
     CControlDlg m_control;  // template 132, child of this window
     struct EngineObjects {
-        ComPtr<IRenderEngineObject> workspace, watermarkWorkspace;
+        ComPtr<IRenderEngineObject> workspace, watermarkWorkspace, scaledWorkspace, workspaceCopy;
     } m_objects;
+    // What the last drag step snapped to, per axis (x, y), drawn as guides.
+    struct SnapGuide {
+        int32_t flags = 0;     // bit 0: shown; bit 1: the frame's centre line
+        float line = 0;        // the coordinate snapped to; -1 for a frame border
+        float rect[4] = {};    // the item snapped to; zeros for the centre line, -1 for a border
+    } m_snapGuides[2];
+    CString m_noiseXml;  // the noise object's text while noise runs
     struct WatermarkFormat {
         uint32_t compression = 0, bitCount = 0, conversion = 0;
     } m_watermarkFormat;
@@ -163,10 +195,13 @@ private:
     LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
     LRESULT OnCtlColorDlg(WPARAM wParam, LPARAM lParam);
-    // The texts of the current scene's items and of the transition and noise.
-    CString SceneContentXml() const;
-    // Placement of the output watermark picture: the chosen item's full text.
-    CString BuildWatermarkItemXml(int width, int height);
+    // Appends the object texts of the current scene's items (none without a scene).
+    void AppendSceneItemsXml(CString& content) const;
+    // Appends the transition's shader object and the noise object.
+    void AppendEffectsXml(CString& content) const;
+    // The render line of a workspace presenting into this window; empty when
+    // the window is missing or the view is not displayed.
+    CString RenderLineXml() const;
 
     CCorvixMavrenView& m_view;
     bool m_noise = false;

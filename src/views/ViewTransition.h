@@ -68,4 +68,5 @@ public:
     CString m_currentName;        // the running transition's name, reported when it is done
     float m_registers[8] = {};    // c0.x .. c0.w, c1.x .. c1.w
     ComPtr<IRenderEngineObject> m_transitionObject;  // "obj-transition-%u"
+    CString m_shaderXml;  // the "transition" object the workspace draws; empty outside transitions
 };
