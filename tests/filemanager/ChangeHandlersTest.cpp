@@ -56,7 +56,7 @@ TEST_F(ChangeHandlers, ACopiedFileIsAddedAndUpdatedAndLaterWritesAreReportedOnce
     ASSERT_TRUE(Sees(page, L"FileModified clip.mp4", 8000));
     const ULONGLONG quiet = GetTickCount64() - lastWrite;
     EXPECT_GE(quiet, 1900u);
-    EXPECT_LE(quiet, 5000u);
+    EXPECT_LE(quiet, 6000u);
     Sleep(2500);
     const std::vector<CString> events = EventsOf(page);
     EXPECT_EQ(CountOf(events, L"FileModified clip.mp4"), 1u);

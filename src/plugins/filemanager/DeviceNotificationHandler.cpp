@@ -134,6 +134,8 @@ DWORD DeviceNotificationHandler::ThreadProc()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    // A loop that failed leaves the window: it goes before its class does.
+    if (IsWindow(window)) DestroyWindow(window);
     ScopedLock lock(m_lock);
     m_window = nullptr;
     return 0;
