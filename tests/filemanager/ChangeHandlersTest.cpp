@@ -24,6 +24,11 @@ protected:
     {
         return WaitUntil([&] { return CountOf(EventsOf(page), event) > 0; }, timeoutMs);
     }
+    // The collector reading a file or listing a folder holds it for a moment.
+    static bool Move(const CString& from, const CString& to)
+    {
+        return WaitUntil([&] { return MoveFileW(from, to) != FALSE; });
+    }
     static void Append(const CString& path, const char* text)
     {
         HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -62,7 +67,7 @@ TEST_F(ChangeHandlers, ACopiedFileIsAddedAndUpdatedAndLaterWritesAreReportedOnce
     EXPECT_EQ(CountOf(events, L"FileModified clip.mp4"), 1u);
     EXPECT_EQ(CountOf(events, L"FileUpdated clip.mp4"), 2u);  // the modification's new record
 
-    ASSERT_TRUE(MoveFileW(m_root + L"\\clip.mp4", m_root + L"\\take.mp4"));
+    ASSERT_TRUE(Move(m_root + L"\\clip.mp4", m_root + L"\\take.mp4"));
     EXPECT_TRUE(Sees(page, L"FileRenamed clip.mp4 > take.mp4"));
     ASSERT_TRUE(DeleteFileW(m_root + L"\\take.mp4"));
     EXPECT_TRUE(Sees(page, L"FileRemoved take.mp4"));
@@ -76,11 +81,11 @@ TEST_F(ChangeHandlers, AFileBroughtBackAfterItsRemovalIsANewAddition)
     // Moved in whole: an addition that no write follows.
     const CString outside = m_scratch.File(L"away.mp4"), inside = m_root + L"\\away.mp4";
     WriteFileBytes(outside, "frames");
-    ASSERT_TRUE(MoveFileW(outside, inside));
+    ASSERT_TRUE(Move(outside, inside));
     ASSERT_TRUE(Sees(page, L"FileAdded away.mp4"));
-    ASSERT_TRUE(MoveFileW(inside, outside));
+    ASSERT_TRUE(Move(inside, outside));
     ASSERT_TRUE(Sees(page, L"FileRemoved away.mp4"));
-    ASSERT_TRUE(MoveFileW(outside, inside));
+    ASSERT_TRUE(Move(outside, inside));
     ASSERT_TRUE(WaitUntil([&] { return CountOf(EventsOf(page), L"FileAdded away.mp4") == 2; }));
     // Its first write is swallowed, as after any addition; the second is the page's to hear.
     Append(inside, "1");
@@ -119,7 +124,7 @@ TEST_F(ChangeHandlers, TheListedFolderAndTheRootFollowTheirOwnMoves)
             if (move.current) {
                 ASSERT_EQ(manager.ChangeDirectory(BStr(move.current), error.Put()), S_OK);
             }
-            ASSERT_TRUE(MoveFileW(m_scratch.File(move.from), m_scratch.File(move.to)));
+            ASSERT_TRUE(Move(m_scratch.File(move.from), m_scratch.File(move.to)));
             EXPECT_TRUE(WaitUntil([&] { return manager.CurrentDirectory() == m_scratch.File(move.listed); }))
                 << manager.CurrentDirectory().GetString();
             EXPECT_EQ(manager.Root(), m_scratch.File(move.root));

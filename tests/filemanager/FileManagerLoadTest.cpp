@@ -89,8 +89,9 @@ TEST_F(FileManagerLoad, ARemovedCurrentFolderGivesWayToASiblingThenToTheRoot)
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"clips"), error.Put()), S_OK);
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"day1"), error.Put()), S_OK);
     // Moved out of the root: a folder still watched is deleted only when its watch closes.
+    // The collector's walk of a folder just listed holds it for a moment.
     const auto remove = [&](const wchar_t* folder) {
-        ASSERT_TRUE(MoveFileW(m_root + folder, m_scratch.File(FileNameOf(m_root + folder))));
+        ASSERT_TRUE(WaitUntil([&] { return MoveFileW(m_root + folder, m_scratch.File(FileNameOf(m_root + folder))); }));
     };
     remove(L"\\clips\\day1");
     manager.OnCurrentDirectoryRemoved();
@@ -116,7 +117,7 @@ TEST_F(FileManagerLoad, TheClimbForANewCurrentFolderEndsAtTheDriveRoot)
     BStr error;
     EXPECT_EQ(manager.SetRoot(BStr(m_root), error.Put()), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"only"), error.Put()), S_OK);
-    ASSERT_TRUE(MoveFileW(m_root + L"\\only", m_scratch.File(L"only")));
+    ASSERT_TRUE(WaitUntil([&] { return MoveFileW(m_root + L"\\only", m_scratch.File(L"only")) != FALSE; }));
     manager.OnCurrentDirectoryRemoved();
     EXPECT_EQ(manager.CurrentDirectory(), L"");
 }
