@@ -4,8 +4,12 @@
 // 1,000 new files delivered through the watcher and its dispatcher against a
 // raw ReadDirectoryChangesW loop that only counts them; and a load of a
 // 1,000-entry folder to a page that keeps every callback against a
-// FindFirstFileW/FindNextFileW walk building the same documents with MSXML.
+// FindFirstFileW/FindNextFileW walk building the same documents with MSXML; and
+// the metadata collector's walk of 200 files against the shell's thumbnail of
+// each saved as PNG by GDI+.
 #include <objbase.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <thread>
 
 #include "BenchHarness.h"
+#include "core/FrameImageEncoder.h"
 #include "core/XmlDom.h"
 #include "platform/BStr.h"
 #include "plugins/filemanager/DirectoryChangeWatcher.h"
@@ -39,16 +44,52 @@ public:
     HRESULT STDMETHODCALLTYPE IsSameContext(IUnknown*) override { return E_NOTIMPL; }
 };
 
-// Keeps every callback's name and first argument.
+// Keeps the name and first argument of every callback made on the thread that
+// created it (the collector's records, from its own thread, are not the load's).
 class JournalingContext : public NullContext {
 public:
     HRESULT STDMETHODCALLTYPE Callback(const wchar_t* function, BSTR* parameters, UINT count) override
     {
-        lines.push_back(CString(function) + (count ? CString(parameters[0]) : CString()));
+        if (GetCurrentThreadId() == m_thread)
+            lines.push_back(CString(function) + (count ? CString(parameters[0]) : CString()));
         return S_OK;
     }
     std::vector<CString> lines;
+
+private:
+    const DWORD m_thread = GetCurrentThreadId();
 };
+
+// Counts the records and the ends of walks, from any thread.
+class WalkCountingContext : public NullContext {
+public:
+    HRESULT STDMETHODCALLTYPE Callback(const wchar_t* function, BSTR*, UINT) override
+    {
+        if (!wcscmp(function, L"FileUpdated")) ++records;
+        if (!wcscmp(function, L"ListUpdated")) ++walks;
+        return S_OK;
+    }
+    std::atomic<int> records{0}, walks{0};
+};
+
+// What the collector does for a file's picture, done directly: the shell's
+// thumbnail and a GDI+ PNG of it.
+bool RawThumbnail(const std::wstring& path, const CLSID& png)
+{
+    ComPtr<IShellItemImageFactory> factory;
+    if (FAILED(SHCreateItemFromParsingName(path.c_str(), nullptr, IID_IShellItemImageFactory, factory.PutVoid())))
+        return false;
+    HBITMAP bitmap = nullptr;
+    if (FAILED(factory->GetImage(SIZE{256, 256}, SIIGBF_BIGGERSIZEOK, &bitmap))) return false;
+    GdiplusBitmap picture;
+    ComPtr<IStream> stream;
+    stream.Attach(SHCreateMemStream(nullptr, 0));
+    const bool saved = Gdiplus::DllExports::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, picture.Put()) == Gdiplus::Ok &&
+                       Gdiplus::DllExports::GdipSaveImageToStream(picture.Get(), stream.Get(), &png, nullptr) ==
+                           Gdiplus::Ok;
+    DeleteObject(bitmap);
+    return saved;
+}
 
 CString RawFileAdded(const CString& path)
 {
@@ -208,6 +249,38 @@ int main()
         });
         printf("(%zu page events per load, %zu raw documents)\n", events, built);
         ReportFigure("filemanager 1000-entry load", load * 1e3, "ms", load / rawLoad);
+    }
+
+    // The collector's walk of 200 files, per entry, against the raw thumbnail of each.
+    constexpr int kCollected = 200;
+    const std::filesystem::path collected = folder / L"collected";
+    std::filesystem::create_directories(collected);
+    std::vector<std::wstring> clips;
+    for (int i = 0; i < kCollected; ++i) {
+        clips.push_back((collected / (L"clip " + std::to_wstring(i) + L".mp4")).wstring());
+        std::ofstream(std::filesystem::path(clips.back()), std::ios::binary) << std::string(1024, char('a' + i % 26));
+    }
+    {
+        WalkCountingContext counting;
+        FileManager manager(&counting, L"mp4");
+        int records = 0;
+        const double walk = BestSeconds([&] {
+            counting.records = 0;
+            counting.walks = 0;
+            manager.Collector().SetDirectory(collected.wstring().c_str());
+            WaitFor([&] { return counting.walks >= 1; });
+            records = counting.records;
+        }, 3) / kCollected;
+        EnsureGdiplusStarted();
+        CLSID png{};
+        GetEncoderClsid(L"image/png", png);
+        int thumbnails = 0;
+        const double rawWalk = BestSeconds([&] {
+            thumbnails = 0;
+            for (const std::wstring& clip : clips) thumbnails += RawThumbnail(clip, png) ? 1 : 0;
+        }, 3) / kCollected;
+        printf("(%d records per walk, %d raw thumbnails)\n", records, thumbnails);
+        ReportFigure("filemanager metadata per entry (200 files)", walk * 1e3, "ms", walk / rawWalk);
     }
     RegDeleteTreeW(HKEY_CURRENT_USER, kPluginKey);
     std::error_code ignored;

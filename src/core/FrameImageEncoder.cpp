@@ -54,6 +54,47 @@ HRESULT ReadStreamBytes(IStream* stream, std::vector<BYTE>& bytes)
     return S_OK;
 }
 
+HRESULT SaveImageBytes(gp::GpImage* image, const wchar_t* mimeType, const gp::EncoderParameters* parameters,
+                       std::vector<BYTE>& bytes)
+{
+    CLSID encoder{};
+    RETURN_IF_FAILED(GetEncoderClsid(mimeType, encoder));
+    ComPtr<IStream> output;
+    output.Attach(SHCreateMemStream(nullptr, 0));
+    RETURN_HR_IF_NULL(E_OUTOFMEMORY, output);
+    RETURN_HR_IF(E_FAIL, flat::GdipSaveImageToStream(image, output.Get(), &encoder, parameters) != gp::Ok);
+    return ReadStreamBytes(output.Get(), bytes);
+}
+
+HRESULT EncodeBitmapAsPng(HBITMAP bitmap, std::vector<BYTE>& png)
+{
+    RETURN_HR_IF_NULL(E_INVALIDARG, bitmap);
+    RETURN_HR_IF(E_FAIL, !EnsureGdiplusStarted());
+    DIBSECTION section{};
+    const bool ownBits = GetObjectW(bitmap, sizeof(section), &section) == sizeof(section) &&
+                         section.dsBm.bmBits && section.dsBm.bmBitsPixel == 32 && section.dsBm.bmHeight > 0;
+    GdiplusBitmap picture;
+    if (ownBits) {
+        const BITMAP& bits = section.dsBm;
+        auto* first = static_cast<BYTE*>(bits.bmBits);
+        int stride = bits.bmWidthBytes;
+        // A bottom-up DIB keeps its top row last in memory.
+        if (section.dsBmih.biHeight > 0) {
+            first += size_t(bits.bmHeight - 1) * size_t(stride);
+            stride = -stride;
+        }
+        bool alpha = false;
+        const auto* pixels = static_cast<const BYTE*>(bits.bmBits);
+        for (size_t i = 3; !alpha && i < size_t(bits.bmWidthBytes) * size_t(bits.bmHeight); i += 4) alpha = pixels[i] != 0;
+        RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromScan0(bits.bmWidth, bits.bmHeight, stride,
+                                                             alpha ? PixelFormat32bppARGB : PixelFormat32bppRGB, first,
+                                                             picture.Put()) != gp::Ok);
+    } else {
+        RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, picture.Put()) != gp::Ok);
+    }
+    return SaveImageBytes(picture.Get(), L"image/png", nullptr, png);
+}
+
 size_t DibPixelBytes(const BITMAPINFOHEADER& dib)
 {
     if (dib.biCompression != BI_RGB && dib.biCompression != BI_BITFIELDS) return dib.biSizeImage;
@@ -88,8 +129,6 @@ HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wcha
     GdiplusBitmap picture;
     RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromStream(input.Get(), picture.Put()) != gp::Ok);
 
-    CLSID encoder{};
-    RETURN_IF_FAILED(GetEncoderClsid(FormatString(L"image/%s", format), encoder));
     ULONG qualityValue = ULONG(quality > 100 ? 70 : (quality < 0 ? 0 : quality));
     gp::EncoderParameters parameters{};
     parameters.Count = 1;
@@ -98,12 +137,8 @@ HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wcha
     parameters.Parameter[0].NumberOfValues = 1;
     parameters.Parameter[0].Value = &qualityValue;
 
-    ComPtr<IStream> output;
-    output.Attach(SHCreateMemStream(nullptr, 0));
-    RETURN_HR_IF_NULL(E_OUTOFMEMORY, output);
-    RETURN_HR_IF(E_FAIL, flat::GdipSaveImageToStream(picture.Get(), output.Get(), &encoder, &parameters) != gp::Ok);
     std::vector<BYTE> encoded;
-    RETURN_IF_FAILED(ReadStreamBytes(output.Get(), encoded));
+    RETURN_IF_FAILED(SaveImageBytes(picture.Get(), FormatString(L"image/%s", format), &parameters, encoded));
 
     std::string text;
     RETURN_IF_FAILED(CBase64Codec().Encode(encoded.data(), encoded.size(), text));

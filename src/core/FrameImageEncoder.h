@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/GdiplusStartup.h"
 #include "platform/String.h"
 
 // The class id of the GDI+ encoder whose MIME type is exactly 'mimeType'; E_FAIL
@@ -12,6 +13,16 @@
 HRESULT GetEncoderClsid(const wchar_t* mimeType, CLSID& clsid);
 // The whole content of a stream, read from its start.
 HRESULT ReadStreamBytes(IStream* stream, std::vector<BYTE>& bytes);
+
+// Saves a GDI+ picture with the encoder of 'mimeType' into memory and hands out
+// the file's bytes. GDI+ must be running.
+HRESULT SaveImageBytes(Gdiplus::GpImage* image, const wchar_t* mimeType, const Gdiplus::EncoderParameters* parameters,
+                       std::vector<BYTE>& bytes);
+
+// A bitmap as PNG file bytes. A 32-bit DIB section is read through its own bits,
+// so its alpha channel is kept (GDI+ drops alpha from an HBITMAP); a 32-bit DIB
+// whose alpha bytes are all 0 is opaque. Other bitmaps go through GDI+ as they are.
+HRESULT EncodeBitmapAsPng(HBITMAP bitmap, std::vector<BYTE>& png);
 
 // The bytes of a DIB's rows: computed from its size for uncompressed frames (their
 // biSizeImage may be 0), else biSizeImage.

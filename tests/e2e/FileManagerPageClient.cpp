@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,7 +147,24 @@ int wmain(int argc, wchar_t** argv)
               "the page receives ListLoading, ListReset, FileAdded and ListUpdated in order");
         Check(lines.find("a.mp4") != std::string::npos && lines.find("clips") != std::string::npos,
               "the listing names the file and the folder");
-        if (!g_ok) printf("%s\n", lines.c_str());
+        // A file copied into the listed folder reaches the page, then its metadata with a thumbnail.
+        Check(CopyFileW((media + L"\\a.mp4").c_str(), (media + L"\\clips\\copied.mp4").c_str(), FALSE),
+              "a file copied into the listed folder");
+        const auto journalHas = [&](const char* call) {
+            for (const ULONGLONG deadline = GetTickCount64() + kWaitMs; GetTickCount64() < deadline; Sleep(100)) {
+                const std::string now = ReadAll(journal);
+                for (size_t at = now.find(call); at != std::string::npos; at = now.find(call, at + 1)) {
+                    const std::string line = now.substr(at, now.find('\n', at) - at);
+                    if (line.find("copied.mp4") != std::string::npos &&
+                        (strstr(call, "Updated") == nullptr || line.find("<thumbnail>") != std::string::npos))
+                        return true;
+                }
+            }
+            return false;
+        };
+        Check(journalHas("OnDllFileAdded('"), "the page hears OnDllFileAdded of the copied file");
+        Check(journalHas("OnDllFileUpdated('"), "the page hears OnDllFileUpdated of the copied file, with a thumbnail");
+        if (!g_ok) printf("%s\n", ReadAll(journal).c_str());
         CloseShell(process);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);

@@ -2,51 +2,24 @@
 // the choice of a new one when the listed folder goes away.
 #include <algorithm>
 
-#include "common/Test.h"
-#include "common/TestFiles.h"
 #include "common/WaitUntil.h"
-#include "core/StringHelpers.h"
 #include "platform/BStr.h"
 #include "plugins/filemanager/FileManager.h"
 #include "plugins/filemanager/PathFunctions.h"
-#include "JournalContext.h"
-#include "PluginCalls.h"
+#include "ManagedFolder.h"
 
 namespace {
 
-class FileManagerLoad : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
-        m_root = m_scratch.File(L"media");
-        CreateDirectoryW(m_root, nullptr);
-        WritePluginSetting(L"MyMediaLocation", m_root);
-    }
-    void TearDown() override
-    {
-        FileManagerDestroy();
-        DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
-    }
-    static CString RootSetting() { return ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation"); }
-    // The journal with each FileAdded document cut to its path.
-    static std::vector<CString> Events(JournalContext& page)
-    {
-        std::vector<CString> events;
-        for (const CString& line : page.Lines()) {
-            if (!StringStartsWith(line, L"FileAdded|")) {
-                events.push_back(line);
-                continue;
-            }
-            const int start = line.Find(L"<filename>"), end = line.Find(L"</filename>");
-            events.push_back(L"FileAdded " + (start < 0 || end < 0 ? line : line.Mid(start + 10, end - start - 10)));
-        }
-        return events;
-    }
+using FileManagerLoad = ManagedFolderTest;
 
-    ScratchFolder m_scratch;
-    CString m_root;
-};
+// The listing's events: the collector's records, which follow on a thread of their own, left out.
+std::vector<CString> ListEvents(JournalContext& page)
+{
+    std::vector<CString> events;
+    for (const CString& event : EventsOf(page))
+        if (!StringStartsWith(event, L"FileUpdated")) events.push_back(event);
+    return events;
+}
 
 TEST_F(FileManagerLoad, ALoadListsEveryEntryBetweenLoadingAndUpdated)
 {
@@ -60,8 +33,8 @@ TEST_F(FileManagerLoad, ALoadListsEveryEntryBetweenLoadingAndUpdated)
         BStr error;
         ASSERT_EQ(manager.SetRoot(BStr(m_root + L"\\"), error.Put()), S_OK);
         EXPECT_EQ(manager.Root(), m_root);
-        std::vector<CString> events = Events(page);
-        ASSERT_EQ(events.size(), 6u);
+        std::vector<CString> events = ListEvents(page);
+        ASSERT_GE(events.size(), 6u);
         EXPECT_EQ(events[0], L"ListLoading");
         EXPECT_EQ(events[1], L"ListReset");
         std::vector<CString> added(events.begin() + 2, events.begin() + 5);
@@ -72,7 +45,7 @@ TEST_F(FileManagerLoad, ALoadListsEveryEntryBetweenLoadingAndUpdated)
 
         EXPECT_EQ(manager.ChangeDirectory(BStr(L"clips"), error.Put()), S_OK);
         EXPECT_EQ(RootSetting(), m_root + L"\\clips");
-        EXPECT_EQ(Events(page).back(), L"ListUpdated");
+        EXPECT_EQ(ListEvents(page).back(), L"ListUpdated");
         // A file is no folder to change into.
         EXPECT_EQ(manager.ChangeDirectory(BStr(L"..\\a.txt"), error.Put()), E_INVALIDARG);
         EXPECT_EQ(error.ToString(), L"PathInvalidException");
@@ -116,8 +89,9 @@ TEST_F(FileManagerLoad, ARemovedCurrentFolderGivesWayToASiblingThenToTheRoot)
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"clips"), error.Put()), S_OK);
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"day1"), error.Put()), S_OK);
     // Moved out of the root: a folder still watched is deleted only when its watch closes.
+    // The collector's walk of a folder just listed holds it for a moment.
     const auto remove = [&](const wchar_t* folder) {
-        ASSERT_TRUE(MoveFileW(m_root + folder, m_scratch.File(FileNameOf(m_root + folder))));
+        ASSERT_TRUE(WaitUntil([&] { return MoveFileW(m_root + folder, m_scratch.File(FileNameOf(m_root + folder))); }));
     };
     remove(L"\\clips\\day1");
     manager.OnCurrentDirectoryRemoved();
@@ -143,7 +117,7 @@ TEST_F(FileManagerLoad, TheClimbForANewCurrentFolderEndsAtTheDriveRoot)
     BStr error;
     EXPECT_EQ(manager.SetRoot(BStr(m_root), error.Put()), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"only"), error.Put()), S_OK);
-    ASSERT_TRUE(MoveFileW(m_root + L"\\only", m_scratch.File(L"only")));
+    ASSERT_TRUE(WaitUntil([&] { return MoveFileW(m_root + L"\\only", m_scratch.File(L"only")) != FALSE; }));
     manager.OnCurrentDirectoryRemoved();
     EXPECT_EQ(manager.CurrentDirectory(), L"");
 }

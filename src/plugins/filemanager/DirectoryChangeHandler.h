@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 
@@ -33,8 +35,17 @@ public:
     int StopWatching();
 
     FileManager* Owner() const { return m_owner; }
-    const CString& Target() const { return m_target; }
-    void SetTarget(const CString& target) { m_target = target; }
+    // Set by the owner's thread, read by the dispatcher's.
+    CString Target() const
+    {
+        std::lock_guard<std::mutex> lock(m_targetLock);
+        return m_target;
+    }
+    void SetTarget(const CString& target)
+    {
+        std::lock_guard<std::mutex> lock(m_targetLock);
+        m_target = target;
+    }
 
 private:
     friend class DirectoryChangeWatcher;
@@ -44,6 +55,7 @@ private:
 
     FileManager* m_owner;
     CString m_target;
+    mutable std::mutex m_targetLock;  // not the watcher's lock: a delivery reads the target while a stop waits for it
     DirectoryChangeWatcher* m_watcher = nullptr;
     CriticalSection m_lock;
 };

@@ -98,20 +98,39 @@ bool DirectoryChangeWatcher::PostControl(DirectoryWatch& entry, DWORD state)
 int DirectoryChangeWatcher::Unwatch(DirectoryChangeHandler* handler)
 {
     if (!handler) return 0;
-    std::shared_ptr<DirectoryWatch> entry;
+    StopMatching([&](const DirectoryWatch& entry) { return entry.handler.get() == handler; }, false);
+    return 1;
+}
+
+void DirectoryChangeWatcher::UnwatchVolume(const CString& drive)
+{
+    if (drive.IsEmpty()) return;
+    StopMatching([&](const DirectoryWatch& entry) { return _wcsnicmp(entry.folder, drive, drive.GetLength()) == 0; },
+                 true);
+}
+
+bool DirectoryChangeWatcher::IsWatching(DirectoryChangeHandler* handler)
+{
+    ScopedLock lock(m_entriesLock);
+    for (const auto& entry : m_entries)
+        if (entry->handler.get() == handler && !entry->unwatched) return true;
+    return false;
+}
+
+void DirectoryChangeWatcher::StopMatching(const std::function<bool(const DirectoryWatch&)>& matches, bool all)
+{
+    std::list<std::shared_ptr<DirectoryWatch>> stopping;
     {
         ScopedLock lock(m_entriesLock);
         for (const auto& candidate : m_entries) {
-            if (candidate->handler.get() == handler && !candidate->unwatched) {
-                candidate->unwatched = true;
-                entry = candidate;
-                break;
-            }
+            if (candidate->unwatched || !matches(*candidate)) continue;
+            candidate->unwatched = true;
+            stopping.push_back(candidate);
+            if (!all) break;
         }
     }
     // Stopped outside the entries lock: the thread takes it to free entries.
-    if (entry) StopEntry(entry);
-    return 1;
+    for (const auto& entry : stopping) StopEntry(entry);
 }
 
 void DirectoryChangeWatcher::StopEntry(const std::shared_ptr<DirectoryWatch>& entry)

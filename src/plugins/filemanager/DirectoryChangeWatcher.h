@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -26,6 +27,11 @@ public:
     // Stops the first watch serving the handler: once it returns, the handler
     // is not called again for it. 0 for a null handler, else 1.
     int Unwatch(DirectoryChangeHandler* handler);
+    // Stops every watch of a folder on the drive ("E:"), whatever its handler, so
+    // that the volume holds no handle of the watcher.
+    void UnwatchVolume(const CString& drive);
+    // True while a watch serves the handler and has not been asked to stop.
+    bool IsWatching(DirectoryChangeHandler* handler);
     // Stops every watch and the thread, and closes the port.
     void StopAll();
 
@@ -41,6 +47,8 @@ private:
     // Takes an unwatched entry whose handle is closed and whose read has ended out of the list.
     std::shared_ptr<DirectoryWatch> TakeIfDone(DirectoryWatch* entry);
     bool AnyReadPending();
+    // Marks the entries that match as unwatched (at most one unless 'all') and stops them.
+    void StopMatching(const std::function<bool(const DirectoryWatch&)>& matches, bool all);
     // Posts the stop, waits for it at most 15 s, then drops what is queued for the handler.
     void StopEntry(const std::shared_ptr<DirectoryWatch>& entry);
     bool PostControl(DirectoryWatch& entry, DWORD state);

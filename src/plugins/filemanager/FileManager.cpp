@@ -21,13 +21,6 @@ void SetText(BSTR* out, const wchar_t* text)
     if (out) *out = BStr(text).Detach();
 }
 
-// A folder and a name in it; a drive root already ends with its "\".
-CString JoinPath(const CString& folder, const CString& name)
-{
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == L'\\') return folder + name;
-    return folder + L"\\" + name;
-}
-
 bool IsExistingFolder(const CString& path)
 {
     const DWORD attributes = GetFileAttributesW(path);
@@ -70,11 +63,13 @@ FileManager::~FileManager()
     }
     { ScopedLock lock(m_managerLock); }
     m_deviceHandler.reset();
-    m_collector.reset();
-    // The watches hold the handlers too: each is stopped before it is let go.
+    // The watches hold the handlers too: each is stopped before it is let go. Once
+    // they and the modification timer are stopped, no change reaches the collector.
     m_currentParentHandler->StopWatching();
     m_rootParentHandler->StopWatching();
     m_currentHandler->StopWatching();
+    m_currentHandler->StopTimer();
+    m_collector.reset();
     m_currentParentHandler.reset();
     m_rootParentHandler.reset();
     m_currentHandler.reset();
@@ -128,7 +123,7 @@ HRESULT FileManager::SetRoot(BSTR path, BSTR* error)
     if (m_rootIsRemovable) {
         UniqueHandle volume = OpenVolume(m_root);
         m_volume = volume ? volume.Get() : INVALID_HANDLE_VALUE;
-        if (volume) m_deviceHandler->WatchVolume(volume.Release());
+        if (volume) m_deviceHandler->WatchVolume(volume.Release(), m_root.Left(2));
     }
     return ApplyRoot();
 }
@@ -157,7 +152,8 @@ void FileManager::DetectRemovableRoot()
 HRESULT FileManager::WatchParent(const CString& parent, CString& watched,
                                  const std::shared_ptr<DirectoryChangeHandler>& handler)
 {
-    if (parent == watched) return S_OK;
+    // A watch closed for a volume's removal is made again.
+    if (parent == watched && m_watcher->IsWatching(handler.get())) return S_OK;
     handler->StopWatching();
     watched = parent;
     return m_watcher->Watch(parent, kParentFilter, handler) == 0 ? S_OK : E_FAIL;
@@ -167,7 +163,7 @@ HRESULT FileManager::ApplyRoot()
 {
     ScopedLock lock(m_managerLock);
     const CString inside = JoinPath(m_root, CString());
-    if (m_currentDirectory.IsEmpty() ||
+    if (m_currentDirectory.IsEmpty() || !m_watcher->IsWatching(m_currentHandler.get()) ||
         (m_currentDirectory != m_root && m_currentDirectory.Left(inside.GetLength()) != inside)) {
         m_currentDirectory = m_root;
         RETURN_IF_FAILED(LoadCurrentDirectory());
@@ -291,7 +287,25 @@ void FileManager::OnCurrentDirectoryRemoved()
 
 void FileManager::RequestMetadata(const CString& fullPath)
 {
-    if (SUCCEEDED(m_collector->CollectFor(FileNameOf(fullPath)))) RaiseListUpdated();
+    if (SUCCEEDED(m_collector->CollectFor(fullPath))) RaiseListUpdated();
+}
+
+void FileManager::CloseWatchesOnVolume(const CString& drive) { m_watcher->UnwatchVolume(drive); }
+
+void FileManager::MoveRootOffVolume(const CString& drive, const CString& newRoot, HANDLE dropped)
+{
+    // The lock's holder may be setting a new root and waiting for the caller's thread to end.
+    while (!m_managerLock.TryLock())
+        if (WaitForSingleObject(dropped, 5) == WAIT_OBJECT_0) return;
+    const bool stillOnVolume = _wcsnicmp(m_root, drive, drive.GetLength()) == 0;
+    if (stillOnVolume && !Closing() && WaitForSingleObject(dropped, 0) != WAIT_OBJECT_0) OnRootMoved(newRoot);
+    m_managerLock.Unlock();
+}
+
+bool FileManager::Closing()
+{
+    ScopedLock lock(m_reactionLock);
+    return m_closing;
 }
 
 void FileManager::QueueReaction(Reaction reaction, const CString& target, const CString& newPath)
@@ -321,12 +335,7 @@ bool FileManager::RunReactions()
             if (woken == WAIT_OBJECT_0) return false;
             if (woken == WAIT_OBJECT_0 + 1) ServeRequest();
         }
-        bool closing;
-        {
-            ScopedLock lock(m_reactionLock);
-            closing = m_closing;
-        }
-        if (closing) {
+        if (Closing()) {
             m_managerLock.Unlock();
             return true;
         }
@@ -335,7 +344,8 @@ bool FileManager::RunReactions()
             if (m_root == next.target) OnRootMoved(next.newPath);
             break;
         case Reaction::kCurrentDirectoryMoved:
-            if (m_currentDirectory == next.target) OnCurrentDirectoryMoved(next.newPath);
+            // A listed root that moves is followed by the root's own reaction, in whichever order they come.
+            if (m_currentDirectory == next.target && next.target != m_root) OnCurrentDirectoryMoved(next.newPath);
             break;
         case Reaction::kCurrentDirectoryRemoved:
             if (m_currentDirectory == next.target) OnCurrentDirectoryRemoved();

@@ -15,6 +15,7 @@
 #include "platform/Handles.h"
 #include "platform/String.h"
 #include "plugins/filemanager/ChangeHandlers.h"
+#include "plugins/filemanager/DeviceNotificationHandler.h"
 #include "plugins/filemanager/DirectoryChangeWatcher.h"
 #include "plugins/filemanager/FileManagerClient.h"
 #include "plugins/filemanager/MetadataCollector.h"
@@ -69,6 +70,13 @@ public:
     // target it was asked for is still the instance's.
     enum class Reaction { kRootMoved, kCurrentDirectoryMoved, kCurrentDirectoryRemoved };
     void QueueReaction(Reaction reaction, const CString& target, const CString& newPath = CString());
+    // The volume of 'drive' is about to go: its folder watches close at once,
+    // without the manager lock.
+    void CloseWatchesOnVolume(const CString& drive);
+    // Moves a root that still lies on 'drive' to 'newRoot', once the manager lock
+    // is free; given up when 'dropped' is set meanwhile (a new root is being set).
+    void MoveRootOffVolume(const CString& drive, const CString& newRoot, HANDLE dropped);
+    // Collects the metadata of a file of the listed folder and raises ListUpdated after it.
     void RequestMetadata(const CString& fullPath);
 
     void RaiseRootDirectoryInvalid();
@@ -88,6 +96,8 @@ public:
     CString CurrentDirectory();
     bool RootIsRemovable() const { return m_rootIsRemovable != 0; }
     MetadataCollector& Collector() { return *m_collector; }
+    DeviceNotificationHandler& DeviceHandler() { return *m_deviceHandler; }
+    IFileManagerClient* Client() { return m_client.get(); }
 
 private:
     struct QueuedReaction {
@@ -103,6 +113,7 @@ private:
     // Watches 'parent' for a folder's own rename or removal when it is not the one watched.
     HRESULT WatchParent(const CString& parent, CString& watched, const std::shared_ptr<DirectoryChangeHandler>& handler);
     void Raise(uint32_t event, const FileManagerEventData& data);
+    bool Closing();
     // The queued reactions; false when the stop came meanwhile.
     bool RunReactions();
     // Opens the requested file with the requested program handler.
