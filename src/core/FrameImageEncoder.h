@@ -13,6 +13,12 @@ HRESULT GetEncoderClsid(const wchar_t* mimeType, CLSID& clsid);
 // The whole content of a stream, read from its start.
 HRESULT ReadStreamBytes(IStream* stream, std::vector<BYTE>& bytes);
 
+// Encodes an icon's colour bitmap as "image/png", "image/jpeg" ... with GDI+
+// over the bitmap's own bits, so a 32-bit icon keeps its alpha (GDI+'s own
+// reading of a bitmap drops it); E_FAIL for an icon without colours. GDI+
+// must be running.
+HRESULT EncodeIconPicture(HICON icon, const wchar_t* mimeType, std::vector<BYTE>& bytes);
+
 // The bytes of a DIB's rows: computed from its size for uncompressed frames (their
 // biSizeImage may be 0), else biSizeImage.
 size_t DibPixelBytes(const BITMAPINFOHEADER& dib);

@@ -21,13 +21,6 @@ void SetText(BSTR* out, const wchar_t* text)
     if (out) *out = BStr(text).Detach();
 }
 
-// A folder and a name in it; a drive root already ends with its "\".
-CString JoinPath(const CString& folder, const CString& name)
-{
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == L'\\') return folder + name;
-    return folder + L"\\" + name;
-}
-
 bool IsExistingFolder(const CString& path)
 {
     const DWORD attributes = GetFileAttributesW(path);

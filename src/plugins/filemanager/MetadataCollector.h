@@ -27,6 +27,8 @@ public:
     }
     // Asks for one file of the folder by name.
     HRESULT CollectFor(const CString&) { return S_OK; }
+    // Writes a file's comment.
+    HRESULT WriteComment(const CString&, const CString&) { return E_NOTIMPL; }
 
 private:
     FileManager* m_owner;

@@ -4,6 +4,12 @@
 
 #include "platform/Handles.h"
 
+CString JoinPath(const CString& folder, const CString& name)
+{
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == L'\\') return folder + name;
+    return folder + L"\\" + name;
+}
+
 CString FileNameOf(const CString& path)
 {
     const int slash = path.ReverseFind(L'\\');

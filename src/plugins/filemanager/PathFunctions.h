@@ -8,6 +8,8 @@
 
 #include "platform/String.h"
 
+// A folder and a name in it; a drive root already ends with its "\".
+CString JoinPath(const CString& folder, const CString& name);
 // The text after the last "\"; empty without one.
 CString FileNameOf(const CString& path);
 // The text before the last "\"; empty without one.
