@@ -287,15 +287,26 @@ private:
         for (standin::PageFileCall& call : calls) {
             const ComPtr<ICefBrowserCB> callback = Callback();
             if (!callback) break;
-            for (size_t i = 0; i < call.replyOf.size() && i < call.arguments.size(); ++i)
-                if (call.replyOf[i] >= 0 && size_t(call.replyOf[i]) < replies.size())
-                    call.arguments[i] = replies[size_t(call.replyOf[i])];
+            for (size_t i = 0; i < call.replyOf.size() && i < call.arguments.size(); ++i) {
+                if (call.replyOf[i] < 0 || size_t(call.replyOf[i]) >= replies.size()) continue;
+                const Variant& earlier = replies[size_t(call.replyOf[i])];
+                if (call.replyFrom[i] > 0 && earlier.vt == VT_BSTR)
+                    call.arguments[i] = Variant(CString(earlier.bstrVal).Mid(call.replyFrom[i]));
+                else call.arguments[i] = earlier;
+            }
             Variant reply;
-            const HRESULT hr = callback->OnExternalCall(
-                BStr(call.name), call.arguments.empty() ? nullptr : call.arguments.data(), LONG(call.arguments.size()),
-                BStr(call.frame), ++frameId, reply.Put());
-            m_record->JournalFormat(L"PageCall(%s) = 0x%08X %s", call.name, unsigned(hr),
-                                    standin::DescribeReply(reply));
+            for (const ULONGLONG deadline = GetTickCount64() + 30000;;) {
+                const HRESULT hr = callback->OnExternalCall(BStr(call.name),
+                                                            call.arguments.empty() ? nullptr : call.arguments.data(),
+                                                            LONG(call.arguments.size()), BStr(call.frame), ++frameId,
+                                                            reply.Put());
+                m_record->JournalFormat(L"PageCall(%s) = 0x%08X %s", call.name, unsigned(hr),
+                                        standin::DescribeReply(reply));
+                const bool again = call.polls && reply.vt == VT_BSTR && reply.bstrVal &&
+                                   call.pollWhile == reply.bstrVal && GetTickCount64() < deadline;
+                if (!again) break;
+                Sleep(100);
+            }
             replies.push_back(reply);
         }
         m_record->Journal(L"PageFileDone()");

@@ -33,6 +33,13 @@ bool ParsePageFileLine(const CString& line, PageFileCall& call)
     CString text = line;
     text.TrimRight(L"\r\n");
     if (text.IsEmpty() || text[0] == L'#') return false;
+    call.polls = StringStartsWith(text, L"while:");
+    if (call.polls) {
+        const int bar = text.Find(L'|');
+        if (bar < 0) return false;
+        call.pollWhile = text.Mid(6, bar - 6);
+        text = text.Mid(bar + 1);
+    }
     std::vector<CString> fields;
     SplitToVector(fields, text, L'|');
     if (fields.size() < 2 || fields[1].IsEmpty()) return false;
@@ -40,9 +47,13 @@ bool ParsePageFileLine(const CString& line, PageFileCall& call)
     call.name = fields[1];
     call.arguments.clear();
     call.replyOf.clear();
+    call.replyFrom.clear();
     for (size_t i = 2; i < fields.size(); ++i) {
         const CString& field = fields[i];
-        call.replyOf.push_back(StringStartsWith(field, L"r:") ? int(wcstol(field.Mid(2), nullptr, 10)) : -1);
+        const bool fromReply = StringStartsWith(field, L"r:");
+        wchar_t* end = nullptr;
+        call.replyOf.push_back(fromReply ? int(wcstol(field.GetString() + 2, &end, 10)) : -1);
+        call.replyFrom.push_back(fromReply && *end == L'+' ? int(wcstol(end + 1, nullptr, 10)) : 0);
         if (StringStartsWith(field, L"s:") || call.replyOf.back() >= 0) call.arguments.emplace_back(field.Mid(2));
         else if (StringStartsWith(field, L"i:")) call.arguments.emplace_back(int32_t(wcstol(field.Mid(2), nullptr, 10)));
         else {

@@ -8,6 +8,7 @@
 #include "core/Base64Codec.h"
 #include "core/GdiplusStartup.h"
 #include "platform/ComPtr.h"
+#include "platform/Handles.h"
 #include "platform/HResult.h"
 
 namespace {
@@ -93,6 +94,49 @@ HRESULT EncodeBitmapAsPng(HBITMAP bitmap, std::vector<BYTE>& png)
         RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, picture.Put()) != gp::Ok);
     }
     return SaveImageBytes(picture.Get(), L"image/png", nullptr, png);
+}
+
+namespace {
+
+HRESULT EncodeBitmapKeepingAlpha(HBITMAP bitmap, const wchar_t* mimeType, std::vector<BYTE>& bytes)
+{
+    GdiplusBitmap picture;
+    RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromHBITMAP(bitmap, nullptr, picture.Put()) != gp::Ok);
+    UINT width = 0, height = 0;
+    gp::PixelFormat format = 0;
+    RETURN_HR_IF(E_FAIL, flat::GdipGetImageWidth(picture.Get(), &width) != gp::Ok ||
+                             flat::GdipGetImageHeight(picture.Get(), &height) != gp::Ok ||
+                             flat::GdipGetImagePixelFormat(picture.Get(), &format) != gp::Ok);
+    // The fourth byte of a 32-bit bitmap is its alpha. Rows of other formats
+    // are converted, so the second bitmap never reads past them.
+    const gp::PixelFormat lockFormat = ((format >> 8) & 0xFF) == 32 ? format : PixelFormat32bppARGB;
+    const gp::GpRect whole(0, 0, INT(width), INT(height));
+    gp::BitmapData rows{};
+    RETURN_HR_IF(E_FAIL, flat::GdipBitmapLockBits(picture.Get(), &whole, gp::ImageLockModeRead, lockFormat, &rows) !=
+                             gp::Ok);
+    // The second bitmap reads the locked rows, which a converted lock frees at its unlock.
+    HRESULT result = S_OK;
+    {
+        GdiplusBitmap withAlpha;
+        if (flat::GdipCreateBitmapFromScan0(INT(width), INT(height), rows.Stride, PixelFormat32bppARGB,
+                                            static_cast<BYTE*>(rows.Scan0), withAlpha.Put()) != gp::Ok)
+            result = E_FAIL;
+        if (SUCCEEDED(result)) result = SaveImageBytes(withAlpha.Get(), mimeType, nullptr, bytes);
+    }
+    flat::GdipBitmapUnlockBits(picture.Get(), &rows);
+    return result;
+}
+
+} // namespace
+
+HRESULT EncodeIconPicture(HICON icon, const wchar_t* mimeType, std::vector<BYTE>& bytes)
+{
+    ICONINFO info{};
+    RETURN_HR_IF(E_FAIL, !icon || !::GetIconInfo(icon, &info));
+    UniqueGdiObject colour(info.hbmColor), mask(info.hbmMask);
+    BITMAP bitmap{};
+    RETURN_HR_IF(E_FAIL, !colour || ::GetObjectW(colour.Get(), sizeof(bitmap), &bitmap) != sizeof(bitmap));
+    return EncodeBitmapKeepingAlpha(HBITMAP(colour.Get()), mimeType, bytes);
 }
 
 size_t DibPixelBytes(const BITMAPINFOHEADER& dib)

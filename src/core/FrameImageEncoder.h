@@ -23,6 +23,11 @@ HRESULT SaveImageBytes(Gdiplus::GpImage* image, const wchar_t* mimeType, const G
 // so its alpha channel is kept (GDI+ drops alpha from an HBITMAP); a 32-bit DIB
 // whose alpha bytes are all 0 is opaque. Other bitmaps go through GDI+ as they are.
 HRESULT EncodeBitmapAsPng(HBITMAP bitmap, std::vector<BYTE>& png);
+// Encodes an icon's colour bitmap as "image/png", "image/jpeg" ... with GDI+
+// over the bitmap's own bits, so a 32-bit icon keeps its alpha (GDI+'s own
+// reading of a bitmap drops it); E_FAIL for an icon without colours. GDI+
+// must be running.
+HRESULT EncodeIconPicture(HICON icon, const wchar_t* mimeType, std::vector<BYTE>& bytes);
 
 // The bytes of a DIB's rows: computed from its size for uncompressed frames (their
 // biSizeImage may be 0), else biSizeImage.

@@ -13,6 +13,28 @@ bool EnsureGdiplusStarted();
 // Ends GDI+ at process shut-down; no later call starts it again.
 void ShutdownGdiplusForGood();
 
+// GDI+ for one piece of work, started and shut down around it: for modules
+// that cannot end the process-wide start (plug-ins are unloaded meanwhile).
+class GdiplusSession {
+public:
+    GdiplusSession()
+    {
+        const Gdiplus::GdiplusStartupInput input;
+        m_started = Gdiplus::GdiplusStartup(&m_token, &input, nullptr) == Gdiplus::Ok;
+    }
+    ~GdiplusSession()
+    {
+        if (m_started) Gdiplus::GdiplusShutdown(m_token);
+    }
+    GdiplusSession(const GdiplusSession&) = delete;
+    GdiplusSession& operator=(const GdiplusSession&) = delete;
+    explicit operator bool() const { return m_started; }
+
+private:
+    ULONG_PTR m_token = 0;
+    bool m_started = false;
+};
+
 // Disposes a GDI+ bitmap at the end of a scope.
 class GdiplusBitmap {
 public:

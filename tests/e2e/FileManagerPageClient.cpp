@@ -4,7 +4,7 @@
 // HTML shell; the browser stand-in plays a page file whose calls reach the
 // plug-in through CallDll, and this client reads their replies from the
 // stand-ins' journal file. Every wait is bounded.
-// Usage: e2e_filemanager <CorvixMavren.exe> <signed plug-in> <test root .pem>
+// Usage: e2e_filemanager <CorvixMavren.exe> <signed plug-in> <test root .pem> <helper program>
 #include <windows.h>
 
 #include <cstdio>
@@ -69,11 +69,12 @@ void CloseShell(const PROCESS_INFORMATION& process)
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 4) {
-        printf("usage: e2e_filemanager <CorvixMavren.exe> <signed plug-in> <test root .pem>\n");
+    if (argc < 5) {
+        printf("usage: e2e_filemanager <CorvixMavren.exe> <signed plug-in> <test root .pem> <helper program>\n");
         return 2;
     }
     const std::wstring built = WindowsPath(argv[1]), plugin = WindowsPath(argv[2]), root = WindowsPath(argv[3]);
+    const std::wstring builtHelper = WindowsPath(argv[4]);
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const std::wstring folder = std::wstring(temp) + L"CorvixFileManagerE2E" + std::to_wstring(GetCurrentProcessId());
@@ -84,9 +85,18 @@ int wmain(int argc, wchar_t** argv)
     Check(CopyFileW(built.c_str(), program.c_str(), FALSE) &&
               CopyFileW(plugin.c_str(), (folder + L"\\CorvixFileManager.dll").c_str(), FALSE),
           "the program and the signed plug-in copied");
+    // The program pages may start, allowed by its full path; its folder's name holds a blank.
+    const std::wstring helper = folder + L"\\my tools\\helper.exe";
+    CreateDirectoryW((folder + L"\\my tools").c_str(), nullptr);
+    Check(CopyFileW(builtHelper.c_str(), helper.c_str(), FALSE) != FALSE, "the helper program copied");
     SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal.c_str());
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"Level");
 
+    std::string helperPath, shotPath;
+    for (wchar_t c : helper) helperPath += char(c);
+    const std::wstring shot = folder + L"\\shots\\shot.png";
+    for (wchar_t c : shot) shotPath += char(c);
+    // Calls are counted from 0: the helper's token is the reply of call 7 after its "token:".
     std::ofstream((folder + L"\\page.calls").c_str(), std::ios::binary)
         << "# frame|name|arguments\n"
            "f|CallDll|s:corvix.FileManager.SetValue|s:Level|s:5\n"
@@ -96,7 +106,16 @@ int wmain(int argc, wchar_t** argv)
            "f|CallDll|s:corvix.FileManager.Nope\n"
            "f|CallDll|s:corvix.FileManager.Start\n"
            "f|CallDll|s:corvix.FileManager.ChangeDirectory|s:FileManager#0|s:..\\..\n"
-           "f|CallDll|s:corvix.FileManager.ChangeDirectory|s:FileManager#0|s:clips\n";
+           "f|CallDll|s:corvix.FileManager.ChangeDirectory|s:FileManager#0|s:clips\n"
+           "f|CallDll|s:corvix.FileManager.RunProcess|s:\"" + helperPath + "\" linger 4000 5|s:show:0\n"
+           "f|CallDll|s:corvix.FileManager.CheckProcess|r:7+6\n"
+           "while:active|f|CallDll|s:corvix.FileManager.CheckProcess|r:7+6\n"
+           "f|CallDll|s:corvix.FileManager.CheckProcess|r:7+6\n"
+           "f|CallDll|s:corvix.FileManager.ChangeDirectory|s:FileManager#0|s:..\n"
+           "f|CallDll|s:corvix.FileManager.RenameFile|s:FileManager#0|s:a.mp4|s:b.mp4\n"
+           "f|CallDll|s:corvix.FileManager.DeleteFile|s:FileManager#0|s:sub/x.mp4\n"
+           "f|CallDll|s:corvix.FileManager.DeleteFile|s:FileManager#0|s:b.mp4\n"
+           "f|CallDll|s:corvix.FileManager.SaveScreenshotToFile|s:" + shotPath + "|s:iVBORw0KGgoAAA==\n";
     std::string pluginPath;
     for (wchar_t c : folder + L"\\CorvixFileManager.dll") pluginPath += char(c);
     // The media folder the instance lists: a file and a folder.
@@ -104,10 +123,14 @@ int wmain(int argc, wchar_t** argv)
     CreateDirectoryW(media.c_str(), nullptr);
     CreateDirectoryW((media + L"\\clips").c_str(), nullptr);
     std::ofstream((media + L"\\a.mp4").c_str(), std::ios::binary) << "frames";
+    CreateDirectoryW((media + L"\\sub").c_str(), nullptr);
+    std::ofstream((media + L"\\sub\\x.mp4").c_str(), std::ios::binary) << "kept";
     // The plug-in's settings where it reads them without a host value: its registry key.
     RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, media.c_str(),
                     DWORD((media.size() + 1) * sizeof(wchar_t)));
-    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext", REG_SZ, L"mp4", sizeof(L"mp4"));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext", REG_SZ, L"mp4,png", sizeof(L"mp4,png"));
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerapps", REG_SZ, helper.c_str(),
+                    DWORD((helper.size() + 1) * sizeof(wchar_t)));
     std::ofstream((program + L".config").c_str(), std::ios::binary)
         << "<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n"
            "    <param key=\"registry\" value=\"Software\\CorvixMavrenE2E\\FileManager\" />\n"
@@ -147,23 +170,44 @@ int wmain(int argc, wchar_t** argv)
               "the page receives ListLoading, ListReset, FileAdded and ListUpdated in order");
         Check(lines.find("a.mp4") != std::string::npos && lines.find("clips") != std::string::npos,
               "the listing names the file and the folder");
-        // A file copied into the listed folder reaches the page, then its metadata with a thumbnail.
-        Check(CopyFileW((media + L"\\a.mp4").c_str(), (media + L"\\clips\\copied.mp4").c_str(), FALSE),
-              "a file copied into the listed folder");
-        const auto journalHas = [&](const char* call) {
+        // The helper the page started: running, then its exit code once, then unknown.
+        const size_t token = lines.find("VT_BSTR:token:{"), active = lines.find("VT_BSTR:active\n");
+        const size_t exited = lines.find("VT_BSTR:exitcode:5\n");
+        const size_t forgotten = lines.find("VT_BSTR:result:2147943568\n", exited == std::string::npos ? 0 : exited);
+        Check(token != std::string::npos, "RunProcess of the allowed helper answers its token");
+        Check(token < active && active < exited && exited != std::string::npos,
+              "CheckProcess answers active while the helper runs, then exitcode:5");
+        Check(forgotten != std::string::npos, "once its end is reported the token is unknown");
+        // The page's file verbs on the listed folder, and a screenshot it saves.
+        Check(replied("result:2147942416(Attempt to delete file outside of current directory)") &&
+                  GetFileAttributesW((media + L"\\sub\\x.mp4").c_str()) != INVALID_FILE_ATTRIBUTES,
+              "a name with a slash is refused and its file kept");
+        Check(GetFileAttributesW((media + L"\\a.mp4").c_str()) == INVALID_FILE_ATTRIBUTES &&
+                  GetFileAttributesW((media + L"\\b.mp4").c_str()) == INVALID_FILE_ATTRIBUTES,
+              "RenameFile and DeleteFile rename and delete the listed file");
+        Check(ReadAll(shot) == std::string("\x89PNG\r\n\x1a\n\0\0", 10), "the screenshot is saved as decoded");
+        // Changes on disk reach the page: the rename and the delete above, then a file
+        // copied into the listed folder with its metadata and thumbnail.
+        const auto journalHas = [&](const char* call, const char* name, bool thumbnail) {
             for (const ULONGLONG deadline = GetTickCount64() + kWaitMs; GetTickCount64() < deadline; Sleep(100)) {
                 const std::string now = ReadAll(journal);
                 for (size_t at = now.find(call); at != std::string::npos; at = now.find(call, at + 1)) {
                     const std::string line = now.substr(at, now.find('\n', at) - at);
-                    if (line.find("copied.mp4") != std::string::npos &&
-                        (strstr(call, "Updated") == nullptr || line.find("<thumbnail>") != std::string::npos))
+                    if (line.find(name) != std::string::npos &&
+                        (!thumbnail || line.find("<thumbnail>") != std::string::npos))
                         return true;
                 }
             }
             return false;
         };
-        Check(journalHas("OnDllFileAdded('"), "the page hears OnDllFileAdded of the copied file");
-        Check(journalHas("OnDllFileUpdated('"), "the page hears OnDllFileUpdated of the copied file, with a thumbnail");
+        Check(journalHas("OnDllFileRenamed('", "b.mp4", false), "the page hears OnDllFileRenamed of the renamed file");
+        Check(journalHas("OnDllFileRemoved('", "b.mp4", false), "the page hears OnDllFileRemoved of the deleted file");
+        const std::wstring source = folder + L"\\source.mp4";
+        std::ofstream(source.c_str(), std::ios::binary) << "frames";
+        Check(CopyFileW(source.c_str(), (media + L"\\copied.mp4").c_str(), FALSE), "a file copied into the listed folder");
+        Check(journalHas("OnDllFileAdded('", "copied.mp4", false), "the page hears OnDllFileAdded of the copied file");
+        Check(journalHas("OnDllFileUpdated('", "copied.mp4", true),
+              "the page hears OnDllFileUpdated of the copied file, with a thumbnail");
         if (!g_ok) printf("%s\n", ReadAll(journal).c_str());
         CloseShell(process);
         CloseHandle(process.hThread);
@@ -180,6 +224,7 @@ int wmain(int argc, wchar_t** argv)
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"Level");
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation");
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerapps");
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E\\FileManager");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

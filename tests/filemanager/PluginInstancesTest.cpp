@@ -79,8 +79,8 @@ TEST_F(PluginInstances, NamesCountOnlyStartsThatKeepTheirInstance)
         {L"Stop", {L"FileManager#0"}, L"result:2147943568"},
         {L"Start", {}, L"FileManager#2"},
         {L"GetRoot", {L"FileManager#2"}, nullptr},  // the root, checked below
-        {L"DeleteFile", {L"FileManager#2", L"a.txt"}, L"result:2147500033()"},
-        {L"OpenFileWith", {L"FileManager#2", L"a.txt", L"0"}, L"result:2147500033"},
+        {L"DeleteFile", {L"FileManager#2", L"a.txt"}, L"result:2147942405(Can't delete file of this type)"},
+        {L"OpenFileWith", {L"FileManager#2", L"a.txt", L"0"}, L"result:2147500037"},  // no programs listed
     };
     for (const auto& row : rows) {
         const CString reply = plugin.Call(row.verb, row.arguments);

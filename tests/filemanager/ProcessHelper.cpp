@@ -1,5 +1,5 @@
 // A program the process commands' tests start: "exit N" ends with N; "wait"
-// runs until it is ended; "show" ends with 1000 + wShowWindow when
+// runs until it is ended; "linger MS N" ends with N after MS milliseconds; "show" ends with 1000 + wShowWindow when
 // STARTF_USESHOWWINDOW is set, else 0; "args FILE ..." writes the arguments
 // after FILE to FILE in UTF-8, one a line.
 #include <windows.h>
@@ -12,6 +12,10 @@ int wmain(int count, wchar_t** arguments)
 {
     if (count < 2) return 100;
     if (wcscmp(arguments[1], L"exit") == 0 && count > 2) return _wtoi(arguments[2]);
+    if (wcscmp(arguments[1], L"linger") == 0 && count > 3) {
+        Sleep(DWORD(_wtoi(arguments[2])));
+        return _wtoi(arguments[3]);
+    }
     if (wcscmp(arguments[1], L"wait") == 0) {
         Sleep(120000);
         return 0;

@@ -59,6 +59,10 @@ public:
     HRESULT WriteMetadata(BSTR file, BSTR comment);
     static HRESULT SavePresentation(BSTR path, const void* data, UINT bytes, const wchar_t* extension, BSTR* error);
     static HRESULT SaveScreenshotToFile(BSTR path, BSTR base64, const wchar_t* extensions, BSTR* error);
+    // Writes a file whole, or leaves the one there as it was; 'extension' (without
+    // its dot) is added to a path that does not end with it.
+    static HRESULT WriteFileData(const CString& path, const void* data, UINT bytes, const wchar_t* extension,
+                                 BSTR* error);
 
     // Reactions of the change handlers.
     void OnRootMoved(const CString& newRoot);
@@ -107,6 +111,9 @@ private:
     };
 
     DWORD ThreadProc() override;
+    // The full path of a bare name of the current directory, when it stays inside
+    // the root; 0x80070010 for any other name.
+    HRESULT FileInCurrentDirectory(const CString& name, CString& full);
     HRESULT ApplyRoot();
     HRESULT LoadCurrentDirectory();
     void DetectRemovableRoot();
@@ -135,6 +142,7 @@ private:
     std::shared_ptr<ParentCurrentChangeHandler> m_currentParentHandler;
     std::unique_ptr<IFileManagerClient> m_client;
     std::vector<ComPtr<IAssocHandler>> m_programHandlers;
+    CString m_programHandlersType;  // the file type they were listed for (".mp4")
     UniqueHandle m_requestEvent, m_stopEvent, m_doneEvent;
     CriticalSection m_requestLock;
     CString m_requestPath;

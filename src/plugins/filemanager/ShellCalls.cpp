@@ -31,6 +31,10 @@ ShellCalls RealShellCalls()
         Resolve(L"propsys.dll", "PSGetPropertyKeyFromName", &MissingKeyFromName),
         Resolve(L"shell32.dll", "SHGetPropertyStoreFromParsingName", &MissingStore),
         Resolve(L"propsys.dll", "PSFormatForDisplayAlloc", &MissingFormat),
+        &SHAssocEnumHandlers,
+        &AssocQueryStringW,
+        &SHLoadIndirectString,
+        &SHOpenFolderAndSelectItems,
     };
     return real;
 }

@@ -1,6 +1,5 @@
 #include "plugins/gametracker/IconHandler.h"
 
-#include <gdiplus.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -14,9 +13,6 @@
 #include "platform/HResult.h"
 
 namespace {
-
-namespace gp = Gdiplus;
-namespace flat = Gdiplus::DllExports;
 
 HINSTANCE g_module = nullptr;
 
@@ -42,71 +38,16 @@ bool BelongsTo(HWND window, DWORD processId)
     return window && ::IsWindow(window) && ::GetWindowThreadProcessId(window, &owner) && owner == processId;
 }
 
-// GDI+ for one conversion.
-class GdiplusSession {
-public:
-    GdiplusSession()
-    {
-        const gp::GdiplusStartupInput input;
-        m_started = gp::GdiplusStartup(&m_token, &input, nullptr) == gp::Ok;
-    }
-    ~GdiplusSession()
-    {
-        if (m_started) gp::GdiplusShutdown(m_token);
-    }
-    explicit operator bool() const { return m_started; }
-
-private:
-    ULONG_PTR m_token = 0;
-    bool m_started = false;
-};
-
-HRESULT EncodeBitmap(HBITMAP colour, std::vector<BYTE>& jpeg)
-{
-    GdiplusBitmap picture;
-    RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromHBITMAP(colour, nullptr, picture.Put()) != gp::Ok);
-    UINT width = 0, height = 0;
-    gp::PixelFormat format = 0;
-    RETURN_HR_IF(E_FAIL, flat::GdipGetImageWidth(picture.Get(), &width) != gp::Ok ||
-                             flat::GdipGetImageHeight(picture.Get(), &height) != gp::Ok ||
-                             flat::GdipGetImagePixelFormat(picture.Get(), &format) != gp::Ok);
-    // The fourth byte of a 32-bit colour bitmap is its alpha. Rows of other
-    // formats are converted, so the second bitmap never reads past them.
-    const gp::PixelFormat lockFormat = ((format >> 8) & 0xFF) == 32 ? format : PixelFormat32bppARGB;
-    const gp::GpRect whole(0, 0, INT(width), INT(height));
-    gp::BitmapData rows{};
-    RETURN_HR_IF(E_FAIL, flat::GdipBitmapLockBits(picture.Get(), &whole, gp::ImageLockModeRead, lockFormat, &rows) !=
-                             gp::Ok);
-    GdiplusBitmap withAlpha;
-    const gp::Status made = flat::GdipCreateBitmapFromScan0(INT(width), INT(height), rows.Stride,
-                                                            PixelFormat32bppARGB, static_cast<BYTE*>(rows.Scan0),
-                                                            withAlpha.Put());
-    flat::GdipBitmapUnlockBits(picture.Get(), &rows);
-    RETURN_HR_IF(E_FAIL, made != gp::Ok);
-
-    CLSID encoder{};
-    RETURN_IF_FAILED(GetEncoderClsid(L"image/jpeg", encoder));
-    ComPtr<IStream> stream;
-    RETURN_IF_FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()));
-    RETURN_HR_IF(E_FAIL, flat::GdipSaveImageToStream(withAlpha.Get(), stream.Get(), &encoder, nullptr) != gp::Ok);
-    return ReadStreamBytes(stream.Get(), jpeg);
-}
-
 } // namespace
 
 void SetGameTrackerModule(HINSTANCE module) { g_module = module; }
 
 CString IconToBase64Jpeg(HICON icon)
 {
-    ICONINFO info{};
-    if (!icon || !::GetIconInfo(icon, &info)) return CString();
-    UniqueGdiObject colour(info.hbmColor), mask(info.hbmMask);
-    BITMAP bitmap{};
-    if (!colour || ::GetObjectW(colour.Get(), sizeof(bitmap), &bitmap) != sizeof(bitmap)) return CString();
     GdiplusSession gdiplus;
     std::vector<BYTE> jpeg;
     std::string text;
-    if (!gdiplus || FAILED(EncodeBitmap(HBITMAP(colour.Get()), jpeg)) ||
+    if (!gdiplus || FAILED(EncodeIconPicture(icon, L"image/jpeg", jpeg)) ||
         FAILED(CBase64Codec().Encode(jpeg.data(), jpeg.size(), text)))
         return CString();
     return CString(std::wstring(text.begin(), text.end()));

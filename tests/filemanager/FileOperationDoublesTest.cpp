@@ -1,0 +1,323 @@
+// The file verbs over doubles of the shell: the file operation that recycles,
+// the programs registered for a type with their icons, and opening a file
+// with one of them.
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/FakeClassObject.h"
+#include "core/Base64Codec.h"
+#include "platform/HResult.h"
+#include "plugins/filemanager/ShellCalls.h"
+#include "standins/FakeCom.h"
+#include "StartedInstance.h"
+
+namespace {
+
+using device_fakes::CoTaskCopy;
+
+// ---- the recycle bin's file operation ----------------------------------------------------------
+
+struct RecycleBin {
+    DWORD operationFlags = 0;
+    DWORD itemFlags = TSF_DELETE_RECYCLE_IF_POSSIBLE;  // what the shell tells the sink before a delete
+    bool sinkGiven = false;
+};
+
+// Deletes its item unless the sink it was given stops the delete.
+class FakeFileOperation final : public IFileOperation, public device_fakes::FakeCounted {
+public:
+    explicit FakeFileOperation(std::shared_ptr<RecycleBin> bin) : m_bin(std::move(bin)) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        return device_fakes::QueryAs<IFileOperation>(this, iid, object);
+    }
+    FAKE_REFCOUNT
+    STDMETHODIMP SetOperationFlags(DWORD flags) override
+    {
+        m_bin->operationFlags = flags;
+        return S_OK;
+    }
+    STDMETHODIMP DeleteItem(IShellItem* item, IFileOperationProgressSink* sink) override
+    {
+        m_item = item;
+        m_sink = sink;
+        m_bin->sinkGiven = sink != nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP PerformOperations() override
+    {
+        if (m_sink && FAILED(m_sink->PreDeleteItem(m_bin->itemFlags, m_item.Get()))) {
+            m_aborted = TRUE;
+            return S_OK;
+        }
+        LPWSTR path = nullptr;
+        RETURN_IF_FAILED(m_item->GetDisplayName(SIGDN_FILESYSPATH, &path));
+        const BOOL deleted = ::DeleteFileW(path);
+        CoTaskMemFree(path);
+        return deleted ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP GetAnyOperationsAborted(BOOL* aborted) override
+    {
+        *aborted = m_aborted;
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IFileOperationProgressSink*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unadvise(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetProgressMessage(LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP SetProgressDialog(IOperationsProgressDialog*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetProperties(IPropertyChangeArray*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetOwnerWindow(HWND) override { return E_NOTIMPL; }
+    STDMETHODIMP ApplyPropertiesToItem(IShellItem*) override { return E_NOTIMPL; }
+    STDMETHODIMP ApplyPropertiesToItems(IUnknown*) override { return E_NOTIMPL; }
+    STDMETHODIMP RenameItem(IShellItem*, LPCWSTR, IFileOperationProgressSink*) override { return E_NOTIMPL; }
+    STDMETHODIMP RenameItems(IUnknown*, LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP MoveItem(IShellItem*, IShellItem*, LPCWSTR, IFileOperationProgressSink*) override { return E_NOTIMPL; }
+    STDMETHODIMP MoveItems(IUnknown*, IShellItem*) override { return E_NOTIMPL; }
+    STDMETHODIMP CopyItem(IShellItem*, IShellItem*, LPCWSTR, IFileOperationProgressSink*) override { return E_NOTIMPL; }
+    STDMETHODIMP CopyItems(IUnknown*, IShellItem*) override { return E_NOTIMPL; }
+    STDMETHODIMP DeleteItems(IUnknown*) override { return E_NOTIMPL; }
+    STDMETHODIMP NewItem(IShellItem*, DWORD, LPCWSTR, LPCWSTR, IFileOperationProgressSink*) override
+    {
+        return E_NOTIMPL;
+    }
+
+private:
+    std::shared_ptr<RecycleBin> m_bin;
+    ComPtr<IShellItem> m_item;
+    ComPtr<IFileOperationProgressSink> m_sink;
+    BOOL m_aborted = FALSE;
+};
+
+// ---- programs registered for a type ------------------------------------------------------------
+
+struct Program {
+    const wchar_t* name;
+    const wchar_t* uiName;
+    CString icon;  // empty: GetIconLocation fails
+    int iconIndex = 0;
+};
+
+struct Invocation {
+    DWORD thread;
+    bool withData;
+    CString program;
+};
+
+// What the shell's table answers in these tests.
+struct Registrations {
+    std::map<CString, std::vector<Program>> byType;
+    std::vector<Invocation> invocations;
+    CString shown;  // the item a folder window was opened on
+};
+Registrations* g_registered = nullptr;
+
+class FakeAssocHandler final : public IAssocHandler, public device_fakes::FakeCounted {
+public:
+    explicit FakeAssocHandler(Program program) : m_program(std::move(program)) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        return device_fakes::QueryAs<IAssocHandler>(this, iid, object);
+    }
+    FAKE_REFCOUNT
+    STDMETHODIMP GetName(LPWSTR* name) override { return CoTaskCopy(m_program.name, name); }
+    STDMETHODIMP GetUIName(LPWSTR* name) override { return CoTaskCopy(m_program.uiName, name); }
+    STDMETHODIMP GetIconLocation(LPWSTR* path, int* index) override
+    {
+        if (m_program.icon.IsEmpty()) return E_FAIL;
+        *index = m_program.iconIndex;
+        return CoTaskCopy(m_program.icon, path);
+    }
+    STDMETHODIMP IsRecommended() override { return S_OK; }
+    STDMETHODIMP MakeDefault(LPCWSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(IDataObject* data) override
+    {
+        g_registered->invocations.push_back({GetCurrentThreadId(), data != nullptr, m_program.name});
+        return S_OK;
+    }
+    STDMETHODIMP CreateInvoker(IDataObject*, IAssocHandlerInvoker**) override { return E_NOTIMPL; }
+
+private:
+    Program m_program;
+};
+
+class FakeHandlerList final : public IEnumAssocHandlers, public device_fakes::FakeCounted {
+public:
+    explicit FakeHandlerList(std::vector<Program> programs) : m_programs(std::move(programs)) {}
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        return device_fakes::QueryAs<IEnumAssocHandlers>(this, iid, object);
+    }
+    FAKE_REFCOUNT
+    STDMETHODIMP Next(ULONG count, IAssocHandler** handlers, ULONG* fetched) override
+    {
+        if (fetched) *fetched = 0;
+        if (count != 1 || m_next >= m_programs.size()) return S_FALSE;
+        *handlers = new FakeAssocHandler(m_programs[m_next++]);
+        if (fetched) *fetched = 1;
+        return S_OK;
+    }
+
+private:
+    std::vector<Program> m_programs;
+    size_t m_next = 0;
+};
+
+HRESULT FakeEnumHandlers(PCWSTR type, ASSOC_FILTER filter, IEnumAssocHandlers** handlers)
+{
+    if (filter != ASSOC_FILTER_RECOMMENDED) return E_INVALIDARG;
+    *handlers = new FakeHandlerList(g_registered->byType[type]);
+    return S_OK;
+}
+
+// ".mp4" opens with the player by default.
+HRESULT FakeQueryString(ASSOCF, ASSOCSTR what, LPCWSTR type, LPCWSTR, LPWSTR out, DWORD* size)
+{
+    if (wcscmp(type, L".mp4") != 0) return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+    const wchar_t* text = what == ASSOCSTR_FRIENDLYAPPNAME ? L"Player" : L"C:\\players\\player.exe";
+    const DWORD needed = DWORD(wcslen(text) + 1);
+    if (!out || *size < needed) {
+        *size = needed;
+        return out ? E_POINTER : S_FALSE;
+    }
+    wcscpy(out, text);
+    *size = needed;
+    return S_OK;
+}
+
+// "@" followed by a file's path names that file.
+HRESULT FakeLoadIndirectString(PCWSTR source, PWSTR out, UINT size, void**)
+{
+    return wcscpy_s(out, size, source + 1) == 0 ? S_OK : E_FAIL;
+}
+
+HRESULT FakeOpenFolder(PCIDLIST_ABSOLUTE item, UINT, PCUITEMID_CHILD_ARRAY, DWORD)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetPathFromIDListW(item, path)) return E_FAIL;
+    g_registered->shown = path;
+    return S_OK;
+}
+
+class FileOperationDoubles : public StartedInstance {
+protected:
+    void SetUp() override
+    {
+        StartedInstance::SetUp();
+        m_saved = CurrentShellCalls();
+        CurrentShellCalls().assocEnumHandlers = &FakeEnumHandlers;
+        CurrentShellCalls().assocQueryString = &FakeQueryString;
+        CurrentShellCalls().loadIndirectString = &FakeLoadIndirectString;
+        CurrentShellCalls().openFolderAndSelectItems = &FakeOpenFolder;
+        g_registered = &m_registered;
+    }
+    void TearDown() override
+    {
+        StartedInstance::TearDown();
+        CurrentShellCalls() = m_saved;
+        g_registered = nullptr;
+    }
+    static std::string Base64(const std::string& bytes)
+    {
+        std::string text;
+        CBase64Codec().Encode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), text);
+        return text;
+    }
+
+    ShellCalls m_saved{};
+    Registrations m_registered;
+};
+
+TEST_F(FileOperationDoubles, TheRecycleBinTakesAFileOrItStays)
+{
+    auto bin = std::make_shared<RecycleBin>();
+    ClassRegistration registration(CLSID_FileOperation,
+                                   std::make_shared<FakeClassFactory<FakeFileOperation, RecycleBin>>(bin));
+    ASSERT_EQ(registration.Result(), S_OK);
+    WriteFileBytes(Media(L"a.mp4"), "a");
+    // Without the recycle flag the shell would delete the file for good.
+    bin->itemFlags = 0;
+    const CString refused = Verb(L"MoveToRecycleBin", {L"a.mp4"});
+    EXPECT_TRUE(StringStartsWith(refused, L"result:2147500036(")) << refused.GetString();
+    EXPECT_TRUE(Exists(Media(L"a.mp4")));
+    EXPECT_EQ(bin->operationFlags, DWORD(FOF_ALLOWUNDO | FOF_NOCONFIRMATION));
+    EXPECT_TRUE(bin->sinkGiven);
+
+    bin->itemFlags = TSF_DELETE_RECYCLE_IF_POSSIBLE;
+    EXPECT_EQ(Verb(L"MoveToRecycleBin", {L"a.mp4"}), L"result:0");
+    EXPECT_FALSE(Exists(Media(L"a.mp4")));
+}
+
+TEST_F(FileOperationDoubles, EachRegisteredProgramIsOneElement)
+{
+    const std::string logo("\x89PNG\r\n\x1a\n\0logo", 13);
+    WriteFileBytes(m_scratch.File(L"logo.png"), logo);
+    WriteFileBytes(m_scratch.File(L"huge.png"), std::string(2 * 1024 * 1024, 'x'));
+    m_registered.byType[L".mp4"] = {
+        {L"C:\\players\\player.exe", L"Player Deluxe", L"@" + m_scratch.File(L"logo.png")},
+        {L"C:\\viewers\\viewer.exe", L"Player", L""},
+        {L"C:\\editors\\editor.exe", L"Editor", L"@" + m_scratch.File(L"huge.png")},
+    };
+    const CString xml = Verb(L"GetAssociatedPrograms", {L"clip.mp4"});
+    const CString expected =
+        L"<?xml version='1.0' encoding='UTF-8'?>\r\n<AssociatedPrograms>\r\n"
+        L"\t<AssocProg index=\"0\" name=\"C:\\players\\player.exe\" uiname=\"Player Deluxe\" default=\"true\" icon=\"" +
+        CString(Base64(logo).c_str()) +
+        L"\"/>\r\n"
+        L"\t<AssocProg index=\"1\" name=\"C:\\viewers\\viewer.exe\" uiname=\"Player\" default=\"true\"/>\r\n"
+        L"\t<AssocProg index=\"2\" name=\"C:\\editors\\editor.exe\" uiname=\"Editor\" default=\"false\"/>\r\n"
+        L"</AssociatedPrograms>\r\n";
+    EXPECT_EQ(xml, expected);
+
+    // A program's own icon is a PNG; a type without a default program marks none.
+    m_registered.byType[L".mov"] = {{L"C:\\players\\player.exe", L"Player", L"shell32.dll", 3}};
+    const CString withIcon = Verb(L"GetAssociatedPrograms", {L"clip.mov"});
+    const int start = withIcon.Find(L"icon=\"") + 6;
+    ASSERT_GT(start, 6) << withIcon.GetString();
+    const std::string text = ToUtf8(withIcon.Mid(start, withIcon.Find(L'"', start) - start).GetString());
+    std::string png(CBase64Codec::GetDecodedLength(text.size()), '\0');
+    size_t length = png.size();
+    ASSERT_EQ(CBase64Codec().DecodeBlock(text.data(), text.size(), reinterpret_cast<BYTE*>(png.data()), &length), S_OK);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_NE(withIcon.Find(L"default=\"false\""), -1);
+
+    EXPECT_EQ(Verb(L"GetAssociatedPrograms", {L"clip"}), L"result:2147942487");
+}
+
+TEST_F(FileOperationDoubles, AFileIsShownInItsFolder)
+{
+    WriteFileBytes(Media(L"clip.mp4"), "frames");
+    EXPECT_EQ(Verb(L"OpenFileLocation", {L"clip.mp4"}), L"result:0");
+    EXPECT_EQ(m_registered.shown.CompareNoCase(Media(L"clip.mp4")), 0) << m_registered.shown.GetString();
+}
+
+TEST_F(FileOperationDoubles, AFileOpensOnlyWithAProgramListedForItsType)
+{
+    WriteFileBytes(Media(L"clip.mp4"), "frames");
+    WriteFileBytes(Media(L"notes.txt"), "text");
+    EXPECT_EQ(Verb(L"OpenFileWith", {L"clip.mp4", L"0"}), L"result:2147500037");  // nothing listed yet
+    m_registered.byType[L".mp4"] = {{L"C:\\players\\player.exe", L"Player", L""},
+                                    {L"C:\\viewers\\viewer.exe", L"Viewer", L""}};
+    m_registered.byType[L".txt"] = {{L"C:\\apps\\script.hta", L"Script", L""}};
+    ASSERT_TRUE(StringStartsWith(Verb(L"GetAssociatedPrograms", {L"clip.mp4"}), L"<?xml"));
+    for (const wchar_t* index : {L"2", L"x", L"-1", L"99999999999"})
+        EXPECT_EQ(Verb(L"OpenFileWith", {L"clip.mp4", index}), L"result:2147942487") << index;
+    EXPECT_EQ(Verb(L"OpenFileWith", {L"missing.mp4", L"0"}), L"result:2147942487");
+    EXPECT_TRUE(m_registered.invocations.empty());
+
+    EXPECT_EQ(Verb(L"OpenFileWith", {L"clip.mp4", L" 1"}), L"result:0");
+    ASSERT_EQ(m_registered.invocations.size(), 1u);
+    EXPECT_NE(m_registered.invocations[0].thread, GetCurrentThreadId());
+    EXPECT_TRUE(m_registered.invocations[0].withData);
+    EXPECT_EQ(m_registered.invocations[0].program, L"C:\\viewers\\viewer.exe");
+
+    // The list of another type opens nothing of this one.
+    ASSERT_TRUE(StringStartsWith(Verb(L"GetAssociatedPrograms", {L"notes.txt"}), L"<?xml"));
+    EXPECT_EQ(Verb(L"OpenFileWith", {L"clip.mp4", L"0"}), L"result:2147942487");
+    EXPECT_EQ(m_registered.invocations.size(), 1u);
+}
+
+} // namespace
