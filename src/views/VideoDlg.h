@@ -52,6 +52,8 @@ public:
     void StartNoise() { m_noise = true; }
     void StopNoise() { m_noise = false; }
     bool IsNoiseRunning() const { return m_noise; }
+    // The noise object's registers for this frame; nothing is drawn yet.
+    HRESULT UpdateNoiseShader() { return S_OK; }
     void SyncWorkspaceObjects() {}
     void ResetWorkspace() {}
     // ---- Start-up (VideoDlgInit.cpp) ----
@@ -93,6 +95,9 @@ public:
     CControlDlg m_control;  // template 132, child of this window
     struct EngineObjects {
         ComPtr<IRenderEngineObject> workspace, watermarkWorkspace;
+        // The workspace drawn at the window's size; none while the view draws
+        // the workspace itself.
+        ComPtr<IRenderEngineObject> scaledWorkspace;
     } m_objects;
     struct WatermarkFormat {
         uint32_t compression = 0, bitCount = 0, conversion = 0;
