@@ -95,11 +95,12 @@ int main()
         if (!thread.Create()) return 1;
         HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, thread.ThreadId());
         while (FramesRendered(thread) < kFrames) Sleep(20);
-        thread.Stop();
+        // Read while the thread still runs: an ended thread may report no times.
         FILETIME created{}, ended{}, kernel{}, user{};
         const bool timed = worker && GetThreadTimes(worker, &created, &ended, &kernel, &user);
-        if (worker) CloseHandle(worker);
         const int64_t rendered = FramesRendered(thread);
+        thread.Stop();
+        if (worker) CloseHandle(worker);
 
         BStr journal;
         engine->GetJournal(journal.Put());
@@ -131,6 +132,11 @@ int main()
             const double cpuPerFrame = (Seconds(kernel) + Seconds(user)) / double(rendered);
             ReportFigure("composition_jitter_p50_60fps", p50 / 1e4, "ms", p50 / double(kFrameTime));
             ReportFigure("composition_jitter_p99_60fps", p99 / 1e4, "ms", p99 / double(kFrameTime));
+            // Without the first frames, which fill the engine's 100 ms lead at start-up.
+            const std::vector<double> settled(jitter.begin() + std::min<size_t>(jitter.size() - 1, 10), jitter.end());
+            const double settledP99 = Percentile(settled, 0.99);
+            ReportFigure("composition_jitter_p99_60fps_after_start", settledP99 / 1e4, "ms",
+                         settledP99 / double(kFrameTime));
             ReportFigure("composition_missed_frames_600", double(missed), "frames", double(missed) / double(dues.size()));
             ReportFigure("composition_thread_cpu_per_frame_100_items", cpuPerFrame * 1e6, "us", cpuPerFrame / direct);
         }

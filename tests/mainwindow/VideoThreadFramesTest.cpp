@@ -169,7 +169,7 @@ TEST_F(CompositionThread, LostDevicesAreResetWithTheStartUpWindowAndNotCounted)
         const std::wstring logged = log.Text();
         const size_t line = logged.find(L"] QMT - D3D RESET\n");
         EXPECT_EQ(line != std::wstring::npos, c.reset) << logged;
-        EXPECT_EQ(logged.find(L"QMT", line + 1), std::wstring::npos) << logged;  // one line at most
+        EXPECT_EQ(logged.find(L"QMT", line == std::wstring::npos ? 0 : line + 3), std::wstring::npos) << logged;
         EXPECT_EQ(thread().m_framesRendered, rendered + (c.reset ? 0 : 1));
     }
 }
