@@ -73,4 +73,7 @@ public:
         return S_OK;
     }
     STDMETHODIMP SetFrameTime(LONGLONG) override { return S_OK; }
+    STDMETHODIMP SetIntPairParameter(BSTR, LONG, LONG) override { return S_OK; }
+    STDMETHODIMP RenderFrame(LONGLONG) override { return S_OK; }
+    STDMETHODIMP ResetDevice(HWND) override { return S_OK; }
 };

@@ -61,6 +61,11 @@
 //                      unless scripted. GetSnapshot answers a grey 32-bit frame
 //                      of the object's bitmap header size.
 //   "clock:realtime"   render: "1" makes the clock follow the real time
+//   "clock:frames"     render: "1" makes each RenderFrame move the virtual clock on
+//                      to the due time it is given. RenderFrame journals
+//                      "Frame(due, clock)" and returns at once ("hr:Frame" fails
+//                      it); every live "scene" object whose XML has a render line
+//                      counts the frame in its "stats\framespresent"
 //   "clock:refuse"     render: "1" makes the engine answer no IReferenceClock
 //   "hr:CreateObject:<id>" render: creating the object of that XML id fails
 //   "journal:destroy"  render: "1" makes the engine journal "Destroyed(<id>)" when

@@ -21,6 +21,9 @@
 
 namespace {
 
+// Marks the record of a scene object with a render line; the engine's frames count in it.
+constexpr wchar_t kPresentsKey[] = L"standin:presents";
+
 constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
 
 class CStandinRenderObject final : public CStandinObject, public IRenderEngineObject, public IVMRSurfaceAllocator9 {
@@ -56,6 +59,11 @@ public:
         if (m_type == L"scene" && FAILED(m_record->ReadValue(L"stats\\frames", frames)))
             m_record->StoreValue(L"stats\\frames", L"1");
         m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
+        // A scene that draws into a window counts the frames it presents.
+        const bool presents = m_type == L"scene" && parsed.GetAttribute(L"render\\hwnd", frames) == S_OK;
+        m_record->StoreValue(kPresentsKey, presents ? L"1" : L"0");
+        if (presents && FAILED(m_record->ReadValue(L"stats\\framespresent", frames)))
+            m_record->StoreValue(L"stats\\framespresent", L"0");
         if (m_type == L"cef" && data && !noBrowser && !m_browser)
             m_browser = static_cast<ICefBrowser*>(const_cast<void*>(data));
         if ((m_type == L"cef" || m_type == L"3ds") && !m_browser && !noBrowser)
@@ -351,6 +359,45 @@ public:
     {
         m_record->JournalFormat(L"SetFrameTime(%I64d)", frameTime);
         return m_record->InjectedFailure(L"SetFrameTime");
+    }
+    STDMETHODIMP SetIntPairParameter(BSTR name, LONG first, LONG second) override
+    {
+        return m_parameters.Set(L"SetIntPairParameter", name, L"%s", FormatString(L"%d, %d", int(first), int(second)));
+    }
+    // Returns at once. Every live scene object with a render line presents the
+    // frame; with "clock:frames" the virtual clock moves on to the due time.
+    STDMETHODIMP RenderFrame(LONGLONG due) override
+    {
+        std::vector<ComPtr<CStandinRecord>> objects;
+        REFERENCE_TIME clock = 0;
+        {
+            ScopedLock lock(m_lock);
+            clock = NowLocked();
+            for (const auto& [id, record] : m_objects) objects.push_back(record);
+        }
+        m_record->JournalFormat(L"Frame(%I64d, %I64d)", due, clock);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"Frame"));
+        for (const ComPtr<CStandinRecord>& record : objects) {
+            CString presents, count;
+            if (record->IsAlive() != S_OK || FAILED(record->ReadValue(kPresentsKey, presents)) || presents != L"1")
+                continue;
+            record->ReadValue(L"stats\\framespresent", count);
+            record->StoreValue(L"stats\\framespresent", FormatString(L"%I64d", _wtoi64(count) + 1));
+        }
+        CString follow;
+        if (m_record->Scripted(L"clock:frames", follow) && follow == L"1") {
+            ScopedLock lock(m_lock);
+            if (!m_realTime && due > m_virtualTime) {
+                m_virtualTime = due;
+                FireDueLocked();
+            }
+        }
+        return S_OK;
+    }
+    STDMETHODIMP ResetDevice(HWND window) override
+    {
+        m_record->JournalFormat(L"ResetDevice(%s)", window ? L"window" : L"null");
+        return m_record->InjectedFailure(L"ResetDevice");
     }
 
     // IReferenceClock

@@ -12,6 +12,9 @@
 //   before CreateObject (24) and SetFrameTime just after it (26). The start-up
 //   code knows these as GetPropertyInt, SetPropertyInt, SetPropertyInt64,
 //   GetPropertyText and SetPropertyText.
+// - IRenderEngine: the pair setter takes the free entry between the integer
+//   setters (9); the frame operation and the device reset take the first two
+//   free entries before Initialize (21, 22).
 // - CreateObject's second argument is the outside data of the object: the pixel
 //   data of a "bitmap" object (top-down 32-bit rows its XML's bitmap header
 //   describes), the browser (ICefBrowser*) feeding a "cef" object, otherwise null.
@@ -88,7 +91,8 @@ struct IRenderEngine : public IUnknown {
     CORVIX_RESERVED_SLOT(6)
     virtual HRESULT STDMETHODCALLTYPE GetIntParameter(BSTR name, LONG* value) = 0;                 // 7
     virtual HRESULT STDMETHODCALLTYPE SetIntParameter(BSTR name, LONG value) = 0;                  // 8
-    CORVIX_RESERVED_SLOT(9)
+    // A value of two integers (the eye tracker's position: x, y).
+    virtual HRESULT STDMETHODCALLTYPE SetIntPairParameter(BSTR name, LONG first, LONG second) = 0; // 9
     virtual HRESULT STDMETHODCALLTYPE SetInt64Parameter(BSTR name, LONGLONG value) = 0;            // 10
     CORVIX_RESERVED_SLOT(11)
     CORVIX_RESERVED_SLOT(12)
@@ -100,8 +104,12 @@ struct IRenderEngine : public IUnknown {
     CORVIX_RESERVED_SLOT(18)
     CORVIX_RESERVED_SLOT(19)
     CORVIX_RESERVED_SLOT(20)
-    CORVIX_RESERVED_SLOT(21)
-    CORVIX_RESERVED_SLOT(22)
+    // Composes and presents the frame due at 'due' (reference-clock time); it may
+    // be called up to 100 ms early and waits as the engine sees fit. A lost,
+    // removed, hung or reset device answers the Direct3D or DXGI code for it.
+    virtual HRESULT STDMETHODCALLTYPE RenderFrame(LONGLONG due) = 0;                              // 21
+    // Makes the device again for the window the engine was initialised with.
+    virtual HRESULT STDMETHODCALLTYPE ResetDevice(HWND window) = 0;                                // 22
     CORVIX_RESERVED_SLOT(23)
     // The window the engine draws into.
     virtual HRESULT STDMETHODCALLTYPE Initialize(HWND window) = 0;                                 // 24

@@ -22,7 +22,7 @@ constexpr UINT kDeviceOutputMessage = WM_USER + 20;    // 1044
 constexpr UINT kOutputGraphMessage = WM_USER + 23;     // 1047
 constexpr UINT kSourceGraphMessage = WM_USER + 24;     // 1048
 constexpr UINT kSourceObjectMessage = WM_USER + 25;    // 1049
-constexpr UINT kTransitionDoneMessage = WM_USER + 27;  // 1051
+constexpr UINT kTransitionDoneMessage = CVideoThread::kTransitionDoneMessage;  // 1051
 constexpr UINT kReplayObjectMessage = WM_USER + 28;    // 1052
 constexpr int kBackground = 0, kText = 1, kPanel = 2;  // of m_skinColors
 constexpr int kBackgroundBrush = 0, kPanelBrush = 1;   // of m_skinBrushes

@@ -195,18 +195,28 @@ HRESULT CreateView(CCorvixMavrenDlg& dlg, int index, ComPtr<CCorvixMavrenView>& 
 }
 
 // The list holds exactly the views counted: fewer release the last ones, more
-// are made up to the first that cannot be.
+// are made up to the first that cannot be. The composition thread walks the
+// list under the scene lock, so the list changes only under it; windows are
+// made and destroyed outside it.
 HRESULT SetViewsCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
 {
     const int count = property_text::ParseInt(value);
     RETURN_HR_IF(E_INVALIDARG, count < 1 || count > kMostViews);
+    CriticalSection& sceneLock = dlg.m_videoThread.m_sceneLock;
     const size_t before = dlg.m_views.size();
     if (size_t(count) < before) {
-        dlg.m_views.resize(size_t(count));
+        std::vector<ComPtr<CCorvixMavrenView>> removed;
+        {
+            ScopedLock lock(sceneLock);
+            removed.assign(dlg.m_views.begin() + count, dlg.m_views.end());
+            dlg.m_views.resize(size_t(count));
+        }
+        removed.clear();
         dlg.UpdateTransitionDisplay();
         return S_OK;
     }
     try {
+        ScopedLock lock(sceneLock);
         dlg.m_views.reserve(size_t(count));
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
@@ -215,7 +225,10 @@ HRESULT SetViewsCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
     for (int index = int(before); index < count && SUCCEEDED(hr); ++index) {
         ComPtr<CCorvixMavrenView> view;
         hr = CreateView(dlg, index, view);
-        if (SUCCEEDED(hr)) dlg.m_views.push_back(view);
+        if (SUCCEEDED(hr)) {
+            ScopedLock lock(sceneLock);
+            dlg.m_views.push_back(view);
+        }
     }
     dlg.UpdatePanelControls();
     for (size_t index = before; index < dlg.m_views.size(); ++index) dlg.FinishViewPanel(*dlg.m_views[index]);
@@ -254,8 +267,11 @@ HRESULT SetViewHtml(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest
     if (!dlg.m_hWnd) return S_OK;
     dlg.UpdatePanelControls();
     dlg.FinishViewPanel(*view);
-    dlg.m_views[size_t(index)].Swap(view);
-    return S_OK;
+    {
+        ScopedLock lock(dlg.m_videoThread.m_sceneLock);
+        dlg.m_views[size_t(index)].Swap(view);
+    }
+    return S_OK;  // the old view and its windows go outside the lock
 }
 
 HRESULT GetSplitScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)

@@ -345,7 +345,10 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
         view.m_micButton.SetState(first.m_micButton.GetState(), FALSE);
         view.m_speakerButton.SetState(first.m_speakerButton.GetState(), FALSE);
     }
-    view.m_created = 1;
+    {
+        ScopedLock lock(m_videoThread.m_sceneLock);  // the composition thread reads it
+        view.m_created = 1;
+    }
     return S_OK;
 }
 

@@ -13,6 +13,11 @@ public:
     void Lock() { EnterCriticalSection(&m_section); }
     void Unlock() { LeaveCriticalSection(&m_section); }
     bool TryLock() { return TryEnterCriticalSection(&m_section) != FALSE; }
+    // For debug checks of the lock order.
+    bool IsHeldByCurrentThread() const
+    {
+        return m_section.OwningThread == reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(GetCurrentThreadId()));
+    }
 
 private:
     CRITICAL_SECTION m_section;

@@ -73,7 +73,7 @@ void StartVisibilityEffect(Item& item, bool show)
     if (owner.m_renderEngine && SUCCEEDED(owner.m_renderEngine.As(clock)) && clock &&
         SUCCEEDED(clock->GetTime(&now))) {
         item.m_effectStartTime = now;
-        item.m_effectReserved = 0;
+        item.m_effectEndTime = 0;
         item.m_itemTransitionRunning = 1;
         item.m_transitionFlags = 0;
         owner.m_animatingItems.emplace_back(&item);

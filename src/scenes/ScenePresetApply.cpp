@@ -16,16 +16,6 @@ namespace {
 
 constexpr int64_t kUnitsPerMs = 10000;  // reference-clock units (100 ns) per millisecond
 
-bool AnimatesLook(const CVideoItem& item)
-{
-    return item.m_ccBrightnessAn || item.m_ccContrastAn || item.m_ccHueAn || item.m_ccSaturationAn || item.m_alphaAn;
-}
-
-bool AnimatesPlacement(const CVideoItem& item)
-{
-    return item.m_posAn || item.m_cropAn || item.m_rotateXAn || item.m_rotateYAn;
-}
-
 float RandomUnit() { return float(std::rand()) / float(RAND_MAX); }
 
 void StartEffect(CVideoItem& item, float startValue, float direction, int64_t startTime)
@@ -37,7 +27,7 @@ void StartEffect(CVideoItem& item, float startValue, float direction, int64_t st
     item.m_itemTransitionRegisters[1][0] = RandomUnit();
     item.m_itemTransitionRegisters[1][1] = RandomUnit();
     item.m_effectStartTime = startTime;
-    item.m_effectReserved = 0;
+    item.m_effectEndTime = 0;
     item.m_itemTransitionRunning = 1;
 }
 
@@ -79,8 +69,8 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
         if (animate && clock && SUCCEEDED(clock->GetTime(&now))) SchedulePresetAnimation(now ? now : 1);
 
         for (const ComPtr<CVideoItem>& item : items) {
-            const bool look = AnimatesLook(*item);
-            const bool placement = AnimatesPlacement(*item);
+            const bool look = item->AnimatesLook();
+            const bool placement = item->AnimatesPlacement();
             if (look) item->RefreshLook();
             if (placement) item->UpdateTransform();
             if (item->m_visibleAn) {
@@ -106,7 +96,7 @@ void CVideoPlaceConfig::SchedulePresetAnimation(int64_t now)
         const int32_t visible = item->GetVisibleRef();
         if (item->m_visibleAn && (visible != 0) != (item->m_fromState.m_visible != 0))
             (visible ? appearing : disappearing).push_back(item.Get());
-        else if (visible && (AnimatesLook(*item) || AnimatesPlacement(*item)))
+        else if (visible && (item->AnimatesLook() || item->AnimatesPlacement()))
             moving.push_back(item.Get());
     }
 

@@ -97,6 +97,15 @@ public:
     float EaseTransitionProgress(float x) const;
     // Records 'now' (reference-clock time, 100 ns) and the eased progress for it.
     void AdvanceTransition(int64_t now);
+    // Whether the preset change animates look values (brightness, contrast, hue,
+    // saturation, alpha) or placement values (position, crop, rotations).
+    bool AnimatesLook() const;
+    bool AnimatesPlacement() const;
+    // One frame of the composition thread at 'now', under the scene lock: the
+    // preset animation and the show/hide effect move on. True when the item's
+    // scene must hear of it; 'running' tells whether either still runs. A preset
+    // animation ends with the frame that shows its end values.
+    bool AnimateFrame(int64_t now, bool& running);
     int32_t GetAnimatedVisible();
     int32_t GetAnimatedBrightness();
     int32_t GetAnimatedContrast();
@@ -297,7 +306,7 @@ public:
     // value)} and {two random values in [0, 1], 0, 0}; it starts at
     // m_effectStartTime (engine clock, 100 ns) and lasts the item's "transitiontime".
     int64_t m_effectStartTime = 0;
-    int64_t m_effectReserved = 0;  // cleared with every new effect
+    int64_t m_effectEndTime = 0;  // engine clock; 0: the effect ends when its progress does
 
     // ---- Set when the item is added ----
     // Fit the item to its source's native size at the first layout that knows it.

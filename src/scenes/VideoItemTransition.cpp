@@ -1,6 +1,7 @@
 // The item's side of preset transitions: the eased progress and the readers that
 // blend the from state into the effective values.
 #include <algorithm>
+#include <cstdlib>
 
 #include "scenes/EasingCurves.h"
 #include "scenes/VideoItem.h"
@@ -18,6 +19,55 @@ void CVideoItem::AdvanceTransition(int64_t now)
     const int64_t duration = std::max<int64_t>(m_transitionDuration, 1);
     const float progress = static_cast<float>(now - m_transitionStart) / static_cast<float>(duration);
     m_transitionProgress = EaseTransitionProgress(std::clamp(progress, 0.0f, 1.0f));
+}
+
+bool CVideoItem::AnimatesLook() const
+{
+    return m_ccBrightnessAn || m_ccContrastAn || m_ccHueAn || m_ccSaturationAn || m_alphaAn;
+}
+
+bool CVideoItem::AnimatesPlacement() const
+{
+    return m_posAn || m_cropAn || m_rotateXAn || m_rotateYAn;
+}
+
+bool CVideoItem::AnimateFrame(int64_t now, bool& running)
+{
+    bool sceneChanged = false;
+    if (m_transitionFlags) {
+        AdvanceTransition(now);
+        if (AnimatesLook()) RefreshLook();
+        if (AnimatesPlacement()) UpdateTransform();
+        sceneChanged = true;
+        // The getters show the end values from here on, with or without the
+        // mask; keeping it would rebuild the scene in every frame for ever.
+        const int64_t end = m_transitionMode == kTransitionStep
+                                ? m_transitionStart
+                                : m_transitionStart + std::max<int64_t>(m_transitionDuration, 1);
+        if (now >= end) m_transitionFlags = 0;
+    }
+    if (m_itemTransitionRunning) {
+        float(&registers)[2][4] = m_itemTransitionRegisters;
+        const float direction = registers[0][2];
+        const double length = double(std::max<int32_t>(m_transitionTime, 1)) * 10000.0;
+        const float progress =
+            std::clamp(float(double(now - m_effectStartTime) / length * direction + registers[0][0]), 0.0f, 1.0f);
+        registers[0][1] = progress;
+        const bool over = m_effectEndTime ? now >= m_effectEndTime
+                                          : (progress == 0.0f && direction < 0) || (progress == 1.0f && direction > 0);
+        if (over) {
+            m_itemTransitionRunning = 0;
+            UpdateRenderObject();
+            sceneChanged = true;
+        } else {
+            registers[1][0] = float(std::rand()) / 32767.0f;
+            registers[0][3] = 1.0f - progress;
+            SyncChildPlacements();
+            UpdatePostProcessRegisters();
+        }
+    }
+    running = m_transitionFlags != 0 || m_itemTransitionRunning != 0;
+    return sceneChanged;
 }
 
 int32_t CVideoItem::AnimatedValue(int32_t flag, uint32_t transitionBit, int32_t& target, int32_t from)

@@ -52,6 +52,8 @@ public:
     void StartNoise() { m_noise = true; }
     void StopNoise() { m_noise = false; }
     bool IsNoiseRunning() const { return m_noise; }
+    // The noise object's registers for this frame; nothing is drawn yet.
+    HRESULT UpdateNoiseShader() { return S_OK; }
     void SyncWorkspaceObjects() {}
     void ResetWorkspace() {}
     // ---- Start-up (VideoDlgInit.cpp) ----

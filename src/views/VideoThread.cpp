@@ -1,11 +1,14 @@
 #include "views/VideoThread.h"
 
+#include <cassert>
+
 #include "core/KRXMLParser.h"
 #include "core/Log.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "app/CorvixMavrenProxy.h"
+#include "views/FramePacing.h"
 #include "views/VideoShaders.h"
 
 namespace {
@@ -87,19 +90,78 @@ CVideoThread::~CVideoThread()
     m_renderEngine.Reset();
 }
 
+namespace {
+
+// At least once per 100 ms of frames without a wait the thread lets others run.
+void YieldIfBusy(DWORD& tick)
+{
+    const DWORD now = GetTickCount();
+    if (now - tick < 100) return;
+    while (now - tick >= 100) tick += 100;
+    if (!SwitchToThread()) Sleep(1);
+}
+
+} // namespace
+
 DWORD CVideoThread::ThreadProc()
 {
-    DWORD request = 0;
-    while (!CheckRequest(&request)) WaitForSingleObject(RequestEvent(), INFINITE);
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+    ComPtr<IRenderEngine> engine = m_renderEngine;
+    ComPtr<IReferenceClock> clock;
+    if (engine) engine.As(clock);
+    if (!engine || !clock) {
+        DWORD request = 0;
+        while (!CheckRequest(&request)) WaitForSingleObject(RequestEvent(), INFINITE);
+        Reply(0);
+        return 0;
+    }
+    REFERENCE_TIME start = 0;
+    clock->GetTime(&start);
+    m_nextDueTime = start;
+    DWORD tick = GetTickCount();
+    for (;;) {
+        DWORD request = 0;
+        if (CheckRequest(&request)) break;
+        int64_t frameTime = 0;
+        int32_t delayMs = 0;
+        if (m_mainDlg) {
+            ScopedLock lock(m_mainDlg->m_options.frameTimingLock);
+            frameTime = m_mainDlg->m_frameTime;
+            delayMs = m_mainDlg->m_options.framePrePost;
+        }
+        REFERENCE_TIME now = 0;
+        clock->GetTime(&now);
+        const FramePacing pacing = DecideFramePacing(m_nextDueTime, now, frameTime, delayMs);
+        if (pacing.waitMs) {
+            // An early frame still goes once the wait is over; a request comes first.
+            const bool requested = WaitForSingleObject(RequestEvent(), pacing.waitMs) == WAIT_OBJECT_0;
+            tick = GetTickCount();
+            if (requested) continue;
+        } else {
+            m_nextDueTime = pacing.due;
+            YieldIfBusy(tick);
+        }
+        REFERENCE_TIME frameStart = 0;
+        clock->GetTime(&frameStart);
+        ComposeFrame(frameStart, m_nextDueTime);
+        m_nextDueTime += EffectiveFrameTime(frameTime);
+    }
     Reply(0);
     return 0;
 }
 
 HRESULT CVideoThread::Restart()
 {
-    if (!ThreadExists()) return S_OK;
+    assert(!m_sceneLock.IsHeldByCurrentThread());
     Stop();
     return Create() ? S_OK : E_FAIL;
+}
+
+HRESULT CVideoThread::Stop()
+{
+    assert(!m_sceneLock.IsHeldByCurrentThread());
+    CAMThread2::Stop();
+    return S_OK;
 }
 
 void CVideoThread::GetRenderEngine(IRenderEngine** engine) const

@@ -21,18 +21,28 @@ class CCorvixMavrenDlg;
 class CVideoThread : public CAMThread2 {
 public:
     static constexpr size_t kShaderSlots = 15;
+    // Posted to the main window (wParam: the view's index) when a view's
+    // transition has run its course.
+    static constexpr UINT kTransitionDoneMessage = WM_USER + 27;
 
     CVideoThread() : CAMThread2(TRUE, COINIT_MULTITHREADED) {}
     // Stops the thread, then lets the shader objects go from the last slot to the
     // first, the clock and the engine.
     ~CVideoThread() override;
 
-    // The frame loop comes with the composition thread; until then the body only
-    // answers the exit request.
+    // The frame loop: paces itself on the engine's clock, then composes each
+    // frame. Without an engine or its clock it only waits for the exit request.
     DWORD ThreadProc() override;
     // Stops the thread and starts it again when it was running; E_FAIL when it
-    // does not start.
+    // does not start. Never called holding the scene lock: the thread takes it
+    // in every frame and would not see the exit.
     HRESULT Restart();
+    // Ends the thread when one runs; S_OK. Never called holding the scene lock.
+    HRESULT Stop();
+    // One frame at frame time T (the clock at its start), presented for 'due':
+    // the eye tracker, the noise objects, the views' transitions and workspaces,
+    // the animated items, then the engine's frame, all under the scene lock.
+    void ComposeFrame(int64_t frameTime, int64_t due);
 
     // The render engine with a new reference in 'engine'; none while no engine runs.
     void GetRenderEngine(IRenderEngine** engine) const;
@@ -54,6 +64,13 @@ public:
     ComPtr<IRenderEngineObject> m_shaderObjects[kShaderSlots];
     int64_t m_nextDueTime = 0;  // 100-ns units
     HWND m_startupWindow = nullptr;  // handed to the engine's initialisation
+
+private:
+    // Steps of a frame, under the scene lock.
+    void ApplyEyeTracker(IRenderEngine& engine);
+    void AdvanceViews(int64_t frameTime);
+    void AnimateItems(int64_t frameTime);
+    void Present(IRenderEngine& engine, int64_t due);
 };
 
 // A pixel-shader engine object with the id 'id' running 'program'.

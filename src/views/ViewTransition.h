@@ -27,6 +27,19 @@ public:
     bool FindEffect(const CKREffectTransitionList& effects) const;
     // Starts the prepared transition; a cut when none was found.
     void Start(int64_t argument, bool effectFound);
+    // What one frame of the composition thread did to the transition.
+    struct FrameAdvance {
+        bool switched = false;     // the new scene shows from this frame on
+        bool stingerOver = false;  // the stinger media has run its course
+    };
+    // The composition thread's step at frame time T, under the scene lock. The
+    // blend and the stinger are not drawn yet, so a frame neither switches nor
+    // ends one.
+    FrameAdvance AdvanceFrame(int64_t frameTime) const
+    {
+        (void)frameTime;
+        return {};
+    }
 
     CString m_name;        // the effect for the next switch
     CString m_override;    // when set, the next switch's effect in place of the one chosen for it

@@ -125,6 +125,40 @@ TEST_F(RenderEngineStandin, VirtualClockSignalsAdvisesWhenTheTestMovesIt)
     EXPECT_GE(now, 10000);
 }
 
+TEST_F(RenderEngineStandin, FramesAreJournalledCountedByWindowScenesAndCanMoveTheClock)
+{
+    auto engine = CreateEngine();
+    ASSERT_TRUE(engine);
+    ComPtr<IReferenceClock> clock;
+    ASSERT_EQ(engine.As(clock), S_OK);
+    auto control = ControlOf(engine.Get());
+    ScriptStandin(control.Get(), L"clock", L"5000");
+    ComPtr<IRenderEngineObject> onScreen, offScreen;
+    ASSERT_EQ(engine->CreateObject(BStr(L"<object id=\"a\" type=\"scene\"><render hwnd=\"1\" /></object>"), nullptr,
+                                   onScreen.Put()),
+              S_OK);
+    ASSERT_EQ(engine->CreateObject(BStr(L"<object id=\"b\" type=\"scene\" />"), nullptr, offScreen.Put()), S_OK);
+    control->ClearJournal();
+
+    EXPECT_EQ(engine->RenderFrame(9000), S_OK);
+    ScriptStandin(control.Get(), L"clock:frames", L"1");
+    EXPECT_EQ(engine->RenderFrame(12000), S_OK);
+    ScriptStandin(control.Get(), L"hr:Frame", L"0x887A0006");
+    EXPECT_EQ(engine->RenderFrame(15000), HRESULT(0x887A0006));
+    EXPECT_EQ(engine->ResetDevice(nullptr), S_OK);
+    EXPECT_EQ(engine->SetIntPairParameter(BStr(L"objtype\\tobii\\pos"), 3, -4), S_OK);
+    EXPECT_EQ(JournalOf(control.Get()),
+              (std::vector<CString>{L"Frame(9000, 5000)", L"Frame(12000, 5000)", L"Frame(15000, 12000)",
+                                    L"ResetDevice(null)", L"SetIntPairParameter(objtype\\tobii\\pos, 3, -4)"}));
+    REFERENCE_TIME now = 0;
+    clock->GetTime(&now);
+    EXPECT_EQ(now, 12000);  // a failed frame does not move it
+    LONGLONG presented = 0;
+    EXPECT_EQ(onScreen->GetInt64Parameter(BStr(L"stats\\framespresent"), &presented), S_OK);
+    EXPECT_EQ(presented, 2);
+    EXPECT_HRESULT_FAILED(offScreen->GetInt64Parameter(BStr(L"stats\\framespresent"), &presented));
+}
+
 TEST_F(RenderEngineStandin, OnlyPageObjectsOfferABrowser)
 {
     auto engine = CreateEngine();
