@@ -66,7 +66,10 @@
 //   "journal:destroy"  render: "1" makes the engine journal "Destroyed(<id>)" when
 //                      one of its objects goes; the engine journals "Destroyed()"
 //                      at its own end, and answers IPersist::GetClassID with the
-//                      class it was created as
+//                      class it was created as. The journal file always gets
+//                      "object: Destroyed(<id>)" when an engine object goes.
+//                      Engine objects answer the control interface
+//                      (IID_IRenderObjectControl) with themselves.
 //   "version"          host: GetVersion's answer
 //   "defaultconfig"    browser: GetDefaultConfiguration's answer
 //   "react:<F>"        browser: a script that calls F makes the page call

@@ -17,6 +17,7 @@
 #include "platform/HResult.h"
 #include "standins/StandinBrowser.h"
 #include "standins/StandinFlash.h"
+#include "standins/StandinJournalFile.h"
 #include "standins/StandinRecord.h"
 
 namespace {
@@ -33,6 +34,8 @@ public:
     ~CStandinRenderObject() override
     {
         if (m_destroyJournal) m_destroyJournal->JournalFormat(L"Destroyed(%s)", m_id);
+        // Other processes tell from the journal file which object went.
+        standin::AppendJournalFile(L"object", CString(L"Destroyed(") + m_id + L")");
     }
     // The engine's record, told when this object goes ("journal:destroy").
     void JournalDestroyIn(CStandinRecord* engineRecord) { m_destroyJournal = engineRecord; }
@@ -84,6 +87,8 @@ public:
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
         if (iid == __uuidof(IRenderEngineObject)) return GetInterface(static_cast<IRenderEngineObject*>(this), object);
+        // The control face outside callers ask for: the object itself here.
+        if (iid == IID_IRenderObjectControl) return GetInterface(static_cast<IRenderEngineObject*>(this), object);
         if (iid == __uuidof(IVMRSurfaceAllocator9))
             return GetInterface(static_cast<IVMRSurfaceAllocator9*>(this), object);
         if (iid == __uuidof(ICefBrowser)) {
