@@ -198,7 +198,7 @@ TEST_F(WorkspaceView, WindowSourcesGoToTheCurrentScene)
         ASSERT_TRUE(item && item->GetSource());
         const CVideoSource& source = *item->GetSource();
         EXPECT_EQ(source.m_type, uint32_t(kSourceGame));
-        EXPECT_EQ(source.m_name, test.name);
+        EXPECT_EQ(source.CVideoSourcePlace::m_name, test.name);
         EXPECT_EQ(source.m_gameCapTrackActive, 1);
         EXPECT_EQ(source.m_item.Find(L"<src "), 0) << source.m_item.GetString();
         EXPECT_NE(source.m_item.Find(FormatString(L"pid=\"%u\"", unsigned(game.m_pid))), -1) << source.m_item.GetString();
