@@ -157,7 +157,8 @@ TEST_F(WorkspaceView, TheItemPropertiesPageOpensWithItsViewOption)
     ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"2", 255), S_OK);
     CControlHtmlDlg& page = Video(1).m_html;
     ASSERT_TRUE(page.m_hWnd);
-    EXPECT_EQ(::GetParent(page.m_hWnd), Video(1).m_hWnd);
+    // A page window of its own, owned by the view's top-level window.
+    EXPECT_EQ(::GetWindow(page.m_hWnd, GW_OWNER), ::GetAncestor(Video(1).m_hWnd, GA_ROOT));
     EXPECT_NE(page.m_page.Find(L"corvixprops.html"), -1) << page.m_page.GetString();
     EXPECT_TRUE(page.m_slots[0].IsWanted());
     EXPECT_FALSE(page.m_slots[1].IsWanted());
