@@ -2,8 +2,7 @@
 // path holds a space registers itself (/RegServer) with its path quoted; script
 // clients under cscript (JScript, VBScript) and a C++ client with an event sink
 // drive it, a C++ client starts and stops a recording and an RTMP stream, and a
-// C++ client calls the script plug-ins; the JScript client also shares one
-// remixed workspace between two duplicates; each time the server ends once its
+// C++ client calls the script plug-ins; each time the server ends once its
 // client lets go; /UnregServer removes the class again. Every wait is bounded.
 #include <windows.h>
 
