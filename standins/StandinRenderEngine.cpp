@@ -92,6 +92,8 @@ public:
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override
     {
         if (iid == __uuidof(IRenderEngineObject)) return GetInterface(static_cast<IRenderEngineObject*>(this), object);
+        // The control face outside callers ask for: the object itself here.
+        if (iid == IID_IRenderObjectControl) return GetInterface(static_cast<IRenderEngineObject*>(this), object);
         if (iid == __uuidof(IVMRSurfaceAllocator9))
             return GetInterface(static_cast<IVMRSurfaceAllocator9*>(this), object);
         if (iid == __uuidof(ICefBrowser)) {

@@ -115,7 +115,8 @@ HRESULT CCorvixMavrenProxy::GetWorkspace(const InterfaceRequest& request, IUnkno
 {
     const auto& views = m_mainWindow->m_views;
     if (request.view < 0 || size_t(request.view) >= views.size()) return E_INVALIDARG;
-    return HandOut(nullptr, out);  // the views make no workspace engine object yet
+    const ComPtr<CCorvixMavrenView>& view = views[size_t(request.view)];
+    return HandOut(view ? view->m_video.m_objects.workspace.Get() : nullptr, out);
 }
 
 HRESULT CCorvixMavrenProxy::GetWatermarkWorkspace(const InterfaceRequest& request, IUnknown** out)
@@ -123,7 +124,7 @@ HRESULT CCorvixMavrenProxy::GetWatermarkWorkspace(const InterfaceRequest& reques
     const auto& views = m_mainWindow->m_views;
     if (request.view < 0 || size_t(request.view) >= views.size()) return E_INVALIDARG;
     const ComPtr<CCorvixMavrenView>& view = views[size_t(request.view)];
-    return HandOut(view ? view->m_videoMixer.Get() : nullptr, out);
+    return HandOut(view ? view->m_video.m_objects.watermarkWorkspace.Get() : nullptr, out);
 }
 
 // The duplicate keeps this object, and with it the main window, alive.
@@ -181,7 +182,7 @@ HRESULT CCorvixMavrenProxy::OnGetVideoMixer(IUnknown** out)
     *out = nullptr;
     if (!m_mainWindow) return E_UNEXPECTED;
     const auto& views = m_mainWindow->m_views;
-    return HandOut(!views.empty() && views[0] ? views[0]->m_videoMixer.Get() : nullptr, out);
+    return HandOut(!views.empty() && views[0] ? views[0]->m_video.m_objects.watermarkWorkspace.Get() : nullptr, out);
 }
 
 HRESULT CCorvixMavrenProxy::OnCreateWatermarkFilter(IUnknown** out)

@@ -3,6 +3,7 @@
 #include <exdisp.h>
 
 #include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
-constexpr IID kSourceControlIid = corvix_uuid::Parse("CE19786A-CC2D-46FD-8985-F50F17E278EA");
 
 HRESULT QueryOrNone(IUnknown* object, REFIID iid, void** out)
 {
@@ -61,14 +61,14 @@ HRESULT STDMETHODCALLTYPE CCorvixMavrenVideoItem::NonDelegatingQueryInterface(RE
 bool CCorvixMavrenVideoItem::QueryItemInterface(REFIID iid, void** object)
 {
     if (iid != kShockwaveFlashIid && iid != IID_IWebBrowser2 && iid != __uuidof(IGraphBuilderEngine) &&
-        iid != kSourceControlIid)
+        iid != IID_IRenderObjectControl)
         return false;
     CVideoSource* source = m_item ? m_item->GetSource() : nullptr;
     if (!source) return false;
     if (iid == kShockwaveFlashIid) return SUCCEEDED(QueryOrNone(source->m_flashControl.Get(), iid, object));
     if (iid == IID_IWebBrowser2) return SUCCEEDED(QueryOrNone(source->m_webBrowser.Get(), iid, object));
     // The outside control interface belongs to source types that hold no such object yet.
-    if (iid == kSourceControlIid) return false;
+    if (iid == IID_IRenderObjectControl) return false;
     IGraphBuilderEngine* own = source->m_secondGraph ? source->m_secondGraph.Get() : source->m_sourceGraph.Get();
     if (own) return SUCCEEDED(own->QueryInterface(iid, object));
     // A device source without a graph of its own: the shared device graph the

@@ -225,7 +225,7 @@ HRESULT CHtmlExternalKinds::SourcesListSubscription(CControlHtmlDlg& dialog, Eve
     const ComPtr<CCorvixScriptDllCtx> context = dialog.GetScriptContext();
     if (!GetView(dialog, event, view) || !context) return E_FAIL;
     return event.m_kind == 21 ? view->SubscribeSourcesList(context.Get(), event.m_frameName)
-                              : view->m_eventHandlers.RemoveEventHandler(context.Get(), event.m_frameName, L"");
+                              : view->RemoveEventHandler(context.Get(), event.m_frameName, L"");
 }
 
 HRESULT CHtmlExternalKinds::SaveScenes(CControlHtmlDlg& dialog, Event&)

@@ -69,6 +69,10 @@ struct IRenderEngineObject : public IUnknown {
 };
 CORVIX_DECLARE_UUID(IRenderEngineObject, "A969882B-05FC-4B7B-BFB7-7EEA867BF1CB")
 
+// The control interface that engine objects hand to outside callers: an
+// automation item answers it for its source, a remix remover for its remix.
+inline constexpr IID IID_IRenderObjectControl = corvix_uuid::Parse("CE19786A-CC2D-46FD-8985-F50F17E278EA");
+
 // A parameter object that an engine object takes as a whole
 // (IRenderEngineObject::SetParameterObject): the game-capture surface options.
 // Its setter follows the engine objects' layout (SetIntParameter 8); the entries

@@ -150,12 +150,8 @@ HRESULT CCorvixMavrenDlg::CreateViews()
     m_views.resize(2);
     for (size_t index = 0; index < m_views.size(); ++index) {
         RETURN_IF_FAILED(CCorvixMavrenView::CreateInstance(m_views[index]));
-        CCorvixMavrenView& view = *m_views[index];
-        view.m_owner = this;
-        view.m_index = int32_t(index);
-        view.m_secondary = index != 0 ? 1 : 0;
+        m_views[index]->BindToMainWindow(this, int32_t(index));
     }
-    m_views[0]->m_primary = 1;
     ResetViewSceneKeys();
     return S_OK;
 }

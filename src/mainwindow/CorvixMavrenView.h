@@ -13,6 +13,7 @@
 
 #include "html/ControlHtmlDlg.h"
 #include "mainwindow/ButtonSkin.h"
+#include "mainwindow/CorvixMavrenPreviewDlg.h"
 #include "mainwindow/PropsDlg.h"
 #include "mainwindow/SliderVol.h"
 #include "mainwindow/ViewLayout.h"
@@ -24,23 +25,35 @@
 #include "scenes/VideoPlaceConfig.h"
 #include "scenes/VideoPlacementXML.h"
 #include "views/VideoDlg.h"
+#include "views/ViewTransition.h"
 
 class CCorvixMavrenDlg;
 
-// The pages that follow a view's sources list.
-class CViewEventHandlers : public CCorvixMavrenEventHandlers {
-public:
-    ~CViewEventHandlers() { ClearEventHandlers(); }
+// The view's COM face: after IUnknown's three operations, the subscription of a
+// page to the view's sources list.
+struct ISourcesListSubscription : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE SubscribeSourcesList(IEventSubscriber* subscriber, BSTR cookie) = 0;
 };
 
-class CCorvixMavrenView : public IUnknown, public CUnknown {
+// The view is also the event source of its sources list: the pages that follow
+// it subscribe to the empty event name.
+class CCorvixMavrenView : public ISourcesListSubscription, public CUnknown, public CCorvixMavrenEventHandlers {
 public:
-    CCorvixMavrenView() : CUnknown(L"view", nullptr) {}
+    // The view's parts point to it and the workspace window to the panel and the
+    // view's page; the workspace's embedded page is a child page, the view's own not.
+    CCorvixMavrenView();
     CORVIX_DECLARE_IUNKNOWN
 
     // A new view in 'place', which releases what it held; E_OUTOFMEMORY when it
     // cannot be allocated.
     static HRESULT CreateInstance(ComPtr<CCorvixMavrenView>& place);
+    // The main window and the view index go into the view and every part that
+    // keeps them; the primary view starts enabled, the others not.
+    void BindToMainWindow(CCorvixMavrenDlg* owner, int32_t index);
+
+    // Adds the subscriber to the view's default event channel, then sends it the
+    // sources list, the highlighted item and the selection.
+    STDMETHODIMP SubscribeSourcesList(IEventSubscriber* subscriber, BSTR cookie) override;
 
     CCorvixMavrenDlg* m_owner = nullptr;
     int32_t m_index = 0;
@@ -52,7 +65,10 @@ public:
     HWND m_host = nullptr;    // the window that hosts it; none: the main window
     HWND m_panelWindow = nullptr;  // the scenes-and-sources panel beside the video window
     HWND m_htmlPanelWindow = nullptr;  // the HTML bottom panel; none until the panel pages make it
-    uint32_t m_panelFlags = 0;     // bit 0 bottom panel, bit 1 HTML properties
+    // Bit 0: the view's page shows the bottom panel; bit 1: the workspace window
+    // opens the item properties page.
+    uint32_t m_panelFlags = 0;
+    static constexpr uint32_t kOptionBottomPanel = 1, kOptionItemProperties = 2;
     SceneKey m_sceneKey;
     ComPtr<CVideoPlaceConfig> m_currentScene;  // the scene it shows; null for none
 
@@ -79,17 +95,13 @@ public:
     // configuration its movie last stored.
     ComPtr<CVideoItem> m_tutorialItem;
     CString m_tutorialConfig;
-    // The HTML properties page and bottom panel, when the view has them.
-    std::unique_ptr<CControlHtmlDlg> m_htmlProperties, m_htmlBottomPanel;
     // View 0: the "htmloverlay" page's item and the scene it belongs to.
     ComPtr<CVideoItem> m_overlayItem;
     ComPtr<CVideoPlaceConfig> m_overlayScene;
 
-    ComPtr<IRenderEngineObject> m_videoMixer;  // automation's VideoMixer; none until the engine makes it
     ComPtr<CVideoItem> m_adOverlay;            // the advertisement item; none while no ads run
 
     std::vector<ComPtr<CVideoItem>> m_selection;
-    CPropsDlg m_props{*this};
     // The volume controls.
     CButtonSkin m_micButton, m_speakerButton;
     CSliderVol m_micVolume, m_speakerVolume;
@@ -101,9 +113,9 @@ public:
     uint32_t m_clientHeight = 0;
     int32_t m_clientSizeSet = 0;
     int32_t m_enhancedScaling = 0;       // "enhancescalingvp"
-    int32_t m_enabled = 1;               // "enableview"
+    int32_t m_enabled = 0;               // "enableview"; a view not enabled at its start makes no engine objects
     int32_t m_displayed = 1;             // "displayview"
-    int32_t m_composition = 0;           // "viewcomposition"
+    int32_t m_composition = 1;           // "viewcomposition"
     uint32_t m_layoutMode = 0;           // "viewlayout:"
     uint32_t m_layoutPresetsMode = 0;    // "viewlayoutpresets:"
     SceneKey m_splitScene;               // "viewsplitscene:"
@@ -112,7 +124,6 @@ public:
     ComPtr<CVideoItem> m_highlightedItem;  // "viewitemhighlighted:"; none while nothing is highlighted
 
     // ---- What loading a scene uses (MainDlgSceneLoading.cpp) ----
-    CVideoDlg m_video{*this};
     // Set by the composition thread when it posts that the view's transition has
     // run its time; the window procedure takes it back (one message per view).
     std::atomic<int32_t> m_transitionDone{0};
@@ -124,11 +135,12 @@ public:
     // ---- Where its windows go (MainDlgViewLayout.cpp) ----
     ViewLayout m_layout;
 
-    // ---- Pages that follow the sources list ----
-    // Adds the subscriber to the view's default event channel. The list,
-    // highlight and selection notifications come with the sources panel.
-    HRESULT SubscribeSourcesList(IEventSubscriber* subscriber, BSTR cookie);
-    CViewEventHandlers m_eventHandlers;
+    // ---- The view's windows and state, in the order they are made ----
+    CCorvixMavrenPreviewDlg m_previewDlg{nullptr};  // hosts a secondary view's windows
+    CViewTransition m_transition;
+    CVideoDlg m_video{*this, m_transition};
+    CPropsDlg m_props{*this};
+    CControlHtmlDlg m_html{nullptr};  // the bottom panel page
 };
 
 // The item of the view's scene with that id (in groups too with 'searchNested');

@@ -21,11 +21,6 @@ void CCorvixMavrenView::RefreshSourcesList(int keepSelection)
     if (!keepSelection) m_selection.clear();
 }
 
-HRESULT CCorvixMavrenView::SubscribeSourcesList(IEventSubscriber* subscriber, BSTR cookie)
-{
-    return m_eventHandlers.AddEventHandler(subscriber, cookie, L"");
-}
-
 void CCorvixMavrenView::SelectItem(CVideoItem* item)
 {
     m_selection.clear();

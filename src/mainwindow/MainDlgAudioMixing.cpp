@@ -273,7 +273,7 @@ LRESULT CCorvixMavrenDlg::OnMetersEvent(WPARAM, LPARAM result)
     }
 
     CCorvixMavrenView* firstView = m_views.empty() ? nullptr : m_views[0].Get();
-    const bool panel = firstView && firstView->m_window && firstView->m_htmlBottomPanel;
+    const bool panel = firstView && firstView->m_window && firstView->m_html.m_hWnd;
     if (!levels.empty() && (panel || m_appEventHandlers.HasEventHandlers(L""))) {
         CString updates, updates2;
         for (const auto& [index, level] : levels) {
@@ -283,7 +283,7 @@ LRESULT CCorvixMavrenDlg::OnMetersEvent(WPARAM, LPARAM result)
             updates2 += FormatString(L"OnMetersUpdate2(%d, '%f,%f', %d);", index, ChannelFraction(level & 0xFFFF),
                                      ChannelFraction(level >> 16), int(m_audio.buttonMode));
         }
-        if (panel) firstView->m_htmlBottomPanel->ExecuteScript(updates + updates2);
+        if (panel) firstView->m_html.ExecuteScript(updates + updates2);
         FireEvent(updates, L"meters-update");
         FireEvent(updates2, L"meters-update2");
     }

@@ -164,8 +164,9 @@ HRESULT RestartMixer(CommandCall& call) { return call.dlg.m_videoThread.Restart(
 HRESULT FlushCapture(CommandCall& call)
 {
     CCorvixMavrenView* first = call.View(0);
-    if (!first || !first->m_videoMixer) return S_FALSE;
-    return first->m_videoMixer->SetParameter(BStr(L"flushcapture").Get(), nullptr);
+    IRenderEngineObject* mixer = first ? first->m_video.m_objects.watermarkWorkspace.Get() : nullptr;
+    if (!mixer) return S_FALSE;
+    return mixer->SetParameter(BStr(L"flushcapture").Get(), nullptr);
 }
 
 } // namespace commands

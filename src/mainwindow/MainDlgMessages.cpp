@@ -224,8 +224,8 @@ void CCorvixMavrenDlg::OnMenuKeys(WPARAM key, LPARAM flags)
     if (state) *state = 1;
     else if (key == VK_PRIOR) StepScene(-1);
     else if (key == VK_NEXT) StepScene(+1);
-    else if (key == 'P' && m_keyStates[0] && !m_startup.viewWindows.empty()) {
-        const HWND second = m_startup.viewWindows.front().handle;
+    else if (key == 'P' && m_keyStates[0] && m_views.size() > 1 && m_views[1] && m_views[1]->m_previewDlg.m_hWnd) {
+        const HWND second = m_views[1]->m_previewDlg.m_hWnd;
         ::ShowWindow(second, ::IsWindowVisible(second) ? SW_HIDE : SW_SHOW);
     }
 }

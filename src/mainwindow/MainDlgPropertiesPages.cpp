@@ -89,12 +89,13 @@ HRESULT SetHtml(Dlg& dlg, CString& value, const PropertyRequest& request)
     for (size_t index = 0; index < views.size(); ++index) {
         CCorvixMavrenView* view = views[index].Get();
         if (!view || !view->m_created) continue;
-        if (key == L"videoitemprop" && view->m_htmlProperties && (view->m_panelFlags & 2))
-            ReloadPanelPage(dlg, *view->m_htmlProperties, key, L"corvixprops.html");
+        if (key == L"videoitemprop" && (view->m_panelFlags & CCorvixMavrenView::kOptionItemProperties))
+            ReloadPanelPage(dlg, view->m_video.m_html, key, L"corvixprops.html");
         CString panelKey, pageFile;
         panelKey.Format(L"bottompanel%u", unsigned(index));
         pageFile.Format(L"corvixpanel%u.html", unsigned(index));
-        if (key == panelKey && view->m_htmlBottomPanel) ReloadPanelPage(dlg, *view->m_htmlBottomPanel, key, pageFile);
+        if (key == panelKey && (view->m_panelFlags & CCorvixMavrenView::kOptionBottomPanel))
+            ReloadPanelPage(dlg, view->m_html, key, pageFile);
     }
     return S_OK;
 }

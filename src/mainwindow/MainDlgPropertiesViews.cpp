@@ -184,10 +184,7 @@ HRESULT GetViewsCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
 HRESULT CreateView(CCorvixMavrenDlg& dlg, int index, ComPtr<CCorvixMavrenView>& view)
 {
     RETURN_IF_FAILED(CCorvixMavrenView::CreateInstance(view));
-    view->m_owner = &dlg;
-    view->m_index = index;
-    view->m_secondary = index != 0 ? 1 : 0;
-    view->m_primary = index == 0 ? 1 : 0;
+    view->BindToMainWindow(&dlg, index);
     if (!dlg.m_hWnd) return S_OK;
     const HRESULT created = dlg.CreateViewWindows(*view);
     if (FAILED(created)) view.Reset();

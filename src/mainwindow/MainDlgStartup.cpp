@@ -304,12 +304,10 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     HWND parent = m_hWnd;
     const HINSTANCE module = ::GetModuleHandleW(nullptr);
     if (view.m_index != 0) {
-        HWND own = ::CreateDialogParamW(module, MAKEINTRESOURCEW(kTemplateId),
-                                        m_createdForAutomation ? GetParent() : nullptr, ChildDialogProc, 0);
-        RETURN_HR_IF(E_FAIL, !own);
-        m_startup.viewWindows.emplace_back(own);
-        if (m_createdForAutomation) MakeChildWindow(own);
-        parent = own;
+        view.m_previewDlg.SetParentWindow(m_createdForAutomation ? GetParent() : nullptr);
+        RETURN_HR_IF(E_FAIL, !view.m_previewDlg.Create(CCorvixMavrenPreviewDlg::kTemplateId));
+        if (m_createdForAutomation) MakeChildWindow(view.m_previewDlg.m_hWnd);
+        parent = view.m_previewDlg.m_hWnd;
     }
     // Making the workspace window runs its start-up; a window whose start-up
     // failed only hides itself, so it is destroyed here and the creation fails.

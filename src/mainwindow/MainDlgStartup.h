@@ -12,18 +12,6 @@
 
 class CCorvixMavrenDlg;
 
-// A view that is not the first one gets a top-level window of its own.
-struct OwnedWindow {
-    explicit OwnedWindow(HWND window) : handle(window) {}
-    OwnedWindow(OwnedWindow&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
-    OwnedWindow(const OwnedWindow&) = delete;
-    ~OwnedWindow()
-    {
-        if (handle && ::IsWindow(handle)) ::DestroyWindow(handle);
-    }
-    HWND handle;
-};
-
 struct MainDlgStartup {
     ~MainDlgStartup();
     // Enters the dialog's foreground hook into the process-wide map and removes it again.
@@ -34,6 +22,5 @@ struct MainDlgStartup {
     uint32_t nextCommandId = 32804;   // the first id no menu entry took
     HHOOK keyboardHook = nullptr;
     HWINEVENTHOOK foregroundHook = nullptr;  // the key of the process-wide map
-    std::vector<OwnedWindow> viewWindows;
 };
 

@@ -32,7 +32,7 @@ HRESULT CCorvixMavrenDlg::BuildVCamWatermarkGraph()
 
     ComPtr<IGraphBuilderEngine>& graph = m_outputs.vcamGraph;
     RETURN_IF_FAILED(graph.CreateInstance(CLSID_GraphBuilderEngine));
-    IUnknown* mixer = !m_views.empty() && m_views[0] ? m_views[0]->m_videoMixer.Get() : nullptr;
+    IUnknown* mixer = !m_views.empty() && m_views[0] ? m_views[0]->m_video.m_objects.watermarkWorkspace.Get() : nullptr;
     RETURN_IF_FAILED(graph->BindNode(BStr(L"Splitter:Source"), mixer));
     ComPtr<IBaseFilter> watermark;
     RETURN_HR_IF(E_FAIL, FAILED(CCorvixMavrenWatermark::Create(watermark)));

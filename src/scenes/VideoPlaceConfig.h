@@ -15,6 +15,7 @@
 #include "platform/Unknown.h"
 #include "scenes/ScenePreset.h"
 
+class CCorvixGameSourceXML_src;
 class CCorvixMavrenDlg;
 class CVideoItem;
 class CXMLSerializeContext;
@@ -171,6 +172,13 @@ public:
     HRESULT AddScreenItem(const ItemAddParams& params, CString& screenXml, ComPtr<CVideoItem>* added);
     HRESULT AddScreenRegionItem(const ItemAddParams& params, HWND window, const RECT& region, int32_t wclient,
                                 const wchar_t* desktop, ComPtr<CVideoItem>* added);
+    // A game-capture item for a hooked process's window (SceneItemAddWindow.cpp).
+    // 'settings' (XML, or none) may give "imagename", "desc", "replace",
+    // "skypeprofile", "searchrelated", "relatedparent" and "gsrenderfix"; the
+    // source path is the record as "src" with them. 'trackActive' becomes the
+    // source's "GameCapTrackActive". S_OK and nothing added while "enablegs" is off.
+    HRESULT AddWindowSourceItem(const ItemAddParams& params, const CCorvixGameSourceXML_src& game, int32_t trackActive,
+                                const wchar_t* settings, ComPtr<CVideoItem>* added = nullptr);
     // 'text', or "text (n)" with the first n that no source of any scene is named.
     void MakeUniqueSourceName(CString& name, const wchar_t* text) const;
 
@@ -215,6 +223,11 @@ private:
 
 public:
     // --- end of adding, grouping and removing ------------------------------------
+
+    // A replay output's picture (SceneReplayItems.cpp): the replay runs while the
+    // item's source is visible in the primary view and pauses while it is not.
+    // Items of other sources, and replays the outputs do not know, stay as they are.
+    void UpdateReplayItem(CVideoItem& item);
 
     CString m_thumbnail;  // Base64 JPEG; empty until made
     int32_t m_activationCount = 0;

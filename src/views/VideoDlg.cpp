@@ -120,7 +120,7 @@ HRESULT CVideoDlg::AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t
                                 int64_t frameTime, uint32_t colorFormat, int32_t watermark)
 {
     remover.Reset();
-    RETURN_HR_IF(E_INVALIDARG, !width || !height || frameTime < 0);
+    RETURN_HR_IF(E_INVALIDARG, !width || !height || width > kMostRemixSide || height > kMostRemixSide || frameTime < 0);
     const ComPtr<IRenderEngine> engine = GetRenderEngine();
     RETURN_HR_IF_NULL(E_UNEXPECTED, engine);
     const CString made = FormatString(L"workspace-remix-id:%u-w:%u-h:%u-ft:%I64d-c:%u-wm:%u", unsigned(m_view.m_index),

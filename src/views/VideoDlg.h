@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "html/ControlHtmlDlg.h"
 #include "mainwindow/ButtonSkin.h"
 #include "platform/Dialog.h"
 #include "views/ControlDlg.h"
@@ -19,8 +20,9 @@
 #include "views/ViewRemixRemover.h"
 #include "views/ViewTransition.h"
 
+class CCorvixMavrenDlg;
 class CCorvixMavrenView;
-class CControlHtmlDlg;
+class CPropsDlg;
 
 // The item's complete render-object text: its object text, second text and frame text.
 CString GetItemObjectText(const CVideoItem& item);
@@ -28,9 +30,10 @@ CString GetItemObjectText(const CVideoItem& item);
 class CVideoDlg : public CDialog {
 public:
     static constexpr UINT kTemplateId = 129;
-    explicit CVideoDlg(CCorvixMavrenView& view) : CDialog(kTemplateId), m_view(view)
+    // The view owns the transition state; the workspace works on it.
+    CVideoDlg(CCorvixMavrenView& view, CViewTransition& transition)
+        : CDialog(kTemplateId), m_transition(transition), m_view(view)
     {
-        m_transition.m_view = &view;
         m_control.m_videoDlg = this;
     }
     CVideoDlg(const CVideoDlg&) = delete;
@@ -79,9 +82,21 @@ public:
     // Forwards to the current scene's AddItem; E_UNEXPECTED without a current scene.
     HRESULT AddSourceToScene(const ItemAddParams& params, const wchar_t* path, const wchar_t* name, uint32_t type,
                              ComPtr<CVideoItem>* added = nullptr);
+    // Forwards an add-window-or-game-capture request to the current scene;
+    // E_UNEXPECTED without a current scene.
+    HRESULT AddWindowSourceItem(const ItemAddParams& params, const CCorvixGameSourceXML_src& game, int32_t trackActive,
+                                const wchar_t* settings, ComPtr<CVideoItem>* added = nullptr);
     // A dropped path: a shortcut is followed, a folder added depth first, a file
     // added to the current scene ("drag_drop"). S_FALSE for a missing path.
     HRESULT AddDroppedPath(const wchar_t* path);
+
+    // ---- The pages that follow the sources list (VideoDlgSourcesList.cpp) ----
+    // Each runs its script in the view's page when that is open and fires it to
+    // the view's subscribers; nothing is built while neither listens. The list is
+    // the current scene as escaped XML, the highlight an item id, the selection ids.
+    void SendSourcesListUpdate();
+    void SendSourcesListHighlight();
+    void SendSourcesListSelect();
 
     // ---- Engine object texts (VideoDlgXml.cpp) ----
     // Each gives the object's text and, where the object has one, its parameter
@@ -115,9 +130,12 @@ public:
 
     // ---- Members, by group ----
     struct Links {
+        CCorvixMavrenDlg* mainDlg = nullptr;
+        CPropsDlg* panel = nullptr;       // the view's scenes-and-sources panel
         CControlHtmlDlg* html = nullptr;  // the view's bottom panel page
     } m_links;
     CControlDlg m_control;  // template 132, child of this window
+    CControlHtmlDlg m_html{this};  // the item properties page (template 181), with view option bit 1
     struct EngineObjects {
         ComPtr<IRenderEngineObject> workspace, watermarkWorkspace, scaledWorkspace, workspaceCopy;
     } m_objects;
@@ -170,12 +188,13 @@ public:
     // The remix of the view's workspace (its watermark workspace with
     // 'watermark') at that size, frame time and colour format, made on first use:
     // its engine id and a remover; the remix lives while one of its removers does.
-    // E_INVALIDARG for a zero side or a negative frame time; the engine's
-    // failure when the remix cannot be made.
+    // E_INVALIDARG for a zero side, a side above kMostRemixSide or a negative
+    // frame time; the engine's failure when the remix cannot be made.
+    static constexpr uint32_t kMostRemixSide = 16384;
     HRESULT AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t width, uint32_t height,
                          int64_t frameTime, uint32_t colorFormat, int32_t watermark);
 
-    CViewTransition m_transition;
+    CViewTransition& m_transition;
     CString m_preview;        // "preview"
     CString m_previewConfig;  // "previewconfig"
     bool m_showTutorial = false;
@@ -190,6 +209,9 @@ protected:
     const MessageMap* GetMessageMap() const override;
 
 private:
+    HRESULT OpenItemPropertiesPage();
+    bool SourcesListHasListeners();
+    void SendSourcesListScript(const CString& script);
     HRESULT CreateBuiltInWatermarks();
     HRESULT CreateWatermarkItem(ComPtr<CVideoItem>& item);
     HRESULT CreateViewObject(ComPtr<IRenderEngineObject>& object, const CString& text, const CString& parameters);

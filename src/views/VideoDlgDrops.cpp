@@ -1,4 +1,4 @@
-// Items added to a view's current scene: forwarded adds and dropped files.
+// Items added to a view's current scene: forwarded adds, window sources and dropped files.
 #include <shellapi.h>
 
 #include <string>
@@ -59,6 +59,13 @@ HRESULT CVideoDlg::AddSourceToScene(const ItemAddParams& params, const wchar_t* 
 {
     RETURN_HR_IF(E_UNEXPECTED, m_view.m_sceneKey.index == -1 || !m_view.m_currentScene);
     return m_view.m_currentScene->AddItem(params, path, name, type, added);
+}
+
+HRESULT CVideoDlg::AddWindowSourceItem(const ItemAddParams& params, const CCorvixGameSourceXML_src& game,
+                                       int32_t trackActive, const wchar_t* settings, ComPtr<CVideoItem>* added)
+{
+    RETURN_HR_IF(E_UNEXPECTED, m_view.m_sceneKey.index == -1 || !m_view.m_currentScene);
+    return m_view.m_currentScene->AddWindowSourceItem(params, game, trackActive, settings, added);
 }
 
 HRESULT CVideoDlg::AddDroppedPath(const wchar_t* path)

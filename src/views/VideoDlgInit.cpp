@@ -65,6 +65,7 @@ HRESULT CVideoDlg::InitView()
     if (!m_view.m_overlayScene) RETURN_IF_FAILED(owner->m_scenes.CreateScene(m_view.m_overlayScene));
     m_control.SetParentWindow(m_hWnd);
     RETURN_HR_IF(E_FAIL, !m_control.Create(CControlDlg::kTemplateId));
+    if (m_view.m_panelFlags & CCorvixMavrenView::kOptionItemProperties) RETURN_IF_FAILED(OpenItemPropertiesPage());
     RETURN_IF_FAILED(CreateBuiltInWatermarks());
 
     const BOOL acceptDrops = owner->m_options.viewportAllowFileDrop ? TRUE : FALSE;
@@ -78,6 +79,20 @@ HRESULT CVideoDlg::InitView()
     RETURN_IF_FAILED(BuildWatermarkWorkspaceXml(text, parameters, 0, 0));
     RETURN_IF_FAILED(CreateViewObject(m_objects.watermarkWorkspace, text, parameters));
     ::DragAcceptFiles(m_hWnd, acceptDrops);
+    return S_OK;
+}
+
+HRESULT CVideoDlg::OpenItemPropertiesPage()
+{
+    CCorvixMavrenDlg* owner = m_view.m_owner;
+    CString page, base, configuration;
+    owner->OpenHtmlWindow(page, L"videoitemprop", L"corvixprops.html", base, configuration, nullptr,
+                          owner->GetLocalPagesFolder());
+    m_html.SetConfiguration(configuration);
+    RETURN_HR_IF(E_FAIL, !m_html.Create(CControlHtmlDlg::kTemplateId, this));
+    LoadHtmlScriptPage(m_html, page, base, 0);
+    // The page works on the item it is shown for and holds it while it does.
+    m_html.m_slots[0].SetWanted(true);
     return S_OK;
 }
 

@@ -18,8 +18,19 @@ HRESULT CViewRemixRemover::Create(const std::shared_ptr<CViewRemixes>& remixes, 
     ++found->second.users;
     made->m_remixes = remixes;
     made->m_id = id;
+    made->m_object = found->second.object;
     place = ComPtr<CViewRemixRemover>(made);
     return S_OK;
+}
+
+STDMETHODIMP CViewRemixRemover::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    RETURN_HR_IF_NULL(E_POINTER, object);
+    if (iid == IID_IRenderObjectControl) {
+        *object = nullptr;
+        return m_object ? m_object->QueryInterface(iid, object) : E_NOINTERFACE;
+    }
+    return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
 CViewRemixRemover::~CViewRemixRemover()

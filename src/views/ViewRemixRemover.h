@@ -37,6 +37,8 @@ public:
     static HRESULT Create(const std::shared_ptr<CViewRemixes>& remixes, const CString& id,
                           ComPtr<CViewRemixRemover>& place);
     CORVIX_DECLARE_IUNKNOWN
+    // The control interface goes to the remix's engine object.
+    STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override;
     // The last remover of a remix drops its engine object.
     ~CViewRemixRemover() override;
 
@@ -44,4 +46,5 @@ private:
     CViewRemixRemover() : CUnknown(L"remix remover", nullptr) {}
     std::shared_ptr<CViewRemixes> m_remixes;
     CString m_id;
+    ComPtr<IRenderEngineObject> m_object;
 };

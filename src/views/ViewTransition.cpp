@@ -181,4 +181,6 @@ void CViewTransition::RefreshItems()
             source->ReloadItems();
         }
     }
+    if (m_view->m_index != 0) return;
+    for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items)) scene->UpdateReplayItem(*item);
 }

@@ -61,7 +61,8 @@ public:
     // The switch position is half the media when none is given or it lies outside.
     HRESULT SetMedia(const wchar_t* text);
     // After a scene swap: the refresh flag clears and the new scene's sources hear
-    // "OnSceneLoad" and apply their volume.
+    // "OnSceneLoad" and apply their volume; in the primary view replay pictures
+    // then follow their visibility.
     void RefreshItems();
     // The transition scene: the old scene over an opaque black fill.
     CString BuildTransitionSceneXml(CVideoPlaceConfig* oldScene) const;

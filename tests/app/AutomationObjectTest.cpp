@@ -148,8 +148,11 @@ TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesKeepThe
 
     ASSERT_EQ(Interface(L"MixerEngine", out), S_OK);
     EXPECT_EQ(out.Get(), static_cast<IUnknown*>(window->m_renderEngine.Get()));
+    // The views' engine objects; the second view starts without any.
     EXPECT_EQ(Interface(L"workspace", out), S_OK);
+    EXPECT_EQ(out.Get(), static_cast<IUnknown*>(window->m_views[0]->m_video.m_objects.workspace.Get()));
     EXPECT_EQ(Interface(L"workspace_wm:1", out), S_OK);
+    EXPECT_FALSE(out);
     EXPECT_EQ(Interface(L"workspace:2", out), E_INVALIDARG);
     EXPECT_EQ(Interface(L"videoitem", out), E_UNEXPECTED);
     EXPECT_EQ(Interface(L"videoitem:0", out), E_INVALIDARG);

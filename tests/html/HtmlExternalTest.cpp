@@ -418,10 +418,10 @@ TEST_F(HtmlExternal, AHostedViewTakesItsViewportAndItsSourcesListFollowsThePage)
 
     ASSERT_EQ(Call(L"SourcesListSubscribeEvents", {Variant(L"1")}, reply), S_OK);
     EXPECT_EQ(AnswerOf(reply), L"1);, f)");
-    EXPECT_TRUE(view.m_eventHandlers.HasEventHandlers(L""));
+    EXPECT_TRUE(view.HasEventHandlers(L""));
     ASSERT_EQ(Call(L"SourcesListUnsubscribeEvents", {Variant(L"1")}, reply), S_OK);
     EXPECT_EQ(AnswerOf(reply), L"1);, f)");
-    EXPECT_FALSE(view.m_eventHandlers.HasEventHandlers(L""));
+    EXPECT_FALSE(view.HasEventHandlers(L""));
     ASSERT_EQ(Call(L"SourcesListSubscribeEvents", {Variant(L"0")}, reply), S_OK);  // never created
     EXPECT_EQ(AnswerOf(reply), L"0);, f)");
 

@@ -211,7 +211,7 @@ TEST_F(RenderDuplicate, RemixedWorkspacesAreSharedAndLiveWithTheirDuplicates)
     EXPECT_GE(LastDocument().Find(L"<object id=\"" + remixId + L"\""), 0) << LastDocument().GetString();
     const ComPtr<IStandinControl> remix = ObjectWithId(remixId);
     ASSERT_TRUE(remix);
-    EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"params\\composition"), L"0");
+    EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"params\\composition"), L"1");
     EXPECT_EQ(StandinDocumentValue(remix.Get(), 0, L"bitmapinfoheader\\biWidth"), L"640");
     ASSERT_EQ(CreateRenderDuplicate(&owner, second, L"dupworkspace_wm,640,360&remix:1"), S_OK);
     LONG made = 0;
@@ -222,12 +222,27 @@ TEST_F(RenderDuplicate, RemixedWorkspacesAreSharedAndLiveWithTheirDuplicates)
     second.Reset();
     EXPECT_EQ(remix->IsAlive(), S_FALSE);
 
-    ComPtr<IUnknown> remover;
-    CString id;
+}
+
+TEST_F(RenderDuplicate, RemixSizesAndFrameTimesOutsideTheirRangeAreRefused)
+{
     CVideoDlg& video = owner.m_views[0]->m_video;
-    EXPECT_EQ(video.AcquireRemix(remover, id, 0, 360, 0, 0, false), E_INVALIDARG);
-    EXPECT_EQ(video.AcquireRemix(remover, id, 640, 360, -1, 0, false), E_INVALIDARG);
-    EXPECT_FALSE(remover);
+    const struct {
+        uint32_t width, height;
+        int64_t frameTime;
+        HRESULT result;
+    } cases[] = {
+        {0, 360, 0, E_INVALIDARG},         {640, 0, 0, E_INVALIDARG},          {640, 360, -1, E_INVALIDARG},
+        {16385, 360, 0, E_INVALIDARG},     {640, 16385, 0, E_INVALIDARG},      {16384, 16384, 0, S_OK},
+    };
+    for (const auto& test : cases) {
+        ComPtr<IUnknown> remover;
+        CString id;
+        EXPECT_EQ(video.AcquireRemix(remover, id, test.width, test.height, test.frameTime, 0, false), test.result)
+            << test.width << "x" << test.height << " " << test.frameTime;
+        EXPECT_EQ(bool(remover), test.result == S_OK);
+    }
+    EXPECT_TRUE(video.m_remixes->live.empty());
 }
 
 TEST_F(RenderDuplicate, RemixWatermarkFlagsShareOneIdAndAFailedCreateKeepsNoEntry)
@@ -241,6 +256,11 @@ TEST_F(RenderDuplicate, RemixWatermarkFlagsShareOneIdAndAFailedCreateKeepsNoEntr
     EXPECT_EQ(fiveId, id);
     EXPECT_EQ(oneId, id);
     ASSERT_EQ(video.m_remixes->live.size(), 1u);
+    // Outside callers reach the remix's engine object through its control interface.
+    ComPtr<IUnknown> control;
+    ASSERT_EQ(five->QueryInterface(IID_IRenderObjectControl, reinterpret_cast<void**>(control.Put())), S_OK);
+    EXPECT_EQ(StandinDocumentValue(ControlOf(control.Get()).Get(), 0, L"id"), id);
+    control.Reset();
     const CViewRemixes::Remix& entry = video.m_remixes->live.begin()->second;
     EXPECT_EQ(entry.watermark, 5);
     EXPECT_EQ(entry.users, 2);

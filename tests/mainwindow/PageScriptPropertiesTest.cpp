@@ -97,17 +97,16 @@ TEST_F(PageScriptProperties, APageKeyIsLowerCaseAndItsItemsAndPanelsLoadItAgain)
 
     // The properties page of a view in HTML mode and a view's bottom panel.
     for (size_t index : {0u, 1u}) View(index).m_created = 1;
-    View(0).m_panelFlags = 2;
-    View(0).m_htmlProperties = std::make_unique<CControlHtmlDlg>(nullptr, &world.dlg);
-    View(1).m_htmlBottomPanel = std::make_unique<CControlHtmlDlg>(nullptr, &world.dlg);
+    View(0).m_panelFlags = CCorvixMavrenView::kOptionItemProperties;
+    View(1).m_panelFlags = CCorvixMavrenView::kOptionBottomPanel;
     ASSERT_EQ(Set(L"htmlparams:videoitemprop", L"props-config"), S_OK);
     ASSERT_EQ(Set(L"html:VideoItemProp", L"<p>props</p>"), S_OK);
-    EXPECT_EQ(View(0).m_htmlProperties->m_page, L"html:videoitemprop");
-    EXPECT_EQ(View(0).m_htmlProperties->m_browserOptions, L"props-config");
+    EXPECT_EQ(View(0).m_video.m_html.m_page, L"html:videoitemprop");
+    EXPECT_EQ(View(0).m_video.m_html.m_browserOptions, L"props-config");
     ASSERT_EQ(Set(L"html:bottompanel1", L"https://h/panel.html"), S_OK);
-    EXPECT_EQ(View(1).m_htmlBottomPanel->m_page, L"https://h/panel.html");
+    EXPECT_EQ(View(1).m_html.m_page, L"https://h/panel.html");
     ASSERT_EQ(Set(L"html:bottompanel0", L"https://h/zero.html"), S_OK);
-    EXPECT_EQ(View(1).m_htmlBottomPanel->m_page, L"https://h/panel.html") << "view 0 has no bottom panel";
+    EXPECT_EQ(View(1).m_html.m_page, L"https://h/panel.html") << "view 0 has no bottom panel";
 }
 
 TEST_F(PageScriptProperties, PageMapsAreWhatPagesReadBack)

@@ -2,13 +2,16 @@
 // fails), the messages it answers itself, dropped files and folders, the custom
 // watermark pictures, the tutorial item and hotkey events.
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "CreatedMainDlg.h"
 #include "DropTesting.h"
 #include "common/TestFiles.h"
 #include "core/PictureLoader.h"
+#include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "model/CorvixGameSourceXML.h"
 #include "scenes/TestSubscriber.h"
 #include "sources/VideoSource.h"
 
@@ -81,6 +84,130 @@ TEST_F(WorkspaceView, StartUpMakesTheWorkspaceObjectsAndTheBuiltInWatermarkItems
         EXPECT_EQ(item->m_pixAlign, 1);
         EXPECT_EQ(item->m_keepAr, 0);
     }
+}
+
+// A page reaches the view's subscription through the fourth entry of its COM
+// face, gets the list, the highlight and the selection, and leaves again.
+TEST_F(WorkspaceView, APageSubscribesToTheSourcesListThroughTheViewsComFace)
+{
+    CCorvixMavrenView& view = View(0);
+    ComPtr<CVideoItem> item;
+    ASSERT_EQ(CreateVideoItem(item), S_OK);
+    view.m_selection.push_back(item);
+    CString selected;
+    FormatGuid(selected, item->m_id);
+
+    IUnknown* face = &view;
+    using Subscribe = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, IEventSubscriber*, BSTR);
+    const Subscribe fourth = (*reinterpret_cast<Subscribe* const*>(face))[3];
+    ComPtr<CTestSubscriber> page(new CTestSubscriber(true));
+    ASSERT_EQ(fourth(face, page.Get(), BStr(L"list")), S_OK);
+    EXPECT_TRUE(view.HasEventHandlers(L""));
+
+    const std::vector<CString> runs = Deliveries(page.Get());
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].Find(L"ExecuteScriptInFrame(SourcesListUpdate(0, \"%3C"), 0) << runs[0].GetString();
+    EXPECT_NE(runs[0].Find(L"placement"), -1) << runs[0].GetString();
+    EXPECT_EQ(runs[1], L"ExecuteScriptInFrame(SourcesListHighlight(0, \"\");, list)");
+    EXPECT_EQ(runs[2], L"ExecuteScriptInFrame(SourcesListSelect(0, \"" + selected + L"\");, list)");
+
+    EXPECT_EQ(view.RemoveEventHandler(page.Get(), BStr(L"list"), L""), S_OK);
+    EXPECT_FALSE(view.HasEventHandlers(L""));
+    view.m_selection.clear();
+}
+
+TEST_F(WorkspaceView, ViewPartsPointBackAndOnlyTheFirstViewStartsEnabled)
+{
+    for (size_t index : {0u, 1u}) {
+        CCorvixMavrenView& view = View(index);
+        EXPECT_EQ(view.m_transition.m_view, &view);
+        EXPECT_EQ(&view.m_video.m_transition, &view.m_transition);
+        EXPECT_EQ(view.m_video.m_links.panel, &view.m_props);
+        EXPECT_EQ(view.m_video.m_links.html, &view.m_html);
+        EXPECT_EQ(view.m_video.m_links.mainDlg, dlg.get());
+        EXPECT_EQ(view.m_previewDlg.m_mainWindow, dlg.get());
+        EXPECT_EQ(view.m_video.m_html.m_childPage, 1);
+        EXPECT_EQ(view.m_html.m_childPage, 0);
+        for (const CControlHtmlDlg* page : {&view.m_video.m_html, &view.m_html}) {
+            EXPECT_EQ(page->m_owner, dlg.get());
+            EXPECT_EQ(page->m_viewIndex, int32_t(index));
+        }
+    }
+    // The second view has its windows but no engine objects.
+    EXPECT_EQ(View(0).m_enabled, 1);
+    EXPECT_EQ(View(1).m_enabled, 0);
+    EXPECT_TRUE(View(1).m_video.m_hWnd);
+    EXPECT_TRUE(View(1).m_previewDlg.m_hWnd);
+    EXPECT_EQ(::GetParent(View(1).m_video.m_hWnd), View(1).m_previewDlg.m_hWnd);
+    EXPECT_FALSE(View(1).m_video.m_objects.workspace);
+    EXPECT_FALSE(ObjectWithId(L"workspace-1"));
+    EXPECT_FALSE(ObjectWithId(L"workspace_wm-1"));
+
+    // Eight crop cursors of the program's own, one per handle.
+    std::set<HCURSOR> crop(std::begin(Video().m_cursors.crop), std::end(Video().m_cursors.crop));
+    crop.erase(nullptr);
+    EXPECT_EQ(crop.size(), 8u);
+}
+
+// With view option bit 1 the workspace window opens the item properties page as
+// its child; without it there is no such page.
+TEST_F(WorkspaceView, TheItemPropertiesPageOpensWithItsViewOption)
+{
+    EXPECT_FALSE(Video(0).m_html.m_hWnd);
+    ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"2", 255), S_OK);
+    CControlHtmlDlg& page = Video(1).m_html;
+    ASSERT_TRUE(page.m_hWnd);
+    // A page window of its own, owned by the view's top-level window.
+    EXPECT_EQ(::GetWindow(page.m_hWnd, GW_OWNER), ::GetAncestor(Video(1).m_hWnd, GA_ROOT));
+    EXPECT_NE(page.m_page.Find(L"corvixprops.html"), -1) << page.m_page.GetString();
+    EXPECT_TRUE(page.m_slots[0].IsWanted());
+    EXPECT_FALSE(page.m_slots[1].IsWanted());
+}
+
+TEST_F(WorkspaceView, WindowSourcesGoToTheCurrentScene)
+{
+    CCorvixGameSourceXML_src game;
+    game.m_pid = ::GetCurrentProcessId();
+    game.m_hwnd = 4660;
+    game.m_wndName = L"Main";
+    wchar_t image[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, image, MAX_PATH);
+    const CString program = CString(wcsrchr(image, L'\\') + 1);
+    const struct {
+        const wchar_t* settings;
+        int32_t enabled;
+        HRESULT result;
+        CString name;
+        const wchar_t* carried;  // in the source path
+    } cases[] = {
+        {nullptr, 1, S_OK, FormatString(L"%s (PID: %u), handle: 4660 (Main)\n", program, unsigned(game.m_pid)),
+         L"imagename=\""},
+        {L"<o desc=\"Game\" replace=\"r\" imagename=\"C:\\g\\g.exe\"/>", 1, S_OK, L"Game",
+         L"imagename=\"C:\\g\\g.exe\" replace=\"r\""},
+        {nullptr, 0, S_OK, CString(), nullptr},
+    };
+    for (const auto& test : cases) {
+        dlg->m_enableGameSources = test.enabled;
+        const size_t before = View(0).m_currentScene->m_items.size();
+        ComPtr<CVideoItem> item;
+        EXPECT_EQ(Video().AddWindowSourceItem(ItemAddParams{}, game, 1, test.settings, &item), test.result);
+        if (!test.carried) {
+            EXPECT_FALSE(item);
+            EXPECT_EQ(View(0).m_currentScene->m_items.size(), before);
+            continue;
+        }
+        ASSERT_TRUE(item && item->GetSource());
+        const CVideoSource& source = *item->GetSource();
+        EXPECT_EQ(source.m_type, uint32_t(kSourceGame));
+        EXPECT_EQ(source.CVideoSourcePlace::m_name, test.name);
+        EXPECT_EQ(source.m_gameCapTrackActive, 1);
+        EXPECT_EQ(source.m_item.Find(L"<src "), 0) << source.m_item.GetString();
+        EXPECT_NE(source.m_item.Find(FormatString(L"pid=\"%u\"", unsigned(game.m_pid))), -1) << source.m_item.GetString();
+        EXPECT_NE(source.m_item.Find(test.carried), -1) << source.m_item.GetString();
+    }
+    dlg->m_enableGameSources = 1;
+    View(0).m_sceneKey.index = -1;
+    EXPECT_EQ(Video().AddWindowSourceItem(ItemAddParams{}, game, 0, nullptr), E_UNEXPECTED);
 }
 
 TEST_F(WorkspaceView, AnswersItsOwnMessagesAndEnterAndEscapeLeaveItOpen)
@@ -248,6 +375,18 @@ TEST_F(FailedWorkspace, EndsStartUp)
     EXPECT_FALSE(View(0).m_video.m_hWnd);
     EXPECT_FALSE(ObjectWithId(L"workspace_wm-0"));
     EXPECT_FALSE(View(1).m_created);
+}
+
+// Views made through "viewscount" start the same way: a first view whose
+// workspace the engine refuses is not made, and the property says so.
+TEST_F(WorkspaceView, ViewsCountAnswersAViewWhoseStartUpFailed)
+{
+    dlg->m_views.clear();
+    ASSERT_EQ(ScriptStandin(FindStandin(L"render").Get(), L"hr:CreateObject:workspace-0", L"0x80004005"), S_OK);
+    EXPECT_EQ(dlg->SetProperty(L"viewscount", L"2", 255), E_FAIL);
+    BStr count;
+    ASSERT_EQ(dlg->GetProperty(L"viewscount", count.Put(), 255), S_OK);
+    EXPECT_EQ(count.ToString(), L"0");
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+// Replay pictures in scenes follow whether the primary view shows them.
+#include "platform/String.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
+
+void CVideoPlaceConfig::UpdateReplayItem(CVideoItem& item)
+{
+    CVideoSource* source = item.GetSource();
+    if (!source || source->m_type != kSourceOutputVideo) return;
+    CString state;
+    // "-1": no output of that name; "-2": an output that is no replay.
+    if (FAILED(item.PropertyCall(L"prop:ReplayActive", state, 1, 255)) || state.Left(1) == L"-") return;
+    const wchar_t* wanted = source->IsVisibleInPrimaryView() ? L"1" : L"0";
+    if (state != wanted) item.PropertySet(L"prop:ReplayActive", wanted, 255);
+}
