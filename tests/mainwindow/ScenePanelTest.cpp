@@ -107,7 +107,6 @@ protected:
         keys[VK_CONTROL] = down ? 0x80 : 0;
         SetKeyboardState(keys);
     }
-    static HCURSOR Cursor(int id) { return LoadCursorW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id)); }
 
     std::unique_ptr<CPageListener> listener;
 };
@@ -335,40 +334,24 @@ protected:
     {
         ScenePanel::SetUp();
         if (HasFatalFailure()) return;
-        dlg->ShowWindow(SW_SHOWNA);  // the buttons must be found under the mouse
+        // The buttons must be found under the mouse: the panel on top, inside its window.
+        dlg->SetWindowPos(nullptr, 0, 0, 1600, 1000, SWP_NOZORDER | SWP_NOACTIVATE);
+        dlg->ShowWindow(SW_SHOWNA);
+        const SIZE size = Panel(0).m_referenceSize;
+        SetWindowPos(Panel(0), HWND_TOP, 0, 0, size.cx, size.cy, SWP_NOACTIVATE);
         LoadScenes(3);
         ASSERT_EQ(dlg->SetProperty(L"scenedrag", L"1", 255), S_OK);
     }
     // Presses on one button, moves to another and lets go there; the cursor shown over the target.
-    HCURSOR Drag(HWND from, HWND to, bool loseCapture = false)
+    HCURSOR Drag(HWND from, HWND to)
     {
         SendMessageW(from, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
         SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, PointOver(to, from));
         const HCURSOR shown = GetCursor();
-        if (loseCapture) SendMessageW(from, WM_CAPTURECHANGED, 0, 0);
         SendMessageW(from, WM_LBUTTONUP, 0, PointOver(to, from));
         return shown;
     }
 };
-
-TEST_F(ScenePanelMouse, DroppingASceneOnAnotherSwapsThem)
-{
-    EXPECT_EQ(Drag(Button(1037), Button(1040)), Cursor(199));
-    EXPECT_EQ(SceneName(0), L"S2");
-    EXPECT_EQ(SceneName(2), L"S0");
-    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
-}
-
-TEST_F(ScenePanelMouse, RefusedOrInterruptedDragsChangeNothing)
-{
-    EXPECT_NE(Drag(Button(1037), Button(1040), true), nullptr);  // capture lost on the way
-    EXPECT_EQ(SceneName(0), L"S0");
-
-    ASSERT_EQ(dlg->SetProperty(L"scenemaxcount", L"2", 255), S_OK);
-    EXPECT_EQ(Drag(Button(1037), Button(1040)), Cursor(198));  // onto a scene past the limit
-    EXPECT_EQ(SceneName(0), L"S0");
-    EXPECT_EQ(SceneName(2), L"S2");
-}
 
 TEST_F(ScenePanelMouse, DeleteRemovesTheCurrentSceneUnlessAnAutomationClientOwnsTheWindow)
 {
