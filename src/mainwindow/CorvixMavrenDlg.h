@@ -180,6 +180,7 @@ public:
     void SetMicButtonState(int state);
     void SetSpeakerButtonState(int state);
     void SetMicVolume(int position);
+    void SetSpeakerVolume(int position);
     void SetMicVolumeRange(int maximum);
     void SetSpeakerVolumeRange(int maximum);
 
@@ -349,6 +350,8 @@ public:
     // Bkgnd, Static, MainDlg, volsel, volselamp, volmtrch, volmtramp, volch (see MainDlgSkin.cpp).
     COLORREF m_skinColors[8] = {0x353535, 0xE6E6E6, 0x4D4D4D, 0xFFFFFF, 0x80FF80, 0x333333, 0x8080FF, 0};
     UniqueGdiObject m_skinBrushes[3];
+    // The panels' separator (#666666) and light bottom-bar (#E1E1E1) brushes, made on first use.
+    UniqueGdiObject m_panelBrushes[2];
     UniqueIcon m_icon;
     UniqueModule m_dwmapi;
     FARPROC m_dwmIsCompositionEnabled = nullptr;

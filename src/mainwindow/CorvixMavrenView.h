@@ -14,7 +14,7 @@
 #include "html/ControlHtmlDlg.h"
 #include "mainwindow/ButtonSkin.h"
 #include "mainwindow/CorvixMavrenPreviewDlg.h"
-#include "mainwindow/PropsDlg.h"
+#include "views/PropsDlg.h"
 #include "mainwindow/SliderVol.h"
 #include "mainwindow/ViewLayout.h"
 #include "platform/ComPtr.h"

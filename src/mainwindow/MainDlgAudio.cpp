@@ -29,6 +29,11 @@ void CCorvixMavrenDlg::SetMicVolume(int position)
     ForEachOpenView(m_views, [position](CCorvixMavrenView& view) { view.m_micVolume.SetPos(position); });
 }
 
+void CCorvixMavrenDlg::SetSpeakerVolume(int position)
+{
+    ForEachOpenView(m_views, [position](CCorvixMavrenView& view) { view.m_speakerVolume.SetPos(position); });
+}
+
 void CCorvixMavrenDlg::SetMicVolumeRange(int maximum)
 {
     ForEachOpenView(m_views, [maximum](CCorvixMavrenView& view) { view.m_micVolume.SetRange(0, maximum, TRUE); });

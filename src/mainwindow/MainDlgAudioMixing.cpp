@@ -148,9 +148,7 @@ HRESULT CCorvixMavrenDlg::BuildAudioMixDevices()
         m_settings.m_speakerVolume = int32_t(list[size_t(button - 1)].m_level * 100);
     }
     SetSpeakerButtonState(m_settings.m_captureSpeaker != 0);
-    const int speakerVolume = m_settings.m_speakerVolume;
-    for (const ComPtr<CCorvixMavrenView>& view : std::vector(m_views))
-        if (view && view->m_created) view->m_speakerVolume.SetPos(speakerVolume);
+    SetSpeakerVolume(m_settings.m_speakerVolume);
 
     int playback = 0, capture = 0;
     std::optional<CEnumWASAPI> endpoints;

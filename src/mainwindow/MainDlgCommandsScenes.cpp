@@ -9,7 +9,7 @@
 
 namespace {
 
-bool SameKey(const SceneKey& a, const SceneKey& b) { return a.index == b.index && a.id == b.id; }
+bool SameKey(const SceneKey& a, const SceneKey& b) { return a == b; }
 
 void ResetAllFrameStats(CCorvixMavrenDlg& dlg)
 {

@@ -62,7 +62,7 @@ HRESULT SetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     RETURN_IF_FAILED(SceneView(dlg, request, view, now));
     SceneKey key;
     RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(key, value));
-    view->m_props.SelectScene(key, request.transition, now ? 0 : 1);
+    view->m_props.SelectScene(key, -1, request.transition, now ? 0 : 1);
     return S_OK;
 }
 

@@ -284,7 +284,7 @@ HRESULT SetSplitScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
     CCorvixMavrenView* view = nullptr;
     RETURN_IF_FAILED(AddressedView<Addressing::kNumbered>(dlg, request, view));
     RETURN_HR_IF(E_INVALIDARG, !SceneKey::FromText(value, view->m_splitScene));
-    view->m_props.RefreshSceneButtonLabels();
+    view->m_props.RefreshSceneButtonStates();
     return S_OK;
 }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr UINT kPanelTemplate = 130;
 constexpr DWORD kAutomationRemovedStyles = 0x80CC0000;  // popup, caption, system menu, sizing
 constexpr DWORD kAutomationChildStyles = 0x44000000;    // child, clips siblings
 constexpr UINT kAddBitmapCommand = 32773, kBuyTransitionsCommand = 32797, kUpdateCommand = 32794;
@@ -319,8 +318,11 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
         return E_FAIL;
     }
     view.m_window = view.m_video.m_hWnd;
-    view.m_panelWindow = ::CreateDialogParamW(module, MAKEINTRESOURCEW(kPanelTemplate), parent, ChildDialogProc, 0);
-    RETURN_HR_IF(E_FAIL, !view.m_panelWindow);
+    view.m_layoutMode = view.m_index == 0 ? 0 : 1;
+    view.m_props.SetParentWindow(parent);
+    RETURN_HR_IF(E_FAIL, !view.m_props.Create(CPropsDlg::kTemplateId));
+    view.m_panelWindow = view.m_props.m_hWnd;
+    view.m_layout.panelSize = view.m_props.m_preferredSize;
     // The bottom panel's page comes with the HTML panels; until then every view
     // shows its scenes-and-sources panel.
     ::ShowWindow(view.m_window, SW_SHOW);
@@ -356,7 +358,7 @@ void CCorvixMavrenDlg::FinishViewPanel(CCorvixMavrenView& view)
     const auto filter = reinterpret_cast<FilterFunction>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "ChangeWindowMessageFilterEx")));
     if (!filter) return;
-    for (HWND window : {view.m_window, view.m_props.m_sourceList}) {
+    for (HWND window : {view.m_window, view.m_props.m_sourceList.m_hWnd}) {
         if (!window) continue;
         filter(window, WM_DROPFILES, MSGFLT_ALLOW, nullptr);
         filter(window, 73 /* WM_COPYGLOBALDATA */, MSGFLT_ALLOW, nullptr);

@@ -34,6 +34,8 @@ struct SceneKey {
     // The reverse: "i" followed by an id is a keyed scene, else a decimal index of
     // -1 or more; false for no text and for an index below -1.
     static bool FromText(const wchar_t* text, SceneKey& key);
+    // Two keys are the same when both index and id text are.
+    friend bool operator==(const SceneKey& a, const SceneKey& b) { return a.index == b.index && a.id == b.id; }
 
     static constexpr int32_t kNone = -1;
     static constexpr int32_t kKeyed = -2;

@@ -277,7 +277,7 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
         Expect(CallFunc(studio, L"loadpresets", presentation.c_str()) == S_OK, L"the presentation loaded");
         sink.events.clear();
         Expect(PutProperty(studio, L"resolution", L"320,240") == S_OK, L"resolution written");
-        const HRESULT scene = PutProperty(studio, L"scene", L"1");
+        const HRESULT scene = PutProperty(studio, L"scene", L"2");
         // A web page: media files need a decoder that the stand-ins do not script here.
         const HRESULT hr = CallFunc(studio, L"addurl", L"http://127.0.0.1/added.html");
         wchar_t added[64];
@@ -286,7 +286,8 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
         Pump(3000);
         for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
         Expect(sink.Has(L"12|OnPropertyChange|resolution|"), L"OnEvent OnPropertyChange for resolution");
-        Expect(scene == S_OK && sink.Has(L"12|OnPropertyChange|scene|1"), L"OnEvent OnPropertyChange for scene");
+        Expect(scene == S_OK && sink.Has(L"12|OnPropertyChange|scene|2"), L"OnEvent OnPropertyChange for scene");
+        Expect(sink.Has(L"12|SceneChange|0|2"), L"OnEvent SceneChange: view 0 shows scene 2");
         Expect(sink.Has(L"10|"), L"OnItemAdded for the added page");
 
         if (point) Expect(point->Unadvise(cookie) == S_OK, L"the sink is unadvised");

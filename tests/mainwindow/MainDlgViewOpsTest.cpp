@@ -95,7 +95,7 @@ TEST_F(MainDlgViewOps, ResetViewsShowsABlankSceneInEveryValidView)
     ASSERT_EQ(dlg.m_scenes.EnsureSceneCount(1), S_OK);
     CCorvixMavrenView& view = CreatedView(0);
     view.m_currentScene = dlg.m_scenes.m_scenes.front();
-    view.m_props.m_sourceList = NewWindow(WC_LISTVIEWW);
+    ASSERT_TRUE(view.m_props.m_sourceList.SubclassWindow(NewWindow(WC_LISTVIEWW)));
     LVITEMW row{};
     row.mask = LVIF_TEXT;
     row.pszText = const_cast<wchar_t*>(L"source");

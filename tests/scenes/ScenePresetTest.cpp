@@ -31,6 +31,13 @@ protected:
         StandinTest::TearDown();
     }
     CCorvixMavrenView& primary() { return *window.m_views.front(); }
+    // The preset button the panel shows checked; -1 for none.
+    int CheckedPresetButton()
+    {
+        for (int k = 0; k < CPropsDlg::kPresetButtons; ++k)
+            if (primary().m_props.m_presetButtons[k].GetState() == 1) return k;
+        return -1;
+    }
     void SetClock(int64_t time)
     {
         ASSERT_EQ(ScriptStandin(ControlOf(window.m_renderEngine.Get()).Get(), L"clock", FormatString(L"%I64d", time)), S_OK);
@@ -66,7 +73,6 @@ TEST_F(ScenePreset, PresetsAreNamedAfterTheirNumberAndRemovingTheCurrentOneAppli
     GUID first = GUID_NULL, second = GUID_NULL;
     ASSERT_EQ(scene->AddPreset(&first), S_OK);
     EXPECT_EQ(scene->m_presets.back()->m_name, CString(L"Preset 2"));
-    EXPECT_EQ(primary().m_props.m_presetButtonCount, 2);
     ASSERT_EQ(scene->RemovePreset(first), S_OK);
     ASSERT_EQ(scene->AddPreset(&first), S_OK);
     ASSERT_EQ(scene->AddPreset(&second), S_OK);
@@ -85,17 +91,16 @@ TEST_F(ScenePreset, PresetsAreNamedAfterTheirNumberAndRemovingTheCurrentOneAppli
 
     ASSERT_EQ(scene->SelectPreset(2), S_OK);
     EXPECT_EQ(scene->GetCurrentPresetIndex(), 2);
-    EXPECT_EQ(primary().m_props.m_checkedPresetButton, 2);
+    EXPECT_EQ(CheckedPresetButton(), 2);
     EXPECT_EQ(scene->SelectPreset(3), E_INVALIDARG);
     EXPECT_EQ(scene->RemovePresetByIndex(0), E_INVALIDARG);
 
     ASSERT_EQ(scene->RemovePreset(first), S_OK);  // not current: only the buttons follow
     EXPECT_EQ(scene->m_presetId, second);
-    EXPECT_EQ(primary().m_props.m_checkedPresetButton, 1);
+    EXPECT_EQ(CheckedPresetButton(), 1);
     ASSERT_EQ(scene->RemovePresetByIndex(1), S_OK);  // the current one
     EXPECT_EQ(scene->m_presetId, GUID_NULL);
-    EXPECT_EQ(primary().m_props.m_checkedPresetButton, 0);
-    EXPECT_EQ(primary().m_props.m_presetButtonCount, 1);
+    EXPECT_EQ(CheckedPresetButton(), 0);
 
     // The items keep values for removed presets until a removal finds nothing to remove.
     EXPECT_EQ(item->m_presets.size(), 1u);

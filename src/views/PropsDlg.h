@@ -1,0 +1,213 @@
+// CPropsDlg: the scenes-and-sources panel under a view's workspace (template
+// 130): the scene buttons and their scroll bar, the list of the current scene's
+// sources, the scene name with its preset buttons, the volume controls, the
+// transition controls, Push Live and the list's buttons. Its layout depends on
+// the view's layout mode: standard (view 0), compact (other views) or wide.
+//
+// Split by topic: PropsDlg.cpp (start-up, messages, sliders, colours),
+// PropsDlgLayout.cpp (the three arrangements), PropsDlgSkins.cpp (colour sets and
+// icons), PropsDlgScenes.cpp (scene selection and buttons), PropsDlgSceneMouse.cpp
+// (hover, drags, Delete and the name field).
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <map>
+#include <span>
+
+#include "mainwindow/ButtonSkin.h"
+#include "mainwindow/ButtonSkinMouseHoverLeave.h"
+#include "mainwindow/FileDropListCtrl.h"
+#include "mainwindow/PanelControlTarget.h"
+#include "mainwindow/TooltipStaticWrapper.h"
+#include "platform/Dialog.h"
+#include "platform/Handles.h"
+#include "platform/String.h"
+#include "views/PanelLayoutTable.h"
+
+class CCorvixMavrenDlg;
+class CCorvixMavrenView;
+class CVideoPlaceConfig;
+struct ItemAddParams;
+struct SceneKey;
+struct PanelSkinRow;
+
+class CPropsDlg : public CDialog, public IFileDropListCtrlCB, public IButtonSkinMouseHoverLeave {
+public:
+    static constexpr UINT kTemplateId = 130;
+    static constexpr int kSceneButtons = 12;
+    static constexpr int kPresetButtons = 4;
+    // Control ids of the template.
+    enum : int {
+        kList = 1000, kMoveUp = 1033, kMoveDown = 1034, kSettings = 1035, kRemove = 1036, kFirstSceneButton = 1037,
+        kAdd = 1038, kSceneName = 1051, kListBar = 1060, kMicSlider = 1066, kMicToggle = 1067, kSpeakerToggle = 1068,
+        kSpeakerSlider = 1069, kSceneLabel = 1071, kFavourite = 1073, kTransitionPrevious = 1074,
+        kTransitionAdd = 1075, kTransitionNext = 1076, kSeparator = 1077, kTransition = 1078, kNameMenu = 1079,
+        kPushLive = 1080, kPushLiveMenu = 1081, kTransitionLabel = 1082, kSceneScrollBar = 1083, kEdgeLine = 1084,
+        kDefaultPreset = 1085, kPresetFrame = 1086, kPresetMenu = 1090
+    };
+    // The id of scene button i: 1037, then 1039 on (1038 is Add).
+    static constexpr int SceneButtonId(int i) { return i == 0 ? kFirstSceneButton : 1038 + i; }
+    static constexpr int kPresetButtonIds[kPresetButtons] = {1085, 1087, 1088, 1089};
+
+    explicit CPropsDlg(CCorvixMavrenView& view);
+    ~CPropsDlg() override;
+
+    // ---- Layout (PropsDlgLayout.cpp) ----
+    // Recomputes the working layout for the view's layout mode and presets and
+    // places every control; nothing while the panel has no window.
+    void Layout();
+    // Places the controls of the working layout for a client size.
+    void ApplyLayout(int cx, int cy);
+    // The source list's images at cx x cy pixels.
+    void InitImageList(int cx, int cy);
+    // The size the panel asks for (the main window's view layout reads it).
+    SIZE m_preferredSize{};
+
+    // ---- Scenes (PropsDlgScenes.cpp) ----
+    // The one road by which a view's scene changes. Mode 0 is a click on a scene
+    // button, 1 a double click, -1 every other caller. The transition text and
+    // flag go to the main window's scene load; flag 0 cuts without a transition.
+    void SelectScene(const SceneKey& key, int mode = -1, const wchar_t* transition = nullptr, int flag = 1);
+    // Makes the key the view's current key and shows it; 'scroll' brings its row into view.
+    void NotifySceneChange(const SceneKey& key, bool scroll);
+    // Labels, visibility and scroll range of the scene buttons.
+    void UpdateSceneButtons(bool notify = false);
+    void RefreshSceneButtonStates();
+    // The button of the current scene's current preset is checked.
+    void UpdatePresetButtons();
+    // The scene index a button stands for; -1 for another window or a free slot.
+    int SceneIndexOfButton(HWND window) const;
+    // The scene buttons take the normal or the disabled colours by the scene limit, and repaint.
+    void ColourSceneButtons();
+    int32_t m_firstShown = 0;  // the scene on button 0, a multiple of 3
+
+    // What the commands of the list's buttons and menus ask of the panel; they
+    // come with the source list's commands and do nothing until then. The add
+    // options are what the item added through the menu or picker is made with.
+    void ShowCameraMenu(const ItemAddParams& options, const POINT* at, uint32_t flags);
+    void ShowGameSourceMenu(const ItemAddParams& options, const POINT* at, uint32_t flags, bool trackActive);
+    void AddMediaFile(const ItemAddParams& options);
+    void AddLiveStream(const ItemAddParams& options);
+    void PickScreenRegion();
+    void RemoveSelectedItems();
+    void OpenSelectedItemProperties();
+    void OnMoveDown();  // the selected rows one row toward the end of the list
+    void OnMoveUp();
+    void EditSelectedLabel();
+    void CancelLabelEdit();
+    void FitListColumns();
+    void OnSelectionChanged() {}
+
+    // ---- Controls ----
+    CFileDropListCtrl m_sourceList;
+    CButtonSkin m_sceneButtons[kSceneButtons];
+    CButtonSkin m_presetButtons[kPresetButtons];
+    CButtonSkin m_bottomButtons[5];  // Move up, Move down, Add, Settings, Remove
+    CButtonSkin m_nameMenuButton, m_presetFrame, m_presetMenuButton;
+    CButtonSkin m_transitionButtons[5];  // "*", the transition, its two arrows and "+"
+    CButtonSkin m_pushLive, m_pushLiveMenu;
+    CTooltipStaticWrapper m_transitionLabel, m_sceneLabel;
+    HWND m_sceneName = nullptr;
+    HWND m_sceneScrollBar = nullptr;
+    HWND m_toolTip = nullptr;
+    // The controls that carry tooltips, by id, and the entries the main window
+    // adds to the panel's menus (key -> label).
+    PanelControlTarget m_controlTarget;
+    std::map<CString, CString> m_menuAdd;
+
+    // ---- Layout state ----
+    CPanelLayoutTable m_captured, m_working;
+    SIZE m_capturedSize{}, m_referenceSize{};
+    int32_t m_narrowWidth = 0, m_wideWidth = 0;
+    int32_t m_scrollBarShown = 1;
+    struct ImageListOwner {
+        HIMAGELIST list = nullptr;
+        ~ImageListOwner();
+    } m_imageList;
+
+    // ---- Scene-button state ----
+    int32_t m_lastClickSwitched = 0;
+    int32_t m_sceneDrag = 0, m_sceneDragSource = 0;
+    int32_t m_presetDrag = 0, m_presetDragSource = 0;
+    int32_t m_listHover = 0;
+
+    // ---- IFileDropListCtrlCB: the source list's rows come later; until then the
+    // list handles drops and mouse messages itself. ----
+    int OnDropItem(CFileDropListCtrl*, const wchar_t*, int, int*) override { return 0; }
+    int OnMouseMove(CFileDropListCtrl*, UINT, POINT) override { return 0; }
+    int OnMouseLeave(CFileDropListCtrl*) override { return 0; }
+    int OnLButtonDown(CFileDropListCtrl*, UINT, POINT) override { return 0; }
+    int OnLButtonDblClk(CFileDropListCtrl*, UINT, POINT) override { return 0; }
+    int OnLButtonUp(CFileDropListCtrl*, UINT, POINT) override { return 0; }
+
+    // ---- IButtonSkinMouseHoverLeave (PropsDlgSceneMouse.cpp) ----
+    void OnHover(int controlId, HWND window) override;
+    void OnLeave(int controlId, HWND window) override;
+    void OnMouseMessage(int controlId, HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnKeyMessage(int controlId, HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    BOOL OnInitDialog() override;
+    // Enter and Escape never end the panel: it lives as long as its view.
+    void OnOK() override {}
+    void OnCancel() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const MessageMap* GetMessageMap() const override;
+
+private:
+    CCorvixMavrenDlg* Owner() const;
+    CVideoPlaceConfig* CurrentScene() const;
+    CButtonSkin* Button(int id);
+    // Start-up steps.
+    void BindControls();
+    void SetUpSourceList();
+    void RegisterToolTips();
+    void CreateToolTip();
+    // The skin rows (PropsDlgSkins.cpp).
+    void ApplySkins(std::span<const PanelSkinRow> rows);
+    void ApplyStartSkins();
+    void ApplyModeSkins();
+
+    // Messages.
+    LRESULT OnSize(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnVScroll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCtlColor(WPARAM wParam, LPARAM lParam);
+    bool OnCommandFromControl(int id, int code);
+    // A volume slider dragged in this panel: every view's slider, the main
+    // window's audio and settings follow.
+    void OnMicrophoneTrack(int position);
+    void OnSpeakerTrack(int position);
+    void FinishVolumeChange(const wchar_t* event, int position);
+
+    // Layout steps (PropsDlgLayout.cpp).
+    CPanelLayoutEntry& Entry(int id) { return m_working[GetDlgItem(id)]; }
+    void LayOutWide();
+    void LayOutCompact();
+    void LayOutStandard();
+    void LayOutPresets();
+    void SetAnchors();
+    void ArrangeSceneButtons(bool show);
+    void ShowSceneScrollBar(bool show);
+
+    // Scene-button steps (PropsDlgScenes.cpp, PropsDlgSceneMouse.cpp).
+    void OnSceneButton(int button, int mode);
+    void OnPresetButton(int k);
+    void ScrollSceneRows(int row);
+    void OnSceneNameChange();
+    void OnSceneButtonMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnPresetButtonMouse(HWND window, UINT message, LPARAM lParam);
+    void FireSceneButtonEvent(int index, const wchar_t* what, const wchar_t* detail);
+    int SceneButtonPosition(HWND window) const;
+    int PresetButtonPosition(HWND window) const;
+    void ShowSceneTransitionPicker(int index);
+
+    CCorvixMavrenView& m_view;
+    HCURSOR m_arrowCursor = nullptr;
+    HCURSOR m_dropAllowedCursor = nullptr, m_dropRefusedCursor = nullptr;  // shared resource cursors
+    int32_t m_tracking = 0;
+};

@@ -1,0 +1,482 @@
+// The scenes-and-sources panel of real views: its three arrangements measured
+// against the template's dialog units, the scene buttons, clicks, drags, the
+// Delete key, the volume sliders and every road that switches a view's scene.
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/CreatedMainDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
+#include "scenes/TestSubscriber.h"
+
+namespace {
+
+using P = CPropsDlg;
+
+class ScenePanel : public CreatedMainDlg {
+protected:
+    void SetUp() override
+    {
+        CreatedMainDlg::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_GE(dlg->m_views.size(), 2u);
+        ASSERT_TRUE(Panel(0).m_hWnd && Panel(1).m_hWnd);
+        listener = std::make_unique<CPageListener>(dlg->m_appEventHandlers);
+    }
+    void TearDown() override
+    {
+        BYTE keys[256] = {};
+        SetKeyboardState(keys);
+        listener.reset();
+        CreatedMainDlg::TearDown();
+    }
+    CPropsDlg& Panel(size_t view) { return View(view).m_props; }
+    // A presentation of 'count' scenes named S0, S1 ...; view 0 shows the first.
+    void LoadScenes(int count)
+    {
+        CString text = L"<configuration>";
+        for (int n = 0; n < count; ++n) text += FormatString(L"<placement name=\"S%d\"/>", n);
+        ASSERT_EQ(dlg->LoadPresentation(text + L"</configuration>"), S_OK);
+        Panel(0).SelectScene(SceneKey(0, CString()));
+        listener->Clear();
+    }
+    CString SceneName(int index)
+    {
+        ComPtr<CVideoPlaceConfig> scene;
+        dlg->m_scenes.GetScene(scene, SceneKey(index, CString()), false);
+        return scene ? scene->m_name : CString(L"<none>");
+    }
+    // A template rectangle in the panel's client pixels, placed as the dialog manager places controls.
+    RECT Units(int x, int y, int w, int h, size_t view = 0)
+    {
+        RECT units{x, y, w, h};
+        MapDialogRect(Panel(view), &units);
+        return {units.left, units.top, units.left + units.right, units.top + units.bottom};
+    }
+    RECT Place(int id, size_t view = 0)
+    {
+        RECT place{};
+        GetWindowRect(GetDlgItem(Panel(view), id), &place);
+        MapWindowPoints(nullptr, Panel(view), reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    }
+    bool Shown(int id, size_t view = 0)
+    {
+        return (GetWindowLongPtrW(GetDlgItem(Panel(view), id), GWL_STYLE) & WS_VISIBLE) != 0;
+    }
+    // Lays the panel out again and gives it its reference size.
+    void LayOut(size_t view, uint32_t mode)
+    {
+        View(view).m_layoutMode = mode;
+        Panel(view).Layout();
+        Resize(view, 0);
+    }
+    void Resize(size_t view, int extraWidth)
+    {
+        const SIZE size = Panel(view).m_referenceSize;
+        SetWindowPos(Panel(view), nullptr, 0, 0, size.cx + extraWidth, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    void Click(size_t view, int button, WORD code = BN_CLICKED)
+    {
+        const int id = CPropsDlg::SceneButtonId(button);
+        SendMessageW(Panel(view), WM_COMMAND, MAKEWPARAM(id, code), LPARAM(GetDlgItem(Panel(view), id)));
+    }
+    std::vector<CString> Events(const wchar_t* part) const { return listener->Scripts(part); }
+    static CString SceneChange(int view, int index)
+    {
+        return FormatString(L"AppOnEvent('SceneChange', '%d', '%d');", view, index);
+    }
+    int ButtonState(size_t view, int button) { return Panel(view).m_sceneButtons[button].GetState(); }
+    HWND Button(int id, size_t view = 0) { return GetDlgItem(Panel(view), id); }
+    // The point at the middle of one window in another's client coordinates, as lParam.
+    static LPARAM PointOver(HWND target, HWND from)
+    {
+        RECT place{};
+        GetWindowRect(target, &place);
+        POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        ScreenToClient(from, &middle);
+        return MAKELPARAM(middle.x, middle.y);
+    }
+    static void PressCtrl(bool down)
+    {
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = down ? 0x80 : 0;
+        SetKeyboardState(keys);
+    }
+
+    std::unique_ptr<CPageListener> listener;
+};
+
+// ---- Layout ----
+
+TEST_F(ScenePanel, EachLayoutModeShowsItsControls)
+{
+    LoadScenes(3);
+    const struct {
+        uint32_t mode;
+        std::vector<int> hidden, shown;
+    } cases[] = {
+        {0, {P::kPushLive, P::kPushLiveMenu, P::kNameMenu}, {1037, 1039, P::kTransition, P::kMicSlider, P::kSeparator}},
+        {1,
+         {1037, 1039, 1040, 1049, P::kSceneScrollBar, P::kMicSlider, P::kSpeakerSlider, P::kMicToggle,
+          P::kSpeakerToggle, P::kFavourite, P::kSeparator},
+         {P::kPushLive, P::kPushLiveMenu, P::kList, P::kTransition, P::kNameMenu}},
+        {2, {P::kNameMenu}, {P::kPushLive, P::kPushLiveMenu, 1037, P::kMicSlider}},
+    };
+    for (const auto& c : cases) {
+        LayOut(0, c.mode);
+        for (int id : c.hidden) EXPECT_FALSE(Shown(id)) << c.mode << " " << id;
+        for (int id : c.shown) EXPECT_TRUE(Shown(id)) << c.mode << " " << id;
+    }
+
+    // Compact: the list reaches the scroll bar's right edge.
+    LayOut(0, 1);
+    EXPECT_EQ(Place(P::kList).right, Units(478, 22, 10, 70).right);
+    EXPECT_EQ(Place(P::kListBar).right, Units(478, 22, 10, 70).right);
+    // Wide: the scene buttons widen over Push Live's former place; Push Live follows "+".
+    LayOut(0, 0);
+    const LONG standardWidth = Place(1037).right - Place(1037).left;
+    LayOut(0, 2);
+    EXPECT_GT(Place(1037).right - Place(1037).left, standardWidth);
+    EXPECT_GT(Place(P::kPushLive).left, Place(P::kTransitionNext).right);
+    EXPECT_LT(Place(P::kPushLive).left, Units(503, 4, 40, 14).left);
+}
+
+TEST_F(ScenePanel, PresetButtonsCloseUpToTheRightAndTheNameFieldTakesTheRest)
+{
+    LoadScenes(2);
+    CVideoPlaceConfig& scene = *View(0).m_currentScene;
+    View(0).m_layoutPresetsMode = 1;
+    GUID added = GUID_NULL;
+    ASSERT_EQ(scene.AddPreset(&added), S_OK);
+    ASSERT_EQ(scene.AddPreset(&added), S_OK);  // two presets and the default
+    LayOut(0, 0);
+    const int presets[] = {1085, 1087, 1088, 1089};
+    const int templateLeft[] = {74, 87, 100, 113};
+    const LONG step = Units(113, 7, 10, 9).left - Units(100, 7, 10, 9).left;  // 13 units
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(Shown(presets[k])) << k;
+        EXPECT_EQ(Place(presets[k]).left, Units(templateLeft[k], 7, 10, 9).left + step) << k;
+    }
+    EXPECT_FALSE(Shown(presets[3]));
+    const LONG nameWithThree = Place(P::kSceneName).right;
+
+    ASSERT_EQ(scene.AddPreset(&added), S_OK);  // all four
+    Resize(0, 0);
+    EXPECT_TRUE(Shown(presets[3]));
+    EXPECT_EQ(nameWithThree - Place(P::kSceneName).right, step);
+
+    // Presets off: the whole group goes and the name field reaches past it.
+    View(0).m_layoutPresetsMode = 0;
+    LayOut(0, 0);
+    for (int id : {int(P::kPresetFrame), 1085, 1087, int(P::kPresetMenu)}) EXPECT_FALSE(Shown(id)) << id;
+    EXPECT_EQ(Place(P::kSceneName).right,
+              Units(59, 4, 12, 14).right + Units(126, 4, 12, 14).right - Units(71, 4, 55, 14).left);
+}
+
+TEST_F(ScenePanel, WiderPanelsMoveAnchoredControlsAndNothingVertically)
+{
+    LoadScenes(3);
+    LayOut(0, 2);
+    std::map<int, RECT> before;
+    for (HWND child = GetWindow(Panel(0), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        before[GetDlgCtrlID(child)] = Place(GetDlgCtrlID(child));
+    Resize(0, 100);
+    for (int id : {int(P::kPushLive), 1037, int(P::kTransition), int(P::kMoveUp), int(P::kMicSlider)}) {
+        EXPECT_EQ(Place(id).left, before[id].left + 100) << id;
+        EXPECT_EQ(Place(id).right, before[id].right + 100) << id;
+    }
+    EXPECT_EQ(Place(P::kList).left, before[P::kList].left);
+    EXPECT_EQ(Place(P::kList).right, before[P::kList].right + 100);
+    EXPECT_EQ(Place(P::kSceneName).right, before[P::kSceneName].right + 100);
+    EXPECT_EQ(Place(P::kSceneLabel).left, before[P::kSceneLabel].left);
+    EXPECT_EQ(Place(P::kAdd).left, before[P::kAdd].left);
+    for (const auto& [id, place] : before) {
+        EXPECT_EQ(Place(id).top, place.top) << id;
+        EXPECT_EQ(Place(id).bottom, place.bottom) << id;
+    }
+}
+
+TEST_F(ScenePanel, ListImagesFollowTheDpi)
+{
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(Panel(0).m_imageList.list, &cx, &cy));
+    EXPECT_EQ(cx, 20);
+    EXPECT_EQ(cy, 16);
+    EXPECT_EQ(ImageList_GetImageCount(Panel(0).m_imageList.list), 5);
+    RECT suggested{};
+    GetWindowRect(Panel(0), &suggested);
+    SendMessageW(Panel(0), WM_DPICHANGED, MAKEWPARAM(144, 144), LPARAM(&suggested));
+    ASSERT_TRUE(ImageList_GetIconSize(Panel(0).m_imageList.list, &cx, &cy));
+    EXPECT_EQ(cx, 30);
+    EXPECT_EQ(cy, 24);
+}
+
+// ---- Scene buttons ----
+
+TEST_F(ScenePanel, ButtonsShowTheScenesAFreeSlotAndScrollByRows)
+{
+    LoadScenes(5);
+    EXPECT_FALSE(Shown(P::kSceneScrollBar));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Panel(0).m_sceneButtons[i].GetWindowText(), FormatString(L"S%d", i)) << i;
+    EXPECT_EQ(Panel(0).m_sceneButtons[5].GetWindowText(), L"+");
+    EXPECT_TRUE(Shown(CPropsDlg::SceneButtonId(5)));
+    for (int i = 6; i < 12; ++i) EXPECT_FALSE(Shown(CPropsDlg::SceneButtonId(i))) << i;
+
+    LoadScenes(12);
+    SCROLLINFO bar{sizeof bar, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(Button(P::kSceneScrollBar), SB_CTL, &bar);
+    EXPECT_TRUE(Shown(P::kSceneScrollBar));
+    EXPECT_EQ(bar.nMin, 0);
+    EXPECT_EQ(bar.nMax, 4);
+    EXPECT_EQ(bar.nPage, 4u);
+
+    LoadScenes(15);
+    Panel(0).SelectScene(SceneKey(14, CString()));
+    EXPECT_EQ(Panel(0).m_firstShown, 3);
+    EXPECT_EQ(Panel(0).m_sceneButtons[11].GetWindowText(), L"S14");
+    EXPECT_EQ(ButtonState(0, 11), 1);
+
+    // The wheel over a preset button scrolls the scene rows too.
+    Panel(0).SelectScene(SceneKey(0, CString()));
+    EXPECT_EQ(Panel(0).m_firstShown, 0);
+    SendMessageW(Button(1087), WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    EXPECT_EQ(Panel(0).m_firstShown, 3);
+    EXPECT_EQ(Panel(0).m_sceneButtons[0].GetWindowText(), L"S3");
+}
+
+TEST_F(ScenePanel, ClicksSwitchOnceAndRepeatedClicksDoNothing)
+{
+    LoadScenes(3);
+    Click(0, 0);  // the current scene
+    EXPECT_TRUE(Events(L"SceneChange").empty());
+    Click(0, 0, BN_DOUBLECLICKED);  // runs it again
+    EXPECT_EQ(Events(L"SceneChange"), std::vector<CString>{SceneChange(0, 0)});
+    listener->Clear();
+    Click(0, 1);
+    Click(0, 1, BN_DOUBLECLICKED);  // the second click of a double click that switched
+    EXPECT_EQ(Events(L"SceneChange"), std::vector<CString>{SceneChange(0, 1)});
+    EXPECT_EQ(View(0).m_sceneKey.index, 1);
+    EXPECT_EQ(View(0).m_currentScene->m_name, L"S1");
+    EXPECT_EQ(ButtonState(0, 1), 1);
+    EXPECT_EQ(ButtonState(0, 0), 0);
+}
+
+TEST_F(ScenePanel, ThePlusButtonCreatesASceneAndTheViewStays)
+{
+    LoadScenes(3);
+    Click(0, 3);
+    EXPECT_EQ(dlg->m_scenes.m_scenes.size(), 4u);
+    ComPtr<CVideoPlaceConfig> made;
+    ASSERT_EQ(dlg->m_scenes.GetScene(made, SceneKey(3, CString()), false), S_OK);
+    CString id;
+    FormatGuid(id, made->m_id);
+    EXPECT_EQ(Events(L"OnSceneAddByUser"),
+              std::vector<CString>{FormatString(L"AppOnEvent('OnSceneAddByUser', 'event', 'view:0&sceneid:%s&scene:3');", id)});
+    EXPECT_EQ(View(0).m_sceneKey.index, 0);
+    EXPECT_TRUE(Events(L"SceneChange").empty());
+}
+
+TEST_F(ScenePanel, CtrlClickReportsTheButtonInsteadOfSwitching)
+{
+    LoadScenes(3);
+    PressCtrl(true);
+    Click(0, 2);
+    PressCtrl(false);
+    RECT place{};
+    GetWindowRect(Button(1040), &place);
+    EXPECT_EQ(Events(L"OnShowSceneTransition"),
+              std::vector<CString>{FormatString(L"AppOnEvent('scenedlg:0', 'OnShowSceneTransition,2,%I64d,%d,%d,%d,%d', '');",
+                                                int64_t(reinterpret_cast<intptr_t>(Button(1040))), int(place.left),
+                                                int(place.top), int(place.right), int(place.bottom))});
+    EXPECT_EQ(View(0).m_sceneKey.index, 0);
+    EXPECT_TRUE(Events(L"SceneChange").empty());
+}
+
+TEST_F(ScenePanel, AScenePastTheLimitOnlyAsksForTheSettings)
+{
+    LoadScenes(6);
+    ASSERT_EQ(dlg->SetProperty(L"scenemaxcount", L"4", 255), S_OK);
+    listener->Clear();
+    Click(0, 4);
+    EXPECT_EQ(listener->Scripts(), std::vector<CString>{L"AppOnShowSettings('DisabledScene:0:4');"});
+    EXPECT_EQ(View(0).m_sceneKey.index, 0);
+    // Past the limit the buttons take the disabled colours.
+    EXPECT_EQ(Panel(0).m_sceneButtons[4].m_normal.fill, COLORREF(dlg->m_disabledSceneButtonColors[0]));
+}
+
+TEST_F(ScenePanel, ViewsExchangeScenesOnlyWhenThePrimaryViewAsks)
+{
+    LoadScenes(3);
+    Panel(1).SelectScene(SceneKey(2, CString()));
+    listener->Clear();
+    Panel(1).SelectScene(SceneKey(0, CString()), 0);  // view 0's scene: nothing
+    EXPECT_EQ(View(1).m_sceneKey.index, 2);
+    EXPECT_TRUE(Events(L"SceneChange").empty());
+
+    Click(0, 2);  // view 1's scene: the two views swap
+    EXPECT_EQ(View(0).m_sceneKey.index, 2);
+    EXPECT_EQ(View(1).m_sceneKey.index, 0);
+    EXPECT_EQ(View(0).m_currentScene->m_name, L"S2");
+    EXPECT_EQ(View(1).m_currentScene->m_name, L"S0");
+    EXPECT_EQ(Events(L"SceneChange"), (std::vector<CString>{SceneChange(0, 2), SceneChange(1, 0)}));
+}
+
+// ---- Drags and the Delete key ----
+
+class ScenePanelMouse : public ScenePanel {
+protected:
+    void SetUp() override
+    {
+        ScenePanel::SetUp();
+        if (HasFatalFailure()) return;
+        // The buttons must be found under the mouse: the panel on top, inside its window.
+        dlg->SetWindowPos(nullptr, 0, 0, 1600, 1000, SWP_NOZORDER | SWP_NOACTIVATE);
+        dlg->ShowWindow(SW_SHOWNA);
+        const SIZE size = Panel(0).m_referenceSize;
+        SetWindowPos(Panel(0), HWND_TOP, 0, 0, size.cx, size.cy, SWP_NOACTIVATE);
+        LoadScenes(3);
+        ASSERT_EQ(dlg->SetProperty(L"scenedrag", L"1", 255), S_OK);
+    }
+    // Presses on one button, moves to another and lets go there; the cursor shown over the target.
+    HCURSOR Drag(HWND from, HWND to)
+    {
+        SendMessageW(from, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, PointOver(to, from));
+        const HCURSOR shown = GetCursor();
+        SendMessageW(from, WM_LBUTTONUP, 0, PointOver(to, from));
+        return shown;
+    }
+};
+
+TEST_F(ScenePanelMouse, DeleteRemovesTheCurrentSceneUnlessAnAutomationClientOwnsTheWindow)
+{
+    Click(0, 1);
+    listener->Clear();
+    ComPtr<CVideoPlaceConfig> scene;
+    ASSERT_EQ(dlg->m_scenes.GetScene(scene, SceneKey(1, CString()), false), S_OK);
+    CString id;
+    FormatGuid(id, scene->m_id);
+    const CString event =
+        FormatString(L"AppOnEvent('OnSceneDeleteByUser', 'event', 'view:0&sceneid:%s&scene:1');", id);
+
+    IUnknown* client = page.Get();
+    dlg->m_automationOwner = client;  // the client decides: the event only
+    SendMessageW(Button(1039), WM_KEYDOWN, VK_DELETE, 0);
+    dlg->m_automationOwner = nullptr;
+    EXPECT_EQ(Events(L"OnSceneDeleteByUser"), std::vector<CString>{event});
+    EXPECT_EQ(dlg->m_scenes.m_scenes.size(), 3u);
+
+    listener->Clear();
+    SendMessageW(Button(1040), WM_KEYDOWN, VK_DELETE, 0);  // any scene button deletes the current scene
+    EXPECT_EQ(Events(L"OnSceneDeleteByUser"), std::vector<CString>{event});
+    EXPECT_EQ(dlg->m_scenes.m_scenes.size(), 2u);
+    EXPECT_EQ(SceneName(1), L"S2");
+    EXPECT_EQ(GetFocus(), Button(1037));
+}
+
+TEST_F(ScenePanelMouse, DroppingAPresetOnAnotherExchangesThem)
+{
+    CVideoPlaceConfig& scene = *View(0).m_currentScene;
+    View(0).m_layoutPresetsMode = 1;
+    GUID added = GUID_NULL;
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(scene.AddPreset(&added), S_OK);
+    const std::vector<ComPtr<CScenePreset>> before(scene.m_presets.begin(), scene.m_presets.end());
+    Panel(0).Layout();
+    Drag(Button(1088), Button(1087));
+    const std::vector<ComPtr<CScenePreset>> after(scene.m_presets.begin(), scene.m_presets.end());
+    EXPECT_EQ(after, (std::vector<ComPtr<CScenePreset>>{before[1], before[0], before[2]}));
+}
+
+// ---- Volume sliders ----
+
+TEST_F(ScenePanel, DraggingAVolumeSliderSetsEveryViewTheAudioAndTheSettings)
+{
+    const auto track = [&](size_t view, int id, int position) {
+        SendMessageW(Panel(view), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, position), LPARAM(Button(id, view)));
+    };
+    const auto stored = [&](const wchar_t* name) {
+        DWORD value = 0, size = sizeof value;
+        return RegGetValueW(HKEY_CURRENT_USER, registry.Path(), name, RRF_RT_REG_DWORD, nullptr, &value, &size)
+                   ? -1
+                   : int(value);
+    };
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, registry.Path(), L"MicVolume");
+    track(1, P::kMicSlider, 40);
+    EXPECT_EQ(View(0).m_micVolume.GetPos(), 40);
+    EXPECT_EQ(View(1).m_micVolume.GetPos(), 40);
+    EXPECT_EQ(dlg->m_settings.m_micVolume, 40);
+    EXPECT_EQ(Events(L"OnMicVolumeChange"), std::vector<CString>{L"AppOnEvent('view:1', 'OnMicVolumeChange,40', '');"});
+    EXPECT_EQ(stored(L"MicVolume"), 40);
+
+    dlg->m_flags |= CCorvixMavrenDlg::kFlagNoRegistry;
+    track(0, P::kMicSlider, 30);
+    EXPECT_EQ(dlg->m_settings.m_micVolume, 30);
+    EXPECT_EQ(stored(L"MicVolume"), 40);  // not written
+
+    // With an audio button in use the gains of the input list change instead.
+    dlg->m_audio.inputs.m_devices.resize(3);
+    dlg->m_audio.buttonMode = 3;
+    track(0, P::kMicSlider, 40);
+    EXPECT_DOUBLE_EQ(dlg->m_audio.inputs.m_devices[1].m_level, 0.4);
+    EXPECT_EQ(dlg->m_settings.m_micVolume, 30);
+
+    dlg->m_audio.buttonMode = 2;
+    dlg->m_audio.speakerDuplicate = true;
+    track(1, P::kSpeakerSlider, 55);
+    EXPECT_EQ(View(0).m_speakerVolume.GetPos(), 55);
+    EXPECT_DOUBLE_EQ(dlg->m_audio.inputs.m_devices[1].m_level, 0.55);
+    EXPECT_DOUBLE_EQ(dlg->m_audio.inputs.m_devices[2].m_level, 0.55);
+    EXPECT_EQ(Events(L"OnSpkVolumeChange"), std::vector<CString>{L"AppOnEvent('view:1', 'OnSpkVolumeChange,55', '');"});
+}
+
+// ---- Every road that switches a view's scene ----
+
+TEST_F(ScenePanel, PropertiesKeysAndChatSwitchThroughTheOneSelection)
+{
+    const struct {
+        const wchar_t* road;
+        std::function<void(CCorvixMavrenDlg&)> act;
+    } cases[] = {
+        {L"scene", [](CCorvixMavrenDlg& d) { d.SetProperty(L"scene", L"2", 255); }},
+        {L"Page Up", [](CCorvixMavrenDlg& d) { d.PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_PRIOR, 0); }},
+        {L"chat", [](CCorvixMavrenDlg& d) {
+             CString reply;
+             d.HandleSkypeChatCommand(L"CorvixMavren ChangePreset S2", reply);
+         }},
+    };
+    for (const auto& c : cases) {
+        LoadScenes(3);
+        c.act(*dlg);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            if (!CWnd::WalkPreTranslateTree(&message)) DispatchMessageW(&message);
+        EXPECT_EQ(Events(L"SceneChange"), std::vector<CString>{SceneChange(0, 2)}) << c.road;
+        EXPECT_EQ(View(0).m_currentScene->m_name, L"S2") << c.road;
+        EXPECT_EQ(ButtonState(0, 2), 1) << c.road;
+        EXPECT_EQ(ButtonState(0, 0), 0) << c.road;
+    }
+}
+
+TEST_F(ScenePanel, ALowerSceneLimitClearsOtherViewsWithoutMakingAScene)
+{
+    LoadScenes(4);
+    Panel(1).SelectScene(SceneKey(3, CString()));
+    listener->Clear();
+    size_t scenes = 0;
+    dlg->m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig&) { return ++scenes, true; });
+
+    ASSERT_EQ(dlg->SetProperty(L"scenemaxcount", L"2", 255), S_OK);
+    EXPECT_EQ(View(1).m_sceneKey.index, SceneKey::kNone);
+    EXPECT_EQ(Events(L"SceneChange"), std::vector<CString>{SceneChange(1, -1)});
+    EXPECT_TRUE(Events(L"OnSceneAdd").empty());
+    size_t after = 0;
+    dlg->m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig&) { return ++after, true; });
+    EXPECT_EQ(after, scenes);
+}
+
+} // namespace
