@@ -125,8 +125,8 @@ void CPropsDlg::ShowSceneTransitionPicker(int index)
 
 void CPropsDlg::NotifySceneChange(const SceneKey& key, bool scroll)
 {
-    if (m_view.m_htmlBottomPanel && m_view.m_htmlBottomPanel->m_hWnd)
-        m_view.m_htmlBottomPanel->ExecuteScript(FormatString(L"SceneChange(\"%d\");", key.index));
+    if (m_view.m_html.m_hWnd)
+        m_view.m_html.ExecuteScript(FormatString(L"SceneChange(\"%d\");", key.index));
     if (key.index >= 0 && scroll) {
         const int row = key.index / kPerRow * kPerRow;
         const int low = std::max(key.index - (kSceneButtons - kPerRow), 0) / kPerRow * kPerRow;
