@@ -1,15 +1,18 @@
 // A program the process commands' tests start: "exit N" ends with N; "wait"
 // runs until it is ended; "linger MS N" ends with N after MS milliseconds; "show" ends with 1000 + wShowWindow when
 // STARTF_USESHOWWINDOW is set, else 0; "args FILE ..." writes the arguments
-// after FILE to FILE in UTF-8, one a line.
+// after FILE to FILE in UTF-8, one a line. A window program, so that starting it never
+// makes a console host: one could outlive the test and hold the runner's output open.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
-int wmain(int count, wchar_t** arguments)
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
 {
+    const int count = __argc;
+    wchar_t** const arguments = __wargv;
     if (count < 2) return 100;
     if (wcscmp(arguments[1], L"exit") == 0 && count > 2) return _wtoi(arguments[2]);
     if (wcscmp(arguments[1], L"linger") == 0 && count > 3) {
