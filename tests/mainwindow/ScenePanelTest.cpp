@@ -312,6 +312,7 @@ TEST_F(ScenePanel, AScenePastTheLimitOnlyAsksForTheSettings)
 TEST_F(ScenePanel, ViewsExchangeScenesOnlyWhenThePrimaryViewAsks)
 {
     LoadScenes(3);
+    View(1).m_enabled = 1;  // views after the first start disabled
     Panel(1).SelectScene(SceneKey(2, CString()));
     listener->Clear();
     Panel(1).SelectScene(SceneKey(0, CString()), 0);  // view 0's scene: nothing
@@ -465,6 +466,7 @@ TEST_F(ScenePanel, PropertiesKeysAndChatSwitchThroughTheOneSelection)
 TEST_F(ScenePanel, ALowerSceneLimitClearsOtherViewsWithoutMakingAScene)
 {
     LoadScenes(4);
+    View(1).m_enabled = 1;  // views after the first start disabled
     Panel(1).SelectScene(SceneKey(3, CString()));
     listener->Clear();
     size_t scenes = 0;

@@ -195,7 +195,11 @@ TEST_F(RenderEngineStartup, EndStopsTheThreadThenLetsTheShadersGoLastSlotFirstTh
     std::vector<CString> expected;
     for (size_t slot = kAllShaderIds.size(); slot-- > 0;) expected.push_back(L"Destroyed(" + kAllShaderIds[slot] + L")");
     expected.push_back(L"Destroyed()");
-    EXPECT_EQ(JournalOf(engine.Get()), expected);
+    // Frames the thread made before it stopped come first; nothing of the thread follows a release.
+    std::vector<CString> journal = JournalOf(engine.Get());
+    const auto firstRelease = std::find_if(journal.begin(), journal.end(),
+                                           [](const CString& line) { return StringStartsWith(line, L"Destroyed("); });
+    EXPECT_EQ(std::vector<CString>(firstRelease, journal.end()), expected);
 }
 
 // The programs as the system's HLSL compiler sees them: the shader-model-2/3
