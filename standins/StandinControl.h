@@ -71,7 +71,9 @@
 //   "journal:destroy"  render: "1" makes the engine journal "Destroyed(<id>)" when
 //                      one of its objects goes; the engine journals "Destroyed()"
 //                      at its own end, and answers IPersist::GetClassID with the
-//                      class it was created as. Engine objects answer the control interface
+//                      class it was created as. The journal file always gets
+//                      "object: Destroyed(<id>)" when an engine object goes.
+//                      Engine objects answer the control interface
 //                      (IID_IRenderObjectControl) with themselves.
 //   "version"          host: GetVersion's answer
 //   "defaultconfig"    browser: GetDefaultConfiguration's answer

@@ -17,6 +17,7 @@
 #include "platform/HResult.h"
 #include "standins/StandinBrowser.h"
 #include "standins/StandinFlash.h"
+#include "standins/StandinJournalFile.h"
 #include "standins/StandinRecord.h"
 
 namespace {
@@ -36,6 +37,8 @@ public:
     ~CStandinRenderObject() override
     {
         if (m_destroyJournal) m_destroyJournal->JournalFormat(L"Destroyed(%s)", m_id);
+        // Other processes tell from the journal file which object went.
+        standin::AppendJournalFile(L"object", CString(L"Destroyed(") + m_id + L")");
     }
     // The engine's record, told when this object goes ("journal:destroy").
     void JournalDestroyIn(CStandinRecord* engineRecord) { m_destroyJournal = engineRecord; }

@@ -2,7 +2,9 @@
 // path holds a space registers itself (/RegServer) with its path quoted; script
 // clients under cscript (JScript, VBScript) and a C++ client with an event sink
 // drive it, a C++ client starts and stops a recording and an RTMP stream, and a
-// C++ client calls the script plug-ins; each time the server ends once its
+// C++ client calls the script plug-ins; the sink client also shares one remixed
+// workspace between two duplicates (the script engines here hold no object that
+// lacks IDispatch, so that step is C++); each time the server ends once its
 // client lets go; /UnregServer removes the class again. Every wait is bounded.
 #include <windows.h>
 
@@ -16,6 +18,7 @@
 #include "CorvixMavrenLib.h"
 #include "common/TestRootTrust.h"
 #include "ClientScriptContext.h"
+#include "EndedServers.h"
 #include "WindowsPath.h"
 
 namespace {
@@ -114,6 +117,7 @@ bool ServersEnd()
         HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, id);
         if (process) ::TerminateProcess(process, 99), ::CloseHandle(process);
     }
+    if (!left.empty()) ForgetEndedServers();
     return left.empty();
 }
 
@@ -266,6 +270,41 @@ ICorvixMavren* OpenStudio(EventSink& sink, const std::wstring& registryKey, ICon
     return studio;
 }
 
+std::wstring Hex(HRESULT hr)
+{
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+// Two duplicates of one remixed workspace: the engine makes the remix once, keeps it
+// while one duplicate lives and lets it go after both, as the stand-ins' journal tells.
+void CheckSharedRemix(ICorvixMavren* studio)
+{
+    const std::string remix = "workspace-remix-id:0-w:640-h:360-ft:0-c:0-wm:1";
+    // An engine object's first document is its making; later ones renew its text.
+    const std::string made = "object: doc#0 = <object id=\"" + remix + "\"";
+    const std::string gone = "object: Destroyed(" + remix + ")";
+    const size_t before = Count(ReadFileText(kJournal), made);
+    BSTR id = ::SysAllocString(L"dupworkspace_wm,640,360&remix:1");
+    IUnknown* first = nullptr;
+    IUnknown* second = nullptr;
+    const HRESULT firstAsked = studio->get_Interface(id, &first);
+    const HRESULT secondAsked = studio->get_Interface(id, &second);
+    ::SysFreeString(id);
+    Expect(SUCCEEDED(firstAsked) && first && SUCCEEDED(secondAsked) && second,
+           L"two duplicates of the remixed workspace (" + Hex(firstAsked) + L", " + Hex(secondAsked) + L")");
+    const size_t times = Count(ReadFileText(kJournal), made) - before;
+    Expect(times == 1, L"the remix was made once (" + std::to_wstring(times) + L" times)");
+    if (first) first->Release();
+    Pump(300);
+    Expect(Count(ReadFileText(kJournal), gone) == 0, L"the remix outlives the first duplicate");
+    if (second) second->Release();
+    const ULONGLONG deadline = ::GetTickCount64() + 5000;
+    while (Count(ReadFileText(kJournal), gone) == 0 && ::GetTickCount64() < deadline) Pump(100);
+    Expect(Count(ReadFileText(kJournal), gone) == 1, L"the remix goes with the second duplicate");
+}
+
 void RunSinkClient(const std::wstring& presentation, const std::wstring& registryKey)
 {
     EventSink sink;
@@ -289,6 +328,7 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
         Expect(scene == S_OK && sink.Has(L"12|OnPropertyChange|scene|2"), L"OnEvent OnPropertyChange for scene");
         Expect(sink.Has(L"12|SceneChange|0|2"), L"OnEvent SceneChange: view 0 shows scene 2");
         Expect(sink.Has(L"10|"), L"OnItemAdded for the added page");
+        CheckSharedRemix(studio);
 
         if (point) Expect(point->Unadvise(cookie) == S_OK, L"the sink is unadvised");
         sink.events.clear();
@@ -299,13 +339,6 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
         studio->Release();
     }
     Expect(ServersEnd(), L"the server ended after the C++ client let go");
-}
-
-std::wstring Hex(HRESULT hr)
-{
-    wchar_t text[16];
-    swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(hr));
-    return text;
 }
 
 // A named plug-in list with the signed test plug-in answers through the client's

@@ -20,6 +20,7 @@
 #include "CorvixMavrenLib.h"
 #include "common/TestRootTrust.h"
 #include "ClientScriptContext.h"
+#include "EndedServers.h"
 #include "WindowsPath.h"
 
 namespace {
@@ -71,6 +72,7 @@ void Pump(DWORD milliseconds, const bool& done)
 
 void EndProcessesIn(const std::wstring& folderPrefix)
 {
+    bool ended = false;
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
@@ -80,11 +82,12 @@ void EndProcessesIn(const std::wstring& folderPrefix)
         wchar_t path[MAX_PATH] = {};
         DWORD length = MAX_PATH;
         if (process && ::QueryFullProcessImageNameW(process, 0, path, &length) &&
-            _wcsnicmp(path, folderPrefix.c_str(), folderPrefix.size()) == 0)
-            ::TerminateProcess(process, 99);
+            _wcsnicmp(path, folderPrefix.c_str(), folderPrefix.size()) == 0 && ::TerminateProcess(process, 99))
+            ended = true;
         if (process) ::CloseHandle(process);
     }
     ::CloseHandle(snapshot);
+    if (ended) ForgetEndedServers();
 }
 
 } // namespace
@@ -126,6 +129,7 @@ int wmain(int argc, wchar_t** argv)
                                 reinterpret_cast<void**>(&studio));
         if (hr != HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE)) break;
         line("retry", std::to_string(unsigned(hr)));
+        ForgetEndedServers();  // a copy ended by force earlier may still be registered
         ::Sleep(2000);
     }
     line("created", std::to_string(unsigned(hr)));
