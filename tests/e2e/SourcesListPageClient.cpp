@@ -10,63 +10,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "ShellProgram.h"
 #include "WindowsPath.h"
 
 namespace {
 
 constexpr DWORD kWaitMs = 60000;
-constexpr wchar_t kShellClass[] = L"CorvixMavrenShellMain";
 constexpr char kFirst[] = "{17E40000-0000-0000-0000-0000000000A1}", kSecond[] = "{17E40000-0000-0000-0000-0000000000A2}";
-
-bool g_ok = true;
-
-void Check(bool condition, const char* what)
-{
-    printf("%s: %s\n", condition ? "ok" : "FAILED", what);
-    g_ok = g_ok && condition;
-}
-
-std::string ReadAll(const std::wstring& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string Narrow(const std::wstring& text)
 {
     std::string narrow;
     for (wchar_t c : text) narrow += char(c);
     return narrow;
-}
-
-struct ShellSearch {
-    DWORD processId;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindShell(HWND window, LPARAM data)
-{
-    auto& search = *reinterpret_cast<ShellSearch*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (owner != search.processId || wcscmp(name, kShellClass) != 0) return TRUE;
-    search.found = window;
-    return FALSE;
-}
-
-void CloseShell(const PROCESS_INFORMATION& process)
-{
-    ShellSearch search{process.dwProcessId};
-    EnumWindows(FindShell, LPARAM(&search));
-    if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
 }
 
 // The last line of the journal holding 'part'; empty when there is none.
@@ -119,18 +77,11 @@ int wmain(int argc, wchar_t** argv)
            "    <param key=\"startuphtml\" value=\"page.calls\" />\n"
            "  </appSettings>\n</configuration>\n";
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + program + L"\"";
-    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        folder.c_str(), &startup, &process) != FALSE;
+    const bool started = StartProgram(program, folder, process);
     Check(started, "the program starts");
     if (started) {
-        bool done = false;
-        for (const ULONGLONG deadline = GetTickCount64() + kWaitMs; !done && GetTickCount64() < deadline; Sleep(100))
-            done = ReadAll(journal).find("browser: PageFileDone()") != std::string::npos;
-        Check(done, "every call of the page file made");
+        Check(WaitForPageFile(journal, kWaitMs), "every call of the page file made");
         const std::string lines = ReadAll(journal);
         const auto has = [&lines](const std::string& part) { return lines.find(part) != std::string::npos; };
         Check(has("PageCall(AppCallFunc) = 0x00000000"), "the presentation loads");
@@ -148,7 +99,7 @@ int wmain(int argc, wchar_t** argv)
         const size_t firstAt = last.find(firstDigits), secondAt = last.find(secondDigits);
         Check(firstAt != std::string::npos && secondAt != std::string::npos && secondAt < firstAt,
               "the order the page sent is the scene's");
-        if (!g_ok) printf("%s\n", lines.c_str());
+        if (!AllChecksHeld()) printf("%s\n", lines.c_str());
         CloseShell(process);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -156,6 +107,6 @@ int wmain(int argc, wchar_t** argv)
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E\\SourcesList");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    printf(g_ok ? "PASS\n" : "FAIL\n");
-    return g_ok ? 0 : 1;
+    printf(AllChecksHeld() ? "PASS\n" : "FAIL\n");
+    return AllChecksHeld() ? 0 : 1;
 }

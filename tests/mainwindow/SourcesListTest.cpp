@@ -34,7 +34,7 @@ TEST_F(SourcesList, SelectionChangesReachThePagesAndTheRowsOnce)
 {
     const ComPtr<CVideoItem> a = Add(L"a"), b = Add(L"b");
     Video().RefreshSourcesList(0);
-    page->Clear();
+    FollowList();
 
     ASSERT_EQ(Video().SelectItem(a.Get()), S_OK);
     ASSERT_EQ(Video().SelectItem(a.Get()), S_OK);  // the only selected one already: nothing sent
@@ -67,8 +67,9 @@ TEST_F(SourcesList, SelectionChangesReachThePagesAndTheRowsOnce)
 TEST_F(SourcesList, NoticesAreBuiltOnlyForListenersAndTheUpdateCarriesTheScene)
 {
     const ComPtr<CVideoItem> a = Add(L"a");
-    page.reset();  // no page follows the view, and the view's own page has no window
+    // No page follows the view, and the view's own page has no window.
     ASSERT_FALSE(View(0).HasEventHandlers(L""));
+    ASSERT_FALSE(View(0).m_html.m_hWnd);
     Video().SelectItem(a.Get());
     Video().SetHighlightedItem(a.Get());
     Video().RefreshSourcesList(0);

@@ -26,7 +26,6 @@ protected:
         scene = View(0).m_currentScene;
         ASSERT_TRUE(scene);
         ASSERT_TRUE(List().m_hWnd);
-        page = std::make_unique<CPageListener>(View(0));
         app = std::make_unique<CPageListener>(dlg->m_appEventHandlers);
     }
     void TearDown() override
@@ -44,6 +43,8 @@ protected:
         scene.Reset();
         CreatedMainDlg::TearDown();
     }
+    // From now on a page follows view 0's sources list.
+    void FollowList() { page = std::make_unique<CPageListener>(View(0)); }
     CVideoDlg& Video() { return View(0).m_video; }
     CPropsDlg& Panel() { return View(0).m_props; }
     CFileDropListCtrl& List() { return Panel().m_sourceList; }
@@ -119,6 +120,6 @@ protected:
     }
 
     ComPtr<CVideoPlaceConfig> scene;
-    std::unique_ptr<CPageListener> page;  // follows view 0's sources list
+    std::unique_ptr<CPageListener> page;  // follows view 0's sources list once FollowList ran
     std::unique_ptr<CPageListener> app;   // the application's notices
 };
