@@ -76,12 +76,14 @@ LRESULT CPropsDlg::OnGetDispInfo(NMLVDISPINFOW& info)
     wchar_t* buffer = m_displayText.GetBuffer(capacity);
     ::lstrcpynW(buffer, name, capacity);
     // The middle of a long path gives way to an ellipsis so the cell shows both ends.
+    // A cell the list cannot measure shows the whole text.
     RECT cell{LVIR_LABEL, column, 0, 0};
-    if (m_sourceList.SendMessage(LVM_GETSUBITEMRECT, WPARAM(row.iItem), reinterpret_cast<LPARAM>(&cell))) {
+    if (m_sourceList.SendMessage(LVM_GETSUBITEMRECT, WPARAM(row.iItem), reinterpret_cast<LPARAM>(&cell)) &&
+        cell.right - cell.left > 4) {
         WindowDc dc(m_sourceList.m_hWnd);
         const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(m_sourceList.SendMessage(WM_GETFONT));
         const HGDIOBJ previous = font ? ::SelectObject(dc.Get(), font) : nullptr;
-        ::PathCompactPathW(dc.Get(), buffer, UINT(std::max<LONG>(cell.right - cell.left - 4, 0)));
+        ::PathCompactPathW(dc.Get(), buffer, UINT(cell.right - cell.left - 4));
         if (previous) ::SelectObject(dc.Get(), previous);
     }
     m_displayText.ReleaseBuffer();

@@ -138,13 +138,17 @@ TEST_F(SourceListView, CellsUnlockShowHideAndExpand)
     EXPECT_EQ(a->GetVisibleRef(), 0);
     EXPECT_EQ(Click(1, 3, LVIR_LABEL), 1);
     EXPECT_EQ(a->GetVisibleRef(), 1);
-    EXPECT_EQ(Click(1, 1, LVIR_LABEL), 0);  // the name: the list's own click
+    EXPECT_EQ(Click(1, 0, LVIR_LABEL), 0);  // the name: the list's own click
 
-    // The group image: a plain click also selects the row, Shift keeps the selection.
-    EXPECT_EQ(Click(0, 0, LVIR_ICON), 0);
+    // The group image, at the start of the row: a plain click also selects the
+    // row, Shift keeps the selection.
+    RECT row{LVIR_BOUNDS, 0, 0, 0};
+    List().SendMessage(LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    const POINT image{row.left + 4, (row.top + row.bottom) / 2};
+    EXPECT_EQ(Panel().OnLButtonDown(&List(), MK_LBUTTON, image), 0);
     EXPECT_EQ(group->m_expanded, 1);
     EXPECT_EQ(Rows().size(), 3u);
-    EXPECT_NE(Click(0, 0, LVIR_ICON, MK_LBUTTON | MK_SHIFT), 0);
+    EXPECT_NE(Panel().OnLButtonDown(&List(), MK_LBUTTON | MK_SHIFT, image), 0);
     EXPECT_EQ(group->m_expanded, 0);
     EXPECT_EQ(Rows().size(), 2u);
 }

@@ -151,10 +151,17 @@ TEST_F(SourcesList, OrderTextsReorderTheSceneAndTheNamedGroups)
     View(0).m_currentScene.Reset();
     EXPECT_EQ(Video().ReorderItems(Id(a)), E_UNEXPECTED);
     View(0).m_currentScene = shown;
+    // The composition thread reads the engine under the scene lock.
     const ComPtr<IRenderEngine> engine = dlg->m_renderEngine;
-    dlg->m_renderEngine.Reset();
+    {
+        ScopedLock lock(dlg->m_videoThread.m_sceneLock);
+        dlg->m_renderEngine.Reset();
+    }
     EXPECT_EQ(Video().ReorderItems(Id(a)), E_POINTER);
-    dlg->m_renderEngine = engine;
+    {
+        ScopedLock lock(dlg->m_videoThread.m_sceneLock);
+        dlg->m_renderEngine = engine;
+    }
     EXPECT_EQ(order(scene->m_items), (std::vector<CVideoItem*>{g.Get(), a.Get()}));
 }
 

@@ -26,6 +26,8 @@ protected:
         scene = View(0).m_currentScene;
         ASSERT_TRUE(scene);
         ASSERT_TRUE(List().m_hWnd);
+        // A list of a known size, whatever the panel's layout made of it.
+        ::SetWindowPos(List().m_hWnd, nullptr, 0, 0, 400, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         app = std::make_unique<CPageListener>(dlg->m_appEventHandlers);
     }
     void TearDown() override
