@@ -27,28 +27,6 @@ public:
     CString m_last;
 };
 
-// A page of the application events with that page; no reference counting.
-class CBenchSubscriber : public IEventSubscriber {
-public:
-    explicit CBenchSubscriber(ICefBrowser* page) : m_page(page) {}
-    virtual ~CBenchSubscriber() = default;
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown && iid != __uuidof(IEventSubscriber)) return E_NOINTERFACE;
-        *object = this;
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    void LockPage() override {}
-    void UnlockPage() override {}
-    ICefBrowser* GetPage() override { return m_page; }
-    BOOL IsClosed() override { return FALSE; }
-
-private:
-    ICefBrowser* m_page;
-};
-
 // A meters graph whose every pass holds one meter event per input.
 class CMetersGraph : public IGraphBuilderEngine {
 public:
@@ -107,7 +85,7 @@ int main()
         for (int n = 0; n < kInputs; ++n)
             dlg.m_audio.meterTable[reinterpret_cast<IBaseFilter*>(&graph.m_meters[n])] = {ComPtr<IBaseFilter>(), n};
         CKeepingPage page;
-        CBenchSubscriber subscriber(&page);
+        CNullPageSubscriber subscriber(&page);
         dlg.m_appEventHandlers.AddEventHandler(&subscriber, BStr(L"top"), L",meters-update,meters-update2");
 
         const double handler = BestSeconds(

@@ -6,6 +6,7 @@
 #include <objbase.h>
 
 #include "interfaces/CefBrowser.h"
+#include "scenes/CorvixMavrenEventHandlers.h"
 
 class CNullPage : public ICefBrowser {
 public:
@@ -44,4 +45,26 @@ public:
     STDMETHODIMP LoadRequest(BSTR, BSTR, BSTR, BSTR) override { return S_OK; }
 
     long m_scripts = 0;
+};
+
+// A subscriber of events whose page is the given one; no reference counting.
+class CNullPageSubscriber : public IEventSubscriber {
+public:
+    explicit CNullPageSubscriber(ICefBrowser* page) : m_page(page) {}
+    virtual ~CNullPageSubscriber() = default;
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IID_IUnknown && iid != __uuidof(IEventSubscriber)) return E_NOINTERFACE;
+        *object = this;
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    void LockPage() override {}
+    void UnlockPage() override {}
+    ICefBrowser* GetPage() override { return m_page; }
+    BOOL IsClosed() override { return FALSE; }
+
+private:
+    ICefBrowser* m_page;
 };

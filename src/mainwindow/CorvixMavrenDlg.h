@@ -277,6 +277,9 @@ public:
     // one entry per device or external source any scene shows, started or retried;
     // entries no scene shows go. 'rebuild' restarts the running devices too. 0.
     int SyncPreloadedSources(int rebuild = 0);
+    // With no source: the sources whose graph still waits to be built start it
+    // (the shared sources' pass while one is pending). 0.
+    int StartSourceGraph(CVideoSource* source);
     void SyncDeviceGraphsWithShownScenes();
     // The remembered foreground window's process becomes the application-audio
     // process when a source of the first view's scene captures it.
@@ -384,6 +387,14 @@ public:
     // address. 'windowParams' receives the key's window parameters.
     void OpenHtmlWindow(CString& page, const wchar_t* key, const wchar_t* defaultPage, CString& baseUrl,
                         CString& windowParams, const wchar_t* defaultBaseUrl, const wchar_t* folder);
+    // A new connection channel "CorvixMavren_%d_%s" for a page of the source's
+    // own; the source's Flash movie, when it has one, is told it.
+    CString NewSourceChannel(CVideoSource* source);
+    // The page of 'key' (else 'defaultPage') for a file of the item's source, run
+    // modally over the item's view with the item attached and the channel; the
+    // file's address, and a Flash movie's size, go as the page's "config" query.
+    void OpenSourceFilePage(CVideoItem& item, const CString& path, const wchar_t* key, const wchar_t* defaultPage,
+                            const CString& channel);
     // The folder of the local pages: "respath", else the program's folder.
     CString GetLocalPagesFolder() const;
     // The folder of the program's executable, without a trailing backslash.
@@ -793,9 +804,6 @@ protected:
     LRESULT OnTimerMessage(WPARAM, LPARAM);
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
     LRESULT OnFlashConfigRequest(WPARAM, LPARAM);  // 1034
-    // The "videoitemadd" page for a Flash item's movie, run modally over the
-    // item's preview view with the item attached and the movie's connection.
-    void OpenFlashConfigDialog(CVideoItem& item, const CString& movie, const CString& connection);
     LRESULT OnMetersEvent(WPARAM, LPARAM);         // 1045
     LRESULT OnSourceGraphEvent(WPARAM, LPARAM);    // 1048
     // The file-graph events of the source that the key names, once per pass: a

@@ -78,10 +78,6 @@ public:
     HRESULT LoadScene(CVideoPlacementXML& scenes, const SceneKey& key);
     // A view that exists and shows the scene.
     bool ShowsScene(const CVideoPlaceConfig* scene) const { return m_created && scene && m_currentScene.Get() == scene; }
-    // The sources list of the view's scene; 0 clears its selection.
-    void RefreshSourcesList(int keepSelection);
-    void SelectItem(CVideoItem* item);
-    void ForgetItem(CVideoItem* item);
     // Rebuilds the view's workspace objects from its scene's items.
     void RebuildWorkspaceObjects();
     // The workspace's watermark and advertisement layer follow the settings.

@@ -1,7 +1,5 @@
 // A view's side of the scenes: the scene it shows and holds, the selection of
 // its sources list, its workspace objects and its properties panel.
-#include <algorithm>
-
 #include "mainwindow/CorvixMavrenView.h"
 
 HRESULT CCorvixMavrenView::LoadScene(CVideoPlacementXML& scenes, const SceneKey& key)
@@ -14,24 +12,6 @@ HRESULT CCorvixMavrenView::LoadScene(CVideoPlacementXML& scenes, const SceneKey&
     m_selection.clear();
     m_props.Layout();
     return hr;
-}
-
-void CCorvixMavrenView::RefreshSourcesList(int keepSelection)
-{
-    if (!keepSelection) m_selection.clear();
-}
-
-void CCorvixMavrenView::SelectItem(CVideoItem* item)
-{
-    m_selection.clear();
-    if (item) m_selection.emplace_back(item);
-}
-
-void CCorvixMavrenView::ForgetItem(CVideoItem* item)
-{
-    m_selection.erase(std::remove_if(m_selection.begin(), m_selection.end(),
-                                     [item](const ComPtr<CVideoItem>& selected) { return selected.Get() == item; }),
-                      m_selection.end());
 }
 
 void CCorvixMavrenView::RebuildWorkspaceObjects()

@@ -362,6 +362,12 @@ bool CCorvixMavrenDlg::IsSourceAttachedToDialog(const CVideoSource& source) cons
     return found;
 }
 
+int CCorvixMavrenDlg::StartSourceGraph(CVideoSource* source)
+{
+    if (!source && m_preloadPending) SyncPreloadedSources();
+    return 0;
+}
+
 int CCorvixMavrenDlg::SyncPreloadedSources(int rebuild)
 {
     PreloadedSourceTable released;  // let go after the lock

@@ -194,7 +194,7 @@ void RebuildSourcesForAudioOutputs(Dlg& dlg)
     // loading the scene again activates them anew.
     for (const ComPtr<CCorvixMavrenView>& view : std::vector(dlg.m_views)) {
         if (!view) continue;
-        if (view->m_panelWindow) view->RefreshSourcesList(0);
+        if (view->m_panelWindow) view->m_video.RefreshSourcesListUnselected();
         view->m_sceneHolder.Reset();
         view->m_currentScene = nullptr;
     }

@@ -127,7 +127,7 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items))
         if (!userSwitch && item->m_holdsSourceUse) item->ReloadSource(false);
     video.UpdateTutorial();
-    view->RefreshSourcesList(0);
+    view->m_video.RefreshSourcesListUnselected();
 
     const bool effectFound = !view->m_transitionsDisabled && transition.FindEffect(m_transitions);
     {

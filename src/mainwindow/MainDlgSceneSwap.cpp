@@ -47,7 +47,7 @@ HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* 
     }
     for (const ComPtr<CCorvixMavrenView>& view : views) {
         if (view->m_props.m_sourceList) ::SendMessageW(view->m_props.m_sourceList, LVM_DELETEALLITEMS, 0, 0);
-        view->ForgetItem(nullptr);
+        view->m_video.ForgetItem(nullptr);
         view->m_video.UpdateTutorial();
     }
 
@@ -75,7 +75,7 @@ HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* 
             std::swap(views[0]->m_sceneKey, views[1]->m_sceneKey);
         }
         for (const ComPtr<CCorvixMavrenView>& view : views) {
-            view->RefreshSourcesList(0);
+            view->m_video.RefreshSourcesListUnselected();
             view->m_video.UpdateScaledWorkspace();
             view->m_video.m_transition.m_refreshPending = 1;
         }

@@ -86,12 +86,7 @@ LRESULT CCorvixMavrenDlg::OnFlashConfigRequest(WPARAM key, LPARAM)
     const ComPtr<CVideoItem> item = IsItemShown(reinterpret_cast<const void*>(key));
     if (!item) return 0;
     const ComPtr<CVideoSource> source(item->GetSource());
-    CString connection;
-    connection.Format(L"CorvixMavren_%d_%s", int(m_instance), NewGuidText(true));
-    if (source && source->m_flashControl) {
-        CString reply;
-        source->InvokeContentFunction(reply, L"SetConnectionChannel", connection);
-    }
+    const CString connection = NewSourceChannel(source.Get());
     HRESULT result = S_OK;
     if (CCorvixMavrenProxy* automation = m_appEvents.GetConsumer()) {
         automation->SetVideoItem(item.Get());
@@ -100,19 +95,31 @@ LRESULT CCorvixMavrenDlg::OnFlashConfigRequest(WPARAM key, LPARAM)
     }
     const CString movie = source ? FlashMoviePath(*source) : CString();
     if ((m_flags & kFlagHtmlProperties) && SUCCEEDED(result) && !movie.IsEmpty())
-        OpenFlashConfigDialog(*item, movie, connection);
+        OpenSourceFilePage(*item, movie, L"videoitemadd", L"corvixpropsadd.html", connection);
     return 0;
 }
 
-void CCorvixMavrenDlg::OpenFlashConfigDialog(CVideoItem& item, const CString& movie, const CString& connection)
+CString CCorvixMavrenDlg::NewSourceChannel(CVideoSource* source)
+{
+    CString connection;
+    connection.Format(L"CorvixMavren_%d_%s", int(m_instance), NewGuidText(true));
+    if (source && source->m_flashControl) {
+        CString reply;
+        source->InvokeContentFunction(reply, L"SetConnectionChannel", connection);
+    }
+    return connection;
+}
+
+void CCorvixMavrenDlg::OpenSourceFilePage(CVideoItem& item, const CString& path, const wchar_t* key,
+                                          const wchar_t* defaultPage, const CString& channel)
 {
     CString size;
     CSwfHeaderReader header;
-    if (header.ReadFile(movie))
+    if (header.ReadFile(path))
         size.Format(L"&width=%d&height=%d", int((header.m_frame.right + 10) / 20), int((header.m_frame.bottom + 10) / 20));
     CString page, base, configuration;
-    OpenHtmlWindow(page, L"videoitemadd", L"corvixpropsadd.html", base, configuration, nullptr, GetLocalPagesFolder());
-    CString address = L"file:///" + movie, escaped;
+    OpenHtmlWindow(page, key, defaultPage, base, configuration, nullptr, GetLocalPagesFolder());
+    CString address = L"file:///" + path, escaped;
     address.Replace(L"\\", L"/");
     if (!UrlEscapeString(address, escaped)) return;
 
@@ -122,8 +129,8 @@ void CCorvixMavrenDlg::OpenFlashConfigDialog(CVideoItem& item, const CString& mo
     dialog.SetConfiguration(configuration);
     dialog.m_viewIndex = preview ? int32_t(preview->m_index) : -1;
     dialog.m_slots[0].Attach(&item);
-    dialog.m_connectionChannel = connection;
-    // A page address takes the movie as its query; inline HTML takes it on its base address.
+    dialog.m_connectionChannel = channel;
+    // A page address takes the file as its query; inline HTML takes it on its base address.
     if (page.Left(1) == L"<")
         base.Format(L"%s?config=%s%s", base, escaped, size);
     else

@@ -115,19 +115,11 @@ HRESULT GetActive(Item& item, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-int CountItemsInRegularScenes(const CVideoSource& source)
-{
-    int count = 0;
-    for (const Item* shown : source.m_itemList)
-        if (shown->m_scene && !shown->m_scene->m_holding) ++count;
-    return count;
-}
-
 HRESULT GetSharedSource(Item& item, CString& value, const PropertyRequest&)
 {
     if (!item.m_source) return E_UNEXPECTED;
     const bool kind = *item.m_source->GetSourceKind() != L'\0';
-    property_text::FormatFlag(value, kind || CountItemsInRegularScenes(*item.m_source) > 1);
+    property_text::FormatFlag(value, kind || item.m_source->CountItemsInRegularScenes() > 1);
     return S_OK;
 }
 
@@ -152,7 +144,7 @@ HRESULT SetSharedSource(Item& item, CString& value, const PropertyRequest&)
 {
     if (!item.m_source) return E_UNEXPECTED;
     if (*item.m_source->GetSourceKind() != L'\0') return E_FAIL;
-    if (property_text::ParseInt(value) != 0 || CountItemsInRegularScenes(*item.m_source) <= 1) return S_OK;
+    if (property_text::ParseInt(value) != 0 || item.m_source->CountItemsInRegularScenes() <= 1) return S_OK;
     return MakePrivateSource(item);
 }
 

@@ -59,7 +59,7 @@ HRESULT Views(CVideoItem& item)
     const std::vector<ComPtr<CCorvixMavrenView>> views(owner->m_views);
     for (const ComPtr<CCorvixMavrenView>& view : views)
         if (view && view->m_shown && view->m_currentScene && item.IsShownByScene(*view->m_currentScene))
-            view->RefreshSourcesList(1);
+            view->m_video.RefreshSourcesList(0);
     return S_OK;
 }
 

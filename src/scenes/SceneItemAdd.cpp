@@ -163,8 +163,8 @@ void CVideoPlaceConfig::InsertItem(const ComPtr<CVideoItem>& item, int position)
 void CVideoPlaceConfig::SelectInViews(CVideoItem* item)
 {
     for (CCorvixMavrenView* view : ViewsShowingScene()) {
-        view->RefreshSourcesList(0);
-        view->SelectItem(item);
+        view->m_video.RefreshSourcesListUnselected();
+        view->m_video.SelectItem(item);
     }
 }
 

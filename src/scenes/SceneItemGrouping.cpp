@@ -30,11 +30,6 @@ bool IsGroup(const CVideoItem& item)
     return source && source->m_type == kSourceNestedScene;
 }
 
-CVideoPlaceConfig* NestedSceneOf(const CVideoItem& group)
-{
-    return IsGroup(group) ? group.GetSource()->m_nestedScene.Get() : nullptr;
-}
-
 bool Holds(const CVideoItemList& items, const CVideoItem* item)
 {
     return std::any_of(items.begin(), items.end(), [item](const ComPtr<CVideoItem>& entry) { return entry.Get() == item; });
@@ -118,7 +113,7 @@ HRESULT CVideoPlaceConfig::GroupItems(const ItemAddParams& params, const wchar_t
         group->m_keepAr = 0;
     }
     if (items.empty())
-        for (CCorvixMavrenView* view : ViewsShowingScene()) view->RefreshSourcesList(0);
+        for (CCorvixMavrenView* view : ViewsShowingScene()) view->m_video.RefreshSourcesListUnselected();
     for (const ComPtr<CVideoItem>& item : items) MoveItemIntoGroup(group.Get(), item.Get());
     return S_OK;
 }
@@ -147,8 +142,8 @@ HRESULT CVideoPlaceConfig::MoveItemIntoGroup(CVideoItem* group, CVideoItem* item
         nested->m_items.push_front(held);
     item->BindOwnerFromSource(nested);
     for (CCorvixMavrenView* view : ViewsShowingScene()) {
-        view->ForgetItem(item);
-        view->RefreshSourcesList(0);
+        view->m_video.ForgetItem(item);
+        view->m_video.RefreshSourcesListUnselected();
     }
     item->UpdateTransform();
     nested->NotifySceneChanged();
@@ -173,7 +168,7 @@ HRESULT CVideoPlaceConfig::MoveItemOutOfGroup(CVideoItem* group, CVideoItem* ite
     const auto at = std::find_if(m_items.begin(), m_items.end(), [group](const ComPtr<CVideoItem>& entry) { return entry.Get() == group; });
     m_items.insert(at, held);
     item->BindOwnerFromSource(this);
-    for (CCorvixMavrenView* view : ViewsShowingScene()) view->RefreshSourcesList(0);
+    for (CCorvixMavrenView* view : ViewsShowingScene()) view->m_video.RefreshSourcesListUnselected();
     item->UpdateTransform();
     nested->NotifySceneChanged();
     group->UpdateTransform();
@@ -247,7 +242,7 @@ HRESULT CVideoPlaceConfig::UngroupItems(const ItemAddParams&, const wchar_t* ids
     NestedSceneOf(*group)->RenumberItems();
     SortByZOrder(items);
     if (items.empty())
-        for (CCorvixMavrenView* view : ViewsShowingScene()) view->RefreshSourcesList(0);
+        for (CCorvixMavrenView* view : ViewsShowingScene()) view->m_video.RefreshSourcesListUnselected();
     // The group stays in the scene, empty or not.
     for (const ComPtr<CVideoItem>& item : items) MoveItemOutOfGroup(group.Get(), item.Get());
     return resolved;

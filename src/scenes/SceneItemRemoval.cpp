@@ -41,7 +41,7 @@ void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
     }
     if (pause && !source->IsVisibleInPrimaryView()) connection_seams::SyncPauseAll(*source);
     if (formerScene)
-        for (CCorvixMavrenView* view : formerScene->ViewsShowingScene()) view->ForgetItem(item);
+        for (CCorvixMavrenView* view : formerScene->ViewsShowingScene()) view->m_video.ForgetItem(item);
 
     item->Deactivate();
     item->BindOwnerFromSource(GetHoldingScene());
@@ -57,6 +57,6 @@ void CVideoPlaceConfig::RemoveItemAndRefresh(CVideoItem* item)
     const ComPtr<CVideoPlaceConfig> formerScene(item->m_scene);
     RemoveItem(item);
     if (formerScene)
-        for (CCorvixMavrenView* view : formerScene->ViewsShowingScene()) view->RefreshSourcesList(0);
+        for (CCorvixMavrenView* view : formerScene->ViewsShowingScene()) view->m_video.RefreshSourcesListUnselected();
     // The main window re-checks its shared source graphs here once it runs them.
 }

@@ -80,7 +80,7 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
             }
         }
         for (CCorvixMavrenView* view : ViewsShowingScene()) {
-            if (visibilityChanged) view->RefreshSourcesList(0);
+            if (visibilityChanged) view->m_video.RefreshSourcesListUnselected();
             view->m_props.UpdatePresetButtons();
         }
         NotifySceneChanged();

@@ -154,6 +154,7 @@ public:
     std::vector<ComPtr<CVideoItem>> m_children;  // replacement pictures shown in the item's place
     int32_t m_highlight = 0;        // 0 none, 1 hovered, 2 being moved
     int32_t m_selectedOutline = 0;  // 1 outlines the item as a highlight does
+    int32_t m_expanded = 0;         // a group item's nested items show in the panel's list
     ComPtr<CVideoItemPreset> m_currentPreset;
     GUID m_cachedPresetId = GUID_NULL;
     CVideoItemPresetConfig m_fromState;  // values shown when a preset transition began
@@ -346,3 +347,6 @@ HRESULT CreateVideoItem(ComPtr<CVideoItem>& place);
 // True for the full names whose set can rebuild or restart the source; callers
 // that hold an activation of the item let it go around such a set.
 bool IsSourceRebuildingProperty(const wchar_t* name);
+
+// The scene a group item shows; none for any other item.
+CVideoPlaceConfig* NestedSceneOf(const CVideoItem& item);

@@ -39,6 +39,20 @@ bool CVideoItem::IsInPrimaryView()
     return scene && IsShownByScene(*scene);
 }
 
+CVideoPlaceConfig* NestedSceneOf(const CVideoItem& item)
+{
+    const CVideoSource* source = item.GetSource();
+    return source && source->m_type == kSourceNestedScene ? source->m_nestedScene.Get() : nullptr;
+}
+
+int CVideoSource::CountItemsInRegularScenes() const
+{
+    int count = 0;
+    for (const CVideoItem* shown : m_itemList)
+        if (shown->m_scene && !shown->m_scene->m_holding) ++count;
+    return count;
+}
+
 bool CVideoSource::IsInPrimaryView()
 {
     for (CVideoItem* item : m_itemList)

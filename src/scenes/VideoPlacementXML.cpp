@@ -29,13 +29,6 @@ void AddOnce(std::vector<CVideoPlaceConfig*>& scenes, CVideoPlaceConfig* scene)
     if (std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) scenes.push_back(scene);
 }
 
-// The scene a group item shows; null for any other item.
-CVideoPlaceConfig* NestedSceneOfGroup(const CVideoItem& item)
-{
-    const CVideoSource* source = item.GetSource();
-    return source && source->m_type == kSourceNestedScene ? source->m_nestedScene.Get() : nullptr;
-}
-
 } // namespace
 
 const wchar_t* SceneKey::TypeWord() const
@@ -254,7 +247,7 @@ CVideoPlaceConfigList CVideoPlacementXML::WalkSceneTree(const CVideoPlaceConfigL
         const ComPtr<CVideoPlaceConfig> scene = pending[index];
         if (visit) visit(*scene);
         for (const ComPtr<CVideoItem>& item : scene->m_items) {
-            CVideoPlaceConfig* inner = NestedSceneOfGroup(*item);
+            CVideoPlaceConfig* inner = NestedSceneOf(*item);
             if (!inner || !seen.insert(inner).second) continue;
             pending.emplace_back(inner);
             nested.emplace_back(inner);
@@ -272,7 +265,7 @@ bool CVideoPlacementXML::SceneHolds(CVideoPlaceConfig& container, const CVideoPl
 
 void CVideoPlacementXML::AddNestedScenesOf(CVideoItem& group)
 {
-    CVideoPlaceConfig* nested = NestedSceneOfGroup(group);
+    CVideoPlaceConfig* nested = NestedSceneOf(group);
     if (!nested) return;
     AddNestedScene(nested);
     for (const ComPtr<CVideoPlaceConfig>& inner : WalkSceneTree({ComPtr<CVideoPlaceConfig>(nested)}))
@@ -281,7 +274,7 @@ void CVideoPlacementXML::AddNestedScenesOf(CVideoItem& group)
 
 void CVideoPlacementXML::RemoveNestedScenesOf(CVideoItem& group)
 {
-    CVideoPlaceConfig* nested = NestedSceneOfGroup(group);
+    CVideoPlaceConfig* nested = NestedSceneOf(group);
     if (!nested) return;
     CVideoPlaceConfigList gone = WalkSceneTree({ComPtr<CVideoPlaceConfig>(nested)});
     gone.emplace_front(nested);
@@ -325,7 +318,7 @@ void CVideoPlacementXML::ClearViewSelections(const std::vector<CVideoPlaceConfig
     if (!m_owner) return;
     for (const auto& view : m_owner->m_views)
         if (view && std::any_of(scenes.begin(), scenes.end(), [&](CVideoPlaceConfig* s) { return view->ShowsScene(s); }))
-            view->RefreshSourcesList(0);
+            view->m_video.RefreshSourcesListUnselected();
 }
 
 void CVideoPlacementXML::ResolveSceneLinks()

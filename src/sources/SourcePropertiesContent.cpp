@@ -48,7 +48,7 @@ HRESULT RefreshSourceLists(Source& source)
         if (!view || !view->m_shown || !view->m_currentScene) continue;
         for (CVideoItem* item : source.m_itemList)
             if (item->IsShownByScene(*view->m_currentScene)) {
-                view->RefreshSourcesList(1);
+                view->m_video.RefreshSourcesList(0);
                 break;
             }
     }

@@ -121,6 +121,8 @@ public:
     // ---- Primary-view queries and playback times ----
     // Some item of the source is in the primary view's scene, directly or through a group item.
     bool IsInPrimaryView();
+    // The items that show the source in scenes other than the holding scene.
+    int CountItemsInRegularScenes() const;
     // Some item of the source is visible there: directly, or inside a group whose
     // item in that scene is visible too.
     bool IsVisibleInPrimaryView();

@@ -90,21 +90,15 @@ void CPropsDlg::BindControls()
 void CPropsDlg::SetUpSourceList()
 {
     ::SetWindowLongPtrW(m_sourceList, GWL_STYLE, ::GetWindowLongPtrW(m_sourceList, GWL_STYLE) | LVS_SHAREIMAGELISTS);
-    m_sourceList.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP,
-                             LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
-    const struct {
-        const wchar_t* title;
-        int format, width;
-    } columns[] = {{L"Pathname (Group)", LVCFMT_LEFT | LVCFMT_IMAGE, -1},
-                   {L"Pathname (No group)", LVCFMT_LEFT, 0},
-                   {L"Lock", LVCFMT_CENTER | LVCFMT_IMAGE, 16},
-                   {L"Visible", LVCFMT_CENTER | LVCFMT_IMAGE, 16}};
-    for (int n = 0; n < int(std::size(columns)); ++n) {
+    // The Lock and Visible columns show images of their own.
+    constexpr LPARAM kListStyles = LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_SUBITEMIMAGES;
+    m_sourceList.SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, kListStyles, kListStyles);
+    for (int n = 0; n < int(std::size(kListColumns)); ++n) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
-        column.fmt = columns[n].format;
-        column.cx = columns[n].width;
-        column.pszText = const_cast<wchar_t*>(columns[n].title);
+        column.fmt = kListColumns[n].format;
+        column.cx = kListColumns[n].width;
+        column.pszText = const_cast<wchar_t*>(kListColumns[n].title);
         m_sourceList.SendMessage(LVM_INSERTCOLUMNW, WPARAM(n), reinterpret_cast<LPARAM>(&column));
     }
     const UINT dpi = WindowDpi(m_hWnd);
@@ -198,7 +192,8 @@ const MessageMap* CPropsDlg::GetMessageMap() const
         OnMessage(WM_CTLCOLOREDIT, &CPropsDlg::OnCtlColor),
         OnMessage(WM_CTLCOLORDLG, &CPropsDlg::OnCtlColor),
         OnMessage(WM_CTLCOLORLISTBOX, &CPropsDlg::OnCtlColor),
-        OnMessage(WM_CTLCOLORSCROLLBAR, &CPropsDlg::OnCtlColor)};
+        OnMessage(WM_CTLCOLORSCROLLBAR, &CPropsDlg::OnCtlColor),
+        OnMessage(WM_NOTIFY, &CPropsDlg::OnNotify)};
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
 }
@@ -339,10 +334,8 @@ void CPropsDlg::ShowGameSourceMenu(const ItemAddParams&, const POINT*, uint32_t,
 void CPropsDlg::AddMediaFile(const ItemAddParams&) {}
 void CPropsDlg::AddLiveStream(const ItemAddParams&) {}
 void CPropsDlg::PickScreenRegion() {}
-void CPropsDlg::RemoveSelectedItems() {}
 void CPropsDlg::OpenSelectedItemProperties() {}
 void CPropsDlg::OnMoveDown() {}
 void CPropsDlg::OnMoveUp() {}
 void CPropsDlg::EditSelectedLabel() {}
 void CPropsDlg::CancelLabelEdit() {}
-void CPropsDlg::FitListColumns() {}

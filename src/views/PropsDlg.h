@@ -7,7 +7,9 @@
 // Split by topic: PropsDlg.cpp (start-up, messages, sliders, colours),
 // PropsDlgLayout.cpp (the three arrangements), PropsDlgSkins.cpp (colour sets and
 // icons), PropsDlgScenes.cpp (scene selection and buttons), PropsDlgSceneMouse.cpp
-// (hover, drags, Delete and the name field).
+// (hover, drags, Delete and the name field), PropsDlgList.cpp (what the source
+// list's rows show, its keys, label edits and tips), PropsDlgListMouse.cpp (its
+// mouse and drops), PropsDlgListOrder.cpp (its selection, columns and order).
 #pragma once
 
 #include <windows.h>
@@ -16,19 +18,23 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <vector>
 
 #include "mainwindow/ButtonSkin.h"
 #include "mainwindow/ButtonSkinMouseHoverLeave.h"
 #include "mainwindow/FileDropListCtrl.h"
 #include "mainwindow/PanelControlTarget.h"
 #include "mainwindow/TooltipStaticWrapper.h"
+#include "platform/ComPtr.h"
 #include "platform/Dialog.h"
 #include "platform/Handles.h"
 #include "platform/String.h"
 #include "views/PanelLayoutTable.h"
+#include "views/SourceColourHash.h"
 
 class CCorvixMavrenDlg;
 class CCorvixMavrenView;
+class CVideoItem;
 class CVideoPlaceConfig;
 struct ItemAddParams;
 struct SceneKey;
@@ -92,14 +98,34 @@ public:
     void AddMediaFile(const ItemAddParams& options);
     void AddLiveStream(const ItemAddParams& options);
     void PickScreenRegion();
+    // The selected rows go, a group's rows with it, and the scene takes the order left.
     void RemoveSelectedItems();
     void OpenSelectedItemProperties();
     void OnMoveDown();  // the selected rows one row toward the end of the list
     void OnMoveUp();
     void EditSelectedLabel();
     void CancelLabelEdit();
+
+    // ---- The source list (PropsDlgList*.cpp) ----
+    // Rows hold their item unreferenced: an item may act only while it is one of
+    // the current scene's items or of its groups' nested scenes. Decided by
+    // pointer comparison alone, so a row whose item has gone is never read.
+    bool IsListItem(const CVideoItem* item) const;
+    // The item a row holds, when it is still a list item; none otherwise.
+    CVideoItem* RowItem(int row) const;
+    // The rows of these items become exactly the selected ones (the workspace
+    // calls it after each change of its selection).
+    void SelectItems(const std::vector<ComPtr<CVideoItem>>& items);
+    // The Settings and Remove buttons follow the selected rows, which are reported.
+    void OnSelectionChanged();
+    // The path column with group images while the scene has a group, else the plain one.
     void FitListColumns();
-    void OnSelectionChanged() {}
+    // The rows' order, read from the bottom up, becomes the scene's and the
+    // expanded groups' order. E_POINTER without a current scene.
+    HRESULT ApplyListOrder();
+    CSourceColourHash m_sourceColours;
+    CString m_displayText;    // the row text handed to the list
+    int32_t m_listGuard = 0;  // set while the rows are rewritten: the list's notices are ignored
 
     // ---- Controls ----
     CFileDropListCtrl m_sourceList;
@@ -134,13 +160,17 @@ public:
     int32_t m_presetDrag = 0, m_presetDragSource = 0;
     int32_t m_listHover = 0;
 
-    // ---- IFileDropListCtrlCB: the source list's rows come later; until then the
-    // list handles drops and mouse messages itself. ----
-    int OnDropItem(CFileDropListCtrl*, const wchar_t*, int, int*) override { return 0; }
-    int OnMouseMove(CFileDropListCtrl*, UINT, POINT) override { return 0; }
-    int OnMouseLeave(CFileDropListCtrl*) override { return 0; }
-    int OnLButtonDown(CFileDropListCtrl*, UINT, POINT) override { return 0; }
-    int OnLButtonDblClk(CFileDropListCtrl*, UINT, POINT) override { return 0; }
+    // ---- IFileDropListCtrlCB (PropsDlgListMouse.cpp) ----
+    // A file goes to the current scene; a finished drop fits the columns; dragged
+    // rows give the scene their order.
+    int OnDropItem(CFileDropListCtrl* list, const wchar_t* text, int kind, int* index) override;
+    // The row under the mouse highlights its item in the workspace.
+    int OnMouseMove(CFileDropListCtrl* list, UINT keys, POINT point) override;
+    int OnMouseLeave(CFileDropListCtrl* list) override;
+    // The group image expands or collapses, the Lock cell unlocks, the Visible
+    // cell shows or hides; nonzero when the list must not select the row.
+    int OnLButtonDown(CFileDropListCtrl* list, UINT keys, POINT point) override;
+    int OnLButtonDblClk(CFileDropListCtrl* list, UINT keys, POINT point) override;
     int OnLButtonUp(CFileDropListCtrl*, UINT, POINT) override { return 0; }
 
     // ---- IButtonSkinMouseHoverLeave (PropsDlgSceneMouse.cpp) ----
@@ -178,6 +208,44 @@ private:
     LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     LRESULT OnCtlColor(WPARAM wParam, LPARAM lParam);
     bool OnCommandFromControl(int id, int code);
+
+    // The source list's notices (PropsDlgList.cpp).
+    LRESULT OnNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGetDispInfo(NMLVDISPINFOW& info);
+    LRESULT OnListCustomDraw(NMLVCUSTOMDRAW& draw);
+    LRESULT OnItemChanged(const NMLISTVIEW& change);
+    LRESULT OnListKeyDown(const NMLVKEYDOWN& key);
+    LRESULT OnBeginLabelEdit(const NMLVDISPINFOW& info);
+    LRESULT OnEndLabelEdit(const NMLVDISPINFOW& info);
+    LRESULT OnGetInfoTip(NMLVGETINFOTIPW& tip);
+    LRESULT OnListRightClick();
+    LRESULT OnListKillFocus();
+    // The source list's columns: title, format and first width; whether the cell
+    // shows the source's name, its image, and what a click on it does (on the
+    // hit-test area given) with the row's item.
+    struct ListColumn {
+        const wchar_t* title;
+        int format, width;
+        bool text;
+        int (*image)(CVideoItem& item);  // none: no image
+        UINT clickArea;
+        int (CPropsDlg::*click)(CVideoItem& item, UINT keys);  // none: the list's own handling
+    };
+    static const ListColumn kListColumns[4];
+    // The list's edit box keeps its place while the list lays it out.
+    static LRESULT CALLBACK KeepEditInPlace(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                            DWORD_PTR data);
+    // The selected rows' items in row order; stale rows left out.
+    std::vector<ComPtr<CVideoItem>> SelectedRowItems() const;
+    std::vector<int> SelectedRows() const;
+    // Each view whose windows exist and which shows the scene, directly or through a group, rebuilds its rows.
+    void RefreshViewsShowing(const CVideoPlaceConfig* scene);
+    // The clicks on the cells of one row (PropsDlgListMouse.cpp).
+    int OnGroupImageClick(CVideoItem& item, UINT keys);
+    int OnLockClick(CVideoItem& item, UINT keys);
+    int OnVisibleClick(CVideoItem& item, UINT keys);
+    // After a cell click: the buttons, and the hover follows the new rows.
+    void AfterCellClick(UINT keys, POINT point);
     // A volume slider dragged in this panel: every view's slider, the main
     // window's audio and settings follow.
     void OnMicrophoneTrack(int position);

@@ -32,51 +32,12 @@ void CVideoDlg::UpdateScaledWorkspace()
     // The scaled workspace follows the window's size, which the workspace sets up.
 }
 
-HRESULT CVideoDlg::SetHighlightedItem(CVideoItem* item)
-{
-    // The workspace marks and the sources panel follow it once they draw it.
-    m_view.m_highlightedItem = item;
-    return S_OK;
-}
-
 ComPtr<CVideoItem> CVideoDlg::FindVideoItem(const wchar_t* id, bool nested) const
 {
     ComPtr<CVideoItem> item;
     GUID guid{};
     if (id && SUCCEEDED(IIDFromString(id, &guid))) FindItemInView(&m_view, guid, nested, item);
     return item;
-}
-
-HRESULT CVideoDlg::ReorderItems(const wchar_t* order)
-{
-    RETURN_HR_IF_NULL(E_FAIL, m_view.m_currentScene);
-    int32_t changed = 0;
-    RETURN_IF_FAILED(m_view.m_currentScene->ReorderItems(order, changed));
-    if (changed) m_view.RefreshSourcesList(1);
-    return S_OK;
-}
-
-HRESULT CVideoDlg::SelectItemsById(const wchar_t* ids)
-{
-    std::vector<CString> pieces;
-    SplitToVector(pieces, ids, L',');
-    std::vector<ComPtr<CVideoItem>> selection;
-    for (const CString& piece : pieces) {
-        if (piece.IsEmpty()) continue;
-        ComPtr<CVideoItem> item = FindVideoItem(piece, false);
-        RETURN_HR_IF_NULL(E_INVALIDARG, item);
-        selection.push_back(std::move(item));
-    }
-    m_view.m_selection = std::move(selection);
-    return S_OK;
-}
-
-HRESULT CVideoDlg::ShowItemPageForScript(const wchar_t* id, int32_t, int32_t, int32_t)
-{
-    const ComPtr<CVideoItem> item = FindVideoItem(id, false);
-    RETURN_HR_IF_NULL(E_INVALIDARG, item);
-    m_view.SelectItem(item.Get());
-    return S_OK;
 }
 
 HRESULT CVideoDlg::CreateOverlayItem(ComPtr<CVideoItem>& item, const float rect[4], const wchar_t* path,

@@ -158,20 +158,60 @@ public:
     struct Cursors {
         HCURSOR arrow = nullptr, cross = nullptr, resize[8] = {}, crop[8] = {};
     } m_cursors;
-    // The item (or none) the view highlights.
+    // ---- Selection and highlight (VideoDlgSelection.cpp) ----
+    // The selection and the highlighted item live in the view (m_selection,
+    // m_highlightedItem). Every change of the selection ends with one routine: the
+    // pages hear the selection, the panel's rows follow it and the scene redraws
+    // its frames.
+    // The item becomes the only selected one (none empties the selection);
+    // nothing is sent when that is the selection already.
+    HRESULT SelectItem(CVideoItem* item);
+    // Exactly the items of the comma-separated ids, in that order, become the
+    // selection; E_INVALIDARG, the selection unchanged, for an id the scene lacks.
+    // Ids of items inside groups are not searched.
+    HRESULT SelectItemsById(const wchar_t* ids);
+    // The item moves to the end of the selection, or leaves it.
+    HRESULT AddToSelection(CVideoItem* item);
+    HRESULT RemoveFromSelection(CVideoItem* item);
+    // The item (or none) the view highlights; S_FALSE when it is highlighted already.
     HRESULT SetHighlightedItem(CVideoItem* item);
+    // An item that leaves the scene leaves the selection and the highlight; none: all do.
+    HRESULT ForgetItem(CVideoItem* item);
+    // The panel changed the selection itself: the same selection routine. 0.
+    LRESULT OnSelectionChanged();
     // The item of the view's scene with that braced GUID text (in groups too with
     // 'nested'); none for no scene, no such item or text that is no GUID.
     ComPtr<CVideoItem> FindVideoItem(const wchar_t* id, bool nested) const;
-    // The scene's items in the order of the comma-separated ids; E_FAIL without a scene.
+
+    // ---- The panel's rows and the item order (VideoDlgSourcesList.cpp) ----
+    // Rewrites the panel's rows from the current scene (an expanded group's items
+    // follow it, indented), keeping the selected rows, then tells the pages. A
+    // nonzero flag also starts the source graphs still to be built. S_OK.
+    HRESULT RefreshSourcesList(int startGraphs);
+    // After a change that drops the selection: it is emptied, then the rows follow.
+    HRESULT RefreshSourcesListUnselected()
+    {
+        SelectItem(nullptr);
+        return RefreshSourcesList(0);
+    }
+    // Tokens "id", "#id" (an item of the next "-id" group's nested scene), "-id"
+    // and "+id": the current scene's order, and the groups' orders. E_POINTER
+    // without a render engine, E_UNEXPECTED without a current scene.
     HRESULT ReorderItems(const wchar_t* order);
-    // Exactly the items of the comma-separated ids become the selection;
-    // E_INVALIDARG, the selection unchanged, for an id the scene lacks.
-    HRESULT SelectItemsById(const wchar_t* ids);
-    // A page asks for an item's properties page at a point: the item becomes the
-    // selection (the page itself opens with the properties dialog); E_INVALIDARG
-    // for an item the scene lacks.
-    HRESULT ShowItemPageForScript(const wchar_t* id, int32_t flag, int32_t x, int32_t y);
+    // The current scene takes the order of the comma-separated ids (the bottom
+    // layer first); nothing without a render engine or a current scene.
+    void ApplyItemOrder(const wchar_t* ids);
+
+    // ---- Item pages (VideoDlgItemPage.cpp) ----
+    static constexpr uint32_t kPageAbovePoint = 0x20;
+    // Opens the item's page near the screen point: automation clients first, then
+    // with Shift the source's own page, else the embedded page or the control panel.
+    void ShowItemPage(CVideoItem* item, uint32_t flags, int x, int y);
+    // The same for an item of the current scene named by its id; nothing for none. S_OK.
+    HRESULT ShowItemPageForScript(const wchar_t* id, int32_t flags, int32_t x, int32_t y);
+    // The left-top corner of a window rectangle placed next to the screen point
+    // (above it with kPageAbovePoint) and moved into the monitor's work area.
+    static POINT PlaceItemPage(const RECT& window, uint32_t flags, int x, int y);
 
     // A free-standing item of the view's overlay scene at the rectangle, bound to
     // the main window, its position locked, its source the path with the type the
@@ -212,6 +252,12 @@ private:
     HRESULT OpenItemPropertiesPage();
     bool SourcesListHasListeners();
     void SendSourcesListScript(const CString& script);
+    // The three steps every change of the selection ends with.
+    void NotifySelectionChanged();
+    // Writes one row of the panel's list for the item (VideoDlgSourcesList.cpp).
+    void WriteSourcesListRow(int row, int oldRowCount, CVideoItem& item, int indent, bool selected);
+    // The Shift page: the source's own page in a modal HTML dialog; false when it is not for this item.
+    bool ShowSourceOwnPage(CVideoItem& item);
     HRESULT CreateBuiltInWatermarks();
     HRESULT CreateWatermarkItem(ComPtr<CVideoItem>& item);
     HRESULT CreateViewObject(ComPtr<IRenderEngineObject>& object, const CString& text, const CString& parameters);

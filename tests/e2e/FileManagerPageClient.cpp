@@ -15,55 +15,13 @@
 #include <string>
 
 #include "common/TestRootTrust.h"
+#include "ShellProgram.h"
 #include "WindowsPath.h"
 
 namespace {
 
 constexpr DWORD kWaitMs = 60000;
-constexpr wchar_t kShellClass[] = L"CorvixMavrenShellMain";
 constexpr wchar_t kPluginKey[] = L"SOFTWARE\\Tessaly\\Dorvel";
-
-bool g_ok = true;
-
-void Check(bool condition, const char* what)
-{
-    printf("%s: %s\n", condition ? "ok" : "FAILED", what);
-    g_ok = g_ok && condition;
-}
-
-std::string ReadAll(const std::wstring& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-struct ShellSearch {
-    DWORD processId;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindShell(HWND window, LPARAM data)
-{
-    auto& search = *reinterpret_cast<ShellSearch*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    if (owner != search.processId || wcscmp(name, kShellClass) != 0) return TRUE;
-    search.found = window;
-    return FALSE;
-}
-
-// Closes the shell window and waits for the program; ends it when it does not go.
-void CloseShell(const PROCESS_INFORMATION& process)
-{
-    ShellSearch search{process.dwProcessId};
-    EnumWindows(FindShell, LPARAM(&search));
-    if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-}
 
 } // namespace
 
@@ -139,18 +97,11 @@ int wmain(int argc, wchar_t** argv)
            "    <prop key=\"globalscriptdll\" value=\"" + pluginPath + "\" />\n"
            "  </appSettings>\n</configuration>\n";
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + program + L"\"";
-    const bool started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        folder.c_str(), &startup, &process) != FALSE;
+    const bool started = StartProgram(program, folder, process);
     Check(started, "the program starts");
     if (started) {
-        bool done = false;
-        for (const ULONGLONG deadline = GetTickCount64() + kWaitMs; !done && GetTickCount64() < deadline; Sleep(100))
-            done = ReadAll(journal).find("browser: PageFileDone()") != std::string::npos;
-        Check(done, "every call of the page file made");
+        Check(WaitForPageFile(journal, kWaitMs), "every call of the page file made");
         const std::string lines = ReadAll(journal);
         const auto replied = [&](const char* reply) {
             return lines.find(std::string("browser: PageCall(CallDll) = 0x00000000 VT_BSTR:") + reply + "\n") !=
@@ -208,7 +159,7 @@ int wmain(int argc, wchar_t** argv)
         Check(journalHas("OnDllFileAdded('", "copied.mp4", false), "the page hears OnDllFileAdded of the copied file");
         Check(journalHas("OnDllFileUpdated('", "copied.mp4", true),
               "the page hears OnDllFileUpdated of the copied file, with a thumbnail");
-        if (!g_ok) printf("%s\n", ReadAll(journal).c_str());
+        if (!AllChecksHeld()) printf("%s\n", ReadAll(journal).c_str());
         CloseShell(process);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -228,6 +179,6 @@ int wmain(int argc, wchar_t** argv)
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvixMavrenE2E\\FileManager");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    printf(g_ok ? "PASS\n" : "FAIL\n");
-    return g_ok ? 0 : 1;
+    printf(AllChecksHeld() ? "PASS\n" : "FAIL\n");
+    return AllChecksHeld() ? 0 : 1;
 }

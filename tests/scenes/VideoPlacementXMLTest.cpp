@@ -184,7 +184,7 @@ TEST(VideoPlacementXML, SceneSourcesAreNamedAfterTheSceneTheirIdNamesWithinTheLi
     CCorvixMavrenView& view = *f.window.m_views[0];
     view.m_created = 1;
     view.LoadScene(f.window.m_scenes, SceneKey(0, CString()));
-    view.SelectItem(second.Get());
+    view.m_video.SelectItem(second.Get());
 
     EXPECT_EQ(list.RefreshSceneLinks(), S_OK);
     EXPECT_EQ(second->GetSource()->CVideoSourcePlace::m_name, CString(L"Scene: Scene 2"));

@@ -1,0 +1,73 @@
+// What the clients that start a copy of the program as the HTML shell share:
+// their checks, the journal's text and closing the shell.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// Whether every check so far held.
+inline bool& AllChecksHeld()
+{
+    static bool held = true;
+    return held;
+}
+
+inline void Check(bool condition, const char* what)
+{
+    printf("%s: %s\n", condition ? "ok" : "FAILED", what);
+    AllChecksHeld() = AllChecksHeld() && condition;
+}
+
+inline std::string ReadAll(const std::wstring& path)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Starts the program with its folder as the current one.
+inline bool StartProgram(const std::wstring& program, const std::wstring& folder, PROCESS_INFORMATION& process)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    std::wstring commandLine = L"\"" + program + L"\"";
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                          &startup, &process) != FALSE;
+}
+
+// Waits, at most 'waitMs', until the journal shows the browser stand-in has played its page file.
+inline bool WaitForPageFile(const std::wstring& journal, DWORD waitMs)
+{
+    for (const ULONGLONG deadline = GetTickCount64() + waitMs; GetTickCount64() < deadline; Sleep(100))
+        if (ReadAll(journal).find("browser: PageFileDone()") != std::string::npos) return true;
+    return false;
+}
+
+// Closes the shell window of the process and waits for it; ends it when it does not go.
+inline void CloseShell(const PROCESS_INFORMATION& process)
+{
+    struct ShellSearch {
+        DWORD processId;
+        HWND found = nullptr;
+    } search{process.dwProcessId};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto& shell = *reinterpret_cast<ShellSearch*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (owner != shell.processId || wcscmp(name, L"CorvixMavrenShellMain") != 0) return TRUE;
+            shell.found = window;
+            return FALSE;
+        },
+        LPARAM(&search));
+    if (search.found) PostMessageW(search.found, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+}
