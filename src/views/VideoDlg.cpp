@@ -21,17 +21,6 @@ bool CVideoDlg::SetCurrentScene(CVideoPlaceConfig* scene)
     return true;
 }
 
-void CVideoDlg::UpdateTutorial()
-{
-    const CVideoPlaceConfig* scene = m_view.m_currentScene.Get();
-    m_showTutorial = !scene || scene->m_items.empty();
-}
-
-void CVideoDlg::UpdateScaledWorkspace()
-{
-    // The scaled workspace follows the window's size, which the workspace sets up.
-}
-
 HRESULT CVideoDlg::SetHighlightedItem(CVideoItem* item)
 {
     // The workspace marks and the sources panel follow it once they draw it.
