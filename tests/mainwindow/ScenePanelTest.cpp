@@ -24,6 +24,8 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_GE(dlg->m_views.size(), 2u);
         ASSERT_TRUE(Panel(0).m_hWnd && Panel(1).m_hWnd);
+        // The second view starts disabled; its panel selects only once it is enabled.
+        ASSERT_EQ(dlg->SetProperty(L"enableview:1", L"1", 255), S_OK);
         listener = std::make_unique<CPageListener>(dlg->m_appEventHandlers);
     }
     void TearDown() override
