@@ -4,6 +4,7 @@
 #include <ctime>
 #include <new>
 
+#include "core/RandomUnit.h"
 #include "core/SystemVersion.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -88,11 +89,11 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
     m_plugins.propertyBag = propertyBag;
     CreateDefaultScriptContexts();
 
-    srand(unsigned(time(nullptr)));
+    SeedRandomUnit(unsigned(time(nullptr)));
     m_dwmapi.Reset(LoadLibraryW(L"dwmapi.dll"));
     if (m_dwmapi) m_dwmIsCompositionEnabled = GetProcAddress(m_dwmapi.Get(), "DwmIsCompositionEnabled");
-    m_noiseSeeds[0] = float(rand()) / 32767.0f;
-    m_noiseSeeds[1] = float(rand()) / 32767.0f;
+    m_noiseSeeds[0] = RandomUnit();
+    m_noiseSeeds[1] = RandomUnit();
     m_noiseSeeds[2] = 0.0f;
 }
 

@@ -80,12 +80,11 @@ public:
     bool ShowsScene(const CVideoPlaceConfig* scene) const { return m_created && scene && m_currentScene.Get() == scene; }
     // Rebuilds the view's workspace objects from its scene's items.
     void RebuildWorkspaceObjects();
-    // The workspace's watermark and advertisement layer follow the settings.
-    void UpdateWatermarkWorkspace() {}
-    // The empty-scene hint and the scaled workspace follow the settings; they
-    // draw nothing yet.
-    void UpdateTutorial() {}
-    void UpdateScaledWorkspace() {}
+    // The workspace's watermark and advertisement layer, the empty-scene hint
+    // and the scaled workspace follow the settings.
+    void UpdateWatermarkWorkspace() { m_video.UpdateWatermarkWorkspace(); }
+    void UpdateTutorial() { m_video.UpdateTutorial(); }
+    void UpdateScaledWorkspace() { m_video.UpdateScaledWorkspace(); }
 
     // The "tutorial.swf" item the view shows on an empty scene, and the
     // configuration its movie last stored.

@@ -195,9 +195,10 @@ HRESULT SetRandomNoise(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     if (dlg.m_views.empty() || !dlg.m_views[0]) return S_OK;
     CVideoDlg& video = dlg.m_views[0]->m_video;
-    if (property_text::ParseInt(value)) video.StartNoise();
-    else video.StopNoise();
-    return S_OK;
+    // Noise already on changes nothing; a backbuffer that cannot be made is
+    // the caller's failure.
+    const HRESULT hr = property_text::ParseInt(value) ? video.StartNoise() : video.StopNoise();
+    return FAILED(hr) ? hr : S_OK;
 }
 
 // The outside window that hosts a view: the main window's embedding host for

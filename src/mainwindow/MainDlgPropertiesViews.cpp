@@ -71,9 +71,11 @@ void UpdateScaled(CCorvixMavrenDlg& dlg, CCorvixMavrenView& view)
     if (dlg.m_hWnd) view.m_video.UpdateScaledWorkspace();
 }
 void UpdateCopy(CCorvixMavrenDlg&, CCorvixMavrenView& view) { view.m_video.UpdateWorkspaceCopy(); }
-void SwitchWithNoise(CCorvixMavrenDlg&, CCorvixMavrenView& view)
+// A view without its windows makes its objects as they are made.
+void ApplyEnabled(CCorvixMavrenDlg&, CCorvixMavrenView& view)
 {
-    view.m_video.SwitchSceneWithNoise();
+    if (!view.m_created) return;
+    view.m_video.ApplyViewEnabled();
     view.m_video.UpdateScaledWorkspace();
 }
 void SyncObjects(CCorvixMavrenDlg&, CCorvixMavrenView& view) { view.m_video.SyncWorkspaceObjects(); }
@@ -368,7 +370,7 @@ const Row kViewRows[] = {
     ViewField<FlagText, &CCorvixMavrenView::m_enhancedScaling, &UpdateScaled>::Make(L"enhancescalingvp"),
     ViewField<PlainText, &CVideoDlg::m_preview, &UpdateCopy>::Make(L"preview"),
     ViewField<PlainText, &CVideoDlg::m_previewConfig, &UpdateCopy>::Make(L"previewconfig"),
-    ViewField<FlagText, &CCorvixMavrenView::m_enabled, &SwitchWithNoise>::Make(L"enableview"),
+    ViewField<FlagText, &CCorvixMavrenView::m_enabled, &ApplyEnabled>::Make(L"enableview"),
     ViewField<FlagText, &CCorvixMavrenView::m_displayed, &SyncObjectsAndScale>::Make(L"displayview"),
     ViewField<FlagText, &CCorvixMavrenView::m_composition, &SyncObjects>::Make(L"viewcomposition"),
     {L"viewscount", &GetViewsCount, &SetViewsCount},

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "core/RandomUnit.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
@@ -93,8 +94,8 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         scene = fetched ? fetched : placeholder;
         if (firstView) {
             float* params = view->m_transitionParams;
-            params[0] = float(rand()) / 32767.0f;
-            params[1] = float(rand()) / 32767.0f;
+            params[0] = RandomUnit();
+            params[1] = RandomUnit();
             params[2] = 1.0f;
             params[3] = float(m_mixerSize.cx);
             params[4] = float(m_mixerSize.cy);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/RandomUnit.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
@@ -58,8 +59,8 @@ HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* 
                 return view.m_currentScene ? view.m_currentScene->m_items.size() : size_t(0);
             };
             CViewTransition& transition = first->m_video.m_transition;
-            const float registers[8] = {float(rand()) / 32767.0f,
-                                        float(rand()) / 32767.0f,
+            const float registers[8] = {RandomUnit(),
+                                        RandomUnit(),
                                         1.0f,
                                         0.0f,
                                         float(m_settings.m_renderWidth),

@@ -6,4 +6,6 @@
 
 class CCorvixMavrenDlg;
 
+// The noise shader's registers: register 0 with the main window's four noise values.
+CString NoiseRegistersText(const CCorvixMavrenDlg& dlg);
 void BuildRandomNoiseObjectXml(const CCorvixMavrenDlg& dlg, CString& text, const wchar_t* viewId);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <strmif.h>
 
+#include "core/RandomUnit.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/ItemPropertyRows.h"
@@ -38,8 +39,6 @@ int32_t& BrightnessOf(Item& item) { return item.GetPresetBrightness(); }
 int32_t& ContrastOf(Item& item) { return item.GetPresetContrast(); }
 int32_t& HueOf(Item& item) { return item.GetPresetHue(); }
 int32_t& SaturationOf(Item& item) { return item.GetPresetSaturation(); }
-
-float RandomUnit() { return float(std::rand()) / 32767.0f; }
 
 bool WantsVisibilityEffect(Item& item, bool show)
 {

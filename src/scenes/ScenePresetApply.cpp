@@ -6,6 +6,7 @@
 #include <optional>
 #include <strmif.h>
 
+#include "core/RandomUnit.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr int64_t kUnitsPerMs = 10000;  // reference-clock units (100 ns) per millisecond
-
-float RandomUnit() { return float(std::rand()) / float(RAND_MAX); }
 
 void StartEffect(CVideoItem& item, float startValue, float direction, int64_t startTime)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/RandomUnit.h"
 #include "scenes/EasingCurves.h"
 #include "scenes/VideoItem.h"
 
@@ -60,7 +61,7 @@ bool CVideoItem::AnimateFrame(int64_t now, bool& running)
             UpdateRenderObject();
             sceneChanged = true;
         } else {
-            registers[1][0] = float(std::rand()) / 32767.0f;
+            registers[1][0] = RandomUnit();
             registers[0][3] = 1.0f - progress;
             SyncChildPlacements();
             UpdatePostProcessRegisters();

@@ -21,17 +21,6 @@ bool CVideoDlg::SetCurrentScene(CVideoPlaceConfig* scene)
     return true;
 }
 
-void CVideoDlg::UpdateTutorial()
-{
-    const CVideoPlaceConfig* scene = m_view.m_currentScene.Get();
-    m_showTutorial = !scene || scene->m_items.empty();
-}
-
-void CVideoDlg::UpdateScaledWorkspace()
-{
-    // The scaled workspace follows the window's size, which the workspace sets up.
-}
-
 ComPtr<CVideoItem> CVideoDlg::FindVideoItem(const wchar_t* id, bool nested) const
 {
     ComPtr<CVideoItem> item;

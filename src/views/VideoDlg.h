@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "views/ControlDlg.h"
 #include "mainwindow/PanelControlTarget.h"
 #include "platform/ComPtr.h"
+#include "platform/CriticalSection.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "views/ViewRemixRemover.h"
@@ -43,22 +45,66 @@ public:
     HRESULT GetScene(ComPtr<CVideoPlaceConfig>& scene) const;
     // Makes the scene the view's current one; false (nothing changed) for none.
     bool SetCurrentScene(CVideoPlaceConfig* scene);
-    // The empty-scene hint shows while the scene has no items.
-    void UpdateTutorial();
-    void UpdateScaledWorkspace();
 
-    // The preview copy of the workspace and the scenes shown with it follow the
-    // settings; the workspace objects follow the view's flags. They draw nothing yet.
-    void UpdateWorkspaceCopy() {}
-    void SwitchSceneWithNoise() {}
-    // The random-noise effect; it draws nothing yet.
-    void StartNoise() { m_noise = true; }
-    void StopNoise() { m_noise = false; }
-    bool IsNoiseRunning() const { return m_noise; }
-    // The noise object's registers for this frame; nothing is drawn yet.
-    HRESULT UpdateNoiseShader() { return S_OK; }
-    void SyncWorkspaceObjects() {}
-    void ResetWorkspace() {}
+    // ---- Upkeep of the view's engine objects (VideoDlgUpkeep.cpp) ----
+    // Every object with a parameter text ("opt") is either given its fresh
+    // object list ("objects") or, when its parameters changed, reconfigured.
+    // Without a workspace (a secondary view not enabled) they answer
+    // E_UNEXPECTED. The scene lock is taken before the remix lock.
+    // The remixes, the workspace and the watermark workspace, each light or
+    // reconfigured; the workspace's result OR-ed with the watermark workspace's.
+    HRESULT SyncWorkspaceObjects();
+    // The light update after content changes: every remix, the workspace and the
+    // scaled workspace get their fresh texts as "objects"; the workspace's
+    // result, or the scaled workspace's failure.
+    HRESULT RebuildWorkspaceObjects();
+    // A text property on every remix and then on the workspace.
+    HRESULT SetWorkspaceProperty(const wchar_t* name, const wchar_t* value);
+    // The scaled workspace exists exactly while the view is enabled and
+    // displayed, has a viewport other than the output size, and shows the
+    // tutorial or HTML overlay or asks for enhanced scaling. S_FALSE without an engine.
+    HRESULT UpdateScaledWorkspace();
+    // The copy presented into the "preview" window follows its settings; a
+    // secondary view not enabled has none. The engine's result.
+    HRESULT UpdateWorkspaceCopy();
+    // The watermark workspace and the watermarked remixes get their fresh texts.
+    HRESULT UpdateWatermarkWorkspace();
+    // The empty-scene hint ("enableemptyscenehint"): 2 shows it on the first
+    // view, another nonzero value while no scene of the list holds an item;
+    // otherwise the tutorial item goes.
+    HRESULT UpdateTutorial();
+    // "enableview" took effect: an enabled view (or the first) gets its missing
+    // objects and a rebuilt noise effect; a secondary view not enabled leaves
+    // its scene, ends its transition and noise and drops its objects.
+    HRESULT ApplyViewEnabled();
+    // After the main window rebuilt every scene: the objects are synced again.
+    HRESULT ResetWorkspace();
+
+    // ---- The random-noise effect (VideoDlgNoise.cpp) ----
+    // A backbuffer of the workspace ("obj-randomnoise-%u") drawn full frame
+    // through the noise shader. S_FALSE when it runs already; the engine's
+    // failure when the backbuffer cannot be made (the effect stays off).
+    HRESULT StartNoise();
+    HRESULT StopNoise();
+    bool IsNoiseRunning() const { return m_objects.noise != nullptr; }
+    // The noise object's text with this frame's registers; an XML failure keeps
+    // the previous text.
+    HRESULT UpdateNoiseShader();
+
+    // ---- Window procedure (VideoDlgWindowProc.cpp) ----
+    // Pages ask for popup windows as items of the current scene: queued, then
+    // added on the window's popup message; dropped while the view shows no scene.
+    static constexpr UINT kPopupMessage = WM_USER + 12;
+    void QueuePopup(const wchar_t* address);
+    // The hover step at the cursor with the live keys, and the left button's
+    // release; the editing with the mouse grows them.
+    void RefreshHover();
+    void FinishLeftButton(UINT flags, POINT point);
+    struct MouseState {
+        int32_t dragging = 0;
+        uint32_t contentCapture = 0;  // bit 0: the content holds the left button
+    } m_mouse;
+
     // ---- Start-up (VideoDlgInit.cpp) ----
     // Once, as the window is made: the view's private scene and overlay scene, the
     // control dialog, the built-in watermark items and, for an enabled view, the
@@ -122,12 +168,6 @@ public:
     // Places the output watermark picture for a target of width x height and
     // gives its full object text; empty while "enableoutwatermark" is off.
     CString BuildWatermarkItemXml(int width, int height);
-    // ---- Upkeep (VideoDlgXml.cpp) ----
-    // The light update after content changes: every remix, the workspace and the
-    // scaled workspace get their fresh texts as "objects". E_UNEXPECTED without a
-    // workspace; else the workspace's result, or the scaled workspace's failure.
-    HRESULT RebuildWorkspaceObjects();
-
     // ---- Members, by group ----
     struct Links {
         CCorvixMavrenDlg* mainDlg = nullptr;
@@ -138,6 +178,7 @@ public:
     CControlHtmlDlg m_html{this};  // the item properties page (template 181), with view option bit 1
     struct EngineObjects {
         ComPtr<IRenderEngineObject> workspace, watermarkWorkspace, scaledWorkspace, workspaceCopy;
+        ComPtr<IRenderEngineObject> noise;  // the noise effect's backbuffer; none while it is off
     } m_objects;
     // What the last drag step snapped to, per axis (x, y), drawn as guides.
     struct SnapGuide {
@@ -145,7 +186,7 @@ public:
         float line = 0;        // the coordinate snapped to; -1 for a frame border
         float rect[4] = {};    // the item snapped to; zeros for the centre line, -1 for a border
     } m_snapGuides[2];
-    CString m_noiseXml;  // the noise object's text while noise runs
+    CString m_noiseXml;  // the noise object's text; empty while noise is off
     struct WatermarkFormat {
         uint32_t compression = 0, bitCount = 0, conversion = 0;
     } m_watermarkFormat;
@@ -237,12 +278,15 @@ public:
     CViewTransition& m_transition;
     CString m_preview;        // "preview"
     CString m_previewConfig;  // "previewconfig"
-    bool m_showTutorial = false;
     // The controls the "tooltips" text names.
     PanelControlTarget m_controlTarget;
 
 protected:
     BOOL OnInitDialog() override;
+    // Input on a highlighted item ends its pending fit to the source's size; Alt
+    // refreshes the hover; a lost capture ends a drag; the popup message adds
+    // the queued popups. The engine paints the window.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Enter and Escape never close the workspace.
     void OnOK() override {}
     void OnCancel() override {}
@@ -273,6 +317,19 @@ private:
     // the window is missing or the view is not displayed.
     CString RenderLineXml() const;
 
+    // Every remix (or only the watermarked ones) gets its fresh object list.
+    void RefreshRemixObjects(bool watermarkedOnly);
+    bool WantsScaledWorkspace() const;
+    // Creates the workspace and the watermark workspace where missing, each
+    // with its parameter text; the first failure is returned.
+    HRESULT CreateMissingWorkspaceObjects();
+    // Makes the noise backbuffer and the noise object's text.
+    HRESULT CreateNoiseObject();
+    void AddQueuedPopups();
+
     CCorvixMavrenView& m_view;
-    bool m_noise = false;
+    struct PopupQueue {
+        CriticalSection lock;
+        std::deque<CString> addresses;
+    } m_popups;
 };

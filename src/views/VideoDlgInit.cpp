@@ -73,11 +73,7 @@ HRESULT CVideoDlg::InitView()
         ::DragAcceptFiles(m_hWnd, acceptDrops);
         return S_OK;
     }
-    CString text, parameters;
-    RETURN_IF_FAILED(BuildWorkspaceXml(text, parameters, 0, 0));
-    RETURN_IF_FAILED(CreateViewObject(m_objects.workspace, text, parameters));
-    RETURN_IF_FAILED(BuildWatermarkWorkspaceXml(text, parameters, 0, 0));
-    RETURN_IF_FAILED(CreateViewObject(m_objects.watermarkWorkspace, text, parameters));
+    RETURN_IF_FAILED(CreateMissingWorkspaceObjects());
     ::DragAcceptFiles(m_hWnd, acceptDrops);
     return S_OK;
 }

@@ -1,7 +1,6 @@
 // The engine object texts of a view's scene objects: its workspace, the scaled
 // workspace that shows it at the viewport size, the copy presented into an
-// outside window, the watermark workspace and the remixes; and the light update
-// that hands the fresh texts of the workspaces and remixes to the engine.
+// outside window, the watermark workspace and the remixes.
 #include <cstdlib>
 
 #include "core/KRXMLParser.h"
@@ -184,31 +183,4 @@ HRESULT CVideoDlg::BuildRemixXml(CString& object, const CViewRemixes::Remix& rem
     object += parameters;
     object += L"</object>";
     return S_OK;
-}
-
-HRESULT CVideoDlg::RebuildWorkspaceObjects()
-{
-    RETURN_HR_IF_NULL(E_UNEXPECTED, m_objects.workspace);
-    CCorvixMavrenDlg* owner = m_view.m_owner;
-    RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
-    // The texts read the items and place the watermark items, which the
-    // composition thread animates under the scene lock; the scene lock comes
-    // before the remix lock.
-    ScopedLock scene(owner->m_videoThread.m_sceneLock);
-    const BStr objects(L"objects");
-    CString text, parameters;
-    {
-        ScopedLock remixes(m_remixes->lock);
-        for (const auto& entry : m_remixes->live) {
-            const CViewRemixes::Remix& remix = entry.second;
-            if (!remix.object || FAILED(BuildRemixXml(text, remix, parameters))) continue;
-            remix.object->SetParameter(objects, BStr(text));
-        }
-    }
-    RETURN_IF_FAILED(BuildWorkspaceXml(text, parameters, 0, 0));
-    const HRESULT workspace = m_objects.workspace->SetParameter(objects, BStr(text));
-    HRESULT scaled = S_OK;
-    if (m_objects.scaledWorkspace && SUCCEEDED(BuildScaledWorkspaceXml(text)))
-        scaled = m_objects.scaledWorkspace->SetParameter(objects, BStr(text));
-    return FAILED(workspace) ? workspace : scaled;
 }

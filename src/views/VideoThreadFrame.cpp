@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/RandomUnit.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "platform/BStr.h"
@@ -67,7 +68,7 @@ void CVideoThread::ComposeFrame(int64_t frameTime, int64_t due)
     ScopedLock lock(m_sceneLock);
     ApplyEyeTracker(*engine.Get());
     if (m_mainDlg) {
-        m_mainDlg->m_noiseSeeds[1] = float(std::rand()) / 32767.0f;
+        m_mainDlg->m_noiseSeeds[1] = RandomUnit();
         m_mainDlg->RefreshNoiseObjects();
         AdvanceViews(frameTime);
         AnimateItems(frameTime);

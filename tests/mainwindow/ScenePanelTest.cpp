@@ -24,6 +24,8 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_GE(dlg->m_views.size(), 2u);
         ASSERT_TRUE(Panel(0).m_hWnd && Panel(1).m_hWnd);
+        // The second view starts disabled; its panel selects only once it is enabled.
+        ASSERT_EQ(dlg->SetProperty(L"enableview:1", L"1", 255), S_OK);
         listener = std::make_unique<CPageListener>(dlg->m_appEventHandlers);
     }
     void TearDown() override
@@ -312,7 +314,6 @@ TEST_F(ScenePanel, AScenePastTheLimitOnlyAsksForTheSettings)
 TEST_F(ScenePanel, ViewsExchangeScenesOnlyWhenThePrimaryViewAsks)
 {
     LoadScenes(3);
-    View(1).m_enabled = 1;  // views after the first start disabled
     Panel(1).SelectScene(SceneKey(2, CString()));
     listener->Clear();
     Panel(1).SelectScene(SceneKey(0, CString()), 0);  // view 0's scene: nothing
@@ -466,7 +467,6 @@ TEST_F(ScenePanel, PropertiesKeysAndChatSwitchThroughTheOneSelection)
 TEST_F(ScenePanel, ALowerSceneLimitClearsOtherViewsWithoutMakingAScene)
 {
     LoadScenes(4);
-    View(1).m_enabled = 1;  // views after the first start disabled
     Panel(1).SelectScene(SceneKey(3, CString()));
     listener->Clear();
     size_t scenes = 0;

@@ -263,7 +263,7 @@ TEST_F(SceneProperties, ValidationRenewsOnlyRepeatedItemIds)
 
 TEST_F(SceneProperties, SceneSetsSelectInTheViewWithTheCallsTransition)
 {
-    dlg.m_views[1]->m_enabled = 1;  // views after the first start disabled
+    ASSERT_EQ(Set(L"enableview:1", L"1", 255), S_OK);  // the second view starts disabled
     ASSERT_EQ(Set(L"tr:luma|scene:1", L"2", 20), S_OK);
     EXPECT_EQ(dlg.m_views[1]->m_sceneKey.index, 2);
     EXPECT_EQ(dlg.m_views[1]->m_currentScene.Get(), &Scene(2));

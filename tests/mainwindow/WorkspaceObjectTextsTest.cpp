@@ -1,6 +1,6 @@
 // The texts a view hands the render engine: its workspace with the selection
 // frames, guides and picture-in-picture, the scaled workspace, the copy, the
-// remix and the transition scene (read against golden texts in data\workspace,
+// remix, the transition scene and the noise object (read against golden texts in data\workspace,
 // each of which must parse); the output watermark's placement; and the light
 // update that gives the workspaces and remixes their fresh texts.
 #include <algorithm>
@@ -233,6 +233,17 @@ TEST_F(WorkspaceTexts, TheTransitionSceneAndTheRemixParse)
     ASSERT_EQ(Video().BuildRemixXml(text, remix, parameters), S_OK);
     ExpectGolden(L"remix.xml", text);
     EXPECT_EQ(text.Find(parameters), text.GetLength() - parameters.GetLength() - 9);
+}
+
+TEST_F(WorkspaceTexts, TheNoiseObjectDrawsTheBackbufferThroughTheNoiseShader)
+{
+    const float seeds[4] = {0.25f, 0.5f, 0, 0};
+    std::copy(seeds, seeds + 4, dlg->m_noiseSeeds);
+    ASSERT_EQ(Video().StartNoise(), S_OK);
+    ExpectGolden(L"noise-object.xml", Video().m_noiseXml);
+    EXPECT_NE(Workspace().Find(Video().m_noiseXml), -1);
+    ASSERT_EQ(Video().StopNoise(), S_OK);
+    EXPECT_EQ(Workspace().Find(L"randomnoise"), -1);
 }
 
 TEST_F(WorkspaceTexts, AnMlaaTextWithQuotesStillParses)
