@@ -127,6 +127,9 @@ public:
     // scaled workspace get their fresh texts as "objects". E_UNEXPECTED without a
     // workspace; else the workspace's result, or the scaled workspace's failure.
     HRESULT RebuildWorkspaceObjects();
+    // A text property on every remix and then on the workspace (the per-frame
+    // shader registers); E_UNEXPECTED without a workspace, else its result.
+    HRESULT SetWorkspaceProperty(const wchar_t* name, const wchar_t* value);
 
     // ---- Members, by group ----
     struct Links {

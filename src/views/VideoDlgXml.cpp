@@ -212,3 +212,17 @@ HRESULT CVideoDlg::RebuildWorkspaceObjects()
         scaled = m_objects.scaledWorkspace->SetParameter(objects, BStr(text));
     return FAILED(workspace) ? workspace : scaled;
 }
+
+HRESULT CVideoDlg::SetWorkspaceProperty(const wchar_t* name, const wchar_t* value)
+{
+    RETURN_HR_IF_NULL(E_UNEXPECTED, m_objects.workspace);
+    const BStr property(name), text(value);
+    {
+        ScopedLock remixes(m_remixes->lock);
+        for (const auto& entry : m_remixes->live)
+            if (entry.second.object) entry.second.object->SetParameter(property, text);
+    }
+    CCorvixMavrenDlg* owner = m_view.m_owner;
+    ScopedLockIf scene(owner ? &owner->m_videoThread.m_sceneLock : nullptr);
+    return m_objects.workspace->SetParameter(property, text);
+}
