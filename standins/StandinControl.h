@@ -55,12 +55,19 @@
 //                      writer inputs, or "flags", an output pin with a flag word
 //                      (IKRFilterProp) that journals "Pin<Operation>(0x...)" in the node.
 //   "duration"         graph: GetDuration's answer
+//                      A graph keeps a run clock (StandinGraphClock.h): "state\state"
+//                      "running" or "state\run" = t starts it, a "state\run" read
+//                      answers the start (t, or the bound "Graph:Clock" time then),
+//                      "stats\graphtime" moves on with that clock while it runs;
+//                      "paused" and "stopped" freeze it, a write seeks.
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
 //   "clock"            render: the virtual clock time (100-ns units)
 //   "answer:stats\frames" object: frames rendered; a "scene" object answers 1
 //                      unless scripted. GetSnapshot answers a grey 32-bit frame
 //                      of the object's bitmap header size.
-//   "clock:realtime"   render: "1" makes the clock follow the real time
+//   "clock:realtime"   render: "1" makes the clock follow the real time; so does
+//                      the environment variable CORVIX_STANDIN_CLOCK=realtime for
+//                      every engine of the process (servers started for clients)
 //   "clock:frames"     render: "1" makes each RenderFrame move the virtual clock on
 //                      to the due time it is given. RenderFrame journals
 //                      "Frame(due, clock)" and returns at once ("hr:Frame" fails

@@ -17,6 +17,7 @@
 #include "platform/MediaType.h"
 #include "standins/DeviceFakes.h"
 #include "standins/StandinDeviceControls.h"
+#include "standins/StandinGraphClock.h"
 #include "standins/StandinMixControls.h"
 #include "standins/StandinRecord.h"
 #include "standins/StandinRegistry.h"
@@ -491,15 +492,33 @@ public:
         *handle = m_event.Get();
         return S_OK;
     }
+    // "stats\graphtime" and "state\run" read the run clock (StandinGraphClock.h).
     STDMETHODIMP GetParameter(BSTR path, BSTR* value) override
     {
+        const CString name = standin::Text(path);
+        const ComPtr<IUnknown> clock = m_record->Bound(L"Graph:Clock");
+        int64_t start = 0;
+        if (name == L"stats\\graphtime")
+            m_record->StoreValue(name, FormatString(L"%I64d", m_runClock.GraphTime(clock.Get())));
+        else if (name == L"state\\run" && m_runClock.StartTime(start))
+            m_record->StoreValue(name, FormatString(L"%I64d", start));
         return m_parameters.GetText(L"GetParameter", path, value);
     }
-    // "state\state" = "running" starts, "stopped" stops; the stand-in only keeps
-    // it, but a stop waits for a grab node's callback call in progress.
+    // "state\state" = "running" starts, "stopped" stops; the stand-in keeps it
+    // and moves its run clock, and a stop waits for a grab node's callback call
+    // in progress. "state\run" = t runs from t.
     STDMETHODIMP SetParameter(BSTR path, BSTR value) override
     {
-        if (standin::Text(path) == L"state\\state" && standin::Text(value) == L"stopped") {
+        const CString name = standin::Text(path), text = standin::Text(value);
+        const ComPtr<IUnknown> clock = m_record->Bound(L"Graph:Clock");
+        if (name == L"state\\state" && text == L"running") m_runClock.Run(clock.Get());
+        if (name == L"state\\state" && (text == L"paused" || text == L"stopped")) m_runClock.Freeze(clock.Get());
+        if (name == L"stats\\graphtime") m_runClock.Seek(clock.Get(), _wcstoi64(text, nullptr, 10));
+        if (name == L"state\\run") {
+            m_runClock.RunAt(clock.Get(), _wcstoi64(text, nullptr, 10));
+            m_record->StoreValue(L"state\\state", L"running");
+        }
+        if (name == L"state\\state" && text == L"stopped") {
             std::vector<ComPtr<IUnknown>> nodes;
             {
                 ScopedLock lock(m_lock);
@@ -708,6 +727,7 @@ private:
     bool m_writerTarget = false;  // the last document built has a writer target
     std::map<std::wstring, ComPtr<IUnknown>> m_nodes;
     CParameterStore m_parameters;
+    CGraphRunClock m_runClock;
 };
 
 } // namespace

@@ -275,6 +275,10 @@ public:
         // ScriptNext entries arrived before the record was ours.
         OnScript(L"clock");
         OnScript(L"clock:realtime");
+        wchar_t mode[16] = {};
+        if (GetEnvironmentVariableW(L"CORVIX_STANDIN_CLOCK", mode, DWORD(std::size(mode))) &&
+            std::wstring(mode) == L"realtime")
+            m_realTime = true;
     }
     ~CStandinRenderEngine() override
     {

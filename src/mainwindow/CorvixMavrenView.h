@@ -119,13 +119,7 @@ public:
     ComPtr<CVideoItem> m_highlightedItem;  // "viewitemhighlighted:"; none while nothing is highlighted
 
     // ---- What loading a scene uses (MainDlgSceneLoading.cpp) ----
-    // Set by the composition thread when it posts that the view's transition has
-    // run its time; the window procedure takes it back (one message per view).
-    std::atomic<int32_t> m_transitionDone{0};
     int32_t m_transitionsDisabled = 0;
-    // First view only: two random values in 0..1, 1.0, the output width and
-    // height, 1.0 and the depth base the transition draws with.
-    float m_transitionParams[7] = {};
 
     // ---- Where its windows go (MainDlgViewLayout.cpp) ----
     ViewLayout m_layout;

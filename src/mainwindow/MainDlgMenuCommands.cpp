@@ -324,7 +324,7 @@ LRESULT CCorvixMavrenDlg::OnTransitionDone(WPARAM index, LPARAM)
 {
     if (index >= m_views.size() || !m_views[index]) return 0;
     CCorvixMavrenView& view = *m_views[index];
-    if (!view.m_created || !view.m_transitionDone.exchange(0)) return 0;
+    if (!view.m_created || !view.m_video.m_transition.m_donePosted) return 0;
     view.m_video.m_transition.Finish();
     view.RebuildWorkspaceObjects();
     return 0;

@@ -53,7 +53,7 @@ SceneKey& CCorvixMavrenDlg::FirstViewScene()
     return m_views[0]->m_sceneKey;
 }
 
-HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t transitionArgument, int transitionAllowed)
+HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t /*transitionArgument*/, int transitionAllowed)
 {
     if (viewIndex >= m_views.size() || !m_views[viewIndex]) return S_FALSE;
     const ComPtr<CCorvixMavrenView> view = m_views[viewIndex];
@@ -67,10 +67,10 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     view->RebuildWorkspaceObjects();
     if (firstView) {
         const bool own = fetched && !fetched->m_transitionId.IsEmpty();
-        transition.m_name = own ? fetched->m_transitionId : m_settings.m_transition;
+        transition.SetTransition(own ? fetched->m_transitionId : m_settings.m_transition);
         transition.m_time = own ? fetched->m_transitionTime : m_settings.m_transitionTime;
     }
-    if (!transition.m_override.IsEmpty()) transition.m_name = std::exchange(transition.m_override, CString());
+    if (!transition.m_override.IsEmpty()) transition.SetTransition(std::exchange(transition.m_override, CString()));
     for (CVideoSource* source : SourcesOf(fetched.Get())) {
         bool refound = false;
         if (source->m_type == kSourceScreen) source->QueryScreenCaptureState(refound);
@@ -93,14 +93,15 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         RETURN_IF_FAILED(CreatePlaceholderScene(m_scenes, placeholder));
         scene = fetched ? fetched : placeholder;
         if (firstView) {
-            float* params = view->m_transitionParams;
-            params[0] = RandomUnit();
-            params[1] = RandomUnit();
-            params[2] = 1.0f;
-            params[3] = float(m_mixerSize.cx);
-            params[4] = float(m_mixerSize.cy);
-            params[5] = 1.0f;
-            params[6] = float(std::max(oldScene->m_items.size(), scene->m_items.size()) + 101);
+            const float registers[8] = {RandomUnit(),
+                                        RandomUnit(),
+                                        1.0f,
+                                        0.0f,
+                                        float(m_mixerSize.cx),
+                                        float(m_mixerSize.cy),
+                                        1.0f,
+                                        float(std::max(oldScene->m_items.size(), scene->m_items.size()) + 101)};
+            std::copy(std::begin(registers), std::end(registers), transition.m_registers);
             transition.Prepare(oldScene.Get());
             view->RebuildWorkspaceObjects();
         }
@@ -130,14 +131,15 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     video.UpdateTutorial();
     view->m_video.RefreshSourcesListUnselected();
 
-    const bool effectFound = !view->m_transitionsDisabled && transition.FindEffect(m_transitions);
+    // A stinger or luma wipe plays its media; anything else needs its effect.
+    const bool effectFound =
+        !view->m_transitionsDisabled && (transition.m_stingerItem || SUCCEEDED(transition.FindEffect()));
     {
         ScopedLock lock(m_videoThread.m_sceneLock);
-        const bool cut = !effectFound || !userSwitch || !transitionAllowed;
-        if (cut) transition.Finish();
+        if (!effectFound || !userSwitch || !transitionAllowed) transition.Finish();
         view->RebuildWorkspaceObjects();
         video.UpdateScaledWorkspace();
-        transition.Start(transitionArgument, !cut);
+        transition.Start(transition.m_name);
     }
 
     if (!same)

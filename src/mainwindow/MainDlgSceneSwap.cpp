@@ -89,8 +89,8 @@ HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* 
     }
     bool available[2];
     for (int n = 0; n < 2; ++n) {
-        const CViewTransition& transition = views[n]->m_video.m_transition;
-        available[n] = transition.m_stingerItem || transition.FindEffect(m_transitions);
+        CViewTransition& transition = views[n]->m_video.m_transition;
+        available[n] = transition.m_stingerItem || SUCCEEDED(transition.FindEffect());
     }
     {
         ScopedLock lock(m_videoThread.m_sceneLock);
@@ -104,13 +104,12 @@ HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* 
         }
         for (int n = 0; n < 2; ++n) {
             CViewTransition& transition = views[n]->m_video.m_transition;
-            transition.m_currentName = transitionText ? transitionText : L"";
-            transition.Start(0, animated[n]);
+            transition.Start(transitionText && *transitionText ? transitionText : transition.m_name.GetString());
         }
     }
     for (const ComPtr<CCorvixMavrenView>& view : views) {
         CViewTransition& transition = view->m_video.m_transition;
-        if (!transition.m_running && transition.m_refreshPending) transition.RefreshItems();
+        if (!transition.IsRunning() && transition.m_refreshPending) transition.RefreshItems();
     }
     SilenceHiddenPreloadedSources();
     for (const ComPtr<CCorvixMavrenView>& view : views) {

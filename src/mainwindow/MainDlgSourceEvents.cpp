@@ -174,7 +174,7 @@ void CCorvixMavrenDlg::HandleSourceGraphEvents(WPARAM key, std::map<const void*,
     for (const ComPtr<CCorvixMavrenView>& view : std::vector<ComPtr<CCorvixMavrenView>>(m_views)) {
         if (!view || !view->m_created) continue;
         CViewTransition& transition = view->m_video.m_transition;
-        if (!transition.m_running || !transition.m_stingerItem) continue;
+        if (!transition.IsRunning() || !transition.m_stingerItem) continue;
         const ComPtr<CVideoSource> stinger(transition.m_stingerItem->GetSource());
         if (!stinger || stinger.Get() != object || !stinger->m_sourceGraph) continue;
         if (TakeGraphEvents(stinger->m_sourceGraph.Get(), IsStreamEnd)) {

@@ -19,15 +19,7 @@ constexpr int64_t kUnitsPerMs = 10000;  // reference-clock units (100 ns) per mi
 
 void StartEffect(CVideoItem& item, float startValue, float direction, int64_t startTime)
 {
-    item.m_itemTransitionRegisters[0][0] = startValue;
-    item.m_itemTransitionRegisters[0][1] = startValue;
-    item.m_itemTransitionRegisters[0][2] = direction;
-    item.m_itemTransitionRegisters[0][3] = 1.0f - startValue;
-    item.m_itemTransitionRegisters[1][0] = RandomUnit();
-    item.m_itemTransitionRegisters[1][1] = RandomUnit();
-    item.m_effectStartTime = startTime;
-    item.m_effectEndTime = 0;
-    item.m_itemTransitionRunning = 1;
+    item.BeginShowHideEffect(startValue, direction, startTime, 0);
 }
 
 // The item switches from its from state to its new values at 'start'.

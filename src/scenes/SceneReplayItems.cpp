@@ -1,8 +1,9 @@
-// Replay pictures in scenes follow whether the primary view shows them.
+// Replay pictures and media in scenes follow whether the primary view shows them.
 #include "platform/String.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
+#include "sources/VideoSync.h"
 
 void CVideoPlaceConfig::UpdateReplayItem(CVideoItem& item)
 {
@@ -13,4 +14,11 @@ void CVideoPlaceConfig::UpdateReplayItem(CVideoItem& item)
     if (FAILED(item.PropertyCall(L"prop:ReplayActive", state, 1, 255)) || state.Left(1) == L"-") return;
     const wchar_t* wanted = source->IsVisibleInPrimaryView() ? L"1" : L"0";
     if (state != wanted) item.PropertySet(L"prop:ReplayActive", wanted, 255);
+}
+
+void CVideoPlaceConfig::PauseHiddenMedia(CVideoItem& item)
+{
+    CVideoSource* source = item.GetSource();
+    CVideoSync* group = source ? source->m_syncGroup.Get() : nullptr;
+    if (group && !source->IsShownInPrimaryView()) group->PauseAll();
 }

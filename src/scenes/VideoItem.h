@@ -308,6 +308,9 @@ public:
     // m_effectStartTime (engine clock, 100 ns) and lasts the item's "transitiontime".
     int64_t m_effectStartTime = 0;
     int64_t m_effectEndTime = 0;  // engine clock; 0: the effect ends when its progress does
+    // Runs the effect from 'startValue' (1 hiding, 0 showing) in 'direction' from
+    // 'start' until 'end' (0: until the progress ends), with fresh random registers.
+    void BeginShowHideEffect(float startValue, float direction, int64_t start, int64_t end);
 
     // ---- Set when the item is added ----
     // Fit the item to its source's native size at the first layout that knows it.

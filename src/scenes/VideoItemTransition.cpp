@@ -32,6 +32,20 @@ bool CVideoItem::AnimatesPlacement() const
     return m_posAn || m_cropAn || m_rotateXAn || m_rotateYAn;
 }
 
+void CVideoItem::BeginShowHideEffect(float startValue, float direction, int64_t start, int64_t end)
+{
+    float(&registers)[2][4] = m_itemTransitionRegisters;
+    registers[0][0] = startValue;
+    registers[0][1] = startValue;
+    registers[0][2] = direction;
+    registers[0][3] = 1.0f - startValue;
+    registers[1][0] = RandomUnit();
+    registers[1][1] = RandomUnit();
+    m_effectStartTime = start;
+    m_effectEndTime = end;
+    m_itemTransitionRunning = 1;
+}
+
 bool CVideoItem::AnimateFrame(int64_t now, bool& running)
 {
     bool sceneChanged = false;

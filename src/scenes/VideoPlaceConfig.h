@@ -228,6 +228,9 @@ public:
     // item's source is visible in the primary view and pauses while it is not.
     // Items of other sources, and replays the outputs do not know, stay as they are.
     void UpdateReplayItem(CVideoItem& item);
+    // A media source of the item that the primary view no longer shows pauses
+    // with its sync group.
+    void PauseHiddenMedia(CVideoItem& item);
 
     CString m_thumbnail;  // Base64 JPEG; empty until made
     int32_t m_activationCount = 0;

@@ -21,6 +21,13 @@ constexpr int32_t kScreenCaptureThroughHook = 5;  // "ScrCapMethod"
 
 bool IsSharedKind(const wchar_t* kind) { return *kind != 0; }
 
+ComPtr<IGraphBuilderEngine> ReaderGraph(const ExtSourceEntry& entry)
+{
+    ComPtr<IGraphBuilderEngine> graph;
+    entry.m_objects[ExtSourceEntry::kReaderGraph].As(graph);
+    return graph;
+}
+
 // The device's shared object, started first when the table lacks it. S_FALSE
 // when there is no entry to take (the source then builds its own object).
 HRESULT TakePreloadedObject(CVideoSource& source)
@@ -35,7 +42,7 @@ HRESULT TakePreloadedObject(CVideoSource& source)
     source.m_stateTick = GetTickCount();
     if (entry.m_state != 1) {
         source.m_objectState = uint8_t(entry.m_state ? entry.m_state + 1 : 2);
-        entry.m_objects[ExtSourceEntry::kReaderGraph].As(source.m_sourceGraph);
+        source.SetSourceGraph(ReaderGraph(entry).Get());
         return S_OK;
     }
     source.m_objectState = 1;
@@ -44,7 +51,7 @@ HRESULT TakePreloadedObject(CVideoSource& source)
     } else {
         source.m_objectId = entry.m_objectId;
     }
-    entry.m_objects[ExtSourceEntry::kReaderGraph].As(source.m_sourceGraph);
+    source.SetSourceGraph(ReaderGraph(entry).Get());
     entry.m_objects[ExtSourceEntry::kCaptureGraph].As(source.m_secondGraph);
     entry.m_objects[ExtSourceEntry::kEngineObject].As(source.m_engineObject);
     source.m_nativeSize = entry.m_nativeSize;
@@ -58,13 +65,13 @@ HRESULT TakePreloadedObject(CVideoSource& source)
 // A type 13 source shows the video of a started output through its objects.
 void TakeOutputObject(CVideoSource& source)
 {
-    source.m_sourceGraph.Reset();
+    source.SetSourceGraph(nullptr);
     source.m_engineObject.Reset();
     source.m_objectId.Empty();
     seams::OutputVideo output;
     if (seams::FindStartedOutput(source.m_owner, source.m_item, output) && output.graph && output.object &&
         !output.objectId.IsEmpty()) {
-        source.m_sourceGraph = output.graph;
+        source.SetSourceGraph(output.graph.Get());
         source.m_engineObject = output.object;
         source.m_objectId = output.objectId;
         source.m_displayFlags[2] = output.flag == 0 ? 1 : 0;
@@ -149,7 +156,7 @@ void CVideoSource::Disconnect()
     if (m_scriptContext) m_scriptContext->Attach(nullptr);
     m_audioOnly = false;
     m_plugin.reset();
-    m_sourceGraph.Reset();
+    SetSourceGraph(nullptr);
     m_secondGraph.Reset();
     m_flashSink.Reset();
     m_webBrowserCallback.Reset();

@@ -119,7 +119,7 @@ HRESULT CVideoSource::BuildFileGraph(const CString& path)
         if (fallback && SUCCEEDED(BuildGraphForObject(fallback.Get(), documents.fallback, true))) {
             const LONG video = StreamCount(fallback.Get(), false);
             if (video + StreamCount(fallback.Get(), true) != 0) {
-                m_sourceGraph = fallback;
+                SetSourceGraph(fallback.Get());
                 if (!video) m_audioOnly = true;
                 return S_OK;
             }
@@ -142,12 +142,12 @@ HRESULT CVideoSource::BuildFileGraph(const CString& path)
     if (externalFirst) std::swap(attempts[0], attempts[1]);
     HRESULT result = E_FAIL;
     for (const Attempt& attempt : attempts) {
-        m_sourceGraph = *attempt.graph;
+        SetSourceGraph(attempt.graph->Get());
         result = E_FAIL;
         if (!m_sourceGraph) continue;
         const LONG video = StreamCount(m_sourceGraph.Get(), false);
         if (!video && !StreamCount(m_sourceGraph.Get(), true)) {
-            m_sourceGraph.Reset();
+            SetSourceGraph(nullptr);
             continue;
         }
         if (!video) m_audioOnly = true;
@@ -157,7 +157,7 @@ HRESULT CVideoSource::BuildFileGraph(const CString& path)
             return result;
         }
     }
-    m_sourceGraph.Reset();
+    SetSourceGraph(nullptr);
     return result;
 }
 
@@ -166,9 +166,11 @@ HRESULT CVideoSource::BuildDeviceGraph()
     const uint32_t flags = (m_owner ? m_owner->GetCaptureGraphSettings().flags : 0) | (m_audioOnly ? kGraphAudioOnly : 0);
     CString document;
     RETURN_IF_FAILED(BuildCaptureGraphDocument(flags, document));
-    RETURN_IF_FAILED(m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine));
+    ComPtr<IGraphBuilderEngine> graph;
+    RETURN_IF_FAILED(graph.CreateInstance(CLSID_GraphBuilderEngine));
+    SetSourceGraph(graph.Get());
     const HRESULT built = BuildGraphForObject(m_sourceGraph.Get(), document, !m_audioOnly);
-    if (FAILED(built)) m_sourceGraph.Reset();
+    if (FAILED(built)) SetSourceGraph(nullptr);
     return built;
 }
 

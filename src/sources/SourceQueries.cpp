@@ -185,7 +185,7 @@ HRESULT SyncGroupQuery(SourceQuery& query, const wchar_t* rest)
     if (!known) return kPropertyNotFound;
     if (!query.get) return E_INVALIDARG;
     if (name == L"duration") property_text::FormatInt64(query.value, group->GetLatestTime());
-    else if (name == L"count") property_text::FormatInt(query.value, int32_t(group->m_sources.size()));
+    else if (name == L"count") property_text::FormatInt(query.value, int32_t(group->GetCount()));
     else if (name == L"syncable") property_text::FormatFlag(query.value, source.m_syncable);
     else return FormatJoinableSyncGroups(source, query.value);
     return S_OK;

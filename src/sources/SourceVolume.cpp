@@ -2,6 +2,7 @@
 // (with devices that several sources share kept audible by any visible one),
 // and the playback sync group it belongs to.
 #include <new>
+#include <utility>
 
 #include "core/StringHelpers.h"
 #include "platform/HResult.h"
@@ -86,11 +87,23 @@ HRESULT CVideoSource::JoinSyncGroup(CVideoSync* group)
     if (!joined) {
         joined = ComPtr<CVideoSync>(new (std::nothrow) CVideoSync);
         RETURN_HR_IF_NULL(E_OUTOFMEMORY, joined);
-        CoCreateGuid(&joined->m_id);
     }
     // The new group is held before the old one is let go: joining the group the
     // source is in keeps it there (and keeps the group alive).
     m_syncGroup.Join(joined.Get());
     m_syncGroupId = joined->m_id;
     return S_OK;
+}
+
+void CVideoSource::SetSourceGraph(IGraphBuilderEngine* graph)
+{
+    // The composition thread may be copying the graphs of the source's group.
+    const ComPtr<CVideoSync> group = m_syncGroup.Hold();
+    ComPtr<IGraphBuilderEngine> replaced;
+    if (group) {
+        replaced = group->ExchangeMemberGraph(m_sourceGraph, graph);
+    } else {
+        replaced = std::move(m_sourceGraph);
+        m_sourceGraph = graph;
+    }
 }

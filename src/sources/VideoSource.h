@@ -239,6 +239,8 @@ public:
     HRESULT ApplyVolume();
     // Joins the group, or a new group of its own for none; E_OUTOFMEMORY.
     HRESULT JoinSyncGroup(CVideoSync* group);
+    // Replaces the source graph (none: drops it) where its group's readers see it whole.
+    void SetSourceGraph(IGraphBuilderEngine* graph);
     GUID m_syncGroupId = GUID_NULL;  // the joined group's identifier
 
     ComPtr<IRenderEngine> m_renderEngine;   // the main window's, set by the connection

@@ -43,15 +43,6 @@ private:
     std::vector<ComPtr<CVideoPlaceConfig>> m_scenes;
 };
 
-// The main window reads the flag back when the message arrives: it is set
-// before the post so that the window never sees the message without it.
-void PostTransitionDone(CCorvixMavrenDlg& dlg, CCorvixMavrenView& view, unsigned index)
-{
-    if (view.m_transitionDone.exchange(1) != 0) return;
-    if (!dlg.m_hWnd || !::PostMessageW(dlg.m_hWnd, CVideoThread::kTransitionDoneMessage, index, 0))
-        view.m_transitionDone.store(0);
-}
-
 LONGLONG ReadFramesPresented(IRenderEngineObject* workspace, bool& read)
 {
     LONGLONG frames = 0;
@@ -111,7 +102,7 @@ void CVideoThread::AdvanceViews(int64_t frameTime)
     if (!stingerOver) return;
     for (size_t index = 0; index < dlg.m_views.size(); ++index) {
         const ComPtr<CCorvixMavrenView> view = dlg.m_views[index];
-        if (view && view->m_created) PostTransitionDone(dlg, *view, unsigned(index));
+        if (view && view->m_created && !view->m_video.m_transition.m_donePosted) view->m_video.m_transition.PostDone();
     }
 }
 

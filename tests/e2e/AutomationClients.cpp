@@ -11,6 +11,7 @@
 #include <ocidl.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -341,6 +342,40 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
     Expect(ServersEnd(), L"the server ended after the C++ client let go");
 }
 
+// A scene switch with "tr:fade" plays the fade on the server's running clock and
+// reports its end through OnEvent, once.
+void RunTransitionClient(const std::wstring& presentation, const std::wstring& registryKey)
+{
+    // The server started for this client runs its engine's clock in real time.
+    ::SetEnvironmentVariableW(L"CORVIX_STANDIN_CLOCK", L"realtime");
+    EventSink sink;
+    {
+        IConnectionPoint* point = nullptr;
+        DWORD cookie = 0;
+        ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
+        if (studio) {
+            Expect(CallFunc(studio, L"loadpresets", presentation.c_str()) == S_OK, L"the presentation loaded");
+            Expect(PutProperty(studio, L"transition",
+                               L"<configuration><transition id=\"fade\" name=\"Fade\"/></configuration>") == S_OK,
+                   L"the transition list holds the fade");
+            Expect(PutProperty(studio, L"transitiontime", L"300") == S_OK, L"the transition takes 300 ms");
+            sink.events.clear();
+            Expect(PutProperty(studio, L"tr:fade|scene", L"2") == S_OK, L"the scene switched with the fade");
+            const std::wstring done = L"12|OnTransitionDone|view:0,tr:fade|";
+            const ULONGLONG deadline = ::GetTickCount64() + 10000;
+            while (!sink.Has(done) && ::GetTickCount64() < deadline) Pump(100);
+            Pump(1000);  // time for a second report, which must not come
+            for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
+            const auto reports = std::count(sink.events.begin(), sink.events.end(), done);
+            Expect(reports == 1, L"OnTransitionDone came once, not " + std::to_wstring(reports) + L" times");
+            if (point) point->Unadvise(cookie), point->Release();
+            studio->Release();
+        }
+    }
+    ::SetEnvironmentVariableW(L"CORVIX_STANDIN_CLOCK", nullptr);
+    Expect(ServersEnd(), L"the server ended after the transition client let go");
+}
+
 // A named plug-in list with the signed test plug-in answers through the client's
 // own context after the call has returned; one with an unsigned plug-in never
 // loads it, and a call through it finds nobody.
@@ -464,6 +499,7 @@ int wmain(int argc, wchar_t** argv)
     RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
     RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
     RunSinkClient(presentation, registryKey);
+    RunTransitionClient(presentation, registryKey);
     RunPluginClient(registryKey);
     RunOutputClient(registryKey);
 

@@ -64,7 +64,7 @@ protected:
     static void ScriptMediaGraphs(const wchar_t* length)
     {
         StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(L"1"));
-        StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"answer:stats\\graphtime"), BStr(length));
+        StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"duration"), BStr(length));
     }
 
     TestRegistryKey registry{L"created"};

@@ -10,6 +10,7 @@
 #include "core/StringHelpers.h"
 #include "interfaces/BrowserHost.h"
 #include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/RenderEngine.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
@@ -94,6 +95,8 @@ TEST_F(SceneLoading, AUserSwitchRunsTheSceneTransitionAndCutsForAnUnknownOne)
     CKREffectTransition fade;
     fade.m_id = L"fade";
     dlg.m_transitions.m_entries[L"fade"] = fade;
+    // The old picture needs an engine to draw it.
+    ASSERT_EQ(dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
     const CViewTransition& transition = dlg.m_views[0]->m_video.m_transition;
     struct Case {
@@ -106,7 +109,7 @@ TEST_F(SceneLoading, AUserSwitchRunsTheSceneTransitionAndCutsForAnUnknownOne)
         Scene(1)->m_transitionId = c.effect;
         dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
         ASSERT_EQ(dlg.LoadScene(0, c.userSwitch, 5, c.allowed), S_OK);
-        EXPECT_EQ(transition.m_running, c.runs) << c.effect << c.userSwitch << c.allowed;
+        EXPECT_EQ(transition.IsRunning(), c.runs) << c.effect << c.userSwitch << c.allowed;
         EXPECT_EQ(transition.m_name, CString(c.effect));
         dlg.m_views[0]->m_sceneKey = SceneKey(0, CString());
         dlg.LoadScene(0, 0, 0, 1);

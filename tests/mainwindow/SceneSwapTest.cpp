@@ -65,7 +65,7 @@ TEST_F(SceneSwap, ViewZeroTakesTheIncomingScenesTransitionAndBothViewsAreAnnounc
     for (int n = 0; n < 6; ++n) EXPECT_FLOAT_EQ(Transition().m_registers[n + 2], registers[n]) << n;
     ComPtr<IUnknown> object;
     EXPECT_EQ(FindStandin(L"render")->FindObject(BStr(L"object:obj-transition-0"), object.Put()), S_OK);
-    EXPECT_TRUE(Transition().m_running);  // animated with a known effect
+    EXPECT_TRUE(Transition().IsRunning());  // animated with a known effect
     EXPECT_EQ(Scripts(), (std::vector<CString>{L"OnSceneLoad(0, '1');", L"OnSceneLoad(1, '0');"}));
     EXPECT_EQ(dlg->m_applicationAudioProcess, GetCurrentProcessId());
 
@@ -74,7 +74,7 @@ TEST_F(SceneSwap, ViewZeroTakesTheIncomingScenesTransitionAndBothViewsAreAnnounc
     EXPECT_EQ(View(0).m_currentScene.Get(), Scene(0));
     EXPECT_EQ(Transition().m_name, L"settings");
     EXPECT_EQ(Transition().m_time, 300);
-    EXPECT_FALSE(Transition().m_running);
+    EXPECT_FALSE(Transition().IsRunning());
 }
 
 TEST_F(SceneSwap, ViewsBesideTheFirstLeaveItAloneAndOneViewSwapsWithItself)

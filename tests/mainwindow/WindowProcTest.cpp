@@ -205,14 +205,15 @@ TEST_F(WindowProc, TransitionDoneFinishesOnlyAFlaggedViewThatExists)
 {
     CCorvixMavrenView& view = *dlg->m_views[0];
     ASSERT_TRUE(view.m_created);
-    view.m_video.m_transition.m_running = true;
+    CViewTransition& transition = view.m_video.m_transition;
+    transition.m_start = 1;
     dlg->SendMessage(kTransitionDoneMessage, dlg->m_views.size(), 0);
     dlg->SendMessage(kTransitionDoneMessage, 0, 0);  // not flagged
-    EXPECT_TRUE(view.m_video.m_transition.m_running);
-    view.m_transitionDone = 1;
+    EXPECT_TRUE(transition.IsRunning());
+    transition.m_donePosted = 1;
     dlg->SendMessage(kTransitionDoneMessage, 0, 0);
-    EXPECT_FALSE(view.m_video.m_transition.m_running);
-    EXPECT_EQ(view.m_transitionDone.load(), 0);
+    EXPECT_FALSE(transition.IsRunning());
+    EXPECT_EQ(transition.m_donePosted.load(), 0);
 }
 
 // A burst of graph messages for one source is one pass: its graph's events are
@@ -260,10 +261,10 @@ TEST_F(WindowProc, StingerMediaEndFinishesTheTransition)
         bool running;
     } steps[] = {{10, true}, {0x8005, true}, {1, false}};
     for (const auto& step : steps) {
-        transition.m_running = true;
+        transition.m_start = 1;
         Raise(media->m_sourceGraph.Get(), step.code);
         dlg->SendMessage(kSourceGraphMessage, WPARAM(media.Get()), 0);
-        EXPECT_EQ(transition.m_running, step.running) << step.code;
+        EXPECT_EQ(transition.IsRunning(), step.running) << step.code;
     }
     transition.m_stingerItem.Reset();
     item->AttachSource(nullptr);
@@ -288,7 +289,7 @@ TEST_F(WindowProc, EndedMediaOfASyncGroupMovesItsPlaylistOn)
     Raise(graph, 1);
     dlg->SendMessage(kSourceGraphMessage, WPARAM(source.Get()), 0);
     EXPECT_EQ(source->m_item, L"b.mp4*");
-    EXPECT_EQ(Count(graph, L"SetParameter(state\\run, 1)"), 1);
+    EXPECT_EQ(Count(graph, L"SetParameter(state\\state, running)"), 1);
     // After the last entry comes the first.
     Raise(graph, 2);
     dlg->SendMessage(kSourceGraphMessage, WPARAM(source.Get()), 0);

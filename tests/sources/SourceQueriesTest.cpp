@@ -161,9 +161,9 @@ TEST_F(SourceQueries, SyncListNamesTheOtherGroupsOfTheScenesOfTheSource)
     EXPECT_EQ(items[3]->GetSource()->PropertyCall(L"sync:syncable", count, 1, 20), S_OK);
     EXPECT_EQ(count, L"0");
     items.clear();  // the sources leave their groups as they go
-    EXPECT_TRUE(scene->m_items.size() == 4 && other->m_sources.size() == 1);
+    EXPECT_TRUE(scene->m_items.size() == 4 && other->GetCount() == 1);
     scene->m_items.clear();
-    EXPECT_TRUE(other->m_sources.empty());
+    EXPECT_EQ(other->GetCount(), 0u);
 }
 
 TEST_F(SourceQueries, SyncStateFollowsTheGraphs)
