@@ -108,8 +108,10 @@ void CCorvixMavrenDlg::OpenFlashConfigDialog(CVideoItem& item, const CString& mo
 {
     CString size;
     CSwfHeaderReader header;
-    if (header.ReadFile(movie))
-        size.Format(L"&width=%d&height=%d", int((header.m_frame.right + 10) / 20), int((header.m_frame.bottom + 10) / 20));
+    if (SUCCEEDED(header.ReadFile(movie))) {
+        const SIZE pixels = header.PixelSize();
+        size.Format(L"&width=%d&height=%d", int(pixels.cx), int(pixels.cy));
+    }
     CString page, base, configuration;
     OpenHtmlWindow(page, L"videoitemadd", L"corvixpropsadd.html", base, configuration, nullptr, GetLocalPagesFolder());
     CString address = L"file:///" + movie, escaped;
