@@ -161,13 +161,13 @@ TEST_F(FlashWrapper, TheClassRecordMakesAWrapperThatHostsTheControl)
     EXPECT_EQ(flash->GetRuntimeClass(), &record);
     EXPECT_EQ(flash->m_hWnd, nullptr);
 
-    CTestHtmlDlg parent;
-    ASSERT_TRUE(parent.Create(CControlHtmlDlg::kTemplateId));
-    ASSERT_TRUE(flash->Create(L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 320, 240}, parent.m_hWnd, 7, nullptr));
+    const HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr,
+                                          nullptr);
+    ASSERT_TRUE(flash->Create(L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 320, 240}, parent, 7, nullptr));
     EXPECT_EQ(flash->put_Movie(L"C:\\m\\b.swf"), S_OK);
     EXPECT_TRUE(JournalHas(FindStandin(L"flashcontrol").Get(), L"put_Movie(C:\\m\\b.swf)"));
     flash->DestroyWindow();
-    parent.DestroyWindow();
+    ::DestroyWindow(parent);
 }
 
 } // namespace

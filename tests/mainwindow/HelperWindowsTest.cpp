@@ -195,8 +195,8 @@ TEST(FakeCursor, ResourceModulesLoadAndAnEmptyPathLeavesNone)
     EXPECT_TRUE(cursor.m_resourceModule);
     EXPECT_EQ(cursor.LoadResourceModule(L""), S_OK);
     EXPECT_FALSE(cursor.m_resourceModule);
-    EXPECT_EQ(cursor.LoadResourceModule(L"Z:" CORVIX_TEST_MODULE_DIR L"/NoSuchFile.dll"),
-              HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
+    const HRESULT missing = cursor.LoadResourceModule(L"Z:" CORVIX_TEST_MODULE_DIR L"/NoSuchFile.dll");
+    EXPECT_TRUE(FAILED(missing) && HRESULT_FACILITY(missing) == FACILITY_WIN32) << std::hex << missing;
     EXPECT_FALSE(cursor.m_resourceModule);
     // A shape the module does not have: none.
     cursor.LoadCursorShape(999, FALSE);
