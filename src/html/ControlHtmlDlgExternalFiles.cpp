@@ -63,13 +63,12 @@ HRESULT CHtmlExternalKinds::GetFileContent(ExternalCall& call)
 HRESULT CHtmlExternalKinds::GetSwfSize(ExternalCall& call)
 {
     CSwfHeaderReader header;
-    if (!header.ReadFile(call.Text(0))) {
+    if (FAILED(header.ReadFile(call.Text(0)))) {
         call.result->vt = VT_NULL;
         return S_OK;
     }
-    // Twips to pixels, to the nearest pixel; the minimum values are not subtracted.
-    return ReplyText(call.result,
-                     FormatString(L"%d,%d", int((header.m_frame.right + 10) / 20), int((header.m_frame.bottom + 10) / 20)));
+    const SIZE size = header.PixelSize();
+    return ReplyText(call.result, FormatString(L"%d,%d", int(size.cx), int(size.cy)));
 }
 
 HRESULT CHtmlExternalKinds::CopyToClipboard(ExternalCall& call)

@@ -29,6 +29,7 @@
 #include "mainwindow/MainDlgPlugins.h"
 #include "mainwindow/MainDlgStartup.h"
 #include "mainwindow/MainDlgTimers.h"
+#include "mainwindow/FileVersion.h"
 #include "mainwindow/MovableOverlayWindow.h"
 #include "mainwindow/Settings.h"
 #include "model/CorvixMavrenData.h"
@@ -45,7 +46,6 @@
 #include "scenes/VideoPlacementXML.h"
 #include "sources/CaptureGraphSettings.h"
 #include "sources/ScreenTarget.h"
-#include "views/FakeCursor.h"
 #include "views/VideoThread.h"
 
 class CCamerasShareMsg;
@@ -335,7 +335,6 @@ public:
     CCorvixMavrenEventThread m_eventThread;
     CCorvixTarvelloHookMsgThr m_hookMsgThread{this};
     CCorvixTarvelloHookThr m_hookThread;
-    CFakeCursor m_fakeCursor;
     HWINEVENTHOOK m_foregroundHook = nullptr;
     CAppEventHandlers m_appEventHandlers;
     // The automation object the window was made for; not counted, as that object
@@ -888,14 +887,8 @@ extern const wchar_t kDefaultPresentation[];
 // The GUID in 'text' (blanks around it allowed) as lower-case braced text; empty
 // for an empty text and for GUID_NULL. A text that is no GUID is the failure.
 HRESULT NormalizeGuidText(CString& out, const wchar_t* text);
-// The "FileVersion" text of the program's version resource.
-HRESULT GetFileVersionString(CString& text);
-// The same of any file.
-HRESULT GetFileVersionString(CString& text, const wchar_t* path);
 // Gives an HTML window its page and base address and starts loading it
 // ('waitMs' as CControlHtmlDlg::Navigate takes it).
 HRESULT LoadHtmlScriptPage(CControlHtmlDlg& window, const CString& page, const wchar_t* baseAddress, DWORD waitMs);
-// A version text with each ',' made a '.' and every blank removed: "3, 1, 2" is "3.1.2".
-CString FormatVersionText(const wchar_t* text);
 void FormatDecimal(CString& out, uint32_t value);   // "%d"
 void FormatDecimal64(CString& out, int64_t value);  // "%I64d"

@@ -15,36 +15,13 @@
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
+#include "views/FakeCursor.h"
+#include "views/HideCursor.h"
+#include "views/OverlayDlg.h"
 
 class CCorvixMavrenDlg;
 class CGlobalScriptContext;
 struct MainDlgPlugins;
-
-// A borderless tool window of the game control: the drawn cursor, the
-// cursor-hiding window and the windows that follow the game in front. Input
-// passes through it while it is transparent. Destroyed with its holder.
-class CGameControlWindow {
-public:
-    CGameControlWindow() = default;
-    ~CGameControlWindow();
-    CGameControlWindow(const CGameControlWindow&) = delete;
-    CGameControlWindow& operator=(const CGameControlWindow&) = delete;
-
-    // Creates the window when missing; the Win32 failure as HRESULT.
-    HRESULT Create();
-    HWND Get() const { return m_window; }
-    void SetInputTransparent(bool transparent);
-    // Moves (no size change, no activation) and shows, hides and shows again.
-    void ShowAt(int x, int y, const SIZE* size = nullptr);
-    void Hide();
-
-    HWND target = nullptr;               // the window it follows
-    ComPtr<IHudOverlay> overlay;         // the layer's overlay component it carries
-    uint32_t flags = 0;
-
-private:
-    HWND m_window = nullptr;
-};
 
 struct MainDlgGameControl {
     // The connected game, as "game:connect" last set it.
@@ -59,8 +36,11 @@ struct MainDlgGameControl {
     int32_t systemCursor = 0;
     CString cursorModule;
 
-    // Under the overlay lock.
-    CGameControlWindow cursorWindow, hideWindow, followWindows[2], layerWindows[2];
+    // Under the overlay lock: the drawn cursor, the cursor-hiding window, the two
+    // windows that follow the game in front and one overlay window per overlay layer.
+    CFakeCursor cursorWindow;
+    CHideCursor hideWindow;
+    COverlayDlg followWindows[2], layerWindows[2];
 
     ComPtr<IGameSourceControl> control;
     ComPtr<CCorvixGameSourceControlCB> callback;

@@ -7,10 +7,12 @@
 #include <iterator>
 
 #include "core/KeyValueNode.h"
+#include "core/Log.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
+#include "views/InputDlg.h"
 
 namespace {
 
@@ -26,6 +28,37 @@ constexpr UINT kTransitionDoneMessage = CVideoThread::kTransitionDoneMessage;  /
 constexpr UINT kReplayObjectMessage = WM_USER + 28;    // 1052
 constexpr int kBackground = 0, kText = 1, kPanel = 2;  // of m_skinColors
 constexpr int kBackgroundBrush = 0, kPanelBrush = 1;   // of m_skinBrushes
+
+// The 'B' key's prompts for a streaming command, by the modifiers held: Ctrl and
+// Alt stop, Ctrl alone starts a local test recording, no Ctrl changes an output.
+struct StreamingPrompt {
+    const wchar_t* title;
+    const wchar_t* text;
+    const wchar_t* command;
+    bool emptyMeansNoText;
+};
+const StreamingPrompt kStreamingPrompts[] = {
+    {L"Stop streaming", L"CustomRTMP", L"stopstream", true},
+    {L"Start streaming",
+     L"<channel name=\"CustomRTMP\" filetype=\"mp4\" file=\"C:\\CorvixMavrenTest.mp4\">"
+     L"<configuration><video codec=\"libx264ext\" /></configuration></channel>",
+     L"startstream", false},
+    {L"Change streaming", L"<configuration name=\"CustomRTMP\">\r\n</configuration>", L"changestream", false},
+};
+
+// Asks for the command's text and runs it with full access; Cancel runs nothing.
+void PromptStreamingCommand(CCorvixMavrenDlg& dlg)
+{
+    const bool ctrl = dlg.m_keyStates[0] != 0, alt = dlg.m_keyStates[2] != 0;
+    const StreamingPrompt& prompt = kStreamingPrompts[ctrl ? (alt ? 0 : 1) : 2];
+    CInputDlg input(dlg.m_hWnd);
+    input.m_title = prompt.title;
+    input.m_text = prompt.text;
+    if (input.DoModal() != IDOK) return;
+    const bool noText = prompt.emptyMeansNoText && input.m_text.IsEmpty();
+    const HRESULT hr = dlg.Call(prompt.command, noText ? nullptr : input.m_text.GetString(), 255);
+    LogPrintf(L"%s returns 0x%08X\n", prompt.command, unsigned(hr));
+}
 
 using PrivateHandler = LRESULT (CCorvixMavrenDlg::*)(WPARAM, LPARAM);
 struct PrivateMessage {
@@ -224,6 +257,7 @@ void CCorvixMavrenDlg::OnMenuKeys(WPARAM key, LPARAM flags)
     if (state) *state = 1;
     else if (key == VK_PRIOR) StepScene(-1);
     else if (key == VK_NEXT) StepScene(+1);
+    else if (key == 'B') PromptStreamingCommand(*this);
     else if (key == 'P' && m_keyStates[0] && m_views.size() > 1 && m_views[1] && m_views[1]->m_previewDlg.m_hWnd) {
         const HWND second = m_views[1]->m_previewDlg.m_hWnd;
         ::ShowWindow(second, ::IsWindowVisible(second) ? SW_HIDE : SW_SHOW);

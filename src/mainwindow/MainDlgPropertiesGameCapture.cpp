@@ -15,41 +15,44 @@
 
 // ---- The auxiliary windows ----
 
-CGameControlWindow::~CGameControlWindow()
+namespace {
+
+// Creates the window from its template when missing; the Win32 failure as HRESULT.
+HRESULT EnsureCreated(CDialog& window)
 {
-    if (m_window) DestroyWindow(m_window);
+    if (window.m_hWnd) return S_OK;
+    ::SetLastError(ERROR_SUCCESS);
+    if (window.Create(window.GetTemplateId())) return S_OK;
+    const HRESULT hr = HResultFromLastError();
+    return SUCCEEDED(hr) ? E_FAIL : hr;
 }
 
-HRESULT CGameControlWindow::Create()
+// Input passes through a transparent window to the game beneath.
+void SetInputTransparent(CWnd& window, bool transparent)
 {
-    if (m_window) return S_OK;
-    m_window = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, L"STATIC",
-                               L"", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
-    RETURN_LAST_ERROR_IF(!m_window);
-    return S_OK;
+    if (!window.m_hWnd) return;
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    SetWindowLongPtrW(window, GWL_EXSTYLE,
+                      transparent ? style | WS_EX_TRANSPARENT : style & ~LONG_PTR(WS_EX_TRANSPARENT));
 }
 
-void CGameControlWindow::SetInputTransparent(bool transparent)
+// Moves (no activation; no size change without 'size') and shows, hides and shows again.
+void ShowAt(CWnd& window, int x, int y, const SIZE* size = nullptr)
 {
-    if (!m_window) return;
-    const LONG_PTR style = GetWindowLongPtrW(m_window, GWL_EXSTYLE);
-    SetWindowLongPtrW(m_window, GWL_EXSTYLE, transparent ? style | WS_EX_TRANSPARENT : style & ~LONG_PTR(WS_EX_TRANSPARENT));
+    if (!window.m_hWnd) return;
+    window.SetWindowPos(HWND_TOPMOST, x, y, size ? size->cx : 0, size ? size->cy : 0,
+                        SWP_NOACTIVATE | (size ? 0 : SWP_NOSIZE));
+    window.ShowWindow(SW_SHOWNA);
+    window.ShowWindow(SW_HIDE);
+    window.ShowWindow(SW_SHOWNA);
 }
 
-void CGameControlWindow::ShowAt(int x, int y, const SIZE* size)
+void Hide(CWnd& window)
 {
-    if (!m_window) return;
-    SetWindowPos(m_window, HWND_TOPMOST, x, y, size ? size->cx : 0, size ? size->cy : 0,
-                 SWP_NOACTIVATE | (size ? 0 : SWP_NOSIZE));
-    ShowWindow(m_window, SW_SHOWNA);
-    ShowWindow(m_window, SW_HIDE);
-    ShowWindow(m_window, SW_SHOWNA);
+    if (window.m_hWnd) window.ShowWindow(SW_HIDE);
 }
 
-void CGameControlWindow::Hide()
-{
-    if (m_window) ShowWindow(m_window, SW_HIDE);
-}
+} // namespace
 
 // ---- Plug-in calls ----
 
@@ -181,27 +184,29 @@ void AttachOverlayLayers(Dlg& dlg, const ConnectRequest& request, const CString&
     const HWND gameWindow = reinterpret_cast<HWND>(request.window);
     for (size_t n = 0; n < std::size(dlg.m_overlayLayers); ++n) {
         const ComPtr<CCorvixMavrenOverlayLayer> layer = dlg.m_overlayLayers[n];
-        CGameControlWindow& window = game.layerWindows[n];
+        COverlayDlg& window = game.layerWindows[n];
+        window.m_events = &dlg.m_appEventHandlers;
         LONG width = 0, height = 0;
-        window.target = nullptr;
-        if (follow && SUCCEEDED(window.Create())) {
-            window.SetInputTransparent(true);
-            window.target = gameWindow;
+        if (follow && SUCCEEDED(EnsureCreated(window))) {
+            SetInputTransparent(window, true);
+            window.SetTarget(gameWindow);
             RECT client{};
             GetClientRect(gameWindow, &client);
             width = client.right - client.left;
             height = client.bottom - client.top;
+        } else {
+            window.SetTarget(nullptr);
         }
-        window.overlay.Reset();
+        window.m_listener.Reset();
         if (!layer || !layer->m_overlay) continue;
         uint32_t flags = layer->m_flags | dlg.m_options.overlaySettings;
         if (follow) {
-            window.overlay = layer->m_overlay;
-            window.flags = flags;
+            window.m_listener = layer->m_overlay;
+            window.m_flags = flags;
         }
         if (request.type == 1) flags |= 8;
         layer->m_overlay->Connect(nullptr, request.processId,
-                                  request.type == 1 ? uint64_t(reinterpret_cast<UINT_PTR>(window.Get())) : request.window,
+                                  request.type == 1 ? uint64_t(reinterpret_cast<UINT_PTR>(window.m_hWnd)) : request.window,
                                   LONG(flags), width, height, 0, request.type != 1 ? BStr(uniqueId).Get() : nullptr);
     }
 }
@@ -213,9 +218,11 @@ HRESULT SetConnect(Dlg& dlg, CString& value, const PropertyRequest& request)
     MainDlgGameControl& game = dlg.m_gameControl;
     {
         ScopedLock lock(dlg.m_overlayLock);
-        for (CGameControlWindow* window : {&game.cursorWindow, &game.hideWindow, &game.followWindows[0],
-                                           &game.followWindows[1]})
-            RETURN_IF_FAILED(window->Create());
+        for (COverlayDlg& window : game.followWindows) window.m_events = &dlg.m_appEventHandlers;
+        for (CDialog* window : {static_cast<CDialog*>(&game.cursorWindow), static_cast<CDialog*>(&game.hideWindow),
+                                static_cast<CDialog*>(&game.followWindows[0]),
+                                static_cast<CDialog*>(&game.followWindows[1])})
+            RETURN_IF_FAILED(EnsureCreated(*window));
     }
     if (!game.callback) {
         RETURN_IF_FAILED(CCorvixGameSourceControlCB::CreateInstance(game.callback));
@@ -322,19 +329,17 @@ CursorSetting ParseCursor(const wchar_t* value)
     return {uint32_t(wcstoul(number, nullptr, 10)), system};
 }
 
-// The drawn cursor takes the shape, then the control does.
+// The drawn cursor takes the shape the control was given.
 void ApplyCursor(Dlg& dlg, const CursorSetting& cursor)
 {
-    dlg.m_fakeCursor.m_cursorId = cursor.id;
-    if (cursor.system)
-        dlg.m_fakeCursor.ReloadSystemCursor();
-    else
-        dlg.m_fakeCursor.ReloadModuleCursor();
+    dlg.m_gameControl.cursorWindow.LoadCursorShape(uint16_t(cursor.id), cursor.system);
 }
 
-void SendCursorModule(IGameSourceControl& control, const CString& module)
+// The control, then the drawn cursor, take the cursor module.
+void SendCursorModule(Dlg& dlg, const CString& module)
 {
-    control.SetCursorModule(module.IsEmpty() ? nullptr : BStr(module).Get());
+    dlg.m_gameControl.control->SetCursorModule(module.IsEmpty() ? nullptr : BStr(module).Get());
+    dlg.m_gameControl.cursorWindow.LoadResourceModule(module);
 }
 
 HRESULT GetGameCursor(Dlg& dlg, CString& value, const PropertyRequest&)
@@ -381,7 +386,7 @@ HRESULT SetGameCursorModule(Dlg& dlg, CString& value, const PropertyRequest&)
         changed = game.cursorModule != value;
         game.cursorModule = value;
     }
-    if (changed && game.control) SendCursorModule(*game.control, value);
+    if (changed && game.control) SendCursorModule(dlg, value);
     return S_OK;
 }
 
@@ -395,7 +400,7 @@ HRESULT GetControl(Dlg& dlg, CString& value, const PropertyRequest&)
 
 void SetFollowWindowsTransparent(MainDlgGameControl& game, bool transparent)
 {
-    for (CGameControlWindow& window : game.followWindows) window.SetInputTransparent(transparent);
+    for (COverlayDlg& window : game.followWindows) SetInputTransparent(window, transparent);
 }
 
 // Hands the game window to the page: the drawn cursor replaces the hidden system
@@ -417,14 +422,10 @@ HRESULT TakeControl(Dlg& dlg, int64_t window)
         ScopedLock lock(dlg.m_overlayLock);
         POINT mouse{};
         GetCursorPos(&mouse);
-        ICONINFO info{};
-        if (dlg.m_fakeCursor.m_cursor && GetIconInfo(dlg.m_fakeCursor.m_cursor, &info)) {
-            if (info.hbmMask) DeleteObject(info.hbmMask);
-            if (info.hbmColor) DeleteObject(info.hbmColor);
-        }
-        game.cursorWindow.ShowAt(mouse.x - LONG(info.xHotspot), mouse.y - LONG(info.yHotspot));
+        const POINT hotspot = game.cursorWindow.m_cursor ? game.cursorWindow.m_hotspot : POINT{};
+        ShowAt(game.cursorWindow, mouse.x - hotspot.x, mouse.y - hotspot.y);
         const SIZE dot{1, 1};
-        game.hideWindow.ShowAt(mouse.x, mouse.y, &dot);
+        ShowAt(game.hideWindow, mouse.x, mouse.y, &dot);
     }
     ::SetCursor(nullptr);
     game.control->BeginControl(0);
@@ -440,7 +441,7 @@ HRESULT TakeControl(Dlg& dlg, int64_t window)
     else
         game.control->SetCursor(cursor.id);
     ApplyCursor(dlg, cursor);
-    SendCursorModule(*game.control, module);
+    SendCursorModule(dlg, module);
     {
         ScopedLock lock(dlg.m_overlayLock);
         SetFollowWindowsTransparent(game, false);
@@ -462,8 +463,8 @@ HRESULT ReleaseControl(Dlg& dlg)
     dlg.m_hookMsgThread.SetRouting(0, LONG(game.type));
     {
         ScopedLock lock(dlg.m_overlayLock);
-        game.cursorWindow.Hide();
-        game.hideWindow.Hide();
+        Hide(game.cursorWindow);
+        Hide(game.hideWindow);
         SetFollowWindowsTransparent(game, true);
     }
     game.controlled = 0;

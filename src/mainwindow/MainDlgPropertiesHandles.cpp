@@ -127,52 +127,10 @@ constexpr Row Handle(const wchar_t* name)
 
 // ---- Version ----
 
-} // namespace
-
-CString FormatVersionText(const wchar_t* text)
-{
-    CString version(text);
-    version.Replace(L",", L".");
-    version.Remove(L' ');
-    return version;
-}
-
-HRESULT GetFileVersionString(CString& text)
-{
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    RETURN_LAST_ERROR_IF(length == 0 || length >= MAX_PATH);
-    return GetFileVersionString(text, path);
-}
-
-HRESULT GetFileVersionString(CString& text, const wchar_t* path)
-{
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
-    RETURN_LAST_ERROR_IF(size == 0);
-    const auto block = std::make_unique<BYTE[]>(size);
-    RETURN_LAST_ERROR_IF(!GetFileVersionInfoW(path, 0, size, block.get()));
-    struct Translation {
-        WORD language, codePage;
-    }* translations = nullptr;
-    UINT bytes = 0;
-    CString query(L"\\StringFileInfo\\040904B0\\FileVersion");
-    if (VerQueryValueW(block.get(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &bytes) &&
-        bytes >= sizeof(Translation))
-        query.Format(L"\\StringFileInfo\\%04x%04x\\FileVersion", translations->language, translations->codePage);
-    wchar_t* value = nullptr;
-    RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_RESOURCE_TYPE_NOT_FOUND),
-                 !VerQueryValueW(block.get(), query, reinterpret_cast<void**>(&value), &bytes) || !value);
-    text = value;
-    return S_OK;
-}
-
-namespace {
-
 HRESULT GetVersion(Dlg&, CString& value, const PropertyRequest&)
 {
-    CString text;
-    RETURN_IF_FAILED(GetFileVersionString(text));
+    const CString text = GetFileVersionString(nullptr, L"FileVersion");
+    RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_RESOURCE_TYPE_NOT_FOUND), text.IsEmpty());
     value = FormatVersionText(text);
     return S_OK;
 }

@@ -55,7 +55,8 @@ bool CCorvixMavrenDlg::GetScriptDllVersion(CString& text, const wchar_t* path)
         text.Format(L"load error %u", unsigned(GetLastError()));
         return false;
     }
-    return SUCCEEDED(GetFileVersionString(text, file));
+    text = GetFileVersionString(module.Get(), L"FileVersion");
+    return !text.IsEmpty();
 }
 
 int CCorvixMavrenDlg::CallScriptPlugin(ICorvixScriptDllContext* context, const wchar_t* name, BSTR* arguments,

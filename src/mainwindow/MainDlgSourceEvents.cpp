@@ -115,8 +115,10 @@ void CCorvixMavrenDlg::OpenSourceFilePage(CVideoItem& item, const CString& path,
 {
     CString size;
     CSwfHeaderReader header;
-    if (header.ReadFile(path))
-        size.Format(L"&width=%d&height=%d", int((header.m_frame.right + 10) / 20), int((header.m_frame.bottom + 10) / 20));
+    if (SUCCEEDED(header.ReadFile(path))) {
+        const SIZE pixels = header.PixelSize();
+        size.Format(L"&width=%d&height=%d", int(pixels.cx), int(pixels.cy));
+    }
     CString page, base, configuration;
     OpenHtmlWindow(page, key, defaultPage, base, configuration, nullptr, GetLocalPagesFolder());
     CString address = L"file:///" + path, escaped;

@@ -2,26 +2,35 @@
 
 #include <cstring>
 
+#include "app/CorvixMavrenAppXML.h"
 #include "core/GdiplusStartup.h"
 #include "core/PictureLoader.h"
 #include "core/WebAddressOpener.h"
-#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/FileVersion.h"
 #include "platform/Handles.h"
 #include "platform/ScopedSelect.h"
 #include "platform/WindowDc.h"
 
 namespace {
 
+// The makers' page, unless the application setting names another; only a web
+// address is ever opened.
+constexpr wchar_t kLinkSetting[] = L"about_link";
 constexpr wchar_t kMakersPage[] = L"https://www.corvixmavren.com/";
 constexpr float kTextLeft = 39, kTextBottom = 144;
 
 } // namespace
 
-CString CAboutDlg::VersionText()
+CString CAboutDlg::VersionText(HMODULE module)
 {
-    CString version;
-    GetFileVersionString(version);
-    return L"Version " + FormatVersionText(version);
+    return L"Version " + FormatVersionText(GetFileVersionString(module, L"FileVersion"));
+}
+
+CString CAboutDlg::LinkAddress()
+{
+    CString address;
+    GetAppSetting(kLinkSetting, address, kMakersPage);
+    return address;
 }
 
 BOOL CAboutDlg::OnInitDialog()
@@ -124,7 +133,7 @@ LRESULT CAboutDlg::OnLButtonDown(WPARAM, LPARAM lParam)
 {
     switch (AreaAt({int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))})) {
     case kCloseArea: EndDialog(IDOK); break;
-    case kLinkArea: OpenWebAddress(kMakersPage, SW_SHOWNORMAL); break;
+    case kLinkArea: OpenWebAddress(LinkAddress(), SW_SHOWNORMAL); break;
     default:
         ::SetFocus(m_hWnd);
         ::ReleaseCapture();

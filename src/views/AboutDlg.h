@@ -15,8 +15,12 @@ public:
 
     explicit CAboutDlg(HWND parent = nullptr) : CSkinnedDlg(kTemplateId, parent) {}
 
-    // "Version " and the program's file version, with dots and no blanks.
-    static CString VersionText();
+    // "Version " and the file version of 'module' (null: the program), with
+    // dots and no blanks.
+    static CString VersionText(HMODULE module = nullptr);
+    // The address the link area opens: the application setting "about_link",
+    // else the makers' page.
+    static CString LinkAddress();
     // Draws the picture and the version and shows them as the window, centred
     // on where it was; false when the picture cannot be drawn.
     bool RenderLayeredWindow();

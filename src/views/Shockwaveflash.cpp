@@ -182,6 +182,13 @@ BOOL CShockwaveflash::Create(const wchar_t* windowName, DWORD style, const RECT&
     return TRUE;
 }
 
+const CRuntimeClass CShockwaveflash::kRuntimeClass{L"CShockwaveflash", &CShockwaveflash::CreateObject};
+
+std::unique_ptr<CWnd> CShockwaveflash::CreateObject()
+{
+    return std::make_unique<CShockwaveflash>();
+}
+
 void CShockwaveflash::Release()
 {
     if (m_connection) m_connection->Unadvise(m_cookie);

@@ -11,6 +11,7 @@
 
 #include "platform/ComPtr.h"
 #include "platform/ComUuid.h"
+#include "platform/RuntimeClass.h"
 #include "platform/String.h"
 #include "platform/Wnd.h"
 
@@ -38,6 +39,11 @@ public:
 
     CShockwaveflash() = default;
     ~CShockwaveflash() override;
+
+    // Dynamic creation: a new wrapper, not yet a window, and the class's record.
+    static std::unique_ptr<CWnd> CreateObject();
+    static const CRuntimeClass kRuntimeClass;
+    const CRuntimeClass* GetRuntimeClass() const { return &kRuntimeClass; }
 
     // The site window and the control in it; false (no window kept) when the
     // control cannot be created or activated.

@@ -2,44 +2,21 @@
 
 #include <zlib.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/Handles.h"
+#include "platform/HResult.h"
 
 namespace {
 
 // Signature, version and file length.
 constexpr size_t kFixedHeader = 8;
-// The rectangle (5 bits of field size, four fields of up to 31 bits), the frame
-// rate and the frame count: all a header read ever needs of the body.
-constexpr size_t kBodyHeader = 21;
-// Compressed input read at most to produce those bytes.
+// The header and what a header read can need of the body: the rectangle (5 bits
+// of field size, four fields of up to 31 bits) and a byte after it.
+constexpr size_t kHeldBytes = 29;
+// Compressed input read at most while inflating those bytes.
 constexpr size_t kMaxCompressedRead = 64 * 1024;
-
-// Reads bits from the most significant one on.
-class BitReader {
-public:
-    explicit BitReader(const BYTE* data) : m_data(data) {}
-    uint32_t Unsigned(int bits)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < bits; ++i, ++m_position)
-            value = (value << 1) | ((m_data[m_position / 8] >> (7 - m_position % 8)) & 1);
-        return value;
-    }
-    int32_t Signed(int bits)
-    {
-        const uint32_t value = Unsigned(bits);
-        if (bits == 0) return 0;
-        const uint32_t sign = 1u << (bits - 1);
-        return int32_t((value ^ sign) - sign);
-    }
-
-private:
-    const BYTE* m_data;
-    size_t m_position = 0;
-};
 
 bool ReadExactly(HANDLE file, BYTE* into, DWORD length)
 {
@@ -47,12 +24,13 @@ bool ReadExactly(HANDLE file, BYTE* into, DWORD length)
     return ::ReadFile(file, into, length, &read, nullptr) && read == length;
 }
 
-// Inflates the start of the compressed body into 'body', reading the file in
-// small pieces; true when all of 'body' was produced.
-bool InflateStart(HANDLE file, BYTE* body, size_t length)
+// Inflates the compressed body into 'body' until it is full or the stream
+// ends, reading the file in small pieces; the bytes produced, or -1 when the
+// data does not inflate.
+int64_t InflateStart(HANDLE file, BYTE* body, size_t length)
 {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
+    if (inflateInit(&stream) != Z_OK) return -1;
     BYTE input[4096];
     size_t consumed = 0;
     stream.next_out = body;
@@ -67,38 +45,89 @@ bool InflateStart(HANDLE file, BYTE* body, size_t length)
         status = inflate(&stream, Z_NO_FLUSH);
         if (status == Z_BUF_ERROR) status = Z_OK;
     }
-    const bool complete = stream.avail_out == 0;
+    const bool usable = stream.avail_out == 0 || status == Z_STREAM_END;
+    const int64_t produced = int64_t(length - stream.avail_out);
     inflateEnd(&stream);
-    return complete;
+    return usable ? produced : -1;
 }
 
 } // namespace
 
-bool CSwfHeaderReader::ReadFile(const wchar_t* path)
+HRESULT CSwfHeaderReader::ReadFile(const wchar_t* path)
 {
-    if (!path) return false;
+    m_buffer.clear();
+    RETURN_HR_IF(E_FAIL, !path);
     UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return false;
-    BYTE fixed[kFixedHeader];
-    if (!ReadExactly(file.Get(), fixed, sizeof(fixed))) return false;
-    if (fixed[1] != 'W' || fixed[2] != 'S' || (fixed[0] != 'F' && fixed[0] != 'C')) return false;
-    BYTE body[kBodyHeader] = {};
-    // A plain body may end right after its rectangle: read what is there.
-    if (fixed[0] == 'C') {
-        if (!InflateStart(file.Get(), body, sizeof(body))) return false;
+    RETURN_HR_IF(E_FAIL, !file);
+    LARGE_INTEGER size{};
+    RETURN_HR_IF(E_FAIL, !::GetFileSizeEx(file.Get(), &size) || size.QuadPart <= LONGLONG(kFixedHeader - 1));
+    m_buffer.resize(kFixedHeader);
+    RETURN_HR_IF(E_FAIL, !ReadExactly(file.Get(), m_buffer.data(), DWORD(kFixedHeader)));
+    RETURN_HR_IF(E_FAIL, (m_buffer[0] != 'F' && m_buffer[0] != 'C') || m_buffer[1] != 'W' || m_buffer[2] != 'S');
+
+    if (m_buffer[0] == 'F') {
+        m_buffer.resize(size_t(std::min<LONGLONG>(size.QuadPart, kHeldBytes)));
+        RETURN_HR_IF(E_FAIL, !ReadExactly(file.Get(), m_buffer.data() + kFixedHeader,
+                                          DWORD(m_buffer.size() - kFixedHeader)));
     } else {
-        DWORD read = 0;
-        if (!::ReadFile(file.Get(), body, sizeof(body), &read, nullptr)) return false;
-        const int bits = body[0] >> 3;
-        if (read < DWORD((5 + 4 * bits + 7) / 8)) return false;
+        RETURN_HR_IF(E_OUTOFMEMORY, size.QuadPart >= 0x100000000LL);
+        uint32_t fileLength = 0;
+        std::memcpy(&fileLength, m_buffer.data() + 4, sizeof(fileLength));
+        RETURN_HR_IF(E_FAIL, fileLength <= kFixedHeader - 1);
+        // The claimed length only bounds the read; it never sizes an allocation.
+        m_buffer.resize(std::min<size_t>(fileLength, kHeldBytes));
+        const int64_t inflated =
+            InflateStart(file.Get(), m_buffer.data() + kFixedHeader, m_buffer.size() - kFixedHeader);
+        RETURN_HR_IF(E_FAIL, inflated < 0);
+        m_buffer.resize(kFixedHeader + size_t(inflated));
     }
-    m_version = fixed[3];
-    std::memcpy(&m_fileLength, fixed + 4, sizeof(m_fileLength));
-    BitReader bits(body);
-    const int size = int(bits.Unsigned(5));
-    m_frame.left = bits.Signed(size);
-    m_frame.right = bits.Signed(size);
-    m_frame.top = bits.Signed(size);
-    m_frame.bottom = bits.Signed(size);
-    return true;
+    m_position = kFixedHeader;
+    m_bitsLeft = 8;
+    return ReadRect(m_frame, true);
+}
+
+HRESULT CSwfHeaderReader::ReadBits(uint32_t& value, int count)
+{
+    value = 0;
+    while (count > 0) {
+        RETURN_HR_IF(E_FAIL, m_position >= m_buffer.size());
+        const int taken = std::min<int>(count, m_bitsLeft);
+        const uint32_t unread = m_buffer[size_t(m_position)] & ((1u << m_bitsLeft) - 1);
+        value = (value << taken) | (unread >> (m_bitsLeft - taken));
+        m_bitsLeft = uint8_t(m_bitsLeft - taken);
+        count -= taken;
+        if (m_bitsLeft == 0) {
+            ++m_position;
+            m_bitsLeft = 8;
+            RETURN_HR_IF(E_FAIL, m_position >= m_buffer.size());
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CSwfHeaderReader::ReadRect(RECT& rect, bool align)
+{
+    uint32_t bits = 0, fields[4] = {};
+    RETURN_IF_FAILED(ReadBits(bits, 5));
+    for (uint32_t& field : fields) RETURN_IF_FAILED(ReadBits(field, int(bits)));
+    if (align && m_bitsLeft != 8) {
+        ++m_position;
+        m_bitsLeft = 8;
+        RETURN_HR_IF(E_FAIL, m_position >= m_buffer.size());
+    }
+    if (bits > 0) {
+        const uint32_t sign = 1u << (bits - 1);
+        for (uint32_t& field : fields)
+            if (field & sign) field |= ~(sign | (sign - 1));
+    }
+    rect.left = LONG(int32_t(fields[0]));
+    rect.right = LONG(int32_t(fields[1]));
+    rect.top = LONG(int32_t(fields[2]));
+    rect.bottom = LONG(int32_t(fields[3]));
+    return S_OK;
+}
+
+SIZE CSwfHeaderReader::PixelSize() const
+{
+    return {(m_frame.right + 10) / 20, (m_frame.bottom + 10) / 20};
 }

@@ -83,3 +83,65 @@ TEST_F(BorderFrame, TheFrameCoversTheDialogAndFollowsItsSize)
 }
 
 } // namespace
+
+namespace {
+
+// A frame around a child window: a press on the left band near the top grabs the
+// corner, and the drag moves the child in its parent's client coordinates, never
+// narrower than the minimum.
+TEST(BorderDlgDrag, AChildTargetMovesInItsParentsClientArea)
+{
+    const HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 100, 900, 700, nullptr,
+                                          nullptr, nullptr, nullptr);
+    const HWND target = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 50, 50, 400, 300, parent,
+                                          nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent && target);
+    CBorderDlg frame;
+    ASSERT_TRUE(frame.ShowAround(target, 20));
+    RECT client{};
+    ::GetClientRect(target, &client);
+    const POINT targetOrigin = [&] {
+        POINT origin{0, 0};
+        ::ClientToScreen(target, &origin);
+        return origin;
+    }();
+
+    const auto press = [&](POINT at) {
+        ::SetCursorPos(targetOrigin.x + at.x, targetOrigin.y + at.y);
+        frame.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    };
+    const auto dragTo = [&](POINT at) {
+        ::SetCursorPos(targetOrigin.x + at.x, targetOrigin.y + at.y);
+        frame.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    };
+    const auto placed = [&] {
+        RECT rect{};
+        ::GetWindowRect(target, &rect);
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+
+    press({10, 30});
+    EXPECT_EQ(frame.m_hit, CBorderDlg::kLeft | CBorderDlg::kTop);
+    dragTo({0, 10});
+    RECT rect = placed();
+    EXPECT_EQ(rect.left, 40);
+    EXPECT_EQ(rect.top, 30);
+    EXPECT_EQ(rect.right, 450);
+    EXPECT_EQ(rect.bottom, 350);
+    frame.SendMessage(WM_LBUTTONUP, 0, 0);
+
+    // The left edge dragged far to the right stops at the minimum width; the right stays.
+    press({10, 150});
+    EXPECT_EQ(frame.m_hit, CBorderDlg::kLeft);
+    dragTo({300, 150});
+    rect = placed();
+    EXPECT_EQ(rect.right, 450);
+    EXPECT_EQ(rect.right - rect.left, 320);
+    frame.SendMessage(WM_LBUTTONUP, 0, 0);
+
+    frame.Close();
+    ::DestroyWindow(parent);
+}
+
+} // namespace

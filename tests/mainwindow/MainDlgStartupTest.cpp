@@ -5,6 +5,8 @@
 #include <iterator>
 #include <vector>
 
+#include "common/ModalWindowDriver.h"
+#include "core/StringHelpers.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "mainwindow/MainDlgTesting.h"
@@ -12,6 +14,7 @@
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
+#include "views/InputDlg.h"
 
 namespace {
 
@@ -209,6 +212,41 @@ TEST_F(MainDlgStart, PageKeysStepThroughTheUserScenes)
     dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_NEXT, LPARAM(int32_t(0x80000000)));
     Pump();
     EXPECT_EQ(dlg->FirstViewScene().index, 0);
+}
+
+TEST_F(MainDlgStart, TheBKeyAsksForAStreamingCommandByTheModifiersHeld)
+{
+    Start();
+    const struct {
+        std::vector<WPARAM> held;
+        const wchar_t* caption;
+        const wchar_t* textStart;
+    } cases[] = {
+        {{}, L"Change streaming", L"<configuration name=\"CustomRTMP\">"},
+        {{VK_CONTROL}, L"Start streaming", L"<channel name=\"CustomRTMP\""},
+        {{VK_CONTROL, VK_MENU}, L"Stop streaming", L"CustomRTMP"},
+    };
+    const auto post = [&](WPARAM key, bool up) {
+        dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, key, up ? LPARAM(int32_t(0x80000000)) : 0);
+    };
+    for (const auto& c : cases) {
+        CString caption, text;
+        ModalWindowDriver driver(&IsWindowOf<CInputDlg>, [&](HWND window) {
+            caption = CWnd::FromHandlePermanent(window)->GetWindowText();
+            wchar_t shown[256] = {};
+            ::GetDlgItemTextW(window, CInputDlg::kTextEdit, shown, int(std::size(shown)));
+            text = shown;
+            ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        for (const WPARAM key : c.held) post(key, false);
+        post('B', false);
+        Pump();
+        for (const WPARAM key : c.held) post(key, true);
+        Pump();
+        EXPECT_TRUE(driver.Acted()) << ToUtf8(c.caption);
+        EXPECT_EQ(caption, CString(c.caption));
+        EXPECT_EQ(text.Left(int(wcslen(c.textStart))), CString(c.textStart)) << ToUtf8(c.caption);
+    }
 }
 
 TEST_F(MainDlgStart, PageKeysWithoutUserScenesDoNothing)

@@ -2,10 +2,14 @@
 // size raised to its least values, and the About box's version, areas and link.
 #include <gtest/gtest.h>
 
+#include "app/CorvixMavrenAppXML.h"
 #include "common/ModalWindowDriver.h"
+#include "mainwindow/FileVersion.h"
+#include "platform/Handles.h"
 #include "core/StringHelpers.h"
 #include "core/WebAddressOpener.h"
 #include "views/AboutDlg.h"
+#include "views/InputDlg.h"
 #include "views/VideoFpsDlg.h"
 #include "views/VideoSizeDlg.h"
 
@@ -106,6 +110,87 @@ TEST(VideoSizeDlg, LeavingAnEditOrConfirmingRaisesTheSize)
     });
     EXPECT_EQ(left.DoModal(), IDCANCEL);
     EXPECT_EQ(rewritten, CString(L"60"));
+}
+
+TEST(InputDlg, TheCallersCaptionAndTextAreShownAndOkTakesEveryLine)
+{
+    std::vector<CString> shown;
+    CString caption;
+    CInputDlg accepted;
+    accepted.m_title = L"Change streaming";
+    accepted.m_text = L"<configuration name=\"CustomRTMP\">\r\n</configuration>";
+    ModalWindowDriver driver(&IsWindowOf<CInputDlg>, [&](HWND window) {
+        wchar_t text[64] = {};
+        ::GetWindowTextW(window, text, int(std::size(text)));
+        caption = text;
+        shown.push_back(EditText(window, CInputDlg::kTextEdit));
+        ::SetDlgItemTextW(window, CInputDlg::kTextEdit, L"first\r\nsecond");
+        ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(accepted.DoModal(), IDOK);
+    EXPECT_EQ(caption, CString(L"Change streaming"));
+    EXPECT_EQ(shown.at(0), CString(L"<configuration name=\"CustomRTMP\">\r\n</configuration>"));
+    EXPECT_EQ(accepted.m_text, CString(L"first\r\nsecond"));
+
+    CInputDlg cancelled;
+    cancelled.m_text = L"kept";
+    EXPECT_EQ(Answer(cancelled, {{CInputDlg::kTextEdit, L"typed"}}, IDCANCEL, shown), IDCANCEL);
+    EXPECT_EQ(cancelled.m_text, CString(L"kept"));
+}
+
+// A resource file of the tests' own, loaded for its resources only.
+UniqueModule LoadVersionFile(const wchar_t* name)
+{
+    const CString path = CString(L"Z:" CORVIX_TEST_MODULE_DIR L"/") + name;
+    return UniqueModule(
+        ::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+}
+
+TEST(AboutDlg, TheVersionComesFromTheTranslationsBlockOrTheUsersOwn)
+{
+    const UniqueModule german = LoadVersionFile(L"VersionGerman.dll");
+    const UniqueModule two = LoadVersionFile(L"VersionTwoTranslations.dll");
+    const UniqueModule none = LoadVersionFile(L"VersionNone.dll");
+    ASSERT_TRUE(german && two && none);
+
+    EXPECT_EQ(GetFileVersionString(german.Get(), L"FileVersion"), CString(L"1, 2, 3, 4"));
+    EXPECT_EQ(CAboutDlg::VersionText(german.Get()), CString(L"Version 1.2.3.4"));
+    EXPECT_EQ(GetFileVersionString(german.Get(), L"NoSuchValue"), CString());
+    EXPECT_EQ(GetFileVersionString(none.Get(), L"FileVersion"), CString());
+    EXPECT_EQ(CAboutDlg::VersionText(none.Get()), CString(L"Version "));
+
+    // Eight bytes of translations name no single block: the user's language in Unicode is read.
+    const CString read = GetFileVersionString(two.Get(), L"FileVersion");
+    EXPECT_NE(read, CString(L"1, 1, 1, 1"));
+    if (::GetUserDefaultLangID() == 0x409) {
+        EXPECT_EQ(read, CString(L"2, 2, 2, 2"));
+    }
+}
+
+TEST(AboutDlg, TheLinkIsASettingAndOnlyAWebAddressIsOpened)
+{
+    std::vector<CString> opened;
+    SetWebAddressOpener([&](const wchar_t* url, int) { opened.push_back(url); });
+    const auto pressLink = [] {
+        CAboutDlg about;
+        ModalWindowDriver driver(&IsWindowOf<CAboutDlg>, [&](HWND window) {
+            ::SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 200));  // the link
+            ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        about.DoModal();
+    };
+    std::map<CString, CString>& settings = AppConfiguration().m_settings;
+    for (const wchar_t* address : {L"https://example.org/about", L"file:///C:/windows/system32/calc.exe",
+                                   L"C:\\windows\\system32\\calc.exe"}) {
+        settings[L"about_link"] = address;
+        pressLink();
+    }
+    settings.erase(L"about_link");
+    pressLink();
+    SetWebAddressOpener(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], CString(L"https://example.org/about"));
+    EXPECT_TRUE(IsWebAddress(opened[1]));  // the makers' page
 }
 
 TEST(AboutDlg, TheBoxShowsTheVersionOpensTheLinkAndClosesFromItsArea)

@@ -1,0 +1,1 @@
+int VersionResourceOnly = 0;
