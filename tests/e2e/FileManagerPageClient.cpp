@@ -89,13 +89,8 @@ int wmain(int argc, wchar_t** argv)
     RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext", REG_SZ, L"mp4,png", sizeof(L"mp4,png"));
     RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerapps", REG_SZ, helper.c_str(),
                     DWORD((helper.size() + 1) * sizeof(wchar_t)));
-    std::ofstream((program + L".config").c_str(), std::ios::binary)
-        << "<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n"
-           "    <param key=\"registry\" value=\"Software\\CorvixMavrenE2E\\FileManager\" />\n"
-           "    <param key=\"startuphtml\" value=\"page.calls\" />\n"
-
-           "    <prop key=\"globalscriptdll\" value=\"" + pluginPath + "\" />\n"
-           "  </appSettings>\n</configuration>\n";
+    WriteShellConfig(program, "Software\\CorvixMavrenE2E\\FileManager",
+                     "    <prop key=\"globalscriptdll\" value=\"" + pluginPath + "\" />\n");
 
     PROCESS_INFORMATION process{};
     const bool started = StartProgram(program, folder, process);

@@ -31,6 +31,18 @@ inline std::string ReadAll(const std::wstring& path)
     return text.str();
 }
 
+// The program's settings file: its registry key, the stand-in browser's page file
+// as the start-up page, and any further lines of settings.
+inline void WriteShellConfig(const std::wstring& program, const std::string& registryKey,
+                             const std::string& moreSettings = std::string())
+{
+    std::ofstream((program + L".config").c_str(), std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n"
+           "    <param key=\"registry\" value=\"" + registryKey + "\" />\n"
+           "    <param key=\"startuphtml\" value=\"page.calls\" />\n" + moreSettings +
+               "  </appSettings>\n</configuration>\n";
+}
+
 // Starts the program with its folder as the current one.
 inline bool StartProgram(const std::wstring& program, const std::wstring& folder, PROCESS_INFORMATION& process)
 {

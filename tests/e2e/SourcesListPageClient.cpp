@@ -71,11 +71,7 @@ int wmain(int argc, wchar_t** argv)
            "f|SourcesListSelect|s:0|s:" + first + ",{17E40000-0000-0000-0000-0000000000FF}\n"
            "f|SourcesListOrder|s:0|s:" + second + "," + first + "\n"
            "f|SourcesListHighlight|s:0|s:" + first + "\n";
-    std::ofstream((program + L".config").c_str(), std::ios::binary)
-        << "<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n"
-           "    <param key=\"registry\" value=\"Software\\CorvixMavrenE2E\\SourcesList\" />\n"
-           "    <param key=\"startuphtml\" value=\"page.calls\" />\n"
-           "  </appSettings>\n</configuration>\n";
+    WriteShellConfig(program, "Software\\CorvixMavrenE2E\\SourcesList");
 
     PROCESS_INFORMATION process{};
     const bool started = StartProgram(program, folder, process);
