@@ -61,3 +61,12 @@ void MakeItemRectObjectXml(CString& text, SIZE output, const float rect[4], int 
     text.Empty();
     AppendInsetRectObjectXml(text, output, rect, invisible, pixalign, color);
 }
+
+CString MakeWorkspaceBackbufferXml(const wchar_t* effect, unsigned view)
+{
+    CString text;
+    text.Format(L"<object id=\"obj-%s-%u\" type=\"backbuffer\">\r\n\t<bitmapinfoheader />\r\n"
+                L"\t<data value=\"workspace-%u\" />\r\n</object>",
+                effect, view, view);
+    return text;
+}

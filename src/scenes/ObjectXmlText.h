@@ -32,3 +32,7 @@ void AppendInsetRectObjectXml(CString& out, SIZE output, const float rect[4], in
 // The frame drawn around an item: the inset "rect" mark as the whole text.
 void MakeItemRectObjectXml(CString& text, SIZE output, const float rect[4], int invisible, int pixalign,
                            unsigned color);
+
+// A backbuffer copy of view 'view''s workspace, "obj-<effect>-<view>": what the
+// scene transitions and the random noise draw their full frame from.
+CString MakeWorkspaceBackbufferXml(const wchar_t* effect, unsigned view);

@@ -7,13 +7,11 @@
 #include "outputs/RandomNoiseObject.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "scenes/ObjectXmlText.h"
 #include "views/VideoDlg.h"
 
 namespace {
 
-constexpr wchar_t kNoiseBackbuffer[] =
-    L"<object id=\"obj-randomnoise-%u\" type=\"backbuffer\">\r\n\t<bitmapinfoheader />\r\n"
-    L"\t<data value=\"workspace-%u\" />\r\n</object>";
 constexpr wchar_t kNoiseObject[] =
     L"<object id=\"obj-randomnoise-%u\" pos=\"9\" color=\"4294967295\" minfilter=\"1\" magfilter=\"1\">\r\n"
     L"\t<pos x=\"0\" y=\"0\" cx=\"1\" cy=\"1\" />\r\n</object>";
@@ -28,7 +26,8 @@ HRESULT CVideoDlg::CreateNoiseObject()
     const unsigned index = unsigned(m_view.m_index);
     ComPtr<IRenderEngineObject> created;
     HRESULT made = E_UNEXPECTED;
-    if (engine) made = engine->CreateObject(BStr(FormatString(kNoiseBackbuffer, index, index)), nullptr, created.Put());
+    if (engine)
+        made = engine->CreateObject(BStr(MakeWorkspaceBackbufferXml(L"randomnoise", index)), nullptr, created.Put());
     if (SUCCEEDED(made) && !created) made = E_UNEXPECTED;
     {
         ScopedLock scene(owner->m_videoThread.m_sceneLock);

@@ -15,6 +15,7 @@
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/ItemShaderPasses.h"
+#include "scenes/ObjectXmlText.h"
 #include "sources/VideoSource.h"
 #include "sources/VideoSync.h"
 #include "views/ViewTransition.h"
@@ -25,9 +26,6 @@ constexpr int64_t kUnitsPerMs = 10000;  // reference-clock units (100 ns) per mi
 // A stinger whose media never reaches its end is over this long after it should have.
 constexpr int64_t kStalledStingerGrace = 5000000;
 
-constexpr wchar_t kBackBufferXml[] =
-    L"<object id=\"obj-transition-%u\" type=\"backbuffer\">\r\n\t<bitmapinfoheader />\r\n"
-    L"\t<data value=\"workspace-%u\" />\r\n</object>";
 constexpr wchar_t kShaderObjectXml[] =
     L"<object name=\"transition\" id=\"obj-transition-%u\" pos=\"9\" color=\"4294967295\" minfilter=\"1\" "
     L"magfilter=\"1\">\r\n\t<pos x=\"0\" y=\"0\" cx=\"1\" cy=\"1\" />\r\n</object>";
@@ -118,7 +116,8 @@ HRESULT CViewTransition::Prepare(CVideoPlaceConfig* oldScene)
     ComPtr<IRenderEngineObject> object;
     if (owner && owner->m_renderEngine) {
         const unsigned index = IndexOf(m_view);
-        const CString text = oldScene ? BuildTransitionSceneXml(oldScene) : FormatString(kBackBufferXml, index, index);
+        const CString text =
+            oldScene ? BuildTransitionSceneXml(oldScene) : MakeWorkspaceBackbufferXml(L"transition", index);
         owner->m_renderEngine->CreateObject(BStr(text), nullptr, object.Put());
     }
     if (object) {
