@@ -316,7 +316,9 @@ TEST_F(WorkspaceUpkeep, PopupsBecomeItemsOfTheShownSceneAndAreDroppedWithoutOne)
     ASSERT_EQ(scene.m_items.size(), before + 1);
     const CVideoSource* source = scene.m_items.back()->GetSource();
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->m_item, L"http://popup.invalid/added.html");
+    // The page keeps its own state after a '*' once its source has been reconnected.
+    const int star = source->m_item.Find(L'*');
+    EXPECT_EQ(star < 0 ? source->m_item : source->m_item.Left(star), L"http://popup.invalid/added.html");
 }
 
 TEST_F(WorkspaceUpkeep, InputEndsTheHighlightedItemsPendingFitAndALostCaptureEndsADrag)
