@@ -116,7 +116,13 @@ TEST_F(RenderEngineStartup, ConfiguresTheEngineOfTheModeAndRegistersItsShaders)
         };
         for (size_t index = 0; index < mode.shaders; ++index)
             expected.push_back(L"CreateObject(doc#" + CString(std::to_wstring(index).c_str()) + L")");
-        EXPECT_EQ(JournalOf(engine.Get()), expected);
+        // The thread starts last; what follows the start-up is its frames, never another object.
+        std::vector<CString> journal = JournalOf(engine.Get());
+        ASSERT_GE(journal.size(), expected.size());
+        EXPECT_TRUE(std::none_of(journal.begin() + ptrdiff_t(expected.size()), journal.end(),
+                                 [](const CString& line) { return StringStartsWith(line, L"CreateObject("); }));
+        journal.resize(expected.size());
+        EXPECT_EQ(journal, expected);
         const std::vector<CString> ids(kAllShaderIds.begin(), kAllShaderIds.begin() + mode.shaders);
         EXPECT_EQ(CreatedIds(engine.Get()), ids);
         for (size_t slot = 0; slot < CVideoThread::kShaderSlots; ++slot)
