@@ -89,23 +89,25 @@ void CVideoDlg::StartDrag(CVideoItem& pressed, POINT point)
 
 void CVideoDlg::DragStep(UINT flags, POINT point, SIZE client)
 {
+    const bool guidesShown = (m_snapGuides[0].flags | m_snapGuides[1].flags) != 0;
+    m_snapGuides[0].flags = m_snapGuides[1].flags = 0;
     const int dxp = point.x - m_mouse.start.x, dyp = point.y - m_mouse.start.y;
     if (dxp || dyp || m_mouse.pendingClick) m_mouse.settled = 1;
-    if (m_mouse.pendingClick) return;
     CVideoItem* dragged = m_mouse.singleItem ? m_view.m_highlightedItem.Get() : m_mouse.pressTarget.Get();
-    if (!dragged) return;
-    const CCorvixMavrenDlg* owner = m_view.m_owner;
-    const float dx = float(dxp) / float(client.cx), dy = float(dyp) / float(client.cy);
-    const bool snap = ((flags & MK_CONTROL) != 0) != (owner && owner->m_pages.snapEnable);
-    const bool keepAspect = (dragged->m_keepAr != 0) != ((flags & MK_SHIFT) != 0);
     std::vector<CVideoPlaceConfig*> changed;
-    if (m_mouse.rotateMode) RotateStep(*dragged, dxp, dyp);
-    else if (m_mouse.cropMode) CropStep(*dragged, dx, dy, snap, client, changed);
-    else if (!m_mouse.onHandle) MoveStep(*dragged, dx, dy, snap, client, changed);
-    else ResizeStep(*dragged, dx, dy, snap, keepAspect, client, changed);
-    if (m_mouse.rotateMode) AddOnce(changed, dragged->m_scene);
-    // The guides drawn over the scene follow the snap.
-    if (m_snapGuides[0].flags | m_snapGuides[1].flags) AddOnce(changed, m_view.m_currentScene.Get());
+    if (dragged && !m_mouse.pendingClick) {
+        const CCorvixMavrenDlg* owner = m_view.m_owner;
+        const float dx = float(dxp) / float(client.cx), dy = float(dyp) / float(client.cy);
+        const bool snap = ((flags & MK_CONTROL) != 0) != (owner && owner->m_pages.snapEnable);
+        const bool keepAspect = (dragged->m_keepAr != 0) != ((flags & MK_SHIFT) != 0);
+        if (m_mouse.rotateMode) RotateStep(*dragged, dxp, dyp);
+        else if (m_mouse.cropMode) CropStep(*dragged, dx, dy, snap, client, changed);
+        else if (!m_mouse.onHandle) MoveStep(*dragged, dx, dy, snap, client, changed);
+        else ResizeStep(*dragged, dx, dy, snap, keepAspect, client, changed);
+        if (m_mouse.rotateMode) AddOnce(changed, dragged->m_scene);
+    }
+    // The guides drawn over the scene follow the snap, shown or gone.
+    if (guidesShown || (m_snapGuides[0].flags | m_snapGuides[1].flags)) AddOnce(changed, m_view.m_currentScene.Get());
     for (CVideoPlaceConfig* scene : changed) scene->NotifySceneChanged();
 }
 

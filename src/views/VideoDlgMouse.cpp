@@ -70,14 +70,17 @@ void CVideoDlg::RefreshHover()
 
 void CVideoDlg::TrackMouse(UINT flags, POINT point)
 {
-    const bool guidesShown = (m_snapGuides[0].flags | m_snapGuides[1].flags) != 0;
-    m_snapGuides[0].flags = m_snapGuides[1].flags = 0;
     const SIZE client = ClientSize(m_hWnd);
     // Every step divides by the client size: a window shrunk below 2 x 2
     // pixels picks nothing and a drag waits there for its release.
     const bool usable = client.cx >= 2 && client.cy >= 2;
-    if (m_mouse.dragging || m_mouse.pendingClick) {
-        if (usable) DragStep(flags, point, client);
+    const bool drags = m_mouse.dragging || m_mouse.pendingClick;
+    // A drag step clears the guides itself and refreshes the scene once with its changes.
+    if (drags && usable) return DragStep(flags, point, client);
+    const bool guidesShown = (m_snapGuides[0].flags | m_snapGuides[1].flags) != 0;
+    m_snapGuides[0].flags = m_snapGuides[1].flags = 0;
+    if (drags) {
+        if (guidesShown && m_view.m_currentScene) m_view.m_currentScene->NotifySceneChanged();
         return;
     }
     bool refreshed = false;
