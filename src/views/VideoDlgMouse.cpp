@@ -224,8 +224,9 @@ void CVideoDlg::FinishLeftButton(UINT flags, POINT point)
 
 void CVideoDlg::SyncWorkspaceIfEngine()
 {
+    // Before the view made its workspace there is nothing to follow the window.
     const CCorvixMavrenDlg* owner = m_view.m_owner;
-    if (owner && owner->m_renderEngine) SyncWorkspaceObjects();
+    if (owner && owner->m_renderEngine && m_objects.workspace) SyncWorkspaceObjects();
 }
 
 // ---- Message handlers ----
@@ -315,7 +316,7 @@ LRESULT CVideoDlg::OnSetCursor(WPARAM, LPARAM lParam)
 LRESULT CVideoDlg::OnSize(WPARAM, LPARAM)
 {
     const CCorvixMavrenDlg* owner = m_view.m_owner;
-    if (owner && owner->m_renderEngine) {
+    if (owner && owner->m_renderEngine && m_objects.workspace) {
         UpdateScaledWorkspace();
         SyncWorkspaceObjects();
     }
