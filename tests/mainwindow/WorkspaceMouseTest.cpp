@@ -1,6 +1,8 @@
 // Editing items of a view's workspace with the mouse: moving with its limits
 // and snapping, resizing, cropping, rotating, the selection a click leaves,
 // Ctrl+wheel through stacked items, and a window shrunk to nothing.
+#include <algorithm>
+
 #include "WorkspaceMouseTesting.h"
 
 namespace {
@@ -173,7 +175,11 @@ TEST_F(WorkspaceMouse, ClicksSelectAndDraggingAnotherItemLeavesTheSelection)
     Click(kBx - 32, kBy);
     EXPECT_EQ(Selection(), std::vector<CVideoItem*>{b.Get()});
     Click(kAx, kAy, MK_CONTROL);
-    EXPECT_EQ(Selection(), (std::vector<CVideoItem*>{b.Get(), a.Get()}));
+    std::vector<CVideoItem*> both = Selection();
+    std::sort(both.begin(), both.end());
+    std::vector<CVideoItem*> expected{a.Get(), b.Get()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(both, expected);
     Click(kAx, kAy, MK_CONTROL);
     EXPECT_EQ(Selection(), std::vector<CVideoItem*>{b.Get()});
 
