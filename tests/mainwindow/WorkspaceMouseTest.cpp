@@ -36,7 +36,7 @@ TEST_F(WorkspaceMouse, CtrlMoveSnapsToANeighbourWithinTenPixelsAndToTheBorderFro
     EXPECT_FLOAT_EQ(x.rect[0], -1.0f);
 
     DragBy(-185, 0, MK_CONTROL);  // 25 px outside: left alone
-    EXPECT_FLOAT_EQ(Pos(*a).l, -0.0390625f);
+    EXPECT_FLOAT_EQ(Pos(*a).l, -0.039063f) << "-0.0390625 kept to six decimals, half away from zero";
     EXPECT_EQ(x.flags, 0);
     Release(-185, 0);
     EXPECT_EQ(Video().m_mouse.dragging, 0);
