@@ -28,6 +28,11 @@ class CPropsDlg;
 
 // The item's complete render-object text: its object text, second text and frame text.
 CString GetItemObjectText(const CVideoItem& item);
+// Rounds half away from zero to that many decimals, in single precision, as
+// the editing stores positions.
+float RoundToDecimals(float value, int decimals);
+// Orders items by ascending "zorder" (for a stable sort).
+bool CompareItemsByZOrder(const ComPtr<CVideoItem>& first, const ComPtr<CVideoItem>& second);
 
 class CVideoDlg : public CDialog {
 public:
@@ -100,9 +105,78 @@ public:
     // release; the editing with the mouse grows them.
     void RefreshHover();
     void FinishLeftButton(UINT flags, POINT point);
+
+    // ---- Editing with the mouse (VideoDlgMouse.cpp, VideoDlgDrag.cpp) ----
+    // One drag step while dragging, else one hover step. A client area below
+    // 2 x 2 pixels picks and writes nothing: a drag waits for its release.
+    void TrackMouse(UINT flags, POINT point);
+    // The MK_ flags of the keys and buttons held now.
+    static UINT LiveMouseFlags();
+    // The main window moved: the view's objects follow when the engine runs.
+    void SyncWorkspaceIfEngine();
+    // Mouse messages an item's interactive content takes; false: nobody took it.
+    bool RouteMouseToContent(UINT message, WPARAM wParam, LPARAM lParam);
+    bool ForwardToItemContent(CVideoItem* item, UINT message, WPARAM wParam, LPARAM lParam);
+    // ---- Picking (VideoDlgHitTest.cpp) ----
+    // The topmost pickable item under the client point (a selected group lets
+    // its items be picked), or the tutorial item.
+    ComPtr<CVideoItem> ItemAtPoint(POINT point);
+    // The topmost selected item under the point, locked ones too.
+    ComPtr<CVideoItem> SelectedItemAtPoint(POINT point);
+    // The pickable item directly above (upward) or below the item at the point.
+    ComPtr<CVideoItem> NextItemAtPoint(POINT point, CVideoItem* item, bool upward);
+    // -1 or the code of the item's handle at (x, y), fractions of the client size.
+    int HitTestHandles(CVideoItem* item, float x, float y, float tx, float ty);
+    // Any rectangle of the item in the current scene's coordinates.
+    void MapRectToView(CVideoItem& item, float rect[4]);
+    // The group item of the current scene that shows the item's scene; none at the top level.
+    ComPtr<CVideoItem> GroupItemOf(CVideoItem& item);
+    bool IsPickable(CVideoItem& item) const;
+    // ---- Snapping (VideoDlgSnap.cpp) ----
+    struct SnapCandidate {
+        float value, lowest, highest;  // the dragged coordinate and how far it may be pulled (inclusive)
+    };
+    // The nearest edge or centre of another item of the current scene, or the
+    // frame's centre line, within the candidates' ranges: flags 0, 1 or 3;
+    // 'delta' is what the candidate must move by.
+    int32_t FindSnapTarget(const SnapCandidate* candidates, size_t count, int axis, float rect[4], float& line,
+                           float& delta, const std::vector<CVideoItem*>& excluded);
+    // The four ways a drag snaps, 'clientSize' pixels along the axis; each
+    // returns the flags for that axis's guide, whose line and rectangle it fills.
+    struct SnapGuide;
+    int32_t SnapLowEdge(float& low, float high, int clientSize, int axis, SnapGuide& guide, CVideoItem* excluded);
+    int32_t SnapHighEdge(float low, float& high, int clientSize, int axis, SnapGuide& guide, CVideoItem* excluded);
+    int32_t SnapValueInRange(float& value, float lower, float upper, int clientSize, int axis, SnapGuide& guide,
+                             CVideoItem* excluded);
+    int32_t SnapMovingRect(float& low, float& high, float lowestLow, float highestHigh, int clientSize, int axis,
+                           SnapGuide& guide, const std::vector<CVideoItem*>& excluded);
+
     struct MouseState {
         int32_t dragging = 0;
         uint32_t contentCapture = 0;  // bit 0: the content holds the left button
+        int32_t pendingClick = 0;  // the button is down on something that may only be clicked
+        int32_t settled = 0;       // the release keeps the selection as it is
+        int32_t singleItem = 0;    // only the highlighted item moves
+        int32_t pressSelected = 0;
+        int32_t wheelChoice = 0;   // the highlight was picked with Ctrl+wheel
+        int32_t rotateMode = 0;    // 1 free, 2 one axis at a time
+        int32_t axisLock = 0;      // negative: "rotate_x" only
+        int32_t onHandle = 0, handle = 0, cropMode = 0;
+        HCURSOR handleCursor = nullptr;
+        bool hoverRefreshed = false;  // the last hover step refreshed the scene
+        ComPtr<CVideoItem> pressTarget;  // what a press acts on, refreshed by every hover step
+        // The drag's start: point, the pressed item's rectangle in view
+        // coordinates, its size in output pixels, crop and rotations.
+        POINT start{};
+        float startRect[4] = {};
+        float startSize[2] = {};
+        float startCrop[4] = {};
+        int32_t startRotate[2] = {};
+        struct StartRects {
+            ComPtr<CVideoItem> item;
+            float effective[4], displayed[4];
+        };
+        std::vector<StartRects> moved;  // every item of a move, from the press to the release
     } m_mouse;
 
     // ---- Start-up (VideoDlgInit.cpp) ----
@@ -307,6 +381,30 @@ private:
     HRESULT CreateViewObject(ComPtr<IRenderEngineObject>& object, const CString& text, const CString& parameters);
     void LoadCursors();
     LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLButtonDown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLButtonUp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLButtonDblClk(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRButtonUp(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMouseWheel(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSize(WPARAM wParam, LPARAM lParam);
+    LRESULT OnMove(WPARAM wParam, LPARAM lParam);
+    LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnContentOnlyMessage(WPARAM wParam, LPARAM lParam);
+    // The steps of the mouse editing (VideoDlgMouse.cpp, VideoDlgDrag.cpp).
+    void HoverStep(UINT flags, POINT point, SIZE client);
+    void PressLeftButton(UINT flags, POINT point);
+    void StartDrag(CVideoItem& pressed, POINT point);
+    void DragStep(UINT flags, POINT point, SIZE client);
+    void RotateStep(CVideoItem& dragged, int dxp, int dyp);
+    void MoveStep(CVideoItem& dragged, float dx, float dy, bool snap, SIZE client, std::vector<CVideoPlaceConfig*>& changed);
+    void ResizeStep(CVideoItem& dragged, float dx, float dy, bool snap, bool keepAspect, SIZE client,
+                    std::vector<CVideoPlaceConfig*>& changed);
+    void CropStep(CVideoItem& dragged, float dx, float dy, bool snap, SIZE client, std::vector<CVideoPlaceConfig*>& changed);
+    // Writes an item's new rectangle in view coordinates (back into its group
+    // when it lies in one) and lists its scene for the refresh.
+    void WriteViewRect(CVideoItem& item, float rect[4], std::vector<CVideoPlaceConfig*>& changed);
     LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
     LRESULT OnCtlColorDlg(WPARAM wParam, LPARAM lParam);
     // Appends the object texts of the current scene's items (none without a scene).

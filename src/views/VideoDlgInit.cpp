@@ -11,16 +11,13 @@
 #include "platform/HResult.h"
 #include "sources/VideoSource.h"
 #include "views/VideoDlg.h"
+#include "views/VideoDlgHandles.h"
 
 namespace {
 
 constexpr float kWholeFrame[4] = {0, 0, 1, 1};
 // The built-in pictures in item order, largest first.
 constexpr UINT kBuiltInOrder[5] = {158, 162, 161, 160, 159};
-// The crop cursors in handle order (NE-SW, N-S, NW-SE, W-E twice).
-constexpr UINT kCropCursors[8] = {193, 194, 190, 188, 189, 187, 192, 191};
-const wchar_t* const kResizeCursors[8] = {IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE,
-                                              IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE};
 constexpr LRESULT kWantAllKeys = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;  // 133
 
 // The fingerprint the built-in picture must have; 0 for an unknown resource.
@@ -116,8 +113,8 @@ void CVideoDlg::LoadCursors()
     m_cursors.cross = ::LoadCursorW(nullptr, IDC_CROSS);
     const HINSTANCE module = ::GetModuleHandleW(nullptr);
     for (size_t n = 0; n < 8; ++n) {
-        m_cursors.resize[n] = ::LoadCursorW(nullptr, kResizeCursors[n]);
-        m_cursors.crop[n] = ::LoadCursorW(module, MAKEINTRESOURCEW(kCropCursors[n]));
+        m_cursors.resize[n] = ::LoadCursorW(nullptr, workspace_handles::kHandles[n].resizeCursor);
+        m_cursors.crop[n] = ::LoadCursorW(module, MAKEINTRESOURCEW(workspace_handles::kHandles[n].cropCursor));
     }
 }
 
@@ -208,6 +205,23 @@ const MessageMap* CVideoDlg::GetMessageMap() const
         OnMessage(WM_DROPFILES, &CVideoDlg::OnDropFiles),
         OnMessage(WM_GETDLGCODE, &CVideoDlg::OnGetDlgCode),
         OnMessage(WM_CTLCOLORDLG, &CVideoDlg::OnCtlColorDlg),
+        OnMessage(WM_MOUSEMOVE, &CVideoDlg::OnMouseMove),
+        OnMessage(WM_LBUTTONDOWN, &CVideoDlg::OnLButtonDown),
+        OnMessage(WM_LBUTTONUP, &CVideoDlg::OnLButtonUp),
+        OnMessage(WM_LBUTTONDBLCLK, &CVideoDlg::OnLButtonDblClk),
+        OnMessage(WM_RBUTTONUP, &CVideoDlg::OnRButtonUp),
+        OnMessage(WM_MOUSEWHEEL, &CVideoDlg::OnMouseWheel),
+        OnMessage(WM_SETCURSOR, &CVideoDlg::OnSetCursor),
+        OnMessage(WM_SIZE, &CVideoDlg::OnSize),
+        OnMessage(WM_MOVE, &CVideoDlg::OnMove),
+        OnMessage(WM_KILLFOCUS, &CVideoDlg::OnKillFocus),
+        // These reach only the content of the item under the cursor.
+        OnMessage(WM_MBUTTONDOWN, &CVideoDlg::OnContentOnlyMessage),
+        OnMessage(WM_MBUTTONUP, &CVideoDlg::OnContentOnlyMessage),
+        OnMessage(WM_MBUTTONDBLCLK, &CVideoDlg::OnContentOnlyMessage),
+        OnMessage(WM_RBUTTONDOWN, &CVideoDlg::OnContentOnlyMessage),
+        OnMessage(WM_RBUTTONDBLCLK, &CVideoDlg::OnContentOnlyMessage),
+        OnMessage(WM_MOUSEHWHEEL, &CVideoDlg::OnContentOnlyMessage),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;

@@ -34,9 +34,7 @@ unsigned AlphaByte(float alpha)
 void CVideoDlg::GetItemViewRect(CVideoItem& item, float rect[4])
 {
     std::copy(item.m_displayedRect, item.m_displayedRect + 4, rect);
-    ComPtr<CVideoItem> group;
-    if (m_view.m_currentScene && m_view.m_currentScene->FindSceneSourceItem(group, &item))
-        group->MapRectOutOfNestedScene(rect);
+    MapRectToView(item, rect);
 }
 
 void CVideoDlg::BuildSelectionObjectsXml(CString& text, SIZE size)

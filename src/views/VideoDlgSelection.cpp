@@ -82,6 +82,7 @@ HRESULT CVideoDlg::RemoveFromSelection(CVideoItem* item)
 HRESULT CVideoDlg::SetHighlightedItem(CVideoItem* item)
 {
     ComPtr<CVideoItem>& highlighted = m_view.m_highlightedItem;
+    m_mouse.wheelChoice = 0;
     if (highlighted.Get() == item) return S_FALSE;
     if (highlighted) highlighted->SetHighlight(0);
     highlighted = item;

@@ -13,21 +13,6 @@ bool IsUserInput(UINT message)
            (message >= WM_LBUTTONDOWN && message <= WM_MOUSEHWHEEL);
 }
 
-// The MK_ flags of the keys and buttons held now.
-UINT LiveMouseFlags()
-{
-    static const struct {
-        int key;
-        UINT flag;
-    } kKeys[] = {{VK_LBUTTON, MK_LBUTTON}, {VK_RBUTTON, MK_RBUTTON},   {VK_SHIFT, MK_SHIFT},
-                 {VK_CONTROL, MK_CONTROL}, {VK_MBUTTON, MK_MBUTTON},   {VK_XBUTTON1, MK_XBUTTON1},
-                 {VK_XBUTTON2, MK_XBUTTON2}};
-    UINT flags = 0;
-    for (const auto& entry : kKeys)
-        if (::GetKeyState(entry.key) & 0x8000) flags |= entry.flag;
-    return flags;
-}
-
 } // namespace
 
 LRESULT CVideoDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -90,18 +75,4 @@ void CVideoDlg::AddQueuedPopups()
         params.eventType = L"html_popup";
         AddSourceToScene(params, address, nullptr, kSourceWebPage);
     }
-}
-
-void CVideoDlg::RefreshHover()
-{
-    // The hover step (handles and cursor at the pointer) belongs to the mouse
-    // editing, which does not track the pointer yet.
-}
-
-void CVideoDlg::FinishLeftButton(UINT, POINT)
-{
-    // The release ends the drag and the content's hold of the button; what a
-    // drag leaves behind belongs to the mouse editing.
-    m_mouse.dragging = 0;
-    m_mouse.contentCapture &= ~1u;
 }

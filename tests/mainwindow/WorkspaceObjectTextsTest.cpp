@@ -316,6 +316,8 @@ TEST_F(WorkspaceTexts, TheLightUpdateRenewsWorkspacesAndRemixesOnly)
                                                     nullptr, scaled.Put()),
               S_OK);
     video.m_objects.scaledWorkspace = scaled;
+    // Sizing the window synced every object once already; the light update leaves the watermark workspace alone.
+    const CString watermarkBefore = ParameterOf(video.m_objects.watermarkWorkspace.Get(), L"objects");
     ASSERT_EQ(video.RebuildWorkspaceObjects(), S_OK);
 
     CString workspace, scaledText, remixText, parameters;
@@ -326,7 +328,7 @@ TEST_F(WorkspaceTexts, TheLightUpdateRenewsWorkspacesAndRemixesOnly)
     EXPECT_EQ(ParameterOf(scaled.Get(), L"objects"), scaledText);
     EXPECT_EQ(ParameterOf(video.m_remixes->live.at(remixId).object.Get(), L"objects"), remixText);
     EXPECT_NE(remixText.Find(L"<object id=\"added\" />"), -1);
-    EXPECT_EQ(ParameterOf(video.m_objects.watermarkWorkspace.Get(), L"objects"), L"<none>");
+    EXPECT_EQ(ParameterOf(video.m_objects.watermarkWorkspace.Get(), L"objects"), watermarkBefore);
     video.m_objects.scaledWorkspace = nullptr;
 
     const ComPtr<IRenderEngineObject> kept = video.m_objects.workspace;
