@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BenchHarness.h"
-#include "NullRenderEngine.h"
+#include "AnimatedItems.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kItems = 100;
-constexpr int kFrames = 50;
 
 // Numbers written with "%.9e" in a text: each has one exponent sign after an 'e'.
 int CountNumbers(const CString& text)
@@ -64,45 +63,14 @@ int main()
         CVideoPlaceConfig::CreateInstance(scene);
         scene->BindOwner(&dlg);
         scene->m_presetId = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
-        std::vector<ComPtr<CVideoItem>> items;
-        for (int i = 0; i < kItems; ++i) {
-            ComPtr<CVideoItem> item;
-            CreateVideoItem(item);
-            scene->m_items.push_back(item);
-            item->BindOwnerFromSource(scene);
-            item->m_holdsSourceUse = 1;
-            CVideoSource& source = *item->m_source;
-            source.m_objectId.Format(L"obj-video-%d", i);
-            source.m_nativeSize = {1280, 720};
-            source.m_engineObject.Attach(new CNullObject);
-            for (const wchar_t* id : {L"wave", L"tint"}) {
-                CVideoItemEffectPlace effect;
-                effect.m_id = id;
-                effect.m_cfg = L"0,1,0,0,0";
-                item->m_effects.m_effects.push_back(effect);
-            }
-            item->m_border = static_cast<int32_t>(0xFF000000u);
-            // Moving across the output in the scene's preset transition.
-            item->m_fromState.m_position[2] = item->m_fromState.m_position[3] = 0.25f;
-            item->GetPresetPos()[0] = item->GetPresetPos()[1] = 0.5f;
-            item->m_transitionFlags = kTransitionPresetValues;
-            item->m_transitionDuration = kFrames;
-            items.push_back(item);
-        }
+        const std::vector<ComPtr<CVideoItem>> items = AddAnimatedItems(*scene, kItems);
 
         const CString cfgs[2] = {L"0,1,0,0,0", L"0,2,0,0,0"};
-        int frame = 0, frameNumbers = 0;
-        const double perFrame = BestSeconds([&] {
-            ++frame;
-            frameNumbers = 0;
-            for (const ComPtr<CVideoItem>& item : items) {
-                item->AdvanceTransition(frame % kFrames);
-                item->m_effects.m_effects.front().m_cfg = cfgs[frame % 2];
-                item->UpdateTransform();
-                item->UpdatePostProcessRegisters();
-                frameNumbers += NumbersOfBuild(*item) + CountNumbers(item->m_ownRegisters);
-            }
-        }, 20);
+        int frame = 0;
+        const double perFrame = BestSeconds([&] { RunItemFrame(items, frame); }, 20);
+        int frameNumbers = 0;
+        for (const ComPtr<CVideoItem>& item : items)
+            frameNumbers += NumbersOfBuild(*item) + CountNumbers(item->m_ownRegisters);
         const double frameBaseline = SwprintfSeconds(frameNumbers);
         ReportFigure("item_xml_frame_100_items", perFrame * 1e3, "ms", perFrame / frameBaseline);
 

@@ -56,10 +56,7 @@ int main()
         CVideoPlaceConfigActivator shown;
         shown.Set(scene.Get(), 1);
 
-        const double baseline = BestSeconds([&] {
-            CString sceneXml, header, objectsXml, dupXml;
-            scene->BuildSceneObjectsXml(sceneXml, header, objectsXml, dupXml);
-        }, 20);
+        const double baseline = BestSeconds([&] { scene->BuildSceneObjectsXml(); }, 20);
         int next = 0;
         const double apply = BestSeconds([&] {
             scene->ApplyPreset(presets[next]);

@@ -3,7 +3,10 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include "platform/String.h"
@@ -25,6 +28,18 @@ public:
     UINT Length() const { return SysStringLen(m_bstr); }
     bool IsEmpty() const { return Length() == 0; }
     CString ToString() const { return m_bstr ? CString(m_bstr, int(Length())) : CString(); }
+
+    // The text becomes the pieces joined, in the allocation it has when that can
+    // be kept: a large text rebuilt at every change then costs no allocation
+    // (a new one of hundreds of kilobytes costs far more than the copying).
+    void AssignJoined(std::initializer_list<std::wstring_view> pieces)
+    {
+        size_t length = 0;
+        for (const std::wstring_view piece : pieces) length += piece.size();
+        if (!SysReAllocStringLen(&m_bstr, nullptr, UINT(length))) throw std::bad_alloc();
+        wchar_t* out = m_bstr;
+        for (const std::wstring_view piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
+    }
 
     BSTR* Put() { Reset(); return &m_bstr; }
     void Reset() { SysFreeString(std::exchange(m_bstr, nullptr)); }

@@ -22,10 +22,10 @@ CString SceneIdText(const CVideoPlaceConfig& scene)
 }
 
 // Sets "objects" on an existing object, or creates the object from the XML.
-void UpdateOrCreate(ComPtr<IRenderEngineObject>& object, IRenderEngine* engine, const CString& xml)
+void UpdateOrCreate(ComPtr<IRenderEngineObject>& object, IRenderEngine* engine, const BStr& xml)
 {
-    if (object) object->SetParameter(BStr(L"objects"), BStr(xml));
-    else if (engine) engine->CreateObject(BStr(xml), nullptr, object.Put());
+    if (object) object->SetParameter(BStr(L"objects"), xml);
+    else if (engine) engine->CreateObject(xml, nullptr, object.Put());
 }
 
 } // namespace
@@ -36,22 +36,29 @@ CString CVideoPlaceConfig::GetObjectDupRenderId() const { return FormatString(L"
 
 void CVideoPlaceConfig::GetItemsRenderXml(CString& xml)
 {
+    size_t length = 0;
+    for (const ComPtr<CVideoItem>& item : m_items) length += size_t(item->m_objectXml.GetLength());
     xml.Empty();
+    xml.Str().reserve(length);
     for (const ComPtr<CVideoItem>& item : m_items) xml += item->m_objectXml;
 }
 
-void CVideoPlaceConfig::BuildSceneObjectsXml(CString& sceneXml, CString& header, CString& objectsXml, CString& dupXml)
+void CVideoPlaceConfig::BuildSceneObjectsXml()
 {
-    CString items;
-    GetItemsRenderXml(items);
+    ObjectTexts& texts = m_objectTexts;
+    GetItemsRenderXml(texts.items);
     const SIZE mixer = m_owner ? m_owner->m_mixerSize : SIZE{};
-    header.Format(L"\t<bitmapinfoheader biWidth=\"%d\" biHeight=\"%d\" biCompression=\"0\" biBitCount=\"0\" />\r\n"
-                  L"\t<params composition=\"1\" msaasample=\"%d\" msaaquality=\"%d\" mlaa=\"%s\" mipmaps=\"0\" />\r\n",
-                  int(mixer.cx), int(mixer.cy), m_owner ? m_owner->m_msaaSamples : 1,
-                  m_owner ? m_owner->m_msaaQuality : 0, m_owner ? m_owner->m_mlaa : CString(L"0"));
-    sceneXml.Format(L"<object id=\"%s\" type=\"scene\">\r\n%s%s</object>", GetRenderId(), items, header);
-    objectsXml.Format(L"<object id=\"%s\" type=\"sceneobjects\">\r\n%s</object>", GetObjectRenderId(), items);
-    dupXml.Format(L"<object id=\"%s\" type=\"sceneobjects\">\r\n%s</object>", GetObjectDupRenderId(), items);
+    texts.header.Format(L"\t<bitmapinfoheader biWidth=\"%d\" biHeight=\"%d\" biCompression=\"0\" biBitCount=\"0\" />\r\n"
+                        L"\t<params composition=\"1\" msaasample=\"%d\" msaaquality=\"%d\" mlaa=\"%s\" mipmaps=\"0\" />\r\n",
+                        int(mixer.cx), int(mixer.cy), m_owner ? m_owner->m_msaaSamples : 1,
+                        m_owner ? m_owner->m_msaaQuality : 0, m_owner ? m_owner->m_mlaa : CString(L"0"));
+    const std::wstring_view items = texts.items.View(), end = L"</object>";
+    texts.scene.AssignJoined({L"<object id=\"", GetRenderId().View(), L"\" type=\"scene\">\r\n", items,
+                              texts.header.View(), end});
+    texts.objects.AssignJoined(
+        {L"<object id=\"", GetObjectRenderId().View(), L"\" type=\"sceneobjects\">\r\n", items, end});
+    texts.dup.AssignJoined(
+        {L"<object id=\"", GetObjectDupRenderId().View(), L"\" type=\"sceneobjects\">\r\n", items, end});
 }
 
 void CVideoPlaceConfig::UpdateRenderObjects()
@@ -60,36 +67,42 @@ void CVideoPlaceConfig::UpdateRenderObjects()
         CreateRenderObjects();
         return;
     }
+    std::optional<ScopedLock> ownerLock;
+    if (m_owner) ownerLock.emplace(m_owner->m_videoThread.m_sceneLock);
     m_sceneObject.Reset();
     m_sceneObjectsObject.Reset();
     m_sceneObjectsDupObject.Reset();
+    m_objectTexts = {};  // an inactive scene keeps no texts
 }
 
 void CVideoPlaceConfig::CreateRenderObjects()
 {
-    CString sceneXml, header, objectsXml, dupXml;
-    BuildSceneObjectsXml(sceneXml, header, objectsXml, dupXml);
+    // The composition thread refreshes scenes too: one of them at a time builds the texts.
+    std::optional<ScopedLock> ownerLock;
+    if (m_owner) ownerLock.emplace(m_owner->m_videoThread.m_sceneLock);
+    BuildSceneObjectsXml();
+    const ObjectTexts& texts = m_objectTexts;
     ComPtr<IRenderEngine> engine;
     if (m_showCount < 1) {
         m_sceneObject.Reset();
     } else {
         BStr options;
         if (m_sceneObject && SUCCEEDED(m_sceneObject->GetParameter(BStr(L"opt"), options.Put())) &&
-            options.ToString() == header) {
-            m_sceneObject->SetParameter(BStr(L"objects"), BStr(sceneXml));
+            options.ToString() == texts.header) {
+            m_sceneObject->SetParameter(BStr(L"objects"), texts.scene);
         } else {
             // A new header (output size, anti-aliasing) needs the object configured anew.
             if (m_sceneObject) {
-                m_sceneObject->SetObjectXml(BStr(sceneXml), 0);
+                m_sceneObject->SetObjectXml(texts.scene, 0);
             } else if (m_owner && (engine = m_owner->m_renderEngine)) {
-                engine->CreateObject(BStr(sceneXml), nullptr, m_sceneObject.Put());
+                engine->CreateObject(texts.scene, nullptr, m_sceneObject.Put());
             }
-            if (m_sceneObject) m_sceneObject->SetParameter(BStr(L"opt"), BStr(header));
+            if (m_sceneObject) m_sceneObject->SetParameter(BStr(L"opt"), BStr(texts.header));
         }
     }
     if (!engine && m_owner) engine = m_owner->m_renderEngine;
-    UpdateOrCreate(m_sceneObjectsObject, engine.Get(), objectsXml);
-    UpdateOrCreate(m_sceneObjectsDupObject, engine.Get(), dupXml);
+    UpdateOrCreate(m_sceneObjectsObject, engine.Get(), texts.objects);
+    UpdateOrCreate(m_sceneObjectsDupObject, engine.Get(), texts.dup);
 }
 
 HRESULT CVideoPlaceConfig::AddListener(ISceneEvents* listener)

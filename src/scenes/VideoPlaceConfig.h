@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "interfaces/RenderEngine.h"
+#include "platform/BStr.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
@@ -115,7 +116,8 @@ public:
     // The scene object while shown, the two scene-objects objects while active.
     void UpdateRenderObjects();
     void CreateRenderObjects();
-    void BuildSceneObjectsXml(CString& sceneXml, CString& header, CString& objectsXml, CString& dupXml);
+    // The texts of the three objects, built into m_objectTexts.
+    void BuildSceneObjectsXml();
     // Every item's render-object XML (the size-aligned form), in drawing order.
     void GetItemsRenderXml(CString& xml);
 
@@ -238,6 +240,13 @@ public:
     ComPtr<IRenderEngineObject> m_sceneObject;         // while shown
     ComPtr<IRenderEngineObject> m_sceneObjectsObject;  // while active
     ComPtr<IRenderEngineObject> m_sceneObjectsDupObject;
+    // The objects' texts, rebuilt at every change of the scene and kept while it
+    // is active so that their storage serves each rebuild. Under the scene lock.
+    struct ObjectTexts {
+        CString items;    // every item's text joined
+        CString header;   // the scene object's parameter lines
+        BStr scene, objects, dup;
+    } m_objectTexts;
     std::vector<ISceneEvents*> m_listeners;
 
 private:

@@ -254,6 +254,13 @@ public:
         ComPtr<IRenderEngineObject> workspace, watermarkWorkspace, scaledWorkspace, workspaceCopy;
         ComPtr<IRenderEngineObject> noise;  // the noise effect's backbuffer; none while it is off
     } m_objects;
+    // The workspace's texts, rebuilt at every change of the scene in storage
+    // kept for the next rebuild (a large new text costs more than its copying).
+    // Used under the scene lock.
+    struct WorkspaceTexts {
+        CString text, parameters;
+        BStr engineText;
+    } m_workspaceTexts;
     // What the last drag step snapped to, per axis (x, y), drawn as guides.
     struct SnapGuide {
         int32_t flags = 0;     // bit 0: shown; bit 1: the frame's centre line

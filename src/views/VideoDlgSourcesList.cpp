@@ -78,6 +78,8 @@ HRESULT CVideoDlg::RefreshSourcesList(int startGraphs)
     CCorvixMavrenDlg* owner = m_view.m_owner;
     if (owner && owner->m_presentationReady) owner->ResetViewFrameStats(m_view.m_index, 0);
     if (owner && startGraphs) owner->StartSourceGraph(nullptr);
+    // The item under the cursor may have moved, gone or come: the hover follows.
+    RefreshHover();
     return S_OK;
 }
 

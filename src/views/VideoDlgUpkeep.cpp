@@ -104,12 +104,15 @@ HRESULT CVideoDlg::RebuildWorkspaceObjects()
     ScopedLock scene(owner->m_videoThread.m_sceneLock);
     RefreshRemixObjects(false);
     const BStr objects(L"objects");
-    CString text, parameters;
-    RETURN_IF_FAILED(BuildWorkspaceXml(text, parameters, 0, 0));
-    const HRESULT workspace = m_objects.workspace->SetParameter(objects, BStr(text));
+    WorkspaceTexts& texts = m_workspaceTexts;
+    RETURN_IF_FAILED(BuildWorkspaceXml(texts.text, texts.parameters, 0, 0));
+    texts.engineText.AssignJoined({texts.text.View()});
+    const HRESULT workspace = m_objects.workspace->SetParameter(objects, texts.engineText);
     HRESULT scaled = S_OK;
-    if (m_objects.scaledWorkspace && SUCCEEDED(BuildScaledWorkspaceXml(text)))
-        scaled = m_objects.scaledWorkspace->SetParameter(objects, BStr(text));
+    if (m_objects.scaledWorkspace && SUCCEEDED(BuildScaledWorkspaceXml(texts.text))) {
+        texts.engineText.AssignJoined({texts.text.View()});
+        scaled = m_objects.scaledWorkspace->SetParameter(objects, texts.engineText);
+    }
     return FAILED(workspace) ? workspace : scaled;
 }
 

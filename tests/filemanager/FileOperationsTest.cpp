@@ -57,6 +57,7 @@ TEST_F(FileOperations, DeleteAndRenameKeepTypesAndExtensions)
     WriteFileBytes(Media(L"b.mp4"), "b");
     WriteFileBytes(Media(L"c.MP4"), "c");
     WriteFileBytes(Media(L"x.txt"), "x");
+    StartOverOnceWalked();
     const struct {
         const wchar_t* from;
         const wchar_t* to;

@@ -8,7 +8,9 @@
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
 #include "plugins/filemanager/FileManagerPlugin.h"
+#include "common/WaitUntil.h"
 #include "JournalContext.h"
+#include "ManagedFolder.h"
 #include "PluginCalls.h"
 
 inline bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
@@ -36,6 +38,15 @@ protected:
         WritePluginSetting(kSettingExtensions, L"mp4,mov");
         m_instance = CallPlugin(L"corvix.FileManager.Start", {}, &m_page);
         ASSERT_TRUE(StringStartsWith(m_instance, L"FileManager#")) << m_instance.GetString();
+    }
+    // Starts again over the root and waits until the collector has walked it:
+    // from then on no reader of the instance holds a file that is already there
+    // (a file open anywhere cannot be replaced or deleted).
+    void StartOverOnceWalked()
+    {
+        const size_t before = CountOf(EventsOf(m_page), L"ListUpdated");
+        StartOver(m_root);
+        ASSERT_TRUE(WaitUntil([&] { return CountOf(EventsOf(m_page), L"ListUpdated") >= before + 2; }));
     }
     CString Verb(const wchar_t* verb, std::vector<const wchar_t*> arguments)
     {

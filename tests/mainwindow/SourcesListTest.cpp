@@ -67,22 +67,28 @@ TEST_F(SourcesList, SelectionChangesReachThePagesAndTheRowsOnce)
 TEST_F(SourcesList, NoticesAreBuiltOnlyForListenersAndTheUpdateCarriesTheScene)
 {
     const ComPtr<CVideoItem> a = Add(L"a");
+    // A refresh ends with the hover at the cursor, which stays off the workspace.
+    RECT window{};
+    ::GetWindowRect(Video().m_hWnd, &window);
+    ::SetCursorPos(window.right + 50, window.bottom + 50);
     // No page follows the view, and the view's own page has no window.
     ASSERT_FALSE(View(0).HasEventHandlers(L""));
     ASSERT_FALSE(View(0).m_html.m_hWnd);
     Video().SelectItem(a.Get());
     Video().SetHighlightedItem(a.Get());
     Video().RefreshSourcesList(0);
+    EXPECT_FALSE(View(0).m_highlightedItem) << "the hover found nothing under the cursor";
 
     CPageListener late{View(0)};
     EXPECT_TRUE(late.Scripts().empty());  // nothing was kept for it
-    Video().SetHighlightedItem(nullptr);
+    Video().SetHighlightedItem(a.Get());
     Video().SelectItem(nullptr);
     Video().RefreshSourcesList(0);
     const std::vector<CString> scripts = late.Scripts();
-    ASSERT_EQ(scripts.size(), 3u);
-    EXPECT_EQ(scripts[0], L"SourcesListHighlight(0, \"\");");
+    ASSERT_EQ(scripts.size(), 4u);
+    EXPECT_EQ(scripts[0], L"SourcesListHighlight(0, \"" + Id(a) + L"\");");
     EXPECT_EQ(scripts[1], L"SourcesListSelect(0, \"\");");
+    EXPECT_EQ(scripts[3], L"SourcesListHighlight(0, \"\");");
     const CString prefix = L"SourcesListUpdate(0, \"";
     ASSERT_EQ(scripts[2].Left(prefix.GetLength()), prefix);
     CString escaped = scripts[2].Mid(prefix.GetLength(), scripts[2].GetLength() - prefix.GetLength() - 3);

@@ -101,6 +101,7 @@ TEST_F(WorkspaceMouse, ResizeFromTheCornerKeepsTwentyPixelsTheFrameAndTheSizeBou
 TEST_F(WorkspaceMouse, KeepAspectHoldsTheShapeAndShiftFreesIt)
 {
     const ComPtr<CVideoItem> a = AddItem(kA);
+    a->GetSource()->m_nativeSize = {1280, 720};
     a->m_keepAr = 1;
     Press(318, 133);
     DragBy(64, 0);
@@ -204,6 +205,19 @@ TEST_F(WorkspaceMouse, ALockedItemInTheSelectionKeepsItFromMoving)
     dlg->m_options.viewportSelectLocked = 0;
     Hover(kBx, kBy);
     EXPECT_NE(View(0).m_highlightedItem.Get(), b.Get());
+}
+
+TEST_F(WorkspaceMouse, ASelectedMemberDragsItsGroupAndKeepsItsPlaceInIt)
+{
+    const ComPtr<CVideoItem> group = AddItem(kA, nullptr, true);
+    const ComPtr<CVideoItem> member = AddItem({0, 0, 0.5f, 0.5f}, NestedSceneOf(*group));
+    group->UpdateTransform();  // the group is drawn around its member
+    View(0).m_selection = {group, member};
+    Press(200, 67);  // the member's centre
+    DragBy(64, 0);
+    Release(64, 0);
+    EXPECT_RECT(Pos(*group), 0.35f, 0.125f, 0.6f, 0.375f);
+    EXPECT_RECT(Pos(*member), 0.0f, 0.0f, 0.5f, 0.5f);
 }
 
 TEST_F(WorkspaceMouse, LostCaptureEndsTheDrag)

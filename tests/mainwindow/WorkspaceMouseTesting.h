@@ -7,6 +7,7 @@
 #include "CreatedMainDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
 
 struct Rect4 {
     float l, t, r, b;
@@ -36,16 +37,19 @@ protected:
     CVideoDlg& Video() { return View(0).m_video; }
     HWND Window() { return Video().m_hWnd; }
     CVideoPlaceConfig* Scene() { return View(0).m_currentScene.Get(); }
-    // An item of the view's scene at the rectangle, its aspect free.
-    ComPtr<CVideoItem> AddItem(Rect4 rect)
+    // An item of the view's scene (or of a group's) at the rectangle, its aspect
+    // free; a group's source shows a scene of its own.
+    ComPtr<CVideoItem> AddItem(Rect4 rect, CVideoPlaceConfig* into = nullptr, bool group = false)
     {
+        CVideoPlaceConfig* scene = into ? into : Scene();
         ComPtr<CVideoItem> item;
         EXPECT_EQ(CreateVideoItem(item), S_OK);
-        item->BindOwnerFromSource(Scene());
+        item->BindOwnerFromSource(scene);
         item->m_keepAr = 0;
+        if (group) item->GetSource()->m_type = kSourceNestedScene;
         const float placed[4] = {rect.l, rect.t, rect.r, rect.b};
         std::copy(placed, placed + 4, item->GetPresetPos());
-        Scene()->m_items.push_back(item);
+        scene->m_items.push_back(item);
         item->UpdateTransform();
         return item;
     }
