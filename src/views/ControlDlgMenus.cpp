@@ -28,18 +28,18 @@ namespace {
 constexpr int kFullAccess = 255;
 
 // The sync groups of the scene's local media sources, each once, at the place
-// it was last met; 'own' is left out.
-std::vector<CVideoSync*> JoinableGroups(const CVideoPlaceConfig& scene, const CVideoSync* own)
+// it was last met; 'own' is left out. They are held: the menu runs in between.
+std::vector<ComPtr<CVideoSync>> JoinableGroups(const CVideoPlaceConfig& scene, const CVideoSync* own)
 {
-    std::vector<CVideoSync*> groups;
+    std::vector<ComPtr<CVideoSync>> groups;
     for (const ComPtr<CVideoItem>& item : scene.m_items) {
         const CVideoSource* source = item ? item->GetSource() : nullptr;
         CVideoSync* group = source ? source->m_syncGroup.Get() : nullptr;
         if (!group || source->m_type != kSourceMediaFile || !source->m_positionTracking) continue;
-        std::erase(groups, group);
-        groups.push_back(group);
+        std::erase_if(groups, [&](const ComPtr<CVideoSync>& listed) { return listed.Get() == group; });
+        groups.emplace_back(group);
     }
-    std::erase(groups, own);
+    std::erase_if(groups, [&](const ComPtr<CVideoSync>& listed) { return listed.Get() == own; });
     return groups;
 }
 
@@ -58,15 +58,14 @@ int CControlDlg::RunMenuUnder(HMENU menu, const CButtonSkin& button)
 void CControlDlg::ShowSyncMenu()
 {
     if (!m_item) return;
-    const ComPtr<CVideoItem> item(m_item);
-    CVideoSource* source = item->GetSource();
+    const ComPtr<CVideoSource> source(m_item->GetSource());
     if (!source) return;
     if (m_sync.GetState()) {
         source->JoinSyncGroup(nullptr);
     } else {
         const CVideoPlaceConfig* scene = m_videoDlg ? m_videoDlg->View().m_currentScene.Get() : nullptr;
-        const std::vector<CVideoSync*> groups =
-            scene ? JoinableGroups(*scene, source->m_syncGroup.Get()) : std::vector<CVideoSync*>();
+        const std::vector<ComPtr<CVideoSync>> groups =
+            scene ? JoinableGroups(*scene, source->m_syncGroup.Get()) : std::vector<ComPtr<CVideoSync>>();
         UniqueMenu menu(::CreatePopupMenu());
         if (!menu) return;
         for (size_t k = 0; k < groups.size(); ++k) {
@@ -76,8 +75,7 @@ void CControlDlg::ShowSyncMenu()
         }
         const int chosen = RunMenuUnder(menu.Get(), m_sync);
         const size_t k = size_t(chosen) - kFirstSyncCommand;
-        // The groups' members are only listed, not held: the join happens at once.
-        if (chosen >= int(kFirstSyncCommand) && k < groups.size()) source->JoinSyncGroup(groups[k]);
+        if (chosen >= int(kFirstSyncCommand) && k < groups.size()) source->JoinSyncGroup(groups[k].Get());
     }
     SetSyncState(source->m_syncGroup.Get());
 }
