@@ -88,13 +88,6 @@ struct MenuAnswer {
     }
 };
 
-bool JournalHas(IStandinControl* control, const wchar_t* line)
-{
-    for (const CString& entry : JournalOf(control))
-        if (entry == line) return true;
-    return false;
-}
-
 std::vector<std::pair<UINT, CString>> Entries(const std::vector<PopupMenuEntry>& menu)
 {
     std::vector<std::pair<UINT, CString>> entries;
