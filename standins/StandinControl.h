@@ -55,6 +55,10 @@
 //                      writer inputs, or "flags", an output pin with a flag word
 //                      (IKRFilterProp) that journals "Pin<Operation>(0x...)" in the node.
 //   "duration"         graph: GetDuration's answer
+//   "pages"            graph: the nodes (comma-separated) whose settings pages
+//                      PropertyCall knows; any other node answers S_FALSE. Unscripted,
+//                      every node has pages. "shown:<node>": the HRESULT that showing
+//                      that node's pages over a window answers (S_OK unscripted).
 //                      A graph keeps a run clock (StandinGraphClock.h): "state\state"
 //                      "running" or "state\run" = t starts it, a "state\run" read
 //                      answers the start (t, or the bound "Graph:Clock" time then),

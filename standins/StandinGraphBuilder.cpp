@@ -590,9 +590,13 @@ public:
     }
     STDMETHODIMP PropertyCall(BSTR nodeName, HWND owner, DWORD flags) override
     {
-        m_record->JournalFormat(L"PropertyCall(%s, %s, %u)", standin::Text(nodeName), owner ? L"window" : L"null",
-                                unsigned(flags));
-        return m_record->InjectedFailure(L"PropertyCall");
+        const CString node = standin::Text(nodeName);
+        m_record->JournalFormat(L"PropertyCall(%s, %s, %u)", node, owner ? L"window" : L"null", unsigned(flags));
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"PropertyCall"));
+        CString pages, shown;
+        if (m_record->Scripted(L"pages", pages) && (L"," + pages + L",").Find(L"," + node + L",") < 0) return S_FALSE;
+        if (owner && m_record->Scripted(L"shown:" + node, shown)) return HRESULT(wcstoul(shown, nullptr, 0));
+        return S_OK;
     }
     // The events raised with three arguments, oldest first; E_ABORT when none is left.
     STDMETHODIMP TakeEvent(LONG* code, LONG_PTR* first, LONG_PTR* second) override

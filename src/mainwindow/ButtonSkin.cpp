@@ -23,6 +23,12 @@ void CButtonSkin::SetState(int state, BOOL redraw)
     if (redraw && m_hWnd) Invalidate();
 }
 
+void CButtonSkin::SetColours(const ButtonColours (&looks)[7])
+{
+    ButtonColours* targets[7] = {&m_normal, &m_normalHot, &m_state1, &m_state1Hot, &m_disabled, &m_state2, &m_state2Hot};
+    for (size_t n = 0; n < 7; ++n) *targets[n] = looks[n];
+}
+
 void CButtonSkin::SetIcon(HICON icon) { ReplaceIcon(m_icon, icon); }
 void CButtonSkin::SetSecondIcon(HICON icon) { ReplaceIcon(m_state1Icon, icon); }
 void CButtonSkin::SetThirdIcon(HICON icon) { ReplaceIcon(m_disabledIcon, icon); }

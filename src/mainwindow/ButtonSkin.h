@@ -35,6 +35,9 @@ public:
     BOOL m_shortenCaption = FALSE;
     IButtonSkinMouseHoverLeave* m_owner = nullptr;
 
+    // The seven looks at once, in the order of the members above (normal, hot,
+    // state 1, state 1 hot, disabled, state 2, state 2 hot).
+    void SetColours(const ButtonColours (&looks)[7]);
     // Stores the state; with 'redraw' the button is drawn again.
     void SetState(int state, BOOL redraw);
     int GetState() const { return m_state; }

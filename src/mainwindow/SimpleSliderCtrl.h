@@ -9,7 +9,7 @@ class CSimpleSliderCtrl : public CSliderBase {
 public:
     int GetPos() const override;
     void SetPos(int position) override;
-    void SetRange(int minimum, int maximum, BOOL redraw);
+    void SetRange(int minimum, int maximum, BOOL redraw) override;
 
     // The position the point names along the channel; true when it changed.
     bool SetPosFromPoint(POINT point) override;

@@ -14,6 +14,7 @@ public:
 
     virtual int GetPos() const = 0;
     virtual void SetPos(int position) = 0;
+    virtual void SetRange(int minimum, int maximum, BOOL redraw) = 0;
     // Moves the position to the point; true when it changed.
     virtual bool SetPosFromPoint(POINT point) = 0;
     // Posts WM_HSCROLL (code, current position) to the parent, for either orientation.

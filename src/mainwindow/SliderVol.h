@@ -23,7 +23,7 @@ public:
     void SetPos(int position) override;
     // The position, clamped into the range.
     int GetPos() const override;
-    void SetRange(int a, int b, BOOL redraw);
+    void SetRange(int a, int b, BOOL redraw) override;
     int GetRangeMin() const { return m_minimum; }
     int GetRangeMax() const { return m_maximum; }
     // The meter's range and 'count' rows at its minimum (none below 1).

@@ -78,13 +78,6 @@ constexpr PanelSkinRow kStartRows[] = {
 constexpr PanelSkinRow kPushLiveRows[] = {{P::kPushLive, &kDark, true, 0, 0, 0}};
 constexpr PanelSkinRow kPushLiveWideRows[] = {{P::kPushLive, &kPushLiveWide, true, 0, 0, 0}};
 
-void SetColours(CButtonSkin& button, const PanelColourSet& set)
-{
-    ButtonColours* targets[7] = {&button.m_normal,   &button.m_normalHot, &button.m_state1, &button.m_state1Hot,
-                                 &button.m_disabled, &button.m_state2,    &button.m_state2Hot};
-    for (size_t n = 0; n < std::size(targets); ++n) *targets[n] = set.states[n];
-}
-
 // The 21 numbers of a main-window colour table as a set.
 PanelColourSet SetFromTable(const uint32_t (&table)[CCorvixMavrenDlg::kSceneButtonColors])
 {
@@ -112,7 +105,7 @@ void CPropsDlg::ApplySkins(std::span<const PanelSkinRow> rows)
     for (const PanelSkinRow& row : rows) {
         CButtonSkin* button = Button(row.id);
         if (!button) continue;
-        if (row.colours) SetColours(*button, *row.colours);
+        if (row.colours) button->SetColours(row.colours->states);
         button->m_roundedCorners = row.square ? FALSE : TRUE;
         if (row.icon || row.stateIcon || row.disabledIcon) {
             const LONG_PTR style = ::GetWindowLongPtrW(*button, GWL_STYLE);
@@ -166,7 +159,7 @@ void CPropsDlg::ColourSceneButtons()
     const PanelColourSet disabled = owner ? SetFromTable(owner->m_disabledSceneButtonColors) : PanelColourSet{};
     for (int i = 0; i < kSceneButtons; ++i) {
         const bool pastLimit = limit > 0 && m_firstShown + i >= limit;
-        SetColours(m_sceneButtons[i], pastLimit ? disabled : normal);
+        m_sceneButtons[i].SetColours((pastLimit ? disabled : normal).states);
         Redraw(m_sceneButtons[i]);
     }
 }

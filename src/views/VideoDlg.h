@@ -46,6 +46,9 @@ public:
     CVideoDlg(const CVideoDlg&) = delete;
     CVideoDlg& operator=(const CVideoDlg&) = delete;
 
+    // The view it works for: its main window and its current scene.
+    CCorvixMavrenView& View() const { return m_view; }
+
     // The scene the view's key names, never created; none for "none" or a missing scene.
     HRESULT GetScene(ComPtr<CVideoPlaceConfig>& scene) const;
     // Makes the scene the view's current one; false (nothing changed) for none.

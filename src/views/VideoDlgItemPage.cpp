@@ -5,17 +5,11 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "sources/VideoSource.h"
+#include "views/KeyState.h"
 #include "views/MonitorList.h"
 #include "views/VideoDlg.h"
 
 namespace {
-
-bool IsShiftDown()
-{
-    for (int key : {VK_SHIFT, VK_LSHIFT, VK_RSHIFT})
-        if (::GetKeyState(key) & 0x8000) return true;
-    return false;
-}
 
 // A local file a source was made from; empty for devices, addresses and the like.
 CString SourceFilePath(const CVideoSource& source)

@@ -52,6 +52,14 @@ inline std::vector<CString> JournalOf(IStandinControl* control)
     return lines;
 }
 
+// Whether the journal holds exactly that line.
+inline bool JournalHas(IStandinControl* control, const wchar_t* line)
+{
+    for (const CString& entry : JournalOf(control))
+        if (entry == line) return true;
+    return false;
+}
+
 inline HRESULT ScriptStandin(IStandinControl* control, const wchar_t* key, const wchar_t* value)
 {
     return control ? control->Script(BStr(key), BStr(value)) : E_POINTER;

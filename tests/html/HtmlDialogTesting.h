@@ -48,13 +48,6 @@ inline HRESULT WINAPI MonitorDpi144(HMONITOR, int, UINT* x, UINT* y)
     return S_OK;
 }
 
-inline bool JournalHas(IStandinControl* control, const wchar_t* line)
-{
-    for (const CString& entry : JournalOf(control))
-        if (entry == line) return true;
-    return false;
-}
-
 inline HRESULT FireStandin(IStandinControl* control, const wchar_t* what, std::vector<Variant> arguments,
                            VARIANT* result = nullptr)
 {

@@ -54,7 +54,8 @@ TEST_F(WorkspaceView, StartUpMakesTheWorkspaceObjectsAndTheBuiltInWatermarkItems
     ASSERT_TRUE(video.m_hWnd);
     EXPECT_EQ(View(0).m_window, video.m_hWnd);
     EXPECT_TRUE(video.m_control.m_hWnd);
-    EXPECT_EQ(::GetParent(video.m_control.m_hWnd), video.m_hWnd);
+    // The control panel is a tool window owned by the workspace's top-level window.
+    EXPECT_EQ(::GetWindow(video.m_control.m_hWnd, GW_OWNER), ::GetAncestor(video.m_hWnd, GA_ROOT));
     EXPECT_TRUE(View(0).m_overlayScene);
 
     const ComPtr<IStandinControl> workspace = ObjectWithId(L"workspace-0");
