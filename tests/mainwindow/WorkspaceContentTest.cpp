@@ -285,7 +285,7 @@ TEST_F(WorkspaceContent, KeysReachTheOnlySelectedItemAndLeavingEndsTheHighlight)
     const ComPtr<CVideoItem> first = AddPage({0, 0, 0.5f, 1});
     const ComPtr<CVideoItem> second = AddPage({0.5f, 0, 1, 1});
     const auto typeA = [&] {
-        MSG message{Window(), WM_CHAR, 'a', 1};
+        MSG message{Window(), WM_CHAR, 'a', 1, 0, {}};
         CWnd::WalkPreTranslateTree(&message);
     };
     const auto chars = [](CVideoItem& item) {
@@ -303,7 +303,7 @@ TEST_F(WorkspaceContent, KeysReachTheOnlySelectedItemAndLeavingEndsTheHighlight)
     Hover(480, 180);
     ASSERT_EQ(View(0).m_highlightedItem.Get(), second.Get());
     ClearJournal(second->GetSource()->m_pageBrowser.Get());
-    MSG leave{Window(), WM_MOUSELEAVE, 0, 0};
+    MSG leave{Window(), WM_MOUSELEAVE, 0, 0, 0, {}};
     CWnd::WalkPreTranslateTree(&leave);
     EXPECT_EQ(MessagesOf(PageInputs(*second)), (std::vector<UINT>{WM_MOUSELEAVE, WM_KILLFOCUS}));
     EXPECT_FALSE(View(0).m_highlightedItem);
