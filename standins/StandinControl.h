@@ -14,7 +14,10 @@
 //   "download" downloads a browser raised
 //   "webcontrol" web-browser controls of "activex" objects whose "data\filename"
 //              is the control's class: "Navigate(url)" and, for its page's
-//              script functions, "Call(F, arguments...)"
+//              script functions, "Call(F, arguments...)"; its document's window
+//              (IOleWindow) is the handle scripted as "documentwindow" (decimal)
+//   An "activex" object is also the windowless control (IOleInPlaceObjectWindowless)
+//   and journals "OnWindowMessage(message, wParam, lParam)" in its own record.
 //   "sound", "renderdev", "devhelper": the sound engine, its render devices and
 //   the device helper (StandinAudio.h)
 //   device components and capture filters: see StandinDevices.h

@@ -27,7 +27,10 @@ constexpr wchar_t kPresentsKey[] = L"standin:presents";
 
 constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
 
-class CStandinRenderObject final : public CStandinObject, public IRenderEngineObject, public IVMRSurfaceAllocator9 {
+class CStandinRenderObject final : public CStandinObject,
+                                   public IRenderEngineObject,
+                                   public IVMRSurfaceAllocator9,
+                                   public IOleInPlaceObjectWindowless {
 public:
     CStandinRenderObject(const CString& xml, const void* pixels)
         : CStandinObject(L"CStandinRenderObject", L"object"), m_parameters(*m_record)
@@ -106,6 +109,10 @@ public:
         if (iid == IID_IWebBrowser2 || iid == kShockwaveFlashIid) {
             ScopedLock lock(m_lock);
             if (m_control) return m_control->QueryInterface(iid, object);
+        }
+        if (iid == IID_IOleInPlaceObjectWindowless) {
+            ScopedLock lock(m_lock);
+            if (m_type == L"activex") return GetInterface(static_cast<IOleInPlaceObjectWindowless*>(this), object);
         }
         return CStandinObject::NonDelegatingQueryInterface(iid, object);
     }
@@ -219,6 +226,23 @@ public:
     STDMETHODIMP TerminateDevice(DWORD_PTR) override { return E_NOTIMPL; }
     STDMETHODIMP GetSurface(DWORD_PTR, DWORD, DWORD, IDirect3DSurface9**) override { return E_NOTIMPL; }
     STDMETHODIMP AdviseNotify(IVMRSurfaceAllocatorNotify9*) override { return E_NOTIMPL; }
+
+    // IOleInPlaceObjectWindowless of an "activex" object: the control takes the
+    // window messages the program hands it, journalled as
+    // "OnWindowMessage(message, wParam, lParam)"; the rest is not needed.
+    STDMETHODIMP OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        m_record->JournalFormat(L"OnWindowMessage(%u, %I64u, %I64d)", message, uint64_t(wParam), int64_t(lParam));
+        if (result) *result = 0;
+        return m_record->InjectedFailure(L"OnWindowMessage");
+    }
+    STDMETHODIMP GetDropTarget(IDropTarget**) override { return E_NOTIMPL; }
+    STDMETHODIMP InPlaceDeactivate() override { return E_NOTIMPL; }
+    STDMETHODIMP UIDeactivate() override { return E_NOTIMPL; }
+    STDMETHODIMP SetObjectRects(LPCRECT, LPCRECT) override { return E_NOTIMPL; }
+    STDMETHODIMP ReactivateAndUndo() override { return E_NOTIMPL; }
+    STDMETHODIMP GetWindow(HWND*) override { return E_NOTIMPL; }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
 private:
     HRESULT Bind(const wchar_t* operation, BSTR name, IUnknown* object)

@@ -68,11 +68,13 @@ private:
 };
 
 // The control's document: an HTML document leading to the script object, or,
-// scripted "document" = "plain", a document that is no HTML document.
-class CStandinDocument final : public CUnknown, public IHTMLDocument {
+// scripted "document" = "plain", a document that is no HTML document. Its
+// window (IOleWindow) is the handle the control's "documentwindow" scripts, in
+// decimal; none without one.
+class CStandinDocument final : public CUnknown, public IHTMLDocument, public IOleWindow {
 public:
     CStandinDocument(CStandinRecord* record, bool html)
-        : CUnknown(L"CStandinDocument", nullptr), m_html(html), m_script(new CStandinScript(record))
+        : CUnknown(L"CStandinDocument", nullptr), m_html(html), m_record(record), m_script(new CStandinScript(record))
     {
     }
     CORVIX_DECLARE_IUNKNOWN
@@ -81,8 +83,20 @@ public:
     {
         if (iid == IID_IDispatch) return GetInterface(static_cast<IDispatch*>(this), object);
         if (iid == IID_IHTMLDocument && m_html) return GetInterface(static_cast<IHTMLDocument*>(this), object);
+        if (iid == IID_IOleWindow) return GetInterface(static_cast<IOleWindow*>(this), object);
         return CUnknown::NonDelegatingQueryInterface(iid, object);
     }
+
+    STDMETHODIMP GetWindow(HWND* window) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, window);
+        CString handle;
+        *window = m_record->Scripted(L"documentwindow", handle)
+                      ? reinterpret_cast<HWND>(static_cast<INT_PTR>(_wcstoi64(handle, nullptr, 10)))
+                      : nullptr;
+        return *window ? S_OK : E_FAIL;
+    }
+    STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
     STDMETHODIMP GetTypeInfoCount(UINT* count) override
     {
@@ -104,6 +118,7 @@ public:
 
 private:
     const bool m_html;
+    const ComPtr<CStandinRecord> m_record;
     const ComPtr<CStandinScript> m_script;
 };
 

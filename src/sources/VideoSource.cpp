@@ -9,6 +9,7 @@
 #include "core/Base64Codec.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -124,7 +125,8 @@ bool CVideoSource::GetNativeSize(SIZE& size, int aspectMode) const
 
 bool CVideoSource::AllowFrame(float fps)
 {
-    const DWORD now = GetTickCount();
+    // The main window's clock, which tests may set.
+    const DWORD now = DWORD(m_owner ? m_owner->m_timers.clock.Now() : GetTickCount64());
     // Unsigned difference: right across the tick count's wrap.
     if (m_moveAccepted && fps >= 1 && now - m_lastMoveTick < static_cast<DWORD>(1000 / fps)) return false;
     m_lastMoveTick = now;

@@ -86,7 +86,8 @@ public:
     HRESULT MakeEngineObjectId(CString& id) const;
 
     // Throttles pointer moves forwarded into an interactive source to 'fps' a
-    // second; the first move always passes, and every one below 1 fps.
+    // second by the main window's clock; the first move always passes, and
+    // every one below 1 fps.
     bool AllowFrame(float fps);
 
     // The main window; null until one owns the source.
@@ -320,6 +321,9 @@ public:
     // Get<name> or Set<name> ("Configuration" without a name).
     HRESULT CallContentGetSet(CString& value, bool get, const wchar_t* name);
     HRESULT SetContentVolume(int32_t volume);
+    // The web-browser control's document window into m_browserWindow, when the
+    // document has one (it comes with each loaded page).
+    void UpdateBrowserWindowHandle();
     // Types 6, 8 and 9: the content size to the engine object; E_UNEXPECTED otherwise.
     HRESULT UpdateContentSize();
     // 0 when the browser size now follows the first user item, 1 without items.
@@ -342,7 +346,7 @@ public:
     ComPtr<IWebBrowser2> m_webBrowser;                        // the web-browser control of an "activex" page
     ComPtr<IOleInPlaceObjectWindowless> m_webBrowserWindowless;
     ComPtr<CVideoItemWebBrowserCB> m_webBrowserCallback;      // its external object
-    HWND m_browserWindow = nullptr;
+    HWND m_browserWindow = nullptr;  // the web-browser control's document window, input goes there
     ComPtr<ICefBrowser> m_pageBrowser;                        // the browser of a "cef" page
     ComPtr<CVideoItemCefBrowserCB> m_pageCallback;
     ComPtr<CCorvixScriptDllCtx> m_scriptContext;              // the page's plug-in call context

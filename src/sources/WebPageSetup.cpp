@@ -83,6 +83,18 @@ HRESULT BuildBrowserConfiguration(ICefBrowser& browser, const CVideoSource& sour
 
 } // namespace
 
+void CVideoSource::UpdateBrowserWindowHandle()
+{
+    if (!m_webBrowser) return;
+    ComPtr<IDispatch> document;
+    ComPtr<IOleWindow> window;
+    HWND handle = nullptr;
+    if (SUCCEEDED(m_webBrowser->get_Document(document.Put())) && document &&
+        SUCCEEDED(document->QueryInterface(IID_IOleWindow, window.PutVoid())) && window &&
+        SUCCEEDED(window->GetWindow(&handle)) && handle)
+        m_browserWindow = handle;
+}
+
 HRESULT CVideoSource::SetupWebPageSource(const CString& path)
 {
     m_contentSize = {0, 0};

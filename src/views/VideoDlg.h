@@ -117,9 +117,24 @@ public:
     static UINT LiveMouseFlags();
     // The main window moved: the view's objects follow when the engine runs.
     void SyncWorkspaceIfEngine();
-    // Mouse messages an item's interactive content takes; false: nobody took it.
+    // ---- Interactive content: pages, controls and windows items show (VideoDlgContent.cpp) ----
+    // A mouse message (true) to the item whose content holds a button, else the
+    // press target, else the highlighted item, in the content's own pixels; a
+    // delivered press gives the content the mouse until its release. False for
+    // messages that are no mouse messages.
     bool RouteMouseToContent(UINT message, WPARAM wParam, LPARAM lParam);
+    // Hands one message to the first content of the item that takes messages:
+    // its overlay page, its source's browser, document window or windowless
+    // control. False when it has none.
     bool ForwardToItemContent(CVideoItem* item, UINT message, WPARAM wParam, LPARAM lParam);
+    // A client point into the pixels of the item's content, in place; false for
+    // an item turned in 3D, a content of no known size, a client below 2 x 2
+    // pixels or an item of no width or height. A source that hosts its content in
+    // a window of its own has that window moved under the cursor.
+    bool MapPointToItemContent(CVideoItem* item, POINT& point);
+    // With one item selected its content hears the keys too; the mouse leaving
+    // the window ends the highlight.
+    BOOL PreTranslateMessage(MSG* message) override;
     // ---- Picking (VideoDlgHitTest.cpp) ----
     // The topmost pickable item under the client point (a selected group lets
     // its items be picked), or the tutorial item.
@@ -156,7 +171,8 @@ public:
 
     struct MouseState {
         int32_t dragging = 0;
-        uint32_t contentCapture = 0;  // bit 0: the content holds the left button
+        uint32_t contentCapture = 0;  // the buttons the content holds: 1 left, 2 right, 4 middle
+        ComPtr<CVideoItem> contentItem;  // whose content holds them; none without
         int32_t pendingClick = 0;  // the button is down on something that may only be clicked
         int32_t settled = 0;       // the release keeps the selection as it is
         int32_t singleItem = 0;    // only the highlighted item moves
@@ -402,6 +418,12 @@ private:
     LRESULT OnMove(WPARAM wParam, LPARAM lParam);
     LRESULT OnKillFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnContentOnlyMessage(WPARAM wParam, LPARAM lParam);
+    // The content parts of the mouse handlers (VideoDlgContent.cpp): a button
+    // message as its handler hands it on, and a move while the content holds a button.
+    void OfferButtonToContent(UINT message, WPARAM wParam, LPARAM lParam);
+    void FeedCapturedMove(UINT flags, POINT point);
+    // Maps, gates a move by "srcmouseeventrate" and forwards; true when delivered.
+    bool DeliverMouseToItem(CVideoItem& item, UINT message, WPARAM wParam, POINT point);
     // The steps of the mouse editing (VideoDlgMouse.cpp, VideoDlgDrag.cpp).
     void HoverStep(UINT flags, POINT point, SIZE client);
     void PressLeftButton(UINT flags, POINT point);

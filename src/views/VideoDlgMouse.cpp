@@ -51,14 +51,6 @@ UINT CVideoDlg::LiveMouseFlags()
     return flags;
 }
 
-bool CVideoDlg::RouteMouseToContent(UINT, WPARAM, LPARAM)
-{
-    // Interactive content does not take the mouse yet.
-    return false;
-}
-
-bool CVideoDlg::ForwardToItemContent(CVideoItem*, UINT, WPARAM, LPARAM) { return false; }
-
 void CVideoDlg::RefreshHover()
 {
     if (!m_hWnd) return;
@@ -88,7 +80,7 @@ void CVideoDlg::TrackMouse(UINT flags, POINT point)
         HoverStep(flags, point, client);
         refreshed = true;
     } else if (m_mouse.contentCapture) {
-        RouteMouseToContent(WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y));
+        FeedCapturedMove(flags, point);
     }
     if (guidesShown && m_view.m_currentScene && !(refreshed && m_mouse.hoverRefreshed))
         m_view.m_currentScene->NotifySceneChanged();
@@ -140,7 +132,7 @@ void CVideoDlg::HoverStep(UINT flags, POINT point, SIZE client)
     }
     CVideoItem* highlighted = m_view.m_highlightedItem.Get();
     if (highlighted) {
-        ForwardToItemContent(highlighted, WM_MOUSEMOVE, flags, MAKELPARAM(point.x, point.y));
+        DeliverMouseToItem(*highlighted, WM_MOUSEMOVE, flags, point);
         ForwardToItemContent(highlighted, WM_SETFOCUS, 0, 0);
     }
     m_mouse.pressTarget = pressable;
@@ -200,10 +192,7 @@ void CVideoDlg::PressLeftButton(UINT flags, POINT point)
 
 void CVideoDlg::FinishLeftButton(UINT flags, POINT point)
 {
-    if (m_mouse.contentCapture & 1) {
-        RouteMouseToContent(WM_LBUTTONUP, flags, MAKELPARAM(point.x, point.y));
-        m_mouse.contentCapture &= ~1u;
-    }
+    if (m_mouse.contentCapture & 1) RouteMouseToContent(WM_LBUTTONUP, flags, MAKELPARAM(point.x, point.y));
     if (m_mouse.dragging || m_mouse.pendingClick) {
         CVideoItem* clicked = m_view.m_highlightedItem.Get();
         if (!m_mouse.settled && clicked && clicked != m_view.m_tutorialItem.Get()) {
@@ -253,7 +242,7 @@ LRESULT CVideoDlg::OnLButtonUp(WPARAM wParam, LPARAM lParam)
 LRESULT CVideoDlg::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
 {
     ::SetFocus(m_hWnd);
-    RouteMouseToContent(WM_LBUTTONDBLCLK, wParam, lParam);
+    OfferButtonToContent(WM_LBUTTONDBLCLK, wParam, lParam);
     CVideoItem* item = m_view.m_highlightedItem.Get();
     if (item && !item->m_lockMove && (wParam & MK_SHIFT)) {
         // A group keeps its visible box while its rotation goes.
@@ -271,7 +260,7 @@ LRESULT CVideoDlg::OnLButtonDblClk(WPARAM wParam, LPARAM lParam)
 
 LRESULT CVideoDlg::OnRButtonUp(WPARAM wParam, LPARAM lParam)
 {
-    RouteMouseToContent(WM_RBUTTONUP, wParam, lParam);
+    OfferButtonToContent(WM_RBUTTONUP, wParam, lParam);
     CVideoItem* item = m_view.m_highlightedItem.Get();
     const CCorvixMavrenDlg* owner = m_view.m_owner;
     if (!m_mouse.dragging && !m_mouse.contentCapture && item && item != m_view.m_tutorialItem.Get() && owner &&
@@ -285,7 +274,7 @@ LRESULT CVideoDlg::OnRButtonUp(WPARAM wParam, LPARAM lParam)
 
 LRESULT CVideoDlg::OnMouseWheel(WPARAM wParam, LPARAM lParam)
 {
-    RouteMouseToContent(WM_MOUSEWHEEL, wParam, lParam);
+    OfferButtonToContent(WM_MOUSEWHEEL, wParam, lParam);
     if (!m_mouse.dragging && KeyDown(VK_CONTROL) && m_view.m_highlightedItem) {
         const int steps = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
         POINT point{};
@@ -339,6 +328,6 @@ LRESULT CVideoDlg::OnContentOnlyMessage(WPARAM wParam, LPARAM lParam)
 {
     const UINT message = CurrentMessage();
     if (message != WM_MOUSEHWHEEL && message != WM_MBUTTONUP) ::SetFocus(m_hWnd);
-    RouteMouseToContent(message, wParam, lParam);
+    OfferButtonToContent(message, wParam, lParam);
     return Default();
 }
