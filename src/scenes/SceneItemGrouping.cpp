@@ -292,13 +292,7 @@ HRESULT CVideoPlaceConfig::ReorderItems(const wchar_t* ids, int32_t& changed)
         }
         // Not listed: the item leaves the scene.
         changed = 1;
-        if (m_owner) {
-            CString sourceId;
-            if (item->GetSource()) FormatGuid(sourceId, item->GetSource()->CVideoSourcePlace::m_id);
-            m_owner->QueueItemUiEvent(item.Get());
-            m_owner->m_appEvents.FireItemRemoved(FormatString(L"%s,srcid:%s", ItemIdText(*item), sourceId));
-            m_owner->QueueItemUiEvent(nullptr);
-        }
+        AnnounceItemRemoval(*item);
         RemoveItem(item.Get());
     }
     SortByZOrder(m_items);

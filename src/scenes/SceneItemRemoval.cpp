@@ -50,6 +50,17 @@ void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
     FireRemovedFromScene(*item, m_id);
 }
 
+void CVideoPlaceConfig::AnnounceItemRemoval(CVideoItem& item) const
+{
+    if (!m_owner) return;
+    CString itemId, sourceId;
+    FormatGuid(itemId, item.m_id);
+    if (item.GetSource()) FormatGuid(sourceId, item.GetSource()->CVideoSourcePlace::m_id);
+    m_owner->QueueItemUiEvent(&item);
+    m_owner->m_appEvents.FireItemRemoved(FormatString(L"%s,srcid:%s", itemId, sourceId));
+    m_owner->QueueItemUiEvent(nullptr);
+}
+
 void CVideoPlaceConfig::RemoveItemAndRefresh(CVideoItem* item)
 {
     if (!item) return;

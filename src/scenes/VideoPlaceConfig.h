@@ -210,6 +210,9 @@ public:
     // the item hear "itemremovedfromscene".
     void RemoveItem(CVideoItem* item);
     void RemoveItemAndRefresh(CVideoItem* item);
+    // Before a removal the user asked for: the automation's current item is the
+    // item while "AppOnItemRemoved" tells of it ("%s,srcid:%s"), then none.
+    void AnnounceItemRemoval(CVideoItem& item) const;
     static constexpr HRESULT kAllItemsOfGroup = 0x00040103;
 
 private:

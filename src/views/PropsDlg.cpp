@@ -234,6 +234,7 @@ bool CPropsDlg::OnCommandFromControl(int id, int code)
         if (Owner()) Owner()->OnPresentationModified();
         return true;
     }
+    if (code == BN_CLICKED && OnPanelButtonClicked(id)) return true;
     // The list's, add and transition buttons come with their commands.
     return false;
 }
@@ -334,8 +335,5 @@ void CPropsDlg::ShowGameSourceMenu(const ItemAddParams&, const POINT*, uint32_t,
 void CPropsDlg::AddMediaFile(const ItemAddParams&) {}
 void CPropsDlg::AddLiveStream(const ItemAddParams&) {}
 void CPropsDlg::PickScreenRegion() {}
-void CPropsDlg::OpenSelectedItemProperties() {}
-void CPropsDlg::OnMoveDown() {}
-void CPropsDlg::OnMoveUp() {}
 void CPropsDlg::EditSelectedLabel() {}
 void CPropsDlg::CancelLabelEdit() {}

@@ -106,6 +106,29 @@ public:
     void EditSelectedLabel();
     void CancelLabelEdit();
 
+    // ---- The panel's buttons and menus (PropsDlgButtons.cpp, PropsDlgMenus.cpp) ----
+    // The preset menu: its transition time, Add and Remove; with an automation
+    // owner only the click is reported ("view:%u").
+    void ShowPresetMenu();
+    // The scene menu: every scene of the list, the view's own checked; with an
+    // automation owner only the click is reported.
+    void ShowSceneMenu();
+    // The M and S switches: every view's switch follows this one, then the
+    // microphone or speaker inputs, the pages and the stored settings.
+    void OnMicButton();
+    void OnSpeakerButton();
+    // Buttons whose click is only reported to the pages ("scenedlg:%u").
+    void OnPanelSettingsButton();
+    void OnGoLiveButton();
+    void OnGoLiveListButton();
+    void OnTransitionButton();
+    void OnTransitionListButton();
+    void OnFavTransitionAddButton();
+    void OnFavTransitionListButton();
+    // BN_CLICKED of the buttons above and the list's Remove, Settings, Move up
+    // and Move down; false for other controls.
+    bool OnPanelButtonClicked(int id);
+
     // ---- The source list (PropsDlgList*.cpp) ----
     // Rows hold their item unreferenced: an item may act only while it is one of
     // the current scene's items or of its groups' nested scenes. Decided by
@@ -273,6 +296,16 @@ private:
     int SceneButtonPosition(HWND window) const;
     int PresetButtonPosition(HWND window) const;
     void ShowSceneTransitionPicker(int index);
+
+    // The buttons' steps (PropsDlgButtons.cpp, PropsDlgMenus.cpp).
+    struct ReportingButton;
+    static const ReportingButton kReportingButtons[];
+    void ReportButtonClick(int id);
+    // A control's left and bottom edges in screen pixels, where the page opens its menu.
+    POINT BottomLeftOf(HWND window) const;
+    void MoveSelectedRows(int (CFileDropListCtrl::*move)());
+    void RunPresetMenu(CVideoPlaceConfig& scene);
+    void AskPresetTransitionTime(CVideoPlaceConfig& scene);
 
     CCorvixMavrenView& m_view;
     HCURSOR m_arrowCursor = nullptr;

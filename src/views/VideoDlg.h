@@ -457,6 +457,34 @@ private:
     HRESULT CreateNoiseObject();
     void AddQueuedPopups();
 
+    // ---- Keyboard commands (VideoDlgKeys.cpp) ----
+    // WM_KEYDOWN and WM_KEYUP; both end with the default handling.
+    LRESULT OnKeyCommand(WPARAM key, LPARAM lParam);
+    LRESULT OnKeyUp(WPARAM key, LPARAM lParam);
+    struct KeyPress {
+        UINT key;
+        int modifiers;  // 2 Ctrl + 4 Alt + 1 Shift
+        bool direct;    // "viewhotkeys": the view carries the command out itself
+    };
+    struct KeyCommand;
+    static const KeyCommand kKeyCommands[];
+    bool IsNotDragging() const;
+    bool HasSelection() const;
+    bool IsFreeToDelete() const;
+    bool HasOneMovableItem() const;
+    void RefreshHoverByKey(const KeyPress& press);
+    void DropSelectionByKey(const KeyPress& press);
+    void NudgeSelection(const KeyPress& press);
+    void MoveSelectionBy(const KeyPress& press, const std::vector<ComPtr<CVideoItem>>& selection);
+    void StepSlides(UINT key);
+    void SizeSelectedItem(const KeyPress& press);
+    void DeleteSelection(const KeyPress& press);
+    void CopySelection(const KeyPress& press);
+    void PasteClipboard(const KeyPress& press);
+    void RefreshSelection(const KeyPress& press);
+    // The item's effective rectangle in the current scene's coordinates.
+    void GetItemEffectiveViewRect(CVideoItem& item, float rect[4]);
+
     CCorvixMavrenView& m_view;
     struct PopupQueue {
         CriticalSection lock;

@@ -204,6 +204,8 @@ const MessageMap* CVideoDlg::GetMessageMap() const
     static const MessageHandlerEntry entries[] = {
         OnMessage(WM_DROPFILES, &CVideoDlg::OnDropFiles),
         OnMessage(WM_GETDLGCODE, &CVideoDlg::OnGetDlgCode),
+        OnMessage(WM_KEYDOWN, &CVideoDlg::OnKeyCommand),
+        OnMessage(WM_KEYUP, &CVideoDlg::OnKeyUp),
         OnMessage(WM_CTLCOLORDLG, &CVideoDlg::OnCtlColorDlg),
         OnMessage(WM_MOUSEMOVE, &CVideoDlg::OnMouseMove),
         OnMessage(WM_LBUTTONDOWN, &CVideoDlg::OnLButtonDown),

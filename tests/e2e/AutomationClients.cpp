@@ -342,6 +342,41 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
     Expect(ServersEnd(), L"the server ended after the C++ client let go");
 }
 
+// The panel's "*" and Push Live buttons, clicked from outside through the
+// panel's window handle, reach the client as OnEvent of "scenedlg:0"; Push
+// Live gives the panel's left and bottom edges.
+void RunPanelClient(const std::wstring& registryKey)
+{
+    EventSink sink;
+    {
+        IConnectionPoint* point = nullptr;
+        DWORD cookie = 0;
+        ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
+        if (!studio) return;
+        BSTR name = ::SysAllocString(L"handle:panel");
+        BSTR value = nullptr;
+        const HRESULT asked = studio->get_Property(name, &value);
+        ::SysFreeString(name);
+        const HWND panel = value ? reinterpret_cast<HWND>(static_cast<intptr_t>(_wtoi64(value))) : nullptr;
+        ::SysFreeString(value);
+        Expect(asked == S_OK && ::IsWindow(panel), L"the panel's handle (" + Hex(asked) + L")");
+        sink.events.clear();
+        for (int id : {1073, 1080})
+            ::PostMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(panel, id)));
+        RECT place{};
+        ::GetWindowRect(panel, &place);
+        Pump(2000);
+        for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
+        Expect(sink.Has(L"12|scenedlg:0|OnSettingsClicked|"), L"OnEvent scenedlg:0 OnSettingsClicked");
+        Expect(sink.Has(L"12|scenedlg:0|OnGoLiveClicked," + std::to_wstring(place.left) + L"," +
+                        std::to_wstring(place.bottom) + L"|"),
+               L"OnEvent scenedlg:0 OnGoLiveClicked at the panel's left and bottom edges");
+        if (point) point->Unadvise(cookie), point->Release();
+        studio->Release();
+    }
+    Expect(ServersEnd(), L"the server ended after the panel client let go");
+}
+
 // A scene switch with "tr:fade" plays the fade on the server's running clock and
 // reports its end through OnEvent, once.
 void RunTransitionClient(const std::wstring& presentation, const std::wstring& registryKey)
@@ -499,6 +534,7 @@ int wmain(int argc, wchar_t** argv)
     RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
     RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
     RunSinkClient(presentation, registryKey);
+    RunPanelClient(registryKey);
     RunTransitionClient(presentation, registryKey);
     RunPluginClient(registryKey);
     RunOutputClient(registryKey);
