@@ -234,6 +234,10 @@ bool CPropsDlg::OnCommandFromControl(int id, int code)
         if (Owner()) Owner()->OnPresentationModified();
         return true;
     }
+    if (id == kAdd && code == BN_CLICKED) {
+        ShowAddSourceMenu();
+        return true;
+    }
     // The list's, add and transition buttons come with their commands.
     return false;
 }
@@ -329,11 +333,6 @@ LRESULT CPropsDlg::OnCtlColor(WPARAM wParam, LPARAM lParam)
 
 // ---- The list's buttons and menus, routed until their commands come ----
 
-void CPropsDlg::ShowCameraMenu(const ItemAddParams&, const POINT*, uint32_t) {}
-void CPropsDlg::ShowGameSourceMenu(const ItemAddParams&, const POINT*, uint32_t, bool) {}
-void CPropsDlg::AddMediaFile(const ItemAddParams&) {}
-void CPropsDlg::AddLiveStream(const ItemAddParams&) {}
-void CPropsDlg::PickScreenRegion() {}
 void CPropsDlg::OpenSelectedItemProperties() {}
 void CPropsDlg::OnMoveDown() {}
 void CPropsDlg::OnMoveUp() {}
