@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <strmif.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/ProcessQueries.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -18,12 +21,17 @@
 
 namespace {
 
-constexpr wchar_t kElgatoClsid[] = L"{39F50F4C-99E1-464A-B6F9-D605B4FB5918}";
-constexpr wchar_t kRealSenseClsid[] = L"{4D8A1B18-1868-4893-9692-8ABBB161649D}";
-constexpr CLSID kElgatoFilter = corvix_uuid::Parse("39F50F4C-99E1-464A-B6F9-D605B4FB5918");
-constexpr CLSID kRealSenseFilter = corvix_uuid::Parse("4D8A1B18-1868-4893-9692-8ABBB161649D");
-constexpr wchar_t kElgatoName[] = L"Elgato Game Capture HD";
-constexpr wchar_t kRealSenseName[] = L"Intel RealSense Green Screen";
+// Capture devices that need a filter of their own vendor; offered where the
+// class can be made (RealSense only beside one of its cameras).
+struct VendorFilter {
+    CLSID clsid;
+    const wchar_t* clsidText;
+    const wchar_t* name;
+};
+constexpr VendorFilter kElgato{corvix_uuid::Parse("39F50F4C-99E1-464A-B6F9-D605B4FB5918"),
+                               L"{39F50F4C-99E1-464A-B6F9-D605B4FB5918}", L"Elgato Game Capture HD"};
+constexpr VendorFilter kRealSense{corvix_uuid::Parse("4D8A1B18-1868-4893-9692-8ABBB161649D"),
+                                  L"{4D8A1B18-1868-4893-9692-8ABBB161649D}", L"Intel RealSense Green Screen"};
 constexpr wchar_t kRealSenseCamera[] = L"Intel(R) RealSense(TM) 3D Camera";
 
 // Fixed ids of the Add menu; devices and games follow from kFirstDevice on.
@@ -109,6 +117,63 @@ void AppendSubmenu(HMENU menu, UniqueMenu submenu, const wchar_t* text)
     if (::AppendMenuW(menu, MF_POPUP, UINT_PTR(submenu.Get()), text)) submenu.Release();  // the menu owns it now
 }
 
+// The Add menu's "Add camera" submenu. Ids count every enumerated device,
+// offered or not: video device n is kFirstDevice + n, then the vendor filters
+// (one id always kept for RealSense), then audio device n.
+struct CameraMenu {
+    CameraMenu(const CKRMediaEnum& videoDevices, const CKRMediaEnum& audioDevices)
+        : menu(::CreatePopupMenu()), video(DevicePointers(videoDevices)), audio(DevicePointers(audioDevices))
+    {
+        if (!menu) return;
+        bool realSenseCamera = false;
+        for (UINT n = 0; n < video.size(); ++n) {
+            if (!IsOffered(*video[n], kAddVideo)) continue;
+            Append(kFirstDevice + n, video[n]->m_name);
+            if (StringStartsWith(video[n]->m_name, kRealSenseCamera)) realSenseCamera = true;
+        }
+        elgatoId = kFirstDevice + UINT(video.size());
+        elgato = CanCreateFilter(kElgato.clsid);
+        realSenseId = elgatoId + (elgato ? 1 : 0);
+        realSense = realSenseCamera && CanCreateFilter(kRealSense.clsid);
+        if (elgato) Append(elgatoId, kElgato.name);
+        if (realSense) Append(realSenseId, kRealSense.name);
+        firstAudio = realSenseId + 1;
+        bool separated = !entries;  // a separator only after the cameras and vendor entries
+        for (UINT n = 0; n < audio.size(); ++n) {
+            if (!IsOffered(*audio[n], kAddAudio)) continue;
+            if (!std::exchange(separated, true)) ::AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
+            Append(firstAudio + n, audio[n]->m_name);
+        }
+    }
+    // The offered device an id stands for; none for any other id.
+    const CKRMediaEnumDev* DeviceOf(UINT id) const
+    {
+        if (id >= kFirstDevice && id < elgatoId && IsOffered(*video[id - kFirstDevice], kAddVideo))
+            return video[id - kFirstDevice];
+        if (id >= firstAudio && id - firstAudio < audio.size() && IsOffered(*audio[id - firstAudio], kAddAudio))
+            return audio[id - firstAudio];
+        return nullptr;
+    }
+    const VendorFilter* FilterOf(UINT id) const
+    {
+        if (elgato && id == elgatoId) return &kElgato;
+        if (realSense && id == realSenseId) return &kRealSense;
+        return nullptr;
+    }
+
+    UniqueMenu menu;
+    std::vector<const CKRMediaEnumDev*> video, audio;
+    bool entries = false, elgato = false, realSense = false;
+    UINT elgatoId = 0, realSenseId = 0, firstAudio = 0;
+
+private:
+    void Append(UINT id, const wchar_t* text)
+    {
+        ::AppendMenuW(menu.Get(), MF_STRING, id, text);
+        entries = true;
+    }
+};
+
 // Where a menu opens: the given screen point, else the main window's client top-left.
 POINT MenuPlace(const CCorvixMavrenDlg& owner, const POINT* at)
 {
@@ -127,45 +192,14 @@ void CPropsDlg::ShowAddSourceMenu()
     CKRMediaEnum video, audio;
     video.EnumCategory(kCategoryVideoInput);
     audio.EnumCategory(kCategoryAudioInput);
-    const std::vector<const CKRMediaEnumDev*> videoDevices = DevicePointers(video), audioDevices = DevicePointers(audio);
-
-    UniqueMenu cameras(::CreatePopupMenu()), menu(::CreatePopupMenu());
-    if (!cameras || !menu) return;
-    // Ids count every enumerated device, offered or not; one id after the
-    // vendor entries is kept for RealSense whether it is offered or not.
-    const UINT videoCount = UINT(videoDevices.size());
-    bool cameraEntries = false, realSenseCamera = false;
-    for (UINT n = 0; n < videoCount; ++n) {
-        const CKRMediaEnumDev& device = *videoDevices[n];
-        if (!IsOffered(device, kAddVideo)) continue;
-        ::AppendMenuW(cameras.Get(), MF_STRING, kFirstDevice + n, device.m_name);
-        cameraEntries = true;
-        if (StringStartsWith(device.m_name, kRealSenseCamera)) realSenseCamera = true;
-    }
-    const bool elgato = CanCreateFilter(kElgatoFilter);
-    const UINT elgatoId = kFirstDevice + videoCount, realSenseId = elgatoId + (elgato ? 1 : 0);
-    if (elgato) {
-        ::AppendMenuW(cameras.Get(), MF_STRING, elgatoId, kElgatoName);
-        cameraEntries = true;
-    }
-    if (realSenseCamera && CanCreateFilter(kRealSenseFilter)) {
-        ::AppendMenuW(cameras.Get(), MF_STRING, realSenseId, kRealSenseName);
-        cameraEntries = true;
-    }
-    const UINT firstAudio = realSenseId + 1, audioCount = UINT(audioDevices.size());
-    bool separated = !cameraEntries;
-    for (UINT n = 0; n < audioCount; ++n) {
-        if (!IsOffered(*audioDevices[n], kAddAudio)) continue;
-        if (!separated) ::AppendMenuW(cameras.Get(), MF_SEPARATOR, 0, nullptr);
-        separated = true;
-        ::AppendMenuW(cameras.Get(), MF_STRING, firstAudio + n, audioDevices[n]->m_name);
-        cameraEntries = true;
-    }
-
+    CameraMenu cameras(video, audio);
     const std::vector<CCorvixGameSourceXML_src> games = HookedGames(*owner);
-    const UINT firstGame = firstAudio + audioCount;
+    const UINT firstGame = cameras.firstAudio + UINT(cameras.audio.size());
     const bool client = owner->m_automationOwner != nullptr;
-    if (cameraEntries) AppendSubmenu(menu.Get(), std::move(cameras), L"Add camera");
+
+    UniqueMenu menu(::CreatePopupMenu());
+    if (!menu || !cameras.menu) return;
+    if (cameras.entries) AppendSubmenu(menu.Get(), std::move(cameras.menu), L"Add camera");
     ::AppendMenuW(menu.Get(), MF_STRING, kMediaFile, L"Add media file...");
     ::AppendMenuW(menu.Get(), MF_STRING, kScreenRegion, L"Add screen region...");
     if (client) {
@@ -182,24 +216,21 @@ void CPropsDlg::ShowAddSourceMenu()
                                           panel.top, owner->m_hWnd));
 
     const ItemAddParams request = ItemAddParams::ForCommand(L"user_add");
-    const auto addDevice = [&](const CKRMediaEnumDev& device) {
+    const wchar_t* const dialogs[] = {L"File:AddLiveStream", L"File:AddTitle", L"File:AddSwfPlugin"};
+    if (chosen == kMediaFile) {
+        AddMediaFile(request);
+    } else if (chosen == kScreenRegion) {
+        PickScreenRegion(request);
+    } else if (client && chosen >= kLiveStream && chosen <= kSwfPlugin) {
+        owner->m_appEvents.FireShowSettings(dialogs[chosen - kLiveStream]);
+    } else if (const CKRMediaEnumDev* device = cameras.DeviceOf(chosen)) {
         owner->Call(FormatString(L"v:%u|e:user_add|addcamera", unsigned(m_view.m_index)),
-                    FormatString(L"dev:%s", device.m_displayName), 255);
-    };
-    const auto addFilter = [&](const wchar_t* clsid, const wchar_t* name) {
-        m_view.m_video.AddSourceToScene(request, FormatString(L"clsid:%s", clsid), name, kSourceDevice);
+                    FormatString(L"dev:%s", device->m_displayName), 255);
+    } else if (const VendorFilter* filter = cameras.FilterOf(chosen)) {
+        m_view.m_video.AddSourceToScene(request, FormatString(L"clsid:%s", filter->clsidText), filter->name,
+                                        kSourceDevice);
         owner->OnPresentationModified();
-    };
-    if (chosen == kMediaFile) AddMediaFile(request);
-    else if (chosen == kScreenRegion) PickScreenRegion(request);
-    else if (chosen == kLiveStream) owner->m_appEvents.FireShowSettings(L"File:AddLiveStream");
-    else if (chosen == kTitle) owner->m_appEvents.FireShowSettings(L"File:AddTitle");
-    else if (chosen == kSwfPlugin) owner->m_appEvents.FireShowSettings(L"File:AddSwfPlugin");
-    else if (chosen >= kFirstDevice && chosen < elgatoId) addDevice(*videoDevices[chosen - kFirstDevice]);
-    else if (elgato && chosen == elgatoId) addFilter(kElgatoClsid, kElgatoName);
-    else if (chosen == realSenseId) addFilter(kRealSenseClsid, kRealSenseName);
-    else if (chosen >= firstAudio && chosen < firstGame) addDevice(*audioDevices[chosen - firstAudio]);
-    else if (chosen >= firstGame && chosen - firstGame < games.size()) {
+    } else if (chosen >= firstGame && chosen - firstGame < games.size()) {
         const int32_t trackActive = ::GetKeyState(VK_SHIFT) < 0 ? 1 : 0;
         m_view.m_video.AddWindowSourceItem(request, games[chosen - firstGame], trackActive, nullptr);
         owner->OnPresentationModified();
