@@ -27,25 +27,11 @@ constexpr CLSID kRealSense = corvix_uuid::Parse("4D8A1B18-1868-4893-9692-8ABBB16
 constexpr wchar_t kUsbCam[] = L"@device:pnp:\\\\?\\usb#vid_1234&pid_5678#usbcam";
 
 // The class of a vendor filter: each instance a bare filter.
-class FilterFactory final : public IClassFactory {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        *object = (iid == IID_IUnknown || iid == IID_IClassFactory) ? static_cast<IClassFactory*>(this) : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
-    STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        return device_fakes::MakeFilter({})->QueryInterface(iid, object);
-    }
-    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
-};
+std::shared_ptr<IClassFactory> FilterClass()
+{
+    return std::make_shared<FakeMadeClassFactory>(
+        [](REFIID iid, void** object) { return device_fakes::MakeFilter({})->QueryInterface(iid, object); });
+}
 
 // A menu as the user sees it: "id text", "-" for a separator, a submenu's
 // entries between "text {" and "}".
@@ -159,8 +145,7 @@ protected:
 
 TEST_F(AddSources, TheAddMenuCountsEveryDeviceAndOffersWhatIsPresent)
 {
-    FilterFactory factory;
-    const std::shared_ptr<IClassFactory> shared(&factory, [](IClassFactory*) {});
+    const std::shared_ptr<IClassFactory> shared = FilterClass();
     struct Case {
         const char* name;
         std::vector<FakeDevice> video, audio;
@@ -217,9 +202,7 @@ TEST_F(AddSources, TheAddMenuCountsEveryDeviceAndOffersWhatIsPresent)
 
 TEST_F(AddSources, TheAddMenusChoicesAddDevicesFiltersGamesAndAskForDialogs)
 {
-    FilterFactory factory;
-    const std::shared_ptr<IClassFactory> shared(&factory, [](IClassFactory*) {});
-    ClassRegistration elgato(kElgato, shared);
+    ClassRegistration elgato(kElgato, FilterClass());
     devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"CorvixMavren Virtual Camera", L"@device:sw:own"),
                                              FakeDevice::Named(L"USB Cam", kUsbCam)});
     {
@@ -244,7 +227,8 @@ TEST_F(AddSources, TheAddMenusChoicesAddDevicesFiltersGamesAndAskForDialogs)
         EXPECT_EQ(added->m_type, uint32_t(kSourceDevice));
     }
     // An automation client's window offers its dialogs; the id asks its pages for one.
-    IUnknown* client = reinterpret_cast<IUnknown*>(&factory);
+    // Only compared, never called.
+    static IUnknown* const client = reinterpret_cast<IUnknown*>(&g_answers);
     dlg->m_automationOwner = client;
     // Games follow the audio ids: V + E + 7 + A with no audio device.
     dlg->m_timers.games.m_sources = {Game(0xFFFFFFF0u, L"D3D11")};
