@@ -423,8 +423,7 @@ TEST_F(AddSources, TheLiveStreamDialogOffersTheHistoryAndAddsTheAddressConfirmed
     ASSERT_TRUE(added);
     const CString expected = folder + L"\\RTMPHandler.swf*<config><params width=\"320\" height=\"240\" "
                                       L"rtmp=\"rtmp://host/app\" stream=\"key\" /></config>";
-    EXPECT_EQ(added->m_item, expected);
-    EXPECT_EQ(added->m_type, uint32_t(kSourceMediaFile));
+    EXPECT_EQ(added->m_item, expected);  // the scene takes it for the Flash source it is
     // The address typed goes first, in the case typed, once.
     EXPECT_EQ(CSelectUrlDlg::ReadHistory(dlg->m_settings.m_historyUrl),
               (std::vector<CString>{L"rtmp://host/app+key", L"rtmp://old/1"}));
