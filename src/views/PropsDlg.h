@@ -317,6 +317,8 @@ private:
     struct ReportingButton;
     static const ReportingButton kReportingButtons[];
     void ReportButtonClick(int id);
+    // An application event with the panel's id "scenedlg:%u" and no second text.
+    void FirePanelEvent(const CString& text);
     // A control's left and bottom edges in screen pixels, where the page opens its menu.
     POINT BottomLeftOf(HWND window) const;
     void MoveSelectedRows(int (CFileDropListCtrl::*move)());

@@ -69,17 +69,19 @@ POINT CPropsDlg::BottomLeftOf(HWND window) const
     return {place.left, place.bottom};
 }
 
+void CPropsDlg::FirePanelEvent(const CString& text)
+{
+    if (Owner()) Owner()->m_appEvents.FireAppOnEvent(FormatString(L"scenedlg:%u", unsigned(m_view.m_index)), text, nullptr);
+}
+
 void CPropsDlg::ReportButtonClick(int id)
 {
-    CCorvixMavrenDlg* owner = Owner();
-    if (!owner) return;
     for (const ReportingButton& button : kReportingButtons) {
         if (button.id != id) continue;
         const CButtonSkin* control = Button(id);
         if (button.quietWhileSet && control && control->GetState() != 0) return;
         const POINT corner = BottomLeftOf(m_hWnd);
-        owner->m_appEvents.FireAppOnEvent(FormatString(L"scenedlg:%u", unsigned(m_view.m_index)),
-                                          FormatString(button.text, int(corner.x), int(corner.y)), nullptr);
+        FirePanelEvent(FormatString(button.text, int(corner.x), int(corner.y)));
         return;
     }
 }
@@ -102,8 +104,7 @@ void CPropsDlg::OnMicButton()
         if (size_t(chosen - 2) < inputs.size()) inputs[size_t(chosen - 2)].m_enable = on;
         owner->BuildAudioMixDevices();
     }
-    owner->m_appEvents.FireAppOnEvent(FormatString(L"scenedlg:%u", unsigned(m_view.m_index)),
-                                      FormatString(L"OnMicEnableClicked,%d", on), nullptr);
+    FirePanelEvent(FormatString(L"OnMicEnableClicked,%d", on));
     owner->SaveSettings();  // nothing under the no-registry flag
 }
 
@@ -123,7 +124,6 @@ void CPropsDlg::OnSpeakerButton()
     if (owner->m_audio.speakerDuplicate && chosen >= 0 && size_t(chosen) < inputs.size())
         inputs[size_t(chosen)].m_enable = on;
     owner->BuildAudioMixDevices();
-    owner->m_appEvents.FireAppOnEvent(FormatString(L"scenedlg:%u", unsigned(m_view.m_index)),
-                                      FormatString(L"OnSpkEnableClicked,%d", on), nullptr);
+    FirePanelEvent(FormatString(L"OnSpkEnableClicked,%d", on));
     owner->SaveSettings();
 }

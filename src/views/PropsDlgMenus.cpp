@@ -92,9 +92,7 @@ void CPropsDlg::ShowSceneMenu()
     if (!owner) return;
     const POINT corner = BottomLeftOf(m_sceneName);
     if (owner->m_automationOwner) {
-        owner->m_appEvents.FireAppOnEvent(FormatString(L"scenedlg:%u", unsigned(m_view.m_index)),
-                                          FormatString(L"OnSceneListClicked,%d,%d", int(corner.x), int(corner.y)),
-                                          nullptr);
+        FirePanelEvent(FormatString(L"OnSceneListClicked,%d,%d", int(corner.x), int(corner.y)));
         return;
     }
     UniqueMenu menu(::CreatePopupMenu());

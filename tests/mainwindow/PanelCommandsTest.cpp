@@ -126,10 +126,11 @@ TEST_F(PanelCommands, ThePresetMenuOffersAddAndRemoveByThePresetCount)
     }
     EXPECT_EQ(menu[5].text, L"Learn more about presets");
     EXPECT_EQ(menu[5].id, 3u);
-    // 102 removes the preset shown as 3.
+    // 102 removes the preset shown as 3, the second after the default.
     std::vector<GUID> after;
     scene->GetPresetGuids(after);
-    EXPECT_EQ(after, (std::vector<GUID>{before[0], before[1], before[3]}));
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(after, (std::vector<GUID>{before[0], before[2]}));
 
     ChooseFromMenu(CPropsDlg::kPresetMenu, 3);  // learn more: nothing
     ChooseFromMenu(CPropsDlg::kPresetMenu, 0);
@@ -166,7 +167,9 @@ TEST_F(PanelCommands, ThePresetTransitionTimeIsAskedForAndANegativeEntryStoresZe
         EXPECT_TRUE(driver.Acted());
         EXPECT_EQ(scene->m_presetTransitionTime, c.stored) << c.entered;
         EXPECT_EQ(ChooseFromMenu(CPropsDlg::kPresetMenu, 0).at(0).text, c.menuText);
-        if (&c == cases) EXPECT_EQ(shown, L"Presets Transition|0");  // a negative time shows as 0
+        if (&c == cases) {
+            EXPECT_EQ(shown, L"Presets Transition|0");  // a negative time shows as 0
+        }
     }
 }
 
@@ -191,7 +194,7 @@ TEST_F(PanelCommands, TheSceneMenuListsTheScenesAndSwitchesTheView)
 
 TEST_F(PanelCommands, AnAutomationOwnerGetsTheMenuClicksReportedInstead)
 {
-    dlg->m_automationOwner = page.Get();
+    dlg->m_automationOwner = CreatedMainDlg::page.Get();
     int menus = 0;
     ChooseFromMenu(CPropsDlg::kPresetMenu, 2, &menus);
     EXPECT_EQ(menus, 0);

@@ -25,9 +25,11 @@ protected:
     }
     void Direct(bool direct) { dlg->m_viewHotKeys = direct ? 1 : 0; }
     // The key goes down and up with only these modifiers held.
-    void Key(int key, std::initializer_list<int> modifiers = {})
+    void Key(int key, const std::vector<int>& modifiers = {})
     {
-        SetKeys(modifiers);
+        BYTE state[256] = {};
+        for (int modifier : modifiers) state[modifier] = 0x80;
+        ::SetKeyboardState(state);
         ::SendMessageW(Window(), WM_KEYDOWN, WPARAM(key), 0);
         ::SendMessageW(Window(), WM_KEYUP, WPARAM(key), 0);
         SetKeys({});
@@ -84,7 +86,7 @@ TEST_F(WorkspaceKeys, ArrowsMoveTenPixelsOneWithShiftAndNoneWithCtrl)
     Select({item.Get()});
     const struct {
         int key;
-        std::initializer_list<int> modifiers;
+        std::vector<int> modifiers;
         Rect4 moved;
     } cases[] = {
         {VK_RIGHT, {}, {0.265625f, 0.25f, 0.515625f, 0.5f}},
@@ -141,14 +143,14 @@ TEST_F(WorkspaceKeys, TheSelectionMovesOnlyAsFarAsKeepsEveryCentreInsideTheFrame
 TEST_F(WorkspaceKeys, ALockedItemHoldsTheSelectionAndALockedSlideShowTurnsItsSlides)
 {
     std::vector<CString> slides;
-    const ComPtr<CVideoItem> locked = AddItem({0.5f, 0.5f, 0.75f, 0.75f}), free = AddItem(kQuarter);
+    const ComPtr<CVideoItem> locked = AddItem({0.5f, 0.5f, 0.75f, 0.75f}), loose = AddItem(kQuarter);
     locked->m_lockMove = 1;
     locked->GetSource()->m_plugin = std::make_unique<SlideJournal>(slides);
     for (bool direct : {true, false}) {
         Direct(direct);
-        Select({free.Get(), locked.Get()});
+        Select({loose.Get(), locked.Get()});
         Key(VK_RIGHT);
-        EXPECT_RECT(Pos(*free), kQuarter.l, kQuarter.t, kQuarter.r, kQuarter.b);
+        EXPECT_RECT(Pos(*loose), kQuarter.l, kQuarter.t, kQuarter.r, kQuarter.b);
         EXPECT_TRUE(slides.empty()) << "two items selected";
 
         Select({locked.Get()});
