@@ -238,7 +238,7 @@ bool CPropsDlg::OnCommandFromControl(int id, int code)
         ShowAddSourceMenu();
         return true;
     }
-    // The list's, add and transition buttons come with their commands.
+    // The list's and transition buttons come with their commands.
     return false;
 }
 
