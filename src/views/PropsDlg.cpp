@@ -235,6 +235,7 @@ bool CPropsDlg::OnCommandFromControl(int id, int code)
         return true;
     }
     if (code == BN_CLICKED && OnPanelButtonClicked(id)) return true;
+    // The list's, add and transition buttons come with their commands.
     return false;
 }
 

@@ -270,5 +270,5 @@ void CPropsDlg::ShowCameraMenu(const ItemAddParams& options, const POINT* at, ui
     const CKRMediaEnumDev& device = *devices[size_t(chosen) - 1];
     m_view.m_video.AddSourceToScene(options, device.m_displayName, device.m_name, kSourceDevice);
     owner->OnPresentationModified();
-    owner->StartSourceGraph(nullptr);  // the new device's graph starts if the add left it pending
+    owner->SyncPreloadedSources();  // the new device's graph starts
 }
