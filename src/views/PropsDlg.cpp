@@ -330,5 +330,10 @@ LRESULT CPropsDlg::OnCtlColor(WPARAM wParam, LPARAM lParam)
 
 // ---- The list's buttons and menus, routed until their commands come ----
 
+void CPropsDlg::ShowCameraMenu(const ItemAddParams&, const POINT*, uint32_t) {}
+void CPropsDlg::ShowGameSourceMenu(const ItemAddParams&, const POINT*, uint32_t, bool) {}
+void CPropsDlg::AddMediaFile(const ItemAddParams&) {}
+void CPropsDlg::AddLiveStream(const ItemAddParams&) {}
+void CPropsDlg::PickScreenRegion() {}
 void CPropsDlg::EditSelectedLabel() {}
 void CPropsDlg::CancelLabelEdit() {}
