@@ -55,8 +55,10 @@ protected:
     {
         Control().SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
     }
+    // A slider moved by the user: the thumb goes there, then the panel hears of it.
     void Report(int id, int code, int position)
     {
+        ::SendMessageW(Item(id), TBM_SETPOS, TRUE, position);
         Control().SendMessage(WM_HSCROLL, MAKEWPARAM(code, WORD(short(position))), reinterpret_cast<LPARAM>(Item(id)));
     }
     // Runs the slider reports the panel's sliders posted.
