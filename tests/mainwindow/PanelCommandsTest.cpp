@@ -155,7 +155,13 @@ TEST_F(PanelCommands, ThePresetTransitionTimeIsAskedForAndANegativeEntryStoresZe
     scene->m_presetTransitionTime = -20;
     for (const auto& c : cases) {
         CString shown;
-        ModalWindowDriver driver(&IsWindowOf<CInputDlg>, [&](HWND window) {
+        // Only the preset dialog: an input dialog another test left open is not this one.
+        const auto presetDialog = [](HWND window) {
+            wchar_t title[64] = {};
+            ::GetWindowTextW(window, title, 64);
+            return IsWindowOf<CInputDlg>(window) && CString(title) == L"Presets Transition";
+        };
+        ModalWindowDriver driver(presetDialog, [&](HWND window) {
             wchar_t text[32] = {}, title[64] = {};
             ::GetDlgItemTextW(window, CInputDlg::kTextEdit, text, 32);
             ::GetWindowTextW(window, title, 64);
