@@ -8,17 +8,10 @@
 #include <vector>
 
 #include "platform/Handles.h"
+#include "platform/PopupMenu.h"
 #include "platform/String.h"
 
 class CXMLSerializeContext;
-
-struct MenuTraits {
-    using Type = HMENU;
-    static Type Invalid() { return nullptr; }
-    static bool IsValid(Type m) { return m != nullptr; }
-    static void Close(Type m) { DestroyMenu(m); }
-};
-using UniqueMenu = UniqueResource<MenuTraits>;
 
 class CMenuXML {
 public:

@@ -162,7 +162,7 @@ HRESULT AddScreen(CommandCall& call)
 {
     RETURN_IF_FAILED(ChooseAddTarget(call));
     if (!call.text || !*call.text) {
-        Panel(call).PickScreenRegion();
+        Panel(call).PickScreenRegion(call.AddParams());
         return S_OK;
     }
     CKRXMLParser2 document;

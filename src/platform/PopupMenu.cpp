@@ -31,7 +31,8 @@ std::vector<PopupMenuEntry> ReadPopupMenu(HMENU menu)
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         wchar_t text[256] = {};
-        MENUITEMINFOW info{sizeof(info)};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
         info.fMask = MIIM_ID | MIIM_STATE | MIIM_FTYPE | MIIM_SUBMENU | MIIM_STRING;
         info.dwTypeData = text;
         info.cch = UINT(std::size(text));

@@ -8,7 +8,17 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Handles.h"
 #include "platform/String.h"
+
+// A menu of our own, destroyed with its owner (a submenu appended to it goes with it).
+struct MenuTraits {
+    using Type = HMENU;
+    static Type Invalid() { return nullptr; }
+    static bool IsValid(Type m) { return m != nullptr; }
+    static void Close(Type m) { DestroyMenu(m); }
+};
+using UniqueMenu = UniqueResource<MenuTraits>;
 
 // Tracks the menu with TPM_RETURNCMD added to the flags; answers the chosen
 // command id, 0 when nothing was chosen.

@@ -235,7 +235,6 @@ bool CPropsDlg::OnCommandFromControl(int id, int code)
         return true;
     }
     if (code == BN_CLICKED && OnPanelButtonClicked(id)) return true;
-    // The list's, add and transition buttons come with their commands.
     return false;
 }
 
@@ -330,10 +329,5 @@ LRESULT CPropsDlg::OnCtlColor(WPARAM wParam, LPARAM lParam)
 
 // ---- The list's buttons and menus, routed until their commands come ----
 
-void CPropsDlg::ShowCameraMenu(const ItemAddParams&, const POINT*, uint32_t) {}
-void CPropsDlg::ShowGameSourceMenu(const ItemAddParams&, const POINT*, uint32_t, bool) {}
-void CPropsDlg::AddMediaFile(const ItemAddParams&) {}
-void CPropsDlg::AddLiveStream(const ItemAddParams&) {}
-void CPropsDlg::PickScreenRegion() {}
 void CPropsDlg::EditSelectedLabel() {}
 void CPropsDlg::CancelLabelEdit() {}

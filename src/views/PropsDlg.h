@@ -9,7 +9,8 @@
 // icons), PropsDlgScenes.cpp (scene selection and buttons), PropsDlgSceneMouse.cpp
 // (hover, drags, Delete and the name field), PropsDlgList.cpp (what the source
 // list's rows show, its keys, label edits and tips), PropsDlgListMouse.cpp (its
-// mouse and drops), PropsDlgListOrder.cpp (its selection, columns and order).
+// mouse and drops), PropsDlgListOrder.cpp (its selection, columns and order),
+// PropsDlgAddMenu.cpp and PropsDlgAdd.cpp (adding sources).
 #pragma once
 
 #include <windows.h>
@@ -90,14 +91,29 @@ public:
     void ColourSceneButtons();
     int32_t m_firstShown = 0;  // the scene on button 0, a multiple of 3
 
-    // What the commands of the list's buttons and menus ask of the panel; they
-    // come with the source list's commands and do nothing until then. The add
-    // options are what the item added through the menu or picker is made with.
+    // ---- Adding sources (PropsDlgAddMenu.cpp, PropsDlgAdd.cpp) ----
+    // The Add button's menu: devices, a media file, a screen region, the hooked
+    // games and, for an automation client's window, the dialogs its pages show.
+    void ShowAddSourceMenu();
+    // A menu of the video capture devices (the camera menu) or of the hooked
+    // games, at the screen point or the main window's client corner; the entry
+    // chosen is added with these options.
     void ShowCameraMenu(const ItemAddParams& options, const POINT* at, uint32_t flags);
     void ShowGameSourceMenu(const ItemAddParams& options, const POINT* at, uint32_t flags, bool trackActive);
-    void AddMediaFile(const ItemAddParams& options);
-    void AddLiveStream(const ItemAddParams& options);
-    void PickScreenRegion();
+    // Adds the path, or without one the file the user picks.
+    void AddMediaFile(const ItemAddParams& options, const wchar_t* path = nullptr);
+    // Adds the address as given, or without one the address the user picks
+    // from the URL history (which the main window keeps), rewritten as below.
+    void AddLiveStream(const ItemAddParams& options, const wchar_t* url = nullptr);
+    // The picker's window, monitor or rectangle becomes a screen-region item.
+    void PickScreenRegion(const ItemAddParams& options);
+    // The source text of a chosen address: "rtmp://server+stream" plays through
+    // the handler movie in the program's folder, "dsrtmp://" loses its "ds",
+    // every other address stays.
+    static CString LiveStreamSource(const CString& url, const wchar_t* programFolder);
+
+    // What the commands of the list's buttons and menus ask of the panel; they
+    // come with the source list's commands and do nothing until then.
     // The selected rows go, a group's rows with it, and the scene takes the order left.
     void RemoveSelectedItems();
     void OpenSelectedItemProperties();

@@ -29,6 +29,7 @@ bool CPropsDlg::OnPanelButtonClicked(int id)
         int id;
         void (CPropsDlg::*handler)();
     } kButtons[] = {
+        {kAdd, &CPropsDlg::ShowAddSourceMenu},
         {kRemove, &CPropsDlg::RemoveSelectedItems},
         {kSettings, &CPropsDlg::OpenSelectedItemProperties},
         {kMoveUp, &CPropsDlg::OnMoveUp},

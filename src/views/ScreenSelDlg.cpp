@@ -274,6 +274,17 @@ LRESULT CScreenSelDlg::OnPaint(WPARAM, LPARAM)
     return 0;
 }
 
+void CScreenSelDlg::PaintSnapshot(HDC dc, HDC colour, HDC grey, SIZE size, const RECT& selection)
+{
+    if (::IsRectEmpty(&selection)) {
+        ::BitBlt(dc, 0, 0, size.cx, size.cy, colour, 0, 0, SRCCOPY);
+        return;
+    }
+    ::BitBlt(dc, 0, 0, size.cx, size.cy, grey, 0, 0, SRCCOPY);
+    ::BitBlt(dc, selection.left, selection.top, selection.right - selection.left, selection.bottom - selection.top,
+             colour, selection.left, selection.top, SRCCOPY);
+}
+
 void CScreenSelDlg::Paint(HDC dc)
 {
     POINT origin{0, 0};
@@ -286,13 +297,7 @@ void CScreenSelDlg::Paint(HDC dc)
         selection = m_target ? Moved(m_selection, target.left, target.top)
                              : Moved(m_selection, -origin.x, -origin.y);
     }
-    if (::IsRectEmpty(&selection)) {
-        ::BitBlt(dc, 0, 0, m_size.cx, m_size.cy, m_colour.dc.Get(), 0, 0, SRCCOPY);
-    } else {
-        ::BitBlt(dc, 0, 0, m_size.cx, m_size.cy, m_grey.dc.Get(), 0, 0, SRCCOPY);
-        ::BitBlt(dc, selection.left, selection.top, selection.right - selection.left,
-                 selection.bottom - selection.top, m_colour.dc.Get(), selection.left, selection.top, SRCCOPY);
-    }
+    PaintSnapshot(dc, m_colour.dc.Get(), m_grey.dc.Get(), m_size, selection);
     UniqueGdiObject red(::CreateSolidBrush(kRed));
     const HBRUSH brush = static_cast<HBRUSH>(red.Get());
     if (!::IsRectEmpty(&selection)) DrawFrame(dc, brush, selection);
@@ -304,6 +309,16 @@ void CScreenSelDlg::Paint(HDC dc)
         ::FillRect(dc, &horizontal, brush);
     }
     DrawInformation(dc, m_currentPoint);
+}
+
+RECT CScreenSelDlg::PlaceInformationBox(POINT cursor, SIZE text, const CMonitorList& monitors)
+{
+    RECT box{cursor.x + 10, cursor.y + 10, cursor.x + text.cx + 20, cursor.y + text.cy + 20};
+    if (const MonitorEntry* monitor = monitors.MonitorAt(cursor)) {
+        if (box.right > monitor->rect.right) ::OffsetRect(&box, -(box.right - box.left + 20), 0);
+        if (box.bottom > monitor->rect.bottom) ::OffsetRect(&box, 0, -(box.bottom - box.top + 20));
+    }
+    return box;
 }
 
 void CScreenSelDlg::DrawInformation(HDC dc, POINT cursorClient)
@@ -320,11 +335,7 @@ void CScreenSelDlg::DrawInformation(HDC dc, POINT cursorClient)
     ScopedSelect selectFont(dc, font.Get());
     RECT measured{};
     ::DrawTextW(dc, text, text.GetLength(), &measured, DT_CALCRECT | DT_NOPREFIX);
-    RECT box{cursor.x + 10, cursor.y + 10, cursor.x + measured.right + 20, cursor.y + measured.bottom + 20};
-    if (const MonitorEntry* monitor = m_monitors.MonitorAt(cursor)) {
-        if (box.right > monitor->rect.right) ::OffsetRect(&box, -(box.right - box.left + 20), 0);
-        if (box.bottom > monitor->rect.bottom) ::OffsetRect(&box, 0, -(box.bottom - box.top + 20));
-    }
+    RECT box = PlaceInformationBox(cursor, {measured.right, measured.bottom}, m_monitors);
     POINT origin{0, 0};
     ::ClientToScreen(m_hWnd, &origin);
     ::OffsetRect(&box, -origin.x, -origin.y);

@@ -37,6 +37,13 @@ public:
     // A row of 24-bit blue-green-red pixels in grey: the luma of each in all three bytes.
     static void GreyRow(const BYTE* colour, BYTE* grey, LONG width);
 
+    // The snapshot in colour where the selection (client coordinates) is, grey
+    // around it; all in colour without a selection.
+    static void PaintSnapshot(HDC dc, HDC colour, HDC grey, SIZE size, const RECT& selection);
+    // The information box on the screen for a text of that size: below right of
+    // the cursor, moved to its other side where it would leave the cursor's monitor.
+    static RECT PlaceInformationBox(POINT cursor, SIZE text, const CMonitorList& monitors);
+
     // The choice while hovering at 'cursor' (on the screen) over these candidates.
     void Hover(POINT cursor, const std::vector<ScreenCandidate>& candidates);
     // The choice while dragging from 'press' to 'current' (both on the screen).

@@ -502,6 +502,86 @@ void RunOutputClient(const std::wstring& registryKey)
            L"the log file never holds the key");
 }
 
+// What a user does in the server's "Select URL to capture" dialog, from a thread
+// of the client while its call waits: reads the address offered, types one and
+// presses OK, or presses Cancel.
+struct UrlDialogUser {
+    std::wstring typed;  // empty: Cancel
+    std::wstring offered;
+    bool answered = false;
+};
+
+DWORD WINAPI AnswerUrlDialog(void* context)
+{
+    UrlDialogUser& user = *static_cast<UrlDialogUser*>(context);
+    const ULONGLONG deadline = ::GetTickCount64() + 30000;
+    HWND window = nullptr;
+    while (::GetTickCount64() < deadline) {
+        window = ::FindWindowW(nullptr, L"Select URL to capture");
+        if (window && ::IsWindowVisible(window)) break;
+        window = nullptr;
+        ::Sleep(50);
+    }
+    if (!window) return 1;
+    wchar_t text[512] = {};
+    ::GetDlgItemTextW(window, 1035, text, 512);
+    user.offered = text;
+    if (!user.typed.empty()) ::SetDlgItemTextW(window, 1035, user.typed.c_str());
+    ::PostMessageW(window, WM_COMMAND, user.typed.empty() ? IDCANCEL : IDOK, 0);
+    user.answered = true;
+    return 0;
+}
+
+// "addurl" without an address while the user answers the dialog; the call's result.
+HRESULT AddUrlAnswered(ICorvixMavren* studio, UrlDialogUser& user)
+{
+    HANDLE thread = ::CreateThread(nullptr, 0, &AnswerUrlDialog, &user, 0, nullptr);
+    const HRESULT hr = CallFunc(studio, L"addurl", nullptr);
+    if (thread) {
+        ::WaitForSingleObject(thread, 35000);
+        ::CloseHandle(thread);
+    }
+    return hr;
+}
+
+std::wstring GetProperty(ICorvixMavren* studio, const wchar_t* name)
+{
+    BSTR key = ::SysAllocString(name);
+    BSTR value = nullptr;
+    std::wstring text = SUCCEEDED(studio->get_Property(key, &value)) && value ? value : L"";
+    ::SysFreeString(key);
+    ::SysFreeString(value);
+    return text;
+}
+
+// The live-stream address a user types becomes the handler item of the shown
+// scene and the first address offered next time; Cancel adds nothing.
+void RunUrlDialogClient(const std::wstring& registryKey)
+{
+    EventSink sink;
+    {
+        IConnectionPoint* point = nullptr;
+        DWORD cookie = 0;
+        ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
+        if (!studio) return;
+        UrlDialogUser typing;
+        typing.typed = L"rtmp://127.0.0.1/live+key";
+        Expect(AddUrlAnswered(studio, typing) == S_OK && typing.answered, L"the address dialog was answered with OK");
+        const std::wstring scene = GetProperty(studio, L"sceneconfig:0");
+        Expect(scene.find(L"RTMPHandler.swf") != std::wstring::npos &&
+                   scene.find(L"rtmp://127.0.0.1/live&quot;") != std::wstring::npos &&
+                   scene.find(L"stream=&quot;key&quot;") != std::wstring::npos,
+               L"the scene holds the handler item with server and stream");
+        UrlDialogUser cancelling;
+        Expect(AddUrlAnswered(studio, cancelling) == S_OK && cancelling.answered, L"the address dialog was cancelled");
+        Expect(cancelling.offered == L"rtmp://127.0.0.1/live+key", L"the dialog offered the last address first");
+        Expect(GetProperty(studio, L"sceneconfig:0") == scene, L"Cancel added nothing");
+        if (point) point->Unadvise(cookie), point->Release();
+        studio->Release();
+    }
+    Expect(ServersEnd(), L"the server ended after the address client let go");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -538,6 +618,7 @@ int wmain(int argc, wchar_t** argv)
     RunTransitionClient(presentation, registryKey);
     RunPluginClient(registryKey);
     RunOutputClient(registryKey);
+    RunUrlDialogClient(registryKey);
 
     Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"<missing>", L"the class is gone");

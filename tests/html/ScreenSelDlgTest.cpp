@@ -70,6 +70,29 @@ TEST(ScreenSelDlg, TheGreyPictureHoldsEachPixelsLuma)
         for (int byte = 0; byte < 3; ++byte) EXPECT_EQ(grey[pixel * 3 + byte], luma[pixel]) << pixel << "," << byte;
 }
 
+TEST(ScreenSelDlg, TheInformationBoxTurnsBackAtTheEdgesOfTheCursorsMonitor)
+{
+    CMonitorList monitors;
+    ASSERT_EQ(monitors.Build({{{0, 0, 1920, 1080}, nullptr}, {{1920, 0, 3200, 1024}, nullptr}}, {0, 0, 3200, 1080}),
+              S_OK);
+    const SIZE text{50, 14};  // the box is 60 x 24
+    const struct {
+        POINT cursor;
+        RECT box;
+    } cases[] = {
+        {{100, 100}, {110, 110, 170, 134}},
+        {{1900, 100}, {1830, 110, 1890, 134}},     // past the right edge: to the left
+        {{100, 1070}, {110, 1036, 170, 1060}},     // past the bottom: above
+        {{1910, 1075}, {1840, 1041, 1900, 1065}},  // the corner: both
+        {{3000, 1010}, {3010, 976, 3070, 1000}},   // the shorter monitor's own bottom
+        {{3000, 1050}, {3010, 1060, 3070, 1084}},  // no monitor: where it falls
+    };
+    for (const auto& c : cases) {
+        const RECT box = CScreenSelDlg::PlaceInformationBox(c.cursor, text, monitors);
+        EXPECT_TRUE(Same(box, c.box)) << c.cursor.x << "," << c.cursor.y << ": " << Text(box);
+    }
+}
+
 // One window whose client area lies inside its window rectangle, on one monitor
 // whose information cannot be read.
 class ScreenChoice : public ::testing::Test {

@@ -1,0 +1,85 @@
+// The panel's adders that ask the user first: a media file, a live-stream
+// address and a screen region, each added to the view's current scene.
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
+#include "scenes/ObjectXmlText.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
+#include "views/PropsDlg.h"
+#include "views/SelectUrlDlg.h"
+
+CString CPropsDlg::LiveStreamSource(const CString& url, const wchar_t* programFolder)
+{
+    const int plus = url.Find(L'+', 1);
+    if (StringStartsWith(url, L"rtmp://") && plus > 0) {
+        // The handler movie plays the stream; server and stream are attribute
+        // values of its configuration, so a quote in the address stays data.
+        CString text = FormatString(L"%s\\RTMPHandler.swf*<config><params width=\"320\" height=\"240\" rtmp=\"",
+                                    programFolder ? programFolder : L"");
+        AppendAttributeText(text, url.Left(plus));
+        text += L"\" stream=\"";
+        AppendAttributeText(text, url.Mid(plus + 1));
+        text += L"\" /></config>";
+        return text;
+    }
+    if (StringStartsWith(url, L"dsrtmp://")) return url.Mid(2);
+    return url;
+}
+
+void CPropsDlg::AddMediaFile(const ItemAddParams& options, const wchar_t* path)
+{
+    CCorvixMavrenDlg* owner = Owner();
+    if (!owner) return;
+    CString chosen;
+    if (path) {
+        chosen = path;
+    } else {
+        CModelessGuard modeless(owner);
+        const HWND dialogOwner = CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr);
+        if (!CCorvixMavrenDlg::s_menuPrompts.pickFile(dialogOwner, false, L"avi", L"media files|*.*||", chosen))
+            return;
+    }
+    m_view.m_video.AddSourceToScene(options, chosen, nullptr, kSourceMediaFile);
+    owner->OnPresentationModified();
+}
+
+void CPropsDlg::AddLiveStream(const ItemAddParams& options, const wchar_t* url)
+{
+    CCorvixMavrenDlg* owner = Owner();
+    if (!owner) return;
+    CString address;
+    if (url) {
+        address = url;
+    } else {
+        CSelectUrlDlg dialog(CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr));
+        dialog.m_owner = owner;
+        dialog.m_historyText = owner->m_settings.m_historyUrl;
+        INT_PTR result = IDCANCEL;
+        {
+            CModelessGuard modeless(owner);
+            result = dialog.DoModal();
+        }
+        if (result != IDOK) return;
+        owner->m_settings.m_historyUrl = dialog.m_historyText;
+        address = LiveStreamSource(dialog.m_url, CCorvixMavrenDlg::GetProgramFolder());
+    }
+    m_view.m_video.AddSourceToScene(options, address, address, kSourceMediaFile);
+    owner->OnPresentationModified();
+    owner->SaveSettings();  // nothing while settings saving is off
+}
+
+void CPropsDlg::PickScreenRegion(const ItemAddParams& options)
+{
+    CCorvixMavrenDlg* owner = Owner();
+    if (!owner) return;
+    CCorvixMavrenDlg::MenuPrompts::ScreenRegion region;
+    {
+        CModelessGuard modeless(owner);
+        const HWND dialogOwner = CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr);
+        if (!CCorvixMavrenDlg::s_menuPrompts.pickScreenRegion(dialogOwner, region)) return;
+    }
+    if (CVideoPlaceConfig* scene = CurrentScene())
+        scene->AddScreenRegionItem(options, region.window, region.rect, region.client, region.monitor, nullptr);
+    owner->OnPresentationModified();
+}

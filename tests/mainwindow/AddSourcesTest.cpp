@@ -1,0 +1,447 @@
+// Adding sources from the panel of a real main window: the Add menu and its ids,
+// the camera and game menus, the media file, live-stream and screen-region
+// adders answered by doubles, and the URL dialog with its history.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/FakeClassObject.h"
+#include "common/FakeDeviceEnum.h"
+#include "common/ModalWindowDriver.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenView.h"
+#include "mainwindow/CreatedMainDlg.h"
+#include "platform/PopupMenu.h"
+#include "scenes/TestSubscriber.h"
+#include "scenes/VideoItem.h"
+#include "sources/KRMediaEnum.h"
+#include "sources/VideoSource.h"
+#include "views/SelectUrlDlg.h"
+
+namespace {
+
+constexpr CLSID kElgato = corvix_uuid::Parse("39F50F4C-99E1-464A-B6F9-D605B4FB5918");
+constexpr CLSID kRealSense = corvix_uuid::Parse("4D8A1B18-1868-4893-9692-8ABBB161649D");
+constexpr wchar_t kUsbCam[] = L"@device:pnp:\\\\?\\usb#vid_1234&pid_5678#usbcam";
+
+// The class of a vendor filter: each instance a bare filter.
+std::shared_ptr<IClassFactory> FilterClass()
+{
+    return std::make_shared<FakeMadeClassFactory>(
+        [](REFIID iid, void** object) { return device_fakes::MakeFilter({})->QueryInterface(iid, object); });
+}
+
+// A menu as the user sees it: "id text", "-" for a separator, a submenu's
+// entries between "text {" and "}".
+void Describe(const std::vector<PopupMenuEntry>& entries, std::vector<CString>& out)
+{
+    for (const PopupMenuEntry& entry : entries) {
+        if (entry.separator) {
+            out.push_back(L"-");
+        } else if (!entry.submenu.empty()) {
+            out.push_back(entry.text + L" {");
+            Describe(entry.submenu, out);
+            out.push_back(L"}");
+        } else {
+            out.push_back(FormatString(L"%u %s", entry.id, entry.text));
+        }
+    }
+}
+
+// Answers every menu with 'answer' and keeps what it was shown.
+struct MenuUser {
+    int answer = 0;
+    int shown = 0;
+    UINT flags = 0;
+    POINT at{};
+    std::vector<CString> seen;
+    ScopedPopupMenuAnswerer scope{[this](HMENU menu, UINT f, POINT p, HWND) {
+        ++shown;
+        flags = f;
+        at = p;
+        seen.clear();
+        Describe(ReadPopupMenu(menu), seen);
+        return answer;
+    }};
+};
+
+// The picker's and the file dialog's doubles answer what the test put here.
+struct PromptAnswers {
+    bool pick = false;
+    CString path, extension, filter;
+    CCorvixMavrenDlg::MenuPrompts::ScreenRegion region;
+};
+PromptAnswers g_answers;
+
+class AddSources : public CreatedMainDlg {
+protected:
+    void SetUp() override
+    {
+        CreatedMainDlg::SetUp();
+        if (HasFatalFailure()) return;
+        listener = std::make_unique<CPageListener>(dlg->m_appEventHandlers);
+        devices.SetDevices(kCategoryVideoInput, {});
+        devices.SetDevices(kCategoryAudioInput, {});
+        dlg->m_enableGameSources = 1;
+        dlg->m_timers.clock.Set(10000);
+        prompts = CCorvixMavrenDlg::s_menuPrompts;
+        g_answers = {};
+        CCorvixMavrenDlg::s_menuPrompts.pickFile = [](HWND, bool, const wchar_t* extension, const wchar_t* filter,
+                                                      CString& path) {
+            g_answers.extension = extension;
+            g_answers.filter = filter;
+            path = g_answers.path;
+            return g_answers.pick;
+        };
+        CCorvixMavrenDlg::s_menuPrompts.pickScreenRegion = [](HWND, CCorvixMavrenDlg::MenuPrompts::ScreenRegion& region) {
+            region = g_answers.region;
+            return g_answers.pick;
+        };
+    }
+    void TearDown() override
+    {
+        CCorvixMavrenDlg::s_menuPrompts = prompts;
+        BYTE keys[256] = {};
+        SetKeyboardState(keys);
+        if (dlg) dlg->m_automationOwner = nullptr;
+        listener.reset();
+        CreatedMainDlg::TearDown();
+    }
+    CPropsDlg& Panel() { return View(0).m_props; }
+    std::vector<const CVideoSource*> Sources()
+    {
+        std::vector<const CVideoSource*> sources;
+        for (const ComPtr<CVideoItem>& item : View(0).m_currentScene->m_items)
+            if (item->GetSource()) sources.push_back(item->GetSource());
+        return sources;
+    }
+    const CVideoSource* Added(size_t before)
+    {
+        const std::vector<const CVideoSource*> sources = Sources();
+        return sources.size() == before + 1 ? sources.back() : nullptr;
+    }
+    void Pump()
+    {
+        MSG message;
+        for (int round = 0; round < 1000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++round)
+            if (message.message != WM_TIMER) ::DispatchMessageW(&message);
+    }
+    static CCorvixGameSourceXML_src Game(uint32_t pid, const wchar_t* api)
+    {
+        CCorvixGameSourceXML_src game;
+        game.m_pid = pid;
+        game.m_handle = 77;
+        game.m_gapiType = api;
+        game.m_lastFrameTs = 10000;
+        return game;
+    }
+
+    FakeSystemDeviceEnum devices;
+    CCorvixMavrenDlg::MenuPrompts prompts{};
+    std::unique_ptr<CPageListener> listener;
+};
+
+TEST_F(AddSources, TheAddMenuCountsEveryDeviceAndOffersWhatIsPresent)
+{
+    const std::shared_ptr<IClassFactory> shared = FilterClass();
+    struct Case {
+        const char* name;
+        std::vector<FakeDevice> video, audio;
+        bool elgato, realSense;
+        std::vector<CString> menu;
+    } cases[] = {
+        {"nothing present", {}, {}, false, false, {L"1 Add media file...", L"2 Add screen region..."}},
+        {"our own camera is left out but counted",
+         {FakeDevice::Named(L"CorvixMavren Virtual Camera", L"@device:sw:own"), FakeDevice::Named(L"USB Cam", kUsbCam)},
+         {},
+         false,
+         false,
+         {L"Add camera {", L"7 USB Cam", L"}", L"1 Add media file...", L"2 Add screen region..."}},
+        {"vendor filters, then audio after a separator",
+         {FakeDevice::Named(L"Intel(R) RealSense(TM) 3D Camera (Front F200) RGB", L"@device:pnp:rs"),
+          FakeDevice::Named(L"Intel(R) RealSense(TM) 3D Camera Virtual Driver", L"@device:sw:rsv")},
+         {FakeDevice::Named(L"CorvixMavren Audio", L"@device:sw:a0"), FakeDevice::Named(L"Mic", L"@device:sw:a1")},
+         true,
+         true,
+         {L"Add camera {", L"6 Intel(R) RealSense(TM) 3D Camera (Front F200) RGB", L"8 Elgato Game Capture HD",
+          L"9 Intel RealSense Green Screen", L"-", L"11 Mic", L"}", L"1 Add media file...", L"2 Add screen region..."}},
+        {"no RealSense camera, no RealSense entry; its id stays kept",
+         {FakeDevice::Named(L"USB Cam", kUsbCam)},
+         {FakeDevice::Named(L"Mic", L"@device:sw:a1")},
+         true,
+         true,
+         {L"Add camera {", L"6 USB Cam", L"7 Elgato Game Capture HD", L"-", L"9 Mic", L"}", L"1 Add media file...",
+          L"2 Add screen region..."}},
+        {"a RealSense moniker of the depth interface is left out",
+         {FakeDevice::Named(L"Depth", L"@device:pnp:\\\\?\\usb#vid_8086&pid_0a66&mi_02#x")},
+         {},
+         false,
+         false,
+         {L"1 Add media file...", L"2 Add screen region..."}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devices.SetDevices(kCategoryVideoInput, c.video);
+        devices.SetDevices(kCategoryAudioInput, c.audio);
+        std::unique_ptr<ClassRegistration> elgato, realSense;
+        if (c.elgato) elgato = std::make_unique<ClassRegistration>(kElgato, shared);
+        if (c.realSense) realSense = std::make_unique<ClassRegistration>(kRealSense, shared);
+        MenuUser user;
+        Panel().ShowAddSourceMenu();
+        ASSERT_EQ(user.shown, 1);
+        EXPECT_EQ(user.seen, c.menu);
+        EXPECT_EQ(user.flags, UINT(TPM_BOTTOMALIGN | TPM_VERNEGANIMATION | TPM_RETURNCMD));
+        RECT panel{};
+        GetWindowRect(Panel().m_hWnd, &panel);
+        EXPECT_EQ(user.at.x, panel.left);
+        EXPECT_EQ(user.at.y, panel.top);
+    }
+}
+
+TEST_F(AddSources, TheAddMenusChoicesAddDevicesFiltersGamesAndAskForDialogs)
+{
+    ClassRegistration elgato(kElgato, FilterClass());
+    devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"CorvixMavren Virtual Camera", L"@device:sw:own"),
+                                             FakeDevice::Named(L"USB Cam", kUsbCam)});
+    {
+        MenuUser user;
+        user.answer = 7;
+        const size_t before = Sources().size();
+        Panel().ShowAddSourceMenu();
+        const CVideoSource* added = Added(before);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->m_type, uint32_t(kSourceDevice));
+        EXPECT_EQ(added->m_item, CString(kUsbCam));
+        EXPECT_EQ(added->CVideoSourcePlace::m_name, L"USB Cam");
+    }
+    {
+        MenuUser user;
+        user.answer = 8;  // V + 6 with two video devices
+        const size_t before = Sources().size();
+        Panel().ShowAddSourceMenu();
+        const CVideoSource* added = Added(before);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->m_item, L"clsid:{39F50F4C-99E1-464A-B6F9-D605B4FB5918}");
+        EXPECT_EQ(added->m_type, uint32_t(kSourceDevice));
+    }
+    // An automation client's window offers its dialogs; the id asks its pages for one.
+    // Only compared, never called.
+    static IUnknown* const client = reinterpret_cast<IUnknown*>(&g_answers);
+    dlg->m_automationOwner = client;
+    // Games follow the audio ids: V + E + 7 + A with no audio device.
+    dlg->m_timers.games.m_sources = {Game(0xFFFFFFF0u, L"D3D11")};
+    {
+        MenuUser user;
+        user.answer = 3;
+        Panel().ShowAddSourceMenu();
+        EXPECT_EQ(user.seen, (std::vector<CString>{L"Add camera {", L"7 USB Cam", L"8 Elgato Game Capture HD", L"}",
+                                                   L"1 Add media file...", L"2 Add screen region...",
+                                                   L"3 Add live stream...", L"4 Add title...", L"Add game {",
+                                                   L"10 <unknown> (PID: 4294967280), handle: 77 (D3D11)\n", L"}",
+                                                   L"5 Add SWF plugin..."}));
+        Pump();
+        EXPECT_EQ(listener->Scripts(L"AppOnShowSettings"),
+                  std::vector<CString>{L"AppOnShowSettings('File:AddLiveStream');"});
+    }
+    {
+        // Shift held while the game is chosen: the source follows the active game.
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        MenuUser user;
+        user.answer = 10;
+        const size_t before = Sources().size();
+        Panel().ShowAddSourceMenu();
+        const CVideoSource* added = Added(before);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->m_type, uint32_t(kSourceGame));
+        EXPECT_EQ(added->m_gameCapTrackActive, 1);
+    }
+}
+
+TEST_F(AddSources, TheCameraAndGameMenusOfferTheirEntriesAtThePointGiven)
+{
+    devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"CorvixMavren Camera", L"@device:sw:own"),
+                                             FakeDevice::Named(L"KRScrCap", L"@device:sw:scr"),
+                                             FakeDevice::Named(L"KRScrCap2", L"@device:sw:scr2")});
+    const POINT at{40, 50};
+    {
+        MenuUser user;
+        user.answer = 3;
+        const size_t before = Sources().size();
+        Panel().ShowCameraMenu(ItemAddParams::ForCommand(L"user_add"), &at, TPM_RIGHTALIGN);
+        EXPECT_EQ(user.seen, std::vector<CString>{L"3 KRScrCap2"});
+        EXPECT_EQ(user.flags, UINT(TPM_RIGHTALIGN | TPM_RETURNCMD));
+        EXPECT_EQ(user.at.x, 40);
+        const CVideoSource* added = Added(before);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->m_item, L"@device:sw:scr2");
+        EXPECT_EQ(added->m_type, uint32_t(kSourceDevice));
+    }
+    {
+        // Without games the game menu does not open; with them it opens at the client corner.
+        MenuUser user;
+        Panel().ShowGameSourceMenu(ItemAddParams{}, nullptr, 0, true);
+        EXPECT_EQ(user.shown, 0);
+        dlg->m_timers.games.m_sources = {Game(0xFFFFFFF0u, L"GL"), Game(0xFFFFFFF4u, L"D3D9")};
+        user.answer = 2;
+        const size_t before = Sources().size();
+        Panel().ShowGameSourceMenu(ItemAddParams{}, nullptr, 0, true);
+        POINT corner{0, 0};
+        ClientToScreen(dlg->m_hWnd, &corner);
+        EXPECT_EQ(user.at.x, corner.x);
+        EXPECT_EQ(user.at.y, corner.y);
+        EXPECT_EQ(user.seen, (std::vector<CString>{L"1 <unknown> (PID: 4294967280), handle: 77 (GL)\n",
+                                                   L"2 <unknown> (PID: 4294967284), handle: 77 (D3D9)\n"}));
+        const CVideoSource* added = Added(before);
+        ASSERT_TRUE(added);
+        EXPECT_NE(added->m_item.Find(L"pid=\"4294967284\""), -1) << ToUtf8(added->m_item);
+        EXPECT_EQ(added->m_gameCapTrackActive, 1);
+    }
+}
+
+TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)
+{
+    const size_t before = Sources().size();
+    Panel().AddMediaFile(ItemAddParams{});
+    EXPECT_EQ(g_answers.extension, L"avi");
+    EXPECT_EQ(g_answers.filter, L"media files|*.*||");
+    EXPECT_EQ(Sources().size(), before);
+    Panel().PickScreenRegion(ItemAddParams{});
+    EXPECT_EQ(Sources().size(), before);
+
+    g_answers.pick = true;
+    g_answers.path = L"C:\\media\\clip.avi";
+    Panel().AddMediaFile(ItemAddParams{});
+    const CVideoSource* file = Added(before);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->m_item, L"C:\\media\\clip.avi");
+    EXPECT_EQ(file->m_type, uint32_t(kSourceMediaFile));
+
+    g_answers.region = {nullptr, RECT{0, 0, 1920, 1080}, 0, L"\\\\.\\DISPLAY2"};
+    Panel().PickScreenRegion(ItemAddParams{});
+    const CVideoSource* region = Added(before + 1);
+    ASSERT_TRUE(region);
+    EXPECT_NE(region->m_item.Find(L"DISPLAY2"), -1) << ToUtf8(region->m_item);
+}
+
+TEST(LiveStreamSource, HandlerStreamsAreSplitAndEscapedOtherAddressesStay)
+{
+    const struct {
+        const wchar_t* url;
+        const wchar_t* source;
+    } cases[] = {
+        {L"rtmp://host/app+key",
+         L"C:\\P\\RTMPHandler.swf*<config><params width=\"320\" height=\"240\" rtmp=\"rtmp://host/app\" "
+         L"stream=\"key\" /></config>"},
+        {L"rtmp://h/a+k\"x", L"C:\\P\\RTMPHandler.swf*<config><params width=\"320\" height=\"240\" rtmp=\"rtmp://h/a\" "
+                             L"stream=\"k&quot;x\" /></config>"},
+        {L"rtmp://h/a&<+k+2", L"C:\\P\\RTMPHandler.swf*<config><params width=\"320\" height=\"240\" "
+                              L"rtmp=\"rtmp://h/a&amp;&lt;\" stream=\"k+2\" /></config>"},
+        {L"rtmp://host/app", L"rtmp://host/app"},
+        {L"dsrtmp://host/app", L"rtmp://host/app"},
+        {L"http://host/a+b", L"http://host/a+b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CPropsDlg::LiveStreamSource(c.url, L"C:\\P"), CString(c.source)) << ToUtf8(c.url);
+}
+
+// A history document of these entries.
+CString History(const std::vector<CString>& entries)
+{
+    CString text;
+    EXPECT_EQ(CSelectUrlDlg::WriteHistory(entries, text), S_OK);
+    return text;
+}
+
+std::vector<CString> Numbered(int count, const wchar_t* prefix = L"rtmp://h/")
+{
+    std::vector<CString> entries;
+    for (int n = 0; n < count; ++n) entries.push_back(FormatString(L"%s%d", prefix, n));
+    return entries;
+}
+
+TEST(UrlHistory, LoadingIsBoundedAndKeepsEveryCharacter)
+{
+    const CString tooLong = CString(L"rtmp://h/") + CString(L'x', 3000 - 9);
+    std::vector<CString> withLong = {L"a", tooLong, L"b"};
+    // A text past the bound: a document that would parse, padded with blanks.
+    const CString oversize = History({L"a"}) + CString(L' ', int(CSelectUrlDlg::kMaxHistoryBytes / sizeof(wchar_t)));
+    EXPECT_EQ(CSelectUrlDlg::ReadHistory(History(Numbered(60))), Numbered(50));
+    EXPECT_EQ(CSelectUrlDlg::ReadHistory(History(withLong)), (std::vector<CString>{L"a", L"b"}));
+    EXPECT_TRUE(CSelectUrlDlg::ReadHistory(oversize).empty());
+    EXPECT_TRUE(CSelectUrlDlg::ReadHistory(L"<configuration><val val=").empty());
+    EXPECT_TRUE(CSelectUrlDlg::ReadHistory(nullptr).empty());
+    // A missing attribute is skipped, an empty one kept.
+    EXPECT_EQ(CSelectUrlDlg::ReadHistory(L"<configuration><val/><val val=\"\"/><val val=\"c\"/></configuration>"),
+              (std::vector<CString>{L"", L"c"}));
+    const std::vector<CString> wide = {L"rtmp://caf\u00e9/a", L"rtmp://\u76f4\u64ad/\u6d41"};
+    EXPECT_EQ(CSelectUrlDlg::ReadHistory(History(wide)), wide);
+    EXPECT_NE(History(wide).Find(L"iso-8859-1"), -1);
+}
+
+TEST(UrlHistory, TheConfirmedAddressGoesFirstOnceAndAtMostFiftyStay)
+{
+    EXPECT_EQ(CSelectUrlDlg::MergeHistory(L"RTMP://H/1", {L"rtmp://h/0", L"rtmp://h/1", L"", L"rtmp://h/2"}),
+              (std::vector<CString>{L"RTMP://H/1", L"rtmp://h/0", L"rtmp://h/2"}));
+    std::vector<CString> kept = CSelectUrlDlg::MergeHistory(L"new", Numbered(50));
+    ASSERT_EQ(kept.size(), 50u);
+    EXPECT_EQ(kept.front(), L"new");
+    EXPECT_EQ(kept.back(), L"rtmp://h/48");
+    // An address over the length bound still goes on, but is not remembered.
+    const CString tooLong(L'x', CSelectUrlDlg::kMaxUrlLength + 1);
+    EXPECT_EQ(CSelectUrlDlg::MergeHistory(tooLong, {L"a"}), std::vector<CString>{L"a"});
+}
+
+// The live-stream adder's dialog, answered by the user as each case says.
+TEST_F(AddSources, TheLiveStreamDialogOffersTheHistoryAndAddsTheAddressConfirmed)
+{
+    const CString folder = CCorvixMavrenDlg::GetProgramFolder();
+    dlg->m_settings.m_historyUrl = History({L"rtmp://old/1", L"RTMP://HOST/APP+KEY"});
+    CString shown;
+    LRESULT listed = 0;
+    bool stayedOpen = false;
+    ModalWindowDriver driver(&IsWindowOf<CSelectUrlDlg>, [&](HWND window) {
+        wchar_t text[256] = {};
+        ::GetDlgItemTextW(window, CSelectUrlDlg::kUrlCombo, text, int(std::size(text)));
+        shown = text;
+        listed = ::SendDlgItemMessageW(window, CSelectUrlDlg::kUrlCombo, CB_GETCOUNT, 0, 0);
+        ::SetDlgItemTextW(window, CSelectUrlDlg::kUrlCombo, L"");
+        ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+        stayedOpen = ::IsWindowVisible(window) != FALSE;
+        ::SetDlgItemTextW(window, CSelectUrlDlg::kUrlCombo, L"rtmp://host/app+key");
+        ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+    });
+    const size_t before = Sources().size();
+    Panel().AddLiveStream(ItemAddParams{});
+    EXPECT_TRUE(driver.Acted());
+    EXPECT_EQ(shown, L"rtmp://old/1");
+    EXPECT_EQ(listed, 2);
+    EXPECT_TRUE(stayedOpen);
+    const CVideoSource* added = Added(before);
+    ASSERT_TRUE(added);
+    const CString expected = folder + L"\\RTMPHandler.swf*<config><params width=\"320\" height=\"240\" "
+                                      L"rtmp=\"rtmp://host/app\" stream=\"key\" /></config>";
+    EXPECT_EQ(added->m_item, expected);  // the scene takes it for the Flash source it is
+    // The address typed goes first, in the case typed, once.
+    EXPECT_EQ(CSelectUrlDlg::ReadHistory(dlg->m_settings.m_historyUrl),
+              (std::vector<CString>{L"rtmp://host/app+key", L"rtmp://old/1"}));
+
+    // Cancel: nothing added, the history as it was.
+    const CString history = dlg->m_settings.m_historyUrl;
+    ModalWindowDriver cancel(&IsWindowOf<CSelectUrlDlg>,
+                             [](HWND window) { ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0); });
+    Panel().AddLiveStream(ItemAddParams{});
+    EXPECT_TRUE(cancel.Acted());
+    EXPECT_EQ(Sources().size(), before + 1);
+    EXPECT_EQ(dlg->m_settings.m_historyUrl, history);
+
+    // An address given by the caller is added as it is, without a dialog.
+    Panel().AddLiveStream(ItemAddParams{}, L"rtmp://host/app+key");
+    const CVideoSource* given = Added(before + 1);
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->m_item, L"rtmp://host/app+key");
+}
+
+} // namespace
