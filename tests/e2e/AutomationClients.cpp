@@ -558,6 +558,12 @@ std::wstring GetProperty(ICorvixMavren* studio, const wchar_t* name)
 // scene and the first address offered next time; Cancel adds nothing.
 void RunUrlDialogClient(const std::wstring& registryKey)
 {
+    // The handler movie lives beside the program; the Flash stand-in only needs it to exist.
+    const std::wstring movie = kFolder + L"\\RTMPHandler.swf";
+    HANDLE file = ::CreateFileW(movie.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    Expect(file != INVALID_HANDLE_VALUE && ::WriteFile(file, "FWS", 3, &written, nullptr), L"the handler movie was written");
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
     EventSink sink;
     {
         IConnectionPoint* point = nullptr;
@@ -567,7 +573,9 @@ void RunUrlDialogClient(const std::wstring& registryKey)
         UrlDialogUser typing;
         typing.typed = L"rtmp://127.0.0.1/live+key";
         Expect(AddUrlAnswered(studio, typing) == S_OK && typing.answered, L"the address dialog was answered with OK");
-        const std::wstring scene = GetProperty(studio, L"sceneconfig:0");
+        // The scene the main view shows, which the panel's add goes to.
+        const std::wstring shown = L"sceneconfig:" + GetProperty(studio, L"scene");
+        const std::wstring scene = GetProperty(studio, shown.c_str());
         Expect(scene.find(L"RTMPHandler.swf") != std::wstring::npos &&
                    scene.find(L"rtmp://127.0.0.1/live&quot;") != std::wstring::npos &&
                    scene.find(L"stream=&quot;key&quot;") != std::wstring::npos,
@@ -575,11 +583,12 @@ void RunUrlDialogClient(const std::wstring& registryKey)
         UrlDialogUser cancelling;
         Expect(AddUrlAnswered(studio, cancelling) == S_OK && cancelling.answered, L"the address dialog was cancelled");
         Expect(cancelling.offered == L"rtmp://127.0.0.1/live+key", L"the dialog offered the last address first");
-        Expect(GetProperty(studio, L"sceneconfig:0") == scene, L"Cancel added nothing");
+        Expect(GetProperty(studio, shown.c_str()) == scene, L"Cancel added nothing");
         if (point) point->Unadvise(cookie), point->Release();
         studio->Release();
     }
     Expect(ServersEnd(), L"the server ended after the address client let go");
+    ::DeleteFileW(movie.c_str());
 }
 
 } // namespace

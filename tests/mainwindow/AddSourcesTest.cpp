@@ -10,6 +10,7 @@
 #include "common/FakeClassObject.h"
 #include "common/FakeDeviceEnum.h"
 #include "common/ModalWindowDriver.h"
+#include "common/TestFiles.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/CreatedMainDlg.h"
@@ -31,6 +32,13 @@ std::shared_ptr<IClassFactory> FilterClass()
 {
     return std::make_shared<FakeMadeClassFactory>(
         [](REFIID iid, void** object) { return device_fakes::MakeFilter({})->QueryInterface(iid, object); });
+}
+
+// A vendor filter that is not installed: the prefix's stand-ins register both
+// classes, so absence is a class object that makes nothing.
+std::shared_ptr<IClassFactory> MissingClass()
+{
+    return std::make_shared<FakeMadeClassFactory>([](REFIID, void**) { return REGDB_E_CLASSNOTREG; });
 }
 
 // A menu as the user sees it: "id text", "-" for a separator, a submenu's
@@ -145,7 +153,7 @@ protected:
 
 TEST_F(AddSources, TheAddMenuCountsEveryDeviceAndOffersWhatIsPresent)
 {
-    const std::shared_ptr<IClassFactory> shared = FilterClass();
+    const std::shared_ptr<IClassFactory> present = FilterClass(), missing = MissingClass();
     struct Case {
         const char* name;
         std::vector<FakeDevice> video, audio;
@@ -185,9 +193,8 @@ TEST_F(AddSources, TheAddMenuCountsEveryDeviceAndOffersWhatIsPresent)
         SCOPED_TRACE(c.name);
         devices.SetDevices(kCategoryVideoInput, c.video);
         devices.SetDevices(kCategoryAudioInput, c.audio);
-        std::unique_ptr<ClassRegistration> elgato, realSense;
-        if (c.elgato) elgato = std::make_unique<ClassRegistration>(kElgato, shared);
-        if (c.realSense) realSense = std::make_unique<ClassRegistration>(kRealSense, shared);
+        ClassRegistration elgato(kElgato, c.elgato ? present : missing);
+        ClassRegistration realSense(kRealSense, c.realSense ? present : missing);
         MenuUser user;
         Panel().ShowAddSourceMenu();
         ASSERT_EQ(user.shown, 1);
@@ -242,7 +249,7 @@ TEST_F(AddSources, TheAddMenusChoicesAddDevicesFiltersGamesAndAskForDialogs)
                                                    L"10 <unknown> (PID: 4294967280), handle: 77 (D3D11)\n", L"}",
                                                    L"5 Add SWF plugin..."}));
         Pump();
-        EXPECT_EQ(listener->Scripts(L"AppOnShowSettings"),
+        EXPECT_EQ(listener->Scripts(L"AppOnShowSettings('File:"),
                   std::vector<CString>{L"AppOnShowSettings('File:AddLiveStream');"});
     }
     {
@@ -314,6 +321,7 @@ TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)
 
     g_answers.pick = true;
     g_answers.path = L"C:\\media\\clip.avi";
+    ScriptMediaGraphs(L"10");
     Panel().AddMediaFile(ItemAddParams{});
     const CVideoSource* file = Added(before);
     ASSERT_TRUE(file);
@@ -394,10 +402,22 @@ TEST(UrlHistory, TheConfirmedAddressGoesFirstOnceAndAtMostFiftyStay)
     EXPECT_EQ(CSelectUrlDlg::MergeHistory(tooLong, {L"a"}), std::vector<CString>{L"a"});
 }
 
+// The movie that plays a stream through the handler, where the program keeps
+// it; the Flash stand-in needs only that it exists.
+class HandlerMovie {
+public:
+    HandlerMovie() { WriteFileBytes(m_path, "FWS"); }
+    ~HandlerMovie() { ::DeleteFileW(m_path); }
+
+private:
+    const CString m_path = CCorvixMavrenDlg::GetProgramFolder() + L"\\RTMPHandler.swf";
+};
+
 // The live-stream adder's dialog, answered by the user as each case says.
 TEST_F(AddSources, TheLiveStreamDialogOffersTheHistoryAndAddsTheAddressConfirmed)
 {
     const CString folder = CCorvixMavrenDlg::GetProgramFolder();
+    const HandlerMovie movie;
     dlg->m_settings.m_historyUrl = History({L"rtmp://old/1", L"RTMP://HOST/APP+KEY"});
     CString shown;
     LRESULT listed = 0;
@@ -438,6 +458,7 @@ TEST_F(AddSources, TheLiveStreamDialogOffersTheHistoryAndAddsTheAddressConfirmed
     EXPECT_EQ(dlg->m_settings.m_historyUrl, history);
 
     // An address given by the caller is added as it is, without a dialog.
+    ScriptMediaGraphs(L"0");
     Panel().AddLiveStream(ItemAddParams{}, L"rtmp://host/app+key");
     const CVideoSource* given = Added(before + 1);
     ASSERT_TRUE(given);
