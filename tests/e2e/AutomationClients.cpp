@@ -108,11 +108,33 @@ std::vector<DWORD> CopyServers()
     return found;
 }
 
+// Lets the apartment receive calls for a while.
+void Pump(DWORD milliseconds)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    for (ULONGLONG now = ::GetTickCount64(); now < deadline; now = ::GetTickCount64()) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    }
+}
+
+// Lets the apartment receive calls until 'done' holds, at most for the wait
+// given (a loaded machine can be slow to answer); whether it holds.
+template <class Done> bool PumpUntil(Done done, DWORD milliseconds)
+{
+    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
+    while (!done() && ::GetTickCount64() < deadline) Pump(50);
+    return done();
+}
+
 // Waits for every copy server to end; ends those still running after the wait.
+// The apartment keeps serving calls meanwhile, as a client's message loop would:
+// a server ending releases the client's event sink, and that release is a call
+// into this apartment which a sleeping thread would never answer.
 bool ServersEnd()
 {
-    const ULONGLONG deadline = ::GetTickCount64() + kServerWaitMs;
-    while (!CopyServers().empty() && ::GetTickCount64() < deadline) ::Sleep(200);
+    PumpUntil([] { return CopyServers().empty(); }, kServerWaitMs);
     const std::vector<DWORD> left = CopyServers();
     for (DWORD id : left) {
         HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, id);
@@ -214,17 +236,6 @@ public:
     std::vector<std::wstring> events;
 };
 
-// Lets the apartment receive calls for a while.
-void Pump(DWORD milliseconds)
-{
-    const ULONGLONG deadline = ::GetTickCount64() + milliseconds;
-    for (ULONGLONG now = ::GetTickCount64(); now < deadline; now = ::GetTickCount64()) {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(deadline - now), QS_ALLINPUT);
-        MSG message;
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
-    }
-}
-
 // Calls one of the studio's two-text members with the texts as BSTRs.
 HRESULT CallWithTexts(ICorvixMavren* studio, HRESULT (STDMETHODCALLTYPE ICorvixMavren::*member)(BSTR, BSTR),
                       const wchar_t* first, const wchar_t* second)
@@ -301,8 +312,7 @@ void CheckSharedRemix(ICorvixMavren* studio)
     Pump(300);
     Expect(Count(ReadFileText(kJournal), gone) == 0, L"the remix outlives the first duplicate");
     if (second) second->Release();
-    const ULONGLONG deadline = ::GetTickCount64() + 5000;
-    while (Count(ReadFileText(kJournal), gone) == 0 && ::GetTickCount64() < deadline) Pump(100);
+    PumpUntil([&] { return Count(ReadFileText(kJournal), gone) != 0; }, 20000);
     Expect(Count(ReadFileText(kJournal), gone) == 1, L"the remix goes with the second duplicate");
 }
 
@@ -323,7 +333,12 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
         wchar_t added[64];
         swprintf(added, 64, L"a page was added (0x%08lX)", static_cast<unsigned long>(hr));
         Expect(hr == S_OK, added);
-        Pump(3000);
+        PumpUntil(
+            [&] {
+                return sink.Has(L"12|OnPropertyChange|resolution|") && sink.Has(L"12|OnPropertyChange|scene|2") &&
+                       sink.Has(L"12|SceneChange|0|2") && sink.Has(L"10|");
+            },
+            20000);
         for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
         Expect(sink.Has(L"12|OnPropertyChange|resolution|"), L"OnEvent OnPropertyChange for resolution");
         Expect(scene == S_OK && sink.Has(L"12|OnPropertyChange|scene|2"), L"OnEvent OnPropertyChange for scene");
@@ -365,11 +380,12 @@ void RunPanelClient(const std::wstring& registryKey)
             ::PostMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(panel, id)));
         RECT place{};
         ::GetWindowRect(panel, &place);
-        Pump(2000);
+        const std::wstring goLive =
+            L"12|scenedlg:0|OnGoLiveClicked," + std::to_wstring(place.left) + L"," + std::to_wstring(place.bottom) + L"|";
+        PumpUntil([&] { return sink.Has(L"12|scenedlg:0|OnSettingsClicked|") && sink.Has(goLive); }, 20000);
         for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
         Expect(sink.Has(L"12|scenedlg:0|OnSettingsClicked|"), L"OnEvent scenedlg:0 OnSettingsClicked");
-        Expect(sink.Has(L"12|scenedlg:0|OnGoLiveClicked," + std::to_wstring(place.left) + L"," +
-                        std::to_wstring(place.bottom) + L"|"),
+        Expect(sink.Has(goLive),
                L"OnEvent scenedlg:0 OnGoLiveClicked at the panel's left and bottom edges");
         if (point) point->Unadvise(cookie), point->Release();
         studio->Release();
@@ -397,8 +413,7 @@ void RunTransitionClient(const std::wstring& presentation, const std::wstring& r
             sink.events.clear();
             Expect(PutProperty(studio, L"tr:fade|scene", L"2") == S_OK, L"the scene switched with the fade");
             const std::wstring done = L"12|OnTransitionDone|view:0,tr:fade|";
-            const ULONGLONG deadline = ::GetTickCount64() + 10000;
-            while (!sink.Has(done) && ::GetTickCount64() < deadline) Pump(100);
+            PumpUntil([&] { return sink.Has(done); }, 20000);
             Pump(1000);  // time for a second report, which must not come
             for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
             const auto reports = std::count(sink.events.begin(), sink.events.end(), done);
@@ -429,8 +444,7 @@ void RunPluginClient(const std::wstring& registryKey)
         std::wstring reply;
         hr = CallScriptDll(studio, L"e2e", &context, L"Signed.later", L"it's later", reply);
         Expect(hr == S_OK && reply == L"later", L"the plug-in took the call: " + Hex(hr) + L" " + reply);
-        const ULONGLONG deadline = ::GetTickCount64() + 10000;
-        while (context.callbacks.empty() && ::GetTickCount64() < deadline) Pump(100);
+        PumpUntil([&] { return !context.callbacks.empty(); }, 20000);
         for (const ClientCallback& callback : context.callbacks) wprintf(L"callback %ls\n", callback.Joined().c_str());
         Expect(context.callbacks.size() == 1 && context.callbacks[0].Joined() == L"Later|it's later",
                L"the later answer reached the client's own context");
@@ -479,7 +493,8 @@ void RunOutputClient(const std::wstring& registryKey)
         sink.events.clear();
         Expect(CallFunc(studio, L"stopstream", L"rec") == S_OK, L"the recording stopped");
         Expect(CallFunc(studio, L"stopstream", L"") == S_OK, L"every other output stopped");
-        Pump(2000);
+        PumpUntil([&] { return sink.Has(L"3|"); }, 20000);
+        Pump(1000);  // time for a second report, which must not come
         for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
         std::vector<std::wstring> newFiles;
         for (const std::wstring& event : sink.events)
