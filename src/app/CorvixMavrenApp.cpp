@@ -231,7 +231,8 @@ BOOL CCorvixMavrenApp::InitInstance()
     m_classObjectsRegistered = true;
     if (server.kind != ServerSwitchResult::Continue) {
         m_exitCode = server.exitCode;
-        if (server.kind == ServerSwitchResult::Serve) ServeAutomationObjects(m_programFolder, m_programPath);
+        m_servingAutomation = server.kind == ServerSwitchResult::Serve;
+        if (m_servingAutomation) ServeAutomationObjects(m_programFolder, m_programPath);
         return server.kind == ServerSwitchResult::Serve;
     }
 
@@ -295,7 +296,12 @@ int CCorvixMavrenApp::ExitInstance()
     CCorvixMavrenProxy::SetStartupPropertyBag(nullptr);
     m_propertyBag.Reset();
     if (m_mediaFoundationStarted) MFShutdown(), m_mediaFoundationStarted = false;
-    if (m_comStarted) ::CoUninitialize(), m_comStarted = false;
+    // A server started by COM leaves its apartment to the end of the process: a
+    // client's call ending just as the apartment is torn down can leave
+    // CoUninitialize waiting for ever (a race in the RPC layer under Wine), and
+    // the server would then never go.
+    if (m_comStarted && !m_servingAutomation) ::CoUninitialize();
+    m_comStarted = false;
     CCorvixErrorLog::Instance().RestoreStdErr();
     return 0;
 }

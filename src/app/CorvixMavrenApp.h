@@ -84,6 +84,7 @@ private:
 
     int m_exitCode = 1;
     bool m_comStarted = false;
+    bool m_servingAutomation = false;  // started by COM for automation clients only
     bool m_gdiplusStarted = false;
     bool m_mediaFoundationStarted = false;
     bool m_gameHooksInstalled = false;
