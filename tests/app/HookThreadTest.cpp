@@ -195,8 +195,17 @@ HWND NewWindow(int x)
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"HookTestWindow";
     RegisterClassW(&windowClass);  // fails harmlessly once registered
-    return CreateWindowExW(0, L"HookTestWindow", L"t", WS_POPUP | WS_VISIBLE, x, 0, 200, 200, nullptr, nullptr,
-                           windowClass.hInstance, nullptr);
+    return CreateWindowExW(WS_EX_TOPMOST, L"HookTestWindow", L"t", WS_POPUP | WS_VISIBLE, x, 0, 200, 200, nullptr,
+                           nullptr, windowClass.hInstance, nullptr);
+}
+
+// The desktop is shared with the test programs running beside this one, some
+// of which briefly cover the whole screen: waits until 'window' is the one at
+// 'point' again.
+bool WaitUntilUnder(POINT point, HWND window)
+{
+    for (int attempt = 0; attempt < 250 && WindowFromPoint(point) != window; ++attempt) Sleep(20);
+    return WindowFromPoint(point) == window;
 }
 
 class OverlayHookThread : public testing::Test {
@@ -270,6 +279,7 @@ TEST_F(OverlayHookThread, AClickOnTheTargetIsSwallowedAndBringsItToTheFront)
     hook.SetTarget(target, 0, 0);
     ASSERT_TRUE(SetForegroundWindow(other));
     const POINT onTarget{50, 50}, onOther{350, 50};
+    ASSERT_TRUE(WaitUntilUnder(onTarget, target) && WaitUntilUnder(onOther, other));
     EXPECT_EQ(hook.Mouse(WM_MOUSEWHEEL, onTarget), 1);
     EXPECT_EQ(GetForegroundWindow(), other);
     EXPECT_EQ(hook.Mouse(WM_MOUSEMOVE, onTarget), 0);
