@@ -483,8 +483,6 @@ TEST_F(HookMessageThread, RoutingModeOneMovesTheOverlayWindowWithTheMouse)
 
 TEST_F(HookMessageThread, TheOverlayWindowMovesWithoutHoldingTheOverlayLock)
 {
-    ComPtr<CCorvixMavrenOverlayLayer> overlay;
-    ASSERT_EQ(CCorvixMavrenOverlayLayer::Open(&dlg, L"overlay", NewStandinBrowser().Get(), nullptr, &overlay), S_OK);
     // This thread owns the window: the move waits until it takes its messages.
     const std::unique_ptr<std::remove_pointer_t<HWND>, decltype(&DestroyWindow)> window(
         CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 100, 100, 60, 60, nullptr, nullptr, nullptr, nullptr),
