@@ -131,12 +131,11 @@ HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::Callback(const wchar_t
 HRESULT STDMETHODCALLTYPE CCorvixMavrenScriptDllCtxProxy::IsValid(HANDLE* breakEvent)
 {
     if (!HasTarget()) return E_UNEXPECTED;
-    RETURN_HR_IF_NULL(E_POINTER, breakEvent);
     INT_PTR clientEvent = 0;
     const HRESULT result =
         OnClient([&](ICorvixMavrenScriptDllContext* client) { return client->IsValid(&clientEvent); });
     if (IsClientGone(result)) ::SetEvent(m_breakEvent.Get());
-    *breakEvent = m_breakEvent.Get();
+    if (breakEvent) *breakEvent = m_breakEvent.Get();  // optional: a caller may only ask
     return result;
 }
 

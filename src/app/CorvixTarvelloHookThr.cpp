@@ -401,8 +401,17 @@ bool CCorvixTarvelloHookMsgThr::HitTestLayer(CCorvixMavrenOverlayLayer& layer, U
 
 void CCorvixTarvelloHookMsgThr::Route(DWORD time, UINT message, WPARAM first, LPARAM point)
 {
+    if (m_routingMode == 1 && IsMouseMessage(message)) {
+        MovableOverlayWindow movable;
+        {
+            ScopedLock lock(m_owner->m_overlayLock);
+            movable = m_owner->m_movableOverlay;
+        }
+        // Moved outside the lock: the move waits for the window's thread, which
+        // may be waiting for the lock.
+        point = FollowMouse(movable, message, point);
+    }
     ScopedLock lock(m_owner->m_overlayLock);
-    if (m_routingMode == 1 && IsMouseMessage(message)) point = FollowMouse(m_owner->m_movableOverlay, message, point);
     const float rate = m_owner->m_pages.sourceMouseEventRate;
     for (const ComPtr<CCorvixMavrenOverlayLayer>& layer : m_owner->m_overlayLayers) {
         if (!layer || !layer->m_browser || !layer->m_overlay) continue;

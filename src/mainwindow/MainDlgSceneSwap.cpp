@@ -11,7 +11,6 @@
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
-#include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -20,7 +19,7 @@ namespace {
 void FinishItemMedia(CVideoItem& item)
 {
     CVideoSource* source = item.GetSource();
-    if (source && source->m_syncGroup.Get()) SetGraphText(source->m_sourceGraph.Get(), L"state\\complete", L"1000");
+    if (CVideoSync* group = source ? source->m_syncGroup.Get() : nullptr) group->SetComplete(1000);
 }
 
 } // namespace

@@ -19,6 +19,11 @@ void CVideoPlaceConfig::UpdateReplayItem(CVideoItem& item)
 void CVideoPlaceConfig::PauseHiddenMedia(CVideoItem& item)
 {
     CVideoSource* source = item.GetSource();
-    CVideoSync* group = source ? source->m_syncGroup.Get() : nullptr;
-    if (group && !source->IsShownInPrimaryView()) group->PauseAll();
+    if (!source) return;
+    CVideoSync* group = source->m_syncGroup.Get();
+    if (group && !source->IsInPrimaryView()) group->PauseAll();
+    // A group's media pauses with it, at every depth.
+    if (source->m_type != kSourceNestedScene || !source->m_nestedScene) return;
+    CVideoPlaceConfig& nested = *source->m_nestedScene;
+    for (const ComPtr<CVideoItem>& inner : CVideoItemList(nested.m_items)) nested.PauseHiddenMedia(*inner);
 }

@@ -260,7 +260,8 @@ HRESULT CVideoItem::BuildRenderObjectXml()
         ReleaseSceneObject(*this);
         return S_OK;
     }
-    if (source.IsReadyToDisplay()) RETURN_IF_FAILED(BuildMainObject(*this, alpha, hidden));
+    // A replay output's picture is not drawn while the output's schedule runs.
+    if (source.IsReadyToDisplay() && source.m_replayVisible) RETURN_IF_FAILED(BuildMainObject(*this, alpha, hidden));
     else ReleaseSceneObject(*this);
 
     if (hidden || !visible) return S_OK;

@@ -74,7 +74,7 @@ void TakeOutputObject(CVideoSource& source)
         source.SetSourceGraph(output.graph.Get());
         source.m_engineObject = output.object;
         source.m_objectId = output.objectId;
-        source.m_displayFlags[2] = output.flag == 0 ? 1 : 0;
+        source.m_replayVisible = output.flag == 0 ? 1 : 0;
     }
     seams::ApplyVolume(source);
     source.BuildOrientationObject();

@@ -80,8 +80,16 @@ uint32_t TypeByName(const CString& path)
 
 CVideoSource::CVideoSource(HRESULT* result) : CUnknown(L"video source", nullptr)
 {
+    // Every source has a sync group: its own until it joins another. It enters
+    // the group's list once its graph is set up.
+    const ComPtr<CVideoSync> group(new (std::nothrow) CVideoSync);
+    if (group) {
+        m_syncGroup.Join(group.Get());
+        group->RemoveSource(this);  // held, not listed: it has no graph yet
+        m_syncGroupId = group->m_id;
+    }
     const HRESULT created = CVideoPlaceConfig::CreateInstance(m_nestedScene);
-    if (result) *result = FAILED(created) ? created : S_OK;
+    if (result) *result = !group ? E_OUTOFMEMORY : FAILED(created) ? created : S_OK;
 }
 
 CVideoSource::~CVideoSource()

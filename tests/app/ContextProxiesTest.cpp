@@ -143,11 +143,13 @@ TEST(ContextProxies, BreakEventIsTheProxysOwnAndIsSetOnceTheClientIsGone)
     ASSERT_NE(breakEvent, nullptr);
     EXPECT_NE(breakEvent, reinterpret_cast<HANDLE>(client.validEvent));  // not the client's number
     EXPECT_EQ(WaitForSingleObject(breakEvent, 0), DWORD(WAIT_TIMEOUT));
+    EXPECT_EQ(proxy->IsValid(nullptr), S_OK);  // the event is optional
 
     for (HRESULT gone : {RPC_E_DISCONNECTED, HRESULT(RPC_E_SERVER_DIED_DNE)}) {
         ComPtr<CCorvixMavrenScriptDllCtxProxy> ending;
         ASSERT_EQ(CCorvixMavrenScriptDllCtxProxy::CreateInstance(ending, &client), S_OK);
         client.validAnswer = gone;
+        EXPECT_EQ(ending->IsValid(nullptr), gone);  // sets the event all the same
         HANDLE set = nullptr;
         EXPECT_EQ(ending->IsValid(&set), gone);
         EXPECT_EQ(WaitForSingleObject(set, 0), DWORD(WAIT_OBJECT_0));

@@ -481,4 +481,49 @@ TEST_F(HookMessageThread, RoutingModeOneMovesTheOverlayWindowWithTheMouse)
     dlg.m_movableOverlay = {};
 }
 
+TEST_F(HookMessageThread, TheOverlayWindowMovesWithoutHoldingTheOverlayLock)
+{
+    // This thread owns the window: the move waits until it takes its messages.
+    const std::unique_ptr<std::remove_pointer_t<HWND>, decltype(&DestroyWindow)> window(
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 100, 100, 60, 60, nullptr, nullptr, nullptr, nullptr),
+        &DestroyWindow);
+    ASSERT_TRUE(window);
+    {
+        ScopedLock lock(dlg.m_overlayLock);
+        dlg.m_movableOverlay = {window.get(), {0, 0}, 1};
+    }
+    ASSERT_EQ(dlg.m_hookMsgThread.Start(), S_OK);
+    dlg.m_hookMsgThread.SetRouting(1, 1);
+    ASSERT_TRUE(SetCursorPos(300, 300));
+    Post(WM_MOUSEMOVE, 0, MAKELONG(310, 300));
+
+    // While the move waits for this thread, the lock is free to take.
+    bool moveWaiting = false;
+    for (int i = 0; i < 500 && !moveWaiting; ++i) {
+        moveWaiting = (HIWORD(GetQueueStatus(QS_SENDMESSAGE)) & QS_SENDMESSAGE) != 0;
+        if (!moveWaiting) Sleep(10);
+    }
+    ASSERT_TRUE(moveWaiting);
+    bool taken = false;
+    for (int i = 0; i < 100 && !taken; ++i) {
+        taken = dlg.m_overlayLock.TryLock();
+        if (!taken) Sleep(10);
+    }
+    EXPECT_TRUE(taken);
+    if (taken) dlg.m_overlayLock.Unlock();
+
+    MSG message;
+    for (int i = 0; i < 200; ++i) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        RECT frame{};
+        if (GetWindowRect(window.get(), &frame) && frame.left == 110) break;
+        Sleep(10);
+    }
+    RECT frame{};
+    GetWindowRect(window.get(), &frame);
+    EXPECT_EQ(frame.left, 110);
+    ScopedLock lock(dlg.m_overlayLock);
+    dlg.m_movableOverlay = {};
+}
+
 } // namespace

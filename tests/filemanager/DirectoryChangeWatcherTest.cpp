@@ -183,6 +183,50 @@ TEST_F(DirectoryChangeWatching, TheWatcherEndsWithItsWatchesRunning)
     EXPECT_EQ(second.use_count(), 1);
 }
 
+// Stops its own watch from inside a delivery, once told to go on.
+class SelfStoppingHandler : public RecordingHandler {
+public:
+    void OnAdded(const CString& path) override
+    {
+        RecordingHandler::OnAdded(path);
+        SetEvent(delivering.Get());
+        WaitForSingleObject(goOn.Get(), 10000);
+        selfStop = StopWatching();
+    }
+
+    UniqueHandle delivering{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle goOn{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> selfStop{-1};
+};
+
+TEST_F(DirectoryChangeWatching, AStopThatWaitsForADeliveryLetsThatDeliveryStopTheWatchToo)
+{
+    // The watcher and the handler are left to leak should the stop hang: their
+    // threads could not be ended.
+    auto* watcher = new DirectoryChangeWatcher;
+    auto handler = std::make_shared<SelfStoppingHandler>();
+    ASSERT_EQ(watcher->Watch(Folder(), kFilter, handler), 0u);
+    Write(L"a.txt");
+    ASSERT_EQ(WaitForSingleObject(handler->delivering.Get(), 5000), DWORD(WAIT_OBJECT_0));
+
+    // Another thread stops the watch; its stop waits for the delivery in progress.
+    std::atomic<int> stopped{-1};
+    std::thread stopper([&] { stopped = handler->StopWatching(); });
+    ASSERT_TRUE(WaitUntil([&] { return !watcher->IsWatching(handler.get()); }));
+    Sleep(200);  // the stopper waits for the delivery by now
+    EXPECT_EQ(stopped.load(), -1);
+    SetEvent(handler->goOn.Get());
+    const bool ended = WaitUntil([&] { return stopped.load() == 1 && handler->selfStop.load() == 1; });
+    EXPECT_TRUE(ended);
+    if (!ended) {
+        stopper.detach();
+        new std::shared_ptr<SelfStoppingHandler>(handler);
+        return;
+    }
+    stopper.join();
+    delete watcher;
+}
+
 TEST(ChangeDispatch, BackOffDoublesUpTo5120Milliseconds)
 {
     DWORD sleep = 0;

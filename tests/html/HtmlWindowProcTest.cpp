@@ -159,7 +159,11 @@ TEST_F(HtmlWindowProc, TheEyedropperReportsToItsFrameUntilAPickOrACancel)
             EXPECT_TRUE(journal.empty());
         }
         if (test.message == WM_MOUSEMOVE) {
+            // The dialog holds the mouse and shows the program's eyedropper.
             EXPECT_EQ(::GetCapture(), dialog.m_hWnd);
+            const HCURSOR eyedropper = ::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(185));
+            ASSERT_NE(eyedropper, nullptr);
+            EXPECT_EQ(::GetCursor(), eyedropper);
         }
     }
     // The pick stopped the hook and let the mouse go.

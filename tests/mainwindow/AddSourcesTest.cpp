@@ -335,6 +335,28 @@ TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)
     EXPECT_NE(region->m_item.Find(L"DISPLAY2"), -1) << ToUtf8(region->m_item);
 }
 
+TEST_F(AddSources, AnAddedMediaFilePlaysInASyncGroupOfItsOwn)
+{
+    g_answers.pick = true;
+    g_answers.path = L"C:\\media\\clip.avi";
+    ScriptMediaGraphs(L"10");
+    const size_t before = Sources().size();
+    Panel().AddMediaFile(ItemAddParams{});
+    ASSERT_TRUE(Added(before));
+    const ComPtr<CVideoItem> item = View(0).m_currentScene->m_items.back();
+    CString value;
+    ASSERT_EQ(item->PropertyCall(L"sync:count", value, 1, 255), S_OK);
+    EXPECT_EQ(value, L"1");
+
+    // The playback controls reach its graph through the group.
+    const ComPtr<IStandinControl> graph = ControlOf(item->GetSource()->m_sourceGraph.Get());
+    ASSERT_TRUE(graph);
+    graph->ClearJournal();
+    EXPECT_EQ(item->PropertySet(L"sync:position", L"50000", 255), S_OK);
+    EXPECT_TRUE(JournalHas(graph.Get(), L"SetParameter(stats\\graphtime, 50000)"))
+        << testing::PrintToString(JournalOf(graph.Get()));
+}
+
 TEST(LiveStreamSource, HandlerStreamsAreSplitAndEscapedOtherAddressesStay)
 {
     const struct {

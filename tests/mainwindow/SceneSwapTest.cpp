@@ -77,6 +77,23 @@ TEST_F(SceneSwap, ViewZeroTakesTheIncomingScenesTransitionAndBothViewsAreAnnounc
     EXPECT_FALSE(Transition().IsRunning());
 }
 
+TEST_F(SceneSwap, TheMediaOfTheFirstViewsNewSceneIsToldToPlayToItsEnd)
+{
+    // A clip that plays in its sync group and a camera, whose graph is no member of its group.
+    ComPtr<IGraphBuilderEngine> clip, camera;
+    ASSERT_EQ(clip.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    ASSERT_EQ(camera.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    items[0]->GetSource()->SetSourceGraph(clip.Get());
+    ASSERT_EQ(items[0]->GetSource()->JoinSyncGroup(nullptr), S_OK);
+    items[1]->GetSource()->SetSourceGraph(camera.Get());
+    for (IGraphBuilderEngine* graph : {clip.Get(), camera.Get()}) ControlOf(graph)->ClearJournal();
+
+    ASSERT_EQ(dlg->SwapViewScenes(0, 1, L"", 0), S_OK);
+    EXPECT_TRUE(JournalHas(ControlOf(clip.Get()).Get(), L"SetParameter(state\\complete, 1000)"))
+        << testing::PrintToString(JournalOf(ControlOf(clip.Get()).Get()));
+    EXPECT_FALSE(JournalHas(ControlOf(camera.Get()).Get(), L"SetParameter(state\\complete, 1000)"));
+}
+
 TEST_F(SceneSwap, ViewsBesideTheFirstLeaveItAloneAndOneViewSwapsWithItself)
 {
     CString count = L"3";

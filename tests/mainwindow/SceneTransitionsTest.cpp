@@ -193,6 +193,32 @@ TEST_F(SceneTransitions, EdgeCasesOfTheClockTheDurationAndTheOldScene)
     EXPECT_EQ(DoneEvents().size(), 1u);
 }
 
+TEST_F(SceneTransitions, MediaInsideAGroupPausesOnceTheViewHasLeftIt)
+{
+    // The shown scene holds a group whose nested scene plays a clip in its sync group.
+    const ComPtr<CVideoItem> group =
+        AddItem(0, [](CVideoItem& item) { item.GetSource()->m_type = kSourceNestedScene; });
+    CVideoPlaceConfig& nested = *group->GetSource()->m_nestedScene;
+    ComPtr<CVideoItem> clip;
+    ASSERT_EQ(CreateVideoItem(clip), S_OK);
+    clip->BindOwnerFromSource(&nested);
+    nested.m_items.push_back(clip);
+    ComPtr<IGraphBuilderEngine> graph;
+    ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    clip->GetSource()->SetSourceGraph(graph.Get());
+    ASSERT_EQ(clip->GetSource()->JoinSyncGroup(nullptr), S_OK);
+    ControlOf(graph.Get())->ClearJournal();
+
+    SwitchTo(1);
+    EXPECT_FALSE(JournalHas(ControlOf(graph.Get()).Get(), L"SetParameter(state\\state, paused)"));
+    Advance(kT0);
+    Advance(kT0 + 2 * kSecond);
+    dlg->SendMessage(CVideoThread::kTransitionDoneMessage, 0, 0);
+    EXPECT_TRUE(JournalHas(ControlOf(graph.Get()).Get(), L"SetParameter(state\\state, paused)"))
+        << testing::PrintToString(JournalOf(ControlOf(graph.Get()).Get()));
+    nested.m_items.clear();
+}
+
 TEST_F(SceneTransitions, ItemEffectsDelayTheBlendByTheLongestHide)
 {
     const auto leaving500 = AddItem(0, [](CVideoItem& item) {

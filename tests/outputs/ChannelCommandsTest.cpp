@@ -5,6 +5,7 @@
 #include "common/FakeDeviceEnum.h"
 #include "outputs/OutputStartTest.h"
 #include "sources/KRMediaEnum.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -89,17 +90,52 @@ TEST_F(ChannelCommands, WriterCommandWithoutWriterIsNoInterfaceAndSkipsTheRest)
     EXPECT_EQ(output->streamSchedule, 0);
 }
 
-TEST_F(ChannelCommands, ReplayScheduleHoldsForItsTimeThenTheTimerReenablesIt)
-{
+// A replay output "r" with a hold time of 5 s, started at 1000 ms with its
+// schedule on, and its picture shown by an item of the first scene.
+class ReplaySchedule : public ChannelCommands {
+protected:
+    void SetUp() override
+    {
+        ChannelCommands::SetUp();
+        devices.SetDevices(kCategoryAudioCompressor, {Pcm()});
+        ScriptNext(L"graph", L"node:EffectUnk:CorvixStreamScheduleVideo", L"IGraphNodeParameters");
+        dlg.m_timers.clock.Set(1000);
+        ASSERT_EQ(dlg.StartStream(L"<channel name=\"r\" filetype=\"replay\" replaytime=\"50000000\" />"), S_OK);
+        output = Find(L"r");
+        ASSERT_NE(output, nullptr);
+
+        ASSERT_EQ(dlg.m_scenes.EnsureSceneCount(1), S_OK);
+        CVideoPlaceConfig& scene = *dlg.m_scenes.m_scenes.front();
+        ASSERT_EQ(CreateVideoItem(item), S_OK);
+        scene.m_items.push_back(item);
+        item->BindOwnerFromSource(&scene);
+        item->m_holdsSourceUse = 1;
+        item->m_source->m_type = kSourceOutputVideo;
+        item->m_source->m_item = L"r";
+    }
+    void TearDown() override
+    {
+        dlg.m_scenes.m_scenes.front()->m_items.clear();
+        ChannelCommands::TearDown();
+    }
+    static FakeDevice Pcm()
+    {
+        FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
+        pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
+        return pcm;
+    }
+    bool ItemDrawn() const
+    {
+        return !output->replayObjectId.IsEmpty() && item->m_objectXml.Find(output->replayObjectId) >= 0;
+    }
+
     FakeSystemDeviceEnum devices;
-    FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
-    pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
-    devices.SetDevices(kCategoryAudioCompressor, {pcm});
-    ScriptNext(L"graph", L"node:EffectUnk:CorvixStreamScheduleVideo", L"IGraphNodeParameters");
-    dlg.m_timers.clock.Set(1000);
-    ASSERT_EQ(dlg.StartStream(L"<channel name=\"r\" filetype=\"replay\" replaytime=\"50000000\" />"), S_OK);
-    COutputChannel* output = Find(L"r");
-    ASSERT_NE(output, nullptr);
+    COutputChannel* output = nullptr;
+    ComPtr<CVideoItem> item;
+};
+
+TEST_F(ReplaySchedule, HoldsForItsTimeThenTheTimerReenablesIt)
+{
     const CString disable = Command(L"r", L"<cmd name=\"StreamSchedule\" enable=\"0\" />");
 
     dlg.m_timers.clock.Set(1010);  // 10 ms later, within the 5 s hold
@@ -121,6 +157,23 @@ TEST_F(ChannelCommands, ReplayScheduleHoldsForItsTimeThenTheTimerReenablesIt)
     dlg.OnTimer(107);
     EXPECT_EQ(output->streamSchedule, 1);
     EXPECT_EQ(StandinDocumentValue(ControlOf(effect.Get()).Get(), 1, L"enable"), L"1");
+}
+
+TEST_F(ReplaySchedule, ItsPictureIsDrawnOnlyWhileTheScheduleIsOff)
+{
+    // Connected while the schedule runs: the output's picture is hidden.
+    ASSERT_EQ(output->streamSchedule, 1);
+    ASSERT_EQ(item->m_source->Connect(), S_OK);
+    item->UpdateRenderObject();
+    EXPECT_FALSE(ItemDrawn());
+
+    dlg.m_timers.clock.Set(6000);
+    ASSERT_EQ(dlg.ChangeOutput(Command(L"r", L"<cmd name=\"StreamSchedule\" enable=\"0\" />"), 0), S_OK);
+    EXPECT_TRUE(ItemDrawn());
+    dlg.m_timers.clock.Set(11000);
+    dlg.OnTimer(107);
+    ASSERT_EQ(output->streamSchedule, 1);
+    EXPECT_FALSE(ItemDrawn());
 }
 
 TEST_F(ChannelCommands, SwitchSourceMovesTheOutputsOfItsContextOnly)

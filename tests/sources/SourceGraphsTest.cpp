@@ -73,7 +73,9 @@ TEST_F(SourceGraphs, StreamsAndPicturesChooseTheEnginesReader)
         bool started = false;
         for (const CString& line : JournalOf(chosen.Get())) started |= line == L"SetParameter(state\\state, running)";
         EXPECT_EQ(started, c.running);
-        EXPECT_EQ(world.source->m_syncGroup.Get(), nullptr);
+        // A file that keeps its position plays in its group, which it has entered now.
+        ASSERT_TRUE(world.source->m_syncGroup.Get());
+        EXPECT_EQ(world.source->m_syncGroup.Get()->GetCount(), c.running ? 0u : 1u);
     }
 }
 

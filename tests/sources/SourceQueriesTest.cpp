@@ -169,8 +169,7 @@ TEST_F(SourceQueries, SyncListNamesTheOtherGroupsOfTheScenesOfTheSource)
 TEST_F(SourceQueries, SyncStateFollowsTheGraphs)
 {
     Camera camera;
-    CString value;
-    EXPECT_EQ(camera.Get(L"sync:state", value), E_UNEXPECTED);  // no group
+    EXPECT_EQ(camera.Get(L"sync:state"), L"stopped");  // its own group, which it has not entered
     ComPtr<CVideoSync> group(new CVideoSync);
     camera.source->m_syncGroup.Join(group);
     ScriptStandin(ControlOf(camera.graph), L"answer:state\\state", L"running");

@@ -6,9 +6,9 @@
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <mutex>
 
-#include "platform/CriticalSection.h"
 #include "platform/String.h"
 
 class DirectoryChangeWatcher;
@@ -31,7 +31,9 @@ public:
     // The folder handle of a watch was closed.
     virtual void OnWatchStopped(const CString& folder) = 0;
 
-    // Unwatches itself from the watcher that serves it; 1 without one.
+    // Unwatches itself from the watcher that serves it; 1 without one. The wait
+    // for the stop is made outside the handler's lock: a delivery to this
+    // handler that it waits for may stop the handler's watch too.
     int StopWatching();
 
     FileManager* Owner() const { return m_owner; }
@@ -50,12 +52,15 @@ public:
 private:
     friend class DirectoryChangeWatcher;
     void SetWatcher(DirectoryChangeWatcher* watcher);
-    // Forgets a watcher that is going away, when it is the one held.
+    // Forgets a watcher that is going away, when it is the one held; waits until
+    // the stops that use it have returned.
     void ForgetWatcher(DirectoryChangeWatcher* watcher);
 
     FileManager* m_owner;
     CString m_target;
     mutable std::mutex m_targetLock;  // not the watcher's lock: a delivery reads the target while a stop waits for it
     DirectoryChangeWatcher* m_watcher = nullptr;
-    CriticalSection m_lock;
+    int m_stopsInProgress = 0;  // StopWatching calls between reading m_watcher and the end of their stop
+    std::mutex m_lock;
+    std::condition_variable m_stopsEnded;
 };

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the workspace's eight crop cursors as 32x32 monochrome .cur files.
+"""Draws the program's own cursors as 32x32 monochrome .cur files: the
+workspace's eight crop cursors and the eyedropper of the HTML dialogs.
 
-Each cursor is a crop bracket at the side or corner its handle sits on, with a
-double arrow across the edge the handle moves; black with a white outline, hot
-spot in the middle. Run it again only when the artwork changes."""
+Each crop cursor is a crop bracket at the side or corner its handle sits on,
+with a double arrow across the edge the handle moves, hot spot in the middle.
+The eyedropper is a pipette from its bulb at the top right down to its tip at
+the bottom left, which is the hot spot. Black with a white outline. Run it
+again only when the artwork changes."""
 import struct
 
 SIZE = 32
@@ -11,6 +14,8 @@ CENTRE = 15
 # Resource id: the handle's side as a step from the centre (x right, y down).
 HANDLES = {193: (1, -1), 194: (0, -1), 190: (-1, -1), 188: (-1, 0),
            189: (-1, 1), 187: (0, 1), 192: (1, 1), 191: (1, 0)}
+EYEDROPPER = 185
+EYEDROPPER_TIP = (1, 30)
 
 
 def sign(value):
@@ -55,6 +60,26 @@ def shape(dx, dy):
     return {(x, y) for x, y in points if 0 <= x < SIZE and 0 <= y < SIZE}
 
 
+def eyedropper():
+    points = set()
+    tip_x, tip_y = EYEDROPPER_TIP
+    # The tube up and right from the tip: one pixel at the tip, then three wide.
+    for n in range(21):
+        x, y = tip_x + n, tip_y - n
+        points.add((x, y))
+        if n >= 3:
+            points.update({(x + 1, y), (x, y - 1)})
+    # The collar across the tube where it meets the bulb.
+    line(points, 16, 11, 20, 15)
+    line(points, 17, 11, 21, 15)
+    # The bulb: a disc at the top right.
+    for x in range(SIZE):
+        for y in range(SIZE):
+            if (x - 24) ** 2 + (y - 7) ** 2 <= 20:
+                points.add((x, y))
+    return {(x, y) for x, y in points if 0 <= x < SIZE and 0 <= y < SIZE}
+
+
 def outline(black):
     white = set()
     for x, y in black:
@@ -78,8 +103,7 @@ def rows(bits):
     return data
 
 
-def cursor(dx, dy):
-    black = shape(dx, dy)
+def cursor(black, hot_x, hot_y):
     white = outline(black)
     xor = rows(lambda x, y: (x, y) in white)
     mask = rows(lambda x, y: (x, y) not in black and (x, y) not in white)
@@ -87,7 +111,7 @@ def cursor(dx, dy):
     palette = struct.pack("<II", 0x000000, 0xFFFFFF)
     image = header + palette + xor + mask
     directory = struct.pack("<HHH", 0, 2, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, CENTRE, CENTRE, len(image), 6 + 16)
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, hot_x, hot_y, len(image), 6 + 16)
     return directory + entry + image
 
 
@@ -95,4 +119,5 @@ if __name__ == "__main__":
     import pathlib
     folder = pathlib.Path(__file__).resolve().parent
     for resource, (dx, dy) in sorted(HANDLES.items()):
-        (folder / f"crop{resource}.cur").write_bytes(cursor(dx, dy))
+        (folder / f"crop{resource}.cur").write_bytes(cursor(shape(dx, dy), CENTRE, CENTRE))
+    (folder / f"eyedropper{EYEDROPPER}.cur").write_bytes(cursor(eyedropper(), *EYEDROPPER_TIP))
