@@ -26,17 +26,35 @@ function(corvix_library name)
   corvix_use_pch(${name})
 endfunction()
 
-# corvix_test(folder SOURCES... [LIBS ...]): one GoogleTest program per source folder.
+# corvix_test(folder [SHARDS n] SOURCES... [LIBS ...]): one GoogleTest program per
+# source folder. A long program runs as n CTest tests, each a GoogleTest shard of
+# it, so CTest spreads it over the cores. CORVIX_TESTS_<folder> (in the caller's
+# scope) names its CTest tests, for the properties the caller adds.
 function(corvix_test folder)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   set(exe test_${folder})
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE corvix_test_main ${ARG_LIBS})
   corvix_use_pch(${exe})
-  add_test(NAME ${folder} COMMAND ${exe} --gtest_brief=1
-           WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-  # A wait that never ends fails the run instead of holding it.
-  set_tests_properties(${folder} PROPERTIES TIMEOUT 600)
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  set(names)
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    if(ARG_SHARDS EQUAL 1)
+      set(name ${folder})
+    else()
+      set(name ${folder}_${shard}of${ARG_SHARDS})
+    endif()
+    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    math(EXPR index "${shard} - 1")
+    # A wait that never ends fails the run instead of holding it; the bound holds
+    # on a slow, loaded machine.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    list(APPEND names ${name})
+  endforeach()
+  set(CORVIX_TESTS_${folder} ${names} PARENT_SCOPE)
 endfunction()
 
 # corvix_bench(name SOURCES... [LIBS ...])

@@ -17,13 +17,13 @@ constexpr IID DIID_FlashEvents = corvix_uuid::Parse("D27CDB6D-AE6D-11CF-96B8-444
 constexpr DISPID kFlashCallEvent = 197;
 
 // The members the program uses, with the ids this stand-in gives them.
-const wchar_t* const kMembers[] = {L"ReadyState", L"Movie", L"FlashVars", L"Loop", L"Play",
+const wchar_t* const kFlashMembers[] = {L"ReadyState", L"Movie", L"FlashVars", L"Loop", L"Play",
                                    L"CallFunction", L"SetReturnValue", L"AllowFullScreen"};
 
 class CStandinFlashPlayer final : public CStandinObject, public CNamedDispatch, public CStandinConnection {
 public:
     CStandinFlashPlayer()
-        : CStandinObject(L"CStandinFlashPlayer", L"flash"), CNamedDispatch(kMembers),
+        : CStandinObject(L"CStandinFlashPlayer", L"flash"), CNamedDispatch(kFlashMembers),
           CStandinConnection(DIID_FlashEvents, *m_record)
     {
     }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr IID kApplicationInterface = corvix_uuid::Parse("91493442-5A91-11CF-8700-00AA0060263B");
 
-const wchar_t* const kMembers[] = {L"Presentations", L"Open", L"Count", L"SlideShowSettings", L"Slides",
+const wchar_t* const kPowerPointMembers[] = {L"Presentations", L"Open", L"Count", L"SlideShowSettings", L"Slides",
                                    L"SlideShowWindow", L"Close", L"AdvanceMode", L"ShowType", L"ShowScrollbar",
                                    L"Run", L"HWND", L"View", L"GotoSlide", L"Quit"};
 
@@ -46,7 +46,7 @@ private:
 
 class CStandinPowerPoint final : public CStandinObject, public CNamedDispatch {
 public:
-    CStandinPowerPoint() : CStandinObject(L"CStandinPowerPoint", L"ppt"), CNamedDispatch(kMembers) {}
+    CStandinPowerPoint() : CStandinObject(L"CStandinPowerPoint", L"ppt"), CNamedDispatch(kPowerPointMembers) {}
     ~CStandinPowerPoint() override
     {
         if (m_frame) DestroyWindow(m_frame);
@@ -114,7 +114,7 @@ private:
 };
 
 CPptObject::CPptObject(const wchar_t* role, CStandinPowerPoint* application)
-    : CUnknown(L"CPptObject", nullptr), CNamedDispatch(kMembers), m_role(role), m_application(application)
+    : CUnknown(L"CPptObject", nullptr), CNamedDispatch(kPowerPointMembers), m_role(role), m_application(application)
 {
     if (m_application) m_application->AddRef();
 }
@@ -127,9 +127,9 @@ CPptObject::~CPptObject()
 HRESULT InvokeMember(CStandinPowerPoint& application, const CString& role, DISPID id, WORD flags,
                      DISPPARAMS* parameters, VARIANT* result)
 {
-    RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, id < 1 || id > DISPID(std::size(kMembers)));
+    RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, id < 1 || id > DISPID(std::size(kPowerPointMembers)));
     Variant answer;
-    RETURN_IF_FAILED(application.Member(role, kMembers[id - 1], CNamedDispatch::ArgumentsText(parameters),
+    RETURN_IF_FAILED(application.Member(role, kPowerPointMembers[id - 1], CNamedDispatch::ArgumentsText(parameters),
                                         (flags & DISPATCH_PROPERTYPUT) != 0, answer));
     if (result) VariantCopy(result, &answer);
     return S_OK;

@@ -30,7 +30,8 @@ LPARAM FollowMouse(const MovableOverlayWindow& movable, UINT message, LPARAM poi
     POINT cursor{};
     if (message == WM_MOUSEMOVE && GetCursorPos(&cursor)) {
         POINT moved{anchor.x + SHORT(LOWORD(point)) - cursor.x, anchor.y + SHORT(HIWORD(point)) - cursor.y};
-        MONITORINFO monitor{sizeof monitor};
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
         if (!MonitorFromPoint(moved, MONITOR_DEFAULTTONULL) &&
             GetMonitorInfoW(MonitorFromPoint(anchor, MONITOR_DEFAULTTONEAREST), &monitor)) {
             moved.x = std::clamp(moved.x, monitor.rcMonitor.left, monitor.rcMonitor.right - 1);

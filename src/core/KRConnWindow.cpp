@@ -11,9 +11,11 @@ bool CKRConnWindow::Create(HWND parent, DWORD style, DWORD exStyle)
 {
     if (m_window) return false;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{sizeof windowClass};
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
     if (!GetClassInfoExW(instance, kClassName, &windowClass)) {
-        windowClass = {sizeof windowClass};
+        windowClass = {};
+        windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = &StaticWindowProc;
         windowClass.hInstance = instance;
         windowClass.lpszClassName = kClassName;

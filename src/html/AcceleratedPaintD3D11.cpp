@@ -44,7 +44,7 @@ public:
     {
         if (m_vertexCode && m_pixelCode) return S_OK;
         if (!m_compiler) m_compiler.Reset(::LoadLibraryW(L"d3dcompiler_47.dll"));
-        const auto compile = m_compiler ? reinterpret_cast<D3DCompileFn>(::GetProcAddress(m_compiler.Get(), "D3DCompile"))
+        const auto compile = m_compiler ? reinterpret_cast<D3DCompileFn>(reinterpret_cast<void (*)()>(::GetProcAddress(m_compiler.Get(), "D3DCompile")))
                                         : nullptr;
         if (!compile) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
         RETURN_IF_FAILED(Compile(compile, "BasicVS", "vs_4_0", m_vertexCode));
@@ -60,12 +60,12 @@ public:
     bool HasFactory() const override { return m_factory.Get() != nullptr; }
     HRESULT CreateFactory() override
     {
-        if (auto create2 = reinterpret_cast<CreateFactory2Fn>(::GetProcAddress(m_dxgi.Get(), "CreateDXGIFactory2"))) {
+        if (auto create2 = reinterpret_cast<CreateFactory2Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(m_dxgi.Get(), "CreateDXGIFactory2")))) {
             ComPtr<IDXGIFactory2> factory;
             RETURN_IF_FAILED(create2(0, __uuidof(IDXGIFactory2), factory.PutVoid()));
             return factory.As(m_factory);
         }
-        if (auto create1 = reinterpret_cast<CreateFactory1Fn>(::GetProcAddress(m_dxgi.Get(), "CreateDXGIFactory1")))
+        if (auto create1 = reinterpret_cast<CreateFactory1Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(m_dxgi.Get(), "CreateDXGIFactory1"))))
             return create1(__uuidof(IDXGIFactory1), m_factory.PutVoid());
         return E_FAIL;
     }
@@ -77,7 +77,7 @@ public:
     {
         ComPtr<IDXGIAdapter1> adapter;
         RETURN_IF_FAILED(m_factory->EnumAdapters1(index, adapter.Put()));
-        const auto create = reinterpret_cast<CreateDeviceFn>(::GetProcAddress(m_d3d11.Get(), "D3D11CreateDevice"));
+        const auto create = reinterpret_cast<CreateDeviceFn>(reinterpret_cast<void (*)()>(::GetProcAddress(m_d3d11.Get(), "D3D11CreateDevice")));
         if (!create) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
         return create(adapter.Get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0,
                       7, m_device.Put(), nullptr, nullptr);

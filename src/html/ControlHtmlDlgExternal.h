@@ -195,6 +195,12 @@ struct CHtmlExternalKinds {
 // optional), as pairs in order.
 void ParseFileDialogFilter(const wchar_t* filter, std::vector<CString>& names, std::vector<CString>& patterns);
 
+// The item slot a call names: number 1 is the second slot, anything else the first.
+inline CItemAttachSlot& SlotOf(CControlHtmlDlg& dialog, const CControlHtmlDlg::CHtmlUIEvent& event)
+{
+    return dialog.m_slots[event.m_number1 == 1 ? 1 : 0];
+}
+
 // A modal step of a page function: while it lives the dialog counts one open
 // modal dialog (an auto dialog does not close itself) and the main window is not
 // modeless; at its end the cursor capture comes back and an auto dialog that is

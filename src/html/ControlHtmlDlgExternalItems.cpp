@@ -23,11 +23,6 @@ namespace {
 
 using Event = CControlHtmlDlg::CHtmlUIEvent;
 
-CItemAttachSlot& SlotOf(CControlHtmlDlg& dialog, const Event& event)
-{
-    return dialog.m_slots[event.m_number1 == 1 ? 1 : 0];
-}
-
 // Number 2, or the dialog's own view when it is negative.
 int32_t ViewIndexOf(const CControlHtmlDlg& dialog, const Event& event)
 {

@@ -19,11 +19,6 @@ using Event = CControlHtmlDlg::CHtmlUIEvent;
 // Item properties are read and written at the level of pages.
 constexpr int kItemLevel = 20;
 
-CItemAttachSlot& SlotOf(CControlHtmlDlg& dialog, const Event& event)
-{
-    return dialog.m_slots[event.m_number1 == 1 ? 1 : 0];
-}
-
 // The presentation property of the page's identity. The identity may itself
 // hold ':' (an origin), so a name with ':' could reach another identity's
 // group: such a name is refused.

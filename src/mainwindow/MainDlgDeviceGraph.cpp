@@ -129,11 +129,6 @@ HRESULT MakeReaderDocument(CKRXMLParser2& xml, const CString& transferName)
     return xml.SetAttribute(L"source\\extreader", L"1");
 }
 
-HRESULT SetState(IGraphBuilderEngine* graph, const wchar_t* state)
-{
-    return SetGraphText(graph, L"state\\state", state);
-}
-
 HRESULT BindAllocator(IGraphBuilderEngine* graph, IVMRSurfaceAllocator9* allocator)
 {
     return graph->BindNode(BStr(L"Render:VMR9Allocator"), allocator);
@@ -282,23 +277,23 @@ HRESULT CCorvixMavrenDlg::RebuildDeviceGraphs(ExtSourceEntry& entry, const CVide
         RETURN_IF_FAILED(MakeReaderDocument(xml, entry.m_dumpText));
         CString readerDocument;
         RETURN_IF_FAILED(xml.GetXml(readerDocument));
-        RETURN_IF_FAILED(SetState(capture.Get(), L"stopped"));
-        RETURN_IF_FAILED(SetState(reader.Get(), L"stopped"));
-        RETURN_IF_FAILED(SetState(reader.Get(), L"running"));
+        RETURN_IF_FAILED(SetGraphState(capture.Get(), L"stopped"));
+        RETURN_IF_FAILED(SetGraphState(reader.Get(), L"stopped"));
+        RETURN_IF_FAILED(SetGraphState(reader.Get(), L"running"));
         RETURN_IF_FAILED(SetWasapiRenderDevice(this, reader.Get()));
         RETURN_IF_FAILED(reader->Rebuild(BStr(readerDocument)));
-        RETURN_IF_FAILED(SetState(reader.Get(), L"stopped"));
-        RETURN_IF_FAILED(SetState(capture.Get(), L"running"));
-        RETURN_IF_FAILED(SetState(reader.Get(), L"running"));
+        RETURN_IF_FAILED(SetGraphState(reader.Get(), L"stopped"));
+        RETURN_IF_FAILED(SetGraphState(capture.Get(), L"running"));
+        RETURN_IF_FAILED(SetGraphState(reader.Get(), L"running"));
     } else {
-        RETURN_IF_FAILED(SetState(capture.Get(), L"stopped"));
+        RETURN_IF_FAILED(SetGraphState(capture.Get(), L"stopped"));
         RETURN_IF_FAILED(SetWasapiRenderDevice(this, capture.Get()));
         RETURN_IF_FAILED(capture->Rebuild(BStr(document)));
         // The renderers' clock, or none (unbound) when they give none.
         ComPtr<IReferenceClock> clock;
         if (FAILED(SetupSourceGraphRenderers(this, settings, capture.Get(), clock.Put()))) clock.Reset();
         capture->BindNode(BStr(L"Graph:Clock"), clock.Get());
-        RETURN_IF_FAILED(SetState(capture.Get(), L"running"));
+        RETURN_IF_FAILED(SetGraphState(capture.Get(), L"running"));
     }
     ApplyDeviceEffectSettings(capture.Get(), reader.Get(), settings);
     return S_OK;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainMenuIds.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
@@ -26,7 +27,6 @@ constexpr wchar_t kTransitionsPage[] = L"https://www.corvixmavren.com/transition
 constexpr wchar_t kSkypeGameSource[] =
     L"<src pid=\"0\" handle=\"0\" GapiType=\"\" width=\"0\" height=\"0\" imagename=\"%s\" replace=\"skype_logo.png\" />";
 constexpr uint32_t kImageSource = 4, kGameSource = 7;
-constexpr UINT kDevOutCommand = 32783;
 
 HINSTANCE ShellOpen(HWND owner, const wchar_t* file)
 {
@@ -204,7 +204,7 @@ void HighlightSources(Dlg& dlg)
 
 void DeviceOutput(Dlg& dlg)
 {
-    ToggleChecked(dlg, dlg.m_settings.m_enableDevOut, kDevOutCommand);
+    ToggleChecked(dlg, dlg.m_settings.m_enableDevOut, main_menu::kDevOutCommand);
     dlg.UpdateVCamState();
     dlg.SaveSettings();
 }
@@ -255,7 +255,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {32778, &CustomResolution},
     {32779, &HighlightSources},
     {32781, &CustomFrameRate},
-    {kDevOutCommand, &DeviceOutput},
+    {main_menu::kDevOutCommand, &DeviceOutput},
     {32785, &InteractSkype},
     {32786, &LoadPresentation},
     {32787, &SavePresentation},

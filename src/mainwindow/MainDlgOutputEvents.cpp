@@ -9,6 +9,7 @@
 #include "app/CorvixMavrenProxy.h"
 #include "interfaces/GraphNodes.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainMenuIds.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -25,12 +26,6 @@ constexpr LONG kFrameRateReset = 0x8003;
 constexpr LONG kVideoCodec = LONG(0x8004025D), kAudioCodec = LONG(0x8004025C);
 constexpr LONG kRestartNewFile = LONG(0x8004022B), kRestartNetwork = LONG(0x80072775);
 constexpr ULONGLONG kNoClientsBit = 0x20000000000ull;  // bit 41 of the filter flag word
-constexpr UINT kDevOutCommand = 32783;
-
-void SetGraphState(IGraphBuilderEngine* graph, const wchar_t* state)
-{
-    if (graph) graph->SetParameter(BStr(L"state\\state"), BStr(state));
-}
 
 ComPtr<IUnknown> GraphNode(IGraphBuilderEngine* graph, const wchar_t* name)
 {
@@ -186,7 +181,7 @@ HRESULT CCorvixMavrenDlg::UpdateVCamState()
     // The check mark follows the setting on every path, the built one included.
     HMENU menu = m_hWnd ? ::GetMenu(m_hWnd) : nullptr;
     if (!m_createdForAutomation && menu)
-        ::CheckMenuItem(menu, kDevOutCommand, MF_BYCOMMAND | (m_settings.m_enableDevOut ? MF_CHECKED : MF_UNCHECKED));
+        ::CheckMenuItem(menu, main_menu::kDevOutCommand, MF_BYCOMMAND | (m_settings.m_enableDevOut ? MF_CHECKED : MF_UNCHECKED));
     UpdateMixSourceMute();
     return result;
 }

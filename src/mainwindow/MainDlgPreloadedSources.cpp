@@ -102,11 +102,6 @@ IGraphBuilderEngine* EntryGraph(const ExtSourceEntry& entry, ExtSourceEntry::Obj
     return static_cast<IGraphBuilderEngine*>(entry.m_objects[role].Get());
 }
 
-void SetGraphState(IGraphBuilderEngine* graph, const wchar_t* state)
-{
-    if (graph) graph->SetParameter(BStr(L"state\\state"), BStr(state));
-}
-
 // The capture card's current format word into the device's camera record, for
 // this run only; nothing when the card does not report it.
 void StoreDeviceFormatWord(const ExtSourceEntry& entry, IGraphBuilderEngine* capture, CVideoPlaceGlobal& global)

@@ -211,7 +211,6 @@ void AttachOverlayLayers(Dlg& dlg, const ConnectRequest& request, const CString&
     }
 }
 
-constexpr DWORD kAnyServer = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 
 HRESULT SetConnect(Dlg& dlg, CString& value, const PropertyRequest& request)
 {
@@ -228,7 +227,7 @@ HRESULT SetConnect(Dlg& dlg, CString& value, const PropertyRequest& request)
         RETURN_IF_FAILED(CCorvixGameSourceControlCB::CreateInstance(game.callback));
         game.callback->m_owner = &dlg;
     }
-    if (!game.control) RETURN_IF_FAILED(game.control.CreateInstance(CLSID_GameSourceControl, nullptr, kAnyServer));
+    if (!game.control) RETURN_IF_FAILED(game.control.CreateInstance(CLSID_GameSourceControl, nullptr, CLSCTX_ALL));
 
     const ConnectRequest connect = ParseConnect(value);
     const CString uniqueId = dlg.m_settings.GetGsUniqueId();

@@ -214,13 +214,12 @@ HRESULT GetBuiltInAudio(Dlg&, CString& value, const PropertyRequest& request)
     return S_OK;
 }
 
-constexpr DWORD kAnyServer = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
 
 // The device helper's text operation names the process that uses the camera.
 HRESULT GetCameraProcess(Dlg&, CString& value, const PropertyRequest& request)
 {
     ComPtr<IDeviceHelper> helper;
-    RETURN_IF_FAILED(helper.CreateInstance(CLSID_DeviceHelper, nullptr, kAnyServer));
+    RETURN_IF_FAILED(helper.CreateInstance(CLSID_DeviceHelper, nullptr, CLSCTX_ALL));
     BStr answer;
     RETURN_IF_FAILED(helper->FindAudioDevice(BStr(UtilityArgument(request)), answer.Put()));
     value = answer.ToString();

@@ -29,11 +29,6 @@ constexpr LONG kEndOfStream = 19;  // what the fallback graph class reports at t
 constexpr CLSID kEndOfStreamGraphClass = corvix_uuid::Parse("F9AF0098-BF8E-4402-A4A5-2D47788B9897");
 constexpr uint32_t kMediaFile = 1, kLiveDevice = 2, kScreen = 5, kFlash = 6, kGame = 7, kHtml = 8;
 
-HRESULT SetGraphState(IGraphBuilderEngine* graph, const wchar_t* state)
-{
-    return SetGraphText(graph, L"state\\state", state);
-}
-
 // EC_COMPLETE, EC_USERABORT, EC_ERRORABORT.
 bool IsStreamEnd(LONG code)
 {

@@ -11,6 +11,7 @@
 #include "interfaces/AudioMixer.h"
 #include "interfaces/AudioProxy.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainMenuIds.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 
@@ -18,9 +19,6 @@ namespace {
 
 constexpr DWORD kAutomationRemovedStyles = 0x80CC0000;  // popup, caption, system menu, sizing
 constexpr DWORD kAutomationChildStyles = 0x44000000;    // child, clips siblings
-constexpr UINT kAddBitmapCommand = 32773, kBuyTransitionsCommand = 32797, kUpdateCommand = 32794;
-constexpr UINT kDevOutCommand = 32783, kHighlightCommand = 32779, kSkypeCommand = 32785;
-constexpr int kViewMenu = 1, kResolutionMenu = 0, kFrameRateMenu = 1, kTransitionMenu = 2;
 
 // The foreground hooks of every main window of the process.
 CriticalSection g_hookLock;
@@ -99,7 +97,7 @@ BOOL CCorvixMavrenDlg::OnInitDialog()
     if (m_createdForAutomation) {
         MakeChildWindow(m_hWnd);
     } else if (HMENU menu = ::GetMenu(m_hWnd)) {
-        for (UINT command : {kAddBitmapCommand, kBuyTransitionsCommand, kUpdateCommand})
+        for (UINT command : {main_menu::kAddBitmapCommand, main_menu::kBuyTransitionsCommand, main_menu::kUpdateCommand})
             ::DeleteMenu(menu, command, MF_BYCOMMAND);
     }
     if (SUCCEEDED(Initialize())) return TRUE;
@@ -203,16 +201,16 @@ void CALLBACK CCorvixMavrenDlg::OnForegroundEvent(HWINEVENTHOOK hook, DWORD even
 
 void CCorvixMavrenDlg::BuildViewMenus()
 {
-    HMENU view = ::GetSubMenu(::GetMenu(m_hWnd), kViewMenu);
+    HMENU view = ::GetSubMenu(::GetMenu(m_hWnd), main_menu::kViewMenu);
     if (!view) return;
     uint32_t nextId = 32804;
-    InsertMenuEntries(::GetSubMenu(view, kResolutionMenu), 2, Pointers(m_data.m_resolutions), nextId,
+    InsertMenuEntries(::GetSubMenu(view, main_menu::kResolutionMenu), 2, Pointers(m_data.m_resolutions), nextId,
                       [](const CCorvixMavrenDataRes& entry) {
                           CString text;
                           text.Format(L"%dx%d - %s", entry.m_width, entry.m_height, entry.m_desc);
                           return text;
                       });
-    InsertMenuEntries(::GetSubMenu(view, kFrameRateMenu), 2, Pointers(m_data.m_frameRates), nextId,
+    InsertMenuEntries(::GetSubMenu(view, main_menu::kFrameRateMenu), 2, Pointers(m_data.m_frameRates), nextId,
                       [](const CCorvixMavrenDataFps& entry) {
                           CString text;
                           text.Format(L"%.2f fps", 10000000.0 / double(entry.m_frameTime));
@@ -220,7 +218,7 @@ void CCorvixMavrenDlg::BuildViewMenus()
                       });
     std::vector<CKREffectTransition*> transitions;
     for (auto& [id, entry] : m_transitions.m_entries) transitions.push_back(&entry);
-    InsertMenuEntries(::GetSubMenu(view, kTransitionMenu), 3, transitions, nextId,
+    InsertMenuEntries(::GetSubMenu(view, main_menu::kTransitionMenu), 3, transitions, nextId,
                       [](const CKREffectTransition& entry) {
                           CString text = entry.m_name;
                           text.Replace(L"&", L"&&");
@@ -233,9 +231,9 @@ void CCorvixMavrenDlg::BuildViewMenus()
     const auto check = [menu](UINT command, int32_t on) {
         ::CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
     };
-    check(kDevOutCommand, m_settings.m_enableDevOut);
-    check(kHighlightCommand, m_settings.m_highlightSources);
-    check(kSkypeCommand, m_settings.m_interactSkype);
+    check(main_menu::kDevOutCommand, m_settings.m_enableDevOut);
+    check(main_menu::kHighlightCommand, m_settings.m_highlightSources);
+    check(main_menu::kSkypeCommand, m_settings.m_interactSkype);
     RefreshAllScenes();
 }
 

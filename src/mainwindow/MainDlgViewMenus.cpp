@@ -5,16 +5,15 @@
 
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainMenuIds.h"
 #include "platform/HResult.h"
 
 namespace {
 
-constexpr int kViewMenu = 1, kResolutionMenu = 0, kFrameRateMenu = 1, kTransitionMenu = 2;
-constexpr UINT kCustomResolutionCommand = 32778, kCustomFrameRateCommand = 32781, kNoTransitionCommand = 32796;
 
 HMENU ViewSubMenu(HWND window, int position)
 {
-    return ::GetSubMenu(::GetSubMenu(::GetMenu(window), kViewMenu), position);
+    return ::GetSubMenu(::GetSubMenu(::GetMenu(window), main_menu::kViewMenu), position);
 }
 
 // Radio marks of one list: exactly the chosen id is checked.
@@ -79,13 +78,13 @@ void CCorvixMavrenDlg::UpdateTransitionDisplay()
     for (const ComPtr<CCorvixMavrenView>& view : std::vector(m_views))
         if (view && view->m_created) view->m_video.ShowTransition(label, m_options.transitionFavAdded);
     if (m_createdForAutomation) return;
-    UINT chosen = kNoTransitionCommand;
-    std::vector<UINT> ids{kNoTransitionCommand};
+    UINT chosen = main_menu::kNoTransitionCommand;
+    std::vector<UINT> ids{main_menu::kNoTransitionCommand};
     for (const auto& [id, entry] : m_transitions.m_entries) {
         ids.push_back(UINT(entry.m_commandId));
         if (entry.m_id == m_settings.m_transition) chosen = UINT(entry.m_commandId);
     }
-    CheckChosen(ViewSubMenu(m_hWnd, kTransitionMenu), ids, chosen);
+    CheckChosen(ViewSubMenu(m_hWnd, main_menu::kTransitionMenu), ids, chosen);
 }
 
 void CCorvixMavrenDlg::UpdateResolutionMenu()
@@ -93,19 +92,19 @@ void CCorvixMavrenDlg::UpdateResolutionMenu()
     m_settings.m_renderWidth = (m_settings.m_renderWidth + 1) & ~1u;
     m_settings.m_renderHeight = (m_settings.m_renderHeight + 1) & ~1u;
     if (m_createdForAutomation) return;
-    HMENU menu = ViewSubMenu(m_hWnd, kResolutionMenu);
+    HMENU menu = ViewSubMenu(m_hWnd, main_menu::kResolutionMenu);
     std::vector<UINT> ids;
     const UINT chosen =
-        ChosenEntry(m_data.m_resolutions, kCustomResolutionCommand, ids, [this](const CCorvixMavrenDataRes& entry) {
+        ChosenEntry(m_data.m_resolutions, main_menu::kCustomResolutionCommand, ids, [this](const CCorvixMavrenDataRes& entry) {
             return uint32_t(entry.m_width) == m_settings.m_renderWidth &&
                    uint32_t(entry.m_height) == m_settings.m_renderHeight;
         });
     CheckChosen(menu, ids, chosen);
-    if (chosen == kCustomResolutionCommand) {
+    if (chosen == main_menu::kCustomResolutionCommand) {
         m_settings.m_customWidth = m_settings.m_renderWidth;
         m_settings.m_customHeight = m_settings.m_renderHeight;
     }
-    SetCustomEntry(menu, kCustomResolutionCommand,
+    SetCustomEntry(menu, main_menu::kCustomResolutionCommand,
                    FormatString(L"Custom (%dx%d) ...", int(m_settings.m_customWidth), int(m_settings.m_customHeight)),
                    chosen);
 }
@@ -113,16 +112,16 @@ void CCorvixMavrenDlg::UpdateResolutionMenu()
 void CCorvixMavrenDlg::UpdateFrameRateMenu()
 {
     if (m_createdForAutomation) return;
-    HMENU menu = ViewSubMenu(m_hWnd, kFrameRateMenu);
+    HMENU menu = ViewSubMenu(m_hWnd, main_menu::kFrameRateMenu);
     std::vector<UINT> ids;
     const UINT chosen =
-        ChosenEntry(m_data.m_frameRates, kCustomFrameRateCommand, ids,
+        ChosenEntry(m_data.m_frameRates, main_menu::kCustomFrameRateCommand, ids,
                     [this](const CCorvixMavrenDataFps& entry) { return entry.m_frameTime == m_settings.m_frameTime; });
     CheckChosen(menu, ids, chosen);
-    if (chosen == kCustomFrameRateCommand) m_settings.m_customFrameTime = m_settings.m_frameTime;
+    if (chosen == main_menu::kCustomFrameRateCommand) m_settings.m_customFrameTime = m_settings.m_frameTime;
     // A zero duration shows as an infinite rate rather than dividing by nothing.
     const float rate = m_settings.m_customFrameTime ? 10000000.0f / float(m_settings.m_customFrameTime) : 0.0f;
-    SetCustomEntry(menu, kCustomFrameRateCommand, FormatString(L"Custom (%.2f fps) ...", double(rate)), chosen);
+    SetCustomEntry(menu, main_menu::kCustomFrameRateCommand, FormatString(L"Custom (%.2f fps) ...", double(rate)), chosen);
 }
 
 HRESULT CCorvixMavrenDlg::ApplyResolution(int32_t width, int32_t height)

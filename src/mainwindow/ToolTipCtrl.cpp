@@ -38,6 +38,6 @@ void ControlToolTip::Set(HWND control, HWND toolTip, const wchar_t* text)
 void ControlToolTip::Relay(HWND control, UINT message, WPARAM wParam, LPARAM lParam) const
 {
     if (!m_toolTip || (message != WM_MOUSEMOVE && message != WM_MOUSELEAVE)) return;
-    MSG relayed{control, message, wParam, lParam, ::GetMessageTime(), {}};
+    MSG relayed{control, message, wParam, lParam, DWORD(::GetMessageTime()), {}};
     ::SendMessageW(m_toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }

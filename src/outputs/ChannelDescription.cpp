@@ -17,7 +17,7 @@ enum class Bound {
     kZeroIfNegative,   // below 0: 0
 };
 
-struct Row {
+struct ChannelRow {
     const wchar_t* path;
     const wchar_t* defaultValue;
     std::variant<CString Desc::*, int32_t Desc::*, uint32_t Desc::*, int64_t Desc::*, uint64_t Desc::*> field;
@@ -25,7 +25,7 @@ struct Row {
     bool Desc::*present = nullptr;  // set when the attribute is there, even empty
 };
 
-const Row kRows[] = {
+const ChannelRow kRows[] = {
     {L"name", L"", &Desc::name},
     {L"rtmpUrl", L"", &Desc::rtmpUrl},
     {L"streamName", L"", &Desc::streamName},
@@ -70,7 +70,7 @@ const Row kRows[] = {
     {L"configuration\\audio\\multitrack", L"0", &Desc::multitrack},
 };
 
-template <class Number> Number Bounded(Number value, const Row& row)
+template <class Number> Number Bounded(Number value, const ChannelRow& row)
 {
     if (row.bound == Bound::kDefaultBelowOne && value < 1) return Number(ParseInt64(row.defaultValue));
     if (row.bound == Bound::kZeroIfNegative && value < 0) return 0;
@@ -84,7 +84,7 @@ int32_t CChannelDescription::ViewIndex() const { return int32_t(ParseLong(view))
 HRESULT CChannelDescription::Read(CKRXMLParser2& document, const wchar_t* prefix, SIZE outputSize)
 {
     const CString base(prefix ? prefix : L"");
-    for (const Row& row : kRows) {
+    for (const ChannelRow& row : kRows) {
         CString text;
         const HRESULT read = document.GetAttribute(base + row.path, text, row.defaultValue);
         RETURN_IF_FAILED(read);

@@ -6,6 +6,8 @@
 #include <ole2.h>
 #include <oleauto.h>
 #include <msxml2.h>
+// Before anything that may bring in ksmedia.h, whose definitions clash with a later strmif.h.
+#include <strmif.h>
 
 #include <algorithm>
 #include <atomic>

@@ -11,6 +11,11 @@ HRESULT GetGraphText(IGraphBuilderEngine* graph, const wchar_t* path, CString& v
 CString ReadGraphText(IGraphBuilderEngine* graph, const wchar_t* path);
 // S_FALSE without a graph.
 HRESULT SetGraphText(IGraphBuilderEngine* graph, const wchar_t* path, const wchar_t* value);
+// The graph's run state: "running", "paused" or "stopped". S_FALSE without a graph.
+inline HRESULT SetGraphState(IGraphBuilderEngine* graph, const wchar_t* state)
+{
+    return SetGraphText(graph, L"state\\state", state);
+}
 // The node's IUnknown; E_POINTER without a graph, the engine's failure, or E_FAIL
 // for a null answer.
 HRESULT GetGraphNode(IGraphBuilderEngine* graph, const wchar_t* name, ComPtr<IUnknown>& node);

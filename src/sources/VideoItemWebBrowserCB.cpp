@@ -130,7 +130,7 @@ struct ControlFunction {
 };
 
 // Dispatch id = row + 1.
-constexpr ControlFunction kFunctions[] = {
+constexpr ControlFunction kControlFunctions[] = {
     {L"GetConfiguration", 0, &GetConfiguration},
     {L"GetVolume", 0, &GetVolume},
     {L"GetGlobalProperty", 1, &GetGlobalProperty},
@@ -141,7 +141,7 @@ constexpr ControlFunction kFunctions[] = {
     {L"SetParams", 1, &SetParams},
     {L"CopyToClipboard", 1, &CopyToClipboard},
 };
-static_assert(std::size(kFunctions) == 9);
+static_assert(std::size(kControlFunctions) == 9);
 
 bool IsText(const DISPPARAMS& parameters, UINT index)
 {
@@ -156,8 +156,8 @@ HRESULT CVideoItemWebBrowserCB::GetIDsOfNames(REFIID, LPOLESTR* names, UINT coun
     HRESULT hr = S_OK;
     for (UINT i = 0; i < count; ++i) {
         ids[i] = DISPID_UNKNOWN;
-        for (size_t row = 0; names[i] && row < std::size(kFunctions); ++row)
-            if (wcscmp(names[i], kFunctions[row].name) == 0) ids[i] = DISPID(row + 1);
+        for (size_t row = 0; names[i] && row < std::size(kControlFunctions); ++row)
+            if (wcscmp(names[i], kControlFunctions[row].name) == 0) ids[i] = DISPID(row + 1);
         if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
     }
     return hr;
@@ -166,8 +166,8 @@ HRESULT CVideoItemWebBrowserCB::GetIDsOfNames(REFIID, LPOLESTR* names, UINT coun
 HRESULT CVideoItemWebBrowserCB::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
                                        EXCEPINFO*, UINT*)
 {
-    if (!(flags & DISPATCH_METHOD) || id < 1 || id > DISPID(std::size(kFunctions))) return DISP_E_MEMBERNOTFOUND;
-    const ControlFunction& row = kFunctions[id - 1];
+    if (!(flags & DISPATCH_METHOD) || id < 1 || id > DISPID(std::size(kControlFunctions))) return DISP_E_MEMBERNOTFOUND;
+    const ControlFunction& row = kControlFunctions[id - 1];
     const UINT count = parameters ? parameters->cArgs : 0;
     if (row.texts && (count != row.texts || !parameters->rgvarg)) return E_INVALIDARG;
     for (UINT i = 0; i < row.texts; ++i)

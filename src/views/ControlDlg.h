@@ -122,6 +122,9 @@ protected:
     const MessageMap* GetMessageMap() const override;
 
 private:
+    // The panel acts for the user: its calls carry the full access level.
+    static constexpr int kFullAccess = 255;
+
     CCorvixMavrenDlg* MainDlg() const;
     HWND MainWindow() const;
     CSliderBase* SliderOf(const ControlSliderRow& row);

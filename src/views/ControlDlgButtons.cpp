@@ -6,12 +6,6 @@
 #include "sources/VideoSync.h"
 #include "views/ControlDlg.h"
 
-namespace {
-
-constexpr int kFullAccess = 255;
-
-} // namespace
-
 LRESULT CControlDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) != BN_CLICKED || !lParam) return CDialog::OnCommand(wParam, lParam);

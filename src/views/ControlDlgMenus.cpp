@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kFullAccess = 255;
-
 // The sync groups of the scene's local media sources, each once, at the place
 // it was last met; 'own' is left out. They are held: the menu runs in between.
 std::vector<ComPtr<CVideoSync>> JoinableGroups(const CVideoPlaceConfig& scene, const CVideoSync* own)

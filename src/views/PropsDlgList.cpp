@@ -16,7 +16,7 @@ namespace {
 
 constexpr size_t kDisplayTextMinimum = 264;
 constexpr COLORREF kHighlightBack = RGB(0xBD, 0xBD, 0xBD), kSelectedBack = RGB(0x02, 0x5D, 0x8C);
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF), kBlack = RGB(0, 0, 0);
+constexpr COLORREF kListWhite = RGB(0xFF, 0xFF, 0xFF), kListBlack = RGB(0, 0, 0);
 constexpr UINT_PTR kEditSubclassId = 1;
 
 bool IsControlDown()
@@ -101,12 +101,12 @@ LRESULT CPropsDlg::OnListCustomDraw(NMLVCUSTOMDRAW& draw)
     // The list never paints its own selection: the colours below show it.
     draw.nmcd.uItemState &= ~UINT(CDIS_SELECTED);
     CVideoItem* item = RowItem(row);
-    draw.clrText = kBlack;
-    draw.clrTextBk = kWhite;
+    draw.clrText = kListBlack;
+    draw.clrTextBk = kListWhite;
     if (item && item == m_view.m_highlightedItem.Get() && !m_listHover) {
         draw.clrTextBk = kHighlightBack;
     } else if (selected) {
-        draw.clrText = kWhite;
+        draw.clrText = kListWhite;
         draw.clrTextBk = kSelectedBack;
     } else if (item && item->GetSource() && item->GetSource()->CountItemsInRegularScenes() >= 2) {
         draw.clrText = m_sourceColours.ColourOf(item->GetSource()->CVideoSourcePlace::m_id);

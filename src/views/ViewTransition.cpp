@@ -21,10 +21,15 @@ constexpr wchar_t kTransitionSceneXml[] =
     L"\t<object type=\"fillrect\" pos=\"9\" color=\"4278190080\">\r\n\t\t<pos x=\"0\" y=\"0\" cx=\"1\" cy=\"1\" />\r\n"
     L"\t</object>\r\n\t<object id=\"%s\" />\r\n</object>";
 
-CCorvixMavrenDlg* OwnerOf(const CCorvixMavrenView* view) { return view ? view->m_owner : nullptr; }
-CriticalSection* SceneLockOf(CCorvixMavrenDlg* owner) { return owner ? &owner->m_videoThread.m_sceneLock : nullptr; }
 
 } // namespace
+
+CCorvixMavrenDlg* CViewTransition::OwnerOf(const CCorvixMavrenView* view) { return view ? view->m_owner : nullptr; }
+
+CriticalSection* CViewTransition::SceneLockOf(CCorvixMavrenDlg* owner)
+{
+    return owner ? &owner->m_videoThread.m_sceneLock : nullptr;
+}
 
 CString CViewTransition::BuildTransitionSceneXml(CVideoPlaceConfig* oldScene) const
 {

@@ -104,6 +104,8 @@ public:
     bool m_loaded = false;
 
 private:
+    static CCorvixMavrenDlg* OwnerOf(const CCorvixMavrenView* view);
+    static CriticalSection* SceneLockOf(CCorvixMavrenDlg* owner);
     // The stinger's sync group with a reference; none without a stinger.
     ComPtr<CVideoSync> StingerGroup() const;
     // Fits the stinger item over the whole output at its media's aspect ratio.

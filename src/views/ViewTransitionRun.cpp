@@ -30,8 +30,6 @@ constexpr wchar_t kShaderObjectXml[] =
     L"<object name=\"transition\" id=\"obj-transition-%u\" pos=\"9\" color=\"4294967295\" minfilter=\"1\" "
     L"magfilter=\"1\">\r\n\t<pos x=\"0\" y=\"0\" cx=\"1\" cy=\"1\" />\r\n</object>";
 
-CCorvixMavrenDlg* OwnerOf(const CCorvixMavrenView* view) { return view ? view->m_owner : nullptr; }
-CriticalSection* SceneLockOf(CCorvixMavrenDlg* owner) { return owner ? &owner->m_videoThread.m_sceneLock : nullptr; }
 unsigned IndexOf(const CCorvixMavrenView* view) { return view ? unsigned(view->m_index) : 0; }
 
 // A texture fraction the object reports, when it is one (above 0, at most 1).

@@ -465,7 +465,8 @@ TEST_F(HookMessageThread, RoutingModeOneMovesTheOverlayWindowWithTheMouse)
     EXPECT_EQ(topLeft(), std::pair(110, 95));
 
     // A step off every monitor keeps the anchor on the monitor it was on.
-    MONITORINFO monitor{sizeof monitor};
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
     ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{130, 105}, MONITOR_DEFAULTTONEAREST), &monitor));
     Post(WM_MOUSEMOVE, 0, MAKELONG(-30000, 300));
     const int left = int(monitor.rcMonitor.left);

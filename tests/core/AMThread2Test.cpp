@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DWORD kWaitMs = 5000;
+constexpr DWORD kThreadWaitMs = 5000;
 
 // Serves request 7 with 42 and ends on request 1; with 'quitAtOnce' the body
 // returns without ever replying. Records the COM apartment it ran in.
@@ -62,7 +62,7 @@ TEST(AMThread2, CallerWakesWhenTheBodyEndsWithoutReplying)
 {
     CTestWorker worker(FALSE, 0, true);
     ASSERT_TRUE(worker.Create());
-    ASSERT_EQ(WaitForSingleObject(worker.EndedEvent(), kWaitMs), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(worker.EndedEvent(), kThreadWaitMs), WAIT_OBJECT_0);
     EXPECT_EQ(worker.CallWorker(7), 0xFFFFFFFFu);
     EXPECT_EQ(WaitForSingleObject(worker.RequestEvent(), 0), WAIT_TIMEOUT) << "request withdrawn";
     EXPECT_EQ(worker.Stop(), 0u);
@@ -92,7 +92,7 @@ TEST(AMThread2, ThreadEntryInitialisesComWhenAsked)
     for (const Case& c : cases) {
         CTestWorker worker(c.initCom, c.mode, true);
         ASSERT_TRUE(worker.Create());
-        ASSERT_EQ(WaitForSingleObject(worker.EndedEvent(), kWaitMs), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(worker.EndedEvent(), kThreadWaitMs), WAIT_OBJECT_0);
         worker.Stop();
         EXPECT_EQ(worker.m_probe, c.probe) << "mode " << c.mode;
     }

@@ -23,7 +23,8 @@ public:
 
 bool ClassExists()
 {
-    WNDCLASSEXW windowClass{sizeof windowClass};
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
     return GetClassInfoExW(GetModuleHandleW(nullptr), CKRConnWindow::kClassName, &windowClass) != 0;
 }
 

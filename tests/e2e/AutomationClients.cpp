@@ -50,7 +50,8 @@ bool Run(std::wstring commandLine, DWORD& exitCode, std::string* output = nullpt
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (output && !::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
     if (readEnd) ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     if (writeEnd) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = startup.hStdError = writeEnd;
@@ -93,7 +94,8 @@ std::vector<DWORD> CopyServers()
 {
     std::vector<DWORD> found;
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry{sizeof(entry)};
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
         if (_wcsicmp(entry.szExeFile, L"CorvixMavren.exe") != 0) continue;
         HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);

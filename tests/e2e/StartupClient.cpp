@@ -23,7 +23,8 @@ struct Running {
 
 bool Start(const wchar_t* program, Running& running)
 {
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
     std::wstring commandLine = L"\"" + std::wstring(program) + L"\" no-htmlindex";
     if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                           &running.process)) {

@@ -274,7 +274,9 @@ int wmain(int argc, wchar_t** argv)
     SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal.c_str());
     const std::wstring channel = L"e2evcam" + std::to_wstring(GetCurrentProcessId());
 
-    STARTUPINFOW startup{sizeof(startup)};
+    STARTUPINFOW startup{};
+
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\" no-htmlindex p:vcamchannel=" + channel;
     if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {

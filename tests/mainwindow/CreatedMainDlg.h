@@ -71,3 +71,11 @@ protected:
     std::unique_ptr<CCorvixMavrenDlg> dlg;
     ComPtr<IStandinControl> page;
 };
+
+// A render object's parameter as the engine answers it, "<none>" when it does not.
+inline CString ParameterOf(IRenderEngineObject* object, const wchar_t* name)
+{
+    BStr value;
+    if (!object || FAILED(object->GetParameter(BStr(name), value.Put()))) return L"<none>";
+    return value.ToString();
+}

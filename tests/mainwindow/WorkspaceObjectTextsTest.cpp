@@ -16,13 +16,6 @@
 
 namespace {
 
-CString ParameterOf(IRenderEngineObject* object, const wchar_t* name)
-{
-    BStr value;
-    if (!object || FAILED(object->GetParameter(BStr(name), value.Put()))) return L"<none>";
-    return value.ToString();
-}
-
 // The render line of the view's own window names this run's window and its
 // size: golden texts show only where it goes.
 CString WithWindowMarked(CString text, HWND window)

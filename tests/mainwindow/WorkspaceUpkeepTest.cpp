@@ -14,13 +14,6 @@
 
 namespace {
 
-CString ParameterOf(IRenderEngineObject* object, const wchar_t* name)
-{
-    BStr value;
-    if (!object || FAILED(object->GetParameter(BStr(name), value.Put()))) return L"<none>";
-    return value.ToString();
-}
-
 size_t CountLines(IUnknown* object, const wchar_t* prefix)
 {
     const std::vector<CString> lines = JournalOf(ControlOf(object).Get());

@@ -28,13 +28,6 @@ ComPtr<IStandinControl> ObjectWithId(const CString& id)
     }
 }
 
-CString ParameterOf(IRenderEngineObject* object, const wchar_t* name)
-{
-    BStr value;
-    if (!object || FAILED(object->GetParameter(BStr(name), value.Put()))) return L"<none>";
-    return value.ToString();
-}
-
 class WorkspaceView : public CreatedMainDlg {
 protected:
     CVideoDlg& Video(size_t index = 0) { return View(index).m_video; }

@@ -16,11 +16,6 @@ protected:
     void SetUp() override { StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(L"1")); }
 };
 
-CString DocumentValue(const SourceWorld& world, const wchar_t* path)
-{
-    return StandinDocumentValue(ControlOf(world.engine.Get()).Get(), -1, path);
-}
-
 // A nested-scene source whose engine object was built with one item of its scene
 // at the left quarter of the top half.
 struct NestedWorld : SourceWorld {

@@ -139,11 +139,6 @@ TEST_F(SourceObjectXml, EachKindWritesItsDocument)
 
 namespace {
 
-CString DocumentValue(const SourceWorld& world, const wchar_t* path)
-{
-    return StandinDocumentValue(ControlOf(world.engine.Get()).Get(), -1, path);
-}
-
 TEST_F(SourceObjectXml, TheEngineGetsTheTemplateLayout)
 {
     SourceWorld world;

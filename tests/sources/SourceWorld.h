@@ -75,3 +75,9 @@ struct SourceWorld {
     ComPtr<CVideoItem> item;
     ComPtr<IRenderEngine> engine;
 };
+
+// A value of the last document the world's engine received.
+inline CString DocumentValue(const SourceWorld& world, const wchar_t* path)
+{
+    return StandinDocumentValue(ControlOf(world.engine.Get()).Get(), -1, path);
+}
