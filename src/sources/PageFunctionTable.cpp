@@ -390,6 +390,7 @@ bool ShowsOwnPage(CVideoSource& source)
     }
     CString page, extra;
     SplitSourcePath(page, extra, connected);
+    if (page.IsEmpty()) return false;  // not connected: no page to judge
     return StringStartsWith(page, L"<") || PageOriginOf(page) == kLocalPageOrigin;
 }
 
