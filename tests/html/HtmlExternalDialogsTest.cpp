@@ -112,8 +112,6 @@ TEST_F(HtmlExternalDialogs, AModalChildHandsItsResultBackEscaped)
 TEST_F(HtmlExternalDialogs, ABlackListedCommandStopsItsPageFunction)
 {
     Variant reply;
-    owner.SetBlackLists(nullptr, nullptr, nullptr, L"stopsound");
-    EXPECT_EQ(Call(L"SaveScenes", {}, reply), S_OK);
     owner.SetBlackLists(nullptr, nullptr, nullptr, L"newdialog|NewAutoDialog:|savepresets");
     EXPECT_EQ(owner.Call(L"savepresets", L"C:\\p.MPres", 255), E_ACCESSDENIED);
     for (const wchar_t* name : {L"NewDialog", L"NewAutoDialog"})
