@@ -10,13 +10,13 @@
 
 namespace {
 
-CString Lower(CString text)
+CString LowerOriginText(CString text)
 {
     text.MakeLower();
     return text;
 }
 
-const wchar_t* DefaultPort(const CString& scheme)
+const wchar_t* DefaultPortOfScheme(const CString& scheme)
 {
     if (scheme == L"http" || scheme == L"ws") return L"80";
     if (scheme == L"https" || scheme == L"wss") return L"443";
@@ -39,14 +39,14 @@ CString NetworkOrigin(const CString& scheme, const CString& rest)
         host = authority.Left(colon);
         port = authority.Mid(colon + 1);
     }
-    host = Lower(host);
-    const wchar_t* standard = DefaultPort(scheme);
+    host = LowerOriginText(host);
+    const wchar_t* standard = DefaultPortOfScheme(scheme);
     if (port.IsEmpty() || (standard && port == standard)) return scheme + L"://" + host;
     return scheme + L"://" + host + L":" + port;
 }
 
 // The folder of the program's executable.
-CString ProgramFolder()
+CString ExecutableFolderForOrigins()
 {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -55,7 +55,7 @@ CString ProgramFolder()
     return folder.Left(std::max(folder.ReverseFind(L'\\'), 0));
 }
 
-bool IsDriveStart(const CString& path)
+bool StartsWithDriveLetter(const CString& path)
 {
     return path.GetLength() >= 2 && path[1] == L':' && iswalpha(path[0]);
 }
@@ -65,10 +65,10 @@ bool IsDriveStart(const CString& path)
 CString NetworkPathOrigin(const CString& path)
 {
     const int hostEnd = path.Find(L'\\', 2);
-    const CString host = Lower(hostEnd < 0 ? path.Mid(2) : path.Mid(2, hostEnd - 2));
+    const CString host = LowerOriginText(hostEnd < 0 ? path.Mid(2) : path.Mid(2, hostEnd - 2));
     wchar_t canonical[MAX_PATH];
     if (path.GetLength() < MAX_PATH && PathCanonicalizeW(canonical, path)) {
-        const CString folder = ProgramFolder() + L"\\";
+        const CString folder = ExecutableFolderForOrigins() + L"\\";
         if (StartsWithNoCase(canonical, folder)) return kLocalPageOrigin;
     }
     return L"file://" + host;
@@ -76,9 +76,9 @@ CString NetworkPathOrigin(const CString& path)
 
 // The origin of a path: a drive path or one of the program's folder is the
 // program's own, a network path is handled above.
-CString PathOrigin(const CString& path)
+CString OriginOfPath(const CString& path)
 {
-    if (IsDriveStart(path) || !StringStartsWith(path, L"\\\\")) return kLocalPageOrigin;
+    if (StartsWithDriveLetter(path) || !StringStartsWith(path, L"\\\\")) return kLocalPageOrigin;
     return NetworkPathOrigin(path);
 }
 
@@ -96,8 +96,8 @@ CString PathOfFileAddress(const CString& rest)
     int slashes = 0;
     while (slashes < path.GetLength() && path[slashes] == L'\\') ++slashes;
     CString after = path.Mid(slashes);
-    if (slashes >= 2 && StartsWithNoCase(after, L"localhost\\") && IsDriveStart(after.Mid(10))) after = after.Mid(10);
-    if (IsDriveStart(after) || slashes < 2) return after;
+    if (slashes >= 2 && StartsWithNoCase(after, L"localhost\\") && StartsWithDriveLetter(after.Mid(10))) after = after.Mid(10);
+    if (StartsWithDriveLetter(after) || slashes < 2) return after;
     return L"\\\\" + after;
 }
 
@@ -105,13 +105,13 @@ CString PathOfFileAddress(const CString& rest)
 
 CString PageOriginOf(const CString& address)
 {
-    if (Lower(address) == L"about:blank") return CString();
-    if (IsDriveStart(address) || StringStartsWith(address, L"\\\\")) return PathOrigin(address);
+    if (LowerOriginText(address) == L"about:blank") return CString();
+    if (StartsWithDriveLetter(address) || StringStartsWith(address, L"\\\\")) return OriginOfPath(address);
     const int colon = address.Find(L':');
     if (colon <= 0) return kLocalPageOrigin;  // a path of the program's own folder
-    const CString scheme = Lower(address.Left(colon));
+    const CString scheme = LowerOriginText(address.Left(colon));
     if (scheme == L"html") return kLocalPageOrigin;
-    if (scheme == L"file") return PathOrigin(PathOfFileAddress(address.Mid(colon + 1)));
+    if (scheme == L"file") return OriginOfPath(PathOfFileAddress(address.Mid(colon + 1)));
     if (address.Mid(colon, 3) != L"://") return scheme + L":";  // data:, javascript: and the like
     const CString origin = NetworkOrigin(scheme, address.Mid(colon + 3));
     static const CString local = NetworkOrigin(L"http", CString(kLocalPageBaseAddress).Mid(7));

@@ -4,7 +4,7 @@
 
 namespace {
 
-thread_local int g_callerScopesBelowGrantLevel = 0;
+thread_local int64_t g_sourceXmlCallerLevel = kDllGrantLevel;  // the program's own
 
 } // namespace
 
@@ -13,14 +13,8 @@ void LeaveOutDllGrants(CXMLSerializeContext& context, int64_t callerLevel)
     if (callerLevel < kDllGrantLevel) context.GetOptions()[kNoDllGrantOption] = L"1";
 }
 
-CCallerSourceXml::CCallerSourceXml(int64_t callerLevel) : m_counted(callerLevel < kDllGrantLevel)
-{
-    if (m_counted) ++g_callerScopesBelowGrantLevel;
-}
+CCallerSourceXml::CCallerSourceXml(int64_t callerLevel) : m_outerLevel(g_sourceXmlCallerLevel) { g_sourceXmlCallerLevel = callerLevel; }
 
-CCallerSourceXml::~CCallerSourceXml()
-{
-    if (m_counted) --g_callerScopesBelowGrantLevel;
-}
+CCallerSourceXml::~CCallerSourceXml() { g_sourceXmlCallerLevel = m_outerLevel; }
 
-bool CCallerSourceXml::LeavesOutGrants() { return g_callerScopesBelowGrantLevel > 0; }
+bool CCallerSourceXml::LeavesOutGrants() { return g_sourceXmlCallerLevel < kDllGrantLevel; }

@@ -14,9 +14,11 @@ inline constexpr wchar_t kNoDllGrantOption[] = L"nodllgrant";
 // Sets that option on a document served to a caller below the grant level.
 void LeaveOutDllGrants(CXMLSerializeContext& context, int64_t callerLevel);
 
-// While one lives on a thread for a caller below the grant level, source
-// records loaded on that thread keep the grant they have (a new record none)
-// instead of taking the document's. Scopes nest.
+// The caller whose XML is applied on this thread, for as long as one lives:
+// below the grant level, source records loaded on the thread keep the grant
+// they have (a new record none) instead of taking the document's. The
+// innermost scope counts, so a full-access call that runs nested inside
+// another caller's keeps its rights; without a scope the program loads its own.
 class CCallerSourceXml {
 public:
     explicit CCallerSourceXml(int64_t callerLevel);
@@ -28,5 +30,5 @@ public:
     static bool LeavesOutGrants();
 
 private:
-    bool m_counted;
+    int64_t m_outerLevel;
 };
