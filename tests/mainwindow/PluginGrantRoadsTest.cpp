@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr wchar_t kPage[] = L"http://pages.example/tool.html";
+constexpr wchar_t kGrantedPage[] = L"http://pages.example/tool.html";
 
 class PluginGrantRoads : public StandinTest {
 public:  // the roads of the table reach the fixture
@@ -26,16 +26,16 @@ public:  // the roads of the table reach the fixture
         ASSERT_EQ(dlg.NewPresentation(), S_OK);
         dlg.m_views[0]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(0));
     }
-    CString Grant() { return ComputeDllGrant(kPage, &dlg); }
+    CString Grant() { return ComputeDllGrant(kGrantedPage, &dlg); }
     // The page item with the grant its address earns.
-    CString ItemXml() { return FormatString(L"<item type=\"8\" item=\"%s\" DllGrant=\"%s\"/>", kPage, Grant()); }
+    CString ItemXml() { return FormatString(L"<item type=\"8\" item=\"%s\" DllGrant=\"%s\"/>", kGrantedPage, Grant()); }
     // The page's source wherever it is shown; none when no scene shows it.
     CVideoSource* PageSource()
     {
         CVideoSource* found = nullptr;
         dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
             for (const ComPtr<CVideoItem>& item : scene.m_items)
-                if (item->GetSource() && item->GetSource()->m_item == kPage) found = item->GetSource();
+                if (item->GetSource() && item->GetSource()->m_item == kGrantedPage) found = item->GetSource();
             return !found;
         });
         return found;
