@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "core/LocalPaths.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/CriticalSection.h"
 #include "platform/Handles.h"
@@ -136,6 +137,39 @@ bool ModuleIsFile(HMODULE module, HANDLE file)
     return loaded && SameFile(loaded.Get(), file);
 }
 
+// Where the folders of a full path begin: after "C:\" or "\\server\share\".
+int FolderRootLength(const CString& path)
+{
+    if (path.GetLength() >= 3 && path[1] == L':' && path[2] == L'\\') return 3;
+    if (path.GetLength() < 2 || path[0] != L'\\' || path[1] != L'\\') return -1;
+    const int server = path.Find(L'\\', 2);
+    const int share = server < 0 ? -1 : path.Find(L'\\', server + 1);
+    return share < 0 ? -1 : share + 1;
+}
+
+// Every folder of a file's path, from the top down, held open without
+// delete sharing: none of them can be renamed or replaced until the handles
+// close. A folder that is a reparse point (a junction or a link, which could
+// be pointed elsewhere) refuses the path.
+bool HoldFoldersOf(const CString& finalPath, std::vector<UniqueHandle>& held)
+{
+    const int root = FolderRootLength(finalPath);
+    if (root < 0) return false;
+    for (int slash = finalPath.Find(L'\\', root); slash >= 0; slash = finalPath.Find(L'\\', slash + 1)) {
+        // A listing right takes part in sharing; attributes alone would not.
+        UniqueHandle folder(CreateFileW(finalPath.Left(slash), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!folder || !GetFileInformationByHandle(folder.Get(), &info)) return false;
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return false;
+        held.push_back(std::move(folder));
+    }
+    return true;
+}
+
 std::atomic<PluginLoadGapHook> g_loadGapHook{nullptr};
 
 struct ModuleRegistry {
@@ -170,13 +204,20 @@ HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& pol
     // never whatever the library search would find.
     if (IsRelative(full)) full = RemoveDots(CCorvixMavrenDlg::GetProgramFolder() + L"\\" + full);
     // Held open, denying writers and deleters, from the check until the module
-    // is mapped and known to be this file.
+    // is mapped and known to be this file; so are the folders of the path
+    // given and of the path it resolved to, so that the path loaded still
+    // leads to it. Nothing of the file runs before then.
+    std::vector<UniqueHandle> folders;
+    if (!HoldFoldersOf(full, folders)) return nullptr;
     const UniqueHandle file(
         CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return nullptr;
-    if (!policy.allowUnsigned && !SignatureAccepted(full, file.Get(), policy.requireMakerSigner)) return nullptr;
+    const CString finalPath = FinalPathOfHandle(file.Get());
+    if (finalPath.IsEmpty() || !HoldFoldersOf(finalPath, folders)) return nullptr;
+    if (FinalPathOfHandle(file.Get()) != finalPath) return nullptr;  // moved before its folders were held
+    if (!policy.allowUnsigned && !SignatureAccepted(finalPath, file.Get(), policy.requireMakerSigner)) return nullptr;
     if (const PluginLoadGapHook hook = g_loadGapHook.load()) hook(full);
-    HMODULE module = LoadLibraryExW(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = LoadLibraryExW(finalPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module) return nullptr;
     if (!ModuleIsFile(module, file.Get())) {
         FreeLibrary(module);

@@ -22,8 +22,10 @@ struct PluginSignaturePolicy {
 
 // Loads the DLL at 'path' (a relative path is the program folder's). The file is
 // held open against writers and deleters from the signature check until the
-// module is mapped, and the module must be that very file; null when the check
-// or the load fails.
+// module is mapped, every folder of the path it resolves to is held against
+// renames, and that resolved path is the one loaded; the module must be that
+// very file. Null when the check or the load fails, or a folder of the path is
+// a junction or a link.
 HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy);
 // For tests: called with the full path between the signature check and the
 // load, while the checked file is held; null removes it.

@@ -5,63 +5,10 @@
 // opens act as it does, and no level exceeds the cap the dialog's creator set.
 #include <algorithm>
 
-#include "core/StringHelpers.h"
+#include "core/PageOrigin.h"
 #include "html/ControlHtmlDlg.h"
 
-namespace {
-
-CString Lower(CString text)
-{
-    text.MakeLower();
-    return text;
-}
-
-const wchar_t* DefaultPort(const CString& scheme)
-{
-    if (scheme == L"http" || scheme == L"ws") return L"80";
-    if (scheme == L"https" || scheme == L"wss") return L"443";
-    if (scheme == L"ftp") return L"21";
-    return nullptr;
-}
-
-// "scheme://host[:port]" of an address that has "://" after its scheme.
-CString NetworkOrigin(const CString& scheme, const CString& rest)
-{
-    int end = 0;
-    while (end < rest.GetLength() && rest[end] != L'/' && rest[end] != L'?' && rest[end] != L'#' &&
-           rest[end] != L'\\')
-        ++end;
-    CString authority = rest.Left(end);
-    authority = authority.Mid(authority.ReverseFind(L'@') + 1);
-    CString host = authority, port;
-    const int colon = authority.ReverseFind(L':');
-    if (colon >= 0 && authority.Find(L']', colon) < 0) {
-        host = authority.Left(colon);
-        port = authority.Mid(colon + 1);
-    }
-    host = Lower(host);
-    const wchar_t* standard = DefaultPort(scheme);
-    if (port.IsEmpty() || (standard && port == standard)) return scheme + L"://" + host;
-    return scheme + L"://" + host + L":" + port;
-}
-
-} // namespace
-
-CString CControlHtmlDlg::OriginOf(const CString& address)
-{
-    if (Lower(address) == L"about:blank") return CString();
-    // Drive and network paths.
-    if ((address.GetLength() >= 2 && address[1] == L':') || StringStartsWith(address, L"\\\\"))
-        return kLocalOrigin;
-    const int colon = address.Find(L':');
-    if (colon <= 0) return kLocalOrigin;  // a path of the program's own folder
-    const CString scheme = Lower(address.Left(colon));
-    if (scheme == L"file" || scheme == L"html") return kLocalOrigin;
-    if (address.Mid(colon, 3) != L"://") return scheme + L":";  // data:, javascript: and the like
-    const CString origin = NetworkOrigin(scheme, address.Mid(colon + 3));
-    static const CString local = NetworkOrigin(L"http", CString(kLocalBaseAddress).Mid(7));
-    return origin == local ? CString(kLocalOrigin) : origin;
-}
+CString CControlHtmlDlg::OriginOf(const CString& address) { return PageOriginOf(address); }
 
 CHtmlAccess CControlHtmlDlg::GetAccess()
 {

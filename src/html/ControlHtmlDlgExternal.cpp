@@ -11,6 +11,7 @@
 #include "core/PageCallConventions.h"
 #include "html/ScriptCall.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
 #include "sources/VideoItemCefBrowserCB.h"
 
@@ -403,6 +404,18 @@ HRESULT Queue(const ExternalFunction& row, ExternalCall& call)
     }
 }
 
+// Page functions that do what a command of the control surface does: the
+// function black list entry that stops the command stops the function too.
+bool BlackListedAsCommand(const CControlHtmlDlg& dialog, const CString& name)
+{
+    static const std::map<std::wstring_view, std::wstring_view> kCommandOfFunction = {
+        {L"NewDialog", L"newdialog"}, {L"NewAutoDialog", L"newautodialog"}, {L"SaveScenes", L"savepresets"}};
+    const auto command = kCommandOfFunction.find(name.View());
+    if (command == kCommandOfFunction.end() || !dialog.m_owner) return false;
+    const BlackList& refused = dialog.m_owner->m_plugins.blacklistFunc;
+    return !refused.empty() && BlackListRefuses(refused, command->second, command->second);
+}
+
 } // namespace
 
 HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments, LONG count, BSTR frameName,
@@ -413,6 +426,7 @@ HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments,
     if (!arguments) count = 0;
     if (const HRESULT checked = CheckPageArguments(row->rule, arguments, count); checked != S_OK) return checked;
     if ((row->flags & kNeedsOwner) && !m_owner) return E_UNEXPECTED;
+    if (BlackListedAsCommand(*this, name)) return E_ACCESSDENIED;
     RETURN_HR_IF_NULL(E_POINTER, result);
     if ((row->flags & kNotFromAuto) && m_auto) {
         ReplyBool(result, false);

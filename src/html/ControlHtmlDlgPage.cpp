@@ -2,6 +2,7 @@
 // callbacks and what the dialog's creator hears of them, the page's plug-in
 // context, "html:" resources, and where a window.open request goes.
 #include "app/CorvixScriptDllCtx.h"
+#include "core/AddressForLog.h"
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "core/WebAddressOpener.h"
@@ -91,7 +92,9 @@ HRESULT CControlHtmlDlg::OnLoadEnd(const CString& url, LONG status)
 
 HRESULT CControlHtmlDlg::OnLoadError(const CString& url, LONG code, const CString& failedUrl, const CString& text)
 {
-    LogPrintf(L"html dialog OnLoadError, Url: %s, code: %d, furl: %s, err: %s\n", url, int(code), failedUrl, text);
+    // The page chose these texts: no credentials and no line of their own in the log.
+    LogPrintf(L"html dialog OnLoadError, Url: %s, code: %d, furl: %s, err: %s\n", AddressForLog(url), int(code),
+              AddressForLog(failedUrl), EscapeControlChars(text));
     if (m_loaded) ::SetEvent(m_loaded.Get());
     return S_OK;
 }

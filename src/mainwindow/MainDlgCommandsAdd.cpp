@@ -6,6 +6,7 @@
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgCommands.h"
+#include "model/SourceGrantXml.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/KRMediaEnum.h"
@@ -175,10 +176,12 @@ HRESULT AddScreen(CommandCall& call)
     return hr;
 }
 
+// Item XML from a caller below the grant level brings no plug-in grant in.
 HRESULT AddItem(CommandCall& call)
 {
     RETURN_HR_IF_NULL(E_INVALIDARG, call.text);
     RETURN_IF_FAILED(call.FallBackToActingScene());
+    const CCallerSourceXml callerXml(call.level);
     return AddAndMark(call, call.text, nullptr, kItemDescription);
 }
 
@@ -190,6 +193,7 @@ HRESULT AddCollection(CommandCall& call)
         RETURN_IF_FAILED(call.ChooseView(0));
     }
     RETURN_HR_IF(E_FAIL, !call.scene);
+    const CCallerSourceXml callerXml(call.level);
     const HRESULT hr = call.scene->AddItemsFromConfiguration(call.text ? call.text : L"", call.AddParams().eventType,
                                                               call.params.itemId, call.params.shareSource);
     call.dlg.OnPresentationModified();
@@ -245,6 +249,7 @@ HRESULT RemoveSrc(CommandCall& call)
 HRESULT PasteSrc(CommandCall& call)
 {
     RETURN_IF_FAILED(ChooseAddTarget(call));
+    const CCallerSourceXml callerXml(call.level);
     return call.scene->PasteItems(call.AddParams().eventType, call.params.itemId, call.params.shareSource);
 }
 

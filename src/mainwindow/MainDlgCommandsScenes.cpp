@@ -4,12 +4,29 @@
 #include <iterator>
 
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "core/LocalPaths.h"
 #include "mainwindow/MainDlgCommands.h"
+#include "model/SourceGrantXml.h"
 #include "platform/HResult.h"
 
 namespace {
 
 bool SameKey(const SceneKey& a, const SceneKey& b) { return a == b; }
+
+// The file a load names: the text up to a "|" that is not its first character
+// (the media folder follows it); none for XML text.
+CString PresentationFileOf(const wchar_t* text)
+{
+    CString file(text);
+    if (file.Left(1) == L"<") return CString();
+    const int bar = file.Find(L'|');
+    return bar > 0 ? file.Left(bar) : file;
+}
+
+bool MayReachPresentationFile(const CommandCall& call, const CString& file)
+{
+    return call.level >= CCorvixMavrenDlg::kFullAccess || file.IsEmpty() || IsDriveLetterPath(file);
+}
 
 void ResetAllFrameStats(CCorvixMavrenDlg& dlg)
 {
@@ -79,15 +96,21 @@ namespace commands {
 
 HRESULT NewPresets(CommandCall& call) { return call.dlg.NewPresentation(); }
 
+// Below full access a presentation comes with no plug-in grants, and its file
+// is on a drive of this machine: a network path would open a session with the
+// user's credentials.
 HRESULT LoadPresets(CommandCall& call)
 {
     RETURN_HR_IF_NULL(E_POINTER, call.text);
+    RETURN_HR_IF(E_ACCESSDENIED, !MayReachPresentationFile(call, PresentationFileOf(call.text)));
+    const CCallerSourceXml callerXml(call.level);
     return call.dlg.LoadPresentation(call.text);
 }
 
 HRESULT SavePresets(CommandCall& call)
 {
     RETURN_HR_IF_NULL(E_POINTER, call.text);
+    RETURN_HR_IF(E_ACCESSDENIED, !MayReachPresentationFile(call, call.text));
     ResetAllFrameStats(call.dlg);
     return call.dlg.SavePresentation(call.text);
 }

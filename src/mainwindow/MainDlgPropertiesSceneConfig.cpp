@@ -9,6 +9,7 @@
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/MainDlgPropertiesScene.h"
 #include "mainwindow/SourceMatcher.h"
+#include "model/SourceGrantXml.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
@@ -21,18 +22,22 @@ void ResetEveryViewsFrameStats(CCorvixMavrenDlg& dlg)
     for (int view = 0; view < int(dlg.m_views.size()); ++view) dlg.ResetViewFrameStats(view, 0);
 }
 
-HRESULT GetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+// Documents served below the grant level leave the plug-in grants out, and
+// documents such a caller applies bring none in.
+HRESULT GetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
     ResetEveryViewsFrameStats(dlg);
     dlg.SyncDeviceSettings();
     CXMLSerializeContext context(0, int(dlg.m_presentationFormat));
+    LeaveOutDllGrants(context, request.level);
     RETURN_IF_FAILED(dlg.BuildPresentationDocument(context));
     value = context.GetDocumentXml();
     return S_OK;
 }
 
-HRESULT SetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
+HRESULT SetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
+    const CCallerSourceXml callerXml(request.level);
     return dlg.LoadPresentation(value);
 }
 
@@ -48,6 +53,7 @@ HRESULT GetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
             dlg.ResetViewFrameStats(index, stats ? 1 : 0);
     CXMLSerializeContext context(0, 0);
     RETURN_IF_FAILED(context.NewDocument());
+    LeaveOutDllGrants(context, request.level);
     if (stats) {
         {
             ScopedLock lock(dlg.m_videoThread.m_sceneLock);
@@ -105,7 +111,8 @@ void ShareSourcesOfOneId(const CVideoItemList& items)
 // A new source becomes the running source that shows the same: the same id,
 // and for a device or external source the same device. A match of another
 // device, or of another kind of source, is no match: the new source gets an id
-// of its own. The running source takes the new settings and the new items.
+// of its own. The running source takes the new settings and the new items; it
+// keeps its own plug-in grant when the document could bring none.
 // Answers the running source when it stays, with 'refresh' set when it is in
 // use and its settings changed.
 CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, SettingsText& settings, bool& refresh)
@@ -125,6 +132,7 @@ CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, 
         running.Add(source);
         return nullptr;
     }
+    if (CCallerSourceXml::LeavesOutGrants()) source.m_dllGrant = existing->m_dllGrant;
     refresh = existing->m_useCount > 0 && settings.Of(*existing) != settings.Of(source);
     static_cast<CVideoSourcePlace&>(*existing) = static_cast<const CVideoSourcePlace&>(source);
     for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->AttachSource(existing);
@@ -197,6 +205,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
             holding->m_items.swap(scene->m_items);
             for (const ComPtr<CVideoItem>& item : holding->m_items) item->BindOwnerFromSource(holding.Get());
             holding->m_id = scene->m_id;
+            const CCallerSourceXml callerXml(request.level);
             placement.ExchangeObject(*scene);
             ShareSourcesOfOneId(scene->m_items);
             SettingsText settings;

@@ -4,6 +4,7 @@
 #include "core/XMLSerializeContext.h"
 #include "model/CompactAttributes.h"
 #include "model/KnownCaptureDevices.h"
+#include "model/SourceGrantXml.h"
 
 namespace {
 
@@ -112,7 +113,9 @@ bool CVideoSourcePlace::Serialize(CXMLSerializeContext& context)
     ExchangeBrowserGroup(context, separate, compact);
 
     field(L"SwfWrapper", m_swfWrapper, 1);
-    field(L"DllGrant", m_dllGrant, L"");
+    // The grant travels only between the program and callers at the grant level.
+    const bool grantLeftOut = loading ? CCallerSourceXml::LeavesOutGrants() : context.HasOption(kNoDllGrantOption);
+    if (!grantLeftOut) field(L"DllGrant", m_dllGrant, L"");
     field(L"custom", m_custom, L"");
     const bool result = ExchangeStringMap(m_presProperties, context, L"presproperty");
     if (context.HasOption(L"stats")) field(L"StatsFramesRendered", m_statsFramesRendered, int64_t(0));

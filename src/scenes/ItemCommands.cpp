@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "core/XMLSerializeContext.h"
+#include "model/SourceGrantXml.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
 #include "scenes/ItemPropertyRows.h"
@@ -49,7 +50,8 @@ void TakeEffectiveValues(CVideoItem& copy, CVideoItem& item)
     copy.m_rotateY = item.GetRotateYRef();
 }
 
-HRESULT MakeCopyXml(CVideoItem& item, CString& xml)
+// A copy for a caller below the grant level carries no plug-in grant.
+HRESULT MakeCopyXml(CVideoItem& item, CString& xml, int level)
 {
     ComPtr<CVideoItem> copy;
     RETURN_IF_FAILED(CreateVideoItem(copy));
@@ -60,6 +62,7 @@ HRESULT MakeCopyXml(CVideoItem& item, CString& xml)
         if (!copy->m_source) return E_FAIL;
         static_cast<CVideoSourcePlace&>(*copy->m_source) = *item.m_source;
         copy->m_source->m_nestedScene = item.m_source->m_nestedScene;
+        if (level < kDllGrantLevel) copy->m_source->m_dllGrant.Empty();
     }
     TakeEffectiveValues(*copy, item);
     const HRESULT hr = WriteItemElement(*copy, xml);
@@ -69,12 +72,12 @@ HRESULT MakeCopyXml(CVideoItem& item, CString& xml)
 
 // "copy" replaces the clipboard's text, "copy+" appends to it, "+copy" puts the
 // new text before it.
-HRESULT PutCopyOnClipboard(CVideoItem& item, const wchar_t* name)
+HRESULT PutCopyOnClipboard(CVideoItem& item, const wchar_t* name, int level)
 {
     CCorvixMavrenDlg* owner = item.GetOwnerWindow();
     if (!owner) return E_UNEXPECTED;
     CString xml;
-    RETURN_IF_FAILED(MakeCopyXml(item, xml));
+    RETURN_IF_FAILED(MakeCopyXml(item, xml, level));
     CString text = xml;
     if (wcscmp(name, L"copy") != 0) {
         CString paste;
@@ -144,7 +147,7 @@ HRESULT DispatchItemCommand(CVideoItem& item, const wchar_t* name, CString& valu
     }
     if (wcscmp(name, L"remove") == 0) return get ? E_INVALIDARG : Remove(item);
     if (wcscmp(name, L"copy") == 0 || wcscmp(name, L"copy+") == 0 || wcscmp(name, L"+copy") == 0)
-        return get ? MakeCopyXml(item, value) : PutCopyOnClipboard(item, name);
+        return get ? MakeCopyXml(item, value, level) : PutCopyOnClipboard(item, name, level);
     if (wcscmp(name, L"NewDialog") == 0 || wcscmp(name, L"NewAutoDialog") == 0)
         return get ? E_INVALIDARG : PostDialog(item, value, wcscmp(name, L"NewAutoDialog") == 0, level < 0 ? 0u : UINT(level));
     if (wcscmp(name, L"OpenPropertiesDialog") == 0) return get ? E_INVALIDARG : OpenPropertiesDialog(item);

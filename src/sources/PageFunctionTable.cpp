@@ -14,6 +14,7 @@
 #include "core/Base64Codec.h"
 #include "core/KRXMLParser.h"
 #include "core/PageCallConventions.h"
+#include "core/PageOrigin.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
 #include "html/HtmlDialogHelpers.h"
@@ -48,6 +49,7 @@ enum RowFlags : uint8_t {
     kNeedsSource = 1,  // E_UNEXPECTED without one
     kNeedsGrant = 2,   // the grant request and E_ACCESSDENIED without the grant
     kRestTexts = 4,    // arguments after the first: texts or null, else S_FALSE
+    kGrantUnlessOwnPage = 8,  // as kNeedsGrant, unless the source shows a page of the program's own origin
 };
 
 struct PageFunction {
@@ -343,7 +345,7 @@ const PageFunction kFunctions[] = {
     {L"CallInnerAsync2", 1, -1, 1, kBad, 0, kPageCallInner, 2, nullptr},
     {L"CallHost", 1, 2, 2, kBad, kNeedsSource, 0, 0, &CallHost},
     {L"CallHostFunc", 1, -1, 1, kBad, kRestTexts, 0, 0, &CallHostFunc},
-    {L"CallDll", 1, -1, 1, kBad, kNeedsSource | kRestTexts, 0, 0, &CallDll},
+    {L"CallDll", 1, -1, 1, kBad, kNeedsSource | kRestTexts | kGrantUnlessOwnPage, 0, 0, &CallDll},
     {L"CallDllEx", 1, -1, 1, kBad, kNeedsSource | kRestTexts | kNeedsGrant, 0, 0, &CallDllEx},
     {L"CheckDllGrant", 0, -1, 0, kBad, kNeedsSource, 0, 0, &CheckDllGrant},
     {L"LoadDll", 1, -1, 1, kBad, kNeedsSource, 0, 0, &LoadDll},
@@ -376,6 +378,22 @@ const PageFunction* FindFunction(const wchar_t* name)
     return nullptr;
 }
 
+// Whether the page the source was connected with is of the program's own
+// origin, as the HTML dialogs judge their pages; inline pages load under the
+// program's local address.
+bool ShowsOwnPage(CVideoSource& source)
+{
+    CString connected;
+    {
+        ScopedLock hold(source.m_sourceLock);
+        connected = source.m_connectedPath;
+    }
+    CString page, extra;
+    SplitSourcePath(page, extra, connected);
+    if (page.IsEmpty()) return false;  // not connected: no page to judge
+    return StringStartsWith(page, L"<") || PageOriginOf(page) == kLocalPageOrigin;
+}
+
 // The rule of the row, then the source and the grant; S_OK lets the call run.
 HRESULT CheckCall(const PageFunction& row, const PageCall& call)
 {
@@ -384,7 +402,9 @@ HRESULT CheckCall(const PageFunction& row, const PageCall& call)
         for (LONG i = 1; i < call.count; ++i)
             if (call.arguments[i].vt != VT_BSTR && call.arguments[i].vt != VT_NULL) return S_FALSE;
     if ((row.flags & kNeedsSource) && !call.source) return E_UNEXPECTED;
-    if ((row.flags & kNeedsGrant) && !call.source->MayCallDlls()) return call.source->RequestDllGrant();
+    const bool needsGrant =
+        (row.flags & kNeedsGrant) || ((row.flags & kGrantUnlessOwnPage) && !ShowsOwnPage(*call.source));
+    if (needsGrant && !call.source->MayCallDlls()) return call.source->RequestDllGrant();
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/CorvixScriptDllCtx.h"
+#include "core/AddressForLog.h"
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -138,7 +139,7 @@ HRESULT CVideoSource::Connect()
         seams::SyncRunAll(*this);
     }
     if (FAILED(built)) {
-        LogPrintf(L"Connect: no engine object for \"%s\" (0x%08X)", m_item, unsigned(built));
+        LogPrintf(L"Connect: no engine object for \"%s\" (0x%08X)", AddressForLog(m_item), unsigned(built));
         Disconnect();
         return built;
     }

@@ -4,6 +4,7 @@
 
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "model/SourceGrantXml.h"
 #include "sources/SourcePropertyRows.h"
 #include "sources/SourceSettingSeams.h"
 
@@ -13,7 +14,7 @@ using Source = CVideoSource;
 using Row = PropertyRow<Source>;
 template <class Kind, auto Member> using Field = PropertyField<Source, Kind, Member>;
 
-constexpr int kGrantLevel = 255;
+constexpr int kGrantLevel = int(kDllGrantLevel);
 
 HRESULT GetType(Source& source, CString& value, const PropertyRequest&)
 {
@@ -160,8 +161,10 @@ void UpdateGrantFlag(Source& source)
     source.m_dllGranted = SUCCEEDED(IsDllGrantMissing(source, missing)) && !missing;
 }
 
-HRESULT GetDllGrant(Source& source, CString& value, const PropertyRequest&)
+// The grant is a credential: read, like written, at full access only.
+HRESULT GetDllGrant(Source& source, CString& value, const PropertyRequest& request)
 {
+    if (request.level < kGrantLevel) return E_FAIL;
     value = source.m_dllGrant;
     return S_OK;
 }

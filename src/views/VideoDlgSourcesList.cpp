@@ -10,6 +10,7 @@
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "model/SourceGrantXml.h"
 #include "sources/VideoSource.h"
 #include "views/VideoDlg.h"
 
@@ -143,6 +144,7 @@ void CVideoDlg::SendSourcesListUpdate()
     if (!scene || !SourcesListHasListeners()) return;
     CXMLSerializeContext document(0, 0);
     if (FAILED(document.NewDocument())) return;
+    document.GetOptions()[kNoDllGrantOption] = L"1";  // pages hear the list: no plug-in grants in it
     CXMLSerializeContext placement = document.Child(L"placement");
     if (!placement.ExchangeObject(*scene)) return;
     CString escaped;

@@ -208,6 +208,65 @@ TEST(ScriptPluginList, TheCheckedFileCannotBeSwappedBeforeItLoads)
     DeleteFileW(GapSwap::unsignedCopy);
 }
 
+// Between the check and the load every folder of the path is held as well: a
+// folder renamed in that gap, with another DLL put where the checked one was,
+// would run unchecked code. The rename fails and the signed plug-in in its
+// ordinary folder loads. A path through a link to a folder is refused.
+struct GapFolderSwap {
+    static inline CString folder, unsignedCopy;
+    static inline bool swapped = false;
+    static void Try(const wchar_t*)
+    {
+        swapped = MoveFileExW(folder, folder + L".away", 0) != FALSE;
+        if (swapped && CreateDirectoryW(folder, nullptr))
+            CopyFileW(unsignedCopy, folder + L"\\Plugin.dll", FALSE);
+    }
+};
+
+TEST(ScriptPluginList, TheFoldersOfTheCheckedFileCannotBeRenamedBeforeItLoads)
+{
+    ASSERT_TRUE(TrustTestRoot());
+    const CString program = CCorvixMavrenDlg::GetProgramFolder();
+    const CString outer = program + L"\\gap-folders";
+    GapFolderSwap::folder = outer + L"\\plugins";
+    GapFolderSwap::unsignedCopy = program + L"\\TestScriptPluginB.dll";
+    CreateDirectoryW(outer, nullptr);
+    CreateDirectoryW(GapFolderSwap::folder, nullptr);
+    ASSERT_TRUE(CopyFileW(program + L"\\SignedMaker.dll", GapFolderSwap::folder + L"\\Plugin.dll", FALSE));
+    const int unsignedLoads = Marker(L"B", L"loaded");
+
+    SetPluginLoadGapHook(&GapFolderSwap::Try);
+    ComPtr<CGlobalScriptContext> list;
+    ASSERT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+    list->m_requireSigner = 1;
+    list->SetDllList(GapFolderSwap::folder + L"\\Plugin.dll");
+    list->LoadScriptDlls();
+    SetPluginLoadGapHook(nullptr);
+    EXPECT_FALSE(GapFolderSwap::swapped);
+    EXPECT_EQ(Call(list.Get(), L"Signed.name"), L"Signed");
+    EXPECT_EQ(Marker(L"B", L"loaded"), unsignedLoads);
+    list.Reset();
+
+    // Through a link the same file is not loaded, where the system shows links
+    // to folders as reparse points.
+    const CString link = outer + L"\\linked";
+    if (CreateSymbolicLinkW(link, GapFolderSwap::folder, SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+        const DWORD attributes = GetFileAttributesW(link);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            EXPECT_EQ(LoadCheckedLibrary(link + L"\\Plugin.dll", PluginSignaturePolicy{}), nullptr);
+        }
+        RemoveDirectoryW(link);
+    }
+    if (GapFolderSwap::swapped) {
+        DeleteFileW(GapFolderSwap::folder + L"\\Plugin.dll");
+        RemoveDirectoryW(GapFolderSwap::folder);
+        MoveFileExW(GapFolderSwap::folder + L".away", GapFolderSwap::folder, 0);
+    }
+    DeleteFileW(GapFolderSwap::folder + L"\\Plugin.dll");
+    RemoveDirectoryW(GapFolderSwap::folder);
+    RemoveDirectoryW(outer);
+}
+
 // The main window's own calls hand the plug-ins its eye-tracker callback, through
 // which they answer.
 TEST(ScriptPluginList, MainWindowCallsAnswerThroughItsCallback)

@@ -48,6 +48,47 @@ TEST_F(PathRules, GetSupportedPathAnswersTheRuleThatRefused)
     for (const auto& row : rows) EXPECT_EQ(CallPlugin(L"corvix.FileManager.GetSupportedPath", {row.path}), row.reply) << row.path.GetString();
 }
 
+// A path is a drive path before anything is opened: the network and device
+// forms of a path that exists are refused by the rules and read as absent by
+// the verbs without an instance, which still see the drive path itself.
+TEST_F(PathRules, NetworkAndDeviceFormsAreRefusedBeforeAnythingIsOpened)
+{
+    CreateDirectoryW(m_scratch.File(L"clips"), nullptr);
+    const CString file = m_scratch.File(L"clips\a.mp4");
+    WriteFileBytes(file, "frames");
+    ASSERT_EQ(CallPlugin(L"corvix.FileManager.GetSupportedPath", {file}), L"result:0");
+    ASSERT_EQ(CallPlugin(L"corvix.FileManager.FileExists", {file}), L"1");
+    ASSERT_EQ(CallPlugin(L"corvix.FileManager.FolderExists", {m_scratch.File(L"clips")}), L"1");
+    ASSERT_EQ(CallPlugin(L"corvix.FileManager.PathFileExists", {file}), L"1");
+    ASSERT_EQ(CallPlugin(L"corvix.FileManager.GetListOfFiles", {m_scratch.File(L"clips")}), L"a.mp4");
+
+    const struct {
+        CString path;
+        const wchar_t* rule;  // none: a form the verbs alone meet
+    } forms[] = {
+        {L"\\\\host\\share\\a:b", L"PathUnsupportedException"},
+        {L"\\\\.\\" + file, L"PathUnsupportedException"},
+        {L"\\\\?\\" + file, L"PathInvalidCharException"},
+        {L"\\??\\" + file, nullptr},
+        {L"//?/" + file, nullptr},
+    };
+    for (const auto& form : forms) {
+        const wchar_t* path = form.path;
+        if (form.rule) {
+            EXPECT_EQ(CallPlugin(L"corvix.FileManager.GetSupportedPath", {path}), FormatString(L"result:0(%s)", form.rule))
+                << path;
+            EXPECT_EQ(CallPlugin(L"corvix.FileManager.SavePresentation", {form.path + L"\\show", L"<show/>"}),
+                      FormatString(L"result:2147942487(%s)", form.rule))
+                << path;
+        }
+        EXPECT_EQ(CallPlugin(L"corvix.FileManager.FileExists", {path}), L"0") << path;
+        EXPECT_EQ(CallPlugin(L"corvix.FileManager.PathFileExists", {path}), L"0") << path;
+        const CString folder = DirectoryOf(form.path);
+        EXPECT_EQ(CallPlugin(L"corvix.FileManager.FolderExists", {folder}), L"0") << path;
+        EXPECT_EQ(CallPlugin(L"corvix.FileManager.GetListOfFiles", {folder}), L"result:2147942405") << path;
+    }
+}
+
 TEST_F(PathRules, PathFunctionsCutAtTheLastSeparator)
 {
     EXPECT_EQ(FileNameOf(L"D:\\Media\\a.mp4"), L"a.mp4");

@@ -14,8 +14,13 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
         const wchar_t* origin;
     } cases[] = {
         {L"C:\\dir\\page.html", L"local"},
-        {L"\\\\server\\share\\page.html", L"local"},
+        // Another machine is its own origin; only the program's folder is the program's.
+        {L"\\\\Server\\share\\page.html", L"file://server"},
+        {L"file://server/share/page.html", L"file://server"},
+        {L"file:////server/share/page.html", L"file://server"},
+        {L"FILE://localhost/C:/dir/page.html", L"local"},
         {L"file:///C:/dir/page.html", L"local"},
+        {L"file:///C:/dir%20two/page.html", L"local"},
         {L"html:settings", L"local"},
         {L"page.html", L"local"},
         {L"http://127.0.0.1/x.html", L"local"},
@@ -52,6 +57,11 @@ TEST(HtmlDialogAccess, APageOfAnotherOriginActsAsAWebPageUntilItsOwnComesBack)
     popup.OnLoadStart(L"html:x");
     EXPECT_EQ(Describe(popup), CString(L"10 local"));
 
+    shell.OnLoadStart(L"html:x");
+    EXPECT_EQ(Describe(shell), CString(L"255 "));
+    // A page on another machine is not the program's own.
+    shell.OnLoadStart(L"file://server/share/page.html");
+    EXPECT_EQ(Describe(shell), CString(L"10 file://server"));
     shell.OnLoadStart(L"html:x");
     EXPECT_EQ(Describe(shell), CString(L"255 "));
 

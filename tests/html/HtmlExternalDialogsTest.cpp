@@ -107,6 +107,19 @@ TEST_F(HtmlExternalDialogs, AModalChildHandsItsResultBackEscaped)
     EXPECT_EQ(Call(L"NewDialog", {}, refused), E_INVALIDARG);
 }
 
+// The function black list stops a command and the page function that does the
+// same: the dialogs and the presentation save.
+TEST_F(HtmlExternalDialogs, ABlackListedCommandStopsItsPageFunction)
+{
+    Variant reply;
+    owner.SetBlackLists(nullptr, nullptr, nullptr, L"newdialog|NewAutoDialog:|savepresets");
+    EXPECT_EQ(owner.Call(L"savepresets", L"C:\\p.MPres", 255), E_ACCESSDENIED);
+    for (const wchar_t* name : {L"NewDialog", L"NewAutoDialog"})
+        EXPECT_EQ(Call(name, {Variant(L"<p>child</p>")}, reply), E_ACCESSDENIED) << name;
+    EXPECT_FALSE(dialog.m_childDialog);
+    EXPECT_EQ(Call(L"SaveScenes", {}, reply), E_ACCESSDENIED);
+}
+
 TEST_F(HtmlExternalDialogs, WindowsAndLayersCloseByName)
 {
     auto* window = new CTestHtmlDlg(&owner);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "HtmlDialogTesting.h"
+#include "common/LogCapture.h"
 #include "app/CorvixScriptDllCtx.h"
 #include "core/WebAddressOpener.h"
 #include "html/CorvixMavrenOverlayLayer.h"
@@ -83,6 +84,22 @@ TEST_F(HtmlPageEvents, AFailedLoadEndsAModalDialogsWaitAtOnce)
     const ULONGLONG start = ::GetTickCount64();
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_LT(::GetTickCount64() - start, 5000u);
+}
+
+// The page chooses the addresses and the text of a load error: the log line
+// shows no credentials or stream keys, and the text cannot start a line.
+TEST_F(HtmlPageEvents, ALoadErrorIsLoggedWithoutCredentialsOrLinesOfThePages)
+{
+    CTestHtmlDlg dialog;
+    LogCapture log;
+    EXPECT_EQ(dialog.Callback()->OnLoadError(BStr(L"rtsp://user:secret@h/live"), -105, BStr(L"rtmp://h/app+streamkey"),
+                                            BStr(L"lost\r\n[000000/000000.000] forged")),
+              S_OK);
+    const std::wstring text = log.Text();
+    EXPECT_NE(text.find(L"Url: rtsp://h/live, code: -105, furl: rtmp://h/app+***, err: lost\\r\\n[000000"),
+              std::wstring::npos)
+        << text;
+    for (const wchar_t* secret : {L"secret", L"streamkey", L"\n["}) EXPECT_EQ(text.find(secret), std::wstring::npos) << secret;
 }
 
 TEST_F(HtmlPageEvents, AnOverlayLayerKeepsTheFlagsOfThePopupsOptions)

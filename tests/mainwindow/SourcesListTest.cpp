@@ -83,6 +83,7 @@ TEST_F(SourcesList, NoticesAreBuiltOnlyForListenersAndTheUpdateCarriesTheScene)
     EXPECT_TRUE(late.Scripts().empty());  // nothing was kept for it
     Video().SetHighlightedItem(a.Get());
     Video().SelectItem(nullptr);
+    a->GetSource()->m_dllGrant = L"0123456789abcdef";  // a credential: never in what pages hear
     Video().RefreshSourcesList(0);
     const std::vector<CString> scripts = late.Scripts();
     ASSERT_EQ(scripts.size(), 4u);
@@ -98,6 +99,7 @@ TEST_F(SourcesList, NoticesAreBuiltOnlyForListenersAndTheUpdateCarriesTheScene)
     text.resize(length);
     EXPECT_EQ(text.find(L"<placement"), 0u) << text;
     EXPECT_NE(text.find(Id(a).GetString()), std::wstring::npos);
+    EXPECT_EQ(text.find(L"DllGrant"), std::wstring::npos) << text;
 }
 
 TEST_F(SourcesList, RowsFollowTheSceneTopMostFirstWithExpandedGroups)

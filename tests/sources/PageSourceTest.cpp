@@ -213,6 +213,26 @@ TEST_F(PageSource, GrantProtectedCallsAskForTheGrantAndWaitForIt)
     EXPECT_EQ(world.source->m_customDllContext->GetDllList(), L"a.dll");
 }
 
+// "CallDll" reaches the plug-ins from the program's own pages; a page from
+// anywhere else needs the grant first, as the grant-protected calls do.
+TEST_F(PageSource, OnlyThePagesOfTheProgramsOwnOriginCallThePluginsWithoutTheGrant)
+{
+    for (const wchar_t* page : {L"C:\\p\\tool.html*cfg", L"html:tool"}) {
+        ASSERT_EQ(Open(page), S_OK) << page;
+        EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL) << page;  // asked; no plug-in answers here
+    }
+    RunQueued();
+    EXPECT_TRUE(ui.Scripts(L"OnDllGrantRequestForSource").empty());
+    for (const wchar_t* page : {L"http://h/p.html", L"file://server/share/p.html"}) {
+        ASSERT_EQ(Open(page), S_OK) << page;
+        EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED) << page;
+    }
+    RunQueued();
+    EXPECT_EQ(ui.Scripts(L"OnDllGrantRequestForSource").size(), 2u);
+    Grant();
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
+}
+
 TEST_F(PageSource, SetUpLoadsWhatThePathNames)
 {
     EXPECT_EQ(Open(L"htmlurl:http://b/*<p>x</p>"), S_OK);

@@ -1,3 +1,4 @@
+#include "common/LogCapture.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
@@ -87,6 +88,20 @@ TEST_F(SourceConnection, WithoutRenderEngineOrWithAFailingObjectTheSourceStaysDi
 
     source->m_owner = nullptr;
     EXPECT_EQ(E_FAIL, source->Connect());
+}
+
+// A source that gets no engine object says so in the log without the password
+// or stream key of its address.
+TEST_F(SourceConnection, AFailedConnectionLogsTheAddressWithoutItsSecrets)
+{
+    ScriptStandin(FindStandin(L"render"), L"hr:CreateObject", L"0x80004005");
+    auto source = Source(kSourceMediaFile, L"rtsp://user:secret@cam.example/live+streamkey");
+    LogCapture log;
+    EXPECT_EQ(E_FAIL, source->Connect());
+    const std::wstring text = log.Text();
+    EXPECT_NE(text.find(L"no engine object for \"rtsp://cam.example/live+***\""), std::wstring::npos) << text;
+    EXPECT_EQ(text.find(L"secret"), std::wstring::npos) << text;
+    EXPECT_EQ(text.find(L"streamkey"), std::wstring::npos) << text;
 }
 
 TEST_F(SourceConnection, DeviceSourcesShareThePreloadedObjectByItsState)

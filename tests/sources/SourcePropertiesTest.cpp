@@ -71,7 +71,7 @@ TEST_F(SourceProperties, AnswersForNamesThatAreNotSettingsOfThisSource)
 }
 
 // The DLL grants are the only settings this interface guards by level.
-TEST_F(SourceProperties, DllGrantNeedsTheProgramsOwnLevel)
+TEST_F(SourceProperties, DllGrantIsReadAndWrittenAtTheProgramsOwnLevelOnly)
 {
     SourceWorld world;
     CVideoSource& source = *world.source;
@@ -80,6 +80,15 @@ TEST_F(SourceProperties, DllGrantNeedsTheProgramsOwnLevel)
     EXPECT_EQ(source.SetProperty(L"prop:dlldogrant", L"0", 10), E_FAIL);
     EXPECT_EQ(source.SetProperty(L"prop:dllgrant", L"0123", 255), S_OK);
     EXPECT_EQ(source.m_dllGrant, L"0123");
+    // The grant is read as it is written: at full access only. Whether the
+    // source is granted stays readable.
+    CString read(L"untouched");
+    EXPECT_EQ(source.PropertyCall(L"prop:dllgrant", read, 1, 20), E_FAIL);
+    EXPECT_EQ(read, L"untouched");
+    EXPECT_EQ(source.PropertyCall(L"prop:dllgrant", read, 1, 255), S_OK);
+    EXPECT_EQ(read, L"0123");
+    EXPECT_EQ(source.PropertyCall(L"prop:dlldogrant", read, 1, 10), S_OK);
+    EXPECT_EQ(read, L"0");
     EXPECT_EQ(source.SetProperty(L"prop:dlldogrant", L"0", 255), S_OK);
     EXPECT_TRUE(source.m_dllGrant.IsEmpty());
     EXPECT_EQ(source.SetProperty(L"prop:custom", L"free", 10), S_OK);  // everything else is open

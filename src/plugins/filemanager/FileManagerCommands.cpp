@@ -10,6 +10,7 @@
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "platform/String.h"
+#include "core/LocalPaths.h"
 #include "core/StringHelpers.h"
 #include "platform/ComPtr.h"
 #include "plugins/filemanager/FileManager.h"
@@ -261,9 +262,12 @@ CString SaveScreenshotToFile(const VerbCall& call)
     return FailureWithName(result, error);
 }
 
+// The verbs without an instance reach local paths only, as the path rules do:
+// a network or device path is never opened and reads as absent.
 CString PathFileExistsVerb(const VerbCall& call)
 {
-    return FormatString(L"%d", PathFileExistsW(call.arguments[0]) ? 1 : 0);
+    const bool exists = !IsNetworkOrDevicePath(call.arguments[0]) && PathFileExistsW(call.arguments[0]);
+    return FormatString(L"%d", exists ? 1 : 0);
 }
 
 CString LastErrorResult() { return ResultText(GetLastError() ? HRESULT_FROM_WIN32(GetLastError()) : S_OK); }
@@ -271,6 +275,7 @@ CString LastErrorResult() { return ResultText(GetLastError() ? HRESULT_FROM_WIN3
 CString GetListOfFiles(const VerbCall& call)
 {
     const CString folder(call.arguments[0]);
+    if (IsNetworkOrDevicePath(folder)) return ResultText(E_ACCESSDENIED);
     if (!PathFileExistsW(folder)) return LastErrorResult();
     const bool endsWithSlash = !folder.IsEmpty() && folder[folder.GetLength() - 1] == L'\\';
     WIN32_FIND_DATAW found{};
@@ -288,6 +293,7 @@ CString GetListOfFiles(const VerbCall& call)
 // FindFirstFileW on the path as given: "1" when its first match is (or is not) a folder.
 CString FoundAs(const VerbCall& call, bool folder)
 {
+    if (IsNetworkOrDevicePath(call.arguments[0])) return L"0";
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW(call.arguments[0], &found);
     if (search == INVALID_HANDLE_VALUE) return L"0";

@@ -3,6 +3,7 @@
 
 #include <cwctype>
 
+#include "core/LocalPaths.h"
 #include "platform/BStr.h"
 #include "plugins/filemanager/FileManager.h"
 #include "plugins/filemanager/PathFunctions.h"
@@ -60,7 +61,9 @@ bool FileManager::ValidatePath(const CString& path, PathError* code)
     };
     if (PathIsRelativeW(path)) return refuse(kPathNotRooted);
     if (path.FindOneOf(kInvalidChars) >= 0) return refuse(kPathInvalidChar);
-    if (path.Find(L':') < 0) return refuse(kPathUnsupported);
+    // A drive path only, decided before anything is opened: a network path
+    // would open a session with the user's credentials.
+    if (!IsDriveLetterPath(path)) return refuse(kPathUnsupported);
     const CString compact = WithoutWhiteSpace(path);
     for (const wchar_t* reserved : kReservedNames)
         if (compact.Find(reserved) >= 0) return refuse(kPathWithReservedName);

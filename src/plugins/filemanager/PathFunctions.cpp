@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/LocalPaths.h"
 #include "platform/Handles.h"
 
 CString JoinPath(const CString& folder, const CString& name)
@@ -55,12 +56,10 @@ HRESULT EnumerateDirectory(const CString& folder, const std::function<bool(const
 
 namespace {
 
-bool IsDriveLetter(wchar_t ch) { return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z'); }
-
 // The components after "X:\"; false for anything but a plain drive path.
 bool SplitDrivePath(const CString& path, std::vector<CString>& components)
 {
-    if (path.GetLength() < 3 || !IsDriveLetter(path[0]) || path[1] != L':' || path[2] != L'\\') return false;
+    if (!IsDriveLetterPath(path)) return false;
     const std::wstring_view rest = path.View().substr(3);
     if (rest.find_first_of(L":/") != std::wstring_view::npos) return false;
     size_t start = 0;
@@ -79,28 +78,13 @@ bool SplitDrivePath(const CString& path, std::vector<CString>& components)
     return true;
 }
 
-// The final path of what the path opens, without the "\\?\" prefix; empty when it cannot be opened.
+// The final path of what the path opens; empty when it cannot be opened.
 CString FinalPathOf(const CString& path)
 {
     constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     UniqueHandle handle(
         CreateFileW(path, 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle) return CString();
-    std::wstring text(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(handle.Get(), text.data(), DWORD(text.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return CString();
-        if (length < text.size()) {
-            text.resize(length);
-            break;
-        }
-        text.resize(length);
-    }
-    if (text.starts_with(L"\\\\?\\UNC\\")) return CString(L"\\\\" + text.substr(8));
-    if (text.starts_with(L"\\\\?\\")) text.erase(0, 4);
-    while (text.size() > 3 && text.back() == L'\\') text.pop_back();
-    return CString(std::move(text));
+    return handle ? FinalPathOfHandle(handle.Get()) : CString();
 }
 
 bool EqualNoCase(std::wstring_view a, std::wstring_view b)

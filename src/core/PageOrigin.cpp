@@ -1,0 +1,120 @@
+#include "core/PageOrigin.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <vector>
+
+#include "core/StringHelpers.h"
+
+namespace {
+
+CString LowerOriginText(CString text)
+{
+    text.MakeLower();
+    return text;
+}
+
+const wchar_t* DefaultPortOfScheme(const CString& scheme)
+{
+    if (scheme == L"http" || scheme == L"ws") return L"80";
+    if (scheme == L"https" || scheme == L"wss") return L"443";
+    if (scheme == L"ftp") return L"21";
+    return nullptr;
+}
+
+// "scheme://host[:port]" of an address that has "://" after its scheme.
+CString NetworkOrigin(const CString& scheme, const CString& rest)
+{
+    int end = 0;
+    while (end < rest.GetLength() && rest[end] != L'/' && rest[end] != L'?' && rest[end] != L'#' &&
+           rest[end] != L'\\')
+        ++end;
+    CString authority = rest.Left(end);
+    authority = authority.Mid(authority.ReverseFind(L'@') + 1);
+    CString host = authority, port;
+    const int colon = authority.ReverseFind(L':');
+    if (colon >= 0 && authority.Find(L']', colon) < 0) {
+        host = authority.Left(colon);
+        port = authority.Mid(colon + 1);
+    }
+    host = LowerOriginText(host);
+    const wchar_t* standard = DefaultPortOfScheme(scheme);
+    if (port.IsEmpty() || (standard && port == standard)) return scheme + L"://" + host;
+    return scheme + L"://" + host + L":" + port;
+}
+
+// The folder of the program's executable.
+CString ExecutableFolderForOrigins()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return CString();
+    CString folder(path);
+    return folder.Left(std::max(folder.ReverseFind(L'\\'), 0));
+}
+
+bool StartsWithDriveLetter(const CString& path)
+{
+    return path.GetLength() >= 2 && path[1] == L':' && iswalpha(path[0]);
+}
+
+// A network path is the program's own inside the program's folder (which may
+// lie on a share itself); elsewhere it is its host's, as "file://host".
+CString NetworkPathOrigin(const CString& path)
+{
+    const int hostEnd = path.Find(L'\\', 2);
+    const CString host = LowerOriginText(hostEnd < 0 ? path.Mid(2) : path.Mid(2, hostEnd - 2));
+    wchar_t canonical[MAX_PATH];
+    if (path.GetLength() < MAX_PATH && PathCanonicalizeW(canonical, path)) {
+        const CString folder = ExecutableFolderForOrigins() + L"\\";
+        if (StartsWithNoCase(canonical, folder)) return kLocalPageOrigin;
+    }
+    return L"file://" + host;
+}
+
+// The origin of a path: a drive path or one of the program's folder is the
+// program's own, a network path is handled above.
+CString OriginOfPath(const CString& path)
+{
+    if (StartsWithDriveLetter(path) || !StringStartsWith(path, L"\\\\")) return kLocalPageOrigin;
+    return NetworkPathOrigin(path);
+}
+
+// The path a "file:" address names ('rest' follows "file:"): "file:///C:/x" and
+// "file://localhost/C:/x" are on this machine, "file://host/share/x" and
+// "file:////host/share/x" on another.
+CString PathOfFileAddress(const CString& rest)
+{
+    CString path = rest;
+    path.Replace(L'/', L'\\');
+    if (!path.IsEmpty()) {
+        std::vector<wchar_t> text(path.GetString(), path.GetString() + path.GetLength() + 1);
+        if (SUCCEEDED(UrlUnescapeW(text.data(), nullptr, nullptr, URL_UNESCAPE_INPLACE))) path = text.data();
+    }
+    int slashes = 0;
+    while (slashes < path.GetLength() && path[slashes] == L'\\') ++slashes;
+    CString after = path.Mid(slashes);
+    if (slashes >= 2 && StartsWithNoCase(after, L"localhost\\") && StartsWithDriveLetter(after.Mid(10))) after = after.Mid(10);
+    if (StartsWithDriveLetter(after) || slashes < 2) return after;
+    return L"\\\\" + after;
+}
+
+} // namespace
+
+CString PageOriginOf(const CString& address)
+{
+    if (LowerOriginText(address) == L"about:blank") return CString();
+    if (StartsWithDriveLetter(address) || StringStartsWith(address, L"\\\\")) return OriginOfPath(address);
+    const int colon = address.Find(L':');
+    if (colon <= 0) return kLocalPageOrigin;  // a path of the program's own folder
+    const CString scheme = LowerOriginText(address.Left(colon));
+    if (scheme == L"html") return kLocalPageOrigin;
+    if (scheme == L"file") return OriginOfPath(PathOfFileAddress(address.Mid(colon + 1)));
+    if (address.Mid(colon, 3) != L"://") return scheme + L":";  // data:, javascript: and the like
+    const CString origin = NetworkOrigin(scheme, address.Mid(colon + 3));
+    static const CString local = NetworkOrigin(L"http", CString(kLocalPageBaseAddress).Mid(7));
+    return origin == local ? CString(kLocalPageOrigin) : origin;
+}
+

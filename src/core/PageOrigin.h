@@ -1,0 +1,16 @@
+// Who a page is: the program's own (local) or the origin of the site or
+// machine it comes from. HTML dialogs and web-page sources judge pages by it.
+#pragma once
+
+#include "platform/String.h"
+
+inline constexpr wchar_t kLocalPageOrigin[] = L"local";
+// The address inline pages of the program load under.
+inline constexpr wchar_t kLocalPageBaseAddress[] = L"http://127.0.0.1/";
+
+// kLocalPageOrigin for the program's pages ("html:", relative and drive paths,
+// files on this machine, network paths inside the program's folder, the local
+// base address); "scheme://host[:port]" (default port left out) for web pages,
+// "file://host" for another machine's files, "scheme:" for other addresses;
+// empty for "about:blank".
+CString PageOriginOf(const CString& address);
