@@ -388,7 +388,7 @@ int wmain(int argc, wchar_t** argv)
         Check(WaitUntil([&] { return Count(ReadAll(journal), lookup) > beforeSecond; }), "and served");
 
         // A client that asks for acknowledgements and never reads them.
-        const SIZE_T before = WorkingSet(process.hProcess);
+        const SIZE_T memoryBefore = WorkingSet(process.hProcess);
         HANDLE deaf = OpenPipe(channel);
         Check(deaf != INVALID_HANDLE_VALUE, "a client that never reads");
         const std::vector<BYTE> shared = SharedMessageFrame();
@@ -399,10 +399,11 @@ int wmain(int argc, wchar_t** argv)
         Check(written < kAsked, "its link ends at the bound of what waits for it");
         CloseHandle(deaf);
         const SIZE_T margin = 48u << 20;
-        SIZE_T after = 0;
-        Check(before > 0 && WaitUntil([&] { return (after = WorkingSet(process.hProcess)) < before + margin; }),
+        SIZE_T memoryAfter = 0;
+        Check(memoryBefore > 0 &&
+                  WaitUntil([&] { return (memoryAfter = WorkingSet(process.hProcess)) < memoryBefore + margin; }),
               "the studio's memory is back near where it was");
-        printf("working set %zu MiB before, %zu MiB after\n", size_t(before >> 20), size_t(after >> 20));
+        printf("working set %zu MiB before, %zu MiB after\n", size_t(memoryBefore >> 20), size_t(memoryAfter >> 20));
         const std::string logged = ReadAll(log);
         const size_t failures = Count(logged, "MOpen failed");
         printf("%zu failed mappings logged\n", failures);
