@@ -17,12 +17,12 @@ constexpr DWORD kMaxReadPiece = 1u << 30;
 constexpr int kMaxLogChars = 128;
 
 // Log lines of the transport are cut to 128 characters.
-template <class... Args> void LogShort(const wchar_t* format, const Args&... args)
+template <class... Args> CString PipeLogText(const wchar_t* format, const Args&... args)
 {
     CString text;
     text.Format(format, args...);
     if (text.GetLength() > kMaxLogChars) text = text.Left(kMaxLogChars);
-    WriteLogLine(text);
+    return text;
 }
 
 // The first 0x0000 unit at or after 'start' (2-byte steps); -1 when there is none.
@@ -138,10 +138,7 @@ DWORD CKRPipesConn::Close(int mode)
         CancelIoEx(m_io, nullptr);
         CloseHandle(std::exchange(m_io, nullptr));
     }
-    {
-        ScopedLock lock(m_sendLock);
-        m_sendQueue.clear();
-    }
+    TakeQueue();
     // Last: it may be the connection's last reference.
     ReleaseThreadReference(mode);
     return 0;
@@ -257,8 +254,7 @@ HRESULT CKRPipesConn::QueueInlineCopy(CKRPipesMsg* message)
     chunk.outsideLength = DWORD(block->MappedSize());
     chunk.holder = static_cast<IUnknown*>(viewLock.Get());
     inlineMessage->AppendChunk(chunk);
-    Enqueue(inlineMessage.Get());
-    return S_OK;
+    return Enqueue(inlineMessage.Get());
 }
 
 HRESULT CKRPipesConn::Send(CKRPipesMsg* message)
@@ -271,16 +267,58 @@ HRESULT CKRPipesConn::Send(CKRPipesMsg* message)
             SUCCEEDED(ComBoundary([&] { return QueueInlineCopy(message); })))
             return S_OK;
     }
-    Enqueue(message);
-    return S_OK;
+    return Enqueue(message);
 }
 
-void CKRPipesConn::Enqueue(CKRPipesMsg* message)
+HRESULT CKRPipesConn::Enqueue(CKRPipesMsg* message)
 {
+    const uint64_t bytes = 4 + message->GetLength();
+    std::list<ComPtr<CKRPipesMsg>> dropped;
+    {
+        ScopedLock lock(m_sendLock);
+        if (!m_overflowed && m_queuedBytes + bytes <= m_maxQueuedBytes) {
+            m_sendQueue.push_back(message);
+            m_queuedBytes += bytes;
+            // The I/O thread itself looks at the queue on each pass of its loop.
+            if (!OnIoThread()) SetEvent(m_queueEvent);
+            return S_OK;
+        }
+        // The peer does not read what it asks for: nothing more waits for it.
+        m_overflowed = true;
+        dropped.swap(m_sendQueue);
+        m_queuedBytes = 0;
+    }
+    if (OnIoThread()) EndOverflowedLink();
+    else SetEvent(m_queueEvent);  // the I/O thread ends the link on its next pass
+    return HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_QUOTA);
+}
+
+std::list<ComPtr<CKRPipesMsg>> CKRPipesConn::TakeQueue()
+{
+    std::list<ComPtr<CKRPipesMsg>> taken;
     ScopedLock lock(m_sendLock);
-    m_sendQueue.push_back(message);
-    // The I/O thread itself looks at the queue on each pass of its loop.
-    if (!OnIoThread()) SetEvent(m_queueEvent);
+    taken.swap(m_sendQueue);
+    m_queuedBytes = 0;
+    return taken;
+}
+
+void CKRPipesConn::EndOverflowedLink()
+{
+    if (!IsActive()) return;
+    // Once per link: said even when the link's share of the log is spent.
+    WriteLogLine(PipeLogText(L"pipe \"%s\": the peer reads nothing of %I64u bytes waiting for it, the link ends\n",
+                           m_name, m_maxQueuedBytes));
+    BreakLink();
+}
+
+void CKRPipesConn::LogForLink(const CString& line)
+{
+    // One peer cannot fill the log, however many of its messages fail.
+    const int written = m_link.logLines++;
+    if (written < kMaxLogLinesPerLink)
+        WriteLogLine(line);
+    else if (written == kMaxLogLinesPerLink)
+        WriteLogLine(PipeLogText(L"pipe \"%s\": further lines of this link are left out\n", m_name));
 }
 
 // ---- decoding ----
@@ -319,7 +357,7 @@ HRESULT CKRPipesConn::ParseShared(const CString& command, const BYTE* payload, D
         // Read-only: the peer's block is never written from here.
         mapping.Reset(OpenFileMappingW(FILE_MAP_READ, FALSE, name));
         if (!mapping) {
-            LogShort(L"%s failed: %u\n", L"MOpen", unsigned(GetLastError()));
+            LogForLink(PipeLogText(L"%s failed: %u\n", L"MOpen", unsigned(GetLastError())));
         } else {
             view.Reset(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, size));
             MEMORY_BASIC_INFORMATION info{};
@@ -329,7 +367,7 @@ HRESULT CKRPipesConn::ParseShared(const CString& command, const BYTE* payload, D
                 SetLastError(ERROR_INVALID_PARAMETER);
             }
             if (!view) {
-                LogShort(L"%s failed: %u\n", L"MOpenMap", unsigned(GetLastError()));
+                LogForLink(PipeLogText(L"%s failed: %u\n", L"MOpenMap", unsigned(GetLastError())));
                 mapping.Reset();
             }
         }
@@ -398,6 +436,10 @@ bool CKRPipesConn::AcquireHandle()
 CKRPipesConn::LinkEnd CKRPipesConn::RunLink()
 {
     m_link = Link{};
+    {
+        ScopedLock lock(m_sendLock);
+        m_overflowed = false;
+    }
     m_link.readEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     m_link.writeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     m_link.readIndex = m_readFirst ? 1 : 2;
@@ -423,6 +465,7 @@ CKRPipesConn::LinkEnd CKRPipesConn::RunLink()
             Reply(DWORD(E_UNEXPECTED));
             continue;
         }
+        if (Overflowed()) EndOverflowedLink();
         if (!IsActive()) {
             if (m_reconnect) break;
             HANDLE request = RequestEvent();
@@ -447,6 +490,8 @@ CKRPipesConn::LinkEnd CKRPipesConn::RunLink()
 void CKRPipesConn::EndLink(bool exiting)
 {
     m_pending.clear();
+    // Nothing queued will be written once no link follows: its memory goes now.
+    if (exiting || !m_reconnect) TakeQueue();
     if (IsActive()) OnDisconnected();
     SetActive(false);
     if (m_io) CancelIo(m_io);
@@ -585,8 +630,8 @@ bool CKRPipesConn::MakeRoomForFrame()
     if (m_link.filled < 4) return true;
     const uint64_t announced = ReadLe32(m_link.buffer.data());
     if (announced > m_maxBodyLength) {
-        LogShort(L"pipe \"%s\": message of %I64u bytes refused, the limit is %I64u\n", m_name, announced,
-                 m_maxBodyLength);
+        LogForLink(PipeLogText(L"pipe \"%s\": message of %I64u bytes refused, the limit is %I64u\n", m_name,
+                               announced, m_maxBodyLength));
         BreakLink();
         return false;
     }
@@ -595,7 +640,7 @@ bool CKRPipesConn::MakeRoomForFrame()
     try {
         m_link.buffer.resize(size_t(frame + kBufferSlack));
     } catch (const std::bad_alloc&) {
-        LogShort(L"pipe \"%s\": no memory for a message of %I64u bytes\n", m_name, announced);
+        LogForLink(PipeLogText(L"pipe \"%s\": no memory for a message of %I64u bytes\n", m_name, announced));
         BreakLink();
         return false;
     }
@@ -615,6 +660,7 @@ bool CKRPipesConn::TakeNextMessage()
             }
             m_link.current = std::move(m_sendQueue.front());
             m_sendQueue.pop_front();
+            m_queuedBytes -= std::min(m_queuedBytes, 4 + m_link.current->GetLength());
         }
         if (FilterOutgoing(m_link.current.Get()) == 1) {
             m_link.current.Reset();
@@ -622,7 +668,7 @@ bool CKRPipesConn::TakeNextMessage()
         }
         const uint64_t length = m_link.current->GetLength();
         if (length > 0xFFFFFFFFull) {
-            LogShort(L"pipe \"%s\": message of %I64u bytes cannot be framed, dropped\n", m_name, length);
+            LogForLink(PipeLogText(L"pipe \"%s\": message of %I64u bytes cannot be framed, dropped\n", m_name, length));
             m_link.current.Reset();
             continue;
         }

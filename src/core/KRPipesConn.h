@@ -22,6 +22,11 @@ class CKRPipesConn : public CUnknown, public IUnknown, public CAMThread2, public
 public:
     // Bodies announced longer than this break the link unless the owner raises it.
     static constexpr uint64_t kDefaultMaxBodyLength = 64ull << 20;
+    // Messages waiting to be written may hold this many bytes; a message past it
+    // is refused and ends the link (a peer that does not read).
+    static constexpr uint64_t kDefaultMaxQueuedBytes = 4ull << 20;
+    // Log lines one link writes at most; one more line says the rest are left out.
+    static constexpr int kMaxLogLinesPerLink = 16;
 
     explicit CKRPipesConn(BOOL initCom = FALSE);
     ~CKRPipesConn() override;
@@ -41,6 +46,8 @@ public:
     // answer; the thread's reference on the connection goes last.
     virtual DWORD Close(int mode);
     virtual void GetName(CString& name);
+    // Queues a message for the I/O thread. A message that would take the queue
+    // past its bound is refused, the queue is emptied and the link ends.
     virtual HRESULT Send(CKRPipesMsg* message);
     virtual void Pause();
     virtual void Resume();
@@ -63,6 +70,7 @@ public:
     void SetRawMode(bool raw) { m_raw = raw ? 1 : 0; }
     void SetReadFirst(bool readFirst) { m_readFirst = readFirst ? 1 : 0; }
     void SetMaxBodyLength(uint64_t bytes) { m_maxBodyLength = bytes; }
+    void SetMaxQueuedBytes(uint64_t bytes) { m_maxQueuedBytes = bytes; }
 
     DWORD ThreadProc() override;
 
@@ -90,6 +98,7 @@ private:
         ComPtr<CKRPipesMsg> current;
         uint64_t written = 0;
         BYTE lengthField[4] = {};
+        int logLines = 0;
     };
 
     HRESULT StartLink(HANDLE pipe, const wchar_t* name, int reconnect, int client);
@@ -113,7 +122,18 @@ private:
     HRESULT ParseShared(const CString& command, const BYTE* payload, DWORD length);
     void ReleaseAcknowledged(const BYTE* body, DWORD length);
     HRESULT QueueInlineCopy(CKRPipesMsg* message);
-    void Enqueue(CKRPipesMsg* message);
+    HRESULT Enqueue(CKRPipesMsg* message);
+    // I/O thread: the queue passed its bound, so the link ends.
+    void EndOverflowedLink();
+    bool Overflowed()
+    {
+        ScopedLock lock(m_sendLock);
+        return m_overflowed;
+    }
+    // Drops every queued message; what the caller gets back is released outside the lock.
+    std::list<ComPtr<CKRPipesMsg>> TakeQueue();
+    // I/O thread: a line of this link to the log, within the link's share.
+    void LogForLink(const CString& line);
 
     HANDLE m_activeEvent;
     HANDLE m_runEvent;
@@ -126,6 +146,9 @@ private:
     int m_client = 1;
     CriticalSection m_sendLock;
     std::list<ComPtr<CKRPipesMsg>> m_sendQueue;
+    uint64_t m_queuedBytes = 0;         // under the send lock, with each length field
+    bool m_overflowed = false;          // under the send lock: refused until the next link
+    uint64_t m_maxQueuedBytes = kDefaultMaxQueuedBytes;
     HANDLE m_queueEvent;
     std::list<ComPtr<CKRPipesMemData>> m_pending;
     int m_readFirst = 1;

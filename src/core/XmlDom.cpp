@@ -3,6 +3,7 @@
 #include "core/FileStream.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "platform/Handles.h"
 #include "platform/Variant.h"
 
 HRESULT CreateDomDocument(REFCLSID clsid, ComPtr<IXMLDOMDocument>& document)
@@ -55,6 +56,25 @@ VARIANT StreamArgument(CFileStream* stream)
     return argument;
 }
 
+// The temporary file a save writes before it takes the file's place.
+CString SavingFileOf(const wchar_t* path)
+{
+    return CString(path) + L".saving";
+}
+
+// A save that was ended half way leaves its temporary file; the file's next load
+// or save clears it. Only beside an existing file: without it the temporary file
+// may be all there is.
+void ClearSaveLitter(const wchar_t* path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    const CString litter = SavingFileOf(path);
+    const DWORD litterAttributes = GetFileAttributesW(litter);
+    if (litterAttributes != INVALID_FILE_ATTRIBUTES && !(litterAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileW(litter);
+}
+
 } // namespace
 
 HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed)
@@ -70,6 +90,7 @@ HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed
 {
     parsed = false;
     RETURN_HR_IF(E_POINTER, !document || !path);
+    ClearSaveLitter(path);
     // The stream is ours, so a failing load is the file's fault: some MSXMLs
     // answer a malformed stream with an error where they answer a file name with S_FALSE.
     VARIANT_BOOL success = VARIANT_FALSE;
@@ -186,13 +207,29 @@ HRESULT ReplaceWithFile(const wchar_t* path, const wchar_t* replacement)
     return S_OK;
 }
 
+// What a save may replace: nothing, or a regular file. A folder (Wine's
+// ReplaceFileW would move it aside with everything in it) or a device is refused
+// before anything is written.
+HRESULT CheckSaveTarget(const wchar_t* path)
+{
+    const UniqueHandle existing(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!existing) return S_OK;  // nothing there, or nothing that can be looked at: the write decides
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool regular = GetFileType(existing.Get()) == FILE_TYPE_DISK &&
+                         GetFileInformationByHandle(existing.Get(), &information) &&
+                         !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    return regular ? S_OK : HRESULT_FROM_WIN32(ERROR_DIRECTORY);
+}
+
 } // namespace
 
 HRESULT SaveDomDocument(IXMLDOMDocument* document, const wchar_t* path)
 {
     if (!document || !path) return E_POINTER;
     if (!*path) return E_INVALIDARG;
-    const CString temporary = CString(path) + L".saving";
+    RETURN_IF_FAILED(CheckSaveTarget(path));
+    const CString temporary = SavingFileOf(path);
     HRESULT result = WriteDomFile(document, temporary, KeptAttributes(path));
     if (SUCCEEDED(result)) result = ReplaceWithFile(path, temporary);
     if (FAILED(result)) DeleteFileW(temporary);

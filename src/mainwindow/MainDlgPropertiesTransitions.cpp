@@ -44,12 +44,14 @@ HRESULT UpdateMuteAndSave(Dlg& dlg)
 
 // ---- Transitions ----
 
+// An id the first view does not know clears the stored one and is refused, as a
+// configuration that does not parse is.
 HRESULT SetTransitionId(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     CString id;
     SplitAtChar(id, dlg.m_options.transitionParams, value, L'|');
     dlg.SetTransition(id);
-    return S_OK;
+    return dlg.m_settings.m_transition == id ? S_OK : E_INVALIDARG;
 }
 
 // A configuration replaces its text and its record only when it parses: a text

@@ -120,8 +120,10 @@ HRESULT CCamerasShareConnection::QueueMessage(CCamerasShareMsg* message)
 
 HRESULT CCamerasShareConnection::OnNetworkEvents()
 {
+    // The slot's event is shared: the server resets it once before the slot's
+    // connections look, so one connection's look never swallows another's news.
     WSANETWORKEVENTS events{};
-    RETURN_HR_IF(E_FAIL, WSAEnumNetworkEvents(m_socket, m_event, &events) != 0);
+    RETURN_HR_IF(E_FAIL, WSAEnumNetworkEvents(m_socket, nullptr, &events) != 0);
     if (events.lNetworkEvents & FD_READ) m_readable = true;
     if (events.lNetworkEvents & FD_WRITE) m_writable = true;
     const bool closing = (events.lNetworkEvents & FD_CLOSE) != 0;
@@ -143,9 +145,8 @@ HRESULT CCamerasShareConnection::ReadAvailable(bool closing)
         // A body announced empty is never dispatched: the next length follows.
         if (m_in.phase == 1 && m_in.length == 0) m_in.Begin(0);
         if (!closing && budget == 0) {
-            // Others on this slot get their turn; the next wake-up reads on.
+            // Others get their turn; the server comes back for the rest (NeedsService).
             m_readable = true;
-            WSASetEvent(m_event);
             return S_OK;
         }
         const uint32_t wanted = closing ? m_in.Left() : std::min(m_in.Left(), budget);
@@ -404,15 +405,35 @@ void CCamerasShare::AcceptClients()
 
 void CCamerasShare::ServeSlot(int slot)
 {
-    // Reset before the connections look: an event set for a connection that
-    // leaves now would otherwise wake the loop for nobody, again and again.
+    // Reset before the connections look: whatever happens on the slot from now
+    // on sets the event again, and an event set for a connection that leaves now
+    // does not wake the loop for nobody, again and again.
     WSAResetEvent(m_events[slot]);
     auto& list = m_connections[slot];
+    bool more = false;
     for (auto at = list.begin(); at != list.end();) {
-        if (FAILED((*at)->OnNetworkEvents()))
+        if (FAILED((*at)->OnNetworkEvents())) {
             at = list.erase(at);
-        else
+        } else {
+            more = more || (*at)->NeedsService();
             ++at;
+        }
+    }
+    // A connection that stopped at its read budget has bytes waiting that no new
+    // network event will announce.
+    if (more) WSASetEvent(m_events[slot]);
+}
+
+void CCamerasShare::ServeSignalledSlots()
+{
+    // Every ready slot gets its turn in each round, starting one further each
+    // time: a peer that keeps its socket full costs the others at most one read
+    // budget, whichever slot it has.
+    const int clientSlots = kSlotCount - kFirstClientSlot;
+    m_firstServed = (m_firstServed + 1) % clientSlots;
+    for (int step = 0; step < clientSlots; ++step) {
+        const int slot = kFirstClientSlot + (m_firstServed + step) % clientSlots;
+        if (WaitForSingleObject(m_events[slot], 0) == WAIT_OBJECT_0) ServeSlot(slot);
     }
 }
 
@@ -438,9 +459,9 @@ DWORD CCamerasShare::ThreadProc()
         std::copy(m_events.begin(), m_events.end(), handles);
         handles[kSlotCount] = m_broadcastEvent;
         const DWORD woke = WaitForMultipleObjects(kSlotCount + 1, handles, FALSE, 100);
-        if (woke == WAIT_OBJECT_0 + 1)
-            AcceptClients();
-        else if (woke >= WAIT_OBJECT_0 + kFirstClientSlot && woke < WAIT_OBJECT_0 + kSlotCount)
-            ServeSlot(int(woke - WAIT_OBJECT_0));
+        if (woke == WAIT_TIMEOUT || woke == WAIT_FAILED) continue;
+        // The wait names only the lowest ready event: every ready one is served.
+        if (WaitForSingleObject(m_events[1], 0) == WAIT_OBJECT_0) AcceptClients();
+        ServeSignalledSlots();
     }
 }

@@ -9,8 +9,9 @@
 // a body announced longer than kMaxBodyLength ends that connection; at most
 // kMaxQueuedFrames frames wait per client besides the one being sent (newer
 // frames skip a client that does not read); replies waiting beyond
-// kMaxQueuedReplyBytes end the connection; one wake-up reads at most
-// kReadPerWake bytes of a connection; a broadcast waits at most kBroadcastWaitMs
+// kMaxQueuedReplyBytes end the connection; one round of the server reads at most
+// kReadPerWake bytes of a connection, and every ready connection has its turn in
+// each round; a broadcast waits at most kBroadcastWaitMs
 // for the server thread, then the frame is dropped.
 #pragma once
 
@@ -111,6 +112,8 @@ public:
     // 0 when the vector cannot grow.
     static int AppendBytes(std::vector<BYTE>& vector, const void* bytes, int size);
 
+    // Bytes are waiting that the last service left for the next round.
+    bool NeedsService() const { return m_readable; }
     const CString& SubscribedName() const { return m_subscribed; }
     const CString& SubscribedKey() const { return m_subscribedKey; }
 
@@ -185,6 +188,7 @@ private:
     };
     void AcceptClients();
     void ServeSlot(int slot);
+    void ServeSignalledSlots();
     void ServeBroadcasts();
 
     CCorvixMavrenDlg* m_owner;
@@ -193,6 +197,7 @@ private:
     std::vector<std::list<ComPtr<CCamerasShareConnection>>> m_connections;
     UINT_PTR m_listener = ~UINT_PTR(0);
     uint16_t m_port = 0;
+    int m_firstServed = 0;  // the client slot a round starts with, minus the first
 
     // The hand-over of broadcasts to the server thread.
     HANDLE m_broadcastEvent = nullptr;

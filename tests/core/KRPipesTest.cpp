@@ -403,6 +403,32 @@ TEST_F(PipeServerTest, SharedPayloadThatCannotBeMappedIsLoggedAndStillAcknowledg
     for (const Received& r : entries) EXPECT_FALSE(r.hadPayload);
 }
 
+TEST_F(PipeServerTest, APeerThatReadsNothingEndsItsLinkAtTheQueueBoundAndLogsLittle)
+{
+    UniqueHandle client = OpenRawClient(name);
+    ASSERT_TRUE(client.IsValid());
+    ASSERT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 1; }));
+    LogCapture log;
+    // Each message names a mapping that does not exist: one log line and an
+    // acknowledgement of 60 KB, which this client never reads.
+    std::string rest = Le32(16);
+    AppendText(rest, std::wstring(30000, L'm').c_str());
+    const std::string frame = Frame(MessageBody(kPipeTagShared, L"x", rest));
+    const size_t enough = 4 * size_t(CKRPipesConn::kDefaultMaxQueuedBytes / frame.size());
+    size_t sent = 0;
+    for (DWORD written = 0; sent < enough; ++sent)
+        if (!WriteFile(client.Get(), frame.data(), DWORD(frame.size()), &written, nullptr)) break;
+    EXPECT_LT(sent, enough) << "the server ended the link";
+    EXPECT_TRUE(WaitUntil([&] { return server.ConnectionCount() == 0; }));
+    const std::wstring text = log.Text();
+    size_t failures = 0;
+    for (size_t at = text.find(L"MOpen failed"); at != std::wstring::npos; at = text.find(L"MOpen failed", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, size_t(CKRPipesConn::kMaxLogLinesPerLink));
+    EXPECT_NE(text.find(L"further lines of this link are left out"), std::wstring::npos);
+    EXPECT_NE(text.find(L"the link ends"), std::wstring::npos) << text;
+}
+
 TEST_F(PipeServerTest, OversizeAnnouncementDropsOnlyThatClient)
 {
     ComPtr<CTestConn> good = ConnectClient(journal, name, L"good");

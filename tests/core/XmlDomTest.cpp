@@ -159,4 +159,26 @@ TEST(XmlDom, ASaveKeepsTheTargetsAttributesAndAFailedOneKeepsTheOldFile)
     EXPECT_EQ(GetFileAttributesW(fresh) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
+TEST(XmlDom, ASaveOntoAFolderIsRefusedAndALeftTemporaryFileIsCleared)
+{
+    ScratchFolder folder;
+    CKRXMLParser2 xml;
+    ASSERT_EQ(xml.CreateNew(L"configuration"), S_OK);
+    const CString taken = folder.File(L"show.MPres");
+    ASSERT_TRUE(CreateDirectoryW(taken, nullptr));
+    WriteFileBytes(taken + L"\\inside.txt", "kept");
+    EXPECT_EQ(xml.Parser().Save(taken), HRESULT_FROM_WIN32(ERROR_DIRECTORY));
+    EXPECT_NE(GetFileAttributesW(taken) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(ReadFileBytes(taken + L"\\inside.txt"), "kept");
+    EXPECT_EQ(GetFileAttributesW(taken + L".saving"), INVALID_FILE_ATTRIBUTES);
+
+    // A save that was ended half way left its temporary file: the next load takes it away.
+    const CString target = folder.File(L"settings.config");
+    ASSERT_EQ(xml.Parser().Save(target), S_OK);
+    WriteFileBytes(target + L".saving", "<configuration half");
+    CKRXMLParser2 loaded;
+    ASSERT_EQ(loaded.Parser().Load(target, TRUE), S_OK);
+    EXPECT_EQ(GetFileAttributesW(target + L".saving"), INVALID_FILE_ATTRIBUTES);
+}
+
 } // namespace

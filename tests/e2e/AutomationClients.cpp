@@ -5,7 +5,9 @@
 // C++ client calls the script plug-ins; the sink client also shares one remixed
 // workspace between two duplicates (the script engines here hold no object that
 // lacks IDispatch, so that step is C++); each time the server ends once its
-// client lets go; /UnregServer removes the class again. Every wait is bounded.
+// client lets go. A copy that a user started with its classic window serves
+// script clients one after another and at once, and still ends on WM_CLOSE.
+// /UnregServer removes the class again. Every wait is bounded.
 #include <windows.h>
 
 #include <ocidl.h>
@@ -20,6 +22,7 @@
 #include "common/TestRootTrust.h"
 #include "ClientScriptContext.h"
 #include "EndedServers.h"
+#include "MainWindowSearch.h"
 #include "WindowsPath.h"
 
 namespace {
@@ -43,41 +46,58 @@ void Expect(bool condition, const std::wstring& what)
     g_ok = g_ok && condition;
 }
 
-// Runs a command line, collects its standard output; false when it did not end in time.
-bool Run(std::wstring commandLine, DWORD& exitCode, std::string* output = nullptr)
+// A command line that runs, with the read end of its standard output when that is collected.
+struct Started {
+    PROCESS_INFORMATION process{};
+    HANDLE output = nullptr;
+};
+
+bool Start(std::wstring commandLine, Started& started, bool collect)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (output && !::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
-    if (readEnd) ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE writeEnd = nullptr;
+    if (collect && !::CreatePipe(&started.output, &writeEnd, &inherit, 0)) return false;
+    if (started.output) ::SetHandleInformation(started.output, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    startup.cb = sizeof(startup);
     if (writeEnd) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = startup.hStdError = writeEnd;
     }
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, writeEnd != nullptr, 0,
-                                          nullptr, nullptr, &startup, &process);
+    const BOOL ok = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, writeEnd != nullptr, 0, nullptr,
+                                     nullptr, &startup, &started.process);
     if (writeEnd) ::CloseHandle(writeEnd);
-    if (!started) {
+    if (!ok) {
         wprintf(L"cannot run %ls (%lu)\n", commandLine.c_str(), ::GetLastError());
-        if (readEnd) ::CloseHandle(readEnd);
-        return false;
+        if (started.output) ::CloseHandle(started.output), started.output = nullptr;
     }
+    return ok != FALSE;
+}
+
+// Collects the output and waits for the end; false when it did not end in time.
+bool Finish(Started& started, DWORD& exitCode, std::string* output)
+{
     // The server COM starts for the client inherits nothing, so the pipe ends with the client.
-    if (readEnd) {
+    if (started.output) {
         char buffer[512];
         DWORD read = 0;
-        while (::ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read) output->append(buffer, read);
-        ::CloseHandle(readEnd);
+        while (::ReadFile(started.output, buffer, sizeof(buffer), &read, nullptr) && read)
+            if (output) output->append(buffer, read);
+        ::CloseHandle(started.output);
     }
-    const bool ended = ::WaitForSingleObject(process.hProcess, kClientWaitMs) == WAIT_OBJECT_0;
-    if (!ended) ::TerminateProcess(process.hProcess, 99);
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    const bool ended = ::WaitForSingleObject(started.process.hProcess, kClientWaitMs) == WAIT_OBJECT_0;
+    if (!ended) ::TerminateProcess(started.process.hProcess, 99);
+    ::GetExitCodeProcess(started.process.hProcess, &exitCode);
+    ::CloseHandle(started.process.hThread);
+    ::CloseHandle(started.process.hProcess);
     return ended;
+}
+
+// Runs a command line, collects its standard output; false when it did not end in time.
+bool Run(std::wstring commandLine, DWORD& exitCode, std::string* output = nullptr)
+{
+    Started started;
+    return Start(std::move(commandLine), started, output != nullptr) && Finish(started, exitCode, output);
 }
 
 std::wstring ReadClassesRoot(const wchar_t* key)
@@ -259,6 +279,16 @@ HRESULT CallFunc(ICorvixMavren* studio, const wchar_t* func, const wchar_t* args
     return CallWithTexts(studio, &ICorvixMavren::CallFunc, func, args);
 }
 
+std::wstring GetProperty(ICorvixMavren* studio, const wchar_t* name)
+{
+    BSTR key = ::SysAllocString(name);
+    BSTR value = nullptr;
+    std::wstring text = SUCCEEDED(studio->get_Property(key, &value)) && value ? value : L"";
+    ::SysFreeString(key);
+    ::SysFreeString(value);
+    return text;
+}
+
 // A new studio with the sink connected, its settings under the registry key and
 // its main window made; null when it cannot be created.
 ICorvixMavren* OpenStudio(EventSink& sink, const std::wstring& registryKey, IConnectionPoint*& point, DWORD& cookie)
@@ -408,9 +438,14 @@ void RunTransitionClient(const std::wstring& presentation, const std::wstring& r
         ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
         if (studio) {
             Expect(CallFunc(studio, L"loadpresets", presentation.c_str()) == S_OK, L"the presentation loaded");
+            const HRESULT unknown = PutProperty(studio, L"transitionid", L"fade");
+            Expect(unknown == E_INVALIDARG && GetProperty(studio, L"transitionid").empty(),
+                   L"a transition id nobody knows is refused and stores nothing (" + Hex(unknown) + L")");
             Expect(PutProperty(studio, L"transition",
                                L"<configuration><transition id=\"fade\" name=\"Fade\"/></configuration>") == S_OK,
                    L"the transition list holds the fade");
+            Expect(PutProperty(studio, L"transitionid", L"fade") == S_OK && GetProperty(studio, L"transitionid") == L"fade",
+                   L"the fade, once known, is stored");
             Expect(PutProperty(studio, L"transitiontime", L"300") == S_OK, L"the transition takes 300 ms");
             sink.events.clear();
             Expect(PutProperty(studio, L"tr:fade|scene", L"2") == S_OK, L"the scene switched with the fade");
@@ -561,16 +596,6 @@ HRESULT AddUrlAnswered(ICorvixMavren* studio, UrlDialogUser& user)
     return hr;
 }
 
-std::wstring GetProperty(ICorvixMavren* studio, const wchar_t* name)
-{
-    BSTR key = ::SysAllocString(name);
-    BSTR value = nullptr;
-    std::wstring text = SUCCEEDED(studio->get_Property(key, &value)) && value ? value : L"";
-    ::SysFreeString(key);
-    ::SysFreeString(value);
-    return text;
-}
-
 // The live-stream address a user types becomes the handler item of the shown
 // scene and the first address offered next time; Cancel adds nothing.
 void RunUrlDialogClient(const std::wstring& registryKey)
@@ -606,6 +631,78 @@ void RunUrlDialogClient(const std::wstring& registryKey)
     }
     Expect(ServersEnd(), L"the server ended after the address client let go");
     ::DeleteFileW(movie.c_str());
+}
+
+// Script clients of a copy that a user started with its classic window: the
+// running copy serves them (its class object is registered as it starts), three
+// one after another, then two at once. Each gets its own main window and has a
+// save onto a folder refused, the folder untouched; WM_CLOSE then still ends the
+// copy with 0.
+void RunClientsOfARunningStudio(const std::wstring& script, const std::string& registryKey)
+{
+    const std::wstring settings = kCopy + L".config";
+    const std::string settingsText = "<?xml version=\"1.0\"?>\n<configuration><appSettings><param key=\"registry\" "
+                                     "value=\"" + registryKey + "-user\" /></appSettings></configuration>\n";
+    HANDLE file = ::CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    Expect(file != INVALID_HANDLE_VALUE &&
+               ::WriteFile(file, settingsText.data(), DWORD(settingsText.size()), &written, nullptr),
+           L"the user's copy has its settings file");
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    const std::wstring taken = kFolder + L"\\taken.MPres";
+    const std::wstring inside = taken + L"\\inside.txt";
+    ::CreateDirectoryW(taken.c_str(), nullptr);
+    file = ::CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+
+    Started user;
+    Expect(Start(L"\"" + kCopy + L"\" no-htmlindex", user, false), L"the user started the studio");
+    WindowSearch search{user.process.dwProcessId};
+    const ULONGLONG deadline = ::GetTickCount64() + kServerWaitMs;
+    while (user.process.hProcess && !search.found && ::GetTickCount64() < deadline) {
+        ::EnumWindows(FindMainWindow, LPARAM(&search));
+        if (!search.found) ::Sleep(100);
+    }
+    const HWND window = search.found;
+    Expect(window != nullptr, L"the user's main window is shown");
+    if (window) {
+        const std::wstring client = L"cscript.exe //nologo \"" + script + L"\" \"" +
+                                    std::wstring(registryKey.begin(), registryKey.end()) + L"\" \"" + taken + L"\"";
+        for (int round = 1; round <= 3; ++round) {
+            DWORD code = 1;
+            std::string output;
+            const bool ended = Run(client, code, &output);
+            printf("%s", output.c_str());
+            Expect(ended && code == 0 && output.find("PASS") != std::string::npos,
+                   L"client " + std::to_wstring(round) + L" of three in a row");
+        }
+        Started first, second;
+        const bool started = Start(client, first, true) && Start(client, second, true);
+        DWORD codes[2] = {1, 1};
+        std::string outputs[2];
+        const bool firstEnded = started && Finish(first, codes[0], &outputs[0]);
+        const bool secondEnded = started && Finish(second, codes[1], &outputs[1]);
+        printf("%s%s", outputs[0].c_str(), outputs[1].c_str());
+        Expect(firstEnded && secondEnded && codes[0] == 0 && codes[1] == 0 &&
+                   outputs[0].find("PASS") != std::string::npos && outputs[1].find("PASS") != std::string::npos,
+               L"two clients at once");
+        Expect((::GetFileAttributesW(taken.c_str()) & FILE_ATTRIBUTE_DIRECTORY) &&
+                   ::GetFileAttributesW(inside.c_str()) != INVALID_FILE_ATTRIBUTES,
+               L"the folder the clients tried to save onto is untouched");
+        Expect(::IsWindow(window) != FALSE, L"the user's window outlived its clients");
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    const bool ended = ::WaitForSingleObject(user.process.hProcess, kServerWaitMs) == WAIT_OBJECT_0;
+    DWORD code = 1;
+    if (!ended) ::TerminateProcess(user.process.hProcess, 99);
+    ::GetExitCodeProcess(user.process.hProcess, &code);
+    ::CloseHandle(user.process.hThread);
+    ::CloseHandle(user.process.hProcess);
+    Expect(ended && code == 0, L"WM_CLOSE ends the studio with 0 after its clients (" + Hex(HRESULT(code)) + L")");
+    if (!ended) ForgetEndedServers();
+    ::DeleteFileW(settings.c_str());
+    ::DeleteFileW(inside.c_str());
+    ::RemoveDirectoryW(taken.c_str());
 }
 
 } // namespace
@@ -645,10 +742,13 @@ int wmain(int argc, wchar_t** argv)
     RunPluginClient(registryKey);
     RunOutputClient(registryKey);
     RunUrlDialogClient(registryKey);
+    RunClientsOfARunningStudio(folder + L"\\RunningStudioClient.js",
+                               std::string(registryKey.begin(), registryKey.end()));
 
     Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"<missing>", L"the class is gone");
     ::RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, (registryKey + L"-user").c_str());
     ::DeleteFileW((kFolder + L"\\saved.MPres").c_str());
     ::DeleteFileW(kJournal.c_str());
     ::DeleteFileW(kPluginJournal.c_str());

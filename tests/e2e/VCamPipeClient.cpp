@@ -3,8 +3,12 @@
 // started with a virtual-camera channel. It reads the two messages, chooses a
 // format, reports activity and leaves; the graph builder's journal file shows
 // the output's graph, the picture switch and the graph's release. A second
-// client that announces an oversize message is dropped alone.
+// client that announces an oversize message is dropped alone. A third sends
+// shared-memory messages that each ask for an acknowledgement and reads none:
+// its link ends at the bound of what waits for it, the studio's memory comes
+// back near where it was, and the log holds a few lines of it, not thousands.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -245,6 +249,31 @@ std::wstring FormatCommand()
     return text;
 }
 
+// 'msg2' naming a mapping that does not exist: the studio logs the failure and
+// acknowledges the name, 60 KB, with 'msga'.
+std::vector<BYTE> SharedMessageFrame()
+{
+    const std::wstring command = L"x", mapping(30000, L'm');
+    std::vector<BYTE> frame(4 + 4 + (command.size() + 1) * 2 + 4 + (mapping.size() + 1) * 2);
+    const uint32_t length = uint32_t(frame.size() - 4), tag = 0x6D736732, size = 16;
+    BYTE* at = frame.data();
+    memcpy(at, &length, 4);
+    memcpy(at + 4, &tag, 4);
+    at += 8;
+    memcpy(at, command.c_str(), (command.size() + 1) * 2);
+    at += (command.size() + 1) * 2;
+    memcpy(at, &size, 4);
+    memcpy(at + 4, mapping.c_str(), (mapping.size() + 1) * 2);
+    return frame;
+}
+
+SIZE_T WorkingSet(HANDLE process)
+{
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    return K32GetProcessMemoryInfo(process, &counters, sizeof(counters)) ? counters.WorkingSetSize : 0;
+}
+
 // ---- The program.
 
 HANDLE OpenPipe(const std::wstring& channel)
@@ -273,12 +302,15 @@ int wmain(int argc, wchar_t** argv)
     DeleteFileW(journal.c_str());
     SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal.c_str());
     const std::wstring channel = L"e2evcam" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring log = std::wstring(temp) + L"corvix-vcam-e2e-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(log.c_str());
 
     STARTUPINFOW startup{};
 
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\" no-htmlindex p:vcamchannel=" + channel;
+    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\" no-htmlindex p:vcamchannel=" + channel +
+                               L" \"p:global:logoutput=" + log + L"\"";
     if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         printf("cannot start the program (%lu)\n", GetLastError());
         return 1;
@@ -357,6 +389,29 @@ int wmain(int argc, wchar_t** argv)
         Check(SendText(client, L"active=0"), "the first client is still heard");
         Check(WaitUntil([&] { return Count(ReadAll(journal), lookup) > beforeSecond; }), "and served");
 
+        // A client that asks for acknowledgements and never reads them.
+        const SIZE_T memoryBefore = WorkingSet(process.hProcess);
+        HANDLE deaf = OpenPipe(channel);
+        Check(deaf != INVALID_HANDLE_VALUE, "a client that never reads");
+        const std::vector<BYTE> shared = SharedMessageFrame();
+        constexpr int kAsked = 4000;
+        int written = 0;
+        while (written < kAsked && WriteAll(deaf, shared.data(), DWORD(shared.size()))) ++written;
+        printf("%d of %d messages went before the link ended\n", written, kAsked);
+        Check(written < kAsked, "its link ends at the bound of what waits for it");
+        CloseHandle(deaf);
+        const SIZE_T margin = 48u << 20;
+        SIZE_T memoryAfter = 0;
+        Check(memoryBefore > 0 &&
+                  WaitUntil([&] { return (memoryAfter = WorkingSet(process.hProcess)) < memoryBefore + margin; }),
+              "the studio's memory is back near where it was");
+        printf("working set %zu MiB before, %zu MiB after\n", size_t(memoryBefore >> 20), size_t(memoryAfter >> 20));
+        const std::string logged = ReadAll(log);
+        const size_t failures = Count(logged, "MOpen failed");
+        printf("%zu failed mappings logged\n", failures);
+        Check(failures > 0 && failures <= 16 && Count(logged, "further lines of this link are left out") == 1,
+              "the log holds a few of its lines, then says it leaves the rest out");
+
         // The client leaves: its graph goes.
         const size_t released = Count(ReadAll(journal), "graph: Released()");
         CloseHandle(client);
@@ -373,6 +428,7 @@ int wmain(int argc, wchar_t** argv)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     DeleteFileW(journal.c_str());
+    DeleteFileW(log.c_str());
     printf(g_failures ? "FAIL\n" : "PASS\n");
     return g_failures ? 1 : 0;
 }

@@ -6,7 +6,10 @@ the stored presentation there (one scene holding one capture device) and
 (CORVIX_STANDIN_GRAB). The client finds the
 server from port 2000 up by its 'list' reply, subscribes to the listed device and
 reads 'vfrm' frames; a second client's short body, unknown tag and 1 GiB
-announcement leave the first one served.
+announcement leave the first one served. Then the server's fairness: a peer
+that floods its socket does not keep a new client's 'list' waiting; every
+client with unread bytes is read on although another connection shares its
+event; a peer that asks for replies and never reads them is ended.
 Usage: camshare_e2e.py <wine-exec> <CorvixMavren.exe>"""
 import os
 import shutil
@@ -15,10 +18,15 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TAG_LIST, TAG_SUBSCRIBE, TAG_FRAME = 0x6C697374, 0x73627363, 0x7666726D
 FRAME_BYTES = 1024
+UNKNOWN_TAG = 0x7A7A7A7A
+LIST_BODY = struct.pack("<I", TAG_LIST)
+# A body of 60,000 bytes with a tag the server ignores.
+IGNORED_FRAME = struct.pack("<I", 60000) + struct.pack("<I", UNKNOWN_TAG) + bytes(59996)
 
 
 def send_body(sock, body):
@@ -43,6 +51,113 @@ def receive_body(sock):
 def texts(body):
     """The UTF-16 texts after the tag, each ended by its NUL."""
     return body[4:].decode("utf-16-le").split("\0")[:-1]
+
+
+def framed(body):
+    return struct.pack("<I", len(body)) + body
+
+
+def connect_listed(port):
+    """A new connection that has had one 'list' answered, so the server holds it."""
+    sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+    send_body(sock, LIST_BODY)
+    receive_body(sock)
+    return sock
+
+
+def receive_list_reply(sock, deadline):
+    """Reads bodies until a 'list' reply; False when the deadline passes first."""
+    while time.time() < deadline:
+        sock.settimeout(max(0.1, deadline - time.time()))
+        try:
+            reply = receive_body(sock)
+        except socket.timeout:
+            return False
+        if struct.unpack("<I", reply[:4])[0] == TAG_LIST:
+            return True
+    return False
+
+
+def flood_beside_list(port, expect):
+    """A peer keeps its socket full of ignored bodies; a client that connects
+    after it (so on a later event slot) still has its 'list' answered while the
+    flood goes on."""
+    flooder = socket.create_connection(("127.0.0.1", port), timeout=30)
+    stop, flooding = threading.Event(), threading.Event()
+    sent = [0]
+
+    def flood():
+        try:
+            while not stop.is_set():
+                flooder.sendall(IGNORED_FRAME * 4)
+                sent[0] += 4 * len(IGNORED_FRAME)
+                if sent[0] > 4 << 20:
+                    flooding.set()
+        except OSError:
+            pass
+        flooding.set()
+
+    thread = threading.Thread(target=flood)
+    thread.start()
+    try:
+        expect(flooding.wait(60) and not stop.is_set() and thread.is_alive(), "a peer floods the server")
+        started = time.time()
+        client = socket.create_connection(("127.0.0.1", port), timeout=30)
+        send_body(client, LIST_BODY)
+        answered = receive_list_reply(client, started + 20)
+        during = answered and thread.is_alive()
+        print("list answered after %.2f s beside the flood" % (time.time() - started))
+        expect(during, "a new client's 'list' is answered while the flood goes on")
+        client.close()
+    finally:
+        stop.set()
+        thread.join(60)
+        flooder.close()
+
+
+def reads_on_beside_idle_neighbours(port, expect):
+    """Thirty senders, then thirty idle connections, so that the slots' events are
+    shared and each sender has a quiet neighbour. Every sender sends 1.2 MB of
+    ignored bodies, more than one read budget, then a 'list': each is answered."""
+    senders = [connect_listed(port) for _ in range(30)]
+    idle = [connect_listed(port) for _ in range(30)]
+    payload = IGNORED_FRAME * 20 + framed(LIST_BODY)
+    threads = [threading.Thread(target=lambda s=s: s.sendall(payload)) for s in senders]
+    for thread in threads:
+        thread.start()
+    deadline = time.time() + 90
+    answered = sum(1 for sender in senders if receive_list_reply(sender, deadline))
+    expect(answered == len(senders), "every sender's 'list' after 1.2 MB is answered (%d of %d)"
+           % (answered, len(senders)))
+    for thread in threads:
+        thread.join(30)
+    for sock in senders + idle:
+        sock.close()
+
+
+def reply_bound_ends_a_peer_that_never_reads(port, expect):
+    """A peer asks for 300 echoes of 58 KiB (17 MB) with a small receive window
+    and reads nothing: once its replies wait beyond the bound, the server ends it."""
+    peer = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    peer.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+    peer.settimeout(30)
+    peer.connect(("127.0.0.1", port))
+    request = framed(struct.pack("<I", TAG_SUBSCRIBE) + ("x" * (29 * 1024)).encode("utf-16-le"))
+    asked = 300
+    try:
+        for _ in range(asked):
+            peer.sendall(request)
+    except OSError:
+        pass  # the server ended the connection while it was being asked
+    echoes, ended = 0, False
+    try:
+        while True:
+            receive_body(peer)
+            echoes += 1
+    except (ConnectionError, OSError):
+        ended = echoes < asked
+    expect(ended, "a peer that never reads its replies is ended (%d of %d echoes came)" % (echoes, asked))
+    peer.close()
 
 
 def find_server(device, deadline):
@@ -131,6 +246,18 @@ def main():
             if struct.unpack("<I", reply[:4])[0] == TAG_FRAME:
                 later.append(struct.unpack("<I", reply[4:8])[0])
         expect(later[0] > counters[-1], "the first client still receives frames")
+
+        port = client.getpeername()[1]
+        flood_beside_list(port, expect)
+        reads_on_beside_idle_neighbours(port, expect)
+        reply_bound_ends_a_peer_that_never_reads(port, expect)
+        later = []
+        client.settimeout(30)
+        while len(later) < 3:
+            reply = receive_body(client)
+            if struct.unpack("<I", reply[:4])[0] == TAG_FRAME:
+                later.append(struct.unpack("<I", reply[4:8])[0])
+        expect(len(later) == 3, "the first client is still served")
         client.close()
     except (OSError, ConnectionError) as error:
         expect(False, "the exchange: %s" % error)

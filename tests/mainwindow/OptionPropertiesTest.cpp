@@ -20,9 +20,11 @@ TEST_F(OptionProperties, AConfigurationThatDoesNotParseChangesNothing)
     }
     // A page may pick a transition but not replace the catalogue.
     EXPECT_EQ(Set(L"transition", L"<configuration/>", 10), E_ACCESSDENIED);
-    EXPECT_EQ(Set(L"transitionid", L"nosuch|speed=2", 10), S_OK);
-    EXPECT_EQ(Read(L"transitionid"), L"");  // the catalogue does not know it
+    // An id the catalogue does not know stores nothing and is refused; none is no transition.
+    EXPECT_EQ(Set(L"transitionid", L"nosuch|speed=2", 10), E_INVALIDARG);
+    EXPECT_EQ(Read(L"transitionid"), L"");
     EXPECT_EQ(dlg.m_options.transitionParams, L"speed=2");
+    EXPECT_EQ(Set(L"transitionid", L"|speed=3", 10), S_OK);
 }
 
 TEST_F(OptionProperties, WatermarksAndGameSourceOptions)

@@ -124,11 +124,14 @@ TEST_F(ViewMenus, TheTransitionLabelNamesTheMediaOrTheEffectWithItsTime)
     EXPECT_TRUE(Checked(40010));
     EXPECT_FALSE(Checked(kNoTransition));
 
-    // "x|Mine" sets the transition and its label.
+    // "x|Mine" keeps the label; x, which nobody knows, is refused and leaves no transition.
     CString value = L"x|Mine";
-    ASSERT_EQ(dlg->AccessProperty(L"transitionid", value, 0, 255), S_OK);
+    ASSERT_EQ(dlg->AccessProperty(L"transitionid", value, 0, 255), E_INVALIDARG);
     EXPECT_EQ(dlg->m_options.transitionParams, L"Mine");
     EXPECT_TRUE(Checked(kNoTransition));
+    value = L"fade|Mine";
+    ASSERT_EQ(dlg->AccessProperty(L"transitionid", value, 0, 255), S_OK);
+    EXPECT_TRUE(Checked(40010));
 }
 
 TEST_F(ViewMenus, TransitionNamesLoadTheirKindOnce)
