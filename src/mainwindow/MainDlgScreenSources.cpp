@@ -119,16 +119,14 @@ HRESULT FinishScreenSearch(CString& description, const CScreenSourceXML& screen)
 }
 
 // FinishScreenSearch, remembered: the same text and fields as last time give
-// the text they gave then, without a document.
+// the text they gave then, without a document. A failure is tried again.
 HRESULT FinishRememberedSearch(CString& description, const CScreenSourceXML& screen, ScreenTarget& target)
 {
     std::vector<CString> fields = ScreenRecordFields(screen);
-    if (description != target.rewriteFrom || fields != target.rewriteFields) {
+    if (FAILED(target.rewriteResult) || description != target.rewriteFrom || fields != target.rewriteFields) {
         target.rewriteFrom = description;
         target.rewritten = description;
-        target.rewriteResult = WriteScreenRecord(target.rewritten, fields);
-        if (SUCCEEDED(target.rewriteResult))
-            target.rewriteResult = !screen.m_module.IsEmpty() && screen.m_hwnd == 0 ? 1 : 0;
+        target.rewriteResult = FinishScreenSearch(target.rewritten, screen);
         target.rewriteFields = std::move(fields);
     }
     if (SUCCEEDED(target.rewriteResult)) description = target.rewritten;
