@@ -34,7 +34,7 @@ bool StillGood(CScreenSourceXML& screen, bool trackTitle, const CString& image, 
 
 enum class SearchPass { kProgramAndTitle, kProgramAndClass, kProgram };
 
-bool Matches(SearchPass pass, const ScreenCandidate& candidate, const CScreenSourceXML& screen)
+bool Matches(SearchPass pass, const ScreenWindowCandidate& candidate, const CScreenSourceXML& screen)
 {
     if (candidate.image != screen.m_module) return false;
     switch (pass) {
@@ -49,11 +49,11 @@ bool Matches(SearchPass pass, const ScreenCandidate& candidate, const CScreenSou
 // window taken.
 bool SearchWindow(CScreenSourceXML& screen, bool trackTitle, WindowSnapshot& windows)
 {
-    const std::vector<ScreenCandidate>& candidates = windows.Candidates();
+    const std::vector<ScreenWindowCandidate>& candidates = windows.Candidates();
     const SearchPass passes[] = {SearchPass::kProgramAndTitle, SearchPass::kProgramAndClass, SearchPass::kProgram};
     for (SearchPass pass : passes) {
         if (pass != SearchPass::kProgramAndTitle && !trackTitle) break;
-        for (const ScreenCandidate& candidate : candidates) {
+        for (const ScreenWindowCandidate& candidate : candidates) {
             if (!Matches(pass, candidate, screen)) continue;
             if (pass != SearchPass::kProgramAndClass) screen.m_class = candidate.windowClass;
             if (pass != SearchPass::kProgramAndTitle) screen.m_window = candidate.title;

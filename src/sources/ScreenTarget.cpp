@@ -48,12 +48,12 @@ const CString& WindowSnapshot::ImageOf(HWND window)
     return image;
 }
 
-const std::vector<ScreenCandidate>& WindowSnapshot::Candidates()
+const std::vector<ScreenWindowCandidate>& WindowSnapshot::Candidates()
 {
     if (!m_candidates) {
         m_candidates.emplace();
         for (HWND window : ListCaptureWindows()) {
-            ScreenCandidate candidate{window, ImageOf(window), {}, {}};
+            ScreenWindowCandidate candidate{window, ImageOf(window), {}, {}};
             GetWindowTitle(window, candidate.title);
             GetWindowClassName(window, candidate.windowClass);
             m_candidates->push_back(candidate);

@@ -39,7 +39,7 @@ struct ScreenTarget {
 };
 
 // A window a screen source may capture, with the texts the search compares.
-struct ScreenCandidate {
+struct ScreenWindowCandidate {
     HWND window = nullptr;
     CString image;        // lower case
     CString title;
@@ -64,7 +64,7 @@ public:
     const ScreenWindowFacts& Facts(HWND window);
     // The lower-cased image name of the window's process ("" for none).
     const CString& ImageOf(HWND window);
-    const std::vector<ScreenCandidate>& Candidates();
+    const std::vector<ScreenWindowCandidate>& Candidates();
 
 private:
     bool Listed(HWND window);
@@ -73,5 +73,5 @@ private:
     std::vector<HWND> m_windows;  // the top-level windows, sorted
     std::map<HWND, ScreenWindowFacts> m_facts;
     std::map<HWND, CString> m_images;
-    std::optional<std::vector<ScreenCandidate>> m_candidates;
+    std::optional<std::vector<ScreenWindowCandidate>> m_candidates;
 };
