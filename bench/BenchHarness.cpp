@@ -36,6 +36,16 @@ double RawPostMessageSeconds(int roundTrips)
     return seconds / roundTrips;
 }
 
+double RawSendMessageSeconds(unsigned message, uintptr_t wParam, intptr_t lParam, int messages)
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    const double seconds = BestSeconds([&] {
+        for (int i = 0; i < messages; ++i) SendMessageW(window, message, WPARAM(wParam), LPARAM(lParam));
+    });
+    DestroyWindow(window);
+    return seconds / messages;
+}
+
 double BestRoundTripSeconds(const std::function<void()>& start, void* answered, int roundTrips, int repeats)
 {
     double seconds = 0;

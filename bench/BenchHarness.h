@@ -2,6 +2,7 @@
 // per figure, "name: value unit (ratio x baseline)".
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 // Seconds taken by the fastest of 'repeats' runs of 'body'.
@@ -15,5 +16,9 @@ double BestRoundTripSeconds(const std::function<void()>& start, void* answered, 
 // Seconds of one raw PostMessage round trip on this thread: posted to a plain
 // window of its own and dispatched by a PeekMessage loop; best of several runs.
 double RawPostMessageSeconds(int roundTrips);
+
+// Seconds of one raw SendMessage of 'message' to a plain window of this thread
+// (its own procedure answers); best of several runs.
+double RawSendMessageSeconds(unsigned message, uintptr_t wParam, intptr_t lParam, int messages);
 
 void ReportFigure(const char* name, double value, const char* unit, double ratioToBaseline);

@@ -1,6 +1,6 @@
 // A mouse move over a web-page item of the workspace, as the window receives
 // it: the hover step picks the item and hands the page the move in its own
-// pixels. Baseline: a raw PostMessage round trip.
+// pixels. Baseline: the same message sent to a plain window.
 #include <algorithm>
 #include <cstdio>
 
@@ -64,7 +64,7 @@ int main()
             for (int n = 0; n < kMoves; ++n, ++step)
                 ::SendMessageW(workspace, WM_MOUSEMOVE, 0, MAKELPARAM(200 + step % 200, 100 + step % 100));
         });
-        const double raw = RawPostMessageSeconds(kMoves);  // one round trip
+        const double raw = RawSendMessageSeconds(WM_MOUSEMOVE, 0, MAKELPARAM(200, 100), kMoves);  // one message
         if (page.m_moves < kMoves) std::printf("the page was not handed the moves\n");
         ReportFigure("content_mouse_move_web_page", routed / kMoves * 1e6, "us", routed / kMoves / raw);
         source.m_pageBrowser.Reset();

@@ -1,7 +1,7 @@
 // The preloaded sources' sync over many scenes whose items share a few cameras,
-// and a burst of source-graph messages, against a raw PostMessage round trip on
-// the same thread in the same run; and the cost per item of a 2,000-item sync
-// against a 100-item one.
+// against a raw PostMessage round trip on the same thread in the same run; a
+// burst of source-graph messages against as many round trips; and the cost per
+// item of a 2,000-item sync against a 100-item one.
 #include <windows.h>
 
 #include "BenchHarness.h"
@@ -88,7 +88,8 @@ int main()
                 dlg.PostMessage(kSourceGraphMessage, WPARAM(sources[index % 10].Get()), 0);
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         });
-        ReportFigure("source_graph_burst_100_messages_10_sources", burst * 1e6, "us", burst / raw);
+        // Against as many raw round trips as messages.
+        ReportFigure("source_graph_burst_100_messages_10_sources", burst * 1e6, "us", burst / (100 * raw));
         dlg.DestroyWindow();
     }
     double small = 0, large = 0;

@@ -1,6 +1,6 @@
 // The volume slider of a scenes-and-sources panel dragged by one step: every
 // view's slider follows, the pages hear of it and the settings are written to
-// the registry. Baseline: one raw PostMessage round trip on this thread.
+// the registry. Baseline: the same message sent to a plain window of this thread.
 #include <cstdio>
 
 #include "BenchHarness.h"
@@ -32,7 +32,7 @@ int main()
             for (int step = 0; step < kSteps; ++step)
                 SendMessageW(panel, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, step % 100), LPARAM(slider));
         });
-        const double raw = RawPostMessageSeconds(kSteps);
+        const double raw = RawSendMessageSeconds(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 50), 0, kSteps);
         if (dlg.m_views[0]->m_micVolume.GetPos() != (kSteps - 1) % 100) std::printf("view 0's slider did not follow\n");
         ReportFigure("panel_volume_track", track / kSteps * 1e6, "us", track / kSteps / raw);
         dlg.DestroyWindow();

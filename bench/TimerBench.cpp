@@ -1,10 +1,17 @@
 // One tick of the main window's source timers (media positions 101, game and
-// window capture 103, screen capture 106) over many scenes, against a raw
-// PostMessage round trip on the same thread in the same run; and the cost per
-// item of a 2,000-item tick against a 100-item one.
+// window capture 103, screen capture 106) over many scenes in their steady
+// state, against the system calls such a tick needs, made once: the list of
+// top-level windows and what the captured window is (visible, its process, its
+// title). And the cost per item of a tick at 2,000 items against 100, with the
+// captured window open and with it gone for good (the search finds nothing,
+// tick after tick).
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "BenchHarness.h"
+#include "core/ProcessQueries.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/Wnd.h"
 #include "scenes/VideoItem.h"
@@ -12,23 +19,31 @@
 
 namespace {
 
-constexpr int kRoundTrips = 2000;
+constexpr wchar_t kTitle[] = L"Target";
 
-class CRawWindow : public CWnd {
+class CTargetWindow : public CWnd {
 public:
-    CRawWindow() { CreateEx(0, RegisterWindowClass(L"CorvixTimerBench"), L"", WS_POPUP, RECT{0, 0, 1, 1}, nullptr, 0); }
-    ~CRawWindow() override { DestroyWindow(); }
+    CTargetWindow()
+    {
+        CreateEx(0, RegisterWindowClass(L"CorvixTimerBench"), kTitle, WS_POPUP | WS_VISIBLE, RECT{0, 0, 64, 64},
+                 nullptr, 0);
+    }
+    ~CTargetWindow() override { DestroyWindow(); }
 };
 
 // A main window with 'scenes' user scenes of 'items' items, each with a source
-// of its own: game captures and screen captures in turn, the screen captures
-// aimed at an open window. The first view shows the first scene.
+// of its own: game captures and screen captures in turn. The screen captures
+// aim at an open window of this program, or at a program that does not run.
 struct Studio {
-    Studio(int scenes, int items)
+    Studio(int scenes, int items, bool windowGone)
     {
+        CString image;
+        GetProcessImageFileName(GetCurrentProcessId(), image);
+        image.MakeLower();
         CString screen;
-        screen.Format(L"<screen hwnd=\"%ld\" class=\"CorvixTimerBench\" window=\"Target\" module=\"bench.exe\"/>",
-                      long(reinterpret_cast<INT_PTR>(target.m_hWnd)));
+        screen.Format(L"<screen hwnd=\"%ld\" class=\"CorvixTimerBench\" window=\"%s\" module=\"%s\"/>",
+                      long(reinterpret_cast<INT_PTR>(target.m_hWnd)), kTitle,
+                      windowGone ? L"\\device\\harddiskvolume9\\gone.exe" : image.GetString());
         HRESULT result = S_OK;
         dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, L"timerbench",
                                                  &result);
@@ -51,6 +66,9 @@ struct Studio {
         dlg->m_views[0]->m_created = 1;
         dlg->m_views[0]->m_currentScene = dlg->m_scenes.m_scenes.front();
         dlg->m_timers.clock.Set(1);  // no retry is due: the steady state of a tick
+        // The first ticks read the descriptions and settle what a search gives.
+        Tick();
+        Tick();
     }
     ~Studio()
     {
@@ -62,7 +80,7 @@ struct Studio {
         dlg->OnTimer(103);
         dlg->OnTimer(106);
     }
-    CRawWindow target;
+    CTargetWindow target;
     std::unique_ptr<CCorvixMavrenDlg> dlg;
 };
 
@@ -70,7 +88,35 @@ double TickSeconds(Studio& studio, int ticks)
 {
     return BestSeconds([&] {
         for (int tick = 0; tick < ticks; ++tick) studio.Tick();
-    }, 3) / ticks;
+    }, 5) / ticks;
+}
+
+double PerItemSeconds(int items, int ticks, bool windowGone)
+{
+    Studio studio(1, items, windowGone);
+    return TickSeconds(studio, ticks) / items;
+}
+
+// What the system is asked for one tick, once.
+double SystemCallsSeconds(HWND window)
+{
+    constexpr int kRounds = 200;
+    return BestSeconds([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<HWND> windows;
+            EnumWindows(
+                [](HWND listed, LPARAM list) -> BOOL {
+                    reinterpret_cast<std::vector<HWND>*>(list)->push_back(listed);
+                    return TRUE;
+                },
+                LPARAM(&windows));
+            DWORD process = 0;
+            wchar_t title[64];
+            if (IsWindowVisible(window) && GetWindowThreadProcessId(window, &process) &&
+                GetWindowTextLengthW(window) > 0)
+                GetWindowTextW(window, title, 64);
+        }
+    }) / kRounds;
 }
 
 } // namespace
@@ -78,22 +124,18 @@ double TickSeconds(Studio& studio, int ticks)
 int main()
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const double raw = RawPostMessageSeconds(kRoundTrips);
     {
-        Studio studio(50, 40);
+        Studio studio(50, 40, false);
+        const double baseline = SystemCallsSeconds(studio.target.m_hWnd);
         const double tick = TickSeconds(studio, 2);
-        ReportFigure("timer_tick_50_scenes_40_items", tick * 1e6, "us", tick / raw);
+        ReportFigure("timer_tick_50_scenes_40_items", tick * 1e6, "us", tick / baseline);
     }
-    double small = 0, large = 0;
-    {
-        Studio studio(1, 100);
-        small = TickSeconds(studio, 20) / 100;
+    for (const bool gone : {false, true}) {
+        const double small = PerItemSeconds(100, 20, gone), large = PerItemSeconds(2000, 2, gone);
+        const std::string suffix = gone ? "_window_gone" : "";
+        // The ratio is to the cost per item of a 100-item tick: 1 when flat.
+        ReportFigure(("timer_tick_per_item_2000" + suffix).c_str(), large * 1e9, "ns", large / small);
     }
-    {
-        Studio studio(1, 2000);
-        large = TickSeconds(studio, 2) / 2000;
-    }
-    ReportFigure("timer_tick_per_item_2000", large * 1e9, "ns", large / small);
     CoUninitialize();
     return 0;
 }

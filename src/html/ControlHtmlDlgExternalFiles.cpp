@@ -4,32 +4,15 @@
 // encoder can be made.
 #include <dbt.h>
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include "core/Base64Codec.h"
+#include "core/FileBase64.h"
 #include "core/StringHelpers.h"
 #include "html/ControlHtmlDlgExternal.h"
 #include "html/ScriptCall.h"
 #include "mainwindow/CorvixMavrenDlg.h"
-#include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "views/SwfHeaderReader.h"
 
 namespace {
-
-// The whole file, when it holds 1 to 0x7FFFFFFF bytes and reads completely.
-bool ReadWholeFile(const wchar_t* path, std::vector<BYTE>& bytes)
-{
-    UniqueHandle file(::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 1 || size.QuadPart > 0x7FFFFFFF) return false;
-    bytes.resize(size_t(size.QuadPart));
-    DWORD read = 0;
-    return ::ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) && read == bytes.size();
-}
 
 POINT PointOf(const ExternalCall& call) { return {call.Decimal(0, 0), call.Decimal(1, 0)}; }
 
@@ -41,20 +24,13 @@ HRESULT CHtmlExternalKinds::GetFileContent(ExternalCall& call)
 {
     // Any file of the machine: a plug-in or foreign page needs its identity's grant.
     RETURN_IF_FAILED(PassGrantGateOfIdentity(call.dialog));
-    std::vector<BYTE> bytes;
-    if (!ReadWholeFile(call.Text(0), bytes)) {
+    BSTR text = nullptr;
+    const HRESULT read = ReadFileAsBase64(call.Text(0), &text);
+    RETURN_IF_FAILED(read);
+    if (read != S_OK) {
         ReplyNullText(call.result);
         return S_OK;
     }
-    std::string encoded;
-    if (FAILED(CBase64Codec().Encode(bytes.data(), bytes.size(), encoded))) {
-        ReplyNullText(call.result);
-        return S_OK;
-    }
-    bytes = {};
-    BSTR text = ::SysAllocStringLen(nullptr, UINT(encoded.size()));
-    RETURN_HR_IF_NULL(E_OUTOFMEMORY, text);
-    std::copy(encoded.begin(), encoded.end(), text);  // Base64 is ASCII
     call.result->vt = VT_BSTR;
     call.result->bstrVal = text;
     return S_OK;

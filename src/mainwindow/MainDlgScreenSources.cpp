@@ -1,6 +1,9 @@
 // Screen sources: the captured window found again when its handle no longer
 // serves (by program and title, then by class, then by program alone), the
 // source's description rewritten, and the text the source shows.
+#include <iterator>
+#include <optional>
+
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
@@ -15,40 +18,23 @@ namespace {
 
 HWND WindowOf(int64_t handle) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle)); }
 
-CString LowerImageOf(HWND window)
-{
-    CString image;
-    GetWindowProcessImageName(window, image);
-    image.MakeLower();
-    return image;
-}
-
-bool IsTopLevel(HWND window) { return GetAncestor(window, GA_PARENT) == GetDesktopWindow(); }
-
 // The stored window still serves: it exists at the top level, belongs to the
 // program, has the title (or the title follows it) and is visible.
-bool StillGood(CScreenSourceXML& screen, bool trackTitle, const CString& image)
+bool StillGood(CScreenSourceXML& screen, bool trackTitle, const CString& image, WindowSnapshot& windows)
 {
     const HWND window = WindowOf(screen.m_hwnd);
-    if (!window || !IsWindow(window) || !IsTopLevel(window) || image != screen.m_module) return false;
-    CString title;
-    GetWindowTitle(window, title);
+    if (!window || !windows.IsWindow(window) || !windows.IsTopLevel(window) || image != screen.m_module) return false;
+    const ScreenWindowFacts& facts = windows.Facts(window);
     if (trackTitle)
-        screen.m_window = title;
-    else if (title != screen.m_window)
+        screen.m_window = facts.title;
+    else if (facts.title != screen.m_window)
         return false;
-    return IsWindowVisible(window) != FALSE;
+    return facts.visible;
 }
-
-// One candidate of the search, its texts read once.
-struct Candidate {
-    HWND window;
-    CString image, title, windowClass;
-};
 
 enum class SearchPass { kProgramAndTitle, kProgramAndClass, kProgram };
 
-bool Matches(SearchPass pass, const Candidate& candidate, const CScreenSourceXML& screen)
+bool Matches(SearchPass pass, const ScreenWindowCandidate& candidate, const CScreenSourceXML& screen)
 {
     if (candidate.image != screen.m_module) return false;
     switch (pass) {
@@ -61,19 +47,13 @@ bool Matches(SearchPass pass, const Candidate& candidate, const CScreenSourceXML
 
 // The passes over the capturable windows; true with the record pointing at the
 // window taken.
-bool SearchWindow(CScreenSourceXML& screen, bool trackTitle)
+bool SearchWindow(CScreenSourceXML& screen, bool trackTitle, WindowSnapshot& windows)
 {
-    std::vector<Candidate> candidates;
-    for (HWND window : ListCaptureWindows()) {
-        Candidate candidate{window, LowerImageOf(window), {}, {}};
-        GetWindowTitle(window, candidate.title);
-        GetWindowClassName(window, candidate.windowClass);
-        candidates.push_back(candidate);
-    }
+    const std::vector<ScreenWindowCandidate>& candidates = windows.Candidates();
     const SearchPass passes[] = {SearchPass::kProgramAndTitle, SearchPass::kProgramAndClass, SearchPass::kProgram};
     for (SearchPass pass : passes) {
         if (pass != SearchPass::kProgramAndTitle && !trackTitle) break;
-        for (const Candidate& candidate : candidates) {
+        for (const ScreenWindowCandidate& candidate : candidates) {
             if (!Matches(pass, candidate, screen)) continue;
             if (pass != SearchPass::kProgramAndClass) screen.m_class = candidate.windowClass;
             if (pass != SearchPass::kProgramAndTitle) screen.m_window = candidate.title;
@@ -85,24 +65,30 @@ bool SearchWindow(CScreenSourceXML& screen, bool trackTitle)
     return false;
 }
 
-// The record's fields into the description's root element.
-HRESULT WriteScreenRecord(CString& description, const CScreenSourceXML& screen)
+// The record's fields as the description's root element carries them.
+std::vector<CString> ScreenRecordFields(const CScreenSourceXML& screen)
 {
+    const RECT& region = screen.m_region;
+    return {screen.m_module,
+            screen.m_window,
+            screen.m_class,
+            FormatString(L"%I64d", screen.m_hwnd),
+            FormatString(L"%d", int(region.left)),
+            FormatString(L"%d", int(region.top)),
+            FormatString(L"%d", int(region.right - region.left)),
+            FormatString(L"%d", int(region.bottom - region.top)),
+            screen.m_desktop};
+}
+
+// The record's fields into the description's root element.
+HRESULT WriteScreenRecord(CString& description, const std::vector<CString>& values)
+{
+    static const wchar_t* const kNames[] = {L"module", L"window", L"class", L"hwnd", L"left",
+                                            L"top",    L"width",  L"height", L"desktop"};
     CKRXMLParser2 xml;
     RETURN_IF_FAILED(xml.LoadXml(description));
-    const RECT& region = screen.m_region;
-    const std::pair<const wchar_t*, CString> fields[] = {
-        {L"module", screen.m_module},
-        {L"window", screen.m_window},
-        {L"class", screen.m_class},
-        {L"hwnd", FormatString(L"%I64d", screen.m_hwnd)},
-        {L"left", FormatString(L"%d", int(region.left))},
-        {L"top", FormatString(L"%d", int(region.top))},
-        {L"width", FormatString(L"%d", int(region.right - region.left))},
-        {L"height", FormatString(L"%d", int(region.bottom - region.top))},
-        {L"desktop", screen.m_desktop},
-    };
-    for (const auto& [name, value] : fields) RETURN_IF_FAILED(xml.SetAttribute(name, value));
+    for (size_t index = 0; index < std::size(kNames); ++index)
+        RETURN_IF_FAILED(xml.SetAttribute(kNames[index], values[index]));
     CString text;
     RETURN_IF_FAILED(xml.GetXml(text));
     description = text;
@@ -111,13 +97,14 @@ HRESULT WriteScreenRecord(CString& description, const CScreenSourceXML& screen)
 
 // The search on a record already read: the stored window while it serves, else
 // the passes; 'changed' when the handle changed.
-void FindScreenWindow(CScreenSourceXML& screen, bool trackTitle, const CString& image, bool& changed)
+void FindScreenWindow(CScreenSourceXML& screen, bool trackTitle, const CString& image, WindowSnapshot& windows,
+                      bool& changed)
 {
     changed = false;
-    if (screen.m_module.IsEmpty() || StillGood(screen, trackTitle, image)) return;
+    if (screen.m_module.IsEmpty() || StillGood(screen, trackTitle, image, windows)) return;
     changed = true;
     const int64_t stored = screen.m_hwnd;
-    if (SearchWindow(screen, trackTitle)) {
+    if (SearchWindow(screen, trackTitle, windows)) {
         if (screen.m_hwnd == stored) changed = false;
         return;
     }
@@ -127,17 +114,38 @@ void FindScreenWindow(CScreenSourceXML& screen, bool trackTitle, const CString& 
 
 HRESULT FinishScreenSearch(CString& description, const CScreenSourceXML& screen)
 {
-    RETURN_IF_FAILED(WriteScreenRecord(description, screen));
+    RETURN_IF_FAILED(WriteScreenRecord(description, ScreenRecordFields(screen)));
     return !screen.m_module.IsEmpty() && screen.m_hwnd == 0 ? 1 : 0;
 }
 
+// FinishScreenSearch, remembered: the same text and fields as last time give
+// the text they gave then, without a document. A failure is tried again.
+HRESULT FinishRememberedSearch(CString& description, const CScreenSourceXML& screen, ScreenTarget& target)
+{
+    std::vector<CString> fields = ScreenRecordFields(screen);
+    if (FAILED(target.rewriteResult) || description != target.rewriteFrom || fields != target.rewriteFields) {
+        target.rewriteFrom = description;
+        target.rewritten = description;
+        target.rewriteResult = FinishScreenSearch(target.rewritten, screen);
+        target.rewriteFields = std::move(fields);
+    }
+    if (SUCCEEDED(target.rewriteResult)) description = target.rewritten;
+    return target.rewriteResult;
+}
+
 // Reads the description once; later checks of the same text use the fields.
+// The remembered rewrite outlives a new reading.
 void ReadScreenTarget(const CString& description, ScreenTarget& target)
 {
-    target = ScreenTarget{};
+    ScreenTarget fresh;
+    fresh.rewriteFrom = std::move(target.rewriteFrom);
+    fresh.rewriteFields = std::move(target.rewriteFields);
+    fresh.rewritten = std::move(target.rewritten);
+    fresh.rewriteResult = target.rewriteResult;
+    target = std::move(fresh);
     target.read = true;
     target.description = description;
-    CScreenSourceXML screen;
+    CScreenSourceXML& screen = target.record;
     if (!LoadRecordXml(screen, description, false, L"screen")) return;
     target.loaded = S_OK;
     target.window = WindowOf(screen.m_hwnd);
@@ -148,13 +156,12 @@ void ReadScreenTarget(const CString& description, ScreenTarget& target)
 }
 
 // The lower-cased image of the window's program, read again only for another process.
-const CString& CachedImageOf(ScreenTarget& target, HWND window)
+const CString& CachedImageOf(ScreenTarget& target, HWND window, WindowSnapshot& windows)
 {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
+    const DWORD process = windows.Facts(window).processId;
     if (!process || process != target.processId) {
         target.processId = process;
-        target.processImage = process ? LowerImageOf(window) : CString();
+        target.processImage = process ? windows.ImageOf(window) : CString();
     }
     return target.processImage;
 }
@@ -165,32 +172,35 @@ HRESULT CCorvixMavrenDlg::BuildScreenSourceXml(CVideoSourcePlace& source, bool& 
 {
     changed = false;
     CScreenSourceXML screen;
-    if (LoadRecordXml(screen, source.m_item, false, L"screen"))
-        FindScreenWindow(screen, source.m_scrCapTrackWindowTitle != 0, LowerImageOf(WindowOf(screen.m_hwnd)), changed);
+    WindowSnapshot windows;
+    if (LoadRecordXml(screen, source.m_item, false, L"screen")) {
+        const HWND window = WindowOf(screen.m_hwnd);
+        FindScreenWindow(screen, source.m_scrCapTrackWindowTitle != 0, window ? windows.ImageOf(window) : CString(),
+                         windows, changed);
+    }
     return FinishScreenSearch(source.m_item, screen);
 }
 
-HRESULT CCorvixMavrenDlg::CheckScreenTarget(CVideoSourcePlace& source, ScreenTarget& target, WindowSnapshot* windows,
+HRESULT CCorvixMavrenDlg::CheckScreenTarget(CVideoSourcePlace& source, ScreenTarget& target, WindowSnapshot* shared,
                                             bool& changed)
 {
     changed = false;
     if (!target.read || target.description != source.m_item) ReadScreenTarget(source.m_item, target);
     if (FAILED(target.loaded)) return target.loaded;
     if (target.module.IsEmpty()) return S_OK;
+    std::optional<WindowSnapshot> own;
+    WindowSnapshot& windows = shared ? *shared : own.emplace();
     // The usual tick: the stored window still serves under its stored title.
     const HWND window = target.window;
     const bool trackTitle = source.m_scrCapTrackWindowTitle != 0;
-    if (window && (windows ? windows->IsWindow(window) : ::IsWindow(window)) && IsTopLevel(window) &&
-        ::IsWindowVisible(window) && CachedImageOf(target, window) == target.module) {
-        CString title;
-        GetWindowTitle(window, title);
-        if (title == target.title) return S_OK;
-    }
-    CScreenSourceXML screen;
-    if (!LoadRecordXml(screen, source.m_item, false, L"screen")) return E_INVALIDARG;
-    FindScreenWindow(screen, trackTitle, window ? CachedImageOf(target, window) : CString(), changed);
-    const HRESULT result = FinishScreenSearch(source.m_item, screen);
-    ReadScreenTarget(source.m_item, target);
+    if (window && windows.IsWindow(window) && windows.IsTopLevel(window) && windows.Facts(window).visible &&
+        CachedImageOf(target, window, windows) == target.module && windows.Facts(window).title == target.title)
+        return S_OK;
+    CScreenSourceXML screen = target.record;
+    FindScreenWindow(screen, trackTitle, window ? CachedImageOf(target, window, windows) : CString(), windows,
+                     changed);
+    const HRESULT result = FinishRememberedSearch(source.m_item, screen, target);
+    if (target.description != source.m_item) ReadScreenTarget(source.m_item, target);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // graphs, game, window and screen capture targets, the device watchdog and
 // scheduled replay outputs. Each source is handled at most once per tick.
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -205,10 +206,20 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
     }
 
     const uint64_t now = timers.clock.Now();
-    std::optional<CCorvixGameSourceXML> pruned;  // once per tick, when a search needs it
+    // Asked of the system once per tick, when a source needs it: the pruned game
+    // list, the process snapshots of the searches and whether a process runs.
+    std::optional<CCorvixGameSourceXML> pruned;
+    GameSearchProcesses processes;
+    std::map<DWORD, bool> alive;
     const auto findTarget = [&](CVideoSource& source) {
         if (!pruned) PruneGameSourceList(pruned.emplace(), true);
-        return source.FindCaptureTarget(*pruned);
+        return source.FindCaptureTarget(*pruned, &processes);
+    };
+    const auto isAlive = [&](DWORD process) {
+        const auto known = alive.find(process);
+        if (known != alive.end()) return known->second;
+        bool running = false;
+        return alive[process] = IsProcessAlive(process, running) && running;
     };
     ForEachSourceOnce(m_scenes, timers.walk, IsGameOrWindowCapture, [&](CVideoSource& source) {
         SourceTimerState& state = source.m_timerState;
@@ -216,8 +227,7 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
         if (state.captureState == 1) {
             if (source.m_frameCount == state.lastFrameCount) {
                 if (now - state.lastFrameTick > kRetrySpacingMs) {
-                    bool running = false;
-                    if (IsProcessAlive(source.m_processId, running) && running && findTarget(source) >= 1) {
+                    if (isAlive(source.m_processId) && findTarget(source) >= 1) {
                         source.ReloadItems();
                         changed = true;
                     }

@@ -134,14 +134,14 @@ HRESULT CVideoItem::UpdateFileOverlay()
 
 HRESULT CVideoItem::SetOverlayConfiguration()
 {
+    // Most items show no overlay: they ask the source's graph nothing.
+    ComPtr<ICefBrowser> browser;
+    if (!m_overlayObject || FAILED(m_overlayObject->QueryInterface(__uuidof(ICefBrowser), browser.PutVoid())))
+        return E_UNEXPECTED;
     CString text = m_overlayConfig;
     int64_t position = 0, duration = 0;
     if (text.IsEmpty() && m_source && m_source->GetMediaTimes(position, duration))
         FormatPlaybackTimes(text, position, duration);
-
-    ComPtr<ICefBrowser> browser;
-    if (!m_overlayObject || FAILED(m_overlayObject->QueryInterface(__uuidof(ICefBrowser), browser.PutVoid())))
-        return E_UNEXPECTED;
     {
         ScopedLock hold(m_overlayLock);
         if (text == m_lastOverlayConfig) return 1;

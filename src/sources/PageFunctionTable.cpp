@@ -6,12 +6,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "app/CorvixScriptDllCtx.h"
 #include "app/GlobalScriptContext.h"
-#include "core/Base64Codec.h"
+#include "core/FileBase64.h"
 #include "core/KRXMLParser.h"
 #include "core/PageCallConventions.h"
 #include "core/PageOrigin.h"
@@ -21,7 +20,6 @@
 #include "html/ScriptCall.h"
 #include "interfaces/BrowserHost.h"
 #include "mainwindow/CorvixMavrenDlg.h"
-#include "platform/Handles.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/SourceBridgeCalls.h"
@@ -135,17 +133,15 @@ HRESULT DecryptString(PageCall& call) { return CryptText(call, false); }
 
 HRESULT GetFileContent(PageCall& call)
 {
-    call.result->vt = VT_NULL;
-    UniqueHandle file(CreateFileW(call.Text(0), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart < 1 || size.QuadPart > 2147483647) return S_OK;
-    std::string bytes(size_t(size.QuadPart), '\0');
-    DWORD read = 0;
-    if (!ReadFile(file.Get(), bytes.data(), DWORD(bytes.size()), &read, nullptr) || read != bytes.size()) return S_OK;
-    std::string encoded;
-    RETURN_IF_FAILED(CBase64Codec().Encode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), encoded));
-    ReplyText(call.result, FromUtf8(encoded.c_str(), int(encoded.size())));
+    BSTR text = nullptr;
+    const HRESULT read = ReadFileAsBase64(call.Text(0), &text);
+    RETURN_IF_FAILED(read);
+    if (read != S_OK) {
+        call.result->vt = VT_NULL;
+        return S_OK;
+    }
+    call.result->vt = VT_BSTR;
+    call.result->bstrVal = text;
     return S_OK;
 }
 

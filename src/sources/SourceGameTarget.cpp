@@ -76,7 +76,7 @@ void CVideoSource::LookUpGameProcess(const CString& path)
     m_owner->m_appEvents.FireAppOnEvent(L"gsinst", L"videoitem:" + items, instance);
 }
 
-int CVideoSource::FindCaptureTarget(const CCorvixGameSourceXML& games)
+int CVideoSource::FindCaptureTarget(const CCorvixGameSourceXML& games, GameSearchProcesses* processes)
 {
     CCorvixGameSourceXML_src record;
     if (m_type == kSourceScreen) {
@@ -85,7 +85,10 @@ int CVideoSource::FindCaptureTarget(const CCorvixGameSourceXML& games)
     } else {
         int32_t renderFix = m_renderFix;
         CString windowFilter = m_windowFilter;
-        if (games.FindGameSource(m_item, record, renderFix, windowFilter, GetLiveProcessId()) <= 0) return 0;
+        GameSearchProcesses ownSnapshots;
+        if (games.FindGameSource(m_item, record, renderFix, windowFilter, GetLiveProcessId(),
+                                 processes ? *processes : ownSnapshots) <= 0)
+            return 0;
     }
     return m_timerState.captureState != 1 || !SameTarget(record, m_gameRecord) ? 1 : 0;
 }

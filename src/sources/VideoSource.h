@@ -263,8 +263,9 @@ public:
     // process of "gsrelatedparents" is kept with a handle that only waits.
     void LookUpGameProcess(const CString& path);
     // 1 when the game list holds a target for the source that it does not show
-    // yet (any target while it is not connected); else 0.
-    int FindCaptureTarget(const CCorvixGameSourceXML& games);
+    // yet (any target while it is not connected); else 0. A timer tick passes
+    // the process snapshots its searches share.
+    int FindCaptureTarget(const CCorvixGameSourceXML& games, GameSearchProcesses* processes = nullptr);
     // The kept process while it runs; else 0.
     DWORD GetLiveProcessId() const;
     DWORD m_gameProcessId = 0;
