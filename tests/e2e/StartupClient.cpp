@@ -64,14 +64,15 @@ BOOL CALLBACK FindPanel(HWND window, LPARAM found)
     return FALSE;
 }
 
-// The controls a user needs from the panel with one scene: the "Scene" label,
-// the scene name, the source list, the first scene button ("Scene 1") and the
-// next one ("+"), and the list's Add, Remove, Settings, Move up and Move down.
+// The controls a user needs from the panel: the "Scene" label, the scene name,
+// the source list, the first two scene buttons (the first scene's, then the
+// second scene's or "+", which makes one), and the list's Add, Remove,
+// Settings, Move up and Move down.
 constexpr struct {
     int id;
     const char* name;
 } kPanelControls[] = {{1071, "Scene label"}, {1051, "scene name"},   {1000, "source list"},
-                      {1037, "scene button 1"}, {1039, "scene button +"}, {1038, "Add"},
+                      {1037, "scene button 1"}, {1039, "scene button 2"}, {1038, "Add"},
                       {1036, "Remove"},      {1035, "Settings"},     {1033, "Move up"},
                       {1034, "Move down"}};
 
