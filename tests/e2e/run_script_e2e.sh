@@ -17,6 +17,7 @@ fake() { printf '#!/usr/bin/env bash\n%s\n' "$2" >"$work/bin/$1"; chmod +x "$wor
 fake dpkg-query "echo \"dpkg-query \${@: -1}\" >>'$journal'; echo 'install ok installed'"
 fake apt-get "echo \"apt-get \$*\" >>'$work/installed'; exit 1"
 fake cmake "echo \"cmake \$*\" >>'$journal'"
+fake ctest 'exit 0'
 fake wineboot "echo \"\$WINEPREFIX wineboot \$*\" >>'$journal'"
 fake wineserver 'exit 0'
 fake winepath 'echo "$2"'
@@ -57,6 +58,10 @@ check "Wayland display: the X11 driver's prefix" '[ "$(program_prefix)" = "$work
 run DISPLAY=:7 "$project/scripts/wine-exec" test_core.exe
 check "on a desktop the tests' programs keep the null driver's prefix" \
   'grep -q "^$work/build/wineprefix wine test_core.exe" "$journal"'
+
+run DISPLAY=:7 CORVIX_WINE_DRIVER=x11 "$project/scripts/test"
+check "the tests run in the null driver's prefix whatever the caller asks" \
+  'grep -q "^$work/build/wineprefix wine wineboot" "$journal" && ! grep -q "wineprefix-x11" "$journal"'
 
 check "no package was installed" '[ ! -e "$work/installed" ]'
 [ "$failures" -eq 0 ] && echo PASS || echo FAIL
