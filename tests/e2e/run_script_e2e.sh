@@ -2,7 +2,7 @@
 # End to end: scripts/run picks Wine's display driver from the desktop it finds,
 # in a prefix of the driver's own, and the prefix of the tests keeps the null
 # driver whatever the desktop. The project's scripts run as they are, in a build
-# folder of their own, with stand-ins for wine, cmake and the package tools on
+# folder of their own, with stand-ins for wine, cmake, ctest and the package tools on
 # the PATH that write down what they were asked.
 # Usage: run_script_e2e.sh <project folder>
 set -uo pipefail
