@@ -148,7 +148,16 @@ BOOL CCorvixMavrenApp::StartIndexWindow()
     index.m_windowName = L"index";
     index.SetConfiguration(m_browserParameters);
     CString page = Setting(L"startuphtml", L"corvixindex.html");
-    if (page.Find(L"://") < 0) page = FromProgramFolder(page);
+    if (page.Find(L"://") < 0) {
+        page = FromProgramFolder(page);
+        // The program holds no pages of its own: say why the shell stays blank.
+        // A query after the file's name is the page's, not the file's.
+        const int query = page.Find(L'?');
+        if (::GetFileAttributesW(query < 0 ? page : page.Left(query)) == INVALID_FILE_ATTRIBUTES)
+            LogPrintf(L"CorvixMavren: the start-up page %s was not found (setting \"startuphtml\"); the shell "
+                      L"stays blank until a page is put there",
+                      page.GetString());
+    }
     CString value;
     if (GetAppSetting(L"index_initsize", value)) ParseWindowSize(value, initialSize);
     if (GetAppSetting(L"index_minsize", value)) ParseWindowSize(value, minimumSize);

@@ -322,9 +322,11 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     view.m_panelWindow = view.m_props.m_hWnd;
     view.m_layout.panelSize = view.m_props.m_preferredSize;
     // The bottom panel's page comes with the HTML panels; until then every view
-    // shows its scenes-and-sources panel.
+    // shows its scenes-and-sources panel, and the layout makes room for it
+    // below the video window.
     ::ShowWindow(view.m_window, SW_SHOW);
     ::ShowWindow(view.m_panelWindow, SW_SHOW);
+    view.m_layout.panelShown = true;
     view.m_video.CreateTransitionControls(view.m_panelWindow);
 
     view.m_micVolume.SetRange(0, m_audio.maxMicVolume, FALSE);

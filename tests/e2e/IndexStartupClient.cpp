@@ -306,6 +306,10 @@ int wmain(int argc, wchar_t **argv) {
       FindClose(search);
       const std::string log = ReadAll(folder + L"\\" + found.cFileName);
       Check(Contains(log, "] "), "log lines in it");
+      // The folder holds no corvixindex.html: the log says which page is missing.
+      Check(Contains(log, "the start-up page " + Narrow(folder) +
+                              "\\corvixindex.html was not found"),
+            "the missing start-up page is logged with its path");
     }
   }
 

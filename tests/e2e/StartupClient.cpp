@@ -1,7 +1,10 @@
 // End to end: the built studio program, started twice as a user would in its
 // classic form ("no-htmlindex"), shows a main window titled "Corvix Mavren #n"
 // with a different n in each copy, and a WM_CLOSE ends each copy with exit code
-// 0. Every wait is bounded.
+// 0. In the first copy the scenes-and-sources panel's controls are visible,
+// inside the main window's client area and covered by none of its other
+// windows, after start-up and after the window was made larger and smaller.
+// Every wait is bounded.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "MainWindowSearch.h"
+#include "WindowsPath.h"
 
 namespace {
 
@@ -50,6 +54,78 @@ bool Start(const wchar_t* program, Running& running)
     return running.instance > 0;
 }
 
+// The panel: the main window's descendant that holds the source list (1000)
+// and the first scene button (1037).
+BOOL CALLBACK FindPanel(HWND window, LPARAM found)
+{
+    wchar_t name[32] = {};
+    ::GetClassNameW(::GetDlgItem(window, 1000), name, 32);
+    if (wcscmp(name, L"SysListView32") != 0 || !::GetDlgItem(window, 1037)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The controls a user needs from the panel: the "Scene" label, the scene name,
+// the source list, the first two scene buttons (the first scene's, then the
+// second scene's or "+", which makes one), and the list's Add, Remove,
+// Settings, Move up and Move down.
+constexpr struct {
+    int id;
+    const char* name;
+} kPanelControls[] = {{1071, "Scene label"}, {1051, "scene name"},   {1000, "source list"},
+                      {1037, "scene button 1"}, {1039, "scene button 2"}, {1038, "Add"},
+                      {1036, "Remove"},      {1035, "Settings"},     {1033, "Move up"},
+                      {1034, "Move down"}};
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom && inner.right > inner.left && inner.bottom > inner.top;
+}
+
+bool PanelShown(HWND main, const char* when)
+{
+    HWND panel = nullptr;
+    ::EnumChildWindows(main, FindPanel, LPARAM(&panel));
+    if (!panel) {
+        wprintf(L"%hs: no scenes-and-sources panel in the main window\n", when);
+        return false;
+    }
+    RECT client{};
+    ::GetClientRect(main, &client);
+    ::MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    bool ok = true;
+    for (const auto& control : kPanelControls) {
+        HWND window = ::GetDlgItem(panel, control.id);
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        // The main window's own child at the control's centre: the panel, not
+        // the workspace or anything else laid over it.
+        POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ::ScreenToClient(main, &centre);
+        const HWND top = ::ChildWindowFromPointEx(main, centre, CWP_SKIPINVISIBLE);
+        const bool shown = window && ::IsWindowVisible(window) && Inside(rect, client) && top == panel;
+        if (!shown)
+            wprintf(L"%hs: %hs not shown (visible %d, at %ld,%ld-%ld,%ld in a client area %ld,%ld-%ld,%ld%hs)\n",
+                    when, control.name, window && ::IsWindowVisible(window), rect.left, rect.top, rect.right,
+                    rect.bottom, client.left, client.top, client.right, client.bottom,
+                    top == panel ? "" : ", covered");
+        ok = ok && shown;
+    }
+    wprintf(L"%hs: the panel's controls are %hs\n", when, ok ? "shown" : "NOT shown");
+    return ok;
+}
+
+// The user drags the main window's frame to another size.
+bool PanelShownAfterResize(HWND main, int dx, int dy, const char* when)
+{
+    RECT frame{};
+    ::GetWindowRect(main, &frame);
+    ::SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return PanelShown(main, when);
+}
+
 bool CloseAndCheck(Running& running)
 {
     ::PostMessageW(running.window, WM_CLOSE, 0, 0);
@@ -72,14 +148,16 @@ int wmain(int argc, wchar_t** argv)
         wprintf(L"usage: e2e_startup <CorvixMavren.exe>\n");
         return 2;
     }
-    // CTest hands over the build machine's path; under Wine its root is drive Z:.
-    std::wstring program = argv[1];
-    if (!program.empty() && program[0] == L'/') program = L"Z:" + program;
-    for (wchar_t& c : program)
-        if (c == L'/') c = L'\\';
+    const std::wstring program = WindowsPath(argv[1]);
     Running first, second;
-    bool ok = Start(program.c_str(), first) && Start(program.c_str(), second);
-    if (ok && first.instance == second.instance) {
+    bool ok = Start(program.c_str(), first);
+    if (ok) {
+        ok = PanelShown(first.window, "after start-up");
+        ok = PanelShownAfterResize(first.window, 300, 200, "larger") && ok;
+        ok = PanelShownAfterResize(first.window, -500, -350, "smaller") && ok;
+        ok = Start(program.c_str(), second) && ok;
+    }
+    if (first.window && second.window && first.instance == second.instance) {
         wprintf(L"both copies show #%d\n", first.instance);
         ok = false;
     }
