@@ -11,19 +11,7 @@
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
-#include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
-
-namespace {
-
-// A media source plays on to its end once its scene is shown again.
-void FinishItemMedia(CVideoItem& item)
-{
-    CVideoSource* source = item.GetSource();
-    if (source && source->m_syncGroup.Get()) SetGraphText(source->m_sourceGraph.Get(), L"state\\complete", L"1000");
-}
-
-} // namespace
 
 HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* transitionText, int animate)
 {
@@ -85,7 +73,8 @@ HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* 
     if (first) {
         first->m_video.m_transition.RefreshItems();
         if (CVideoPlaceConfig* scene = first->m_currentScene.Get())
-            for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items)) FinishItemMedia(*item);
+            for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items))
+                CVideoPlaceConfig::FinishItemMedia(*item);
     }
     bool available[2];
     for (int n = 0; n < 2; ++n) {

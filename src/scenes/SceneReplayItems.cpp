@@ -22,3 +22,9 @@ void CVideoPlaceConfig::PauseHiddenMedia(CVideoItem& item)
     CVideoSync* group = source ? source->m_syncGroup.Get() : nullptr;
     if (group && !source->IsShownInPrimaryView()) group->PauseAll();
 }
+
+void CVideoPlaceConfig::FinishItemMedia(CVideoItem& item)
+{
+    CVideoSource* source = item.GetSource();
+    if (CVideoSync* group = source ? source->m_syncGroup.Get() : nullptr) group->SetComplete(1000);
+}
