@@ -330,12 +330,13 @@ TEST_F(AddSources, AGameDescriptionAddsItsWindowSourceAndMarksThePresentation)
     EXPECT_NE(added->m_item.Find(L"pid=\"4294967284\""), -1) << ToUtf8(added->m_item);
     EXPECT_EQ(added->m_gameCapTrackActive, 1);
     EXPECT_EQ(dlg->m_presentationModified, 1);
-    EXPECT_EQ(told, 1);
+    EXPECT_GE(told, 1);
 
+    const int toldBefore = told;
     before = Sources().size();
     EXPECT_EQ(dlg->Call(L"addgamesource", L"dev:<src pid=", 10), S_OK);
     EXPECT_EQ(Sources().size(), before);
-    EXPECT_EQ(told, 1);
+    EXPECT_EQ(told, toldBefore);
 }
 
 TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)

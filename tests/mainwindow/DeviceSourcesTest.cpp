@@ -2,6 +2,9 @@
 // guard, the camera-capture helper and the HD PVR encoder of a device graph.
 #include "mainwindow/CorvixMavrenDlg.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "common/FakeDeviceEnum.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -317,18 +320,23 @@ TEST_F(DeviceWatchdog, AChangedInputResolutionRebuildsTheGraphOnceForWhatTheCard
     EXPECT_EQ(first->IsAlive(), S_OK);
     Scene(0).m_items.push_back(item);
 
-    ScriptNodes(L"connection-size", L"1920,1080");  // the rebuilt graph captures what the card sends
+    first->ClearJournal();
     dlg.OnTimer(105);
-    EXPECT_EQ(first->IsAlive(), S_FALSE);
-    EXPECT_EQ(JournalOf(first.Get()).back(), L"SetParameter(state\\state, stopped)");
+    EXPECT_EQ(CountLine(first.Get(), L"SetParameter(state\\state, stopped)"), 1u);
     ASSERT_EQ(GraphCount(), graphs + 1);
     const ExtSourceEntry& entry = dlg.m_preloadedSources.begin()->second;
     EXPECT_EQ(entry.m_state, 1);
     EXPECT_FALSE(dlg.m_preloadPending);
     const ComPtr<IStandinControl> rebuilt = ControlOf(CaptureGraph());
+    ASSERT_NE(rebuilt.Get(), first.Get());
     EXPECT_EQ(StandinDocumentValue(rebuilt.Get(), -1, L"source\\videocx"), L"1920");
     EXPECT_EQ(StandinDocumentValue(rebuilt.Get(), -1, L"source\\videocy"), L"1080");
 
+    // The rebuilt graph captures what the card sends: nothing changes any more.
+    ScriptNodes(L"connection-size", L"1920,1080");
+    ComPtr<IUnknown> pin;
+    if (rebuilt->FindObject(BStr(L"node:Live:VideoCapturePin"), pin.Put()) == S_OK)
+        ScriptStandin(ControlOf(pin.Get()).Get(), L"connection-size", L"1920,1080");
     dlg.OnTimer(105);
     EXPECT_EQ(GraphCount(), graphs + 1);
     EXPECT_EQ(rebuilt->IsAlive(), S_OK);
@@ -544,25 +552,28 @@ TEST_F(HdPvrEncoder, DestructionEndsSharingRestoresEncodersAndTellsTheLastChange
 {
     for (const uint32_t options : {0u, CCorvixMavrenDlg::kNotifyNoPresentationChange}) {
         SCOPED_TRACE(options);
+        int told = 0;  // outlives the window, which tells it as it goes
         auto window = std::make_unique<CCorvixMavrenDlg>(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry,
                                                          TestChannel(L"destroyed"));
-        int told = 0;
         window->SetPresentationChangedCallback([](void* count) { ++*static_cast<int*>(count); }, &told);
         window->m_notificationOptions = options;
         window->m_presentationReady = 1;
 
-        const ComPtr<IUnknown> encoder = Encoder(L"1", L"2 128000 44100");
+        ComPtr<IGraphBuilderEngine> graph;
+        ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+        ScriptStandin(ControlOf(graph.Get()).Get(), L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+        ScriptStandin(ControlOf(graph.Get()).Get(), L"node:Effect:KRVideoGrab", L"");
+        ComPtr<IUnknown> encoder, grab;
+        ASSERT_EQ(graph->GetNode(BStr(L"Live:HwVideoEncoder"), encoder.Put()), S_OK);
+        ScriptStandin(ControlOf(encoder.Get()).Get(), L"encoder", L"1");
+        ScriptStandin(ControlOf(encoder.Get()).Get(), L"enc:0x38383004", L"2 128000 44100");
+        ASSERT_EQ(graph->GetNode(BStr(L"Effect:KRVideoGrab"), grab.Put()), S_OK);
         ExtSourceEntry& entry = window->m_preloadedSources[L"obj-moniker-pvr"];
         entry.m_objectId = L"obj-moniker-pvr";
-        ComPtr<IUnknown> graph;
-        ASSERT_EQ(FindStandin(L"graph")->FindObject(BStr(L"self"), graph.Put()), S_OK);
         entry.m_objects[ExtSourceEntry::kCaptureGraph] = graph;
+        entry.m_objects[ExtSourceEntry::kGrabEffect] = grab;
         ASSERT_EQ(PrepareHdPvrEncoder(encoder.Get(), entry.m_encoderSettings), 1);
         entry.m_encoderPrepared = true;
-        ScriptStandin(ControlOf(graph.Get()).Get(), L"node:Effect:KRVideoGrab", L"IGraphNodeParameters");
-        ComPtr<IUnknown> grab;
-        ASSERT_EQ(static_cast<IGraphBuilderEngine*>(graph.Get())->GetNode(BStr(L"Effect:KRVideoGrab"), grab.Put()), S_OK);
-        entry.m_objects[ExtSourceEntry::kGrabEffect] = grab;
         ControlOf(encoder.Get())->ClearJournal();
 
         window.reset();

@@ -154,9 +154,9 @@ TEST_F(SceneLoading, ALoadFinishesTheMediaAndLetsADeviceGraphNoSceneShowsGo)
     item->AttachSource(nullptr);
 }
 
-// A user switch in the first view lets a replay follow whether it is shown: the
-// replay of a shown item runs; a load that is no user switch leaves it.
-TEST_F(SceneLoading, AUserSwitchInTheFirstViewRunsTheReplayItShows)
+// A user switch in the first view lets a replay follow whether its item is
+// visible there: the replay of a hidden item pauses. Other loads leave it.
+TEST_F(SceneLoading, AUserSwitchInTheFirstViewPausesTheReplayOfAHiddenItem)
 {
     ComPtr<CVideoItem> item;
     ComPtr<CVideoSource> source;
@@ -168,6 +168,7 @@ TEST_F(SceneLoading, AUserSwitchInTheFirstViewRunsTheReplayItShows)
     Scene(1)->m_items.push_back(item);
     item->BindOwnerFromSource(Scene(1));
     item->AttachSource(source.Get());
+    item->GetVisibleRef() = 0;
     CCorvixMavrenDlg::Output& output = dlg.m_outputs.streams[L"Replay 1"];
     output.type = L"replay";
     ASSERT_EQ(output.graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
@@ -175,10 +176,10 @@ TEST_F(SceneLoading, AUserSwitchInTheFirstViewRunsTheReplayItShows)
         int userSwitch;
         unsigned view;
         int32_t schedule;  // the replay's pause flag afterwards
-    } cases[] = {{0, 0, 1}, {1, 1, 1}, {1, 0, 0}};
+    } cases[] = {{0, 0, 0}, {1, 1, 0}, {1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.userSwitch << " " << c.view);
-        output.streamSchedule = 1;
+        output.streamSchedule = 0;  // running
         for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) view->m_sceneKey = SceneKey();
         dlg.m_views[c.view]->m_sceneKey = SceneKey(1, CString());
         ASSERT_EQ(dlg.LoadScene(c.view, c.userSwitch, 0, 1), S_OK);
