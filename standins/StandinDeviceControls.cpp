@@ -200,6 +200,28 @@ public:
 class CCapturePin final : public CFace<FakePinBase> {
 public:
     using CFace::CFace;
+
+private:
+    // "connection-size": "cx,cy" gives the type a VIDEOINFOHEADER, "cx,cy,2" a
+    // VIDEOINFOHEADER2, with that picture size.
+    HRESULT AttachVideoFormat(AM_MEDIA_TYPE& type) const
+    {
+        const std::vector<CString> size = Split(Script(L"connection-size"), L',');
+        if (size.size() < 2) return S_OK;
+        const bool second = Field(size, 2) == 2;
+        type.cbFormat = second ? kVideoInfo2Size : kVideoInfoSize;
+        type.formattype = second ? kFormatVideoInfo2 : kFormatVideoInfo;
+        type.pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(type.cbFormat));
+        if (!type.pbFormat) return E_OUTOFMEMORY;
+        ZeroMemory(type.pbFormat, type.cbFormat);
+        BITMAPINFOHEADER& header = second ? reinterpret_cast<VIDEOINFOHEADER2*>(type.pbFormat)->bmiHeader
+                                          : reinterpret_cast<VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+        header.biWidth = Field(size, 0);
+        header.biHeight = Field(size, 1);
+        return S_OK;
+    }
+
+public:
     STDMETHODIMP ConnectionMediaType(AM_MEDIA_TYPE* type) override
     {
         m_owner.Record().Journal(L"ConnectionMediaType()");
@@ -210,7 +232,7 @@ public:
         ZeroMemory(type, sizeof(*type));
         type->majortype = major == L"audio" ? kMediaTypeAudio : kMediaTypeVideo;
         type->bTemporalCompression = compression == L"compressed";
-        return S_OK;
+        return AttachVideoFormat(*type);
     }
 };
 
@@ -380,6 +402,22 @@ public:
     STDMETHODIMP SetValue(LONG value) override
     {
         m_owner.Record().JournalFormat(L"LiveSourceExt.SetValue(%d)", int(value));
+        return S_OK;
+    }
+};
+
+// An audio renderer's statistics: "stat:<n>" answers "first,second" (unscripted: E_FAIL).
+class CRendererStats final : public CFace<IAMAudioRendererStats> {
+public:
+    using CFace::CFace;
+    STDMETHODIMP GetStatParam(DWORD param, DWORD* first, DWORD* second) override
+    {
+        m_owner.Record().JournalFormat(L"GetStatParam(%u)", unsigned(param));
+        if (!first || !second) return E_POINTER;
+        const std::vector<CString> values = Split(Script(FormatString(L"stat:%u", unsigned(param))), L',');
+        if (values.empty()) return E_FAIL;
+        *first = DWORD(Field(values, 0));
+        *second = DWORD(Field(values, 1));
         return S_OK;
     }
 };
@@ -588,7 +626,7 @@ struct CStandinDeviceControls::Faces {
         : camera(owner, L"camera", L"CameraControl"), procamp(owner, L"procamp", L"VideoProcAmp"), crossbar(owner),
           ks(owner), topology(owner), streamConfig(owner), cardHandle(owner), cardInfo(owner), cardDelay(owner),
           propertySet(owner), elgato(owner), elgatoSettings(owner), decoder(owner), pin(owner), persist(owner),
-          liveExtension(owner), studioRange(owner)
+          liveExtension(owner), studioRange(owner), rendererStats(owner)
     {
     }
     CValueControl<IAMCameraControl> camera;
@@ -608,6 +646,7 @@ struct CStandinDeviceControls::Faces {
     CPersistStream persist;
     CLiveSourceExtension liveExtension;
     CStudioRangeRenderer studioRange;
+    CRendererStats rendererStats;
 };
 
 CStandinDeviceControls::CStandinDeviceControls(IUnknown* identity, CStandinRecord& record)
@@ -640,6 +679,7 @@ HRESULT CStandinDeviceControls::Query(REFIID iid, const CString& offers, void** 
     if (iid == __uuidof(IPersistStream)) return hand(L"IPersistStream", &f.persist);
     if (iid == __uuidof(ILiveSourceExtension)) return hand(L"ILiveSourceExtension", &f.liveExtension);
     if (iid == __uuidof(IStudioRangeRenderer)) return hand(L"IStudioRangeRenderer", &f.studioRange);
+    if (iid == __uuidof(IAMAudioRendererStats)) return hand(L"IAMAudioRendererStats", &f.rendererStats);
     return E_NOINTERFACE;
 }
 

@@ -24,6 +24,9 @@
 //   "locked"                      inputs that lock the analogue decoder while this
 //                                 node's crossbar routes one of them
 //   "connection"                  the pin's connection: "video" or "audio", ",compressed"
+//   "connection-size"             "cx,cy" adds a VIDEOINFOHEADER of that size to it, "cx,cy,2"
+//                                 a VIDEOINFOHEADER2
+//   "stat:<n>"                    IAMAudioRendererStats::GetStatParam(n): "first,second"
 //   "ksnodes"                     topology node kinds in order: "unit" (an extension
 //                                 unit) or "other", comma-separated
 //   "caps"                        capabilities, ';'-separated: "video:w,h,frametime,{subtype}",
@@ -39,14 +42,16 @@
 //   "enc:<code>[:<sub>:<+28>]"    encoder: what a read of that command answers from +24 on
 //                                 (space-separated words) until the program wrote it
 // Interfaces by name also "IKsPropertySet", "IElgatoDevice", "IElgatoDeviceSettings",
-// "IAMAnalogVideoDecoder", "IPin", "IPersistStream", "ILiveSourceExtension", "IStudioRangeRenderer".
+// "IAMAnalogVideoDecoder", "IPin", "IPersistStream", "ILiveSourceExtension", "IStudioRangeRenderer",
+// "IAMAudioRendererStats".
 // Journal lines: "CameraControl.Set(p, v, f)", "VideoProcAmp.Set(p, v, f)",
 // "Route(out, in)", "KsProperty(get|set|support, {set}, id, node[, value])",
 // "GetDeviceInfo(device)", "GetActualDelay(compressed)", "KsSet({set}, id, instance bytes,
 // data bytes: <the data's 32-bit words>)", "LiveSourceExt.SetValue(v)", "GetFormat()",
 // "PersistSave()", "PersistLoad()", "EncoderSet(0x<code>, <size>: <words from +24>)"
 // or for a text "EncoderSet(0x<code>, <size>: \"<text>\")", "EncoderGet(0x<code>, <size>)",
-// "GetSettings()", "SetSettings(<+520>, <+556>)", "HorizontalLocked()", "ConnectionMediaType()".
+// "GetSettings()", "SetSettings(<+520>, <+556>)", "HorizontalLocked()", "ConnectionMediaType()",
+// "GetStatParam(n)".
 #pragma once
 
 #include <strmif.h>

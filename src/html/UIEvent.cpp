@@ -20,45 +20,65 @@ DWORD CUIEvent::Wait(HANDLE extra, DWORD timeoutMs)
     return WaitWithMessageLoop(extra ? 2 : 1, handles, FALSE, timeoutMs);
 }
 
-CUIEventHandler::CUIEventHandler(CWnd* owner, UINT message)
-    : m_owner(owner),
-      m_message(message),
-      m_closing(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_idle(CreateEventW(nullptr, TRUE, TRUE, nullptr))
+CUIEventHandler::Callers::Callers()
+    : closingEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)), idle(CreateEventW(nullptr, TRUE, TRUE, nullptr))
 {
 }
 
-CUIEventHandler::~CUIEventHandler()
-{
-    {
-        ScopedLock lock(m_counterLock);
-        m_closingFlag = true;
-        if (m_inFlight > 0) ResetEvent(m_idle.Get());
-    }
-    SetEvent(m_closing.Get());  // waiting senders stop waiting
-    WaitForSingleObject(m_idle.Get(), INFINITE);
-}
-
-bool CUIEventHandler::BeginPost()
+bool CUIEventHandler::Callers::Enter(bool send)
 {
     // Counted in the same step as the closing test: the destructor then waits for
     // every caller that passed it, so none works on a handler that is gone.
-    ScopedLock lock(m_counterLock);
-    ++m_inFlight;
-    return !m_closingFlag;
+    ScopedLock hold(lock);
+    ++inFlight;
+    if (send) ++sendsByThread[GetCurrentThreadId()];
+    return !closing;
 }
 
-void CUIEventHandler::EndPost()
+void CUIEventHandler::Callers::Leave(bool send)
 {
-    // The idle event matters only to the destructor, which waits on it once closing.
-    ScopedLock lock(m_counterLock);
-    if (--m_inFlight < 1 && m_closingFlag) SetEvent(m_idle.Get());
+    ScopedLock hold(lock);
+    --inFlight;
+    if (send) {
+        const auto found = sendsByThread.find(GetCurrentThreadId());
+        if (found != sendsByThread.end() && --found->second < 1) sendsByThread.erase(found);
+    }
+    if (closing) UpdateIdle();
 }
 
-bool CUIEventHandler::IsClosing()
+bool CUIEventHandler::Callers::IsClosing()
 {
-    ScopedLock lock(m_counterLock);
-    return m_closingFlag;
+    ScopedLock hold(lock);
+    return closing;
+}
+
+void CUIEventHandler::Callers::Close()
+{
+    {
+        ScopedLock hold(lock);
+        closing = true;
+        closingThread = GetCurrentThreadId();
+        UpdateIdle();
+    }
+    SetEvent(closingEvent.Get());  // waiting senders stop waiting
+}
+
+void CUIEventHandler::Callers::UpdateIdle()
+{
+    // The destroying thread's own sends sit below it on its stack: waiting for
+    // them would wait for ever.
+    const auto own = sendsByThread.find(closingThread);
+    const LONG others = inFlight - (own == sendsByThread.end() ? 0 : own->second);
+    if (others < 1) SetEvent(idle.Get());
+    else ResetEvent(idle.Get());
+}
+
+CUIEventHandler::CUIEventHandler(CWnd* owner, UINT message) : m_owner(owner), m_message(message) {}
+
+CUIEventHandler::~CUIEventHandler()
+{
+    m_callers->Close();
+    WaitForSingleObject(m_callers->idle.Get(), INFINITE);
 }
 
 bool CUIEventHandler::WakeOwner()
@@ -68,11 +88,11 @@ bool CUIEventHandler::WakeOwner()
     return window && ::PostMessageW(window, m_message, 0, 0);
 }
 
-HRESULT CUIEventHandler::BeginQueue(CUIEvent* event)
+HRESULT CUIEventHandler::BeginQueue(CUIEvent* event, bool send)
 {
     RETURN_HR_IF_NULL(E_POINTER, event);
-    if (!BeginPost()) {
-        EndPost();
+    if (!m_callers->Enter(send)) {
+        m_callers->Leave(send);
         return E_ABORT;
     }
     ScopedLock lock(m_queueLock);
@@ -82,23 +102,26 @@ HRESULT CUIEventHandler::BeginQueue(CUIEvent* event)
 
 HRESULT CUIEventHandler::PostEvent(CUIEvent* event)
 {
-    RETURN_IF_FAILED(BeginQueue(event));
+    RETURN_IF_FAILED(BeginQueue(event, false));
     const bool woken = WakeOwner();
-    EndPost();
+    m_callers->Leave(false);
     return woken ? S_OK : E_FAIL;
 }
 
 HRESULT CUIEventHandler::SendEvent(CUIEvent* event)
 {
-    RETURN_IF_FAILED(BeginQueue(event));
+    RETURN_IF_FAILED(BeginQueue(event, true));
+    // From here on 'this' is used only while the handler is not closing: the
+    // wait dispatches messages, and one of them may destroy the handler.
+    const std::shared_ptr<Callers> callers = m_callers;
     WakeOwner();
     HRESULT outcome = E_FAIL;
     for (;;) {
-        const DWORD waited = event->Wait(m_closing.Get(), kResendMs);
+        const DWORD waited = event->Wait(callers->closingEvent.Get(), kResendMs);
         if (waited == WAIT_OBJECT_0) {
             outcome = S_OK;
         } else if (waited == WAIT_TIMEOUT) {
-            if (!IsClosing()) {
+            if (!callers->IsClosing()) {
                 WakeOwner();  // the owner may have missed or already used the message
                 continue;
             }
@@ -106,7 +129,7 @@ HRESULT CUIEventHandler::SendEvent(CUIEvent* event)
         }
         break;
     }
-    EndPost();
+    callers->Leave(true);
     return outcome;
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
+#include <memory>
 #include <new>
 
 #include "platform/ComPtr.h"
@@ -56,7 +58,10 @@ public:
     // 'owner' receives one 'message' per queued event.
     explicit CUIEventHandler(CWnd* owner, UINT message = kMessage);
     // New posts and sends fail from here on and waiting senders stop waiting; once
-    // no caller is inside, the events still queued are released without running.
+    // no caller of another thread is inside, the events still queued are released
+    // without running. A send of the destroying thread itself (one whose wait
+    // dispatched the message that destroys the handler) is not waited for: it
+    // returns E_FAIL when its wait comes back.
     ~CUIEventHandler();
     CUIEventHandler(const CUIEventHandler&) = delete;
     CUIEventHandler& operator=(const CUIEventHandler&) = delete;
@@ -76,27 +81,43 @@ public:
     // Owner's thread: runs the oldest event, keeps its result and sets its done
     // event; false when the queue was empty.
     bool RunNextEvent();
-    // Leaves the in-flight count that PostEvent and SendEvent enter.
-    void EndPost();
 
 private:
-    // Enters the in-flight count; false once the handler is closing.
-    bool BeginPost();
-    bool IsClosing();
+    // The callers inside the handler and its closing. Senders hold it too: a
+    // handler destroyed during a send's own message loop leaves it to them.
+    struct Callers {
+        Callers();
+        // Enters the count (a send also by thread); false once closing.
+        bool Enter(bool send);
+        void Leave(bool send);
+        bool IsClosing();
+        // Sets the closing; the idle event is set once no caller of another
+        // thread than this one is inside.
+        void Close();
+
+        CriticalSection lock;  // guards the counts and the closing
+        LONG inFlight = 0;
+        std::map<DWORD, LONG> sendsByThread;
+        bool closing = false;
+        DWORD closingThread = 0;
+        UniqueHandle closingEvent;  // manual-reset, set once closing: wakes waiting senders
+        UniqueHandle idle;          // manual-reset; once closing, set when no other caller is inside
+
+    private:
+        // Under the lock.
+        void UpdateIdle();
+    };
+
     // Enters the count and queues the event (a new reference); E_POINTER, or
     // E_ABORT (the count left again) once closing.
-    HRESULT BeginQueue(CUIEvent* event);
+    HRESULT BeginQueue(CUIEvent* event, bool send);
     bool WakeOwner();
 
     CWnd* m_owner;
     UINT m_message;
-    // Declared so that destruction closes the events, then deletes the counter
-    // lock, releases what is queued and deletes the queue lock last.
+    // Declared so that destruction releases what is queued, then deletes the
+    // queue lock; the callers' record goes last, when its last sender lets go.
+    std::shared_ptr<Callers> m_callers = std::make_shared<Callers>();
     CriticalSection m_queueLock;
     std::list<ComPtr<CUIEvent>> m_queue;
-    CriticalSection m_counterLock;  // guards the count, the closing flag and the idle event
-    LONG m_inFlight = 0;
-    bool m_closingFlag = false;
-    UniqueHandle m_closing;  // manual-reset, set once by the destructor: wakes waiting senders
-    UniqueHandle m_idle;     // manual-reset; once closing, set when no post or send is inside
 };

@@ -130,6 +130,8 @@ CORVIX_DECLARE_UUID(IStudioRangeRenderer, "83E91E85-82C1-4EA7-801D-85DC50B75086"
 CORVIX_DECLARE_UUID(IAMAnalogVideoDecoder, "C6E13350-30AC-11D0-A18C-00A0C9118956")
 // Nor that of the input mixer of audio capture filters and their pins.
 CORVIX_DECLARE_UUID(IAMAudioInputMixer, "54C39221-8380-11D0-B3F0-00AA003761C5")
+// Nor that of the audio renderer's statistics (the device watchdog reads them).
+CORVIX_DECLARE_UUID(IAMAudioRendererStats, "22320CB2-D41A-11D2-BF7C-D7CB9DF0BF93")
 
 // The writer of an output graph that has no stream-correction effect: its one
 // operation used, entry 5, gives a 64-bit count (the frames it wrote). Entries 3

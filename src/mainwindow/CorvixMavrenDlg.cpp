@@ -8,6 +8,7 @@
 #include "core/SystemVersion.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
 
 const wchar_t kDefaultPresentation[] =
     L"<configuration><placement name=\"Scene 1\"/><placement name=\"Scene 2\"/><placement name=\"Scene 3\"/>"
@@ -120,10 +121,16 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     m_videoThread.Stop();
     ReleaseAudioGraphs();
     m_embeddedHost = nullptr;
+    EnableSharedCameras({});
 
     if (m_instanceMutex) ReleaseMutex(m_instanceMutex.Get());
     m_instanceMutex.Reset();
     for (UniqueGdiObject& brush : m_skinBrushes) brush.Reset();
+    // The last change is kept, and told, once more.
+    if (m_presentationReady) {
+        OnPresentationModified();
+        m_presentationReady = 0;
+    }
     ResetViews(this);
 
     // Scenes and items point back at the window: they go before the views that
@@ -133,7 +140,9 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     m_scenes.m_keyedScenes.clear();
     m_scenes.m_holdingScene.Reset();
     {
+        // A device's hardware encoder gets its own settings back before its graph goes.
         ScopedLock lock(m_preloadedSourceLock);
+        for (auto& [id, entry] : m_preloadedSources) CVideoSource::UpdateHwEncoderPin(entry);
         m_preloadedSources.clear();
     }
 

@@ -114,12 +114,18 @@ public:
     // Opens the help document "<program folder>\CorvixMavren\CorvixMavren.pdf"
     // (quoted) with the shell; the arguments are ignored (MainDlgMenuCommands.cpp).
     virtual HRESULT OpenHelp(const wchar_t* arguments = nullptr);
-    // What commands reach of groups still to come; each answers what it can now.
+    // ---- What the commands reach of the presentation and the outputs ----
     // The presentation changed since it was last loaded or saved: once the
     // presentation is ready, the views' frame counters reset and the stored
     // presentation is rebuilt (MainDlgMessages.cpp). S_FALSE before that.
     HRESULT OnPresentationModified();
     int32_t m_presentationModified = 0;
+    // Whoever embeds the window may be told each time the stored presentation is
+    // rebuilt; the notification option kNotifyNoPresentationChange holds it back.
+    using PresentationChangedCallback = void (*)(void* context);
+    void SetPresentationChangedCallback(PresentationChangedCallback callback, void* context);
+    static constexpr uint32_t kNotifyNoPresentationChange = 0x40;
+    uint32_t m_notificationOptions = 0;
     // Outputs: "startstream" stores a whole output or nothing; "stopstream" without
     // a name stops every stream output, an unknown name is S_OK. The virtual-camera
     // outputs answer E_NOTIMPL until they start their own graphs.
@@ -136,7 +142,8 @@ public:
     // Saves CSettings to the registry store; S_OK without doing so under the
     // no-registry flag.
     HRESULT SaveSettings();
-    // Keeps the scene list's document as the "Placements" setting.
+    // Keeps the scene list's document as the "Placements" setting, then tells the
+    // presentation-changed callback.
     HRESULT BuildPresentationXml();
     // Every live view ends its transition; the first view loads the named one
     // (a list effect, "stinger:" or "luma:" media). The name is kept when it
@@ -280,7 +287,15 @@ public:
     // With no source: the sources whose graph still waits to be built start it
     // (the shared sources' pass while one is pending). 0.
     int StartSourceGraph(CVideoSource* source);
+    // The device graphs follow the scenes: graphs no scene uses go, new ones
+    // start, and the devices the first view does not show are silenced.
     void SyncDeviceGraphsWithShownScenes();
+    // The external sources of the scenes whose connection was let go connect
+    // again (MainDlgDeviceWatchdog.cpp).
+    void StartExternalSource();
+    // Whether an item of any scene, or of a view's scene, shows a source of that
+    // object id.
+    bool IsDeviceShown(const CString& id) const;
     // The remembered foreground window's process becomes the application-audio
     // process when a source of the first view's scene captures it.
     void SyncApplicationAudioProcess();
@@ -374,6 +389,8 @@ public:
     SIZE m_mixerSize{};  // the output picture's size in pixels
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
+    PresentationChangedCallback m_presentationChanged = nullptr;
+    void* m_presentationChangedContext = nullptr;
 
     // ---- Views, local pages and the item UI events ----
     // The view at 'index' with one reference in 'view'; 0 (and null) for no out
@@ -798,6 +815,7 @@ protected:
     LRESULT OnCtlColorBtn(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
     LRESULT OnShowWindow(WPARAM, LPARAM);
     LRESULT OnTimerMessage(WPARAM, LPARAM);

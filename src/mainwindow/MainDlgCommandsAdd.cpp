@@ -4,6 +4,8 @@
 
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
+#include "model/CorvixGameSourceXML.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgCommands.h"
 #include "model/SourceGrantXml.h"
@@ -135,8 +137,13 @@ HRESULT AddGameSource(CommandCall& call)
         Panel(call).ShowGameSourceMenu(call.AddParams(), hasPoint ? &point : nullptr, flags, trackActive);
         return S_OK;
     }
-    // Window sources from a description come with the game-capture items.
-    return E_NOTIMPL;
+    // The value is the game's "src" record; its root may also carry the item's
+    // options ("desc", "imagename" ...), so the whole text goes along.
+    CCorvixGameSourceXML_src game;
+    if (!LoadRecordXml(game, value, false, L"src")) return S_OK;
+    call.scene->AddWindowSourceItem(call.AddParams(), game, trackActive ? 1 : 0, value);
+    call.dlg.OnPresentationModified();
+    return S_OK;
 }
 
 HRESULT AddFile(CommandCall& call)

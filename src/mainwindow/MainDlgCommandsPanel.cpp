@@ -77,9 +77,12 @@ HRESULT NewAutoDialog(CommandCall& call) { return PostNewDialog(call, true); }
 
 HRESULT StopSound(CommandCall& call)
 {
-    // The meter graphs and their worker belong to the audio graphs; what is
-    // here is the automation owner's notice.
-    if (call.dlg.m_automationOwner) call.dlg.m_appEvents.FireShowSettings(L"audio:freeresources");
+    CCorvixMavrenDlg& dlg = call.dlg;
+    if (dlg.m_automationOwner) dlg.m_appEvents.FireShowSettings(L"audio:freeresources");
+    // The meters' relay stops before the graphs it watches go.
+    dlg.ReleaseAudioGraphs();
+    ScopedLock lock(dlg.m_audio.lock);
+    dlg.m_audio.meterTable.clear();  // the meter filters of those graphs
     return S_OK;
 }
 

@@ -67,6 +67,17 @@ HRESULT FinishReorder(CCorvixMavrenDlg& dlg)
     return S_OK;
 }
 
+// A scene key a view keeps, after the scene 'deleted' goes: a user scene past it
+// moves one place up; the split-scene key ('clearWhenDeleted') of the deleted
+// scene names none.
+void FollowDeletedScene(SceneKey& kept, const SceneKey& deleted, bool clearWhenDeleted)
+{
+    if (deleted.index >= 0 && deleted.index < kept.index)
+        --kept.index;
+    else if (clearWhenDeleted && SameKey(kept, deleted))
+        kept = SceneKey();
+}
+
 // Erases a scene after its delete event and the removal of its items.
 void EraseScene(CCorvixMavrenDlg& dlg, const SceneKey& key)
 {
@@ -130,20 +141,20 @@ HRESULT DeletePreset(CommandCall& call)
         if (!view) continue;
         dlg.ResetViewFrameStats(int(index), 0);
         showedDeleted[index] = SameKey(view->m_sceneKey, deleted);
-        SceneKey& kept = view->m_sceneKey;
-        if (deleted.index >= 0 && deleted.index < kept.index)
-            --kept.index;
-        remembered[index] = kept;
+        FollowDeletedScene(view->m_sceneKey, deleted, false);
+        FollowDeletedScene(view->m_splitScene, deleted, true);
+        remembered[index] = view->m_sceneKey;
     }
     EraseScene(dlg, deleted);
     dlg.m_scenes.RefreshSceneLinks();
     RETURN_IF_FAILED(dlg.m_scenes.EnsureSceneCount(1));
 
+    dlg.StartSourceGraph(nullptr);
     dlg.SyncSceneSelection();
     for (size_t index = 0; index < dlg.m_views.size(); ++index) {
         CCorvixMavrenView* view = dlg.m_views[index].Get();
         if (view && (showedDeleted[index] || !SameKey(view->m_sceneKey, remembered[index])))
-            view->LoadScene(dlg.m_scenes, view->m_sceneKey);
+            dlg.LoadScene(unsigned(index), 0, 0, 1);
     }
     dlg.BuildPresentationXml();
     return S_OK;

@@ -155,6 +155,8 @@ HRESULT CCorvixMavrenDlg::BuildCaptureGraph(const CString& key, ExtSourceEntry& 
     CKRXMLParser2 xml;
     ComPtr<IGraphBuilderEngine> capture = GraphIn(entry, ExtSourceEntry::kCaptureGraph);
     if (!capture) {
+        // The graph this one replaces gives its encoder's settings back first.
+        if (Slot(entry, ExtSourceEntry::kFailedGraph)) CVideoSource::UpdateHwEncoderPin(entry);
         Slot(entry, ExtSourceEntry::kFailedGraph).Reset();
         Slot(entry, ExtSourceEntry::kReaderGraph).Reset();
         Slot(entry, ExtSourceEntry::kGrabEffect).Reset();
@@ -293,6 +295,7 @@ HRESULT CCorvixMavrenDlg::RebuildDeviceGraphs(ExtSourceEntry& entry, const CVide
         ComPtr<IReferenceClock> clock;
         if (FAILED(SetupSourceGraphRenderers(this, settings, capture.Get(), clock.Put()))) clock.Reset();
         capture->BindNode(BStr(L"Graph:Clock"), clock.Get());
+        ConfigureCaptureAudioPins(capture.Get());
         RETURN_IF_FAILED(SetGraphState(capture.Get(), L"running"));
     }
     ApplyDeviceEffectSettings(capture.Get(), reader.Get(), settings);

@@ -125,6 +125,7 @@ const MessageMap* CCorvixMavrenDlg::GetMessageMap() const
         OnMessage(WM_CTLCOLORBTN, &CCorvixMavrenDlg::OnCtlColorBtn),
         OnMessage(WM_PAINT, &CCorvixMavrenDlg::OnPaint),
         OnMessage(WM_QUERYDRAGICON, &CCorvixMavrenDlg::OnQueryDragIcon),
+        OnMessage(WM_MOVE, &CCorvixMavrenDlg::OnMove),
         OnMessage(WM_SIZE, &CCorvixMavrenDlg::OnSize),
         OnMessage(WM_SHOWWINDOW, &CCorvixMavrenDlg::OnShowWindow),
     };
@@ -201,6 +202,14 @@ LRESULT CCorvixMavrenDlg::OnPaint(WPARAM, LPARAM)
 }
 
 LRESULT CCorvixMavrenDlg::OnQueryDragIcon(WPARAM, LPARAM) { return LRESULT(m_icon.Get()); }
+
+LRESULT CCorvixMavrenDlg::OnMove(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    // The first view's workspace objects follow where its window now is.
+    if (!m_views.empty() && m_views[0] && m_views[0]->m_created) m_views[0]->m_video.SyncWorkspaceIfEngine();
+    return result;
+}
 
 LRESULT CCorvixMavrenDlg::OnSize(WPARAM, LPARAM lParam)
 {

@@ -390,7 +390,10 @@ int CCorvixMavrenDlg::SyncPreloadedSources(int rebuild)
             return;
         }
         if (found == m_preloadedSources.end() || found->second.m_state == 1) {
-            if (found != m_preloadedSources.end()) released.insert(m_preloadedSources.extract(found));
+            if (found != m_preloadedSources.end()) {
+                CVideoSource::UpdateHwEncoderPin(found->second);
+                released.insert(m_preloadedSources.extract(found));
+            }
             PreloadSource(next, source, pending);
             changed = true;
             return;

@@ -244,7 +244,15 @@ HRESULT CCorvixMavrenDlg::BuildPresentationXml()
 {
     CXMLSerializeContext context(0, int(m_presentationFormat));
     if (SUCCEEDED(BuildPresentationDocument(context))) m_settings.m_placements = context.GetDocumentXml();
+    if (m_presentationChanged && !(m_notificationOptions & kNotifyNoPresentationChange))
+        m_presentationChanged(m_presentationChangedContext);
     return S_OK;
+}
+
+void CCorvixMavrenDlg::SetPresentationChangedCallback(PresentationChangedCallback callback, void* context)
+{
+    m_presentationChanged = callback;
+    m_presentationChangedContext = context;
 }
 
 HRESULT CCorvixMavrenDlg::WritePresentation(const wchar_t* fileName)

@@ -126,9 +126,16 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         CString ignored;
         source->InvokeContentFunction(ignored, L"OnSceneLoad", nullptr);
     }
-    for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items))
-        if (!userSwitch && item->m_holdsSourceUse) item->ReloadSource(false);
+    const CVideoItemList items = scene->m_items;  // held while their sources reload
+    for (const ComPtr<CVideoItem>& item : items) {
+        if (!userSwitch) {
+            if (item->m_holdsSourceUse) item->ReloadSource(false);
+        } else if (firstView) {
+            scene->UpdateReplayItem(*item);  // a replay runs while the first view shows it
+        }
+    }
     video.UpdateTutorial();
+    for (const ComPtr<CVideoItem>& item : items) CVideoPlaceConfig::FinishItemMedia(*item);
     view->m_video.RefreshSourcesListUnselected();
 
     // A stinger or luma wipe plays its media; anything else needs its effect.
@@ -170,11 +177,7 @@ void CCorvixMavrenDlg::ColourSceneButtons()
         if (view) view->m_props.ColourSceneButtons();
 }
 
-void CCorvixMavrenDlg::SyncDeviceGraphsWithShownScenes()
-{
-    // The device graphs follow the shown scenes through their engine objects' use;
-    // a device that no shown scene needs keeps its graph until the presentation changes.
-}
+void CCorvixMavrenDlg::SyncDeviceGraphsWithShownScenes() { SyncPreloadedSources(); }
 
 void CCorvixMavrenDlg::SyncApplicationAudioProcess()
 {

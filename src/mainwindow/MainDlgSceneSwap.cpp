@@ -13,17 +13,6 @@
 #include "platform/HResult.h"
 #include "sources/VideoSource.h"
 
-namespace {
-
-// A media source plays on to its end once its scene is shown again.
-void FinishItemMedia(CVideoItem& item)
-{
-    CVideoSource* source = item.GetSource();
-    if (CVideoSync* group = source ? source->m_syncGroup.Get() : nullptr) group->SetComplete(1000);
-}
-
-} // namespace
-
 HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* transitionText, int animate)
 {
     // Both views must exist with their windows: an absent or unmade view is
@@ -84,7 +73,8 @@ HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* 
     if (first) {
         first->m_video.m_transition.RefreshItems();
         if (CVideoPlaceConfig* scene = first->m_currentScene.Get())
-            for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items)) FinishItemMedia(*item);
+            for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items))
+                CVideoPlaceConfig::FinishItemMedia(*item);
     }
     bool available[2];
     for (int n = 0; n < 2; ++n) {

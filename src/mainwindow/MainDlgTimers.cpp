@@ -282,12 +282,6 @@ void CCorvixMavrenDlg::OnActiveGameTimer()
     FindForegroundGame(process, fullScreen);
 }
 
-void CCorvixMavrenDlg::OnDeviceWatchdogTimer()
-{
-    // The capture-device watchdog reads the device-graph map, which the device
-    // graphs of the capture cards bring.
-}
-
 void CCorvixMavrenDlg::OnScreenSourcesTimer()
 {
     const uint64_t now = m_timers.clock.Now();

@@ -27,3 +27,9 @@ void CVideoPlaceConfig::PauseHiddenMedia(CVideoItem& item)
     CVideoPlaceConfig& nested = *source->m_nestedScene;
     for (const ComPtr<CVideoItem>& inner : CVideoItemList(nested.m_items)) nested.PauseHiddenMedia(*inner);
 }
+
+void CVideoPlaceConfig::FinishItemMedia(CVideoItem& item)
+{
+    CVideoSource* source = item.GetSource();
+    if (CVideoSync* group = source ? source->m_syncGroup.Get() : nullptr) group->SetComplete(1000);
+}

@@ -236,6 +236,9 @@ public:
     // A media source of the item that the primary view no longer shows pauses
     // with its sync group.
     void PauseHiddenMedia(CVideoItem& item);
+    // A shown scene's media play on to their end: the sync group of the item's
+    // source, when it has one, gets its completion value (1000).
+    static void FinishItemMedia(CVideoItem& item);
 
     CString m_thumbnail;  // Base64 JPEG; empty until made
     int32_t m_activationCount = 0;

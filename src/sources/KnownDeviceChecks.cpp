@@ -93,6 +93,12 @@ HRESULT SetStreamCorrectionMode(IGraphBuilderEngine* graph)
     return S_OK;
 }
 
+HRESULT ConfigureCaptureAudioPins(IGraphBuilderEngine* graph)
+{
+    RETURN_HR_IF_NULL(E_POINTER, graph);
+    return SetStreamCorrectionMode(graph);
+}
+
 HRESULT CheckCaptureInputResolution(CCorvixMavrenDlg* owner, CVideoPlaceGlobalCam& record, IKsPropertySet* card,
                                     int32_t width, int32_t height)
 {

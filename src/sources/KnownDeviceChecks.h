@@ -20,6 +20,9 @@ inline constexpr GUID kCardSignalSet = corvix_uuid::Parse("0218F181-0635-466A-BF
 
 // Chooses the clean or checking time-stamp mode of "KRStreamCorr0"; S_OK.
 HRESULT SetStreamCorrectionMode(IGraphBuilderEngine* graph);
+// A device graph that took a new document: its audio source, capture pin and
+// interleaving choose the time-stamp mode again. E_POINTER without a graph.
+HRESULT ConfigureCaptureAudioPins(IGraphBuilderEngine* graph);
 // 1 when the card's input size equals 'width' x 'height', 0 after storing another
 // size in the record, or a failure.
 HRESULT CheckCaptureInputResolution(CCorvixMavrenDlg* owner, CVideoPlaceGlobalCam& record, IKsPropertySet* card,

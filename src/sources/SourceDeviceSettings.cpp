@@ -149,7 +149,9 @@ HRESULT CVideoSource::CaptureDeviceSettings(const ExtSourceEntry& entry, CVideoP
 
 HRESULT CVideoSource::UpdateHwEncoderPin(ExtSourceEntry& entry)
 {
-    const ComPtr<IGraphBuilderEngine> graph = DeviceEntryGraph(entry);
+    // A graph whose build failed after the encoder was prepared holds it too.
+    ComPtr<IGraphBuilderEngine> graph = DeviceEntryGraph(entry);
+    if (!graph && entry.m_objects[ExtSourceEntry::kFailedGraph]) entry.m_objects[ExtSourceEntry::kFailedGraph].As(graph);
     if (!graph || !entry.m_encoderPrepared) return S_FALSE;
     const ComPtr<IBaseFilter> encoder = QueryGraphNode<IBaseFilter>(graph.Get(), L"Live:HwVideoEncoder");
     return ConfigureHdPvrRocket(encoder.Get(), entry.m_encoderSettings);

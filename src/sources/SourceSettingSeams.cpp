@@ -1,5 +1,6 @@
 #include "sources/SourceSettingSeams.h"
 
+#include "sources/KnownDeviceChecks.h"
 #include "sources/VideoSource.h"
 
 namespace source_settings {
@@ -17,7 +18,10 @@ void ApplyScreenCaptureParams(CVideoSource& source, bool restart) { source.Apply
 HRESULT ApplyGameCaptureParams(CVideoSource& source, bool restart) { return source.ApplyGameCaptureParams(restart); }
 void SaveDeviceSettings(CVideoSource& source) { source.SaveDeviceSettings(); }
 void SaveDeviceFormatAndSettings(CVideoSource& source) { source.SaveDeviceFormatAndSettings(); }
-void ConfigureCaptureAudioPins(CVideoSource&) {}
+void ConfigureCaptureAudioPins(CVideoSource& source)
+{
+    if (source.m_sourceGraph) ::ConfigureCaptureAudioPins(source.m_sourceGraph.Get());
+}
 
 HRESULT PushContentSize(CVideoSource& source) { return source.UpdateContentSize(); }
 HRESULT CallContentGetSet(CVideoSource& source, CString& value, bool get, const wchar_t* name)

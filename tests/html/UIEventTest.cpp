@@ -76,7 +76,8 @@ protected:
     {
         if (message != CUIEventHandler::kMessage || !m_queue) return CWnd::WindowProc(message, wParam, lParam);
         ++m_messages;
-        while (m_queue->RunNextEvent()) {
+        // An event may destroy the queue.
+        while (m_queue && m_queue->RunNextEvent()) {
         }
         return 0;
     }
@@ -194,6 +195,37 @@ TEST(UIEventHandler, DestructionEndsABlockedSendRefusesNewPostsAndDropsTheQueue)
         EXPECT_EQ(References(event), 1u);
     }
     EXPECT_EQ(owner.Pump(), 0);  // the owner's messages find no queue
+}
+
+// A message that the wait of a send dispatches may destroy the handler on the
+// sender's own thread: the destruction does not wait for that send, which comes
+// back with E_FAIL, and the event it sent was let go without running.
+TEST(UIEventHandler, AHandlerDestroyedInsideASendOfItsOwnThreadDoesNotWaitForThatSend)
+{
+    HRESULT sent = E_PENDING;
+    ComPtr<CStepEvent> waiting;
+    UniqueHandle finished(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread ownerThread([&] {
+        COwnerWindow owner;
+        const auto destroying = CStepEvent::Make([&] {
+            owner.m_queue.reset();
+            return S_OK;
+        });
+        waiting = CStepEvent::Make();
+        EXPECT_EQ(owner.m_queue->PostEvent(destroying), S_OK);
+        sent = owner.m_queue->SendEvent(waiting);
+        EXPECT_EQ(destroying->m_runs, 1);
+        SetEvent(finished.Get());
+    });
+    if (WaitForSingleObject(finished.Get(), 10000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "the destruction waits for the send below it";
+        ownerThread.detach();  // stuck for good; the process ends it
+        return;
+    }
+    ownerThread.join();
+    EXPECT_EQ(sent, E_FAIL);
+    EXPECT_EQ(waiting->m_runs, 0);
+    EXPECT_EQ(References(waiting), 1u);
 }
 
 // The HTML dialog's queue: its events know their dialog, and a close sequence

@@ -309,6 +309,36 @@ TEST_F(AddSources, TheCameraAndGameMenusOfferTheirEntriesAtThePointGiven)
     }
 }
 
+// "addgamesource" with "dev:" and a game's "src" description adds its window
+// source, with the options the description's root carries, and marks the
+// presentation; a description that does not load adds nothing.
+TEST_F(AddSources, AGameDescriptionAddsItsWindowSourceAndMarksThePresentation)
+{
+    static int told;  // outlives the test: the window tells it until it goes
+    told = 0;
+    dlg->SetPresentationChangedCallback([](void* count) { ++*static_cast<int*>(count); }, &told);
+    dlg->m_presentationReady = 1;
+    size_t before = Sources().size();
+    EXPECT_EQ(dlg->Call(L"addgamesource", L"trackactive,dev:<src pid=\"4294967284\" handle=\"77\" GapiType=\"D3D9\" "
+                                          L"desc=\"Racing\"/>",
+                        10),
+              S_OK);
+    const CVideoSource* added = Added(before);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->m_type, uint32_t(kSourceGame));
+    EXPECT_EQ(added->CVideoSourcePlace::m_name, L"Racing");
+    EXPECT_NE(added->m_item.Find(L"pid=\"4294967284\""), -1) << ToUtf8(added->m_item);
+    EXPECT_EQ(added->m_gameCapTrackActive, 1);
+    EXPECT_EQ(dlg->m_presentationModified, 1);
+    EXPECT_GE(told, 1);
+
+    const int toldBefore = told;
+    before = Sources().size();
+    EXPECT_EQ(dlg->Call(L"addgamesource", L"dev:<src pid=", 10), S_OK);
+    EXPECT_EQ(Sources().size(), before);
+    EXPECT_EQ(told, toldBefore);
+}
+
 TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)
 {
     const size_t before = Sources().size();

@@ -283,6 +283,37 @@ TEST_F(ControlSurface, DeletingTheLastSceneLeavesANewOne)
     EXPECT_EQ(dlg.Call(L"deletepreset", nullptr, 20), E_POINTER);
 }
 
+// Both scene keys of every view follow a deleted scene; a view that showed it
+// loads its scene again, and whoever embeds the window hears of the change
+// unless its notification options hold it back.
+TEST_F(ControlSurface, DeletingASceneMovesTheViewsKeysAndReloadsTheViewThatShowedIt)
+{
+    static int told;  // outlives the test: the window tells it until it goes
+    told = 0;
+    dlg.SetPresentationChangedCallback([](void* count) { ++*static_cast<int*>(count); }, &told);
+    CVideoPlaceConfig* third = Scene(2);
+    ShowScene(0, 2);
+    ShowScene(1, 1);
+    dlg.m_views[1]->m_splitScene = SceneKey(3, CString());
+
+    ASSERT_EQ(dlg.Call(L"deletepreset", L"1", 20), S_OK);
+    EXPECT_EQ(dlg.m_views[0]->m_sceneKey.index, 1);
+    EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), third);
+    EXPECT_EQ(dlg.m_views[1]->m_splitScene.index, 2);
+    // Its key now repeats the first view's: it shows an empty scene.
+    EXPECT_EQ(dlg.m_views[1]->m_sceneKey.index, SceneKey::kNone);
+    ASSERT_TRUE(dlg.m_views[1]->m_currentScene);
+    EXPECT_TRUE(dlg.m_views[1]->m_currentScene->m_blank);
+    EXPECT_EQ(told, 1);
+
+    ASSERT_EQ(dlg.Call(L"deletepreset", L"2", 20), S_OK);
+    EXPECT_EQ(dlg.m_views[1]->m_splitScene.index, SceneKey::kNone);
+    EXPECT_EQ(told, 2);
+    dlg.m_notificationOptions = CCorvixMavrenDlg::kNotifyNoPresentationChange;
+    ASSERT_EQ(dlg.Call(L"deletepreset", L"0", 20), S_OK);
+    EXPECT_EQ(told, 2);
+}
+
 TEST_F(ControlSurface, DeletingASceneWaitsForTheSceneLock)
 {
     HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -2,6 +2,9 @@
 // guard, the camera-capture helper and the HD PVR encoder of a device graph.
 #include "mainwindow/CorvixMavrenDlg.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "common/FakeDeviceEnum.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -119,15 +122,15 @@ protected:
         DeviceSources::TearDown();
     }
     CVideoPlaceConfig& Scene(int index) { return **std::next(dlg.m_scenes.m_scenes.begin(), index); }
-    ComPtr<CVideoItem> ShowCamera(CVideoPlaceConfig& scene)
+    ComPtr<CVideoItem> ShowCamera(CVideoPlaceConfig& scene, uint32_t type = 2, const wchar_t* path = kCamera)
     {
         ComPtr<CVideoItem> item;
         ComPtr<CVideoSource> source;
         EXPECT_EQ(CreateVideoItem(item), S_OK);
         EXPECT_EQ(CreateVideoSource(source), S_OK);
         source->m_owner = &dlg;
-        source->m_type = 2;
-        source->m_item = kCamera;
+        source->m_type = type;
+        source->m_item = path;
         scene.m_items.push_back(item);
         item->BindOwnerFromSource(&scene);
         item->AttachSource(source.Get());
@@ -215,15 +218,30 @@ TEST_F(PreloadedSync, TheRetryTimerRestartsACameraThatFailedToStart)
 // that does not take it is dropped and the camera preloaded anew.
 TEST_F(PreloadedSync, ARebuildReconfiguresARunningCameraOrStartsItAnew)
 {
-    ShowCamera(Scene(0));
+    ScriptGraphs(L"node:Effect:KRStreamCorr0", L"IKRFilterProp");
+    ScriptGraphs(L"node:Live:VideoSource", L"ILiveSourceExtension");
+    ShowCamera(Scene(0))->GetSource()->m_keyRsSmartCamConfig = L"s:2";
     dlg.SyncPreloadedSources();
     ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
     const ComPtr<IUnknown> first = dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph];
     ASSERT_TRUE(first);
     const ComPtr<IStandinControl> graph = ControlOf(first.Get());
     graph->ClearJournal();
+    ComPtr<IUnknown> timestamps;
+    ASSERT_EQ(graph->FindObject(BStr(L"node:Effect:KRStreamCorr0"), timestamps.Put()), S_OK);
+    ControlOf(timestamps.Get())->ClearJournal();
+    ComPtr<IUnknown> filter;
+    ASSERT_EQ(graph->FindObject(BStr(L"node:Live:VideoSource"), filter.Put()), S_OK);
+    ControlOf(filter.Get())->ClearJournal();
     dlg.SyncPreloadedSources(1);
     EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get(), first.Get());
+    // The new document's pins choose the time-stamp mode again.
+    std::vector<CString> modes;
+    for (const CString& line : JournalOf(ControlOf(timestamps.Get()).Get()))
+        if (StringStartsWith(line, L"SetFlags(")) modes.push_back(line);
+    EXPECT_EQ(modes, std::vector<CString>{L"SetFlags(0x400000)"});
+    // The device's extension settings reach its live video filter again.
+    EXPECT_EQ(JournalOf(ControlOf(filter.Get()).Get()), std::vector<CString>{L"LiveSourceExt.SetValue(2)"});
     std::vector<CString> steps;
     for (const CString& line : JournalOf(graph.Get()))
         if (line.Left(13) == L"SetParameter(" || line.Left(8) == L"Rebuild(") steps.push_back(line.Left(34));
@@ -258,6 +276,125 @@ TEST_F(PreloadedSync, ACameraWithoutSignalIsRetriedByTheTimer)
     dlg.OnTimer(102);
     EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
     EXPECT_FALSE(dlg.m_preloadPending);
+}
+
+// The capture-device watchdog (timer 105) on a shown camera.
+class DeviceWatchdog : public PreloadedSync {
+protected:
+    static void ScriptNodes(const wchar_t* key, const wchar_t* value)
+    {
+        StandinRegistry()->ScriptNext(BStr(L"node"), BStr(key), BStr(value));
+    }
+    LONG GraphCount()
+    {
+        LONG count = 0;
+        StandinRegistry()->GetCount(BStr(L"graph"), &count);
+        return count;
+    }
+    IUnknown* CaptureGraph() { return dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get(); }
+    static size_t CountLine(IStandinControl* control, const wchar_t* line)
+    {
+        const std::vector<CString> lines = JournalOf(control);
+        return size_t(std::count(lines.begin(), lines.end(), CString(line)));
+    }
+};
+
+TEST_F(DeviceWatchdog, AChangedInputResolutionRebuildsTheGraphOnceForWhatTheCardSends)
+{
+    ScriptGraphs(L"node:Live:VideoSource", L"IKsPropertySet");
+    ScriptGraphs(L"node:Live:VideoCapturePin", L"IPin");
+    ScriptNodes(L"connection", L"video");
+    ScriptNodes(L"connection-size", L"1280,720");
+    ScriptNodes(L"ksget:{1BD55918-BAF5-4781-8D76-E0A0A5E1D2B8}:0", L"2 1920 1080");  // what the card receives
+    const ComPtr<CVideoItem> item = ShowCamera(Scene(0));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    const ComPtr<IStandinControl> first = ControlOf(CaptureGraph());
+    ASSERT_TRUE(first);
+    const LONG graphs = GraphCount();
+
+    // A device that no scene shows is not looked at.
+    Scene(0).m_items.clear();
+    dlg.OnTimer(105);
+    EXPECT_EQ(GraphCount(), graphs);
+    EXPECT_EQ(first->IsAlive(), S_OK);
+    Scene(0).m_items.push_back(item);
+
+    first->ClearJournal();
+    dlg.OnTimer(105);
+    EXPECT_EQ(CountLine(first.Get(), L"SetParameter(state\\state, stopped)"), 1u);
+    ASSERT_EQ(GraphCount(), graphs + 1);
+    const ExtSourceEntry& entry = dlg.m_preloadedSources.begin()->second;
+    EXPECT_EQ(entry.m_state, 1);
+    EXPECT_FALSE(dlg.m_preloadPending);
+    const ComPtr<IStandinControl> rebuilt = ControlOf(CaptureGraph());
+    ASSERT_NE(rebuilt.Get(), first.Get());
+    EXPECT_EQ(StandinDocumentValue(rebuilt.Get(), -1, L"source\\videocx"), L"1920");
+    EXPECT_EQ(StandinDocumentValue(rebuilt.Get(), -1, L"source\\videocy"), L"1080");
+
+    // The rebuilt graph captures what the card sends: nothing changes any more.
+    ScriptNodes(L"connection-size", L"1920,1080");
+    ComPtr<IUnknown> pin;
+    if (rebuilt->FindObject(BStr(L"node:Live:VideoCapturePin"), pin.Put()) == S_OK)
+        ScriptStandin(ControlOf(pin.Get()).Get(), L"connection-size", L"1920,1080");
+    dlg.OnTimer(105);
+    EXPECT_EQ(GraphCount(), graphs + 1);
+    EXPECT_EQ(rebuilt->IsAlive(), S_OK);
+}
+
+TEST_F(DeviceWatchdog, AnAudioRendererThatDriftsTooFarRestartsTheGraph)
+{
+    ScriptGraphs(L"node:Render:AudioRenderer", L"IAMAudioRendererStats");
+    ShowCamera(Scene(0));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    const ComPtr<IStandinControl> graph = ControlOf(CaptureGraph());
+    ComPtr<IUnknown> renderer;
+    ASSERT_EQ(static_cast<IGraphBuilderEngine*>(CaptureGraph())->GetNode(BStr(L"Render:AudioRenderer"), renderer.Put()),
+              S_OK);
+    struct Case {
+        const wchar_t* statistic;  // first and second value of statistic 3
+        size_t restarts;
+    } cases[] = {{L"2000,0", 0}, {L"-2000,9000", 0}, {L"2001,0", 1}, {L"-2500,0", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statistic);
+        ASSERT_EQ(ScriptStandin(ControlOf(renderer.Get()).Get(), L"stat:3", c.statistic), S_OK);
+        graph->ClearJournal();
+        dlg.OnTimer(105);
+        EXPECT_EQ(CountLine(graph.Get(), L"SetParameter(state\\state, stopped)"), c.restarts);
+        EXPECT_EQ(CountLine(graph.Get(), L"SetParameter(state\\state, running)"), c.restarts);
+        EXPECT_EQ(graph->IsAlive(), S_OK);
+    }
+}
+
+// An external source whose connection was let go connects again; until it
+// reports that it runs, the retry keeps watching it.
+TEST_F(PreloadedSync, AnExternalSourceWithoutItsConnectionConnectsAgain)
+{
+    ScratchFolder folder;
+    const CString file = folder.File(L"source.cmx");
+    WriteFileBytes(file, "<configuration id=\"cam1\" server=\".\"><app imagename=\"no-such-producer.exe\"/></configuration>");
+    ShowCamera(Scene(0), 1, file);
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    ExtSourceEntry& entry = dlg.m_preloadedSources.begin()->second;
+    ASSERT_EQ(entry.m_kind, L"extsrc");
+    const ComPtr<IStandinControl> connection = ControlOf(entry.m_objects[ExtSourceEntry::kEngineObject].Get());
+    ASSERT_TRUE(connection);
+
+    dlg.StartExternalSource();  // connected: nothing to do
+    EXPECT_EQ(ControlOf(entry.m_objects[ExtSourceEntry::kEngineObject].Get()).Get(), connection.Get());
+
+    entry.m_objects[ExtSourceEntry::kEngineObject].Reset();
+    entry.m_state = 1;
+    dlg.m_preloadPending = false;
+    dlg.StartExternalSource();
+    const ComPtr<IStandinControl> again = ControlOf(entry.m_objects[ExtSourceEntry::kEngineObject].Get());
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.Get(), connection.Get());
+    EXPECT_EQ(StandinDocumentValue(again.Get(), 0, L"data\\filename"), L"\\\\.\\pipe\\CorvixMavren_ext_cam1");
+    EXPECT_EQ(entry.m_state, 3);  // its producer does not run
+    EXPECT_TRUE(dlg.m_preloadPending);
 }
 
 TEST_F(DeviceSources, AHardwareDumpOfZeroIsNotReadyAndLeavesTheGraphStopped)
@@ -383,6 +520,71 @@ protected:
         return writes;
     }
 };
+
+// A graph that failed after its encoder was prepared gives the encoder its
+// saved settings back before the next build replaces it.
+TEST_F(HdPvrEncoder, TheBuilderRestoresTheEncoderOfTheFailedGraphItReplaces)
+{
+    devices.SetDevices(kCategoryVideoInput, {});
+    ScriptGraphs(L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+    ScriptGraphs(L"hr:Build", L"0x80004005");
+    StandinRegistry()->ScriptNext(BStr(L"node"), BStr(L"encoder"), BStr(L"1"));
+    StandinRegistry()->ScriptNext(BStr(L"node"), BStr(L"enc:0x38383004"), BStr(L"2 128000 44100"));
+    ExtSourceEntry entry;
+    EXPECT_EQ(Start(2, kClassicHdPvr, entry), E_FAIL);
+    ASSERT_TRUE(entry.m_objects[ExtSourceEntry::kFailedGraph]);
+    EXPECT_TRUE(entry.m_encoderPrepared);
+    ComPtr<IUnknown> encoder;
+    ASSERT_EQ(ControlOf(entry.m_objects[ExtSourceEntry::kFailedGraph].Get())
+                  ->FindObject(BStr(L"node:Live:HwVideoEncoder"), encoder.Put()),
+              S_OK);
+    ControlOf(encoder.Get())->ClearJournal();
+
+    Start(2, kClassicHdPvr, entry);
+    const std::vector<CString> writes = Writes(encoder.Get());
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.front(), L"EncoderSet(0x38383004, 36: 2 128000 44100)");
+}
+
+// Destroying the window turns camera sharing off, gives every prepared encoder
+// its settings back and tells the last change of a ready presentation once.
+TEST_F(HdPvrEncoder, DestructionEndsSharingRestoresEncodersAndTellsTheLastChange)
+{
+    for (const uint32_t options : {0u, CCorvixMavrenDlg::kNotifyNoPresentationChange}) {
+        SCOPED_TRACE(options);
+        int told = 0;  // outlives the window, which tells it as it goes
+        auto window = std::make_unique<CCorvixMavrenDlg>(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry,
+                                                         TestChannel(L"destroyed"));
+        window->SetPresentationChangedCallback([](void* count) { ++*static_cast<int*>(count); }, &told);
+        window->m_notificationOptions = options;
+        window->m_presentationReady = 1;
+
+        ComPtr<IGraphBuilderEngine> graph;
+        ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+        ScriptStandin(ControlOf(graph.Get()).Get(), L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+        ScriptStandin(ControlOf(graph.Get()).Get(), L"node:Effect:KRVideoGrab", L"");
+        ComPtr<IUnknown> encoder, grab;
+        ASSERT_EQ(graph->GetNode(BStr(L"Live:HwVideoEncoder"), encoder.Put()), S_OK);
+        ScriptStandin(ControlOf(encoder.Get()).Get(), L"encoder", L"1");
+        ScriptStandin(ControlOf(encoder.Get()).Get(), L"enc:0x38383004", L"2 128000 44100");
+        ASSERT_EQ(graph->GetNode(BStr(L"Effect:KRVideoGrab"), grab.Put()), S_OK);
+        ExtSourceEntry& entry = window->m_preloadedSources[L"obj-moniker-pvr"];
+        entry.m_objectId = L"obj-moniker-pvr";
+        entry.m_objects[ExtSourceEntry::kCaptureGraph] = graph;
+        entry.m_objects[ExtSourceEntry::kGrabEffect] = grab;
+        ASSERT_EQ(PrepareHdPvrEncoder(encoder.Get(), entry.m_encoderSettings), 1);
+        entry.m_encoderPrepared = true;
+        ControlOf(encoder.Get())->ClearJournal();
+
+        window.reset();
+        EXPECT_EQ(told, options ? 0 : 1);
+        const std::vector<CString> grabbed = JournalOf(ControlOf(grab.Get()).Get());
+        EXPECT_NE(std::find(grabbed.begin(), grabbed.end(), CString(L"SetIntParameter(enable, 0)")), grabbed.end());
+        const std::vector<CString> writes = Writes(encoder.Get());
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.front(), L"EncoderSet(0x38383004, 36: 2 128000 44100)");
+    }
+}
 
 TEST_F(HdPvrEncoder, PrepareWritesTheIdentityAndTheModesInTableOrder)
 {

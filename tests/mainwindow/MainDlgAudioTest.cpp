@@ -182,6 +182,29 @@ TEST_F(MainDlgAudioGraphs, HeldMeterEventIsRelayedUntilReset)
     EXPECT_EQ(CountPosts(0), 0);
 }
 
+// "stopsound" frees the audio resources: the meters' relay stops and no meter
+// graph is left.
+TEST_F(MainDlgAudioGraphs, StopSoundEndsTheRelayAndLeavesNoMeterGraph)
+{
+    dlg.m_audio.microphone = L"empty";
+    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"node:Effect:KRVolumeMeter"), BStr(L"IBaseFilter,IKRFilterProp"));
+    ASSERT_EQ(dlg.InitAudioMeters(), S_OK);
+    ASSERT_FALSE(dlg.m_audio.meterTable.empty());
+    const ComPtr<IStandinControl> meters = Graph(0), split = Graph(1);
+    meters->Fire(BStr(L"event"), 0, nullptr, nullptr);  // held: the relay posts until it stops
+
+    EXPECT_EQ(dlg.Call(L"stopsound", nullptr, 254), E_ACCESSDENIED);
+    ASSERT_EQ(dlg.Call(L"stopsound", nullptr, 255), S_OK);
+    EXPECT_FALSE(dlg.m_audio.meters);
+    EXPECT_FALSE(dlg.m_audio.split);
+    EXPECT_TRUE(dlg.m_audio.meterTable.empty());
+    EXPECT_EQ(meters->IsAlive(), S_FALSE);
+    EXPECT_EQ(split->IsAlive(), S_FALSE);
+    CountPosts(0);
+    Sleep(200);
+    EXPECT_EQ(CountPosts(0), 0);
+}
+
 TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)
 {
     dlg.m_settings.m_micVolume = 75;

@@ -13,6 +13,7 @@
 #include "interfaces/RenderEngine.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
+#include "sources/VideoSync.h"
 
 namespace {
 
@@ -114,6 +115,78 @@ TEST_F(SceneLoading, AUserSwitchRunsTheSceneTransitionAndCutsForAnUnknownOne)
         dlg.m_views[0]->m_sceneKey = SceneKey(0, CString());
         dlg.LoadScene(0, 0, 0, 1);
     }
+}
+
+// After the swap every item's media get their completion value, and the device
+// graphs follow the scenes: one that no scene shows any more goes.
+TEST_F(SceneLoading, ALoadFinishesTheMediaAndLetsADeviceGraphNoSceneShowsGo)
+{
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> source;
+    CreateVideoItem(item);
+    CreateVideoSource(source);
+    source->m_owner = &dlg;
+    ASSERT_EQ(source->m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    const ComPtr<IStandinControl> media = ControlOf(source->m_sourceGraph.Get());
+    ComPtr<CVideoSync> group(new CVideoSync);
+    source->m_syncGroup.Join(group);
+    Scene(1)->m_items.push_back(item);
+    item->BindOwnerFromSource(Scene(1));
+    item->AttachSource(source.Get());
+    {
+        ComPtr<IGraphBuilderEngine> graph;
+        ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        ExtSourceEntry& entry = dlg.m_preloadedSources[L"obj-moniker-@device:pnp:gone"];
+        entry.m_kind = L"moniker";
+        entry.m_state = 1;
+        entry.m_objects[ExtSourceEntry::kCaptureGraph] = graph;
+    }
+    const ComPtr<IStandinControl> device = FindStandin(L"graph");
+
+    media->ClearJournal();
+    dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    const std::vector<CString> lines = JournalOf(media.Get());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), CString(L"SetParameter(state\\complete, 1000)")), lines.end());
+    EXPECT_TRUE(dlg.m_preloadedSources.empty());
+    EXPECT_EQ(device->IsAlive(), S_FALSE);
+    source->m_syncGroup.Join(nullptr);
+    item->AttachSource(nullptr);
+}
+
+// A user switch in the first view lets a replay follow whether its item is
+// visible there: the replay of a hidden item pauses. Other loads leave it.
+TEST_F(SceneLoading, AUserSwitchInTheFirstViewPausesTheReplayOfAHiddenItem)
+{
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> source;
+    CreateVideoItem(item);
+    CreateVideoSource(source);
+    source->m_owner = &dlg;
+    source->m_type = kSourceOutputVideo;
+    source->m_item = L"Replay 1";
+    Scene(1)->m_items.push_back(item);
+    item->BindOwnerFromSource(Scene(1));
+    item->AttachSource(source.Get());
+    item->GetVisibleRef() = 0;
+    CCorvixMavrenDlg::Output& output = dlg.m_outputs.streams[L"Replay 1"];
+    output.type = L"replay";
+    ASSERT_EQ(output.graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    struct Case {
+        int userSwitch;
+        unsigned view;
+        int32_t schedule;  // the replay's pause flag afterwards
+    } cases[] = {{0, 0, 0}, {1, 1, 0}, {1, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.userSwitch << " " << c.view);
+        output.streamSchedule = 0;  // running
+        for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) view->m_sceneKey = SceneKey();
+        dlg.m_views[c.view]->m_sceneKey = SceneKey(1, CString());
+        ASSERT_EQ(dlg.LoadScene(c.view, c.userSwitch, 0, 1), S_OK);
+        EXPECT_EQ(output.streamSchedule, c.schedule);
+    }
+    item->AttachSource(nullptr);
+    dlg.m_outputs.streams.clear();
 }
 
 TEST_F(SceneLoading, ANewPresentationShowsSceneOneInTheFirstViewAndNoneElsewhere)

@@ -156,6 +156,14 @@ TEST_F(WorkspaceUpkeep, NewParametersReconfigureAndAMovedItemOnlyReplacesTheList
     EXPECT_NE(ParameterOf(Workspace(), L"objects").Find(L"id=\"moved\""), -1);
 }
 
+// Moving the main window brings the first view's workspace objects along.
+TEST_F(WorkspaceUpkeep, MovingTheMainWindowSynchronisesTheFirstViewsWorkspace)
+{
+    ClearJournals({Workspace()});
+    ::SetWindowPos(dlg->m_hWnd, nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(CountLines(Workspace(), L"SetParameter(objects, "), 1u);
+}
+
 TEST_F(WorkspaceUpkeep, AViewportOfItsOwnWithEnhancedScalingGetsAScaledWorkspaceUntilItIsCleared)
 {
     dlg->m_settings.m_renderWidth = 1920;
