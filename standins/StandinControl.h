@@ -57,7 +57,11 @@
 //                      A node's "pins" lists the pins EnumPins gives: "audio" and other
 //                      writer inputs, or "flags", an output pin with a flag word
 //                      (IKRFilterProp) that journals "Pin<Operation>(0x...)" in the node.
+//                      A node offering "IKRFilterProp" also pauses and resumes its
+//                      streams (IKRStreamCorrection), journaling "PauseStream(0x2)" and
+//                      the like with the stream's bit.
 //   "duration"         graph: GetDuration's answer
+//   "audioavail"       graph of the second fallback class: GetAudioAvailable's answer
 //   "pages"            graph: the nodes (comma-separated) whose settings pages
 //                      PropertyCall knows; any other node answers S_FALSE. Unscripted,
 //                      every node has pages. "shown:<node>": the HRESULT that showing

@@ -122,11 +122,13 @@ HRESULT FlagOperation(CStandinRecord& record, const wchar_t* prefix, const wchar
     RETURN_IF_FAILED(record.InjectedFailure(operation));
     const CString name(operation);
     if (name == L"SetFlags") word = value;
-    if (name == L"SetFlagBits") word |= value;
-    if (name == L"ClearFlagBits") word &= ~value;
-    if (name == L"TestFlagBits") return (word & value) == value ? S_OK : S_FALSE;
+    if (name == L"SetFlagBits" || name == L"PauseStream") word |= value;
+    if (name == L"ClearFlagBits" || name == L"ResumeStream") word &= ~value;
+    if (name == L"TestFlagBits" || name == L"IsStreamPaused") return (word & value) == value ? S_OK : S_FALSE;
     return S_OK;
 }
+
+ULONGLONG StreamBit(LONG stream) { return stream >= 0 && stream < 64 ? 1ull << stream : 0; }
 
 // An output pin of a live source with a flag word: its calls go into its node's
 // journal as "Pin<Operation>(0x...)".
@@ -173,7 +175,7 @@ private:
 class CStandinNode final : public CStandinObject,
                            public IGraphNodeParameters,
                            public INoiseSuppressionSettings,
-                           public IKRFilterProp,
+                           public IKRStreamCorrection,
                            public FakeFilterBase,
                            public IReferenceClock,
                            public IAMDroppedFrames,
@@ -194,7 +196,7 @@ public:
         if (iid == __uuidof(INoiseSuppressionSettings) && Offers(L"INoiseSuppressionSettings"))
             return GetInterface(static_cast<INoiseSuppressionSettings*>(this), object);
         if (iid == __uuidof(IKRFilterProp) && Offers(L"IKRFilterProp"))
-            return GetInterface(static_cast<IKRFilterProp*>(this), object);
+            return GetInterface(static_cast<IKRStreamCorrection*>(this), object);
         if ((iid == __uuidof(IBaseFilter) || iid == __uuidof(IMediaFilter) || iid == IID_IPersist) && Offers(L"IBaseFilter"))
             return GetInterface(static_cast<IBaseFilter*>(this), object);
         if (iid == __uuidof(IReferenceClock) && Offers(L"IReferenceClock"))
@@ -251,6 +253,19 @@ public:
     STDMETHODIMP TestFlagBits(ULONGLONG bits) override
     {
         return FlagOperation(*m_record, L"", L"TestFlagBits", m_flags, bits);
+    }
+    // IKRStreamCorrection: the paused streams are kept as bits of a word of their own.
+    STDMETHODIMP IsStreamPaused(LONG stream) override
+    {
+        return FlagOperation(*m_record, L"", L"IsStreamPaused", m_pausedStreams, StreamBit(stream));
+    }
+    STDMETHODIMP PauseStream(LONG stream) override
+    {
+        return FlagOperation(*m_record, L"", L"PauseStream", m_pausedStreams, StreamBit(stream));
+    }
+    STDMETHODIMP ResumeStream(LONG stream) override
+    {
+        return FlagOperation(*m_record, L"", L"ResumeStream", m_pausedStreams, StreamBit(stream));
     }
     // IBaseFilter: the node is an identity (the meter table keys on it) with a name.
     // A writer node's inputs: "pins" lists their major types ("audio", anything
@@ -445,6 +460,7 @@ private:
     ComPtr<IKRMultiWriterCB> m_writerCallback;
     ComPtr<IFilterGraph> m_filterGraph;
     ULONGLONG m_flags = 0;
+    ULONGLONG m_pausedStreams = 0;
 };
 
 // Answers IPersist with the class it was created as.
@@ -586,6 +602,16 @@ public:
         *duration = m_record->Scripted(CString(L"duration:") + m_setup, text) || m_record->Scripted(L"duration", text)
                         ? _wcstoi64(text, nullptr, 10)
                         : 0;
+        return S_OK;
+    }
+    // Only the second fallback class has this question; it answers "audioavail".
+    STDMETHODIMP GetAudioAvailable(LONG* available) override
+    {
+        m_record->Journal(L"GetAudioAvailable()");
+        RETURN_HR_IF_NULL(E_POINTER, available);
+        if (!IsEqualCLSID(m_class, CLSID_GraphBuilderEngineFallback2)) return E_NOTIMPL;
+        CString text;
+        *available = m_record->Scripted(L"audioavail", text) ? LONG(wcstol(text, nullptr, 10)) : 0;
         return S_OK;
     }
     STDMETHODIMP PropertyCall(BSTR nodeName, HWND owner, DWORD flags) override

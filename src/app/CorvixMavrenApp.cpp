@@ -20,6 +20,7 @@
 #include "core/Log.h"
 #include "core/SystemVersion.h"
 #include "html/ControlHtmlDlg.h"
+#include "html/HtmlDialogHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/ClassFactory.h"
@@ -170,6 +171,8 @@ void CCorvixMavrenApp::StartBrowserHost(bool logging)
     const bool versionRead = SUCCEEDED(m_browserHost->GetVersion(version.Put()));
     const CString xml = MakeBrowserStartupXml(version.Get(), versionRead, logging);
     m_browserHost->Initialize(BStr(xml));
+    // Pages' cookie calls reach the browsers through this host.
+    SetProcessBrowserHost(m_browserHost.Get());
     m_browserParameters = BrowserParametersOf(AppConfigurationText());
 }
 
@@ -291,6 +294,7 @@ int CCorvixMavrenApp::ExitInstance()
     if (m_gdiplusStarted) ShutdownGdiplusForGood(), m_gdiplusStarted = false;
     if (m_classObjectsRegistered) CCorvixMavrenModule::RevokeClassObjects(), m_classObjectsRegistered = false;
     m_processTag.Reset();
+    SetProcessBrowserHost(nullptr);
     if (m_browserHost) m_browserHost->Shutdown(), m_browserHost.Reset();
     m_hostContext.Reset();
     CCorvixMavrenProxy::SetStartupPropertyBag(nullptr);

@@ -106,9 +106,12 @@ HRESULT CCorvixMavrenProxy::GetVideoItemAtPath(const InterfaceRequest& request, 
     return CCorvixMavrenVideoItem::CreateInstance(item.Get(), IID_IUnknown, reinterpret_cast<void**>(out));
 }
 
-HRESULT CCorvixMavrenProxy::GetHtmlOverlay(const InterfaceRequest&, IUnknown**)
+HRESULT CCorvixMavrenProxy::GetHtmlOverlay(const InterfaceRequest&, IUnknown** out)
 {
-    return E_UNEXPECTED;  // the views hold no HTML overlay item yet
+    const auto& views = m_mainWindow->m_views;
+    const ComPtr<CCorvixMavrenView> view = views.empty() ? nullptr : views.front();
+    if (!view || !view->m_overlayItem) return E_UNEXPECTED;
+    return CCorvixMavrenVideoItem::CreateInstance(view->m_overlayItem.Get(), IID_IUnknown, reinterpret_cast<void**>(out));
 }
 
 HRESULT CCorvixMavrenProxy::GetWorkspace(const InterfaceRequest& request, IUnknown** out)

@@ -67,8 +67,8 @@ bool CCorvixMavrenVideoItem::QueryItemInterface(REFIID iid, void** object)
     if (!source) return false;
     if (iid == kShockwaveFlashIid) return SUCCEEDED(QueryOrNone(source->m_flashControl.Get(), iid, object));
     if (iid == IID_IWebBrowser2) return SUCCEEDED(QueryOrNone(source->m_webBrowser.Get(), iid, object));
-    // The outside control interface belongs to source types that hold no such object yet.
-    if (iid == IID_IRenderObjectControl) return false;
+    // The outside control interface is the one of the source's engine object.
+    if (iid == IID_IRenderObjectControl) return SUCCEEDED(QueryOrNone(source->m_engineObject.Get(), iid, object));
     IGraphBuilderEngine* own = source->m_secondGraph ? source->m_secondGraph.Get() : source->m_sourceGraph.Get();
     if (own) return SUCCEEDED(own->QueryInterface(iid, object));
     // A device source without a graph of its own: the shared device graph the

@@ -1,32 +1,17 @@
 #include "app/DragDropWrapper.h"
 
-#include "platform/CriticalSection.h"
+#include "platform/ProcessObject.h"
 
 namespace {
 
-struct ProcessWrapper {
-    CriticalSection lock;
-    ComPtr<IDeviceHelper> wrapper;
-};
-
-ProcessWrapper& TheWrapper()
+ProcessObject<IDeviceHelper>& TheDragDropWrapper()
 {
-    static ProcessWrapper process;
+    static ProcessObject<IDeviceHelper> process;
     return process;
 }
 
 } // namespace
 
-void SetProcessDragDropWrapper(IDeviceHelper* wrapper)
-{
-    ProcessWrapper& process = TheWrapper();
-    ScopedLock lock(process.lock);
-    process.wrapper = wrapper;
-}
+void SetProcessDragDropWrapper(IDeviceHelper* wrapper) { TheDragDropWrapper().Set(wrapper); }
 
-ComPtr<IDeviceHelper> GetProcessDragDropWrapper()
-{
-    ProcessWrapper& process = TheWrapper();
-    ScopedLock lock(process.lock);
-    return process.wrapper;
-}
+ComPtr<IDeviceHelper> GetProcessDragDropWrapper() { return TheDragDropWrapper().Get(); }

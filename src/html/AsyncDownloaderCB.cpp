@@ -5,7 +5,15 @@
 #include <string>
 
 #include "core/Base64Codec.h"
+#include "html/ScriptCall.h"
 #include "platform/HResult.h"
+
+namespace {
+
+constexpr wchar_t kWebContentUserAgent[] = L"Corvix/Tessaly";
+constexpr DWORD kWebContentBufferSize = 0x4000;
+
+} // namespace
 
 HRESULT FormatDataAnswer(int32_t id, const BYTE* bytes, size_t count, CString& script)
 {
@@ -99,4 +107,24 @@ HRESULT CAsyncDownloaderCB::OnResult(HRESULT result)
         script.Format(L"OnAsyncCallback(%d, %d);", int(id), int(result));
         return RunInPage(script);
     });
+}
+
+HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR frame, CriticalSection& lock,
+                                std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id)
+{
+    ComPtr<CAsyncDownloaderUnk> holder;
+    ComPtr<CAsyncDownloaderCB> answer;
+    RETURN_IF_FAILED(CAsyncDownloaderUnk::Create(holder));
+    RETURN_IF_FAILED(CAsyncDownloaderCB::Create(answer));
+    const int32_t callId = NextAsyncCallId();
+    RETURN_IF_FAILED(answer->SetTarget(page, callId, frame));
+    RETURN_IF_FAILED(holder->m_downloader.Start(address, answer.Get(), kWebContentUserAgent, 0, kWebContentBufferSize));
+    {
+        ScopedLock hold(lock);
+        std::erase_if(downloads,
+                      [](const ComPtr<CAsyncDownloaderUnk>& running) { return !running->m_downloader.IsRunning(); });
+        downloads.push_back(holder);
+    }
+    id = callId;
+    return S_OK;
 }

@@ -3,6 +3,8 @@
 // The calls are made on the downloader's thread and never wait for the UI thread.
 #pragma once
 
+#include <vector>
+
 #include "html/AsyncDownloader.h"
 #include "interfaces/CefBrowser.h"
 #include "platform/BStr.h"
@@ -33,3 +35,11 @@ private:
     int32_t m_id = 0;
     BStr m_frameName;
 };
+
+// A page's "GetWebContent": fetches 'address' with the program's user agent and
+// answers the body or the failure in the page's calling frame, as
+// OnAsyncCallback with the new call id given in 'id'. Under 'lock' the finished
+// downloads leave 'downloads' and this one joins it. The failure to create or
+// start it otherwise.
+HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR frame, CriticalSection& lock,
+                                std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id);

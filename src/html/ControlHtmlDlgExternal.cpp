@@ -255,7 +255,7 @@ struct KindRow {
     Answer answer;
 };
 
-// Index = kind; null: a kind whose function is still to come.
+// Index = kind (kinds count from 1).
 const KindRow kKinds[54] = {
     {},
     {&K::GetLocalProperty, Answer::kNone},          // 1

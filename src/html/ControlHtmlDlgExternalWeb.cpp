@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr wchar_t kUserAgent[] = L"Corvix/Tessaly";
-constexpr DWORD kDownloadBufferSize = 0x4000;
-
 // A signed decimal text or an integer; any other argument, or none, is 0.
 int32_t NumberArgument(const ExternalCall& call, LONG index)
 {
@@ -40,11 +37,8 @@ BSTR TextOrNull(const ExternalCall& call, LONG index)
 
 HRESULT Cookie(ExternalCall& call, bool set)
 {
-    ComPtr<IBrowserHost> host = call.dialog.m_browserHost;
-    HRESULT hr = host ? S_OK : host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_ALL);
-    if (SUCCEEDED(hr)) hr = ChangeBrowserCookie(host.Get(), set, TextOrNull(call, 0), TextOrNull(call, 1),
-                                                TextOrNull(call, 2));
-    ReplyLong(call.result, hr);
+    ReplyLong(call.result, ChangeBrowserCookie(call.dialog.m_browserHost.Get(), set, TextOrNull(call, 0),
+                                               TextOrNull(call, 1), TextOrNull(call, 2)));
     return S_OK;
 }
 
@@ -75,19 +69,9 @@ HRESULT CryptText(ExternalCall& call, bool encrypt)
 HRESULT CHtmlExternalKinds::GetWebContent(ExternalCall& call)
 {
     CControlHtmlDlg& dialog = call.dialog;
-    ComPtr<CAsyncDownloaderUnk> holder;
-    ComPtr<CAsyncDownloaderCB> answer;
-    RETURN_IF_FAILED(CAsyncDownloaderUnk::Create(holder));
-    RETURN_IF_FAILED(CAsyncDownloaderCB::Create(answer));
-    const int32_t id = NextAsyncCallId();
-    RETURN_IF_FAILED(answer->SetTarget(dialog.m_browser.Get(), id, call.frame));
-    RETURN_IF_FAILED(holder->m_downloader.Start(call.Text(0), answer.Get(), kUserAgent, 0, kDownloadBufferSize));
-    {
-        ScopedLock lock(dialog.m_downloaderLock);
-        std::erase_if(dialog.m_downloaders,
-                      [](const ComPtr<CAsyncDownloaderUnk>& running) { return !running->m_downloader.IsRunning(); });
-        dialog.m_downloaders.push_back(holder);
-    }
+    int32_t id = 0;
+    RETURN_IF_FAILED(StartWebContentDownload(call.Text(0), dialog.m_browser.Get(), call.frame, dialog.m_downloaderLock,
+                                             dialog.m_downloaders, id));
     ReplyLong(call.result, id);
     return S_OK;
 }

@@ -6,10 +6,17 @@
 #include "interfaces/BrowserHost.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "platform/ProcessObject.h"
 
 namespace {
 
 std::atomic<MonitorDpiFunction> g_dpiFunction{nullptr};
+
+ProcessObject<IBrowserHost>& TheBrowserHost()
+{
+    static ProcessObject<IBrowserHost> process;
+    return process;
+}
 
 // A test's DPI source, else the system's GetDpiForMonitor where it has one.
 MonitorDpiFunction GetDpiForMonitorFunction()
@@ -77,10 +84,13 @@ HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy)
     return S_OK;
 }
 
+void SetProcessBrowserHost(IBrowserHost* host) { TheBrowserHost().Set(host); }
+
 HRESULT ChangeBrowserCookie(IBrowserHost* host, bool set, BSTR text1, BSTR text2, BSTR text3)
 {
-    RETURN_HR_IF_NULL(E_POINTER, host);
-    return set ? host->CookieSet(text1, text2, text3) : host->CookieDelete(text1, text2, text3);
+    ComPtr<IBrowserHost> used = host ? ComPtr<IBrowserHost>(host) : TheBrowserHost().Get();
+    if (!used) RETURN_IF_FAILED(used.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_ALL));
+    return set ? used->CookieSet(text1, text2, text3) : used->CookieDelete(text1, text2, text3);
 }
 
 HRESULT ReplyCipherText(CStringEncryptor& encryptor, bool encrypt, BSTR text, const wchar_t* keyText,

@@ -24,8 +24,12 @@ void SetMonitorDpiFunction(MonitorDpiFunction function);
 // for a null BSTR (after the array grew), E_OUTOFMEMORY.
 HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy);
 
+// The application's browser host, which start-up makes and exit lets go (null: none).
+void SetProcessBrowserHost(IBrowserHost* host);
 // A page's cookie call on the browser host: CookieSet with 'set', else
 // CookieDelete, with the three texts as the page gave them (nulls included).
+// Without 'host' the application's host serves, else a new one made for the
+// call. The creation's failure or the call's result.
 HRESULT ChangeBrowserCookie(IBrowserHost* host, bool set, BSTR text1, BSTR text2, BSTR text3);
 // A page's EncryptString (with 'encrypt') or DecryptString of 'text' with the
 // key text: the result as the VT_BSTR reply, or the cipher's failure.

@@ -13,6 +13,8 @@
 // - Entry 34 takes the next pending graph event: its code and two parameters,
 //   without waiting; it fails (E_ABORT) when none is pending. The second
 //   parameter may be a node's IUnknown pointer, only ever compared, never used.
+// - Entry 37 answers whether the graph has sound (1 or 0 in its out parameter);
+//   only the second fallback class answers it, the others leave it E_NOTIMPL.
 #pragma once
 
 #include <objbase.h>
@@ -62,7 +64,7 @@ struct IGraphBuilderEngine : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE TakeEvent(LONG* code, LONG_PTR* first, LONG_PTR* second) = 0;  // 34
     CORVIX_RESERVED_SLOT(35)
     virtual HRESULT STDMETHODCALLTYPE GetDuration(LONGLONG* duration) = 0;                      // 36
-    CORVIX_RESERVED_SLOT(37)
+    virtual HRESULT STDMETHODCALLTYPE GetAudioAvailable(LONG* available) = 0;                   // 37
     CORVIX_RESERVED_SLOT(38)
     CORVIX_RESERVED_SLOT(39)
     CORVIX_RESERVED_SLOT(40)

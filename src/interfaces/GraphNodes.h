@@ -65,6 +65,17 @@ struct IKRFilterProp : public IUnknown {
 };
 CORVIX_DECLARE_UUID(IKRFilterProp, "E58ECEEE-8A8C-4547-9424-E4F7AC70B4AC")
 
+// The stream-correction effect ("Effect:KRStreamCorr") answers the same id with
+// the flag operations followed by three of its own, whose order is our choice:
+// the paused query, pause and resume of one of its streams (numbered from 1).
+struct IKRStreamCorrection : public IKRFilterProp {
+    // S_OK when the stream is paused, else S_FALSE.
+    virtual HRESULT STDMETHODCALLTYPE IsStreamPaused(LONG stream) = 0;  // 8
+    virtual HRESULT STDMETHODCALLTYPE PauseStream(LONG stream) = 0;     // 9
+    virtual HRESULT STDMETHODCALLTYPE ResumeStream(LONG stream) = 0;    // 10
+};
+CORVIX_DECLARE_UUID(IKRStreamCorrection, "E58ECEEE-8A8C-4547-9424-E4F7AC70B4AC")
+
 // Device controls of capture nodes ("Live:VideoSource", "Live:VideoCapturePin",
 // the crossbars). The system's own control interfaces (IAMCameraControl,
 // IAMVideoProcAmp, IAMCrossbar, IAMStreamConfig, IKsControl) come from the

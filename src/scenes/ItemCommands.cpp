@@ -6,6 +6,7 @@
 #include "model/SourceGrantXml.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
+#include "mainwindow/CorvixMavrenView.h"
 #include "scenes/ItemPropertyRows.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
@@ -106,14 +107,12 @@ HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic, UINT l
 }
 
 // The item's page opens in the first view that shows the item, at the cursor.
-// Seam: the views' item page (ShowItemPage) is the workspace views' to build;
-// until it exists the request is answered without a page.
 HRESULT OpenPropertiesDialog(CVideoItem& item)
 {
     if (!item.m_scene) return E_FAIL;
     POINT cursor{};
     GetCursorPos(&cursor);
-    item.FindPreviewView();
+    if (CCorvixMavrenView* view = item.FindPreviewView()) view->m_video.ShowItemPage(&item, 0, cursor.x, cursor.y);
     return S_OK;
 }
 

@@ -241,6 +241,7 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
         else
             connection_seams::SyncPauseAll(*source);
     }
+    source->RefreshItemLooks();
 
     InsertItem(item, position);
     // A group's scene, and those of groups inside it (from item XML), are searched with the scenes.

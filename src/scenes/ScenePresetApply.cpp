@@ -1,9 +1,13 @@
 // Making a preset current. While the primary view shows the scene the change is
 // animated on the render engine's reference clock: items that appear, disappear
 // and move are scheduled to end together, and items with a show/hide effect play it.
+// Media follows what the primary view shows: sources coming into it run, those
+// leaving it pause, and each source's volume follows its items' visibility.
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <strmif.h>
 
 #include "core/RandomUnit.h"
@@ -12,6 +16,7 @@
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -32,6 +37,48 @@ void ScheduleSwitch(CVideoItem& item, int64_t start, uint32_t flags, int64_t now
     item.AdvanceTransition(now);
 }
 
+// Before the switch: a source that the preset brings into the primary view
+// refreshes and runs as its settings ask, and keeps its play position. Whether
+// each source was visible there before is noted for after the switch.
+std::vector<std::pair<ComPtr<CVideoItem>, bool>> PreparePresetMedia(const CVideoItemList& items, const GUID& id)
+{
+    std::vector<std::pair<ComPtr<CVideoItem>, bool>> before;
+    for (const ComPtr<CVideoItem>& item : items) {
+        CVideoSource* source = item->GetSource();
+        if (!source) continue;
+        const bool wasVisible = source->IsVisibleInPrimaryView();
+        before.emplace_back(item, wasVisible);
+        const bool shown = item->IsShownByPreset(id);
+        if (shown) source->NotifyItemsReady();
+        if (shown && !wasVisible && item->IsInPrimaryView()) {
+            if (source->m_refreshOnSrcShow) {
+                CString empty;
+                item->PropertyCall(L"refresh", empty, 0, CCorvixMavrenDlg::kFullAccess);
+            }
+            CVideoSync* group = source->m_syncGroup.Get();
+            if (group && (source->m_lastRunState == 1 || source->m_startOnSrcShow) && !group->IsAnyRunning())
+                group->RunAll();
+        }
+        source->SaveSyncPosition();
+    }
+    return before;
+}
+
+// After the switch: a source that left the primary view pauses, and the page hears
+// which item hid it last.
+void PauseMediaLeavingPrimaryView(const std::vector<std::pair<ComPtr<CVideoItem>, bool>>& before)
+{
+    for (const auto& [item, wasVisible] : before) {
+        CVideoSource* source = item->GetSource();
+        if (!source || !wasVisible || !item->IsInPrimaryView() || source->IsVisibleInPrimaryView()) continue;
+        if (CVideoSync* group = source->m_syncGroup.Get()) group->PauseAll();
+        CString id;
+        FormatGuid(id, item->m_id);
+        if (CCorvixMavrenDlg* owner = item->GetOwnerWindow())
+            owner->m_appEvents.FireAppOnEvent(L"videoitem:lastinsthideinprimaryview", id, nullptr);
+    }
+}
+
 } // namespace
 
 HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
@@ -41,10 +88,7 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
     const CVideoItemList items = m_items;
     // Items the preset shows start their pending sources first.
     for (const ComPtr<CVideoItem>& item : items) item->ActivateForPreset(id);
-    // Still to come with the media synchroniser: sources that come into the primary
-    // view run (and refresh) as their settings ask, and their play positions are
-    // kept; after the change, sources that left the primary view pause and
-    // "videoitem:lastinsthideinprimaryview" is announced.
+    const auto before = PreparePresetMedia(items, id);
     bool visibilityChanged = false;
     {
         std::optional<ScopedLock> sceneLock;
@@ -66,7 +110,7 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
             if (placement) item->UpdateTransform();
             if (item->m_visibleAn) {
                 if (!look && !placement) item->UpdateRenderObject();
-                // Still to come with the source connection: the source's volume follows.
+                if (CVideoSource* source = item->GetSource()) source->ApplyVolume();
                 visibilityChanged = true;
             }
         }
@@ -76,6 +120,7 @@ HRESULT CVideoPlaceConfig::ApplyPreset(const GUID& id)
         }
         NotifySceneChanged();
     }
+    PauseMediaLeavingPrimaryView(before);
     return S_OK;
 }
 

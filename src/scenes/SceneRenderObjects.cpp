@@ -152,8 +152,11 @@ HRESULT CVideoPlaceConfig::RestartAllItems()
     std::optional<ScopedLock> ownerLock;
     if (m_owner) ownerLock.emplace(m_owner->m_videoThread.m_sceneLock);
     for (const ComPtr<CVideoItem>& item : CVideoItemList(m_items)) {
-        // Still to come with the source connection: the source's game-capture
-        // parameters again, and for scene sources the reload of their items.
+        if (CVideoSource* source = item->GetSource()) {
+            const ComPtr<CVideoSource> held(source);
+            source->ApplyGameCaptureParams(true);
+            if (source->m_type == kSourceSceneById || source->m_type == kSourceNestedScene) source->ReloadItems();
+        }
         item->UpdateTransform();
     }
     return S_OK;

@@ -220,6 +220,8 @@ public:
     // A prepared item that the preset (GUID_NULL: the item's own values) shows
     // starts its source just before the preset applies.
     void ActivateForPreset(const GUID& presetId);
+    // The preset (its entry for the item, or the item's own values for GUID_NULL) shows the item.
+    bool IsShownByPreset(const GUID& presetId);
     // A prepared item starts its source before a property request reaches it.
     void PrepareForPropertyCall();
     // Takes a use of the source (connecting it for the first user, or with
@@ -234,6 +236,10 @@ public:
     // is shared; a source that others show too (or a device) is left to them for
     // a new copy; else the source changes in place. The same path and type: S_OK.
     HRESULT SetSourceByMoniker(const wchar_t* path, uint32_t type);
+    // Shows 'source' instead (reloaded while the item uses its source); the item's
+    // scene refreshes, device graphs restart when either source is a device or
+    // scene file, and the views showing the source repaint. E_POINTER for none.
+    HRESULT ReplaceSource(CVideoSource* source);
     // The mask item follows "edgeeffectmask" while the item uses its source.
     HRESULT UpdateMaskItem();
 
@@ -321,6 +327,14 @@ private:
     void TakeSourceUse();
     void ShowDevicePlaceholder();
     void RepaintViewsShowingSource();
+    // A game source's "replace" picture until the game is captured; the failure
+    // to read its description.
+    HRESULT ShowGamePlaceholder();
+    // The "noscene" page while a scene source finds no scene.
+    void ShowScenePlaceholder();
+    // Active child and readiness after a placeholder: 'sourceShows' when the
+    // source has its own picture.
+    void FollowPlaceholder(bool sourceShows);
     HRESULT ShowFileOverlay();
     void ReleasePanoramaNavigator();
 

@@ -45,32 +45,35 @@ HRESULT CVideoItem::StartSource()
         const bool mipmaps = m_source->WantsMipmaps();
         SetMipmaps(m_sceneObject.Get(), mipmaps);
         SetMipmaps(m_source->m_engineObject.Get(), mipmaps);
-        // The game-capture parameters are re-applied here once game capture has its setters.
+        m_source->ApplyGameCaptureParams(true);
     } else {
         SetSourceMoniker(m_source->m_item, m_source->m_type);
     }
     ApplyPinnedLook(RefreshRenderObjectCallback);
-    // Stream delay, audio delay, audio gain and the screen-capture parameters join
-    // the volume here once the source has their setters.
+    m_source->ApplyStreamDelay();
+    m_source->ApplyAudioDelay();
+    m_source->ApplyAudioGain();
+    m_source->RefreshItemLooks();
+    m_source->ApplyScreenCaptureParams(false);
     seams::ApplyVolume(*m_source);
     return UpdateFileOverlay();
 }
 
+bool CVideoItem::IsShownByPreset(const GUID& presetId)
+{
+    if (IsEqualGUID(presetId, GUID_NULL)) return m_visible != 0;
+    const ComPtr<CVideoItemPreset> preset = FindOrCreatePreset(presetId);
+    return preset && preset->m_visible != 0;
+}
+
 void CVideoItem::ActivateForPreset(const GUID& presetId)
 {
-    if (!m_prepared) return;
-    bool shown = false;
-    if (IsEqualGUID(presetId, GUID_NULL)) {
-        shown = m_visible != 0;
-    } else if (const ComPtr<CVideoItemPreset> preset = FindOrCreatePreset(presetId)) {
-        shown = preset->m_visible != 0;
-    }
-    if (shown) StartSource();
+    if (m_prepared && IsShownByPreset(presetId)) StartSource();
 }
 
 void CVideoItem::PrepareForPropertyCall()
 {
     if (!m_prepared) return;
     StartSource();
-    // The owner's application-audio input follows once the outputs track it.
+    if (CCorvixMavrenDlg* owner = GetOwnerWindow()) owner->SyncApplicationAudioProcess();
 }

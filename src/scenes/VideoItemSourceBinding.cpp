@@ -3,6 +3,7 @@
 // item's place while a device or scene has no picture.
 #include <algorithm>
 
+#include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "model/KnownCaptureDevices.h"
@@ -15,16 +16,44 @@ namespace {
 
 enum DeviceState : uint8_t { kDeviceActive = 1, kDeviceNoSignal = 3, kDeviceRestarting = 4, kDeviceNoPlaceholder = 5 };
 
-// The local page shown for a capture device in 'state'; empty for none.
-CString DevicePlaceholderPage(CCorvixMavrenDlg& owner, uint8_t state)
+// The local page of 'key' ("%s.html" in the local-pages folder unless the key names another).
+CString LocalPlaceholderPage(CCorvixMavrenDlg& owner, const wchar_t* key)
 {
-    if (state == kDeviceNoPlaceholder) return CString();
-    const wchar_t* key = state == kDeviceNoSignal ? L"nosignal" : state == kDeviceRestarting ? L"devrestart" : L"nocam";
     const CString folder = owner.GetLocalPagesFolder();
     CString defaultPage, page, baseUrl, windowParams;
     defaultPage.Format(L"%s\\%s.html", folder, key);
     owner.OpenHtmlWindow(page, key, defaultPage, baseUrl, windowParams, nullptr, folder);
     return page;
+}
+
+// The local page shown for a capture device in 'state'; empty for none.
+CString DevicePlaceholderPage(CCorvixMavrenDlg& owner, uint8_t state)
+{
+    if (state == kDeviceNoPlaceholder) return CString();
+    return LocalPlaceholderPage(owner, state == kDeviceNoSignal     ? L"nosignal"
+                                       : state == kDeviceRestarting ? L"devrestart"
+                                                                    : L"nocam");
+}
+
+// A picture path as it is when it names a drive, scheme or network place, else under 'folder'.
+CString PictureUnderFolder(const CString& folder, CString picture)
+{
+    if (picture.IsEmpty() || picture.Find(L':') >= 0 || StringStartsWith(picture, L"\\\\")) return picture;
+    picture.TrimLeft(L"\\");
+    CString absolute;
+    absolute.Format(L"%s\\%s", folder, picture);
+    return absolute;
+}
+
+// The picture a game source's description names to show until its game is
+// captured ("replace"); relative names are under the local-pages folder.
+HRESULT GameReplacementPicture(CCorvixMavrenDlg* owner, const CString& description, CString& picture)
+{
+    CKRXMLParser2 xml;
+    RETURN_IF_FAILED(xml.LoadXml(description));
+    xml.GetAttribute(L"replace", picture);
+    if (owner) picture = PictureUnderFolder(owner->GetLocalPagesFolder(), picture);
+    return S_OK;
 }
 
 // The replacement picture an external source's description names for 'state':
@@ -33,15 +62,11 @@ CString ExternalSourcePicture(const ExtSourceEntry& entry, uint8_t state, const 
 {
     if (entry.m_description.m_events.empty()) return CString();
     const CCorvixMavrenExtSrcXML_event& event = entry.m_description.m_events.front();
-    CString picture = state == kDeviceNoSignal                                      ? event.m_noSignal
-                      : state == kDeviceRestarting && !event.m_notLoaded.IsEmpty() ? event.m_notLoaded
-                                                                                    : event.m_noConn;
-    if (picture.IsEmpty() || picture.Find(L':') >= 0 || StringStartsWith(picture, L"\\\\")) return picture;
-    picture.TrimLeft(L"\\");
+    const CString picture = state == kDeviceNoSignal                                      ? event.m_noSignal
+                            : state == kDeviceRestarting && !event.m_notLoaded.IsEmpty() ? event.m_notLoaded
+                                                                                          : event.m_noConn;
     const int slash = descriptionPath.ReverseFind(L'\\');
-    CString absolute;
-    absolute.Format(L"%s\\%s", slash < 0 ? CString() : descriptionPath.Left(slash), picture);
-    return absolute;
+    return PictureUnderFolder(slash < 0 ? CString() : descriptionPath.Left(slash), picture);
 }
 
 } // namespace
@@ -112,9 +137,9 @@ HRESULT CVideoItem::ReloadSource(bool force)
     }
 
     const CString kind = m_source->GetSourceKind();
-    // SEAM: game-capture and scene-by-id placeholders ("replace", "noscene")
-    // wait for the source's captured-game and scene-found flags.
     if (!kind.IsEmpty()) ShowDevicePlaceholder();
+    else if (m_source->m_type == kSourceGame) RETURN_IF_FAILED(ShowGamePlaceholder());
+    else if (m_source->m_type == kSourceSceneById) ShowScenePlaceholder();
 
     UpdateMaskItem();
     UpdatePanoramaNavigator();
@@ -146,6 +171,35 @@ void CVideoItem::ShowDevicePlaceholder()
     // A page that cannot be shown leaves the item without a child.
     if (!picture.IsEmpty()) SetChildMediaFile(picture);
     m_activeChild = m_children.empty() ? 0 : 1;
+}
+
+HRESULT CVideoItem::ShowGamePlaceholder()
+{
+    CString picture;
+    RETURN_IF_FAILED(GameReplacementPicture(GetOwnerWindow(), m_source->m_item, picture));
+    if (!picture.IsEmpty()) SetChildMediaFile(picture);
+    FollowPlaceholder(m_source->m_gameRecord.m_pid != 0);
+    return S_OK;
+}
+
+void CVideoItem::ShowScenePlaceholder()
+{
+    const bool found = m_source->m_sceneActivator.GetScene() != nullptr;
+    CCorvixMavrenDlg* owner = GetOwnerWindow();
+    if (!found && owner) {
+        const CString page = LocalPlaceholderPage(*owner, L"noscene");
+        if (!page.IsEmpty()) SetChildMediaFile(page);
+    }
+    FollowPlaceholder(found);
+}
+
+void CVideoItem::FollowPlaceholder(bool sourceShows)
+{
+    // The source's own picture, or the placeholder while there is one; the source
+    // is ready to draw when either is there.
+    const bool placeholder = !sourceShows && !m_children.empty();
+    m_activeChild = placeholder ? 1 : 0;
+    m_source->m_displayFlags[1] = sourceShows || placeholder ? 1 : 0;
 }
 
 HRESULT CVideoItem::SetChildMediaFile(const wchar_t* path)
@@ -192,16 +246,23 @@ HRESULT CVideoItem::UpdateMaskItem()
 
 namespace {
 
-// The source of an item of the owner's scenes with this type and path (ignoring case).
+// The source of an item of the owner's scenes (user, keyed and nested) with this
+// type and path (ignoring case).
 CVideoSource* FindSourceShowing(CCorvixMavrenDlg* owner, const wchar_t* path, uint32_t type)
 {
     if (!owner) return nullptr;
-    for (const ComPtr<CVideoPlaceConfig>& scene : owner->m_scenes.m_scenes)
-        for (const ComPtr<CVideoItem>& item : scene->m_items) {
+    CVideoSource* found = nullptr;
+    owner->m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        for (const ComPtr<CVideoItem>& item : scene.m_items) {
             CVideoSource* source = item->GetSource();
-            if (source && source->m_type == type && source->m_item.CompareNoCase(path) == 0) return source;
+            if (source && source->m_type == type && source->m_item.CompareNoCase(path) == 0) {
+                found = source;
+                return false;
+            }
         }
-    return nullptr;
+        return true;
+    });
+    return found;
 }
 
 } // namespace
@@ -228,13 +289,7 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
     const CString newKind = ClassifySourcePath(type, path);
 
     CVideoSource* shared = newKind.IsEmpty() ? nullptr : FindSourceShowing(GetOwnerWindow(), path, type);
-    if (shared) {
-        AttachSource(shared);
-        if (m_holdsSourceUse) ReloadSource(false);
-        // SEAM: the owner's scene refresh and device-graph start follow here.
-        RepaintViewsShowingSource();
-        return S_OK;
-    }
+    if (shared) return ReplaceSource(shared);
     if (!oldKind.IsEmpty() || !newKind.IsEmpty() || m_source->m_itemList.size() > 1) {
         ComPtr<CVideoSource> copy;
         RETURN_IF_FAILED(CreateVideoSource(copy));
@@ -248,9 +303,25 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
         m_source->m_type = type;
         m_source->Disconnect();
     }
+    CCorvixMavrenDlg* owner = GetOwnerWindow();
+    if (owner && (!oldKind.IsEmpty() || !newKind.IsEmpty())) owner->StartSourceGraph(nullptr);
     m_source->m_lastPosition = 0;
     // The source starts over from the new path (what setting its "refresh" does).
     m_source->ReloadItems();
+    RepaintViewsShowingSource();
+    return S_OK;
+}
+
+HRESULT CVideoItem::ReplaceSource(CVideoSource* source)
+{
+    RETURN_HR_IF_NULL(E_POINTER, source);
+    const bool devices = (m_source && *m_source->GetSourceKind()) || *source->GetSourceKind();
+    AttachSource(source);
+    if (m_holdsSourceUse) ReloadSource(false);
+    if (CCorvixMavrenDlg* owner = GetOwnerWindow()) {
+        CCorvixMavrenDlg::RefreshScenesOfItem(this, 0);
+        if (devices) owner->StartSourceGraph(nullptr);
+    }
     RepaintViewsShowingSource();
     return S_OK;
 }

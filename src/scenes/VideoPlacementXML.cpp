@@ -18,11 +18,10 @@ namespace {
 // No scene has the GUID an id text names.
 constexpr HRESULT kSceneGuidNotFound = HRESULT(0x80040230L);
 
-// What the source connection tells of a scene-by-id source: whether items hold a
-// use of it, and the scene it holds while in use. Both come with the source's
-// connection (its use count and its scene holder); until then no source is in use.
-bool IsSourceInUse(const CVideoSource&) { return false; }
-CVideoPlaceConfig* SceneShownBySource(const CVideoSource&) { return nullptr; }
+// A scene-by-id source is in use while items hold a use of it; in use, it shows
+// the scene its connection activated.
+bool IsSourceInUse(const CVideoSource& source) { return source.m_useCount > 0; }
+CVideoPlaceConfig* SceneShownBySource(const CVideoSource& source) { return source.m_sceneActivator.GetScene(); }
 
 void AddOnce(std::vector<CVideoPlaceConfig*>& scenes, CVideoPlaceConfig* scene)
 {
@@ -215,8 +214,8 @@ void CVideoPlacementXML::RemoveItem(CVideoItem* item)
         if (item->m_scene != &scene) return true;
         scene.RemoveItem(item);
         ClearViewSelections({&scene});
-        // Still to come with the shared source graphs: the main window re-checks
-        // which of them are due now that the item has left.
+        // The shared device graphs that the item's source kept running may be due to go.
+        if (m_owner) m_owner->StartSourceGraph(nullptr);
         return true;
     });
     item->Deactivate();
@@ -349,7 +348,8 @@ void CVideoPlacementXML::ResolveSceneLinks()
                     held.emplace_back(&container);
                 }
             } else if (SceneShownBySource(*source) != linked.Get()) {
-                // Still to come with the source connection: the source reloads its items.
+                const ComPtr<CVideoSource> reloaded(source);
+                reloaded->ReloadItems();
                 AddOnce(changed, &container);
                 AddOnce(renamed, &container);
                 held.emplace_back(&container);

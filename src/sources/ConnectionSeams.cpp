@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/KRXMLParser.h"
+#include "core/PictureLoader.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -13,8 +14,15 @@
 namespace connection_seams {
 
 CString PageSourceHtmlParams(CCorvixMavrenDlg* owner) { return owner ? owner->m_pages.sourceHtmlParams : CString(); }
-bool LookupHtmlResource(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
-bool ResolveHtmlName(CCorvixMavrenDlg*, const CString&, CString&) { return false; }
+bool LookupHtmlResource(CCorvixMavrenDlg* owner, const CString& key, CString& value)
+{
+    if (!owner) return false;
+    ScopedLock hold(owner->m_pages.lock);
+    const auto found = owner->m_pages.html.find(key);
+    if (found == owner->m_pages.html.end()) return false;
+    value = found->second;
+    return true;
+}
 bool FindStartedOutput(CCorvixMavrenDlg* owner, const CString& name, OutputVideo& output)
 {
     if (!owner) return false;
@@ -48,7 +56,11 @@ HRESULT StartPowerPoint(CVideoSource& source, const CString& path, CString& scre
     source.m_plugin = std::move(plugin);
     return S_OK;
 }
-bool DecodeResourcePicture(const CVideoSource&) { return false; }
+bool DecodeResourcePicture(const CVideoSource& source)
+{
+    CPictureLoader picture;
+    return SUCCEEDED(source.LoadResourcePicture(picture, 0)) && !picture.IsEmpty();
+}
 
 
 void ApplyVolume(CVideoSource& source) { source.ApplyVolume(); }
@@ -92,7 +104,20 @@ void ReloadLoadedItems(CVideoSource& source)
     for (CVideoItem* item : items)
         if (item->m_holdsSourceUse) item->ReloadSource(false);
 }
-bool MoveItemsToNewSource(CVideoSource&, const wchar_t*, uint32_t) { return false; }
+bool MoveItemsToNewSource(CVideoSource& source, const wchar_t* path, uint32_t type)
+{
+    std::vector<ComPtr<CVideoItem>> items(source.m_itemList.begin(), source.m_itemList.end());
+    ComPtr<CVideoSource> target;
+    for (const ComPtr<CVideoItem>& item : items) {
+        // The first item finds or makes the source of the new path; the others join it.
+        if (target) {
+            item->ReplaceSource(target.Get());
+        } else if (SUCCEEDED(item->SetSourceByMoniker(path, type))) {
+            target = item->GetSource();
+        }
+    }
+    return target != nullptr;
+}
 void RegisterNestedScene(CVideoSource& source, bool nested)
 {
     if (!source.m_owner) return;
@@ -103,6 +128,6 @@ HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration)
 {
     return source.CallContentGetSet(configuration, true, nullptr);
 }
-void RefreshSceneTableName(CVideoSource&) {}
+void RefreshSceneTableName(CVideoSource& source) { source.UpdateSceneSourceName(); }
 
 } // namespace connection_seams

@@ -1,10 +1,7 @@
-// What connecting a source asks of parts of the studio that are not built yet:
-// the page resources and HTML windows of the main window, started outputs, screen
-// and game capture targets, PowerPoint, the audio and device setters, the scene
-// object, the item reloads and the content calls. Each answers "nothing there"
-// for now, so a connection takes the path it takes without them. Wiring one up
-// means replacing its body here (the sync group's already are); the connection
-// code stays.
+// What connecting a source asks of the rest of the studio, in one place: the
+// main window's page texts and started outputs, the screen, game and PowerPoint
+// targets, the resource picture, the audio and device setters, the sync group,
+// the item reloads and moves, and the content calls.
 #pragma once
 
 #include <windows.h>
@@ -22,10 +19,9 @@ namespace connection_seams {
 // Main window services.
 // The control-surface text "videoitemhtmlparams" (empty: none).
 CString PageSourceHtmlParams(CCorvixMavrenDlg* owner);
-// A named HTML resource ("plugin_xml:..."); false when the table has none.
+// A named HTML resource ("plugin_xml:...", key in lower case) of the main
+// window's pages; false when there is none.
 bool LookupHtmlResource(CCorvixMavrenDlg* owner, const CString& key, CString& value);
-// The address an "html:" name stands for, resolved without opening a window.
-bool ResolveHtmlName(CCorvixMavrenDlg* owner, const CString& name, CString& address);
 // A started output that a type 13 source shows; false when there is none.
 struct OutputVideo {
     ComPtr<IGraphBuilderEngine> graph;

@@ -16,9 +16,9 @@
 #include "core/PageOrigin.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
+#include "html/AsyncDownloaderCB.h"
 #include "html/HtmlDialogHelpers.h"
 #include "html/ScriptCall.h"
-#include "interfaces/BrowserHost.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -145,8 +145,16 @@ HRESULT GetFileContent(PageCall& call)
     return S_OK;
 }
 
-// The downloader of page content joins with the HTML interface's downloader.
-HRESULT GetWebContent(PageCall&) { return E_NOTIMPL; }
+// The content and the result reach the page later, as OnAsyncCallback with the id.
+HRESULT GetWebContent(PageCall& call)
+{
+    CVideoSource& source = *call.source;
+    int32_t id = 0;
+    RETURN_IF_FAILED(StartWebContentDownload(call.Text(0), source.m_pageBrowser.Get(), call.frame,
+                                             source.m_webContentLock, source.m_webContentDownloads, id));
+    ReplyLong(call.result, id);
+    return S_OK;
+}
 
 HRESULT CopyToClipboard(PageCall& call)
 {
@@ -254,10 +262,12 @@ HRESULT LoadDll(PageCall& call)
     return S_OK;
 }
 
-// The version text joins with the plug-in host's signature check.
+// The plug-in file's version text, or the text of the error that loading it gave.
 HRESULT GetDllVersion(PageCall& call)
 {
-    ReplyText(call.result, L"");
+    CString version;
+    if (CCorvixMavrenDlg* owner = call.source->m_owner) owner->GetScriptDllVersion(version, call.Text(0));
+    ReplyText(call.result, version);
     return S_OK;
 }
 
@@ -275,12 +285,10 @@ HRESULT GetCorvixWindowType(PageCall& call)
     return S_OK;
 }
 
+// The application's browser host keeps the cookies.
 HRESULT Cookie(PageCall& call, bool set)
 {
-    ComPtr<IBrowserHost> host;
-    HRESULT hr = host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_ALL);
-    if (SUCCEEDED(hr)) hr = ChangeBrowserCookie(host.Get(), set, call.Text(0), call.Text(1), call.Text(2));
-    ReplyLong(call.result, hr);
+    ReplyLong(call.result, ChangeBrowserCookie(nullptr, set, call.Text(0), call.Text(1), call.Text(2)));
     return S_OK;
 }
 HRESULT CookieSet(PageCall& call) { return Cookie(call, true); }

@@ -87,6 +87,9 @@ HRESULT CVideoSource::Connect()
 {
     m_configSideFile.Empty();
     if (m_type == kSourceFlash || m_type == kSourceWebPage) LoadPageSideFiles(*this);
+    // The scene a scene source shows stays active across the reconnection.
+    CVideoPlaceConfigActivator keepActive;
+    keepActive.Set(m_sceneActivator.GetScene(), 0);
     Disconnect();
 
     m_renderEngine = m_owner ? m_owner->m_renderEngine : nullptr;
@@ -187,6 +190,7 @@ void CVideoSource::Disconnect()
     }
     m_screenMode = -1;
     m_positionTracking = false;
+    m_sceneActivator.Reset();
     m_processId = 0;
     m_window = nullptr;
 }

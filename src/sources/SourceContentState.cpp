@@ -1,5 +1,7 @@
 // What must survive a disconnection lives in the settings: the playback position
 // and run state, and the content's own configuration after the '*' of "item".
+// Inline content ("<...") and "htmlurl:base*<html>" hold the page itself after
+// their '*' (SplitSourcePath does not split them): their path stays as it is.
 #include "core/StringHelpers.h"
 #include "sources/ConnectionSeams.h"
 #include "sources/VideoSource.h"
@@ -9,7 +11,7 @@ namespace seams = connection_seams;
 void CVideoSource::SaveContentState()
 {
     SaveSyncPosition();
-    if (!StringStartsWith(m_item, L"<")) {
+    if (!StringStartsWith(m_item, L"<") && !StringStartsWith(m_item, L"htmlurl:")) {
         CString configuration;
         if (SUCCEEDED(seams::GetContentConfiguration(*this, configuration))) {
             const int star = m_item.Find(L'*');

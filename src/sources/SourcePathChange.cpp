@@ -28,6 +28,13 @@ uint32_t CVideoSource::RefineType(uint32_t type, const CString& path, bool& anim
     return type;
 }
 
+void CVideoSource::SetResourcePicture(uint32_t resource, uint32_t type)
+{
+    m_resourcePicture = resource;
+    bool animated = false;
+    m_type = RefineType(type, m_item, animated);
+}
+
 HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
 {
     RETURN_HR_IF_NULL(E_POINTER, path);

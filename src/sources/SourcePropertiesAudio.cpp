@@ -40,15 +40,15 @@ HRESULT GetAudioAvailable(Source& source, CString& value, const PropertyRequest&
         available = true;
     } else if (source.m_type != kSourceGame) {
         if (IGraphBuilderEngine* graph = QueryGraph(source)) {
-            // Seam: the one graph class that answers for itself has an
-            // audio-availability operation that our graph declaration does not
-            // carry yet; until it does, that graph reads as silent.
+            // One graph class knows for itself; the others have sound when they render it.
             ComPtr<IPersist> persist;
             CLSID graphClass{};
             const bool answersItself =
                 SUCCEEDED(graph->QueryInterface(IID_IPersist, reinterpret_cast<void**>(persist.Put()))) &&
                 SUCCEEDED(persist->GetClassID(&graphClass)) && IsEqualCLSID(graphClass, CLSID_GraphBuilderEngineFallback2);
-            available = !answersItself && HasNode(*graph, L"Render:AudioRenderer");
+            LONG answer = 0;
+            available = answersItself ? SUCCEEDED(graph->GetAudioAvailable(&answer)) && answer != 0
+                                      : HasNode(*graph, L"Render:AudioRenderer");
         }
     }
     property_text::FormatFlag(value, available);
@@ -82,30 +82,31 @@ template <auto Member, int64_t Most> struct ClampedRow {
 constexpr int64_t kUnbounded = INT64_MAX;
 constexpr int64_t kMostGain = 128;
 
-// The stream-correction node answers pause and resume of its stream.
-HRESULT FindStreamCorrection(Source& source, ComPtr<IKRFilterProp>& control)
+// The stream-correction node pauses and resumes the stream it corrects (stream 1).
+constexpr LONG kCorrectedStream = 1;
+HRESULT FindStreamCorrection(Source& source, ComPtr<IKRStreamCorrection>& control)
 {
     IGraphBuilderEngine* graph = QueryGraph(source);
     if (!graph) return E_NOTIMPL;
     ComPtr<IUnknown> node;
     if (FAILED(graph->GetNode(BStr(L"Effect:KRStreamCorr"), node.Put())) || !node) return E_NOTIMPL;
-    return node->QueryInterface(__uuidof(IKRFilterProp), reinterpret_cast<void**>(control.Put()));
+    return node->QueryInterface(__uuidof(IKRStreamCorrection), reinterpret_cast<void**>(control.Put()));
 }
 
-// Seam: the pause query, pause and resume operations of the stream-correction
-// node are the stream code's; the node is found and the rest answers not served.
-HRESULT GetStreamPause(Source& source, CString&, const PropertyRequest&)
+HRESULT GetStreamPause(Source& source, CString& value, const PropertyRequest&)
 {
-    ComPtr<IKRFilterProp> control;
+    ComPtr<IKRStreamCorrection> control;
     RETURN_IF_FAILED(FindStreamCorrection(source, control));
-    return E_NOTIMPL;
+    property_text::FormatFlag(value, control->IsStreamPaused(kCorrectedStream) == S_OK);
+    return S_OK;
 }
 
-HRESULT SetStreamPause(Source& source, CString&, const PropertyRequest&)
+HRESULT SetStreamPause(Source& source, CString& value, const PropertyRequest&)
 {
-    ComPtr<IKRFilterProp> control;
+    ComPtr<IKRStreamCorrection> control;
     RETURN_IF_FAILED(FindStreamCorrection(source, control));
-    return E_NOTIMPL;
+    return property_text::ParseInt(value) != 0 ? control->PauseStream(kCorrectedStream)
+                                              : control->ResumeStream(kCorrectedStream);
 }
 
 HRESULT GetStreamActive(Source& source, CString& value, const PropertyRequest&)

@@ -186,6 +186,18 @@ HRESULT CVideoSource::ApplyLiveSourceExt()
     return CVideoSourcePlace::ApplyLiveSourceExt(filter.Get());
 }
 
+void CVideoSource::RefreshItemLooks()
+{
+    ApplyGameCaptureParams(false);
+    ApplyVolume();
+    const std::vector<CVideoItem*> items = m_itemList;  // a copy: the calls may change the list
+    for (CVideoItem* item : items) {
+        item->SendBackgroundColorToFlash();
+        item->UpdateColorMatrices();
+        item->UpdateTransform();
+    }
+}
+
 HRESULT CVideoSource::NotifyItemsReady()
 {
     if (m_itemsReady) return S_FALSE;

@@ -1,8 +1,6 @@
 // Where a source's property sets hand a stored setting to the part of the source
 // that uses it: effect nodes of the capture or playback graph, the engine
-// object's capture parameters, the content of a page or movie. These belong to
-// the source's graph and content code, which is not built yet; each is a no-op
-// (or "not there") until that code replaces its body here.
+// object's capture parameters, the content of a page or movie.
 #pragma once
 
 #include <windows.h>

@@ -38,8 +38,8 @@ CString PageFileOf(CVideoSource& source, const CString& path)
         return star >= 0 ? path.Mid(prefix, star - prefix) : path;
     }
     if (StringStartsWith(path, L"html:")) {
-        CString address;
-        if (seams::ResolveHtmlName(source.m_owner, path.Mid(path.Find(L':') + 1), address)) return address;
+        CString address, base;
+        if (source.ResolveHtmlName(path.Mid(path.Find(L':') + 1), address, base)) return address;
     }
     return path;
 }

@@ -9,6 +9,7 @@
 #include "core/Base64Codec.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "html/AsyncDownloader.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"

@@ -23,6 +23,7 @@
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "platform/Wnd.h"
+#include "scenes/SceneActivator.h"
 #include "sources/CaptureGraphSettings.h"
 #include "sources/ScreenTarget.h"
 #include "sources/SourceTimerState.h"
@@ -40,6 +41,8 @@ class CVideoItemFlashCB;
 class CKRXMLParser2;
 class CCorvixMavrenDlg;
 class CVideoItem;
+class CPictureLoader;
+class CAsyncDownloaderUnk;
 class CVideoPlaceConfig;
 class CKRXMLParser;
 class CXMLSerializeContext;
@@ -97,6 +100,8 @@ public:
     std::vector<CVideoItem*> m_itemList;
     // The scene a group source shows; every source has one, empty until it is a group.
     ComPtr<CVideoPlaceConfig> m_nestedScene;
+    // While connected, the scene a scene source (type 11 or 12) shows stays active through this.
+    CVideoPlaceConfigActivator m_sceneActivator;
     // Engine objects, set while the source is connected.
     ComPtr<IGraphBuilderEngine> m_sourceGraph;
     ComPtr<IGraphBuilderEngine> m_secondGraph;  // preferred for queries when present
@@ -158,6 +163,10 @@ public:
     void RestoreSyncPosition();
     // The type a path shows as now: pictures and files are probed again.
     uint32_t RefineType(uint32_t type, const CString& path, bool& animated) const;
+    // The page and base address that the main window's page name 'name' (of an
+    // "html:" path) stands for, resolved without opening a window; false without
+    // a main window.
+    bool ResolveHtmlName(const CString& name, CString& page, CString& base) const;
     // Applies a settings document of a page or movie (a side file, a plug-in's
     // document, the parameters a page sends): the children of its root element.
     void ApplySideFileSettings(CKRXMLParser& document);
@@ -168,6 +177,9 @@ public:
     CString m_connectedPath;
     CriticalSection m_settingsLock;        // guards m_pageSettings
     std::map<CString, CString> m_pageSettings;
+    CriticalSection m_webContentLock;      // guards m_webContentDownloads
+    // The web content the page asked for ("GetWebContent"); each stops with the source.
+    std::vector<ComPtr<CAsyncDownloaderUnk>> m_webContentDownloads;
     CString m_configSideFile;    // the configuration page found next to a page or movie
     bool m_showConfigRequest = false;  // set when an item was added from a path
     uint8_t m_objectState = 0;   // 0 none, 1 ready, 2 and more still starting
@@ -250,6 +262,11 @@ public:
     CString m_lastObjectXml;                // the text the engine object was last made from
     float m_regionOfInterest[4] = {0, 0, 1, 1};
     uint32_t m_resourcePicture = 0;         // nonzero: the picture is this resource of the program
+    // Decodes the program's picture resource (a "PNG" resource) into 'picture'.
+    HRESULT LoadResourcePicture(CPictureLoader& picture, DWORD flags) const;
+    // Shows the program's picture 'resource': a media file or picture type
+    // becomes 4 when the resource decodes, else 1.
+    void SetResourcePicture(uint32_t resource, uint32_t type);
     int32_t m_renderFix = 0;                // game options found at connection
     CString m_windowFilter;
     DWORD m_processId = 0;                  // the captured process and window
@@ -365,6 +382,9 @@ public:
     HRESULT ApplyGameCaptureParams(bool recreate);
     // With 'reconnect' the source connects again and its scenes refresh.
     HRESULT ApplyScreenCaptureParams(bool reconnect);
+    // The game-capture parameters and the volume again, then each item's Flash
+    // background, colour matrices and transform.
+    void RefreshItemLooks();
     // The window target checked again and the display name renewed; the re-found
     // flag is kept (RefreshScreenCaptureTarget) or only answered (QueryScreenCaptureState).
     HRESULT RefreshScreenCaptureTarget();

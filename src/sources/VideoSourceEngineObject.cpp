@@ -217,13 +217,10 @@ HRESULT CVideoSource::WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameS
 
 CVideoPlaceConfig* CVideoSource::FindSceneById(const CString& id) const
 {
-    if (!m_owner || m_sceneDisabled) return nullptr;
-    for (const ComPtr<CVideoPlaceConfig>& scene : m_owner->m_scenes.m_scenes) {
-        CString sceneId;
-        FormatGuid(sceneId, scene->m_id);
-        if (sceneId.CompareNoCase(id) == 0) return scene.Get();
-    }
-    return nullptr;
+    if (!m_owner || m_sceneDisabled || !m_owner->m_scenes.IsSceneIdWithinLimit(id)) return nullptr;
+    ComPtr<CVideoPlaceConfig> scene;
+    if (FAILED(m_owner->m_scenes.GetSceneById(scene, id, false))) return nullptr;
+    return scene.Get();  // the scene list holds it
 }
 
 // Scene by id (11) and nested scene (12): the engine draws the scene's own object.
@@ -238,6 +235,7 @@ HRESULT CVideoSource::WriteSceneAttributes(CKRXMLParser2& xml, uint32_t type)
         scene = m_nestedScene.Get();
         RETURN_HR_IF_NULL(E_FAIL, scene);
     }
+    if (m_sceneActivator.GetScene() != scene) m_sceneActivator.Set(scene, 0);
     RETURN_IF_FAILED(xml.SetAttribute(L"type", L"scene"));
     RETURN_IF_FAILED(xml.CreatePath(L"object"));
     RETURN_IF_FAILED(xml.SetAttribute(L"object\\id", scene->GetObjectRenderId()));
@@ -256,13 +254,18 @@ HRESULT CVideoSource::WriteSceneAttributes(CKRXMLParser2& xml, uint32_t type)
     return xml.SetAttributeInt(L"bitmapinfoheader\\biHeight", size.cy);
 }
 
+HRESULT CVideoSource::LoadResourcePicture(CPictureLoader& picture, DWORD flags) const
+{
+    RETURN_HR_IF(E_UNEXPECTED, !m_resourcePicture);
+    return picture.LoadResource(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_resourcePicture), L"PNG", flags);
+}
+
 // A picture goes to the engine as a top-down 32-bit surface with the XML.
 HRESULT CVideoSource::BuildPictureObject(CKRXMLParser2& xml, const CString& path)
 {
     CPictureLoader picture;
     if (m_resourcePicture)
-        picture.LoadResource(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_resourcePicture), RT_RCDATA,
-                             CPictureLoader::kFillAlpha);
+        LoadResourcePicture(picture, CPictureLoader::kFillAlpha);
     else
         picture.LoadFile(path.Left(path.Find(L'*') < 0 ? path.GetLength() : path.Find(L'*')),
                          CPictureLoader::kFillAlpha);

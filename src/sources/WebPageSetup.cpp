@@ -45,13 +45,11 @@ void CutConfiguration(CString& text, CString& configuration)
     }
 }
 
-// An "html:" name through the main window: its page text and base.
-void ResolveHtmlName(CVideoSource& source, CString& text, CString& base)
+// An "html:" path becomes what its name stands for.
+void ResolveHtmlPath(CVideoSource& source, CString& text, CString& base)
 {
-    if (!source.m_owner) return;
-    CString page, params;
-    source.m_owner->OpenHtmlWindow(page, text.Mid(5), nullptr, base, params, kLocalBaseUrl, nullptr);
-    text = page;
+    CString page;
+    if (source.ResolveHtmlName(text.Mid(text.Find(L':') + 1), page, base)) text = page;
 }
 
 bool IsLocalFilePath(const CString& text)
@@ -112,7 +110,7 @@ HRESULT CVideoSource::SetupWebPageSource(const CString& path)
         if (!StringStartsWith(text, L"<") && base.IsEmpty()) {
             CString configuration;
             CutConfiguration(text, configuration);
-            if (StringStartsWith(text, L"html:")) ResolveHtmlName(*this, text, base);
+            if (StringStartsWith(text, L"html:")) ResolveHtmlPath(*this, text, base);
             if (!StringStartsWith(text, L"<")) {
                 Variant none;
                 m_webBrowser->Navigate(BStr(text), &none, &none, &none, &none);
@@ -145,7 +143,7 @@ HRESULT CVideoSource::SetupWebPageSource(const CString& path)
         base = kLocalBaseUrl;
     } else {
         CutConfiguration(text, configuration);
-        if (StringStartsWith(text, L"html:")) ResolveHtmlName(*this, text, base);
+        if (StringStartsWith(text, L"html:")) ResolveHtmlPath(*this, text, base);
         if (StringStartsWith(text, L"<")) {
             html = true;
         } else if (IsLocalFilePath(text)) {
@@ -163,6 +161,14 @@ HRESULT CVideoSource::SetupWebPageSource(const CString& path)
     else m_pageBrowser->LoadUrl(BStr(text));
     m_pageBrowser->SetScaleFactor(m_browserZoom);
     return S_OK;
+}
+
+bool CVideoSource::ResolveHtmlName(const CString& name, CString& page, CString& base) const
+{
+    if (!m_owner) return false;
+    CString params;
+    m_owner->OpenHtmlWindow(page, name, nullptr, base, params, kLocalBaseUrl, nullptr);
+    return true;
 }
 
 HRESULT CVideoSource::ComputeDllGrant(CString& grant) const

@@ -112,8 +112,7 @@ public:
     // every other address stays.
     static CString LiveStreamSource(const CString& url, const wchar_t* programFolder);
 
-    // What the commands of the list's buttons and menus ask of the panel; they
-    // come with the source list's commands and do nothing until then.
+    // What the commands of the list's buttons and menus ask of the panel.
     // The selected rows go, a group's rows with it, and the scene takes the order left.
     void RemoveSelectedItems();
     void OpenSelectedItemProperties();

@@ -143,8 +143,7 @@ HRESULT CVideoDlg::CreateBuiltInWatermarks()
         CVideoSource* source = item->GetSource();
         RETURN_HR_IF_NULL(E_UNEXPECTED, source);
         // The program's own picture resource is the item's source.
-        source->m_type = kSourceMediaFile;
-        source->m_resourcePicture = resource;
+        source->SetResourcePicture(resource, kSourceMediaFile);
         m_watermarks.builtIn[n] = item;
     }
     return S_OK;

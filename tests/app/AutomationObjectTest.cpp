@@ -156,6 +156,18 @@ TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesKeepThe
     EXPECT_EQ(Interface(L"workspace:2", out), E_INVALIDARG);
     EXPECT_EQ(Interface(L"videoitem", out), E_UNEXPECTED);
     EXPECT_EQ(Interface(L"videoitem:0", out), E_INVALIDARG);
+    // View 0's overlay page item, wrapped as a video item once there is one.
+    EXPECT_EQ(Interface(L"htmloverlay", out), E_UNEXPECTED);
+    ASSERT_EQ(window->SetProperty(L"htmloverlay", L"http://h/overlay.html", CCorvixMavrenDlg::kFullAccess), S_OK);
+    ASSERT_TRUE(window->m_views[0]->m_overlayItem);
+    ASSERT_EQ(Interface(L"htmloverlay", out), S_OK);
+    ComPtr<ICorvixMavrenVideoItem> overlay;
+    ASSERT_EQ(out->QueryInterface(IID_ICorvixMavrenVideoItem, overlay.PutVoid()), S_OK);
+    BStr path;
+    ASSERT_EQ(overlay->get_Property(BStr(L"prop:item"), path.Put()), S_OK);
+    EXPECT_EQ(path.ToString(), L"http://h/overlay.html");
+    overlay.Reset();
+    out.Reset();
     // A duplicate's id needs its width and height.
     EXPECT_EQ(Interface(L"dupscene:{00000000-0000-0000-0000-000000000001}", out), E_INVALIDARG);
     EXPECT_FALSE(out);

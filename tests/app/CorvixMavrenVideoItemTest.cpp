@@ -5,6 +5,7 @@
 #include "app/CorvixMavrenProxy.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
@@ -86,6 +87,22 @@ TEST_F(AutomationVideoItem, InterfaceIdsAnswerTheObjectOrNothing)
     ASSERT_EQ(wrapper->QueryInterface(IID_IUnknown, self.PutVoid()), S_OK);
     EXPECT_EQ(wrapper->get_Interface(BStr(L"xyz"), out.Put()), E_NOINTERFACE);
     EXPECT_EQ(wrapper->get_Interface(BStr(L"{D27CDB6C-AE6D-11CF-96B8-444553540000}"), out.Put()), E_NOINTERFACE);
+    // The outside control interface is the source's engine object's, while it has one.
+    const BStr control(L"{CE19786A-CC2D-46FD-8985-F50F17E278EA}");
+    EXPECT_EQ(wrapper->get_Interface(control, out.Put()), E_NOINTERFACE);
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(engine->CreateObject(BStr(L"<object type=\"video\"/>"), nullptr,
+                                   item->GetSource()->m_engineObject.Put()),
+              S_OK);
+    ASSERT_EQ(wrapper->get_Interface(control, out.Put()), S_OK);
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(item->GetSource()->m_engineObject->QueryInterface(IID_IUnknown, object.PutVoid()), S_OK);
+    ComPtr<IUnknown> answered;
+    ASSERT_EQ(out->QueryInterface(IID_IUnknown, answered.PutVoid()), S_OK);
+    EXPECT_EQ(answered.Get(), object.Get());
+    item->GetSource()->m_engineObject.Reset();
+    out.Reset();
     ASSERT_EQ(wrapper->get_Interface(BStr(L"{00020400-0000-0000-C000-000000000046}"), out.Put()), S_OK);
     ComPtr<IUnknown> identity;
     ASSERT_EQ(out->QueryInterface(IID_IUnknown, identity.PutVoid()), S_OK);

@@ -121,13 +121,7 @@ protected:
     // Waits for the answer of call 'id' in frame "f"; what follows the id.
     CString AnswerOf(int32_t id)
     {
-        const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(id));
-        for (int tries = 0; tries < 800; ++tries) {
-            for (const CString& line : JournalOf(page.Get()))
-                if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength());
-            Sleep(25);
-        }
-        return L"(no answer)";
+        return download_server::AnswerOf(id, [&] { return JournalOf(page.Get()); });
     }
     bool AnyRunning()
     {

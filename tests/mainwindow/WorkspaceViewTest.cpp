@@ -73,11 +73,20 @@ TEST_F(WorkspaceView, StartUpMakesTheWorkspaceObjectsAndTheBuiltInWatermarkItems
         const ComPtr<CVideoItem>& item = video.m_watermarks.builtIn[n];
         ASSERT_TRUE(item) << n;
         EXPECT_EQ(item->GetSource()->m_resourcePicture, pictures[n]);
+        EXPECT_EQ(item->GetSource()->m_type, uint32_t(kSourcePicture)) << n;  // the resource decodes
         EXPECT_EQ(item->m_scene, View(0).m_overlayScene.Get());
         EXPECT_EQ(item->m_lockMove, 1);
         EXPECT_EQ(item->m_pixAlign, 1);
         EXPECT_EQ(item->m_keepAr, 0);
     }
+    // Connected, a built-in watermark is a picture object of its resource.
+    CVideoSource* source = video.m_watermarks.builtIn[0]->GetSource();
+    ASSERT_EQ(S_OK, source->Connect());
+    const ComPtr<IStandinControl> picture = ControlOf(source->m_engineObject.Get());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(StandinDocumentValue(picture.Get(), 0, L"type"), L"bitmap");
+    EXPECT_NE(StandinDocumentValue(picture.Get(), 0, L"bitmapinfoheader\\biWidth"), L"0");
+    source->Disconnect();
 }
 
 // A page reaches the view's subscription through the fourth entry of its COM

@@ -5,10 +5,12 @@
 
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "core/StringHelpers.h"
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "scenes/TestSubscriber.h"
 
 namespace {
 
@@ -163,6 +165,26 @@ TEST_F(ScenePreset, AppearingDisappearingAndMovingItemsEndTogetherOnTheEngineClo
     GUID unknown = preset;
     unknown.Data1 ^= 1;
     EXPECT_EQ(scene->ApplyPreset(unknown), E_INVALIDARG);
+}
+
+// A preset that hides a source's item from the primary view tells the pages
+// which item hid it; showing it again tells nothing.
+TEST_F(ScenePreset, TheItemThatHidesASourceFromThePrimaryViewIsAnnounced)
+{
+    CPageListener page{window.m_appEventHandlers};
+    GUID hidden = GUID_NULL;
+    ASSERT_EQ(scene->AddPreset(&hidden), S_OK);
+    const ComPtr<CVideoItem> item = AddItem(hidden, 1, 0, 0);
+    ASSERT_EQ(CoCreateGuid(&item->m_id), S_OK);
+    item->m_visibleAn = 1;
+    ASSERT_EQ(scene->ApplyPreset(hidden), S_OK);
+    CString id;
+    FormatGuid(id, item->m_id);
+    const std::vector<CString> told = page.Scripts(L"videoitem:lastinsthideinprimaryview");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_GE(told[0].Find(id), 0) << told[0].GetString();
+    ASSERT_EQ(scene->ApplyPreset(GUID_NULL), S_OK);
+    EXPECT_EQ(page.Scripts(L"videoitem:lastinsthideinprimaryview").size(), 1u);
 }
 
 TEST_F(ScenePreset, ASceneOutOfThePrimaryViewSwitchesAtOnce)

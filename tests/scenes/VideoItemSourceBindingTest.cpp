@@ -119,6 +119,61 @@ TEST_F(VideoItemSourceBinding, ACaptureDeviceWithoutSignalShowsThePlaceholderPag
     EXPECT_EQ(item->m_activeChild, 0);
 }
 
+// A scene source without its scene and a game source without its game show the
+// page or picture that stands in for them; without one the source is not ready.
+TEST_F(VideoItemSourceBinding, SceneAndGameSourcesShowTheirStandInUntilTheyHaveAPicture)
+{
+    OwnedScene s;
+    const CString noScene = s.PagePath(L"noscene.html");
+    const CString logo = s.PagePath(L"logo.html");
+    const struct {
+        uint32_t type;
+        const wchar_t* path;
+        CString child;
+        int32_t ready;
+    } cases[] = {
+        {kSourceSceneById, L"ix", noScene, 1},
+        {kSourceGame, L"<src pid=\"0\" imagename=\"nothere.exe\" replace=\"logo.html\" />", logo, 1},
+        {kSourceGame, L"<src pid=\"0\" imagename=\"nothere.exe\" />", L"", 0},
+    };
+    for (const auto& c : cases) {
+        ComPtr<CVideoItem> item = s.AddItem();
+        CVideoSource& source = *item->GetSource();
+        source.m_type = c.type;
+        source.m_item = c.path;
+        ASSERT_HRESULT_SUCCEEDED(item->ReloadSource(false)) << c.path;
+        if (c.child.IsEmpty()) {
+            EXPECT_TRUE(item->m_children.empty()) << c.path;
+        } else {
+            ASSERT_EQ(item->m_children.size(), 1u) << c.path;
+            EXPECT_EQ(item->m_children[0]->GetSource()->m_item, c.child) << c.path;
+        }
+        EXPECT_EQ(item->m_activeChild, c.child.IsEmpty() ? 0 : 1) << c.path;
+        EXPECT_EQ(source.m_displayFlags[1], c.ready) << c.path;
+        item->AttachSource(nullptr);
+    }
+}
+
+// Changing a device source to another device moves all its items to one source
+// of the new device; the old source is left without items.
+TEST_F(VideoItemSourceBinding, ADeviceSourceGivenAnotherDeviceMovesItsItemsToOneNewSource)
+{
+    OwnedScene s;
+    ComPtr<CVideoItem> first = s.AddItem();
+    ComPtr<CVideoItem> second = s.AddItem();
+    const ComPtr<CVideoSource> old = first->GetSource();
+    old->m_type = kSourceDevice;
+    old->m_item = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#one";
+    second->AttachSource(old.Get());
+    const CString other = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#two";
+    EXPECT_EQ(S_OK, old->ChangeSource(other, kSourceDevice));
+    ASSERT_NE(first->GetSource(), old.Get());
+    EXPECT_EQ(second->GetSource(), first->GetSource());
+    EXPECT_EQ(first->GetSource()->m_item, other);
+    EXPECT_TRUE(old->m_itemList.empty());
+    EXPECT_EQ(old->m_item, L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#one");
+}
+
 TEST_F(VideoItemSourceBinding, OnlyPicturesAndPagesThatExistBecomeChildren)
 {
     OwnedScene s;

@@ -5,6 +5,7 @@
 
 #include "app/CorvixMavrenProxy.h"
 #include "common/RecordingSink.h"
+#include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -195,6 +196,35 @@ TEST(VideoPlacementXML, SceneSourcesAreNamedAfterTheSceneTheirIdNamesWithinTheLi
     f.UserScene(1)->m_name = L"Studio";
     EXPECT_EQ(list.UpdateSceneSourceNames(f.UserScene(1)), S_OK);
     EXPECT_EQ(second->GetSource()->CVideoSourcePlace::m_name, CString(L"Scene: Studio"));
+}
+
+// A scene source in use keeps the scene it shows active; when its id comes to
+// name another scene, resolving the links reloads it onto that one.
+TEST(VideoPlacementXML, ASceneSourceInUseFollowsTheSceneItsIdNames)
+{
+    SceneListFixture f;
+    CVideoPlacementXML& list = f.window.m_scenes;
+    ASSERT_EQ(f.window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(list.EnsureSceneCount(3), S_OK);
+    const ComPtr<CVideoItem> item = f.AddItem(*f.UserScene(0), kSourceSceneById, L"1");
+    CVideoSource& source = *item->GetSource();
+    ASSERT_EQ(item->ReloadSource(false), S_OK);
+    EXPECT_EQ(source.m_useCount, 1);
+    EXPECT_EQ(source.m_sceneActivator.GetScene(), f.UserScene(1));
+    EXPECT_EQ(f.UserScene(1)->m_activationCount, 1);
+    EXPECT_EQ(item->m_children.size(), 0u);  // the scene was found: no placeholder
+
+    source.m_item = L"2";
+    EXPECT_EQ(list.RefreshSceneLinks(), S_OK);
+    EXPECT_EQ(source.m_sceneActivator.GetScene(), f.UserScene(2));
+    EXPECT_EQ(f.UserScene(1)->m_activationCount, 0);
+    EXPECT_EQ(f.UserScene(2)->m_activationCount, 1);
+    EXPECT_EQ(source.CVideoSourcePlace::m_name, CString(L"Scene: Scene 3"));
+
+    // Out of use, the source lets its scene go.
+    item->ReleaseSource();
+    EXPECT_EQ(source.m_sceneActivator.GetScene(), nullptr);
+    EXPECT_EQ(f.UserScene(2)->m_activationCount, 0);
 }
 
 TEST(VideoPlacementXML, RemovedItemsGoToTheHoldingScene)

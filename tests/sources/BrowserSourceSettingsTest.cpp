@@ -94,7 +94,8 @@ TEST(BrowserSourceSettings, PageCookieParameters)
 }
 
 // The side files of a page: the ".cfg" page wins over "_config", and the settings
-// document is found from the path before its '*'.
+// document is found from the path before its '*'; a plug-in's come from the
+// main window's named pages, and a page name is resolved first.
 TEST(BrowserSourceSettings, SideFilesNextToThePage)
 {
     ScratchFolder folder;
@@ -104,6 +105,11 @@ TEST(BrowserSourceSettings, SideFilesNextToThePage)
 
     CCorvixMavrenDlg window;
     ASSERT_EQ(S_OK, window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER));
+    // Named pages of the main window: a plug-in's settings and configuration page
+    // (keys in lower case), and a name that stands for the movie.
+    window.m_pages.html[L"plugin_xml:myplug"] = L"<c><RightClickEnabled>yes</RightClickEnabled></c>";
+    window.m_pages.html[L"plugin_config:myplug"] = L"<p>setup</p>";
+    window.m_pages.html[L"movie"] = folder.File(L"show.swf");
     const struct {
         uint32_t type;
         CString item;
@@ -111,6 +117,9 @@ TEST(BrowserSourceSettings, SideFilesNextToThePage)
         int32_t rightClick;
     } cases[] = {
         {kSourceFlash, folder.File(L"show.swf*param=1"), folder.File(L"show.cfg"), 1},
+        {kSourceWebPage, L"html:plugin:MyPlug*x", L"html:plugin_config:myplug", 1},
+        {kSourceWebPage, L"html:plugin:other", L"", 0},
+        {kSourceFlash, L"html:Movie*x", folder.File(L"show.cfg"), 1},
         {kSourceWebPage, L"htmlurl:" + folder.File(L"page.HTML") + L"*x", folder.File(L"page_config.HTML"), 0},
         {kSourceWebPage, folder.File(L"show.txt"), L"", 0},
         {kSourceMediaFile, folder.File(L"show.swf"), L"", 0},  // only pages and movies look

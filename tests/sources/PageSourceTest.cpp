@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "common/TestFiles.h"
+#include "html/DownloadServer.h"
+#include "html/HtmlDialogHelpers.h"
+#include "interfaces/BrowserHost.h"
 #include "core/StringHelpers.h"
 #include "scenes/PropertyTable.h"
 #include "scenes/TestSubscriber.h"
@@ -248,6 +251,51 @@ TEST_F(PageSource, SetUpLoadsWhatThePathNames)
     EXPECT_EQ(Lines(L"SetScaleFactor"), (std::vector<CString>{L"SetScaleFactor(1)"}));
 }
 
+// After its '*' an "htmlurl:" path holds the page itself, not a configuration:
+// saving the content state keeps it, while a page file keeps the configuration
+// its content gives.
+TEST_F(PageSource, TheInlinePageOfAnAddressSurvivesDisconnectAndSave)
+{
+    const CString inlinePage = L"htmlurl:http://b/*<p>x</p>";
+    ASSERT_EQ(OpenInControl(inlinePage), S_OK);
+    ScriptStandin(Control(), L"answer:GetConfiguration", L"cfg");
+    world.source->SaveContentState();
+    EXPECT_EQ(world.source->m_item, inlinePage);
+    world.source->Disconnect();
+    EXPECT_EQ(world.source->m_item, inlinePage);
+
+    ASSERT_EQ(OpenInControl(L"C:\\p\\a.html*old"), S_OK);
+    ScriptStandin(Control(), L"answer:GetConfiguration", L"cfg");
+    world.source->Disconnect();
+    EXPECT_EQ(world.source->m_item, L"C:\\p\\a.html*cfg");
+}
+
+// Cookies go to the application's browser host, the one that start-up made;
+// the plug-in version is the file's or its load error.
+TEST_F(PageSource, CookiesGoToTheApplicationsBrowserHostAndVersionsToThePluginHost)
+{
+    ComPtr<IBrowserHost> host;
+    ASSERT_EQ(host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    SetProcessBrowserHost(host.Get());
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    Variant set, deleted;
+    ASSERT_EQ(Call(L"CookieSet", {Variant(L"https://a"), Variant(int32_t(1)), Variant(L"v")}, &set), S_OK);
+    ASSERT_EQ(Call(L"CookieDelete", {Variant(L"https://a")}, &deleted), S_OK);
+    SetProcessBrowserHost(nullptr);
+    EXPECT_EQ(set.vt, VT_I4);
+    EXPECT_EQ(set.lVal, S_OK);
+    const ComPtr<IStandinControl> journal = ControlOf(host.Get());
+    EXPECT_TRUE(JournalHas(journal.Get(), L"CookieSet(https://a, null, v)"));
+    EXPECT_TRUE(JournalHas(journal.Get(), L"CookieDelete(https://a, null, null)"));
+    LONG hosts = 0;
+    StandinRegistry()->GetCount(BStr(L"host"), &hosts);
+    EXPECT_EQ(hosts, 1);  // no host of the call's own
+
+    Variant version;
+    ASSERT_EQ(Call(L"GetDllVersion", {Variant(L"C:\\windows\\missing-plugin.dll")}, &version), S_OK);
+    EXPECT_EQ(version.ToString(), L"load error 2");
+}
+
 TEST_F(PageSource, SetUpWritesTheCookieAndWindowSettings)
 {
     const struct {
@@ -420,3 +468,40 @@ TEST_F(PageSource, AnUnsizedPageTakesItsFirstUserItemsSize)
 }
 
 } // namespace
+
+namespace {
+
+// "GetWebContent" of a page source, answered by the loopback test server.
+class PageWebContent : public PageSource {
+protected:
+    static void SetUpTestSuite() { s_port = download_server::Start(); }
+    static void TearDownTestSuite() { download_server::Quit(s_port); }
+
+    // What follows the id in the page's answer to call 'id' in frame "f1".
+    CString AnswerOf(int32_t id)
+    {
+        return download_server::AnswerOf(id, [&] { return Journal(); });
+    }
+
+    static int s_port;
+};
+int PageWebContent::s_port = 0;
+
+} // namespace
+
+TEST_F(PageWebContent, TheContentComesBackThroughTheCallbackInTheCallingFrame)
+{
+    ASSERT_NE(s_port, 0) << "the test server did not start";
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    Variant id;
+    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/3"))}, &id), S_OK);
+    ASSERT_EQ(id.vt, VT_I4);
+    EXPECT_EQ(AnswerOf(id.lVal), L"\"xn6B\");, f1)");
+    {
+        ScopedLock hold(world.source->m_webContentLock);
+        EXPECT_EQ(world.source->m_webContentDownloads.size(), 1u);
+    }
+    Variant refused;
+    EXPECT_EQ(Call(L"GetWebContent", {Variant(L"file:///c:/x")}, &refused), E_INVALIDARG);
+    EXPECT_EQ(refused.vt, VT_EMPTY);
+}

@@ -1,5 +1,7 @@
 #include "common/FakeDeviceEnum.h"
 #include "common/TestFiles.h"
+#include "core/StringHelpers.h"
+#include "interfaces/GraphBuilderEngine.h"
 #include "sources/KRMediaEnum.h"
 #include "sources/SourceWorld.h"
 #include "scenes/PropertyTable.h"
@@ -51,6 +53,52 @@ TEST_F(SourceProperties, SetsStoreWhatGetsReadBack)
     CString state;
     source.PropertyCall(L"prop:activestate", state, 1, 255);
     EXPECT_EQ(state, L"unknown:9");
+}
+
+// "StreamPause" pauses stream 1 of the graph's stream correction; "audioavail"
+// asks the one graph class that knows, and looks for a sound renderer in the others.
+TEST_F(SourceProperties, StreamPauseAndSoundAreAskedOfTheGraph)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    const auto set = [&](const wchar_t* name, const wchar_t* text) {
+        CString value(text);
+        return source.PropertyCall(name, value, 0, 255);
+    };
+    const auto get = [&](const wchar_t* name) {
+        CString value(L"none");
+        const HRESULT hr = source.PropertyCall(name, value, 1, 255);
+        return SUCCEEDED(hr) ? value : FormatString(L"0x%08X", unsigned(hr));
+    };
+    EXPECT_EQ(set(L"prop:StreamPause", L"1"), E_NOTIMPL);  // no graph
+    ComPtr<IGraphBuilderEngine> other;
+    ASSERT_EQ(other.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    source.SetSourceGraph(other.Get());
+    EXPECT_EQ(get(L"prop:StreamPause"), L"0x80004001");  // no correction node
+    ScriptStandin(ControlOf(other.Get()).Get(), L"node:Effect:KRStreamCorr", L"IGraphNodeParameters");
+    EXPECT_EQ(set(L"prop:StreamPause", L"1"), E_NOINTERFACE);
+
+    ComPtr<IGraphBuilderEngine> graph;
+    ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    source.SetSourceGraph(graph.Get());
+    const ComPtr<IStandinControl> control = ControlOf(graph.Get());
+    ScriptStandin(control.Get(), L"node:Effect:KRStreamCorr", L"IKRFilterProp");
+    EXPECT_EQ(set(L"prop:StreamPause", L"1"), S_OK);
+    EXPECT_EQ(get(L"prop:StreamPause"), L"1");
+    EXPECT_EQ(set(L"prop:StreamPause", L"0"), S_OK);
+    EXPECT_EQ(get(L"prop:StreamPause"), L"0");
+
+    EXPECT_EQ(get(L"prop:audioavail"), L"0");
+    ScriptStandin(control.Get(), L"node:Render:AudioRenderer", L"IBaseFilter");
+    EXPECT_EQ(get(L"prop:audioavail"), L"1");
+    ComPtr<IGraphBuilderEngine> knowing;
+    ASSERT_EQ(knowing.CreateInstance(CLSID_GraphBuilderEngineFallback2, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    source.SetSourceGraph(knowing.Get());
+    ScriptStandin(ControlOf(knowing.Get()).Get(), L"node:Render:AudioRenderer", L"IBaseFilter");
+    EXPECT_EQ(get(L"prop:audioavail"), L"0");  // it says so itself
+    ScriptStandin(ControlOf(knowing.Get()).Get(), L"audioavail", L"1");
+    EXPECT_EQ(get(L"prop:audioavail"), L"1");
+    source.SetSourceGraph(nullptr);
 }
 
 TEST_F(SourceProperties, AnswersForNamesThatAreNotSettingsOfThisSource)
