@@ -197,6 +197,7 @@ public:
     int32_t m_lastClickSwitched = 0;
     int32_t m_sceneDrag = 0, m_sceneDragSource = 0;
     int32_t m_presetDrag = 0, m_presetDragSource = 0;
+    int32_t m_fillingSceneName = 0;  // set while the panel itself writes the scene-name field
     int32_t m_listHover = 0;
 
     // ---- IFileDropListCtrlCB (PropsDlgListMouse.cpp) ----

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "common/TestFiles.h"
+#include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CreatedMainDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
@@ -461,6 +463,49 @@ TEST_F(ScenePanel, PropertiesKeysAndChatSwitchThroughTheOneSelection)
         EXPECT_EQ(View(0).m_currentScene->m_name, L"S2") << c.road;
         EXPECT_EQ(ButtonState(0, 2), 1) << c.road;
         EXPECT_EQ(ButtonState(0, 0), 0) << c.road;
+    }
+}
+
+// The name field shows the scene a view switches to; that is no rename of the
+// scene the view leaves. A user's edit still renames the shown scene.
+TEST_F(ScenePanel, SwitchingScenesKeepsEveryNameAndTheFieldStillRenames)
+{
+    ASSERT_EQ(dlg->Call(L"loadpresets",
+                        L"<configuration><placement name=\"Red\"/><placement name=\"Green\"/>"
+                        L"<placement name=\"Blue\"/></configuration>",
+                        255),
+              S_OK);
+    std::vector<CString> names{L"Red", L"Green", L"Blue"};
+    const auto expectNames = [&](const wchar_t* step) {
+        for (int n = 0; n < 3; ++n) {
+            BStr name;
+            ASSERT_EQ(dlg->GetProperty(FormatString(L"scenename:%d", n), name.Put(), 255), S_OK);
+            EXPECT_EQ(name.ToString(), names[size_t(n)]) << step << " scene " << n;
+        }
+    };
+    // Each way: forth and back in view 0, the second view onto a scene and away,
+    // view 0 onto the second view's scene (the views swap), and to no scene.
+    for (const auto& [property, value] :
+         {std::pair{L"scene", L"1"}, {L"scene", L"0"}, {L"scene", L"2"}, {L"scene:1", L"1"}, {L"scene", L"1"},
+          {L"scene:1", L"0"}, {L"scene:1", L"-1"}}) {
+        ASSERT_EQ(dlg->SetProperty(property, value, 255), S_OK) << property << '=' << value;
+        expectNames(FormatString(L"%s=%s", property, value));
+    }
+
+    const HWND field = GetDlgItem(Panel(0), P::kSceneName);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    SendMessageW(field, EM_REPLACESEL, TRUE, LPARAM(L"Teal"));
+    names[size_t(View(0).m_sceneKey.index)] = L"Teal";
+    expectNames(L"typed");
+
+    ScratchFolder folder;
+    ASSERT_EQ(dlg->Call(L"savepresets", folder.File(L"names.MPres"), 255), S_OK);
+    CKRXMLParser saved;
+    ASSERT_EQ(saved.Load(folder.File(L"names.MPres"), TRUE), S_OK);
+    for (UINT n = 0; n < 3; ++n) {
+        BStr name;
+        ASSERT_EQ(saved.GetAttribute(FormatString(L"placement %u\\name", n), name.Put(), L""), S_OK);
+        EXPECT_EQ(name.ToString(), names[n]) << "saved scene " << n;
     }
 }
 
