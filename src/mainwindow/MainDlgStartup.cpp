@@ -153,7 +153,10 @@ HRESULT CCorvixMavrenDlg::Initialize()
     if (!(m_audioObject && m_soundEngine) && step(StartSoundEngine())) return m_startup.result;
     if (step(LoadDefaultPresentation())) return m_startup.result;
 
+    // The two default inputs: the panels' microphone controls follow input 0,
+    // the speaker controls input 1.
     m_audio.microphone = L"empty";
+    m_audio.buttonMode = 2;
     m_audio.inputCount = 2;
     for (const auto& [id, volume, enabled] : {std::tuple{L"default:1", m_settings.m_micVolume, m_settings.m_captureMic},
                                               std::tuple{L"default", m_settings.m_speakerVolume,
