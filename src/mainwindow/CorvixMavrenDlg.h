@@ -405,9 +405,10 @@ public:
     std::vector<ComPtr<CCorvixMavrenView>> m_views;  // index order; [0] is the primary view
     CString m_resPath;                                // "respath"
     // ---- Panel tooltips, labels and settings (MainDlgTooltips.cpp) ----
-    // Gives the views' panels the tooltips and labels the "tooltips" text names,
+    // Gives every view's panels the tooltips and labels the "tooltips" text names,
     // their menu entries, and the panel settings; nothing before the window exists.
-    void ApplyTooltipsXml();
+    // Start-up, a new "tooltips" text and every view made later run it.
+    void UpdatePanelControls();
     CString m_tooltipsXml;                           // "tooltips"
     std::map<CString, CString> m_panelSettings{{L"respath", L""}};  // always holds "respath"
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects
@@ -452,8 +453,6 @@ public:
     std::map<int32_t, uint32_t> m_viewHtml;  // "viewhtml:": a view's HTML options word, by view index
     int32_t m_viewHotKeys = 0;               // "viewhotkeys"
     int32_t m_freeControlMode = 0;           // "freectrlmode"
-    // The panels' controls come with the panels' own code; until then this does nothing.
-    void UpdatePanelControls() {}
     int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
     int32_t m_enableGameSources = 1;        // "enablegs"
     int32_t m_msaaSamples = 1;              // "msaa"

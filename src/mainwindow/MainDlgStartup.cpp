@@ -144,6 +144,7 @@ HRESULT CCorvixMavrenDlg::Initialize()
     for (auto& [name, context] : pages) StartScriptContextPage(context.Get());
 
     m_resPath.Empty();
+    UpdatePanelControls();
 
     if (m_settings.m_interactSkype) m_skype = std::make_unique<CCorvixMavrenSkype>(this);
     else CCorvixMavrenSkype::Destroy(m_skype);
@@ -190,7 +191,6 @@ HRESULT CCorvixMavrenDlg::Initialize()
         s_keyboardHookWindow = m_hWnd;
         m_startup.keyboardHook = ::SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, ::GetCurrentThreadId());
     }
-    ApplyTooltipsXml();
     for (const MainDlgTimer& timer : MainDlgTimerTable()) SetTimer(timer.id, timer.periodMs);
     return m_startup.result = S_OK;
 }

@@ -509,6 +509,39 @@ TEST_F(ScenePanel, SwitchingScenesKeepsEveryNameAndTheFieldStillRenames)
     }
 }
 
+// The tooltip text of a control of the panel; empty without a tool.
+CString TipOf(HWND toolTip, HWND control)
+{
+    wchar_t text[80] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(control);
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    if (!toolTip || !SendMessageW(toolTip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) return CString();
+    SendMessageW(toolTip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+TEST_F(ScenePanel, ViewsMadeLaterTakeTheTooltipsLabelsAndMenuEntries)
+{
+    ASSERT_EQ(dlg->SetProperty(L"tooltips",
+                               L"<tips><props><ctrl id='1036' text='Drop the source' label='Drop'/></props>"
+                               L"<menu_add><ctrl id='cam' label='Camera...'/></menu_add></tips>",
+                               255),
+              S_OK);
+    ASSERT_EQ(dlg->SetProperty(L"views", L"3", 255), S_OK);       // view 2 is new
+    ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"0", 255), S_OK);  // view 1 is made again
+    for (size_t n = 0; n < 3; ++n) {
+        const HWND remove = GetDlgItem(Panel(n), P::kRemove);
+        EXPECT_EQ(TipOf(Panel(n).m_toolTip, remove), L"Drop the source") << n;
+        wchar_t caption[32] = {};
+        GetWindowTextW(remove, caption, 32);
+        EXPECT_STREQ(caption, L"Drop") << n;
+        EXPECT_EQ(Panel(n).m_menuAdd, (std::map<CString, CString>{{L"cam", L"Camera..."}})) << n;
+    }
+}
+
 TEST_F(ScenePanel, ALowerSceneLimitClearsOtherViewsWithoutMakingAScene)
 {
     LoadScenes(4);
