@@ -215,6 +215,27 @@ TEST_F(SourcesList, ItemPagesAskAutomationFirstThenShowTheControlPanel)
     EXPECT_FALSE(Video().m_control.m_item);
 }
 
+// The embedded item page of a view with view option bit 1 takes the item, but
+// not while its page handles a close.
+TEST_F(SourcesList, TheEmbeddedItemPageTakesTheItemUnlessItIsClosing)
+{
+    ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"2", 255), S_OK);
+    CVideoDlg& video = View(1).m_video;
+    ASSERT_TRUE(video.m_html.m_hWnd);
+    const ComPtr<CVideoItem> a = Add(L"a");
+    video.m_html.m_closePending = 1;
+    video.ShowItemPage(a.Get(), 0, 100, 100);
+    EXPECT_FALSE(video.m_html.m_slots[0].GetObject());
+    EXPECT_FALSE(::GetWindowLongPtrW(video.m_html.m_hWnd, GWL_STYLE) & WS_VISIBLE);
+
+    video.m_html.FireClose();  // a close that has run leaves nothing pending
+    EXPECT_EQ(video.m_html.m_closePending, 0);
+    video.ShowItemPage(a.Get(), 0, 100, 100);
+    EXPECT_EQ(video.m_html.m_slots[0].GetObject().Get(), a.Get());
+    EXPECT_TRUE(::GetWindowLongPtrW(video.m_html.m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    video.m_html.DetachItems();
+}
+
 // With Shift, "experimental:srcpropnewdlg" and a source file, the source's own
 // page opens modally with the file's escaped address and the movie's size.
 TEST_F(SourcesList, ShiftOpensTheSourceFilesOwnPage)
