@@ -351,6 +351,7 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     {
         ScopedLock lock(m_videoThread.m_sceneLock);  // the composition thread reads it
         view.m_created = 1;
+        view.m_shown = 1;  // its video window is shown: the items' view queries find it
     }
     return S_OK;
 }

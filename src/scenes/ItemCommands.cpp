@@ -5,6 +5,7 @@
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
+#include "mainwindow/CorvixMavrenView.h"
 #include "scenes/ItemPropertyRows.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
@@ -102,15 +103,16 @@ HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic, UINT l
     return S_OK;
 }
 
-// The item's page opens in the first view that shows the item, at the cursor.
-// Seam: the views' item page (ShowItemPage) is the workspace views' to build;
-// until it exists the request is answered without a page.
+// The item's page opens in the first view that shows the item, at the cursor;
+// without such a view nothing opens.
 HRESULT OpenPropertiesDialog(CVideoItem& item)
 {
     if (!item.m_scene) return E_FAIL;
     POINT cursor{};
     GetCursorPos(&cursor);
-    item.FindPreviewView();
+    // Held: the page may run a modal dialog while it is open.
+    const ComPtr<CCorvixMavrenView> view(item.FindPreviewView());
+    if (view) view->m_video.ShowItemPage(&item, 0, cursor.x, cursor.y);
     return S_OK;
 }
 
