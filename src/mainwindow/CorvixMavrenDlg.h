@@ -704,9 +704,14 @@ public:
     // Start-up (MainDlgStartup.cpp): the steps after the window exists; the
     // first failing step's HRESULT, also kept in m_startup.result.
     HRESULT Initialize();
-    // One view's windows (its own window, video window and panel) and volume controls.
+    // One view's windows (its own window, video window, panel and, with view
+    // option bit 0, the bottom panel page in its place) and volume controls.
     HRESULT CreateViewWindows(CCorvixMavrenView& view);
-    // After start-up: lets dropped files through to the view's windows.
+    // The view's bottom panel page ("bottompanel%u", else "corvixpanel%u.html") as
+    // a child window of 'parent', loading without a wait.
+    HRESULT OpenBottomPanel(CCorvixMavrenView& view, HWND parent);
+    // After start-up: shows the bottom panel and tells its page ("OnInitDone();"),
+    // and lets dropped files through to the view's windows.
     void FinishViewPanel(CCorvixMavrenView& view);
     void PositionAllViewWindows();
     // The "View" menu's resolutions, frame rates and transitions, then the check marks.

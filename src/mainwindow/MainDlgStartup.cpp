@@ -30,11 +30,6 @@ std::map<HWINEVENTHOOK, CCorvixMavrenDlg*>& HookMap()
     return map;
 }
 
-INT_PTR CALLBACK ChildDialogProc(HWND, UINT message, WPARAM, LPARAM)
-{
-    return message == WM_INITDIALOG;
-}
-
 void MakeChildWindow(HWND window)
 {
     ::SetWindowLongPtrW(window, GWL_STYLE,
@@ -304,7 +299,6 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
                             ? html->second
                             : ((m_flags & kFlagHtmlPanel) ? 1u : 0u) | ((m_flags & kFlagHtmlProperties) ? 2u : 0u);
     HWND parent = m_hWnd;
-    const HINSTANCE module = ::GetModuleHandleW(nullptr);
     if (view.m_index != 0) {
         view.m_previewDlg.SetParentWindow(m_createdForAutomation ? GetParent() : nullptr);
         RETURN_HR_IF(E_FAIL, !view.m_previewDlg.Create(CCorvixMavrenPreviewDlg::kTemplateId));
@@ -326,10 +320,11 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     RETURN_HR_IF(E_FAIL, !view.m_props.Create(CPropsDlg::kTemplateId));
     view.m_panelWindow = view.m_props.m_hWnd;
     view.m_layout.panelSize = view.m_props.m_preferredSize;
-    // The bottom panel's page comes with the HTML panels; until then every view
-    // shows its scenes-and-sources panel.
+    const bool bottomPanel = (view.m_panelFlags & CCorvixMavrenView::kOptionBottomPanel) != 0;
+    if (bottomPanel) RETURN_IF_FAILED(OpenBottomPanel(view, parent));
+    // The bottom panel's page takes the place of the scenes-and-sources panel.
     ::ShowWindow(view.m_window, SW_SHOW);
-    ::ShowWindow(view.m_panelWindow, SW_SHOW);
+    if (!bottomPanel) ::ShowWindow(view.m_panelWindow, SW_SHOW);
     view.m_video.CreateTransitionControls(view.m_panelWindow);
 
     view.m_micVolume.SetRange(0, m_audio.maxMicVolume, FALSE);
@@ -356,13 +351,37 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     return S_OK;
 }
 
+HRESULT CCorvixMavrenDlg::OpenBottomPanel(CCorvixMavrenView& view, HWND parent)
+{
+    CString key, pageFile, page, base, configuration;
+    key.Format(L"bottompanel%u", unsigned(view.m_index));
+    pageFile.Format(L"corvixpanel%u.html", unsigned(view.m_index));
+    OpenHtmlWindow(page, key, pageFile, base, configuration, nullptr, GetLocalPagesFolder());
+    CControlHtmlDlg& panel = view.m_html;
+    panel.SetConfiguration(configuration);
+    panel.SetParentWindow(parent);
+    RETURN_HR_IF(E_FAIL, !panel.Create(CControlHtmlDlg::kTemplateId));
+    ::SetWindowLongPtrW(panel.m_hWnd, GWL_STYLE,
+                        (::GetWindowLongPtrW(panel.m_hWnd, GWL_STYLE) & ~LONG_PTR(WS_POPUP | WS_CAPTION)) | WS_CHILD);
+    ::SetParent(panel.m_hWnd, parent);
+    view.m_htmlPanelWindow = view.m_layout.htmlPanel = panel.m_hWnd;
+    LoadHtmlScriptPage(panel, page, base, 0);
+    return S_OK;
+}
+
 void CCorvixMavrenDlg::FinishViewPanel(CCorvixMavrenView& view)
 {
+    const HWND bottomPanel = view.m_html.m_hWnd;
+    if (bottomPanel) {
+        ::ShowWindow(bottomPanel, SW_SHOW);
+        view.m_html.ExecuteScript(L"OnInitDone();");
+    }
     using FilterFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
     const auto filter = reinterpret_cast<FilterFunction>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "ChangeWindowMessageFilterEx")));
     if (!filter) return;
-    for (HWND window : {view.m_window, view.m_props.m_sourceList.m_hWnd}) {
+    for (HWND window : {view.m_window, view.m_props.m_sourceList.m_hWnd,
+                        bottomPanel ? view.m_html.GetBrowserWindow() : HWND(nullptr)}) {
         if (!window) continue;
         filter(window, WM_DROPFILES, MSGFLT_ALLOW, nullptr);
         filter(window, 73 /* WM_COPYGLOBALDATA */, MSGFLT_ALLOW, nullptr);

@@ -3,6 +3,7 @@
 // Delete key, the volume sliders and every road that switches a view's scene.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -540,6 +541,41 @@ TEST_F(ScenePanel, ViewsMadeLaterTakeTheTooltipsLabelsAndMenuEntries)
         EXPECT_STREQ(caption, L"Drop") << n;
         EXPECT_EQ(Panel(n).m_menuAdd, (std::map<CString, CString>{{L"cam", L"Camera..."}})) << n;
     }
+}
+
+// View option bit 0: the view's page shows the bottom panel page in place of
+// the scenes-and-sources panel, and hears the view's scene switches.
+TEST_F(ScenePanel, WithOptionBitZeroTheBottomPanelPageTakesThePanelsPlace)
+{
+    ASSERT_EQ(dlg->SetProperty(L"html:bottompanel1", L"<p>panel one</p>", 255), S_OK);
+    ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"1", 255), S_OK);
+    ASSERT_EQ(dlg->SetProperty(L"enableview:1", L"1", 255), S_OK);
+    CCorvixMavrenView& view = View(1);
+    const HWND page = view.m_html.m_hWnd;
+    ASSERT_TRUE(page);
+    EXPECT_EQ(GetParent(page), view.m_previewDlg.m_hWnd);
+    const LONG_PTR style = GetWindowLongPtrW(page, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CHILD | WS_POPUP | WS_CAPTION | WS_VISIBLE), LONG_PTR(WS_CHILD | WS_VISIBLE));
+    EXPECT_FALSE(GetWindowLongPtrW(Panel(1), GWL_STYLE) & WS_VISIBLE);
+    BStr handle;
+    ASSERT_EQ(dlg->GetProperty(L"handle:htmlpanel:1", handle.Put(), 255), S_OK);
+    EXPECT_EQ(handle.ToString(), FormatString(L"%I64d", int64_t(reinterpret_cast<intptr_t>(page))));
+
+    const ComPtr<IStandinControl> browser = ControlOf(view.m_html.m_browser.Get());
+    ASSERT_TRUE(browser);
+    const std::vector<CString> journal = JournalOf(browser.Get());
+    const ptrdiff_t loaded = std::find_if(journal.begin(), journal.end(),
+                                         [](const CString& line) { return line.Find(L"<p>panel one</p>") >= 0; }) -
+                            journal.begin();
+    const ptrdiff_t told =
+        std::find(journal.begin(), journal.end(), CString(L"ExecuteScript(OnInitDone();)")) - journal.begin();
+    EXPECT_LT(loaded, told);  // the page is loaded, then told that the studio is up
+    EXPECT_LT(told, ptrdiff_t(journal.size()));
+    Panel(1).SelectScene(SceneKey(2, CString()));
+    EXPECT_TRUE(JournalHas(browser.Get(), L"ExecuteScript(SceneChange(\"2\");)"));
+
+    EXPECT_FALSE(View(0).m_html.m_hWnd);  // without the bit: the panel
+    EXPECT_TRUE(GetWindowLongPtrW(Panel(0), GWL_STYLE) & WS_VISIBLE);
 }
 
 TEST_F(ScenePanel, ALowerSceneLimitClearsOtherViewsWithoutMakingAScene)
