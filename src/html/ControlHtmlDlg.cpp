@@ -138,6 +138,7 @@ void CControlHtmlDlg::FireClose()
     if (m_modal) {
         EndDialog(1);
     } else {
+        m_closePending = 1;
         ExecuteScript(L"OnClose();");
         if (m_opener) {
             bool listed = false;
@@ -150,6 +151,7 @@ void CControlHtmlDlg::FireClose()
                 m_opener->ExecuteScriptInFrame(FormatString(L"OnCloseWindow('%s');", escaped), m_openerFrame);
         }
         if (m_hWnd) ShowWindow(SW_HIDE);
+        m_closePending = 0;
     }
     if (m_shell) ::PostQuitMessage(0);
 }

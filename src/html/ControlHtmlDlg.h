@@ -314,6 +314,9 @@ public:
     std::vector<BYTE> m_lastFrame;
     CString m_dialogResult;
     int32_t m_stopDraining = 0;  // set by the close sequence: the drain stops before the next event
+    // Set from asking the page to close ("OnClose();") until the window hides: the
+    // workspace does not move or refill a page that is closing.
+    int32_t m_closePending = 0;
     int32_t m_keepItemsLocked = 0, m_pendingDetach = 0;
     int32_t m_shell = 0;         // closing it ends the message loop
     int32_t m_waitForPage = 0;   // opening the window waits for its page

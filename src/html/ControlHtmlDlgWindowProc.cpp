@@ -302,6 +302,7 @@ void CControlHtmlDlg::CloseIfInactive()
 
 void CControlHtmlDlg::HideAutoDialog()
 {
+    m_closePending = 1;
     ExecuteScript(L"OnClose();");
     if (m_keepItemsLocked) {
         m_pendingDetach = 1;
@@ -310,4 +311,5 @@ void CControlHtmlDlg::HideAutoDialog()
         if (m_owner) m_owner->OnPresentationModified();
     }
     ShowWindow(SW_HIDE);
+    m_closePending = 0;
 }

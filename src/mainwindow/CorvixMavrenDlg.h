@@ -422,9 +422,10 @@ public:
     std::vector<ComPtr<CCorvixMavrenView>> m_views;  // index order; [0] is the primary view
     CString m_resPath;                                // "respath"
     // ---- Panel tooltips, labels and settings (MainDlgTooltips.cpp) ----
-    // Gives the views' panels the tooltips and labels the "tooltips" text names,
+    // Gives every view's panels the tooltips and labels the "tooltips" text names,
     // their menu entries, and the panel settings; nothing before the window exists.
-    void ApplyTooltipsXml();
+    // Start-up, a new "tooltips" text and every view made later run it.
+    void UpdatePanelControls();
     CString m_tooltipsXml;                           // "tooltips"
     std::map<CString, CString> m_panelSettings{{L"respath", L""}};  // always holds "respath"
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects
@@ -469,8 +470,6 @@ public:
     std::map<int32_t, uint32_t> m_viewHtml;  // "viewhtml:": a view's HTML options word, by view index
     int32_t m_viewHotKeys = 0;               // "viewhotkeys"
     int32_t m_freeControlMode = 0;           // "freectrlmode"
-    // The panels' controls come with the panels' own code; until then this does nothing.
-    void UpdatePanelControls() {}
     int32_t m_sceneThumbnailEnable = 0;     // "scenethumbnailenable"
     int32_t m_enableGameSources = 1;        // "enablegs"
     int32_t m_msaaSamples = 1;              // "msaa"
@@ -722,9 +721,14 @@ public:
     // Start-up (MainDlgStartup.cpp): the steps after the window exists; the
     // first failing step's HRESULT, also kept in m_startup.result.
     HRESULT Initialize();
-    // One view's windows (its own window, video window and panel) and volume controls.
+    // One view's windows (its own window, video window, panel and, with view
+    // option bit 0, the bottom panel page in its place) and volume controls.
     HRESULT CreateViewWindows(CCorvixMavrenView& view);
-    // After start-up: lets dropped files through to the view's windows.
+    // The view's bottom panel page ("bottompanel%u", else "corvixpanel%u.html") as
+    // a child window of 'parent', loading without a wait.
+    HRESULT OpenBottomPanel(CCorvixMavrenView& view, HWND parent);
+    // After start-up: shows the bottom panel and tells its page ("OnInitDone();"),
+    // and lets dropped files through to the view's windows.
     void FinishViewPanel(CCorvixMavrenView& view);
     void PositionAllViewWindows();
     // The "View" menu's resolutions, frame rates and transitions, then the check marks.

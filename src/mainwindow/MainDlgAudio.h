@@ -37,7 +37,9 @@ struct MainDlgAudio {
     bool multiTrack = false;         // "experimental:multitrackrec"
     CString monitorTarget;           // "soundmon": an XML fragment; empty: no monitor graph
     CString graphControl = L"<graphcontrol debuggraph=\"1\" log=\"1\" />";
-    int32_t buttonMode = 0;          // "showaudbtn": the audio button in use, 0 for none
+    // "showaudbtn": the audio button in use (start-up makes it 2); the microphone
+    // controls show mix input buttonMode - 2, the speaker controls buttonMode - 1.
+    int32_t buttonMode = 1;
     bool speakerDuplicate = false;   // "audbtnspkdup"
 
     // ---- The graphs ----

@@ -264,12 +264,13 @@ HRESULT SetViewHtml(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest
     ComPtr<CCorvixMavrenView> view;
     RETURN_IF_FAILED(CreateView(dlg, index, view));
     if (!dlg.m_hWnd) return S_OK;
-    dlg.UpdatePanelControls();
-    dlg.FinishViewPanel(*view);
     {
         ScopedLock lock(dlg.m_videoThread.m_sceneLock);
         dlg.m_views[size_t(index)].Swap(view);
     }
+    // The new view is listed now: its panels take the tooltips too.
+    dlg.UpdatePanelControls();
+    dlg.FinishViewPanel(*dlg.m_views[size_t(index)]);
     return S_OK;  // the old view and its windows go outside the lock
 }
 

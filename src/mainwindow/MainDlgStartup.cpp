@@ -28,11 +28,6 @@ std::map<HWINEVENTHOOK, CCorvixMavrenDlg*>& HookMap()
     return map;
 }
 
-INT_PTR CALLBACK ChildDialogProc(HWND, UINT message, WPARAM, LPARAM)
-{
-    return message == WM_INITDIALOG;
-}
-
 void MakeChildWindow(HWND window)
 {
     ::SetWindowLongPtrW(window, GWL_STYLE,
@@ -142,6 +137,7 @@ HRESULT CCorvixMavrenDlg::Initialize()
     for (auto& [name, context] : pages) StartScriptContextPage(context.Get());
 
     m_resPath.Empty();
+    UpdatePanelControls();
 
     if (m_settings.m_interactSkype) m_skype = std::make_unique<CCorvixMavrenSkype>(this);
     else CCorvixMavrenSkype::Destroy(m_skype);
@@ -151,7 +147,10 @@ HRESULT CCorvixMavrenDlg::Initialize()
     if (!(m_audioObject && m_soundEngine) && step(StartSoundEngine())) return m_startup.result;
     if (step(LoadDefaultPresentation())) return m_startup.result;
 
+    // The two default inputs: the panels' microphone controls follow input 0,
+    // the speaker controls input 1.
     m_audio.microphone = L"empty";
+    m_audio.buttonMode = 2;
     m_audio.inputCount = 2;
     for (const auto& [id, volume, enabled] : {std::tuple{L"default:1", m_settings.m_micVolume, m_settings.m_captureMic},
                                               std::tuple{L"default", m_settings.m_speakerVolume,
@@ -185,7 +184,6 @@ HRESULT CCorvixMavrenDlg::Initialize()
         s_keyboardHookWindow = m_hWnd;
         m_startup.keyboardHook = ::SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, ::GetCurrentThreadId());
     }
-    ApplyTooltipsXml();
     for (const MainDlgTimer& timer : MainDlgTimerTable()) SetTimer(timer.id, timer.periodMs);
     return m_startup.result = S_OK;
 }
@@ -299,7 +297,6 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
                             ? html->second
                             : ((m_flags & kFlagHtmlPanel) ? 1u : 0u) | ((m_flags & kFlagHtmlProperties) ? 2u : 0u);
     HWND parent = m_hWnd;
-    const HINSTANCE module = ::GetModuleHandleW(nullptr);
     if (view.m_index != 0) {
         view.m_previewDlg.SetParentWindow(m_createdForAutomation ? GetParent() : nullptr);
         RETURN_HR_IF(E_FAIL, !view.m_previewDlg.Create(CCorvixMavrenPreviewDlg::kTemplateId));
@@ -321,11 +318,12 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     RETURN_HR_IF(E_FAIL, !view.m_props.Create(CPropsDlg::kTemplateId));
     view.m_panelWindow = view.m_props.m_hWnd;
     view.m_layout.panelSize = view.m_props.m_preferredSize;
-    // The bottom panel's page comes with the HTML panels; until then every view
-    // shows its scenes-and-sources panel, and the layout makes room for it
-    // below the video window.
+    const bool bottomPanel = (view.m_panelFlags & CCorvixMavrenView::kOptionBottomPanel) != 0;
+    if (bottomPanel) RETURN_IF_FAILED(OpenBottomPanel(view, parent));
+    // The bottom panel's page takes the place of the scenes-and-sources panel.
     ::ShowWindow(view.m_window, SW_SHOW);
-    ::ShowWindow(view.m_panelWindow, SW_SHOW);
+    if (!bottomPanel) ::ShowWindow(view.m_panelWindow, SW_SHOW);
+    // The layout makes room for the panel below the workspace.
     view.m_layout.panelShown = true;
     view.m_video.CreateTransitionControls(view.m_panelWindow);
 
@@ -348,17 +346,42 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     {
         ScopedLock lock(m_videoThread.m_sceneLock);  // the composition thread reads it
         view.m_created = 1;
+        view.m_shown = 1;  // its video window is shown: the items' view queries find it
     }
+    return S_OK;
+}
+
+HRESULT CCorvixMavrenDlg::OpenBottomPanel(CCorvixMavrenView& view, HWND parent)
+{
+    CString key, pageFile, page, base, configuration;
+    key.Format(L"bottompanel%u", unsigned(view.m_index));
+    pageFile.Format(L"corvixpanel%u.html", unsigned(view.m_index));
+    OpenHtmlWindow(page, key, pageFile, base, configuration, nullptr, GetLocalPagesFolder());
+    CControlHtmlDlg& panel = view.m_html;
+    panel.SetConfiguration(configuration);
+    panel.SetParentWindow(parent);
+    RETURN_HR_IF(E_FAIL, !panel.Create(CControlHtmlDlg::kTemplateId));
+    ::SetWindowLongPtrW(panel.m_hWnd, GWL_STYLE,
+                        (::GetWindowLongPtrW(panel.m_hWnd, GWL_STYLE) & ~LONG_PTR(WS_POPUP | WS_CAPTION)) | WS_CHILD);
+    ::SetParent(panel.m_hWnd, parent);
+    view.m_htmlPanelWindow = view.m_layout.htmlPanel = panel.m_hWnd;
+    LoadHtmlScriptPage(panel, page, base, 0);
     return S_OK;
 }
 
 void CCorvixMavrenDlg::FinishViewPanel(CCorvixMavrenView& view)
 {
+    const HWND bottomPanel = view.m_html.m_hWnd;
+    if (bottomPanel) {
+        ::ShowWindow(bottomPanel, SW_SHOW);
+        view.m_html.ExecuteScript(L"OnInitDone();");
+    }
     using FilterFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
     const auto filter = reinterpret_cast<FilterFunction>(
         reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"User32.dll"), "ChangeWindowMessageFilterEx")));
     if (!filter) return;
-    for (HWND window : {view.m_window, view.m_props.m_sourceList.m_hWnd}) {
+    for (HWND window : {view.m_window, view.m_props.m_sourceList.m_hWnd,
+                        bottomPanel ? view.m_html.GetBrowserWindow() : HWND(nullptr)}) {
         if (!window) continue;
         filter(window, WM_DROPFILES, MSGFLT_ALLOW, nullptr);
         filter(window, 73 /* WM_COPYGLOBALDATA */, MSGFLT_ALLOW, nullptr);

@@ -106,13 +106,16 @@ HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic, UINT l
     return S_OK;
 }
 
-// The item's page opens in the first view that shows the item, at the cursor.
+// The item's page opens in the first view that shows the item, at the cursor;
+// without such a view nothing opens.
 HRESULT OpenPropertiesDialog(CVideoItem& item)
 {
     if (!item.m_scene) return E_FAIL;
     POINT cursor{};
     GetCursorPos(&cursor);
-    if (CCorvixMavrenView* view = item.FindPreviewView()) view->m_video.ShowItemPage(&item, 0, cursor.x, cursor.y);
+    // Held: the page may run a modal dialog while it is open.
+    const ComPtr<CCorvixMavrenView> view(item.FindPreviewView());
+    if (view) view->m_video.ShowItemPage(&item, 0, cursor.x, cursor.y);
     return S_OK;
 }
 

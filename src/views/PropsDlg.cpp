@@ -327,7 +327,17 @@ LRESULT CPropsDlg::OnCtlColor(WPARAM wParam, LPARAM lParam)
     return LRESULT(owner->SkinCtlColor(brush, dc, control, kind));
 }
 
-// ---- The list's buttons and menus, routed until their commands come ----
+// ---- Label editing asked for by the commands ----
 
-void CPropsDlg::EditSelectedLabel() {}
-void CPropsDlg::CancelLabelEdit() {}
+void CPropsDlg::EditSelectedLabel()
+{
+    const std::vector<int> rows = SelectedRows();
+    if (rows.size() != 1) return;
+    ::SetFocus(m_sourceList.m_hWnd);
+    m_sourceList.SendMessage(LVM_EDITLABELW, WPARAM(rows.front()));
+}
+
+void CPropsDlg::CancelLabelEdit()
+{
+    if (m_sourceList.m_hWnd) m_sourceList.SendMessage(LVM_CANCELEDITLABEL);
+}

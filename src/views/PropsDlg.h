@@ -118,7 +118,9 @@ public:
     void OpenSelectedItemProperties();
     void OnMoveDown();  // the selected rows one row toward the end of the list
     void OnMoveUp();
+    // With exactly one row selected the list takes the focus and edits that row's label.
     void EditSelectedLabel();
+    // Ends a label edit without a new label.
     void CancelLabelEdit();
 
     // ---- The panel's buttons and menus (PropsDlgButtons.cpp, PropsDlgMenus.cpp) ----
@@ -194,6 +196,7 @@ public:
 
     // ---- Scene-button state ----
     int32_t m_lastClickSwitched = 0;
+    int32_t m_fillingSceneName = 0;  // set while the panel itself writes the scene-name field
     int32_t m_sceneDrag = 0, m_sceneDragSource = 0;
     int32_t m_presetDrag = 0, m_presetDragSource = 0;
     int32_t m_listHover = 0;

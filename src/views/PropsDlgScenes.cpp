@@ -145,7 +145,11 @@ void CPropsDlg::NotifySceneChange(const SceneKey& key, bool scroll)
     ::SendMessageW(m_sceneName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     ComPtr<CVideoPlaceConfig> scene;
     if (Owner() && key.index != SceneKey::kNone) Owner()->m_scenes.GetScene(scene, key, false);
+    // The field announces this text as a change; it is no user's edit, and the
+    // view still shows the scene it leaves.
+    ++m_fillingSceneName;
     ::SetWindowTextW(m_sceneName, scene ? scene->m_name.GetString() : L"");
+    --m_fillingSceneName;
     if (scene) ::SendMessageW(m_sceneName, EM_SETSEL, start, end);
 }
 
@@ -256,6 +260,7 @@ LRESULT CPropsDlg::OnVScroll(WPARAM wParam, LPARAM lParam)
 
 void CPropsDlg::OnSceneNameChange()
 {
+    if (m_fillingSceneName) return;
     const ComPtr<CVideoPlaceConfig> scene(CurrentScene());
     CCorvixMavrenDlg* owner = Owner();
     if (!scene || !owner) return;

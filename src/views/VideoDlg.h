@@ -316,7 +316,8 @@ public:
     HRESULT RemoveFromSelection(CVideoItem* item);
     // The item (or none) the view highlights; S_FALSE when it is highlighted already.
     HRESULT SetHighlightedItem(CVideoItem* item);
-    // An item that leaves the scene leaves the selection and the highlight; none: all do.
+    // An item that leaves the scene leaves the selection, the highlight, the press
+    // target and the content's hold; none: all do.
     HRESULT ForgetItem(CVideoItem* item);
     // The panel changed the selection itself: the same selection routine. 0.
     LRESULT OnSelectionChanged();

@@ -73,6 +73,7 @@ void CVideoDlg::ShowItemPage(CVideoItem* item, uint32_t flags, int x, int y)
     HWND page = nullptr;
     RECT window{};
     if (m_html.m_hWnd) {
+        if (m_html.m_closePending) return;  // the page is busy closing
         page = m_html.m_hWnd;
         ::GetWindowRect(page, &window);
         MoveToScreenPoint(page, PlaceItemPage(window, flags, x, y));

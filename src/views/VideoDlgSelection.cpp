@@ -102,12 +102,19 @@ HRESULT CVideoDlg::ForgetItem(CVideoItem* item)
                                           [item](const ComPtr<CVideoItem>& entry) { return entry.Get() == item; });
         if (selected) RemoveFromSelection(item);
         if (m_view.m_highlightedItem.Get() == item) SetHighlightedItem(nullptr);
-        return S_OK;
+    } else {
+        if (!m_view.m_selection.empty()) {
+            m_view.m_selection.clear();
+            NotifySelectionChanged();
+        }
+        SetHighlightedItem(nullptr);
     }
-    if (!m_view.m_selection.empty()) {
-        m_view.m_selection.clear();
-        NotifySelectionChanged();
+    // A press or a content's hold must not reach an item that has left the scene;
+    // the hold ends with its item, so the buttons it held go to no other one.
+    if (!item || m_mouse.pressTarget.Get() == item) m_mouse.pressTarget.Reset();
+    if (!item || m_mouse.contentItem.Get() == item) {
+        m_mouse.contentItem.Reset();
+        m_mouse.contentCapture = 0;
     }
-    SetHighlightedItem(nullptr);
     return S_OK;
 }

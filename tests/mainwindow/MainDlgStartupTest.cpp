@@ -11,6 +11,7 @@
 #include "common/Test.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "mainwindow/MainDlgTimerLogic.h"
+#include "platform/Variant.h"
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
@@ -122,6 +123,35 @@ TEST_F(MainDlgStart, BuildsTitleScenesMenusAndTheSoundEngine)
     EXPECT_EQ(dlg->m_audio.inputs.m_devices[0].m_id, L"default:1");
     EXPECT_EQ(dlg->m_audio.inputs.m_devices[1].m_id, L"default");
     EXPECT_TRUE(dlg->m_transitions.m_entries[L"fade"].m_shaderObject);
+}
+
+// Start-up's two default inputs: the microphone sliders show input 0, the speaker sliders input 1.
+TEST_F(MainDlgStart, MeterLevelsOfTheDefaultInputsReachTheSliders)
+{
+    Start();
+    ASSERT_EQ(dlg->m_startup.result, S_OK);
+    ASSERT_TRUE(dlg->m_audio.meters);
+    BStr mode;
+    ASSERT_EQ(dlg->GetProperty(L"showaudbtn", mode.Put(), 255), S_OK);
+    EXPECT_EQ(mode.ToString(), L"2");
+    const ComPtr<IStandinControl> meters = ControlOf(dlg->m_audio.meters.Get());
+    for (const auto& [effect, level] : {std::pair{L"Effect:KRFilterLoopbackMix0", 0x20004000L},
+                                        {L"Effect:KRFilterLoopbackMix1", 0x10001000L}}) {
+        ComPtr<IUnknown> node;
+        ASSERT_EQ(dlg->m_audio.meters->GetNode(BStr(effect), node.Put()), S_OK) << effect;
+        ComPtr<IBaseFilter> filter;
+        ASSERT_EQ(node.As(filter), S_OK);
+        Variant arguments[3];
+        arguments[0].vt = arguments[1].vt = VT_I4;
+        arguments[0].lVal = 0x8001;
+        arguments[1].lVal = level;
+        arguments[2] = Variant(FormatString(L"%I64d", int64_t(reinterpret_cast<intptr_t>(filter.Get()))));
+        ASSERT_EQ(meters->Fire(BStr(L"event"), 3, arguments, nullptr), S_OK);
+    }
+    dlg->SendMessage(CCorvixMavrenDlg::kMetersMessage, 0, 0);
+    const CCorvixMavrenView& view = *dlg->m_views[0];
+    EXPECT_EQ(view.m_micVolume.GetMeterLevels(), (std::vector<int>{64, 32}));
+    EXPECT_EQ(view.m_speakerVolume.GetMeterLevels(), (std::vector<int>{16, 16}));
 }
 
 TEST_F(MainDlgStart, AFailingSoundEngineEndsTheStartUp)

@@ -83,6 +83,29 @@ TEST_F(PanelCommands, SettingsOpensThePageOfTheOneSelectedRowOnly)
     Video().m_control.m_item.Reset();
 }
 
+TEST_F(PanelCommands, EditLabelOpensTheListsEditBoxForOneSelectedRowAndCancelEndsIt)
+{
+    const ComPtr<CVideoItem> b = Add(L"b"), a = Add(L"a");
+    Video().RefreshSourcesList(0);  // rows a, b
+    const auto editBox = [this] { return reinterpret_cast<HWND>(List().SendMessage(LVM_GETEDITCONTROL)); };
+    SelectRows({0, 1});
+    ASSERT_EQ(dlg->Call(L"srceditlabel", nullptr, 255), S_OK);
+    EXPECT_FALSE(editBox());
+
+    SelectRows({1});
+    EXPECT_EQ(dlg->Call(L"srceditlabel", nullptr, 20), E_ACCESSDENIED);
+    EXPECT_FALSE(editBox());
+    ASSERT_EQ(dlg->Call(L"srceditlabel", nullptr, 255), S_OK);
+    ASSERT_TRUE(editBox());
+    wchar_t text[16] = {};
+    ::GetWindowTextW(editBox(), text, 16);
+    EXPECT_STREQ(text, L"b");
+    ::SetWindowTextW(editBox(), L"typed");
+    ASSERT_EQ(dlg->Call(L"srceditlabelcancel", nullptr, 255), S_OK);
+    EXPECT_FALSE(editBox());
+    EXPECT_EQ(b->GetSource()->m_cname, L"");  // cancelled: no label
+}
+
 TEST_F(PanelCommands, MoveButtonsMoveTheSelectedRowsAndTheSceneFollows)
 {
     const ComPtr<CVideoItem> c = Add(L"c"), b = Add(L"b"), a = Add(L"a");

@@ -3,10 +3,13 @@
 // Delete key, the volume sliders and every road that switches a view's scene.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "common/TestFiles.h"
+#include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CreatedMainDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
@@ -462,6 +465,117 @@ TEST_F(ScenePanel, PropertiesKeysAndChatSwitchThroughTheOneSelection)
         EXPECT_EQ(ButtonState(0, 2), 1) << c.road;
         EXPECT_EQ(ButtonState(0, 0), 0) << c.road;
     }
+}
+
+// The name field shows the scene a view switches to; that is no rename of the
+// scene the view leaves. A user's edit still renames the shown scene.
+TEST_F(ScenePanel, SwitchingScenesKeepsEveryNameAndTheFieldStillRenames)
+{
+    ASSERT_EQ(dlg->Call(L"loadpresets",
+                        L"<configuration><placement name=\"Red\"/><placement name=\"Green\"/>"
+                        L"<placement name=\"Blue\"/></configuration>",
+                        255),
+              S_OK);
+    std::vector<CString> names{L"Red", L"Green", L"Blue"};
+    const auto expectNames = [&](const wchar_t* step) {
+        for (int n = 0; n < 3; ++n) {
+            BStr name;
+            ASSERT_EQ(dlg->GetProperty(FormatString(L"scenename:%d", n), name.Put(), 255), S_OK);
+            EXPECT_EQ(name.ToString(), names[size_t(n)]) << step << " scene " << n;
+        }
+    };
+    // Each way: forth and back in view 0, the second view onto a scene and away,
+    // view 0 onto the second view's scene (the views swap), and to no scene.
+    for (const auto& [property, value] :
+         {std::pair{L"scene", L"1"}, {L"scene", L"0"}, {L"scene", L"2"}, {L"scene:1", L"1"}, {L"scene", L"1"},
+          {L"scene:1", L"0"}, {L"scene:1", L"-1"}}) {
+        ASSERT_EQ(dlg->SetProperty(property, value, 255), S_OK) << property << '=' << value;
+        expectNames(FormatString(L"%s=%s", property, value));
+    }
+
+    const HWND field = GetDlgItem(Panel(0), P::kSceneName);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    SendMessageW(field, EM_REPLACESEL, TRUE, LPARAM(L"Teal"));
+    names[size_t(View(0).m_sceneKey.index)] = L"Teal";
+    expectNames(L"typed");
+
+    ScratchFolder folder;
+    ASSERT_EQ(dlg->Call(L"savepresets", folder.File(L"names.MPres"), 255), S_OK);
+    CKRXMLParser saved;
+    ASSERT_EQ(saved.Load(folder.File(L"names.MPres"), TRUE), S_OK);
+    for (UINT n = 0; n < 3; ++n) {
+        BStr name;
+        ASSERT_EQ(saved.GetAttribute(FormatString(L"placement %u\\name", n), name.Put(), L""), S_OK);
+        EXPECT_EQ(name.ToString(), names[n]) << "saved scene " << n;
+    }
+}
+
+// The tooltip text of a control of the panel; empty without a tool.
+CString TipOf(HWND toolTip, HWND control)
+{
+    wchar_t text[80] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = GetParent(control);
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    if (!toolTip || !SendMessageW(toolTip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) return CString();
+    SendMessageW(toolTip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
+TEST_F(ScenePanel, ViewsMadeLaterTakeTheTooltipsLabelsAndMenuEntries)
+{
+    ASSERT_EQ(dlg->SetProperty(L"tooltips",
+                               L"<tips><props><ctrl id='1036' text='Drop the source' label='Drop'/></props>"
+                               L"<menu_add><ctrl id='cam' label='Camera...'/></menu_add></tips>",
+                               255),
+              S_OK);
+    ASSERT_EQ(dlg->SetProperty(L"views", L"3", 255), S_OK);       // view 2 is new
+    ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"0", 255), S_OK);  // view 1 is made again
+    for (size_t n = 0; n < 3; ++n) {
+        const HWND remove = GetDlgItem(Panel(n), P::kRemove);
+        EXPECT_EQ(TipOf(Panel(n).m_toolTip, remove), L"Drop the source") << n;
+        wchar_t caption[32] = {};
+        GetWindowTextW(remove, caption, 32);
+        EXPECT_STREQ(caption, L"Drop") << n;
+        EXPECT_EQ(Panel(n).m_menuAdd, (std::map<CString, CString>{{L"cam", L"Camera..."}})) << n;
+    }
+}
+
+// View option bit 0: the view's page shows the bottom panel page in place of
+// the scenes-and-sources panel, and hears the view's scene switches.
+TEST_F(ScenePanel, WithOptionBitZeroTheBottomPanelPageTakesThePanelsPlace)
+{
+    ASSERT_EQ(dlg->SetProperty(L"html:bottompanel1", L"<p>panel one</p>", 255), S_OK);
+    ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"1", 255), S_OK);
+    ASSERT_EQ(dlg->SetProperty(L"enableview:1", L"1", 255), S_OK);
+    CCorvixMavrenView& view = View(1);
+    const HWND page = view.m_html.m_hWnd;
+    ASSERT_TRUE(page);
+    EXPECT_EQ(GetParent(page), view.m_previewDlg.m_hWnd);
+    const LONG_PTR style = GetWindowLongPtrW(page, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CHILD | WS_POPUP | WS_CAPTION | WS_VISIBLE), LONG_PTR(WS_CHILD | WS_VISIBLE));
+    EXPECT_FALSE(GetWindowLongPtrW(Panel(1), GWL_STYLE) & WS_VISIBLE);
+    BStr handle;
+    ASSERT_EQ(dlg->GetProperty(L"handle:htmlpanel:1", handle.Put(), 255), S_OK);
+    EXPECT_EQ(handle.ToString(), FormatString(L"%I64d", int64_t(reinterpret_cast<intptr_t>(page))));
+
+    const ComPtr<IStandinControl> browser = ControlOf(view.m_html.m_browser.Get());
+    ASSERT_TRUE(browser);
+    const std::vector<CString> journal = JournalOf(browser.Get());
+    const ptrdiff_t loaded = std::find_if(journal.begin(), journal.end(),
+                                         [](const CString& line) { return line.Find(L"<p>panel one</p>") >= 0; }) -
+                            journal.begin();
+    const ptrdiff_t told =
+        std::find(journal.begin(), journal.end(), CString(L"ExecuteScript(OnInitDone();)")) - journal.begin();
+    EXPECT_LT(loaded, told);  // the page is loaded, then told that the studio is up
+    EXPECT_LT(told, ptrdiff_t(journal.size()));
+    Panel(1).SelectScene(SceneKey(2, CString()));
+    EXPECT_TRUE(JournalHas(browser.Get(), L"ExecuteScript(SceneChange(\"2\");)"));
+
+    EXPECT_FALSE(View(0).m_html.m_hWnd);  // without the bit: the panel
+    EXPECT_TRUE(GetWindowLongPtrW(Panel(0), GWL_STYLE) & WS_VISIBLE);
 }
 
 TEST_F(ScenePanel, ALowerSceneLimitClearsOtherViewsWithoutMakingAScene)

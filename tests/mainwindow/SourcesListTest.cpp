@@ -217,6 +217,47 @@ TEST_F(SourcesList, ItemPagesAskAutomationFirstThenShowTheControlPanel)
     EXPECT_FALSE(Video().m_control.m_item);
 }
 
+// "OpenPropertiesDialog" opens the page in the first view that shows the item;
+// an item no view shows gets none, an item of no scene is refused.
+TEST_F(SourcesList, OpenPropertiesDialogShowsThePageInTheViewShowingTheItem)
+{
+    const ComPtr<CVideoItem> a = Add(L"camera one");
+    ASSERT_EQ(a->PropertySet(L"OpenPropertiesDialog", L"", 255), S_OK);
+    EXPECT_EQ(Video().m_control.m_item.Get(), a.Get());
+    EXPECT_TRUE(::GetWindowLongPtrW(Video().m_control.m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    Video().m_control.m_item.Reset();
+
+    ComPtr<CVideoPlaceConfig> unshown;
+    ASSERT_EQ(dlg->m_scenes.GetScene(unshown, SceneKey(2, CString()), false), S_OK);
+    const ComPtr<CVideoItem> b = Add(L"b", unshown.Get());
+    EXPECT_EQ(b->PropertySet(L"OpenPropertiesDialog", L"", 255), S_OK);
+    EXPECT_FALSE(Video().m_control.m_item);
+    unshown->m_items.clear();
+    b->m_scene = nullptr;
+    EXPECT_EQ(b->PropertySet(L"OpenPropertiesDialog", L"", 255), E_FAIL);
+}
+
+// The embedded item page of a view with view option bit 1 takes the item, but
+// not while its page handles a close.
+TEST_F(SourcesList, TheEmbeddedItemPageTakesTheItemUnlessItIsClosing)
+{
+    ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"2", 255), S_OK);
+    CVideoDlg& video = View(1).m_video;
+    ASSERT_TRUE(video.m_html.m_hWnd);
+    const ComPtr<CVideoItem> a = Add(L"a");
+    video.m_html.m_closePending = 1;
+    video.ShowItemPage(a.Get(), 0, 100, 100);
+    EXPECT_FALSE(video.m_html.m_slots[0].GetObject());
+    EXPECT_FALSE(::GetWindowLongPtrW(video.m_html.m_hWnd, GWL_STYLE) & WS_VISIBLE);
+
+    video.m_html.FireClose();  // a close that has run leaves nothing pending
+    EXPECT_EQ(video.m_html.m_closePending, 0);
+    video.ShowItemPage(a.Get(), 0, 100, 100);
+    EXPECT_EQ(video.m_html.m_slots[0].GetObject().Get(), a.Get());
+    EXPECT_TRUE(::GetWindowLongPtrW(video.m_html.m_hWnd, GWL_STYLE) & WS_VISIBLE);
+    video.m_html.DetachItems();
+}
+
 // With Shift, "experimental:srcpropnewdlg" and a source file, the source's own
 // page opens modally with the file's escaped address and the movie's size.
 TEST_F(SourcesList, ShiftOpensTheSourceFilesOwnPage)

@@ -4,8 +4,16 @@
 #include <algorithm>
 
 #include "WorkspaceMouseTesting.h"
+#include "core/StringHelpers.h"
 
 namespace {
+
+CString GuidText(const GUID& id)
+{
+    CString text;
+    FormatGuid(text, id);
+    return text;
+}
 
 constexpr Rect4 kA{0.25f, 0.125f, 0.5f, 0.375f}, kB{0.625f, 0.625f, 0.875f, 0.875f};
 constexpr int kAx = 240, kAy = 90, kBx = 480, kBy = 270;  // inside A and B, away from their borders
@@ -229,6 +237,26 @@ TEST_F(WorkspaceMouse, LostCaptureEndsTheDrag)
     ::ReleaseCapture();
     EXPECT_EQ(Video().m_mouse.dragging, 0);
     EXPECT_TRUE(Video().m_mouse.moved.empty());
+}
+
+// An item removed under the mouse is let go: the next press or button goes to no removed item.
+TEST_F(WorkspaceMouse, ARemovedItemIsNeitherThePressTargetNorTheContentsHolder)
+{
+    const ComPtr<CVideoItem> a = AddItem(kA), b = AddItem(kA);
+    Click(kAx, kAy);  // b, on top, is selected: a press there acts on it
+    Hover(kAx, kAy);
+    ASSERT_EQ(Video().m_mouse.pressTarget.Get(), b.Get());
+    Video().m_mouse.contentItem = b;  // its content holds the left button
+    Video().m_mouse.contentCapture = 1;
+    ASSERT_EQ(dlg->Call(L"removesrc", GuidText(a->m_id), 255), S_OK);  // another item: nothing let go
+    EXPECT_EQ(Video().m_mouse.pressTarget.Get(), b.Get());
+    EXPECT_EQ(Video().m_mouse.contentItem.Get(), b.Get());
+
+    ASSERT_EQ(dlg->Call(L"removesrc", GuidText(b->m_id), 255), S_OK);
+    EXPECT_FALSE(Video().m_mouse.pressTarget);
+    EXPECT_FALSE(Video().m_mouse.contentItem);
+    EXPECT_EQ(Video().m_mouse.contentCapture, 0u);
+    EXPECT_FALSE(View(0).m_highlightedItem);
 }
 
 TEST_F(WorkspaceMouse, CtrlWheelWalksThroughStackedItems)
