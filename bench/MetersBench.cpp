@@ -64,6 +64,7 @@ public:
         return S_OK;
     }
     STDMETHODIMP GetDuration(LONGLONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetAudioAvailable(LONG*) override { return E_NOTIMPL; }
     STDMETHODIMP PropertyCall(BSTR, HWND, DWORD) override { return E_NOTIMPL; }
 
     char m_meters[kInputs] = {};  // the meters' keys

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr IID IID_ShockwaveFlash = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
-constexpr IID DIID_FlashEvents = corvix_uuid::Parse("D27CDB6D-AE6D-11CF-96B8-444553540000");
 constexpr DISPID kFlashCallEvent = 197;
 
 // The members the program uses, with the ids this stand-in gives them.

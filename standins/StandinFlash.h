@@ -20,6 +20,8 @@
 class CStandinRecord;
 
 inline constexpr CLSID CLSID_StandinFlashControl = corvix_uuid::Parse("D27CDB6E-AE6D-11CF-96B8-444553540000");
+// The player's event interface, offered by the player and by the control.
+inline constexpr IID DIID_FlashEvents = corvix_uuid::Parse("D27CDB6D-AE6D-11CF-96B8-444553540000");
 
 namespace standin {
 HRESULT CreateFlashPlayer(IUnknown** player);

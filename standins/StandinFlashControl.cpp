@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr IID DIID_FlashEvents = corvix_uuid::Parse("D27CDB6D-AE6D-11CF-96B8-444553540000");
 constexpr DISPID kMovie = 102, kCallFunction = 198, kSetReturnValue = 199;
 constexpr DISPID kReadyStateChange = -609, kFlashCall = 197;
 

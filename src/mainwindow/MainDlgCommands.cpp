@@ -7,14 +7,14 @@
 
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgCommands.h"
+#include "mainwindow/AccessLevels.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
 #include "scenes/PropertyTable.h"
 
 namespace {
 
-// Levels: presentations and scene order, adding and removing content, full access.
-constexpr uint8_t kContent = 10, kScenes = 20, kFull = 255;
+using namespace access_level;
 
 struct CommandRow {
     const wchar_t* word;
@@ -30,33 +30,33 @@ const CommandRow kCommands[] = {
     {L"deletepreset", false, kScenes, &commands::DeletePreset},
     {L"swappresets", false, kScenes, &commands::SwapPresets},
     {L"shiftpresets", false, kScenes, &commands::ShiftPresets},
-    {L"addcamera", true, kContent, &commands::AddCamera},
-    {L"addgamesource", true, kContent, &commands::AddGameSource},
-    {L"addfile", true, kContent, &commands::AddFile},
-    {L"addscreen", true, kContent, &commands::AddScreen},
-    {L"addurl", true, kContent, &commands::AddUrl},
-    {L"additem", false, kContent, &commands::AddItem},
+    {L"addcamera", true, kPage, &commands::AddCamera},
+    {L"addgamesource", true, kPage, &commands::AddGameSource},
+    {L"addfile", true, kPage, &commands::AddFile},
+    {L"addscreen", true, kPage, &commands::AddScreen},
+    {L"addurl", true, kPage, &commands::AddUrl},
+    {L"additem", false, kPage, &commands::AddItem},
     // Adding content like the other adds: level 10.
-    {L"addcollection", false, kContent, &commands::AddCollection},
-    {L"addgroup", false, kContent, &commands::AddGroup},
-    {L"addtogroup", false, kContent, &commands::AddToGroup},
-    {L"removefromgroup", false, kContent, &commands::RemoveFromGroup},
-    {L"removefromgroupall", false, kContent, &commands::RemoveFromGroupAll},
-    {L"removesrc", true, kContent, &commands::RemoveSrc},
-    {L"pastesrc", true, kContent, &commands::PasteSrc},
-    {L"scenepresetcopy", false, kContent, &commands::ScenePresetCopy},
-    {L"scenepresetcopybyidx", false, kContent, &commands::ScenePresetCopyByIdx},
+    {L"addcollection", false, kPage, &commands::AddCollection},
+    {L"addgroup", false, kPage, &commands::AddGroup},
+    {L"addtogroup", false, kPage, &commands::AddToGroup},
+    {L"removefromgroup", false, kPage, &commands::RemoveFromGroup},
+    {L"removefromgroupall", false, kPage, &commands::RemoveFromGroupAll},
+    {L"removesrc", true, kPage, &commands::RemoveSrc},
+    {L"pastesrc", true, kPage, &commands::PasteSrc},
+    {L"scenepresetcopy", false, kPage, &commands::ScenePresetCopy},
+    {L"scenepresetcopybyidx", false, kPage, &commands::ScenePresetCopyByIdx},
     {L"srcsettings", true, kFull, &commands::SrcSettings},
     {L"srcmoveup", true, kFull, &commands::SrcMoveUp},
     {L"srcmovedown", true, kFull, &commands::SrcMoveDown},
     {L"srceditlabel", false, kFull, &commands::SrcEditLabel},
     {L"srceditlabelcancel", false, kFull, &commands::SrcEditLabelCancel},
-    {L"newdialog", true, kContent, &commands::NewDialog},
-    {L"newautodialog", true, kContent, &commands::NewAutoDialog},
+    {L"newdialog", true, kPage, &commands::NewDialog},
+    {L"newautodialog", true, kPage, &commands::NewAutoDialog},
     {L"stopsound", false, kFull, &commands::StopSound},
     {L"startads", false, kFull, &commands::StartAds},
     {L"stopads", false, kFull, &commands::StopAds},
-    {L"sendmeta", false, kContent, &commands::SendMeta},
+    {L"sendmeta", false, kPage, &commands::SendMeta},
     {L"startedititem", true, kFull, &commands::StartEditItem},
     {L"stopedititem", false, kFull, &commands::StopEditItem},
     {L"startstream", false, kFull, &commands::StartStream},

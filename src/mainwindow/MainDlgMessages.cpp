@@ -11,6 +11,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
+#include "sources/SourceObjectXml.h"
 #include "sources/VideoSource.h"
 #include "views/InputDlg.h"
 
@@ -22,8 +23,6 @@ constexpr UINT kExternalSourceMessage = WM_USER + 11;  // 1035
 constexpr UINT kEncoderMessage = WM_USER + 19;         // 1043
 constexpr UINT kDeviceOutputMessage = WM_USER + 20;    // 1044
 constexpr UINT kOutputGraphMessage = WM_USER + 23;     // 1047
-constexpr UINT kSourceGraphMessage = WM_USER + 24;     // 1048
-constexpr UINT kSourceObjectMessage = WM_USER + 25;    // 1049
 constexpr UINT kTransitionDoneMessage = CVideoThread::kTransitionDoneMessage;  // 1051
 constexpr UINT kReplayObjectMessage = WM_USER + 28;    // 1052
 constexpr int kBackground = 0, kText = 1, kPanel = 2;  // of m_skinColors

@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "mainwindow/AccessLevels.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 
@@ -20,8 +21,8 @@ namespace {
 using Row = MainDlgPropertyRow;
 using Access = HRESULT (*)(CCorvixMavrenDlg&, CString&, const PropertyRequest&);
 
-// Levels: kAny is no test, also for a direction that is not served.
-constexpr uint8_t kAny = 0, kPage = 10, kScenes = 20, kFull = 255;
+// kAny is no test, also for a direction that is not served.
+using namespace access_level;
 
 constexpr Row Exact(const wchar_t* name, uint8_t get, uint8_t set, Access getter = nullptr, Access setter = nullptr)
 {

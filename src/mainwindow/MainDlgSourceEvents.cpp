@@ -18,12 +18,12 @@
 #include "platform/ComUuid.h"
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
+#include "sources/SourceObjectXml.h"
 #include "sources/VideoSource.h"
 #include "views/SwfHeaderReader.h"
 
 namespace {
 
-constexpr UINT kSourceGraphMessage = WM_USER + 24;  // 1048
 constexpr LONG kRestartGraph = 0x8005;
 constexpr LONG kEndOfStream = 19;  // what the fallback graph class reports at the end of its media
 constexpr CLSID kEndOfStreamGraphClass = corvix_uuid::Parse("F9AF0098-BF8E-4402-A4A5-2D47788B9897");

@@ -11,7 +11,7 @@
 #include "sources/ConnectionSeams.h"
 #include "sources/VideoSource.h"
 
-namespace {
+namespace item_identity_rows {
 
 using Item = CVideoItem;
 using Row = PropertyRow<Item>;
@@ -160,6 +160,6 @@ const Row kRows[] = {
     {L"globalsrc", &GetSharedSource, &SetSharedSource},
 };
 
-} // namespace
+} // namespace item_identity_rows
 
-ItemRows ItemIdentityRows() { return kRows; }
+ItemRows ItemIdentityRows() { return item_identity_rows::kRows; }

@@ -13,7 +13,7 @@
 #include "sources/ConnectionSeams.h"
 #include "sources/VideoSource.h"
 
-namespace {
+namespace item_look_rows {
 
 using Item = CVideoItem;
 using Row = PropertyRow<Item>;
@@ -197,7 +197,7 @@ const Row kKeyRows[] = {
     Field<IntText, &CVideoItemPlace::m_keyChromaRgbBalance>::Row(L"key_chromargbkeybalance", &item_refresh::Key),
 };
 
-} // namespace
+} // namespace item_look_rows
 
-ItemRows ItemLookRows() { return kRows; }
-ItemRows ItemKeyRows() { return kKeyRows; }
+ItemRows ItemLookRows() { return item_look_rows::kRows; }
+ItemRows ItemKeyRows() { return item_look_rows::kKeyRows; }

@@ -8,7 +8,7 @@
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
-namespace {
+namespace item_overlay_rows {
 
 using Item = CVideoItem;
 using Row = PropertyRow<Item>;
@@ -102,6 +102,6 @@ const Row kRows[] = {
     {L"effects", &GetEffects, &SetEffects},
 };
 
-} // namespace
+} // namespace item_overlay_rows
 
-ItemRows ItemOverlayRows() { return kRows; }
+ItemRows ItemOverlayRows() { return item_overlay_rows::kRows; }

@@ -10,7 +10,7 @@
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
 
-namespace {
+namespace item_placement_rows {
 
 using Item = CVideoItem;
 using Row = PropertyRow<Item>;
@@ -215,6 +215,6 @@ const Row kRows[] = {
     {L"pan_config", &GetPanConfig, &SetPanConfig},
 };
 
-} // namespace
+} // namespace item_placement_rows
 
-ItemRows ItemPlacementRows() { return kRows; }
+ItemRows ItemPlacementRows() { return item_placement_rows::kRows; }

@@ -18,8 +18,6 @@ const wchar_t* const kSourceRebuildingNames[] = {
     L"prop:Browser60fps", L"prop:ScrCapMethod",  L"prop:SwfWrapper",
 };
 
-const wchar_t kPropPrefix[] = L"prop:";
-
 } // namespace
 
 bool IsSourceRebuildingProperty(const wchar_t* name)

@@ -19,6 +19,8 @@
 // The answer of a dispatcher that does not know a name; from the source's it
 // lets the item's dispatcher try.
 inline constexpr HRESULT kPropertyNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+// The prefix that names a table row rather than a command: "prop:<name>".
+inline constexpr wchar_t kPropPrefix[] = L"prop:";
 
 // Value texts. Numbers are read by the C library's rules: leading blanks and a
 // sign are allowed, reading stops at the first other character, no digits give 0.

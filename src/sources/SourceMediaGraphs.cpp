@@ -17,12 +17,12 @@
 #include "sources/GraphAccess.h"
 #include "sources/MediaTypes.h"
 #include "sources/SourceAudio.h"
+#include "sources/SourceObjectXml.h"
 #include "sources/SourceSettingSeams.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
-constexpr UINT kSourceGraphMessage = 1048;
 constexpr GUID kSubtypePng = corvix_uuid::Parse("20676E70-0000-0010-8000-00AA00389B71");
 constexpr GUID kSubtypeNoFallback = corvix_uuid::Parse("773C9AC0-3274-11D0-B724-00AA006C1A01");
 // The option bits that allow the renderer fallback: the first class (the

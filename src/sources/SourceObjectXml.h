@@ -12,6 +12,8 @@
 // The document every source object starts from (tabs and CR LF as the engine knows them).
 extern const wchar_t kSourceObjectTemplate[];
 
+// The message a source's graph posts to the main window when it has news.
+constexpr UINT kSourceGraphMessage = WM_USER + 24;
 // The message an engine object posts to the main window when it has news.
 constexpr UINT kSourceObjectMessage = WM_USER + 25;
 

@@ -9,7 +9,7 @@
 #include "sources/SourcePropertyRows.h"
 #include "sources/SourceSettingSeams.h"
 
-namespace {
+namespace source_audio_rows {
 
 using Source = CVideoSource;
 using Row = PropertyRow<Source>;
@@ -148,6 +148,6 @@ const Row kRows[] = {
     Field<IntText, &CVideoSourcePlace::m_liveSrcMode>::Row(L"LiveSrcMode", &RefreshSource),
 };
 
-} // namespace
+} // namespace source_audio_rows
 
-SourceRows SourceAudioRows() { return kRows; }
+SourceRows SourceAudioRows() { return source_audio_rows::kRows; }

@@ -6,7 +6,7 @@
 #include "sources/SourcePropertyRows.h"
 #include "sources/SourceSettingSeams.h"
 
-namespace {
+namespace source_capture_rows {
 
 using Source = CVideoSource;
 using Row = PropertyRow<Source>;
@@ -156,9 +156,9 @@ const Row kRows[] = {
     Field<UIntText, &CVideoSourcePlace::m_gameCapFormat>::Row(L"GameCapFormat", &ReloadItems),
 };
 
-} // namespace
+} // namespace source_capture_rows
 
-SourceRows SourceCaptureRows() { return kRows; }
+SourceRows SourceCaptureRows() { return source_capture_rows::kRows; }
 
 HRESULT DispatchContentProperty(CVideoSource& source, const wchar_t* pageName, CString& value, int get)
 {

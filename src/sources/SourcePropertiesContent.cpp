@@ -8,7 +8,7 @@
 #include "sources/SourcePropertyRows.h"
 #include "sources/SourceSettingSeams.h"
 
-namespace {
+namespace source_content_rows {
 
 using Source = CVideoSource;
 using Row = PropertyRow<Source>;
@@ -217,12 +217,13 @@ const Row kRows[] = {
     {L"dlldogrant", &GetDllDoGrant, &SetDllDoGrant},
 };
 
-} // namespace
+} // namespace source_content_rows
 
-SourceRows SourceContentRows() { return kRows; }
+SourceRows SourceContentRows() { return source_content_rows::kRows; }
 
 // "presproperty:" carries a key of the caller's choosing after it.
 HRESULT DispatchPresProperty(CVideoSource& source, CString& value, int get, const PropertyRequest& request)
 {
+    using namespace source_content_rows;
     return get ? GetPresProperty(source, value, request) : SetPresProperty(source, value, request);
 }

@@ -6,7 +6,7 @@
 #include "scenes/VideoItem.h"
 #include "sources/SourcePropertyRows.h"
 
-namespace {
+namespace source_replay_rows {
 
 using Source = CVideoSource;
 using Row = PropertyRow<Source>;
@@ -99,6 +99,6 @@ const Row kRows[] = {
     {L"ReplaySounddev", &GetReplaySoundDevice, &SetReplaySoundDevice},
 };
 
-} // namespace
+} // namespace source_replay_rows
 
-SourceRows SourceReplayRows() { return kRows; }
+SourceRows SourceReplayRows() { return source_replay_rows::kRows; }

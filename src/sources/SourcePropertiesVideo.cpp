@@ -6,7 +6,7 @@
 #include "sources/SourcePropertyRows.h"
 #include "sources/SourceSettingSeams.h"
 
-namespace {
+namespace source_video_rows {
 
 using Source = CVideoSource;
 using Row = PropertyRow<Source>;
@@ -152,6 +152,6 @@ const Row kRows[] = {
     Field<Int64Text, &CVideoSourcePlace::m_lastPosition>::Row(L"LastPosition"),
 };
 
-} // namespace
+} // namespace source_video_rows
 
-SourceRows SourceVideoRows() { return kRows; }
+SourceRows SourceVideoRows() { return source_video_rows::kRows; }

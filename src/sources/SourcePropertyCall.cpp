@@ -12,8 +12,6 @@
 
 namespace {
 
-const wchar_t kPropPrefix[] = L"prop:";
-
 bool StartsWith(const wchar_t* text, const wchar_t* prefix) { return wcsncmp(text, prefix, wcslen(prefix)) == 0; }
 
 } // namespace

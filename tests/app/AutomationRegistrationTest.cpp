@@ -5,17 +5,9 @@
 #include "common/Test.h"
 
 #include "app/CorvixMavrenModule.h"
+#include "common/RegistryText.h"
 
 namespace {
-
-CString ReadClassesRoot(const wchar_t* key, const wchar_t* valueName = nullptr)
-{
-    wchar_t value[MAX_PATH] = {};
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, key, valueName, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
-        return L"<missing>";
-    return value;
-}
 
 bool KeyExists(const wchar_t* key)
 {

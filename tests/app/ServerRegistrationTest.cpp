@@ -7,14 +7,10 @@
 #include "app/CorvixMavrenModule.h"
 #include "app/ElevatedRelaunch.h"
 #include "app/SingleInstanceMutex.h"
+#include "FakeElevation.h"
 #include "common/RegistryText.h"
 
 namespace {
-
-CString ReadClassesRoot(const wchar_t* key, const wchar_t* valueName)
-{
-    return ReadRegistryText(HKEY_CLASSES_ROOT, key, valueName);
-}
 
 TEST(ServerRegistration, AppIdScriptWritesAndRemovesTheServerAppId)
 {
@@ -38,22 +34,6 @@ TEST(ServerRegistration, SingleInstanceMutexTellsASecondHolder)
     first.Release();
     EXPECT_EQ(second.Acquire(L"CorvixTestSingleInstance"), 0);
 }
-
-class CFakeElevation : public IElevationSystem {
-public:
-    bool administrator = false;
-    CString commandLine;
-    std::vector<CString> started;
-    bool IsAdministrator() override { return administrator; }
-    DWORD ProcessId() override { return 4242; }
-    CString CommandLine() override { return commandLine; }
-    CString ProgramPath() override { return L"C:\\Studio Folder\\CorvixMavren.exe"; }
-    HRESULT RunAs(const CString& program, const CString& parameters) override
-    {
-        started = {program, parameters};
-        return S_OK;
-    }
-};
 
 std::vector<CString> SplitWords(const CString& parameters)
 {

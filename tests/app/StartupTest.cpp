@@ -7,6 +7,7 @@
 #include "app/CorvixMavrenModule.h"
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "app/GameHookModule.h"
+#include "FakeElevation.h"
 #include "common/TestFiles.h"
 #include "core/KRXMLParser.h"
 #include "platform/BStr.h"
@@ -101,17 +102,6 @@ TEST_F(Startup, ServerSwitches)
     EXPECT_FALSE(FAILED(CCorvixMavrenModule::RevokeClassObjects()));
 }
 
-class CFakeElevation : public IElevationSystem {
-public:
-    bool administrator = false;
-    int started = 0;
-    bool IsAdministrator() override { return administrator; }
-    DWORD ProcessId() override { return 1; }
-    CString CommandLine() override { return L"prog.exe"; }
-    CString ProgramPath() override { return L"prog.exe"; }
-    HRESULT RunAs(const CString&, const CString&) override { return ++started, S_OK; }
-};
-
 TEST_F(Startup, AlwaysRunAsAdminRelaunchesWhenNotAnAdministrator)
 {
     ComPtr<CCorvixScriptDllPropertyBagXml> bag;
@@ -124,10 +114,10 @@ TEST_F(Startup, AlwaysRunAsAdminRelaunchesWhenNotAnAdministrator)
     bag->SetValue(BStr(L"AlwaysRunAsAdmin"), BStr(L"1"));
     system.administrator = true;
     EXPECT_FALSE(RelaunchWhenAskedTo(bag.Get(), system));
-    EXPECT_EQ(system.started, 0);
+    EXPECT_EQ(system.starts, 0);
     system.administrator = false;
     EXPECT_TRUE(RelaunchWhenAskedTo(bag.Get(), system));
-    EXPECT_EQ(system.started, 1);
+    EXPECT_EQ(system.starts, 1);
 }
 
 TEST_F(Startup, GameHookModuleWithoutOneEntryPointIsNeverCalled)

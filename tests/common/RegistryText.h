@@ -13,3 +13,9 @@ inline CString ReadRegistryText(HKEY root, const wchar_t* keyPath, const wchar_t
         return L"<missing>";
     return value;
 }
+
+// A value under HKEY_CLASSES_ROOT; the key's default value without a name.
+inline CString ReadClassesRoot(const wchar_t* keyPath, const wchar_t* valueName = nullptr)
+{
+    return ReadRegistryText(HKEY_CLASSES_ROOT, keyPath, valueName);
+}
