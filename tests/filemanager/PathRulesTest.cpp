@@ -54,7 +54,7 @@ TEST_F(PathRules, GetSupportedPathAnswersTheRuleThatRefused)
 TEST_F(PathRules, NetworkAndDeviceFormsAreRefusedBeforeAnythingIsOpened)
 {
     CreateDirectoryW(m_scratch.File(L"clips"), nullptr);
-    const CString file = m_scratch.File(L"clips\a.mp4");
+    const CString file = m_scratch.File(L"clips\\a.mp4");
     WriteFileBytes(file, "frames");
     ASSERT_EQ(CallPlugin(L"corvix.FileManager.GetSupportedPath", {file}), L"result:0");
     ASSERT_EQ(CallPlugin(L"corvix.FileManager.FileExists", {file}), L"1");
