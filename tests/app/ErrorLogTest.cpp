@@ -48,12 +48,17 @@ TEST(ErrorLog, CutsLinesOfAtMost128PrintableBytesAndKeepsTheRawBytes)
         std::vector<std::string> lines;
     };
     const std::string run(300, 'x');
+    // Built with a character append: GCC 12 mistakes a literal appended to a long temporary for an overflow.
+    const auto line = [](size_t count) {
+        std::string text(count, 'x');
+        text += '\n';
+        return text;
+    };
     const Case cases[] = {
         {"CR LF ends one line", {"abc\r\n"}, {"abc\n"}},
         {"LF LF ends two", {"abc\n\n"}, {"abc\n", "\n"}},
         {"CR and LF in two chunks", {"abc\r", "\ndef\n"}, {"abc\n", "def\n"}},
-        {"a long run", {run, "\n"}, {std::string(128, 'x') + "\n", std::string(128, 'x') + "\n",
-                                     std::string(44, 'x') + "\n"}},
+        {"a long run", {run, "\n"}, {line(128), line(128), line(44)}},
         {"controls and 0xFF as spaces", {"a\tb\xFF" "c\n"}, {"a b c\n"}},
     };
     for (const Case& c : cases) {
