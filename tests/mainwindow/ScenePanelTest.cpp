@@ -411,6 +411,8 @@ TEST_F(ScenePanel, DraggingAVolumeSliderSetsEveryViewTheAudioAndTheSettings)
                    : int(value);
     };
     RegDeleteKeyValueW(HKEY_CURRENT_USER, registry.Path(), L"MicVolume");
+    // Start-up makes the audio button 2; below 2 the sliders set the microphone itself.
+    ASSERT_EQ(dlg->SetProperty(L"showaudbtn", L"1", 255), S_OK);
     track(1, P::kMicSlider, 40);
     EXPECT_EQ(View(0).m_micVolume.GetPos(), 40);
     EXPECT_EQ(View(1).m_micVolume.GetPos(), 40);
