@@ -533,7 +533,7 @@ TEST_F(ScenePanel, ViewsMadeLaterTakeTheTooltipsLabelsAndMenuEntries)
                                L"<menu_add><ctrl id='cam' label='Camera...'/></menu_add></tips>",
                                255),
               S_OK);
-    ASSERT_EQ(dlg->SetProperty(L"views", L"3", 255), S_OK);       // view 2 is new
+    ASSERT_EQ(dlg->SetProperty(L"viewscount", L"3", 255), S_OK);  // view 2 is new
     ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"0", 255), S_OK);  // view 1 is made again
     for (size_t n = 0; n < 3; ++n) {
         const HWND remove = GetDlgItem(Panel(n), P::kRemove);
