@@ -339,5 +339,8 @@ void CPropsDlg::EditSelectedLabel()
 
 void CPropsDlg::CancelLabelEdit()
 {
-    if (m_sourceList.m_hWnd) m_sourceList.SendMessage(LVM_CANCELEDITLABEL);
+    if (!m_sourceList.m_hWnd) return;
+    m_cancellingLabelEdit = 1;
+    m_sourceList.SendMessage(LVM_CANCELEDITLABEL);
+    m_cancellingLabelEdit = 0;
 }

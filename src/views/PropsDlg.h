@@ -166,6 +166,9 @@ public:
     CSourceColourHash m_sourceColours;
     CString m_displayText;    // the row text handed to the list
     int32_t m_listGuard = 0;  // set while the rows are rewritten: the list's notices are ignored
+    // Set while the panel cancels a label edit: the list's cancel hands back the
+    // typed text all the same, and that text is no new label.
+    int32_t m_cancellingLabelEdit = 0;
 
     // ---- Controls ----
     CFileDropListCtrl m_sourceList;

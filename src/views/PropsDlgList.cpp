@@ -182,7 +182,7 @@ LRESULT CPropsDlg::OnEndLabelEdit(const NMLVDISPINFOW& info)
 {
     if (const HWND edit = reinterpret_cast<HWND>(m_sourceList.SendMessage(LVM_GETEDITCONTROL)))
         ::RemoveWindowSubclass(edit, &CPropsDlg::KeepEditInPlace, kEditSubclassId);
-    if (!info.item.pszText) return 0;  // cancelled
+    if (!info.item.pszText || m_cancellingLabelEdit) return 0;  // cancelled
     CVideoItem* item = RowItem(info.item.iItem);
     if (!item || !item->GetSource()) return 0;
     // The name it was made from, or nothing, takes the label away.

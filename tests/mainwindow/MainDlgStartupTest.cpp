@@ -128,15 +128,16 @@ TEST_F(MainDlgStart, BuildsTitleScenesMenusAndTheSoundEngine)
 // Start-up's two default inputs: the microphone sliders show input 0, the speaker sliders input 1.
 TEST_F(MainDlgStart, MeterLevelsOfTheDefaultInputsReachTheSliders)
 {
+    const std::pair<const wchar_t*, LONG> inputs[] = {{L"Effect:KRFilterLoopbackMix0", 0x20004000L},
+                                                      {L"Effect:KRFilterLoopbackMix1", 0x10001000L}};
+    for (const auto& [effect, level] : inputs) ScriptNext(L"graph", CString(L"node:") + effect, L"IBaseFilter");
     Start();
     ASSERT_EQ(dlg->m_startup.result, S_OK);
     ASSERT_TRUE(dlg->m_audio.meters);
-    BStr mode;
-    ASSERT_EQ(dlg->GetProperty(L"showaudbtn", mode.Put(), 255), S_OK);
-    EXPECT_EQ(mode.ToString(), L"2");
+    // The property answers the mode only while view 0's audio buttons are on the screen.
+    EXPECT_EQ(dlg->m_audio.buttonMode, 2);
     const ComPtr<IStandinControl> meters = ControlOf(dlg->m_audio.meters.Get());
-    for (const auto& [effect, level] : {std::pair{L"Effect:KRFilterLoopbackMix0", 0x20004000L},
-                                        {L"Effect:KRFilterLoopbackMix1", 0x10001000L}}) {
+    for (const auto& [effect, level] : inputs) {
         ComPtr<IUnknown> node;
         ASSERT_EQ(dlg->m_audio.meters->GetNode(BStr(effect), node.Put()), S_OK) << effect;
         ComPtr<IBaseFilter> filter;
@@ -146,7 +147,8 @@ TEST_F(MainDlgStart, MeterLevelsOfTheDefaultInputsReachTheSliders)
         arguments[0].lVal = 0x8001;
         arguments[1].lVal = level;
         arguments[2] = Variant(FormatString(L"%I64d", int64_t(reinterpret_cast<intptr_t>(filter.Get()))));
-        ASSERT_EQ(meters->Fire(BStr(L"event"), 3, arguments, nullptr), S_OK);
+        // Queued for TakeEvent; the meters graph tells its event handle, not a window (S_FALSE).
+        ASSERT_TRUE(SUCCEEDED(meters->Fire(BStr(L"event"), 3, arguments, nullptr)));
     }
     dlg->SendMessage(CCorvixMavrenDlg::kMetersMessage, 0, 0);
     const CCorvixMavrenView& view = *dlg->m_views[0];

@@ -104,6 +104,14 @@ TEST_F(PanelCommands, EditLabelOpensTheListsEditBoxForOneSelectedRowAndCancelEnd
     ASSERT_EQ(dlg->Call(L"srceditlabelcancel", nullptr, 255), S_OK);
     EXPECT_FALSE(editBox());
     EXPECT_EQ(b->GetSource()->m_cname, L"");  // cancelled: no label
+
+    // The next edit that the user ends with Enter names the source.
+    ASSERT_EQ(dlg->Call(L"srceditlabel", nullptr, 255), S_OK);
+    ASSERT_TRUE(editBox());
+    ::SetWindowTextW(editBox(), L"typed");
+    ::SendMessageW(editBox(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(editBox());
+    EXPECT_EQ(b->GetSource()->m_cname, L"typed");
 }
 
 TEST_F(PanelCommands, MoveButtonsMoveTheSelectedRowsAndTheSceneFollows)

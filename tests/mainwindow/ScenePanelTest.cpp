@@ -411,6 +411,8 @@ TEST_F(ScenePanel, DraggingAVolumeSliderSetsEveryViewTheAudioAndTheSettings)
                    : int(value);
     };
     RegDeleteKeyValueW(HKEY_CURRENT_USER, registry.Path(), L"MicVolume");
+    // Start-up makes the audio button 2; below 2 the sliders set the microphone itself.
+    ASSERT_EQ(dlg->SetProperty(L"showaudbtn", L"1", 255), S_OK);
     track(1, P::kMicSlider, 40);
     EXPECT_EQ(View(0).m_micVolume.GetPos(), 40);
     EXPECT_EQ(View(1).m_micVolume.GetPos(), 40);
@@ -531,7 +533,7 @@ TEST_F(ScenePanel, ViewsMadeLaterTakeTheTooltipsLabelsAndMenuEntries)
                                L"<menu_add><ctrl id='cam' label='Camera...'/></menu_add></tips>",
                                255),
               S_OK);
-    ASSERT_EQ(dlg->SetProperty(L"views", L"3", 255), S_OK);       // view 2 is new
+    ASSERT_EQ(dlg->SetProperty(L"viewscount", L"3", 255), S_OK);  // view 2 is new
     ASSERT_EQ(dlg->SetProperty(L"viewhtml:1", L"0", 255), S_OK);  // view 1 is made again
     for (size_t n = 0; n < 3; ++n) {
         const HWND remove = GetDlgItem(Panel(n), P::kRemove);
@@ -564,13 +566,16 @@ TEST_F(ScenePanel, WithOptionBitZeroTheBottomPanelPageTakesThePanelsPlace)
     const ComPtr<IStandinControl> browser = ControlOf(view.m_html.m_browser.Get());
     ASSERT_TRUE(browser);
     const std::vector<CString> journal = JournalOf(browser.Get());
-    const ptrdiff_t loaded = std::find_if(journal.begin(), journal.end(),
-                                         [](const CString& line) { return line.Find(L"<p>panel one</p>") >= 0; }) -
-                            journal.begin();
+    // An inline page is loaded by its key's address; the browser asks the program for its text.
+    const ptrdiff_t loaded =
+        std::find(journal.begin(), journal.end(), CString(L"LoadUrl(html:bottompanel1)")) - journal.begin();
     const ptrdiff_t told =
         std::find(journal.begin(), journal.end(), CString(L"ExecuteScript(OnInitDone();)")) - journal.begin();
     EXPECT_LT(loaded, told);  // the page is loaded, then told that the studio is up
     EXPECT_LT(told, ptrdiff_t(journal.size()));
+    CString served, mimeType;
+    ASSERT_EQ(view.m_html.GetResource(L"html:bottompanel1", served, mimeType), S_OK);
+    EXPECT_EQ(served, L"<p>panel one</p>");
     Panel(1).SelectScene(SceneKey(2, CString()));
     EXPECT_TRUE(JournalHas(browser.Get(), L"ExecuteScript(SceneChange(\"2\");)"));
 
