@@ -38,8 +38,11 @@ CString PageFileOf(CVideoSource& source, const CString& path)
         return star >= 0 ? path.Mid(prefix, star - prefix) : path;
     }
     if (StringStartsWith(path, L"html:")) {
-        CString address, base;
-        if (source.ResolveHtmlName(path.Mid(path.Find(L':') + 1), address, base)) return address;
+        // The name without the content state a save appends after '*', as the
+        // page set-up resolves it.
+        CString name, state, address, base;
+        SplitSourcePath(name, state, path);
+        if (source.ResolveHtmlName(name.Mid(name.Find(L':') + 1), address, base)) return address;
     }
     return path;
 }

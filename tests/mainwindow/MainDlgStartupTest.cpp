@@ -377,6 +377,7 @@ TEST_F(MainDlgStart, TheRangeEndFollowsTheEndAction)
     scene->m_items.push_back(item);
     item->BindOwnerFromSource(scene);
     item->AttachSource(source.Get());
+    source->m_syncGroup.Get()->AddSource(source.Get());  // its own group, as its graph set-up lists it
     SourceTimerState& state = source->m_timerState;
     state.rangeStart = 0;
     state.rangeEnd = 10 * kSecond;
@@ -387,10 +388,10 @@ TEST_F(MainDlgStart, TheRangeEndFollowsTheEndAction)
     EXPECT_EQ(position, 0);
     EXPECT_EQ(ReadGraphText(source->m_sourceGraph.Get(), L"state\\state"), L"running");
 
-    state.endAction = 3;  // hides the source's items
+    state.endAction = 3;  // hides the source's items, paused with its group
     position = 10 * kSecond;
     dlg->OnMediaRangeEnd(*source, position);
-    EXPECT_EQ(ReadGraphText(source->m_sourceGraph.Get(), L"state\\state"), L"stopped");
+    EXPECT_EQ(ReadGraphText(source->m_sourceGraph.Get(), L"state\\state"), L"paused");
     CString visible;
     ASSERT_EQ(item->PropertyCall(L"prop:visible", visible, 1, CCorvixMavrenDlg::kFullAccess), S_OK);
     EXPECT_EQ(visible, L"0");

@@ -133,6 +133,9 @@ TEST_F(SceneLoading, ALoadFinishesTheMediaAndLetsADeviceGraphNoSceneShowsGo)
     Scene(1)->m_items.push_back(item);
     item->BindOwnerFromSource(Scene(1));
     item->AttachSource(source.Get());
+    // Hidden, the item does not start its source, which keeps the graph given
+    // here: a first connection would replace it.
+    item->m_visible = 0;
     {
         ComPtr<IGraphBuilderEngine> graph;
         ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);

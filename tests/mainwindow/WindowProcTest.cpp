@@ -22,6 +22,7 @@
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
+#include "sources/VideoSync.h"
 #include "views/AboutDlg.h"
 #include "views/ScreenSelDlg.h"
 #include "views/VideoFpsDlg.h"
@@ -270,7 +271,8 @@ TEST_F(WindowProc, StingerMediaEndFinishesTheTransition)
     item->AttachSource(nullptr);
 }
 
-// An ended file of a sync group moves its playlist on, and runs with its group.
+// An ended file moves its playlist on, and runs with its sync group (every
+// source has one of its own from the start).
 TEST_F(WindowProc, EndedMediaOfASyncGroupMovesItsPlaylistOn)
 {
     ComPtr<CVideoSource> source = ShownSource(1, L"a.mp4*");
@@ -279,12 +281,9 @@ TEST_F(WindowProc, EndedMediaOfASyncGroupMovesItsPlaylistOn)
     source->m_fileList[1].path = L"b.mp4";
     source->m_sourceGraph = NewGraph();
     IGraphBuilderEngine* graph = source->m_sourceGraph.Get();
-    // Without a group nothing moves.
-    Raise(graph, 1);
-    dlg->SendMessage(kSourceGraphMessage, WPARAM(source.Get()), 0);
-    EXPECT_EQ(source->m_item, L"a.mp4*");
-
-    ASSERT_EQ(source->JoinSyncGroup(nullptr), S_OK);
+    CVideoSync* group = source->m_syncGroup.Get();
+    ASSERT_TRUE(group);
+    group->AddSource(source.Get());  // what setting its graph up does
     ControlOf(graph)->ClearJournal();
     Raise(graph, 1);
     dlg->SendMessage(kSourceGraphMessage, WPARAM(source.Get()), 0);

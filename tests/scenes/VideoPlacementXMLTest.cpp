@@ -182,11 +182,15 @@ TEST(VideoPlacementXML, SceneSourcesAreNamedAfterTheSceneTheirIdNamesWithinTheLi
     const ComPtr<CVideoItem> second = f.AddItem(*f.UserScene(0), kSourceSceneById, L"1");
     const ComPtr<CVideoItem> pastLimit = f.AddItem(*f.UserScene(0), kSourceSceneById, L"2");
     const ComPtr<CVideoItem> missing = f.AddItem(*f.UserScene(1), kSourceSceneById, L"ix");
+    // Hidden, the items take no use of their sources: names follow the ids, not
+    // the scenes a connection shows.
+    for (CVideoItem* item : {second.Get(), pastLimit.Get(), missing.Get()}) item->m_visible = 0;
     CCorvixMavrenView& view = *f.window.m_views[0];
     view.m_created = 1;
     view.LoadScene(f.window.m_scenes, SceneKey(0, CString()));
     view.m_video.SelectItem(second.Get());
 
+    EXPECT_EQ(second->GetSource()->m_useCount, 0);
     EXPECT_EQ(list.RefreshSceneLinks(), S_OK);
     EXPECT_EQ(second->GetSource()->CVideoSourcePlace::m_name, CString(L"Scene: Scene 2"));
     EXPECT_EQ(pastLimit->GetSource()->CVideoSourcePlace::m_name, CString(L"Scene: "));

@@ -278,6 +278,9 @@ TEST_F(PageSource, CookiesGoToTheApplicationsBrowserHostAndVersionsToThePluginHo
     ASSERT_EQ(host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     SetProcessBrowserHost(host.Get());
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    // The main window's own dialogs may have made hosts before: count from here.
+    LONG hostsBefore = 0;
+    StandinRegistry()->GetCount(BStr(L"host"), &hostsBefore);
     Variant set, deleted;
     ASSERT_EQ(Call(L"CookieSet", {Variant(L"https://a"), Variant(int32_t(1)), Variant(L"v")}, &set), S_OK);
     ASSERT_EQ(Call(L"CookieDelete", {Variant(L"https://a")}, &deleted), S_OK);
@@ -289,7 +292,7 @@ TEST_F(PageSource, CookiesGoToTheApplicationsBrowserHostAndVersionsToThePluginHo
     EXPECT_TRUE(JournalHas(journal.Get(), L"CookieDelete(https://a, null, null)"));
     LONG hosts = 0;
     StandinRegistry()->GetCount(BStr(L"host"), &hosts);
-    EXPECT_EQ(hosts, 1);  // no host of the call's own
+    EXPECT_EQ(hosts, hostsBefore);  // no host of the call's own
 
     Variant version;
     ASSERT_EQ(Call(L"GetDllVersion", {Variant(L"C:\\windows\\missing-plugin.dll")}, &version), S_OK);

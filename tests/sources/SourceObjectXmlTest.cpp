@@ -111,8 +111,11 @@ TEST_F(SourceObjectXml, EachKindWritesItsDocument)
         {L"activex-flash.xml", kSourceFlash, L"data\\objects\\activex-flash.xml", nullptr},
         {L"activex-browser.xml", kSourceWebPage, L"C:\\page.html", [](SourceWorld& t) { t.source->m_browserType = 1; }},
         {L"3ds.xml", kSourceModel3d, L"C:\\ship.3ds", nullptr},
+        // Another scene than the one of the source's own item: a scene shown
+        // inside itself would start that item while the scene activates.
         {L"scene.xml", kSourceSceneById, L"", [](SourceWorld& t) {
-             FormatGuid(t.source->m_item, t.scene->m_id);
+             t.dlg.m_scenes.EnsureSceneCount(2);
+             FormatGuid(t.source->m_item, t.dlg.m_scenes.m_scenes.back()->m_id);
          }},
         {L"nested-scene.xml", kSourceNestedScene, L"", [](SourceWorld& t) { t.AddNestedItem({0.25f, 0, 0.75f, 0.5f}); }},
     };
@@ -126,7 +129,8 @@ TEST_F(SourceObjectXml, EachKindWritesItsDocument)
 
         CString expected = FromUtf8(ReadFileBytes(CString(L"data\\objects\\") + c.fixture).c_str());
         expected = Replace(expected, L"{source}", FormatString(L"%I64u", uint64_t(UINT_PTR(source))));
-        expected = Replace(expected, L"{scene}", world.scene->GetObjectRenderId());
+        if (const CVideoPlaceConfig* shown = source->m_sceneActivator.GetScene())
+            expected = Replace(expected, L"{scene}", shown->GetObjectRenderId());
         expected = Replace(expected, L"{nested}", source->m_nestedScene->GetObjectRenderId());
         if (source->m_controlHost)
             expected = Replace(expected, L"{host}",
