@@ -267,7 +267,20 @@ TEST_F(WorkspaceContent, MovesAreLimitedPerSourceButButtonsAreNot)
         const std::vector<UINT> messages = MessagesOf(PageInputs(*page));
         return std::count(messages.begin(), messages.end(), UINT(WM_MOUSEMOVE));
     };
-    EXPECT_EQ(movesAt(10), 2) << "one move per 100 ms";
+    // What the page and the workspace held, for a failure that only shows on a busy machine.
+    const auto state = [&] {
+        std::string text;
+        for (const CString& line : JournalOf(ControlOf(page->GetSource()->m_pageBrowser.Get()).Get())) {
+            for (const wchar_t* c = line; *c; ++c) text += char(*c);
+            text += '\n';
+        }
+        const CVideoDlg::MouseState& mouse = Video().m_mouse;
+        return text + "highlighted page: " + std::to_string(View(0).m_highlightedItem.Get() == page.Get()) +
+               ", tutorial: " + std::to_string(View(0).m_tutorialItem != nullptr) +
+               ", capture: " + std::to_string(mouse.contentCapture) + ", dragging: " + std::to_string(mouse.dragging) +
+               ", pending click: " + std::to_string(mouse.pendingClick);
+    };
+    EXPECT_EQ(movesAt(10), 2) << "one move per 100 ms\n" << state();
     EXPECT_EQ(movesAt(0.5f), 3) << "below one a second nothing is limited";
 
     dlg->m_pages.sourceMouseEventRate = 10;
