@@ -8,14 +8,13 @@ target_include_directories(corvix_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 # No MinGW runtime DLLs to ship.
 target_link_options(corvix_options INTERFACE -static -static-libgcc -static-libstdc++)
 
-# One precompiled header (windows.h, COM, MSXML, the standard library) built once
-# and reused by every target.
-add_library(corvix_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
-target_link_libraries(corvix_pch PUBLIC corvix_options)
-target_precompile_headers(corvix_pch PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/Precompiled.h)
-
-function(corvix_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM corvix_pch)
+# Every target reads the same common headers first (windows.h, COM, MSXML, the
+# standard library). They are not precompiled: a precompiled header's bytes differ
+# from one build to the next, so every object made with it would miss the compiler
+# cache in another clone; batches of sources per unit keep the cost of reading them low.
+function(corvix_use_common_headers target)
+  target_compile_options(${target} PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/Precompiled.h>")
 endfunction()
 
 # corvix_library(name SOURCES... [LIBS ...])
@@ -23,7 +22,7 @@ function(corvix_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC corvix_options ${ARG_LIBS})
-  corvix_use_pch(${name})
+  corvix_use_common_headers(${name})
 endfunction()
 
 # corvix_test(folder [SHARDS n] SOURCES... [LIBS ...]): one GoogleTest program per
@@ -35,7 +34,7 @@ function(corvix_test folder)
   set(exe test_${folder})
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE corvix_test_main ${ARG_LIBS})
-  corvix_use_pch(${exe})
+  corvix_use_common_headers(${exe})
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -62,5 +61,5 @@ function(corvix_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE corvix_bench_harness ${ARG_LIBS})
-  corvix_use_pch(bench_${name})
+  corvix_use_common_headers(bench_${name})
 endfunction()

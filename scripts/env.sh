@@ -23,7 +23,7 @@ export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/corvix-ccache}"
 export CCACHE_BASEDIR="$CORVIX_ROOT"
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_SLOPPINESS="time_macros,include_file_mtime,include_file_ctime"
 CORVIX_JOBS="${CORVIX_JOBS:-$(nproc)}"
 
 # The driver for a run: X11 when there is a desktop to draw on (an X display,

@@ -1,4 +1,4 @@
-// The headers nearly every translation unit needs, compiled once.
+// The headers nearly every translation unit needs, read first by every unit.
 #pragma once
 
 #include <winsock2.h>
