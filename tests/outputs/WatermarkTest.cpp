@@ -173,8 +173,6 @@ const FrameCase kFrames[] = {
     {"ayuv scaled to fit", kSubtypeAyuv, 50, 20, 4, {0, 6, 50, 20}},
 };
 
-} // namespace
-
 TEST(WatermarkPlacement, PicksTheLargestFittingPictureInTheBottomRightCorner)
 {
     for (const FrameCase& c : kFrames) {
@@ -286,8 +284,6 @@ TEST_F(WatermarkTest, FlagsSwitchedWhileFramesFlowGiveWholeFrames)
     EXPECT_GT(seen[0] + seen[1], 0);
 }
 
-namespace {
-
 // The filter downstream: takes any type and keeps the frames it receives.
 class TestSink final : public IPin, public IMemInputPin {
 public:
@@ -340,8 +336,6 @@ public:
     int endOfStream = 0;
 };
 
-} // namespace
-
 TEST_F(WatermarkTest, FramesTravelThroughThePinsFromASourceToASink)
 {
     const FrameCase& c = kFrames[0];
@@ -381,3 +375,5 @@ TEST_F(WatermarkTest, FramesTravelThroughThePinsFromASourceToASink)
     EXPECT_EQ(filter->OutputPin()->Disconnect(), S_OK);
     EXPECT_EQ(input->Disconnect(), S_FALSE);
 }
+
+} // namespace
