@@ -257,7 +257,7 @@ TEST_F(WatermarkTest, FlagWordAndInterfaces)
     }
     ComPtr<IUnknown> none;
     EXPECT_EQ(filterObject->QueryInterface(__uuidof(IMemInputPin), none.PutVoid()), E_NOINTERFACE);
-    CLSID clsid{{1}};
+    CLSID clsid{1, 0, 0, {}};  // anything but the answer
     EXPECT_EQ(filterObject->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, GUID{});
 }
