@@ -22,7 +22,8 @@
 #include "standins/FakeCom.h"
 #include "standins/StandinRecord.h"
 
-namespace {
+// Named, not anonymous: the members of Faces below are of these types.
+namespace device_control_faces {
 
 // What a driver answers for a property it does not have.
 constexpr HRESULT kPropertyUnsupported = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
@@ -619,7 +620,7 @@ private:
     BYTE m_record[kElgatoSettingsRecordSize]{};
 };
 
-} // namespace
+} // namespace device_control_faces
 
 struct CStandinDeviceControls::Faces {
     explicit Faces(CStandinDeviceControls& owner)
@@ -629,24 +630,24 @@ struct CStandinDeviceControls::Faces {
           liveExtension(owner), studioRange(owner), rendererStats(owner)
     {
     }
-    CValueControl<IAMCameraControl> camera;
-    CValueControl<IAMVideoProcAmp> procamp;
-    CCrossbar crossbar;
-    CKsControl ks;
-    CTopology topology;
-    CStreamConfig streamConfig;
-    CCardHandle cardHandle;
-    CCardInfo cardInfo;
-    CCardDelay cardDelay;
-    CPropertySet propertySet;
-    CElgatoDevice elgato;
-    CElgatoSettings elgatoSettings;
-    CVideoDecoder decoder;
-    CCapturePin pin;
-    CPersistStream persist;
-    CLiveSourceExtension liveExtension;
-    CStudioRangeRenderer studioRange;
-    CRendererStats rendererStats;
+    device_control_faces::CValueControl<IAMCameraControl> camera;
+    device_control_faces::CValueControl<IAMVideoProcAmp> procamp;
+    device_control_faces::CCrossbar crossbar;
+    device_control_faces::CKsControl ks;
+    device_control_faces::CTopology topology;
+    device_control_faces::CStreamConfig streamConfig;
+    device_control_faces::CCardHandle cardHandle;
+    device_control_faces::CCardInfo cardInfo;
+    device_control_faces::CCardDelay cardDelay;
+    device_control_faces::CPropertySet propertySet;
+    device_control_faces::CElgatoDevice elgato;
+    device_control_faces::CElgatoSettings elgatoSettings;
+    device_control_faces::CVideoDecoder decoder;
+    device_control_faces::CCapturePin pin;
+    device_control_faces::CPersistStream persist;
+    device_control_faces::CLiveSourceExtension liveExtension;
+    device_control_faces::CStudioRangeRenderer studioRange;
+    device_control_faces::CRendererStats rendererStats;
 };
 
 CStandinDeviceControls::CStandinDeviceControls(IUnknown* identity, CStandinRecord& record)

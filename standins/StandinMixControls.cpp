@@ -12,7 +12,8 @@
 #include "standins/StandinControl.h"
 #include "standins/StandinRecord.h"
 
-namespace {
+// Named, not anonymous: the members of Faces below are of these types.
+namespace mix_control_faces {
 
 template <class Interface> class CNodeFace : public Interface {
 public:
@@ -155,7 +156,7 @@ private:
     const ComPtr<CStandinRecord> m_record;  // the node's record outlives the pin
 };
 
-} // namespace
+} // namespace mix_control_faces
 
 struct CStandinMixControls::Faces {
     Faces(IUnknown* identity, CStandinRecord& record)
@@ -163,10 +164,10 @@ struct CStandinMixControls::Faces {
           volume(identity, record)
     {
     }
-    CFileSource fileSource;
-    CLoopbackMix loopbackMix;
-    CMixerCalls<CNodeFace<IAMAudioInputMixer>> mixer;
-    CSimpleVolume volume;
+    mix_control_faces::CFileSource fileSource;
+    mix_control_faces::CLoopbackMix loopbackMix;
+    mix_control_faces::CMixerCalls<mix_control_faces::CNodeFace<IAMAudioInputMixer>> mixer;
+    mix_control_faces::CSimpleVolume volume;
 };
 
 CStandinMixControls::CStandinMixControls(IUnknown* identity, CStandinRecord& record)
@@ -191,5 +192,5 @@ HRESULT CStandinMixControls::Query(REFIID iid, const CString& offers, void** obj
 
 IPin* CStandinMixControls::MakeMixerPin(CStandinRecord& record, bool enabled)
 {
-    return new CMixerPin(record, enabled);
+    return new mix_control_faces::CMixerPin(record, enabled);
 }

@@ -30,7 +30,7 @@ public:
         RETURN_HR_IF(E_POINTER, !names || !ids || count != 1);
         const CString name(names[0]);
         m_record->JournalFormat(L"GetIDsOfNames(%s)", name);
-        ids[0] = name == L"Body" ? kBody : name == L"FromHandle" ? kFromHandle : DISPID_UNKNOWN;
+        ids[0] = name == L"Body" ? DISPID(kBody) : name == L"FromHandle" ? DISPID(kFromHandle) : DISPID_UNKNOWN;
         return ids[0] == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
     }
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*,

@@ -18,9 +18,21 @@
 #include "platform/ScopedSelect.h"
 #include "platform/String.h"
 
-namespace {
+// Types a Pen holds; in a named namespace because Pen, a member of CImageDrawing, holds them.
+namespace image_drawing {
 
 enum class Layout { Rgb, Bitfields, Nv12, Yuy2, Uyvy, Bayer, Gray, Other };
+
+struct YCbCr {
+    BYTE y, cb, cr;
+};
+
+} // namespace image_drawing
+
+namespace {
+
+using image_drawing::Layout;
+using image_drawing::YCbCr;
 
 Layout LayoutOf(const BITMAPINFOHEADER& header)
 {
@@ -59,10 +71,6 @@ long long ImageSize(const BITMAPINFOHEADER& header, long long absStride)
     if (LayoutOf(header) == Layout::Nv12) return absStride * (height + (height + 1) / 2);
     return absStride * height;
 }
-
-struct YCbCr {
-    BYTE y, cb, cr;
-};
 
 // BT.601 studio range, each product truncated toward zero in single precision
 // exactly as the program's YUV lookup tables hold them.

@@ -144,7 +144,7 @@ HRESULT CCorvixMavrenDlg::BuildCaptureGraph(const CString& key, ExtSourceEntry& 
     auto* isolation = static_cast<CCorvixPreloadedSourceIsoloate*>(Slot(entry, ExtSourceEntry::kIsolation).Get());
 
     CaptureGraphSettings graphSettings = GetCaptureGraphSettings();
-    const uint32_t flags = graphSettings.flags | (entry.m_audioOnly ? kGraphAudioOnly : 0);
+    const uint32_t flags = graphSettings.flags | (entry.m_audioOnly ? uint32_t(kGraphAudioOnly) : 0u);
     CString document;
     RETURN_IF_FAILED(CVideoSource::BuildCaptureGraphXml(settings, document, graphSettings, flags,
                                                         uint64_t(reinterpret_cast<UINT_PTR>(GetSafeHwnd())),
@@ -267,7 +267,7 @@ HRESULT CCorvixMavrenDlg::RebuildDeviceGraphs(ExtSourceEntry& entry, const CVide
     const ComPtr<IGraphBuilderEngine> reader = GraphIn(entry, ExtSourceEntry::kReaderGraph);
     RETURN_HR_IF_NULL(E_UNEXPECTED, capture);
     const CaptureGraphSettings graphSettings = GetCaptureGraphSettings();
-    const uint32_t flags = graphSettings.flags | (entry.m_audioOnly ? kGraphAudioOnly : 0);
+    const uint32_t flags = graphSettings.flags | (entry.m_audioOnly ? uint32_t(kGraphAudioOnly) : 0u);
     CString document;
     RETURN_IF_FAILED(CVideoSource::BuildCaptureGraphXml(settings, document, graphSettings, flags,
                                                         uint64_t(reinterpret_cast<UINT_PTR>(GetSafeHwnd())),

@@ -115,12 +115,10 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     }
 
     const bool same = scene == oldScene;
-    if (video.SetCurrentScene(scene.Get())) {
-        if (same) oldHolder.Swap(view->m_sceneHolder);  // kept active: no deactivation in between
-        else view->m_sceneHolder.Set(scene.Get(), 1);
-    } else {
-        scene->UpdateRenderObjects();
-    }
+    // The scene is the fetched one or a placeholder, never none, so the view always takes it.
+    video.SetCurrentScene(scene.Get());
+    if (same) oldHolder.Swap(view->m_sceneHolder);  // kept active: no deactivation in between
+    else view->m_sceneHolder.Set(scene.Get(), 1);
 
     for (CVideoSource* source : SourcesOf(scene.Get())) {
         CString ignored;

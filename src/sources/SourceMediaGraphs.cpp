@@ -163,7 +163,8 @@ HRESULT CVideoSource::BuildFileGraph(const CString& path)
 
 HRESULT CVideoSource::BuildDeviceGraph()
 {
-    const uint32_t flags = (m_owner ? m_owner->GetCaptureGraphSettings().flags : 0) | (m_audioOnly ? kGraphAudioOnly : 0);
+    const uint32_t flags =
+        (m_owner ? m_owner->GetCaptureGraphSettings().flags : 0) | (m_audioOnly ? uint32_t(kGraphAudioOnly) : 0u);
     CString document;
     RETURN_IF_FAILED(BuildCaptureGraphDocument(flags, document));
     ComPtr<IGraphBuilderEngine> graph;

@@ -14,6 +14,11 @@ constexpr const wchar_t* kSiteClass = L"CorvixMavrenFlashSite";
 
 template <class Interface> bool Is(REFIID iid) { return iid == __uuidof(Interface); }
 
+} // namespace
+
+// In a named namespace because members of CShockwaveflash derive from it.
+namespace shockwaveflash {
+
 // Reference counting of the small objects below.
 class CRefCounted {
 protected:
@@ -29,10 +34,12 @@ private:
     std::atomic<ULONG> m_references{1};
 };
 
-} // namespace
+} // namespace shockwaveflash
 
 // The control's client and in-place site: the site window is its window.
-class CShockwaveflash::CSite final : public IOleClientSite, public IOleInPlaceSite, private CRefCounted {
+class CShockwaveflash::CSite final : public IOleClientSite,
+                                     public IOleInPlaceSite,
+                                     private shockwaveflash::CRefCounted {
 public:
     explicit CSite(HWND window) : m_window(window) {}
     virtual ~CSite() = default;
@@ -105,7 +112,7 @@ private:
 };
 
 // The control's events to the owner's handler.
-class CShockwaveflash::CSink final : public IDispatch, private CRefCounted {
+class CShockwaveflash::CSink final : public IDispatch, private shockwaveflash::CRefCounted {
 public:
     explicit CSink(IEvents* events) : m_events(events) {}
     virtual ~CSink() = default;

@@ -6,6 +6,7 @@
 #include "core/Base64Codec.h"
 #include "core/FrameImageEncoder.h"
 #include "platform/BStr.h"
+#include "platform/BitmapHeader.h"
 #include "plugins/filemanager/FileManager.h"
 #include "ManagedFolder.h"
 #include "PropertyDouble.h"
@@ -160,7 +161,7 @@ TEST(Thumbnails, TheShellsPictureIsAPngAndAlphaIsKept)
 
     // A half-transparent pixel in a bitmap of the shell's kind keeps its alpha in the PNG.
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, BI_RGB};
+    info.bmiHeader = MakeBitmapHeader(2, 2, 32);
     void* bits = nullptr;
     const UniqueGdiObject bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     ASSERT_TRUE(bitmap);

@@ -16,7 +16,9 @@ public:
     LoadedPlugin() : m_module(LoadLibraryW(CORVIX_FILEMANAGER_DLL))
     {
         if (!m_module) return;
-        m_call = reinterpret_cast<CallFn>(GetProcAddress(m_module, "CorvixScriptPluginCall"));
+        // Through a function type of no arguments: the exported call's own type is not FARPROC's.
+        m_call = reinterpret_cast<CallFn>(
+            reinterpret_cast<void (*)()>(GetProcAddress(m_module, "CorvixScriptPluginCall")));
         m_destroy = reinterpret_cast<DestroyFn>(GetProcAddress(m_module, "CorvixScriptPluginDestroy"));
     }
     ~LoadedPlugin()

@@ -63,7 +63,7 @@ public:
     std::function<void()> onCommentRead;  // runs at every read of a comment
 
 private:
-    class Store : public IPropertyStore {
+    class Store final : public IPropertyStore {
     public:
         explicit Store(const CString& path) : m_path(path) {}
         STDMETHODIMP QueryInterface(REFIID iid, void** object) override

@@ -88,7 +88,9 @@ TEST_F(DeviceSources, ExternalSourcesReadTheirDescriptionAndTheProducersState)
         EXPECT_EQ(entry.m_externalState, c.state);
         const auto object = FindStandin(L"object");
         EXPECT_EQ(bool(object), c.pipe != nullptr);
-        if (c.pipe) EXPECT_EQ(StandinDocumentValue(object.Get(), 0, L"data\\filename"), c.pipe);
+        if (c.pipe) {
+            EXPECT_EQ(StandinDocumentValue(object.Get(), 0, L"data\\filename"), c.pipe);
+        }
         EXPECT_EQ(FindStandin(L"graph"), nullptr);
     }
 }

@@ -230,7 +230,9 @@ TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)
         const LONG graphsBefore = [] { LONG n = 0; StandinRegistry()->GetCount(BStr(L"graph"), &n); return n; }();
         EXPECT_EQ(dlg.UpdateAudioInputMixDevices(c.xml, c.full), c.result) << c.xml;
         ASSERT_EQ(dlg.m_audio.inputs.m_devices.size(), c.devices) << c.xml;
-        if (c.devices) EXPECT_DOUBLE_EQ(dlg.m_audio.inputs.m_devices[0].m_level, c.level0) << c.xml;
+        if (c.devices) {
+            EXPECT_DOUBLE_EQ(dlg.m_audio.inputs.m_devices[0].m_level, c.level0) << c.xml;
+        }
         EXPECT_EQ(dlg.m_audio.inputCount, c.inputCount) << c.xml;
         LONG graphsAfter = 0;
         StandinRegistry()->GetCount(BStr(L"graph"), &graphsAfter);

@@ -135,8 +135,6 @@ protected:
     HWND m_document = nullptr;
 };
 
-} // namespace
-
 TEST_F(WorkspaceContent, ACropOnTheLeftMovesTheItemsLeftEdgeIntoTheContent)
 {
     const ComPtr<CVideoItem> page = AddPage({0, 0, 1, 1});
@@ -321,3 +319,5 @@ TEST_F(WorkspaceContent, KeysReachTheOnlySelectedItemAndLeavingEndsTheHighlight)
     EXPECT_EQ(MessagesOf(PageInputs(*second)), (std::vector<UINT>{WM_MOUSELEAVE, WM_KILLFOCUS}));
     EXPECT_FALSE(View(0).m_highlightedItem);
 }
+
+} // namespace

@@ -284,7 +284,7 @@ TEST_F(CamerasShareTest, ListAnswersTheCamerasOnly)
     AddCamera(L"obj-extsrc-mixer", L"extsrc");
     ASSERT_TRUE(client->Send(Body(kShareTagList, L"ignored")) && client->Receive(reply));
     EXPECT_EQ(TagOf(reply), kShareTagList);
-    EXPECT_EQ(Texts(reply), (std::vector<std::wstring>{L"", L"@device:pnp:cam1"}));
+    EXPECT_EQ(Texts(reply), (std::vector<std::wstring>{std::wstring(), L"@device:pnp:cam1"}));
 }
 
 TEST_F(CamerasShareTest, SubscribeSwitchesGrabbingAndEchoesTheWholeBody)
@@ -301,8 +301,8 @@ TEST_F(CamerasShareTest, SubscribeSwitchesGrabbingAndEchoesTheWholeBody)
     EXPECT_EQ(Count(second.Get(), L"SetIntParameter(enable, 0)"), 1u);
 
     // The other client's empty name: the first client's camera stays on.
-    ASSERT_TRUE(two->Send(Body(kShareTagSubscribe, L"", false)) && two->Receive(echo));
-    EXPECT_EQ(echo, Body(kShareTagSubscribe, L"", false));
+    ASSERT_TRUE(two->Send(Body(kShareTagSubscribe, {}, false)) && two->Receive(echo));
+    EXPECT_EQ(echo, Body(kShareTagSubscribe, {}, false));
     EXPECT_EQ(Count(first.Get(), L"SetIntParameter(enable, 1)"), 2u);
     EXPECT_EQ(Count(first.Get(), L"SetIntParameter(enable, 0)"), 0u);
 }

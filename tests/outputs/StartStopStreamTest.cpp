@@ -129,13 +129,15 @@ TEST_F(StartStopStream, FailedStartReleasesWhatItMadeAndNeverLogsTheKey)
         StandinRegistry()->Reset();
         ScriptWriterNodes();
         // The sharing output that stays: its objects are not the failed start's.
-        if (c.start == kShared)
+        if (c.start == kShared) {
             ASSERT_EQ(dlg.StartStream(L"<channel name=\"keep\" filetype=\"renderdev\" file=\"dev\">"
                                       L"<configuration ctxshareid=\"c\" /></channel>"),
                       S_OK);
+        }
         // An output showing the same view: the replay's own object is the one that fails.
-        if (wcscmp(c.kind, L"render") == 0 && c.start == kReplay)
+        if (wcscmp(c.kind, L"render") == 0 && c.start == kReplay) {
             ASSERT_EQ(dlg.StartStream(L"<channel name=\"view\" file=\"C:\\v.flv\" />"), S_OK);
+        }
         const size_t outputs = dlg.m_outputs.streams.size();
         const int32_t counter = dlg.m_outputs.startedCounter;
         LONG before = 0;

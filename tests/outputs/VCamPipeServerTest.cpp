@@ -14,6 +14,7 @@
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "outputs/CorvixMavrenCamFormat.h"
+#include "platform/BitmapHeader.h"
 #include "platform/MediaType.h"
 
 namespace {
@@ -64,7 +65,7 @@ CString VideoCommand(const GUID& subtype, int width, int height, WORD bits)
 CString BlockCommand(const GUID& formatType, ULONG size, LONG headerOffset, int width, int height)
 {
     std::vector<BYTE> block(size);
-    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, height, 1, 16, 0x32595559};
+    const BITMAPINFOHEADER header = MakeBitmapHeader(width, height, 16, 0x32595559);
     if (headerOffset + sizeof(header) <= size) memcpy(&block[headerOffset], &header, sizeof(header));
     AM_MEDIA_TYPE type{};
     type.majortype = kMediaTypeVideo;
@@ -218,13 +219,13 @@ TEST_F(VCamPipeServer, ReportsBecomeClientEventsInOrder)
     } cases[] = {
         {"yuy2 640x480", VideoCommand(kSubtypeYuy2, 640, 480, 16), {3, 2, 4}, 0, 0x32595559, 0},
         {"argb32", VideoCommand(kSubtypeArgb32, 640, 480, 32), {3, 2, 4}, 1, 0, 0},
-        {"video info 2 of 100 bytes", BlockCommand(kFormatVideoInfo2, 100, 72, 640, 480), {3}},
+        {"video info 2 of 100 bytes", BlockCommand(kFormatVideoInfo2, 100, 72, 640, 480), {3}, 0, 0, 0},
         {"video info 2 of 112 bytes", BlockCommand(kFormatVideoInfo2, 112, 72, 640, 480), {3, 2, 4}, 0, 0x32595559, 0},
-        {"top-down", VideoCommand(kSubtypeRgb32, 640, -480, 32), {3}},
-        {"wider than any view", VideoCommand(kSubtypeYuy2, 16386, 480, 16), {3}},
-        {"no such format type", BlockCommand(kFormatWaveFormatEx, 100, 48, 640, 480), {3}},
-        {"other case", L"Format=x", {}},
-        {"not a node", L"format={", {}},
+        {"top-down", VideoCommand(kSubtypeRgb32, 640, -480, 32), {3}, 0, 0, 0},
+        {"wider than any view", VideoCommand(kSubtypeYuy2, 16386, 480, 16), {3}, 0, 0, 0},
+        {"no such format type", BlockCommand(kFormatWaveFormatEx, 100, 48, 640, 480), {3}, 0, 0, 0},
+        {"other case", L"Format=x", {}, 0, 0, 0},
+        {"not a node", L"format={", {}, 0, 0, 0},
         {"active without digits", L"active=x", {4}, 0, 0, 0},
         {"active", L"active=1", {4}, 0, 0, 1},
         {"active kept for the next format", VideoCommand(kSubtypeYuy2, 320, 240, 16), {3, 2, 4}, 0, 0x32595559, 1},
@@ -235,8 +236,12 @@ TEST_F(VCamPipeServer, ReportsBecomeClientEventsInOrder)
         EXPECT_EQ(Kinds(events), c.kinds) << c.name;
         for (const auto& event : events) {
             EXPECT_EQ(event->m_text, clientName) << c.name;
-            if (event->m_kind != 3) EXPECT_EQ(event->m_number, int(GetCurrentProcessId())) << c.name;
-            if (event->m_kind == 4) EXPECT_EQ(event->m_flag, c.active) << c.name;
+            if (event->m_kind != 3) {
+                EXPECT_EQ(event->m_number, int(GetCurrentProcessId())) << c.name;
+            }
+            if (event->m_kind == 4) {
+                EXPECT_EQ(event->m_flag, c.active) << c.name;
+            }
             if (event->m_kind != 2) continue;
             const CCorvixStreamingOutputSet& settings = event->m_settings;
             EXPECT_EQ(event->m_secondText, FormatString(L"%s-%s", instance, clientName));

@@ -173,8 +173,6 @@ const FrameCase kFrames[] = {
     {"ayuv scaled to fit", kSubtypeAyuv, 50, 20, 4, {0, 6, 50, 20}},
 };
 
-} // namespace
-
 TEST(WatermarkPlacement, PicksTheLargestFittingPictureInTheBottomRightCorner)
 {
     for (const FrameCase& c : kFrames) {
@@ -259,7 +257,7 @@ TEST_F(WatermarkTest, FlagWordAndInterfaces)
     }
     ComPtr<IUnknown> none;
     EXPECT_EQ(filterObject->QueryInterface(__uuidof(IMemInputPin), none.PutVoid()), E_NOINTERFACE);
-    CLSID clsid{{1}};
+    CLSID clsid{1, 0, 0, {}};  // anything but the answer
     EXPECT_EQ(filterObject->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, GUID{});
 }
@@ -285,8 +283,6 @@ TEST_F(WatermarkTest, FlagsSwitchedWhileFramesFlowGiveWholeFrames)
     switcher.join();
     EXPECT_GT(seen[0] + seen[1], 0);
 }
-
-namespace {
 
 // The filter downstream: takes any type and keeps the frames it receives.
 class TestSink final : public IPin, public IMemInputPin {
@@ -340,8 +336,6 @@ public:
     int endOfStream = 0;
 };
 
-} // namespace
-
 TEST_F(WatermarkTest, FramesTravelThroughThePinsFromASourceToASink)
 {
     const FrameCase& c = kFrames[0];
@@ -381,3 +375,5 @@ TEST_F(WatermarkTest, FramesTravelThroughThePinsFromASourceToASink)
     EXPECT_EQ(filter->OutputPin()->Disconnect(), S_OK);
     EXPECT_EQ(input->Disconnect(), S_FALSE);
 }
+
+} // namespace

@@ -51,8 +51,6 @@ struct MediaItem {
 
 class VideoItemOverlay : public StandinTest {};
 
-} // namespace
-
 TEST_F(VideoItemOverlay, AMediaFileShowsItsPositionOnTheLocalPageOncePerChange)
 {
     MediaItem m(L"750000000", L"37250000000");  // 75 s of 3725 s
@@ -140,3 +138,5 @@ TEST(VideoItemOverlayLocation, PlaybackTimesAreMinutesAndSeconds)
     FormatPlaybackTimes(text, 0, 9999999);
     EXPECT_EQ(text, L"00:00 / 00:00");
 }
+
+} // namespace

@@ -56,8 +56,6 @@ LONG CreatedObjects()
 
 class VideoItemSourceBinding : public StandinTest {};
 
-} // namespace
-
 TEST_F(VideoItemSourceBinding, ASharedSourceRunsWhileAnyOfItsItemsUsesIt)
 {
     OwnedScene s;
@@ -249,3 +247,5 @@ TEST_F(VideoItemSourceBinding, AnActiveSceneStartsItsShownItemsAndAPresetStartsT
     EXPECT_EQ(hidden->GetSource()->m_useCount, 0);
     EXPECT_EQ(AliveObjects(), 0);
 }
+
+} // namespace

@@ -59,8 +59,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST(PnpDeviceIds, MonikersAndInstanceIds)
 {
     struct Case {
@@ -324,3 +322,5 @@ TEST_F(CaptureGraphXml, FailuresLeaveTheOutputAlone)
     EXPECT_EQ(CVideoSource::BuildCaptureGraphXml(Source(kSourceMediaFile, L"C:\\a.mp4"), xml, graph, 0, 0, 0, 0), E_INVALIDARG);
     EXPECT_EQ(xml, CString(L"untouched"));
 }
+
+} // namespace

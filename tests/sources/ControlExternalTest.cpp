@@ -118,8 +118,6 @@ TEST_F(ControlExternal, FunctionsAnswerFromTheSourceAndTheMainWindow)
     EXPECT_EQ(world.source->m_pageParams, L"<r/>");
 }
 
-} // namespace
-
 TEST_F(ControlExternal, TheObjectAnswersNothingOnceItsSourceDisconnected)
 {
     Variant volume;
@@ -127,3 +125,5 @@ TEST_F(ControlExternal, TheObjectAnswersNothingOnceItsSourceDisconnected)
     world.source->Disconnect();
     EXPECT_EQ(Call(L"GetVolume", {}, &volume), E_UNEXPECTED);
 }
+
+} // namespace

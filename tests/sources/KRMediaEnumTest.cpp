@@ -49,8 +49,6 @@ protected:
     LONG m_baseline = 0;
 };
 
-} // namespace
-
 TEST_F(KRMediaEnumTest, ListsSortedByUpperCasedNameAndLooksUpByExactName)
 {
     std::vector<FakeDevice> devices = {FakeDevice::Named(L"b cam", L"@device:pnp:b"),
@@ -282,3 +280,5 @@ TEST_F(KRMediaEnumTest, DeckLinkComponentNamesCardsAndListsPlayoutDevices)
     CString info;
     EXPECT_EQ(withoutComponent.GetAt(0).QueryDeviceInfo(info), E_FAIL);
 }
+
+} // namespace

@@ -470,10 +470,6 @@ TEST_F(PageSource, AnUnsizedPageTakesItsFirstUserItemsSize)
     second->AttachSource(nullptr);
 }
 
-} // namespace
-
-namespace {
-
 // "GetWebContent" of a page source, answered by the loopback test server.
 class PageWebContent : public PageSource {
 protected:
@@ -489,8 +485,6 @@ protected:
     static int s_port;
 };
 int PageWebContent::s_port = 0;
-
-} // namespace
 
 TEST_F(PageWebContent, TheContentComesBackThroughTheCallbackInTheCallingFrame)
 {
@@ -508,3 +502,5 @@ TEST_F(PageWebContent, TheContentComesBackThroughTheCallbackInTheCallingFrame)
     EXPECT_EQ(Call(L"GetWebContent", {Variant(L"file:///c:/x")}, &refused), E_INVALIDARG);
     EXPECT_EQ(refused.vt, VT_EMPTY);
 }
+
+} // namespace

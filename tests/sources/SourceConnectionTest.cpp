@@ -41,8 +41,6 @@ protected:
 
 constexpr wchar_t kCamera[] = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#cam";
 
-} // namespace
-
 TEST_F(SourceConnection, ConnectCreatesTheEngineObjectAndDisconnectReleasesIt)
 {
     auto source = Source(kSourceMediaFile, L"C:\\video\\clip.mp4");
@@ -219,8 +217,6 @@ TEST(SplitSourcePath, ExtraTextAfterTheFirstStar)
         EXPECT_EQ(extra, c.extra) << testing::PrintToString(CString(c.text));
     }
 }
-
-namespace {
 
 // This process as the game the capture hook reports, with a window of its own.
 class GameConnection : public SourceConnection {
