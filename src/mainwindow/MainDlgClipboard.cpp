@@ -26,7 +26,12 @@ public:
             m_helper = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
             window = m_helper;
         }
-        m_open = OpenClipboard(window) != FALSE;
+        // Another program (a clipboard manager, another copy of ours) may hold the
+        // clipboard for a moment: try again for up to half a second.
+        for (int attempt = 0; attempt < kOpenAttempts && !m_open; ++attempt) {
+            if (attempt) Sleep(kOpenRetryMs);
+            m_open = OpenClipboard(window) != FALSE;
+        }
     }
     ~ClipboardSession()
     {
@@ -40,6 +45,8 @@ public:
     BOOL Close() { return std::exchange(m_open, false) ? CloseClipboard() : FALSE; }
 
 private:
+    static constexpr int kOpenAttempts = 10;
+    static constexpr DWORD kOpenRetryMs = 50;
     HWND m_helper = nullptr;
     bool m_open = false;
 };
