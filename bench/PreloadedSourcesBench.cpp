@@ -7,12 +7,12 @@
 #include "BenchHarness.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
+#include "sources/SourceObjectXml.h"
 #include "sources/VideoSource.h"
 
 namespace {
 
 constexpr int kRoundTrips = 2000;
-constexpr UINT kSourceGraphMessage = WM_USER + 24;
 
 ComPtr<CVideoSource> AddSource(CCorvixMavrenDlg& dlg, CVideoPlaceConfig& scene, uint32_t type, const CString& path)
 {
