@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <cwctype>
+#include <iterator>
 
 namespace {
 
@@ -73,19 +75,30 @@ const wchar_t* ParseSpec(const wchar_t* p, Spec& spec, va_list& args)
 
 void Pad(std::wstring& out, size_t count, wchar_t ch) { out.append(count, ch); }
 
-// Writes sign + prefix + zeros + digits within the field width.
+// Writes sign + prefix + zeros + digits within the field width; 'zeros' are the
+// precision's leading zeros, which the digits do not hold. The number is put
+// together first and appended once: most take a few characters.
 void EmitNumber(std::wstring& out, const Spec& spec, std::string_view sign, std::string_view prefix,
-                std::string_view digits, bool zeroPadAllowed)
+                size_t zeros, std::string_view digits, bool zeroPadAllowed)
 {
-    const size_t body = sign.size() + prefix.size() + digits.size();
+    const size_t body = sign.size() + prefix.size() + zeros + digits.size();
     const size_t fill = spec.width > 0 && size_t(spec.width) > body ? size_t(spec.width) - body : 0;
     const bool zeroPad = spec.zero && !spec.left && zeroPadAllowed;
-    if (!spec.left && !zeroPad) Pad(out, fill, L' ');
-    out.append(sign.begin(), sign.end());
-    out.append(prefix.begin(), prefix.end());
-    if (zeroPad) Pad(out, fill, L'0');
-    out.append(digits.begin(), digits.end());
-    if (spec.left) Pad(out, fill, L' ');
+    wchar_t local[96];
+    std::wstring spill;
+    if (body + fill > std::size(local)) spill.resize(body + fill);
+    wchar_t* const begin = spill.empty() ? local : spill.data();
+    wchar_t* at = begin;
+    const auto widen = [&at](std::string_view text) {
+        for (const char c : text) *at++ = wchar_t(static_cast<unsigned char>(c));
+    };
+    if (!spec.left && !zeroPad) at = std::fill_n(at, fill, L' ');
+    widen(sign);
+    widen(prefix);
+    at = std::fill_n(at, zeroPad ? fill + zeros : zeros, L'0');
+    widen(digits);
+    if (spec.left) at = std::fill_n(at, fill, L' ');
+    out.append(begin, size_t(at - begin));
 }
 
 void EmitText(std::wstring& out, const Spec& spec, const wchar_t* text, size_t length)
@@ -96,8 +109,15 @@ void EmitText(std::wstring& out, const Spec& spec, const wchar_t* text, size_t l
     if (spec.left) Pad(out, fill, L' ');
 }
 
+std::string_view SignOf(bool negative, const Spec& spec)
+{
+    using namespace std::string_view_literals;
+    return negative ? "-"sv : spec.plus ? "+"sv : spec.space ? " "sv : ""sv;
+}
+
 void FormatInteger(std::wstring& out, const Spec& spec, uint64_t magnitude, bool negative, bool isSigned)
 {
+    using namespace std::string_view_literals;
     int base = 10;
     bool upper = false;
     switch (spec.conversion) {
@@ -105,23 +125,21 @@ void FormatInteger(std::wstring& out, const Spec& spec, uint64_t magnitude, bool
     case L'x': base = 16; break;
     case L'X': base = 16; upper = true; break;
     }
-    char buffer[80];
+    char buffer[24];  // 22 octal digits of 2^64
     char* end = buffer;
     if (!(spec.precision == 0 && magnitude == 0)) {
         end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, base).ptr;
         if (upper)
             for (char* c = buffer; c != end; ++c) *c = char(toupper(static_cast<unsigned char>(*c)));
     }
-    std::string digits(buffer, end);
-    if (spec.precision > 0 && digits.size() < size_t(spec.precision))
-        digits.insert(0, size_t(spec.precision) - digits.size(), '0');
-    if (spec.alternate && base == 8 && (digits.empty() || digits[0] != '0')) digits.insert(0, 1, '0');
+    const std::string_view digits(buffer, size_t(end - buffer));
+    size_t zeros = spec.precision > 0 && digits.size() < size_t(spec.precision) ? size_t(spec.precision) - digits.size() : 0;
+    if (spec.alternate && base == 8 && zeros == 0 && (digits.empty() || digits[0] != '0')) zeros = 1;
 
-    const char* sign = "";
-    if (isSigned) sign = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    const std::string_view sign = isSigned ? SignOf(negative, spec) : ""sv;
     std::string_view prefix;
-    if (spec.alternate && base == 16 && magnitude != 0) prefix = upper ? "0X" : "0x";
-    EmitNumber(out, spec, sign, prefix, digits, spec.precision < 0);
+    if (spec.alternate && base == 16 && magnitude != 0) prefix = upper ? "0X"sv : "0x"sv;
+    EmitNumber(out, spec, sign, prefix, zeros, digits, spec.precision < 0);
 }
 
 void FormatFloat(std::wstring& out, const Spec& spec, double value)
@@ -152,10 +170,10 @@ void FormatFloat(std::wstring& out, const Spec& spec, double value)
     }
     if (upper)
         for (char& c : digits) c = char(toupper(static_cast<unsigned char>(c)));
-    const char* sign = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    const std::string_view sign = SignOf(negative, spec);
     std::string_view prefix;
     if (style == std::chars_format::hex && finite) prefix = upper ? "0X" : "0x";
-    EmitNumber(out, spec, sign, prefix, digits, finite);
+    EmitNumber(out, spec, sign, prefix, 0, digits, finite);
 }
 
 void FormatNarrowText(std::wstring& out, const Spec& spec, const char* text)

@@ -5,13 +5,13 @@
 
 #include <windows.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <initializer_list>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/String.h"
@@ -181,11 +181,14 @@ template <class Owner> class PropertyRowIndex {
 public:
     explicit PropertyRowIndex(std::span<const PropertyRow<Owner>> rows) : m_rows(rows)
     {
+        // At most half full, so that a probe meets an empty slot soon.
+        while (m_slots.size() < 2 * rows.size() + 2) m_slots.resize(m_slots.empty() ? 8 : 2 * m_slots.size());
+        m_shift = 64 - std::countr_zero(m_slots.size());
         for (size_t position = 0; position < rows.size(); ++position) {
             const PropertyRow<Owner>& row = rows[position];
             const std::wstring_view name(row.name);
             if (row.match == PropertyMatch::kExact) {
-                m_exact.emplace(LengthAndEndsKey(name), uint16_t(position));
+                AddExact(LengthAndEndsKey(name), uint16_t(position));
                 continue;
             }
             if (name[0] > 0 && name[0] < kBuckets)
@@ -213,19 +216,40 @@ private:
     };
     static constexpr wchar_t kBuckets = 128;
 
+    // Exact names in a flat table probed linearly from their key's hash: no
+    // division and no node to follow, as the control surface asks on every call.
+    struct Slot {
+        uint64_t key = 0;
+        uint16_t position = kEmpty;
+    };
+    static constexpr uint16_t kEmpty = 0xFFFF;
+
+    size_t SlotOf(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift); }
+
+    void AddExact(uint64_t key, uint16_t position)
+    {
+        size_t slot = SlotOf(key);
+        while (m_slots[slot].position != kEmpty) slot = (slot + 1) & (m_slots.size() - 1);
+        m_slots[slot] = {key, position};
+    }
+
     // The first exact row of the name; the table's size when none has it.
     size_t FindExact(std::wstring_view name) const
     {
         size_t first = m_rows.size();
-        const auto [begin, end] = m_exact.equal_range(LengthAndEndsKey(name));
-        for (auto candidate = begin; candidate != end; ++candidate)
-            if (candidate->second < first && SameCharacters(name.data(), m_rows[candidate->second].name, name.size()))
-                first = candidate->second;
+        const uint64_t key = LengthAndEndsKey(name);
+        for (size_t slot = SlotOf(key); m_slots[slot].position != kEmpty; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const Slot& candidate = m_slots[slot];
+            if (candidate.key == key && candidate.position < first &&
+                SameCharacters(name.data(), m_rows[candidate.position].name, name.size()))
+                first = candidate.position;
+        }
         return first;
     }
 
     std::span<const PropertyRow<Owner>> m_rows;
-    std::unordered_multimap<uint64_t, uint16_t> m_exact;
+    std::vector<Slot> m_slots;
+    int m_shift = 64;
     std::vector<Entry> m_buckets[kBuckets];
 };
 

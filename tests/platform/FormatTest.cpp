@@ -48,6 +48,9 @@ TEST(Format, NumbersFollowTheProgramsTextForms)
         {Fmt(L"%Iu", size_t(1) << 40), L"1099511627776"},
         {Fmt(L"%p", reinterpret_cast<void*>(0x12FF7C)), L"000000000012FF7C"},
         {Fmt(L"100%%"), L"100%"},
+        {Fmt(L"%#o|%#.3o|%#X", 8, 8, 0xABu), L"010|010|0XAB"},
+        {Fmt(L"[%.0d|%-4.2x]", 0, 10), L"[|0a  ]"},
+        {Fmt(L"%0120d", -1), L"-" + std::wstring(118, L'0') + L"1"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
 }
