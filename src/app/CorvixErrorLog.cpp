@@ -5,6 +5,7 @@
 #include <io.h>
 
 #include <atomic>
+#include <iostream>
 
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
@@ -90,13 +91,40 @@ HRESULT CCorvixErrorLog::RedirectStdErr()
             m_previousDescriptor = _dup(2);
             _dup2(descriptor, 2);
             _close(descriptor);
+            BindWideStreamIfUnbound();
         }
     }
     return S_OK;
 }
 
+void CCorvixErrorLog::BindWideStreamIfUnbound()
+{
+    if (_fileno(stderr) >= 0) return;
+    const int descriptor = _dup(2);
+    if (descriptor < 0) return;
+    m_wideStreamFile = _wfdopen(descriptor, L"w");
+    if (!m_wideStreamFile) {
+        _close(descriptor);
+        return;
+    }
+    setvbuf(m_wideStreamFile, nullptr, _IONBF, 0);  // as the standard error is
+    m_wideStreamBuffer = std::make_unique<__gnu_cxx::stdio_sync_filebuf<wchar_t>>(m_wideStreamFile);
+    m_previousWideBuffer = std::wcerr.rdbuf(m_wideStreamBuffer.get());
+}
+
+void CCorvixErrorLog::UnbindWideStream()
+{
+    if (!m_wideStreamFile) return;
+    std::wcerr.rdbuf(m_previousWideBuffer);
+    m_wideStreamBuffer.reset();
+    fclose(m_wideStreamFile);  // and its copy of the pipe's client end
+    m_wideStreamFile = nullptr;
+    m_previousWideBuffer = nullptr;
+}
+
 void CCorvixErrorLog::RestoreStdErr()
 {
+    UnbindWideStream();
     if (m_previousDescriptor >= 0) {
         fflush(stderr);
         _dup2(m_previousDescriptor, 2);

@@ -7,6 +7,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <ext/stdio_sync_filebuf.h>
+#include <memory>
+#include <streambuf>
+
 #include "core/KRPipesConn.h"
 #include "platform/CriticalSection.h"
 #include "platform/Handles.h"
@@ -44,12 +49,21 @@ protected:
 
 private:
     void ClosePipeEnds();
+    // A process started without a standard error (as a COM server is) has a
+    // runtime stream bound to no descriptor, which no redirection of descriptor
+    // 2 reaches: the wide error stream then writes through a stream of its own
+    // on descriptor 2 until the redirection ends.
+    void BindWideStreamIfUnbound();
+    void UnbindWideStream();
 
     UniqueHandle m_drained{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     HANDLE m_serverEnd = nullptr;
     HANDLE m_clientEnd = nullptr;
     HANDLE m_previousStdErr = nullptr;
     int m_previousDescriptor = -1;
+    FILE* m_wideStreamFile = nullptr;
+    std::unique_ptr<__gnu_cxx::stdio_sync_filebuf<wchar_t>> m_wideStreamBuffer;
+    std::wstreambuf* m_previousWideBuffer = nullptr;
     char m_line[kMaxLineLength + 2] = {};
     int m_lineLength = 0;
     bool m_afterCr = false;

@@ -538,6 +538,8 @@ void RunOutputClient(const std::wstring& registryKey)
             if (event.compare(0, 2, L"3|") == 0) newFiles.push_back(event);
         Expect(newFiles == std::vector<std::wstring>{L"3|" + file + L"|0|0|rec"},
                L"one OnNewFile with the recording's file, flags 0");
+        Expect(FAILED(CallFunc(studio, L"loadpresets", (kFolder + L"\\missing.MPres").c_str())),
+               L"a presentation that is not there fails to load");
         Expect(PutProperty(studio, L"global:logoutput", L"") == S_OK, L"the log file is closed");
         if (point) point->Unadvise(cookie), point->Release();
         studio->Release();
@@ -550,6 +552,8 @@ void RunOutputClient(const std::wstring& registryKey)
            L"the journal holds the stream's graph with its key in the writer's target");
     const std::string log = ReadFileText(kLog);
     Expect(::GetFileAttributesW(kLog.c_str()) != INVALID_FILE_ATTRIBUTES, L"the log file was written");
+    Expect(log.find("The presentation could not be read") != std::string::npos,
+           L"the server's log file holds its failed load");
     Expect(log.find("pw@") == std::string::npos && log.find("SECRET") == std::string::npos,
            L"the log file never holds the key");
 }
