@@ -325,7 +325,6 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
     if (!bottomPanel) ::ShowWindow(view.m_panelWindow, SW_SHOW);
     // The layout makes room for the panel below the workspace.
     view.m_layout.panelShown = true;
-    view.m_video.CreateTransitionControls(view.m_panelWindow);
 
     view.m_micVolume.SetRange(0, m_audio.maxMicVolume, FALSE);
     view.m_speakerVolume.SetRange(0, m_audio.maxSpeakerVolume, FALSE);

@@ -77,6 +77,8 @@ void CPropsDlg::BindControls()
     m_view.m_speakerVolume.SubclassDlgItem(kSpeakerSlider, self);
     m_view.m_micButton.SubclassDlgItem(kMicToggle, self);
     m_view.m_speakerButton.SubclassDlgItem(kSpeakerToggle, self);
+    // So are the transition's name and favourite buttons, which the main window fills.
+    m_view.m_video.BindTransitionControls(GetDlgItem(kTransition), Button(kTransitionAdd));
     m_sourceList.SubclassDlgItem(kList, self);
     m_transitionLabel.SubclassDlgItem(kTransitionLabel, self);
     m_sceneLabel.SubclassDlgItem(kSceneLabel, self);

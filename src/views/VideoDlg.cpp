@@ -48,22 +48,19 @@ HRESULT CVideoDlg::CreateOverlayItem(ComPtr<CVideoItem>& item, const float rect[
     return S_OK;
 }
 
-void CVideoDlg::CreateTransitionControls(HWND parent)
+void CVideoDlg::BindTransitionControls(HWND label, CButtonSkin* favourite)
 {
-    if (m_transitionLabel || !parent) return;
-    m_transitionLabel = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 120, 16, parent,
-                                          nullptr, nullptr, nullptr);
-    HWND button = ::CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 124, 0, 16, 16, parent,
-                                    nullptr, nullptr, nullptr);
-    if (button) m_favouriteButton.SubclassWindow(button);
+    m_transitionLabel = label;
+    m_favouriteButton = favourite;
 }
 
 void CVideoDlg::ShowTransition(const wchar_t* label, int32_t favourite)
 {
     if (m_transitionLabel) ::SetWindowTextW(m_transitionLabel, label);
-    m_favouriteButton.m_pressedLook = favourite ? FALSE : TRUE;
-    m_favouriteButton.SetState(favourite, TRUE);
-    if (m_favouriteButton.m_hWnd) ::UpdateWindow(m_favouriteButton.m_hWnd);
+    if (!m_favouriteButton) return;
+    m_favouriteButton->m_pressedLook = favourite ? FALSE : TRUE;
+    m_favouriteButton->SetState(favourite, TRUE);
+    if (m_favouriteButton->m_hWnd) ::UpdateWindow(m_favouriteButton->m_hWnd);
 }
 
 HRESULT CVideoDlg::AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t width, uint32_t height,

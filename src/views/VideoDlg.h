@@ -361,12 +361,13 @@ public:
     // an overlay scene; a failure keeps no item.
     HRESULT CreateOverlayItem(ComPtr<CVideoItem>& item, const float rect[4], const wchar_t* path,
                               void (*setup)(CVideoItem&) = nullptr);
-    // The panel's transition label and favourite button, made with the view's
-    // windows; the button looks pressed only while the transition is no favourite.
-    void CreateTransitionControls(HWND parent);
+    // The panel's transition name button and favourite (+) button, which the
+    // panel binds as it binds its controls; the favourite button looks pressed
+    // only while the transition is no favourite.
+    void BindTransitionControls(HWND label, CButtonSkin* favourite);
     void ShowTransition(const wchar_t* label, int32_t favourite);
     HWND m_transitionLabel = nullptr;
-    CButtonSkin m_favouriteButton;
+    CButtonSkin* m_favouriteButton = nullptr;
     // The remix of the view's workspace (its watermark workspace with
     // 'watermark') at that size, frame time and colour format, made on first use:
     // its engine id and a remover; the remix lives while one of its removers does.

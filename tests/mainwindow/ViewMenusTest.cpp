@@ -115,11 +115,17 @@ TEST_F(ViewMenus, TheTransitionLabelNamesTheMediaOrTheEffectWithItsTime)
     dlg->m_options.transitionFavAdded = 1;
     dlg->UpdateTransitionDisplay();
     for (const ComPtr<CCorvixMavrenView>& view : dlg->m_views) {
+        // The panel's own name and + buttons show it, no window of their own.
+        const HWND label = view->m_video.m_transitionLabel;
+        ASSERT_TRUE(label && view->m_video.m_favouriteButton);
+        EXPECT_EQ(GetParent(label), view->m_panelWindow);
+        EXPECT_EQ(GetDlgCtrlID(label), int(CPropsDlg::kTransition));
+        EXPECT_EQ(GetDlgCtrlID(view->m_video.m_favouriteButton->m_hWnd), int(CPropsDlg::kTransitionAdd));
         wchar_t text[64] = {};
-        GetWindowTextW(view->m_video.m_transitionLabel, text, 64);
+        GetWindowTextW(label, text, 64);
         EXPECT_STREQ(text, L"Mine");
-        EXPECT_EQ(view->m_video.m_favouriteButton.GetState(), 1);
-        EXPECT_FALSE(view->m_video.m_favouriteButton.m_pressedLook);
+        EXPECT_EQ(view->m_video.m_favouriteButton->GetState(), 1);
+        EXPECT_FALSE(view->m_video.m_favouriteButton->m_pressedLook);
     }
     EXPECT_TRUE(Checked(40010));
     EXPECT_FALSE(Checked(kNoTransition));
