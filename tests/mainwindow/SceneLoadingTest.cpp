@@ -91,6 +91,35 @@ TEST_F(SceneLoading, TheShownSceneLoadedAgainStaysActive)
     item->AttachSource(nullptr);
 }
 
+// A view that takes a scene another holder keeps active renews the scene's
+// render objects and its items' activation, as the first activation would have.
+TEST_F(SceneLoading, ASceneAlreadyActiveIsRenewedForTheViewThatTakesIt)
+{
+    CVideoPlaceConfig& scene = *Scene(0);
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    ASSERT_EQ(scene.m_activationCount, 1);
+    // Put into the active scene behind its back: not activated yet.
+    const auto addInactiveItem = [&] {
+        ComPtr<CVideoItem> item;
+        CreateVideoItem(item);
+        item->BindOwnerFromSource(&scene);
+        scene.m_items.push_back(item);
+        return item;
+    };
+    const ComPtr<CVideoItem> second = addInactiveItem();
+    dlg.m_views[1]->m_sceneKey = SceneKey(0, CString());
+    ASSERT_EQ(dlg.LoadScene(1, 0, 0, 1), S_OK);
+    EXPECT_EQ(scene.m_activationCount, 2);
+    EXPECT_EQ(second->m_active, 1);
+
+    // The same holds for the scene loaded again in a view that shows it.
+    const ComPtr<CVideoItem> again = addInactiveItem();
+    ASSERT_EQ(dlg.LoadScene(1, 0, 0, 1), S_OK);
+    EXPECT_EQ(again->m_active, 1);
+    EXPECT_EQ(scene.m_activationCount, 2);
+    scene.m_items.clear();
+}
+
 TEST_F(SceneLoading, AUserSwitchRunsTheSceneTransitionAndCutsForAnUnknownOne)
 {
     CKREffectTransition fade;
