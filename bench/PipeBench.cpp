@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -159,10 +160,26 @@ struct Session {
     ~Session() { client->Close(0); }
 };
 
+// Whether every wait of the run saw its message: a link that ended would
+// otherwise cost a time-out per message and report nonsense.
+bool g_allArrived = true;
+
+void AwaitArrival(CBenchConn& connection)
+{
+    if (g_allArrived && WaitForSingleObject(connection.Arrived(), kWaitMs) != WAIT_OBJECT_0) g_allArrived = false;
+}
+
 double TransportThroughput(const std::vector<BYTE>& payload)
 {
     Session session(L"bulk");
     CKRPipesConn* sender = session.server.m_connection.Get();
+    if (!sender) {
+        g_allArrived = false;
+        return 0;
+    }
+    // The whole burst waits for the reader at once: a link sending frames in
+    // bursts is given a bound that holds them.
+    sender->SetMaxQueuedBytes(uint64_t(kBigMessages) * (payload.size() + 4096));
     return BestSeconds([&] {
         for (int i = 0; i < kBigMessages; ++i) {
             // The payload is written straight from its buffer, as a chunk after the head.
@@ -174,7 +191,7 @@ double TransportThroughput(const std::vector<BYTE>& payload)
             message->AppendChunk(chunk);
             sender->Send(message.Get());
         }
-        for (int i = 0; i < kBigMessages; ++i) WaitForSingleObject(session.client->Arrived(), kWaitMs);
+        for (int i = 0; i < kBigMessages; ++i) AwaitArrival(*session.client.Get());
     }, kRepeats);
 }
 
@@ -185,7 +202,7 @@ double TransportRoundTrip(DWORD payloadBytes)
     return BestSeconds([&] {
         for (int i = 0; i < kRoundTrips; ++i) {
             session.client->SendCommand(L"ping", payloadBytes, payload.data());
-            WaitForSingleObject(session.client->Arrived(), kWaitMs);
+            AwaitArrival(*session.client.Get());
         }
     }, kRepeats);
 }
@@ -210,5 +227,6 @@ int main()
     const double transportEcho = TransportRoundTrip(kSmallPayload);
     ReportFigure("pipe_small_message_round_trip", transportEcho / kRoundTrips * 1e6, "us", transportEcho / rawEcho);
     CoUninitialize();
-    return 0;
+    if (!g_allArrived) std::printf("pipe: FAILED, a message did not arrive within %lu ms\n", kWaitMs);
+    return g_allArrived ? 0 : 1;
 }

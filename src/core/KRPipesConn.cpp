@@ -276,7 +276,9 @@ HRESULT CKRPipesConn::Enqueue(CKRPipesMsg* message)
     std::list<ComPtr<CKRPipesMsg>> dropped;
     {
         ScopedLock lock(m_sendLock);
-        if (!m_overflowed && m_queuedBytes + bytes <= m_maxQueuedBytes) {
+        // The bound limits what waits behind unsent bytes, not the size of one
+        // message: a message larger than the bound still goes to a peer that reads.
+        if (!m_overflowed && (m_queuedBytes == 0 || m_queuedBytes + bytes <= m_maxQueuedBytes)) {
             m_sendQueue.push_back(message);
             m_queuedBytes += bytes;
             // The I/O thread itself looks at the queue on each pass of its loop.

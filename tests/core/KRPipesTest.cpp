@@ -496,6 +496,20 @@ TEST(KRPipesConn, PauseHoldsBothDirectionsUntilResume)
     EXPECT_EQ(journal.Entries()[1].command, L"in2");
 }
 
+TEST(KRPipesConn, AMessageLargerThanTheQueueBoundStillReachesAReadingPeer)
+{
+    Journal journal;
+    ComPtr<CTestConn> client(new CTestConn(journal, L"client", false));
+    UniqueHandle server = ServeRawTo(client.Get(), UniquePipeName());
+    const std::string payload(size_t(CKRPipesConn::kDefaultMaxQueuedBytes) + 1000, 'p');
+    ASSERT_EQ(client->SendCommand(L"big", DWORD(payload.size()), payload.data()), S_OK);
+    const std::string frame = ReadFrame(server.Get());
+    EXPECT_EQ(frame.size(), MessageBody(kPipeTagMessage, L"big").size() + payload.size());
+    EXPECT_TRUE(frame == MessageBody(kPipeTagMessage, L"big", payload)) << "the whole message, unchanged";
+    EXPECT_EQ(client->SendCommand(L"after", 0, nullptr), S_OK) << "the link goes on";
+    EXPECT_EQ(ReadFrame(server.Get()), MessageBody(kPipeTagMessage, L"after"));
+}
+
 TEST(KRPipesConn, ConnectFailsOnAMissingOrBusyPipe)
 {
     Journal journal;
