@@ -102,13 +102,13 @@ void CCorvixErrorLog::BindWideStreamIfUnbound()
     if (_fileno(stderr) >= 0) return;
     const int descriptor = _dup(2);
     if (descriptor < 0) return;
-    m_wideStreamFile = _wfdopen(descriptor, L"w");
+    m_wideStreamFile.reset(_wfdopen(descriptor, L"w"));
     if (!m_wideStreamFile) {
         _close(descriptor);
         return;
     }
-    setvbuf(m_wideStreamFile, nullptr, _IONBF, 0);  // as the standard error is
-    m_wideStreamBuffer = std::make_unique<__gnu_cxx::stdio_sync_filebuf<wchar_t>>(m_wideStreamFile);
+    setvbuf(m_wideStreamFile.get(), nullptr, _IONBF, 0);  // as the standard error is
+    m_wideStreamBuffer = std::make_unique<__gnu_cxx::stdio_sync_filebuf<wchar_t>>(m_wideStreamFile.get());
     m_previousWideBuffer = std::wcerr.rdbuf(m_wideStreamBuffer.get());
 }
 
@@ -117,8 +117,7 @@ void CCorvixErrorLog::UnbindWideStream()
     if (!m_wideStreamFile) return;
     std::wcerr.rdbuf(m_previousWideBuffer);
     m_wideStreamBuffer.reset();
-    fclose(m_wideStreamFile);  // and its copy of the pipe's client end
-    m_wideStreamFile = nullptr;
+    m_wideStreamFile.reset();  // and its copy of the pipe's client end
     m_previousWideBuffer = nullptr;
 }
 

@@ -61,7 +61,10 @@ private:
     HANDLE m_clientEnd = nullptr;
     HANDLE m_previousStdErr = nullptr;
     int m_previousDescriptor = -1;
-    FILE* m_wideStreamFile = nullptr;
+    struct FileCloser {
+        void operator()(FILE* file) const { fclose(file); }
+    };
+    std::unique_ptr<FILE, FileCloser> m_wideStreamFile;
     std::unique_ptr<__gnu_cxx::stdio_sync_filebuf<wchar_t>> m_wideStreamBuffer;
     std::wstreambuf* m_previousWideBuffer = nullptr;
     char m_line[kMaxLineLength + 2] = {};

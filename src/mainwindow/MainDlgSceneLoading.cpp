@@ -117,8 +117,9 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     const bool same = scene == oldScene;
     // The scene is the fetched one or a placeholder, never none, so the view always takes it.
     video.SetCurrentScene(scene.Get());
-    const bool firstActivation = !same && view->m_sceneHolder.Set(scene.Get(), 1);
+    bool firstActivation = false;
     if (same) oldHolder.Swap(view->m_sceneHolder);  // kept active: no deactivation in between
+    else firstActivation = view->m_sceneHolder.Set(scene.Get(), 1);
     // A scene that was active already (this view's own, or one another holder
     // keeps) did not build its render objects for this view: they are renewed.
     if (!firstActivation) ResetSceneRenderObjects(*scene);
