@@ -11,6 +11,7 @@
 #include "app/CorvixMavrenHookThr.h"
 #include "app/CorvixTarvelloHookThr.h"
 #include "common/Test.h"
+#include "common/WaitUntil.h"
 #include "html/CorvixMavrenOverlayLayer.h"
 #include "html/HtmlDialogTesting.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -197,15 +198,6 @@ HWND NewWindow(int x)
     RegisterClassW(&windowClass);  // fails harmlessly once registered
     return CreateWindowExW(WS_EX_TOPMOST, L"HookTestWindow", L"t", WS_POPUP | WS_VISIBLE, x, 0, 200, 200, nullptr,
                            nullptr, windowClass.hInstance, nullptr);
-}
-
-// The desktop is shared with the test programs running beside this one, some
-// of which briefly cover the whole screen: waits until 'window' is the one at
-// 'point' again.
-bool WaitUntilUnder(POINT point, HWND window)
-{
-    for (int attempt = 0; attempt < 250 && WindowFromPoint(point) != window; ++attempt) Sleep(20);
-    return WindowFromPoint(point) == window;
 }
 
 class OverlayHookThread : public testing::Test {

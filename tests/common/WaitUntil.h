@@ -12,3 +12,11 @@ template <class Condition> bool WaitUntil(Condition condition, DWORD timeoutMs =
     }
     return true;
 }
+
+// The desktop is shared with the test programs running beside this one, some of
+// which briefly cover the whole screen: waits until 'window' is the one at
+// 'point' (screen coordinates) again.
+inline bool WaitUntilUnder(POINT point, HWND window)
+{
+    return WaitUntil([&] { return WindowFromPoint(point) == window; });
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/TestFiles.h"
+#include "common/WaitUntil.h"
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CreatedMainDlg.h"
@@ -97,11 +98,16 @@ protected:
     int ButtonState(size_t view, int button) { return Panel(view).m_sceneButtons[button].GetState(); }
     HWND Button(int id, size_t view = 0) { return GetDlgItem(Panel(view), id); }
     // The point at the middle of one window in another's client coordinates, as lParam.
-    static LPARAM PointOver(HWND target, HWND from)
+    // The middle of a window, in screen coordinates.
+    static POINT MiddleOf(HWND window)
     {
         RECT place{};
-        GetWindowRect(target, &place);
-        POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        GetWindowRect(window, &place);
+        return POINT{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    }
+    static LPARAM PointOver(HWND target, HWND from)
+    {
+        POINT middle = MiddleOf(target);
         ScreenToClient(from, &middle);
         return MAKELPARAM(middle.x, middle.y);
     }
@@ -339,8 +345,9 @@ protected:
     {
         ScenePanel::SetUp();
         if (HasFatalFailure()) return;
-        // The buttons must be found under the mouse: the panel on top, inside its window.
-        dlg->SetWindowPos(nullptr, 0, 0, 1600, 1000, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The buttons must be found under the mouse: the window above the other
+        // programs' on the shared desktop, the panel on top inside it.
+        dlg->SetWindowPos(HWND_TOPMOST, 0, 0, 1600, 1000, SWP_NOACTIVATE);
         dlg->ShowWindow(SW_SHOWNA);
         const SIZE size = Panel(0).m_referenceSize;
         SetWindowPos(Panel(0), HWND_TOP, 0, 0, size.cx, size.cy, SWP_NOACTIVATE);
@@ -350,6 +357,7 @@ protected:
     // Presses on one button, moves to another and lets go there; the cursor shown over the target.
     HCURSOR Drag(HWND from, HWND to)
     {
+        EXPECT_TRUE(WaitUntilUnder(MiddleOf(to), to)) << "another window covers the target";
         SendMessageW(from, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
         SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, PointOver(to, from));
         const HCURSOR shown = GetCursor();
