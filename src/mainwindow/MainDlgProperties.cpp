@@ -51,12 +51,17 @@ HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value,
         if (StringStartsWith(lowerName, L"html:")) return S_OK;
 
         CString readBack;
-        if (FAILED(AccessProperty(name, readBack, 1, kFullAccess))) readBack = value;
-        // A page learns the value only when its own level may read the property.
+        const bool readBackFailed = FAILED(AccessProperty(name, readBack, 1, kFullAccess));
+        if (readBackFailed) readBack = value;
+        // A page hears the value as its own level reads it (a document read below
+        // full access has no plug-in grants); it hears only of the change when it
+        // may not read the property, and the written value when nobody can.
         const auto valueForLevel = [&](UINT pageLevel) {
             if (pageLevel >= kFullAccess) return readBack;
-            CString probe;
-            return AccessProperty(name, probe, 1, pageLevel) == E_ACCESSDENIED ? CString() : readBack;
+            CString own;
+            const HRESULT read = AccessProperty(name, own, 1, pageLevel);
+            if (SUCCEEDED(read)) return own;
+            return readBackFailed && read != E_ACCESSDENIED ? readBack : CString();
         };
         m_appEvents.FireAppOnEvent(L"OnPropertyChange", name, readBack, valueForLevel);
         return S_OK;

@@ -11,6 +11,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "model/KnownCaptureDevices.h"
+#include "model/SourceGrantXml.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -302,9 +303,11 @@ HRESULT SetPresentationCamera(Dlg& dlg, CString& value, const PropertyRequest& r
     return S_OK;
 }
 
-HRESULT GetClipboard(Dlg& dlg, CString& value, const PropertyRequest&)
+// The views copy items at full access: below it the copies come without their grants.
+HRESULT GetClipboard(Dlg& dlg, CString& value, const PropertyRequest& request)
 {
     dlg.GetPasteTextOrPlain(value);
+    if (request.level < kDllGrantLevel) value = WithoutDllGrants(value);
     return S_OK;
 }
 

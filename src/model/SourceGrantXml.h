@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/String.h"
+
 class CXMLSerializeContext;
 
 inline constexpr int64_t kDllGrantLevel = 255;
@@ -13,6 +15,10 @@ inline constexpr int64_t kDllGrantLevel = 255;
 inline constexpr wchar_t kNoDllGrantOption[] = L"nodllgrant";
 // Sets that option on a document served to a caller below the grant level.
 void LeaveOutDllGrants(CXMLSerializeContext& context, int64_t callerLevel);
+// 'text' with every "DllGrant" attribute taken out, for XML the program wrote
+// at full access (a copy on the clipboard) and hands to a caller below it. The
+// text need not be one document: copies are joined to each other and to text.
+CString WithoutDllGrants(const wchar_t* text);
 
 // The caller whose XML is applied on this thread, for as long as one lives:
 // below the grant level, source records loaded on the thread keep the grant
