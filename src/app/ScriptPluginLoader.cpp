@@ -196,6 +196,24 @@ CString CanonicalizeDllPath(const wchar_t* path, const wchar_t* baseFolder)
     return canonical;
 }
 
+bool PageMayProbeDll(const wchar_t* path, bool granted)
+{
+    const CString piece(path ? path : L"");
+    if (granted && IsDriveLetterPath(piece)) return true;
+    if (piece.IsEmpty() || !IsRelative(piece) || piece.Find(L':') >= 0) return false;
+    int start = 0;
+    for (int index = 0; index <= piece.GetLength(); ++index) {
+        if (index < piece.GetLength() && piece[index] != L'\\' && piece[index] != L'/') continue;
+        // The system drops a component's trailing dots and spaces: "..." and ".. " climb too.
+        const CString part = piece.Mid(start, index - start);
+        CString kept = part;
+        kept.TrimRight(L". ");
+        if (kept.IsEmpty() && !part.IsEmpty() && part != L".") return false;
+        start = index + 1;
+    }
+    return true;
+}
+
 HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy)
 {
     CString full(path ? path : L"");

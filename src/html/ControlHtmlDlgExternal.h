@@ -195,6 +195,11 @@ struct CHtmlExternalKinds {
 // optional), as pairs in order.
 void ParseFileDialogFilter(const wchar_t* filter, std::vector<CString>& names, std::vector<CString>& patterns);
 
+// A file a page names may be opened: any at full access, below it only one on
+// this machine's drives (a network path would open a session with the user's
+// credentials, a device or pipe path could hold the calling thread).
+bool PageMayOpenFile(CControlHtmlDlg& dialog, const wchar_t* path);
+
 // The item slot a call names: number 1 is the second slot, anything else the first.
 inline CItemAttachSlot& SlotOf(CControlHtmlDlg& dialog, const CControlHtmlDlg::CHtmlUIEvent& event)
 {

@@ -5,6 +5,7 @@
 #include <dbt.h>
 
 #include "core/FileBase64.h"
+#include "core/LocalPaths.h"
 #include "core/StringHelpers.h"
 #include "html/ControlHtmlDlgExternal.h"
 #include "html/ScriptCall.h"
@@ -17,6 +18,11 @@ namespace {
 POINT PointOf(const ExternalCall& call) { return {call.Decimal(0, 0), call.Decimal(1, 0)}; }
 
 } // namespace
+
+bool PageMayOpenFile(CControlHtmlDlg& dialog, const wchar_t* path)
+{
+    return dialog.GetAccess().level >= CControlHtmlDlg::kFullAccess || IsDriveLetterPath(path);
+}
 
 // ---- At once ----
 
@@ -38,6 +44,7 @@ HRESULT CHtmlExternalKinds::GetFileContent(ExternalCall& call)
 
 HRESULT CHtmlExternalKinds::GetSwfSize(ExternalCall& call)
 {
+    RETURN_HR_IF(E_ACCESSDENIED, !PageMayOpenFile(call.dialog, call.Text(0)));
     CSwfHeaderReader header;
     if (FAILED(header.ReadFile(call.Text(0)))) {
         call.result->vt = VT_NULL;

@@ -8,6 +8,7 @@
 
 #include "app/CorvixHostContextCef.h"
 #include "app/CorvixScriptDllCtx.h"
+#include "app/ScriptPluginLoader.h"
 #include "app/GlobalScriptContext.h"
 #include "html/ControlHtmlDlgExternal.h"
 #include "html/ScriptCall.h"
@@ -170,6 +171,13 @@ HRESULT CHtmlExternalKinds::LoadDll(ExternalCall& call)
 
 HRESULT CHtmlExternalKinds::GetDllVersion(ExternalCall& call)
 {
+    if (call.dialog.GetAccess().level < CControlHtmlDlg::kFullAccess) {
+        ComPtr<CGlobalScriptContext> named;
+        CString identity;
+        const bool granted =
+            SUCCEEDED(NamedList(call.dialog, identity, named)) && CheckGrant(call.dialog, *named) == S_OK;
+        RETURN_HR_IF(E_ACCESSDENIED, !PageMayProbeDll(call.Text(0), granted));
+    }
     CString version;
     call.dialog.m_owner->GetScriptDllVersion(version, call.Text(0));
     return ReplyText(call.result, version);

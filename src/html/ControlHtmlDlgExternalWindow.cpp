@@ -166,6 +166,7 @@ HRESULT CHtmlExternalKinds::SetDialogMinSize(ExternalCall& call)
 
 HRESULT CHtmlExternalKinds::SetDialogIcon(ExternalCall& call)
 {
+    RETURN_HR_IF(E_ACCESSDENIED, !PageMayOpenFile(call.dialog, call.Text(0)));
     UniqueIcon icon = LoadIconFile(call.Text(0));
     const bool loaded = bool(icon);
     if (loaded) {
@@ -178,6 +179,7 @@ HRESULT CHtmlExternalKinds::SetDialogIcon(ExternalCall& call)
 
 HRESULT CHtmlExternalKinds::SetParentIcon(ExternalCall& call)
 {
+    RETURN_HR_IF(E_ACCESSDENIED, !PageMayOpenFile(call.dialog, call.Text(0)));
     const HWND mainWindow = call.dialog.m_owner ? call.dialog.m_owner->m_hWnd : nullptr;
     UniqueIcon icon = LoadIconFile(call.Text(0));
     const bool loaded = bool(icon) && mainWindow;

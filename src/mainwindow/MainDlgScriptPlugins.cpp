@@ -49,6 +49,8 @@ bool CCorvixMavrenDlg::GetScriptDllVersion(CString& text, const wchar_t* path)
         ScopedLock lock(m_plugins.contextsLock);
         baseFolder = m_plugins.dllBaseFolder;
     }
+    // A name is the plug-in folder's, as when plug-ins load, never the library search's.
+    if (baseFolder.IsEmpty()) baseFolder = GetProgramFolder();
     const CString file = CanonicalizeDllPath(path, baseFolder);
     const UniqueModule module(LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!module) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CorvixScriptDllCtx.h"
+#include "app/ScriptPluginLoader.h"
 #include "app/GlobalScriptContext.h"
 #include "core/FileBase64.h"
 #include "core/KRXMLParser.h"
@@ -265,6 +266,7 @@ HRESULT LoadDll(PageCall& call)
 // The plug-in file's version text, or the text of the error that loading it gave.
 HRESULT GetDllVersion(PageCall& call)
 {
+    RETURN_HR_IF(E_ACCESSDENIED, !PageMayProbeDll(call.Text(0), call.source->MayCallDlls()));
     CString version;
     if (CCorvixMavrenDlg* owner = call.source->m_owner) owner->GetScriptDllVersion(version, call.Text(0));
     ReplyText(call.result, version);

@@ -125,6 +125,33 @@ TEST_F(HtmlExternalFiles, MovieSizesComeFromPlainAndCompressedHeadersWhateverLen
     }
 }
 
+// Below full access the movie and icon functions open files on this machine's
+// drives only; the program's own pages open any path.
+TEST_F(HtmlExternalFiles, MovieAndIconFilesBelowFullAccessAreOnTheDrives)
+{
+    const std::wstring movie = Write(L"corvix-reach.swf", MovieHeader("FWS", 11000, 8000, 50));
+    dialog.SetIdentity(L"plugin", CControlHtmlDlg::kDefaultAccess);
+    for (const wchar_t* name : {L"GetSwfSize", L"SetDialogIcon", L"SetParentIcon"}) {
+        for (const wchar_t* path : {L"\\\\pages.example\\share\\m.swf", L"\\\\.\\pipe\\m", L"m.swf",
+                                    L"//pages.example/share/m.swf"}) {
+            Variant refused;
+            EXPECT_EQ(Call(name, {Variant(path)}, refused), E_ACCESSDENIED) << name << " " << path;
+            EXPECT_EQ(refused.vt, VT_EMPTY) << name;
+        }
+    }
+    Variant size;
+    ASSERT_EQ(Call(L"GetSwfSize", {Variant(movie.c_str())}, size), S_OK);
+    EXPECT_EQ(size.ToString(), L"550,400");
+    Variant icon;
+    ASSERT_EQ(Call(L"SetDialogIcon", {Variant(L"C:\\no\\such.ico")}, icon), S_OK);
+    EXPECT_EQ(icon.boolVal, VARIANT_FALSE);
+
+    dialog.SetIdentity(L"", CControlHtmlDlg::kDefaultAccess);
+    const std::wstring deviceForm = L"\\\\?\\" + movie;
+    ASSERT_EQ(Call(L"GetSwfSize", {Variant(deviceForm.c_str())}, size), S_OK);
+    EXPECT_EQ(size.ToString(), L"550,400");
+}
+
 TEST_F(HtmlExternalFiles, CursorPixelAndCompositionReplies)
 {
     Variant moved, cursor;

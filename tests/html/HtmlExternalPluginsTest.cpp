@@ -110,12 +110,33 @@ TEST_F(HtmlExternalPlugins, TheInternalListAnswersBeforeTheIdentitysOwn)
     EXPECT_EQ(Lines(L"OnDllGrantRequestForScript"), 0);
 }
 
-TEST_F(HtmlExternalPlugins, VersionsAndApplicationEvents)
+// Below full access a page probes a plug-in inside the plug-in folder, and with
+// its identity's grant a library on the drives; the program's own pages any.
+TEST_F(HtmlExternalPlugins, VersionProbesBelowFullAccessStayInThePluginFolderOrOnTheDrives)
+{
+    const auto probe = [&](const wchar_t* path, HRESULT expected) {
+        Variant reply;
+        EXPECT_EQ(Call(L"GetDllVersion", {Variant(path)}, reply), expected) << path;
+        if (expected == S_OK) {
+            EXPECT_EQ(reply.vt, VT_BSTR) << path;
+        }
+        return reply.vt == VT_BSTR ? CString(reply.bstrVal) : CString();
+    };
+    EXPECT_FALSE(StringStartsWith(probe(L"TestScriptPluginA.dll", S_OK), L"load error "));
+    EXPECT_TRUE(StringStartsWith(probe(L"missing.dll", S_OK), L"load error "));
+    for (const wchar_t* path : {L"Z:\\no\\such.dll", L"..\\such.dll", L"\\such.dll"})
+        probe(path, E_ACCESSDENIED);
+    ASSERT_EQ(owner.SetProperty(L"globalscriptdlldogrant:X", L"1", CCorvixMavrenDlg::kFullAccess), S_OK);
+    EXPECT_TRUE(StringStartsWith(probe(L"Z:\\no\\such.dll", S_OK), L"load error "));
+    for (const wchar_t* path : {L"\\\\pages.example\\share\\such.dll", L"\\\\.\\pipe\\such"})
+        probe(path, E_ACCESSDENIED);
+    dialog.SetIdentity(L"", CControlHtmlDlg::kDefaultAccess);  // the program's own page
+    EXPECT_TRUE(StringStartsWith(probe(L"\\\\?\\Z:\\no\\such.dll", S_OK), L"load error "));
+}
+
+TEST_F(HtmlExternalPlugins, ApplicationEventsOfHostCalls)
 {
     Variant reply;
-    ASSERT_EQ(Call(L"GetDllVersion", {Variant(L"Z:\\no\\such.dll")}, reply), S_OK);
-    EXPECT_TRUE(StringStartsWith(CString(reply.bstrVal), L"load error "));
-
     Variant refused;
     EXPECT_EQ(Call(L"CallHost", {Variant(L"a"), Variant(L"b"), Variant(L"c")}, refused), E_INVALIDARG);
     ASSERT_EQ(Call(L"CallHost", {Variant(L"a"), Variant(L"b")}, reply), S_OK);

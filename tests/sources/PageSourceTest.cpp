@@ -295,8 +295,41 @@ TEST_F(PageSource, CookiesGoToTheApplicationsBrowserHostAndVersionsToThePluginHo
     EXPECT_EQ(hosts, hostsBefore);  // no host of the call's own
 
     Variant version;
-    ASSERT_EQ(Call(L"GetDllVersion", {Variant(L"C:\\windows\\missing-plugin.dll")}, &version), S_OK);
+    ASSERT_EQ(Call(L"GetDllVersion", {Variant(L"missing-plugin.dll")}, &version), S_OK);
     EXPECT_EQ(version.ToString(), L"load error 2");
+}
+
+// A page names a plug-in inside the plug-in folder; with the grant also a
+// library on this machine's drives; never a network or device path.
+TEST_F(PageSource, VersionProbesReachThePluginFolderAndWithTheGrantTheDrives)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    const struct {
+        const wchar_t* path;
+        bool ungranted, granted;  // the probe is made
+    } cases[] = {
+        {L"missing-plugin.dll", true, true},
+        {L"sub\\missing-plugin.dll", true, true},
+        {L"C:\\windows\\missing-plugin.dll", false, true},
+        {L"..\\missing-plugin.dll", false, false},
+        {L"sub\\...\\missing-plugin.dll", false, false},
+        {L"\\missing-plugin.dll", false, false},
+        {L"C:missing-plugin.dll", false, false},
+        {L"\\\\pages.example\\share\\missing-plugin.dll", false, false},
+        {L"//pages.example/share/missing-plugin.dll", false, false},
+        {L"\\\\.\\pipe\\missing-plugin", false, false},
+        {L"\\\\?\\C:\\windows\\missing-plugin.dll", false, false},
+    };
+    for (const bool granted : {false, true}) {
+        if (granted) Grant();
+        for (const auto& one : cases) {
+            Variant version;
+            const bool made = granted ? one.granted : one.ungranted;
+            EXPECT_EQ(Call(L"GetDllVersion", {Variant(one.path)}, &version), made ? S_OK : E_ACCESSDENIED)
+                << one.path << " granted " << granted;
+            EXPECT_EQ(StringStartsWith(version.ToString(), L"load error "), made) << one.path;
+        }
+    }
 }
 
 TEST_F(PageSource, SetUpWritesTheCookieAndWindowSettings)
