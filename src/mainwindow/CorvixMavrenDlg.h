@@ -258,6 +258,11 @@ public:
     // presentation are resolved against. A text that does not hold a presentation
     // changes nothing and is answered with an error.
     HRESULT LoadPresentation(const wchar_t* text);
+    // Below full access a presentation is XML text, or a file on this machine's
+    // drives whose media folder, when one is named, is there too: a network path
+    // would open a session with the user's credentials, a pipe would hold the
+    // caller. The file and folder are checked as written, before any is opened.
+    static bool MayReadPresentation(const wchar_t* text, int level);
     // Replaces the presentation by four empty scenes.
     HRESULT NewPresentation();
     HRESULT SavePresentation(const wchar_t* fileName);

@@ -174,7 +174,8 @@ HRESULT CCorvixMavrenSkype::OnMessageStatus(IUnknown* message, LONG status)
     const HRESULT read = dispatch::Get(chat.Get(), L"FromHandle", sender);
     const CString senderName = SUCCEEDED(read) ? sender.ToString() : CString();
     if (!IsAllowedSkypeSender(m_dialog->m_settings.m_skypeChatSenders, senderName)) {
-        LogPrintf(L"Skype: chat command from \"%s\" refused: not an allowed sender", senderName);
+        LogPrintf(L"Skype: chat command from \"%s\" refused: not an allowed sender",
+                  EscapeControlChars(senderName));
         return S_FALSE;
     }
     CString reply;

@@ -13,16 +13,6 @@ namespace {
 
 bool SameKey(const SceneKey& a, const SceneKey& b) { return a == b; }
 
-// The file a load names: the text up to a "|" that is not its first character
-// (the media folder follows it); none for XML text.
-CString PresentationFileOf(const wchar_t* text)
-{
-    CString file(text);
-    if (file.Left(1) == L"<") return CString();
-    const int bar = file.Find(L'|');
-    return bar > 0 ? file.Left(bar) : file;
-}
-
 bool MayReachPresentationFile(const CommandCall& call, const CString& file)
 {
     return call.level >= CCorvixMavrenDlg::kFullAccess || file.IsEmpty() || IsDriveLetterPath(file);
@@ -107,13 +97,12 @@ namespace commands {
 
 HRESULT NewPresets(CommandCall& call) { return call.dlg.NewPresentation(); }
 
-// Below full access a presentation comes with no plug-in grants, and its file
-// is on a drive of this machine: a network path would open a session with the
-// user's credentials.
+// Below full access a presentation comes with no plug-in grants, and from this
+// machine's drives.
 HRESULT LoadPresets(CommandCall& call)
 {
     RETURN_HR_IF_NULL(E_POINTER, call.text);
-    RETURN_HR_IF(E_ACCESSDENIED, !MayReachPresentationFile(call, PresentationFileOf(call.text)));
+    RETURN_HR_IF(E_ACCESSDENIED, !CCorvixMavrenDlg::MayReadPresentation(call.text, call.level));
     const CCallerSourceXml callerXml(call.level);
     return call.dlg.LoadPresentation(call.text);
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/LocalPaths.h"
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
@@ -29,6 +30,7 @@ struct PresentationSource {
     CString text;         // the XML text or the file path
     bool fromFile = false;
     CString mediaFolder;  // ends in one backslash; empty when there is none
+    CString namedFolder;  // the folder as written after the "|"
 };
 
 // XML text, or a path with an optional "|media folder" (a bar in first place is part of the path).
@@ -40,7 +42,8 @@ PresentationSource SplitPresentationArgument(const wchar_t* argument)
     source.fromFile = true;
     const int bar = source.text.Find(L'|');
     if (bar > 0) {
-        source.mediaFolder = source.text.Mid(bar + 1);
+        source.namedFolder = source.text.Mid(bar + 1);
+        source.mediaFolder = source.namedFolder;
         source.text = source.text.Left(bar);
         source.mediaFolder.TrimRight(L"\\");
         source.mediaFolder += L"\\";
@@ -48,6 +51,12 @@ PresentationSource SplitPresentationArgument(const wchar_t* argument)
         source.mediaFolder = source.text.Left(source.text.ReverseFind(L'\\') + 1);
     }
     return source;
+}
+
+// Callers name the file: a line break in it must not start a line of the log's own.
+CString PathForLog(const PresentationSource& source)
+{
+    return source.fromFile ? EscapeControlChars(source.text) : CString(L"(XML text)");
 }
 
 // A relative path without a colon is put under the folder, its leading backslashes dropped.
@@ -151,6 +160,15 @@ CVideoPlaceConfigList MergeItemsAndSources(const CVideoPlaceConfigList& scenes)
 
 } // namespace
 
+bool CCorvixMavrenDlg::MayReadPresentation(const wchar_t* text, int level)
+{
+    if (level >= int(kFullAccess) || !text) return true;
+    const PresentationSource source = SplitPresentationArgument(text);
+    if (!source.fromFile) return true;
+    const auto onTheDrives = [](const CString& path) { return path.IsEmpty() || IsDriveLetterPath(path); };
+    return onTheDrives(source.text) && onTheDrives(source.namedFolder);
+}
+
 HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
 {
     if (!text) return E_POINTER;
@@ -196,12 +214,12 @@ HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
     const PresentationSource source = SplitPresentationArgument(text);
     CXMLSerializeContext context(1, 0);
     if (!context.Load(source.text, source.fromFile)) {
-        LogPrintf(L"The presentation could not be read: %s", source.fromFile ? source.text : CString(L"(XML text)"));
+        LogPrintf(L"The presentation could not be read: %s", PathForLog(source));
         return kNotAPresentation;
     }
     CXMLSerializeContext configuration = context.Child(L"configuration");
     if (!configuration.GetNode()) {
-        LogPrintf(L"The document has no presentation: %s", source.fromFile ? source.text : CString(L"(XML text)"));
+        LogPrintf(L"The document has no presentation: %s", PathForLog(source));
         return kNotAPresentation;
     }
     m_appEvents.FireAppOnEvent(L"OnSceneDeleteAll", L"loadpres", L"");
@@ -260,10 +278,12 @@ HRESULT CCorvixMavrenDlg::WritePresentation(const wchar_t* fileName)
     if (!fileName) return E_POINTER;
     CXMLSerializeContext context(0, int(m_presentationFormat));
     if (FAILED(BuildPresentationDocument(context))) {
-        LogPrintf(L"The presentation could not be written completely; %s was left as it was", fileName);
+        LogPrintf(L"The presentation could not be written completely; %s was left as it was",
+                  EscapeControlChars(fileName));
         return E_FAIL;
     }
     const HRESULT saved = context.Save(fileName);
-    if (FAILED(saved)) LogPrintf(L"The presentation could not be saved to %s (0x%08X)", fileName, unsigned(saved));
+    if (FAILED(saved))
+        LogPrintf(L"The presentation could not be saved to %s (0x%08X)", EscapeControlChars(fileName), unsigned(saved));
     return saved;
 }

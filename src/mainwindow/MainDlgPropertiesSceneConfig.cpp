@@ -37,6 +37,7 @@ HRESULT GetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyReq
 
 HRESULT SetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
+    RETURN_HR_IF(E_ACCESSDENIED, !CCorvixMavrenDlg::MayReadPresentation(value, request.level));
     const CCallerSourceXml callerXml(request.level);
     return dlg.LoadPresentation(value);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/GlobalScriptContext.h"
+#include "common/LogCapture.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
@@ -11,6 +12,7 @@
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
@@ -134,6 +136,44 @@ TEST_F(PluginGrantRoads, ServedDocumentsCarryTheGrantAtFullAccessOnly)
     EXPECT_EQ(Granted(*source), L"1");
 }
 
+// Pages hear a change of a document as their own level reads it, and the
+// clipboard's copies, made by the views at full access, lose their grants
+// below it.
+TEST_F(PluginGrantRoads, ChangeReportsAndTheClipboardCarryTheGrantAtFullAccessOnly)
+{
+    ASSERT_EQ(dlg.Call(L"additem", ItemXml(), 255), S_OK);
+    ComPtr<CTestSubscriber> guest(new CTestSubscriber(true)), studio(new CTestSubscriber(true));
+    ASSERT_TRUE(guest->m_page && studio->m_page);
+    guest->m_level = 20;
+    ASSERT_EQ(dlg.m_appEventHandlers.AddEventHandler(guest, BStr(L"top"), L""), S_OK);
+    ASSERT_EQ(dlg.m_appEventHandlers.AddEventHandler(studio, BStr(L"top"), L""), S_OK);
+    CString served;
+    ASSERT_EQ(Get(L"sceneconfig:0", served, 20), S_OK);
+    ASSERT_EQ(dlg.SetProperty(L"sceneconfig:0", served, 20), S_OK);
+    const auto heard = [](CTestSubscriber* page) {
+        CString all;
+        for (const CString& line : Deliveries(page))
+            if (line.Find(L"OnPropertyChange") >= 0) all += line;
+        return all;
+    };
+    const CString guestHeard = heard(guest), studioHeard = heard(studio);
+    EXPECT_GE(guestHeard.Find(kGrantedPage), 0) << guestHeard.GetString();  // the document itself
+    EXPECT_LT(guestHeard.Find(L"DllGrant"), 0) << guestHeard.GetString();
+    EXPECT_GE(studioHeard.Find(Grant()), 0) << studioHeard.GetString();
+    dlg.m_appEventHandlers.RemoveAllEventHandlers(guest);
+    dlg.m_appEventHandlers.RemoveAllEventHandlers(studio);
+
+    CString copy;
+    ASSERT_EQ(PageSource()->m_itemList.front()->PropertyCall(L"copy", copy, 1, 255), S_OK);
+    ASSERT_EQ(dlg.SetClipboardSourceText(L"note " + copy + copy), S_OK);  // joined copies, as "copy+" makes
+    CString clipboard;
+    ASSERT_EQ(Get(L"app:clipboard", clipboard, 20), S_OK);
+    EXPECT_GE(clipboard.Find(kGrantedPage), 0) << clipboard.GetString();
+    EXPECT_LT(clipboard.Find(L"DllGrant"), 0) << clipboard.GetString();
+    ASSERT_EQ(Get(L"app:clipboard", clipboard, 255), S_OK);
+    EXPECT_EQ(clipboard, L"note " + copy + copy);
+}
+
 // Below full access presentations are read and written on this machine's
 // drives only: a network path would open a session with the user's credentials.
 TEST_F(PluginGrantRoads, PresentationFilesBelowFullAccessAreOnTheDrives)
@@ -155,6 +195,64 @@ TEST_F(PluginGrantRoads, PresentationFilesBelowFullAccessAreOnTheDrives)
     EXPECT_TRUE(PageSource()->m_dllGrant.IsEmpty());
     ASSERT_EQ(dlg.Call(L"loadpresets", file, 255), S_OK);
     EXPECT_EQ(PageSource()->m_dllGrant, Grant());
+}
+
+// Below full access a presentation is read from XML text or from a file whose
+// path and media folder are on this machine's drives, by "loadpresets" and by a
+// set of "sceneconfig" alike; full access reads any path.
+TEST_F(PluginGrantRoads, PresentationsReadBelowFullAccessComeFromTheDrives)
+{
+    ASSERT_EQ(dlg.Call(L"additem", ItemXml(), 255), S_OK);
+    const CString file = folder.File(L"read.MPres");
+    ASSERT_EQ(dlg.Call(L"savepresets", file, 255), S_OK);
+    using Read = HRESULT (*)(PluginGrantRoads&, const CString& text, UINT level);
+    const struct {
+        const wchar_t* name;
+        Read read;
+    } roads[] = {
+        {L"loadpresets", [](PluginGrantRoads& t, const CString& text, UINT level) {
+             return t.dlg.Call(L"loadpresets", text, level);
+         }},
+        {L"sceneconfig", [](PluginGrantRoads& t, const CString& text, UINT level) {
+             return t.Set(L"sceneconfig", text, level);
+         }},
+    };
+    const CString refused[] = {
+        L"\\\\pages.example\\share\\p.MPres", L"\\\\.\\pipe\\p", L"\\\\?\\" + file,
+        file + L"|\\\\pages.example\\share", file + L"|//pages.example/share", file + L"|\\\\.\\pipe\\p",
+    };
+    for (const auto& road : roads) {
+        for (const CString& text : refused) {
+            EXPECT_EQ(road.read(*this, text, 20), E_ACCESSDENIED) << road.name << " " << text.GetString();
+            EXPECT_TRUE(PageSource()) << road.name;  // nothing was replaced
+        }
+        const struct {
+            CString text;
+            UINT level;
+        } accepted[] = {
+            {file, 20}, {file + L"|" + folder.Path(), 20},
+            {L"\\\\?\\" + file, 255}, {file + L"|\\\\?\\" + folder.Path(), 255},
+        };
+        for (const auto& one : accepted) {
+            ASSERT_EQ(dlg.NewPresentation(), S_OK);
+            EXPECT_EQ(road.read(*this, one.text, one.level), S_OK) << road.name << " " << one.text.GetString();
+            EXPECT_TRUE(PageSource()) << road.name << " " << one.text.GetString();
+        }
+    }
+}
+
+// A caller's path is logged with its line breaks escaped: it cannot write a
+// line that looks like the program's own.
+TEST_F(PluginGrantRoads, CallersPathsCannotForgeLogLines)
+{
+    const CString forged = folder.File(L"missing.MPres\r\n[161216/101010.000] forged");
+    for (const wchar_t* command : {L"loadpresets", L"savepresets"}) {
+        LogCapture log;
+        EXPECT_TRUE(FAILED(dlg.Call(command, forged, 20))) << command;
+        const std::wstring text = log.Text();
+        EXPECT_EQ(text.find(L"\n[161216"), std::wstring::npos) << text;
+        EXPECT_NE(text.find(L"\\r\\n[161216/101010.000] forged"), std::wstring::npos) << text;
+    }
 }
 
 } // namespace
