@@ -73,9 +73,9 @@ public:
     ~CAsyncDownloader() override;
 
     // Stops a running download, then starts 'url' (http or https only, else
-    // E_INVALIDARG; of m_onlyOrigin when that is set) reporting to 'callback'. E_POINTER for a null argument,
-    // E_INVALIDARG for a buffer size of 0 or an empty text, E_FAIL when WinINet
-    // or the thread cannot start.
+    // E_INVALIDARG; of m_onlyOrigin when that is set) reporting to 'callback'.
+    // E_POINTER for a null argument, E_INVALIDARG for a buffer size of 0 or an
+    // empty text, E_FAIL when WinINet or the thread cannot start.
     HRESULT Start(const wchar_t* url, IAsyncDownloaderCB* callback, const wchar_t* userAgent, int pieceMode,
                   DWORD bufferSize);
     // Ends a running download without a callback and frees what it held; safe at any time.

@@ -59,23 +59,7 @@ struct PageFunction {
     Handler handler;
 };
 
-// The origin of the page the source was connected with, as the HTML dialogs
-// judge their pages; inline pages load under the program's local address.
-// Empty while not connected: no page to judge.
-CString ShownPageOrigin(CVideoSource& source)
-{
-    CString connected;
-    {
-        ScopedLock hold(source.m_sourceLock);
-        connected = source.m_connectedPath;
-    }
-    CString page, extra;
-    SplitSourcePath(page, extra, connected);
-    if (page.IsEmpty()) return CString();
-    return StringStartsWith(page, L"<") ? CString(kLocalPageOrigin) : PageOriginOf(page);
-}
-
-bool ShowsOwnPage(CVideoSource& source) { return ShownPageOrigin(source) == kLocalPageOrigin; }
+CString ShownPageOrigin(CVideoSource& source);
 
 // ---- Content and page settings ----
 
@@ -402,6 +386,23 @@ const PageFunction* FindFunction(const wchar_t* name)
     return nullptr;
 }
 
+// The origin of the page the source was connected with, as the HTML dialogs
+// judge their pages; inline pages load under the program's local address.
+// Empty while not connected: no page to judge.
+CString ShownPageOrigin(CVideoSource& source)
+{
+    CString connected;
+    {
+        ScopedLock hold(source.m_sourceLock);
+        connected = source.m_connectedPath;
+    }
+    CString page, extra;
+    SplitSourcePath(page, extra, connected);
+    if (page.IsEmpty()) return CString();
+    return StringStartsWith(page, L"<") ? CString(kLocalPageOrigin) : PageOriginOf(page);
+}
+
+bool ShowsOwnPage(CVideoSource& source) { return ShownPageOrigin(source) == kLocalPageOrigin; }
 
 // The rule of the row, then the source and the grant; S_OK lets the call run.
 HRESULT CheckCall(const PageFunction& row, const PageCall& call)
