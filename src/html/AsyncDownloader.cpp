@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 
+#include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
 #include "platform/HResult.h"
 
@@ -124,6 +125,7 @@ HRESULT CAsyncDownloader::Start(const wchar_t* url, IAsyncDownloaderCB* callback
     m_url = url;
     m_userAgent = userAgent;
     RETURN_HR_IF(E_INVALIDARG, m_url.IsEmpty() || m_userAgent.IsEmpty() || !IsWebAddress(m_url));
+    RETURN_HR_IF(E_ACCESSDENIED, !m_onlyOrigin.IsEmpty() && PageOriginOf(m_url) != m_onlyOrigin);
     m_callback = callback;
     m_pieceMode = pieceMode;
 
@@ -245,6 +247,10 @@ HINTERNET CAsyncDownloader::Open(Transfer& transfer)
                             wcschr(location, L':') && !IsWebAddress(location);
     if (!InternetQueryOptionW(request, INTERNET_OPTION_URL, finalUrl, &size) || !IsWebAddress(finalUrl) || unfollowed) {
         Report(FromWin32(ERROR_INTERNET_UNRECOGNIZED_SCHEME));
+        return nullptr;
+    }
+    if (!m_onlyOrigin.IsEmpty() && PageOriginOf(finalUrl) != m_onlyOrigin) {
+        Report(E_ACCESSDENIED);
         return nullptr;
     }
     if (!m_pieceMode) {

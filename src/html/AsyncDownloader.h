@@ -65,16 +65,17 @@ class CAsyncDownloader : public CAMThread2 {
 public:
     // What a whole body may hold unless the owner sets another bound.
     static constexpr uint64_t kDefaultBodyLimit = 64ull << 20;
-    // The flags of every download: reload, no cache write, no-cache pragma, binary.
-    static constexpr DWORD kDownloadFlags = 0x84000102;
+    // The flags of every download: reload, no cache write, no-cache pragma,
+    // binary; and none of the user's cookies and no logon, as the fetch is a page's.
+    static constexpr DWORD kDownloadFlags = 0x84000102 | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTH;
 
     CAsyncDownloader();
     ~CAsyncDownloader() override;
 
     // Stops a running download, then starts 'url' (http or https only, else
-    // E_INVALIDARG) reporting to 'callback'. E_POINTER for a null argument,
-    // E_INVALIDARG for a buffer size of 0 or an empty text, E_FAIL when WinINet
-    // or the thread cannot start.
+    // E_INVALIDARG; of m_onlyOrigin when that is set) reporting to 'callback'.
+    // E_POINTER for a null argument, E_INVALIDARG for a buffer size of 0 or an
+    // empty text, E_FAIL when WinINet or the thread cannot start.
     HRESULT Start(const wchar_t* url, IAsyncDownloaderCB* callback, const wchar_t* userAgent, int pieceMode,
                   DWORD bufferSize);
     // Ends a running download without a callback and frees what it held; safe at any time.
@@ -84,6 +85,10 @@ public:
 
     // The largest whole body delivered; a longer one fails with ERROR_FILE_TOO_LARGE.
     uint64_t m_bodyLimit = kDefaultBodyLimit;
+    // Non-empty: the origin (PageOriginOf) that the address must have, else Start
+    // answers E_ACCESSDENIED, and that a redirect must keep, else the download
+    // fails with E_ACCESSDENIED.
+    CString m_onlyOrigin;
 
     // One download's share with WinINet's status callback.
     struct Transfer;

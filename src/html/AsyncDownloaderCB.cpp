@@ -110,7 +110,8 @@ HRESULT CAsyncDownloaderCB::OnResult(HRESULT result)
 }
 
 HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR frame, CriticalSection& lock,
-                                std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id)
+                                std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id,
+                                const wchar_t* onlyOrigin)
 {
     ComPtr<CAsyncDownloaderUnk> holder;
     ComPtr<CAsyncDownloaderCB> answer;
@@ -118,6 +119,7 @@ HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR 
     RETURN_IF_FAILED(CAsyncDownloaderCB::Create(answer));
     const int32_t callId = NextAsyncCallId();
     RETURN_IF_FAILED(answer->SetTarget(page, callId, frame));
+    if (onlyOrigin) holder->m_downloader.m_onlyOrigin = onlyOrigin;
     RETURN_IF_FAILED(holder->m_downloader.Start(address, answer.Get(), kWebContentUserAgent, 0, kWebContentBufferSize));
     {
         ScopedLock hold(lock);

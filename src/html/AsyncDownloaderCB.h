@@ -39,7 +39,9 @@ private:
 // A page's "GetWebContent": fetches 'address' with the program's user agent and
 // answers the body or the failure in the page's calling frame, as
 // OnAsyncCallback with the new call id given in 'id'. Under 'lock' the finished
-// downloads leave 'downloads' and this one joins it. The failure to create or
-// start it otherwise.
+// downloads leave 'downloads' and this one joins it. With 'onlyOrigin' the
+// address and where it leads must be of that origin (CAsyncDownloader::m_onlyOrigin).
+// The failure to create or start it otherwise.
 HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR frame, CriticalSection& lock,
-                                std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id);
+                                std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id,
+                                const wchar_t* onlyOrigin = nullptr);

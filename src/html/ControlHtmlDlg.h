@@ -41,6 +41,7 @@ struct CHtmlExternalKinds;
 struct CHtmlAccess {
     CString identity;  // empty for the program's own pages
     UINT level = 0;
+    CString origin;    // of the page shown now (kLocalOrigin for the program's own)
 };
 
 // A size read and written under its own lock.

@@ -22,6 +22,7 @@ CHtmlAccess CControlHtmlDlg::GetAccess()
         access.level = m_identity.IsEmpty() ? kFullAccess : m_accessLevel;
     }
     access.level = std::min(access.level, m_levelCap);
+    access.origin = m_foreignOrigin.IsEmpty() ? m_ownOrigin : m_foreignOrigin;
     return access;
 }
 

@@ -35,10 +35,14 @@ BSTR TextOrNull(const ExternalCall& call, LONG index)
     return index < call.count && call.arguments[index].vt == VT_BSTR ? call.arguments[index].bstrVal : nullptr;
 }
 
+// The application's host keeps the cookies of every page; a page below full
+// access changes only those of its own origin.
 HRESULT Cookie(ExternalCall& call, bool set)
 {
-    ReplyLong(call.result, ChangeBrowserCookie(call.dialog.m_browserHost.Get(), set, TextOrNull(call, 0),
-                                               TextOrNull(call, 1), TextOrNull(call, 2)));
+    const CHtmlAccess access = call.dialog.GetAccess();
+    const bool full = access.level == CControlHtmlDlg::kFullAccess;
+    ReplyLong(call.result, ChangeBrowserCookie(set, TextOrNull(call, 0), TextOrNull(call, 1), TextOrNull(call, 2),
+                                               full ? nullptr : access.origin.GetString()));
     return S_OK;
 }
 
@@ -66,12 +70,16 @@ HRESULT CryptText(ExternalCall& call, bool encrypt)
 
 } // namespace
 
+// A site's page below full access reads only its own origin, as its browser
+// would let it; the program's own pages read any web address.
 HRESULT CHtmlExternalKinds::GetWebContent(ExternalCall& call)
 {
     CControlHtmlDlg& dialog = call.dialog;
+    const CHtmlAccess access = dialog.GetAccess();
+    const bool bound = access.level != CControlHtmlDlg::kFullAccess && access.origin != CControlHtmlDlg::kLocalOrigin;
     int32_t id = 0;
     RETURN_IF_FAILED(StartWebContentDownload(call.Text(0), dialog.m_browser.Get(), call.frame, dialog.m_downloaderLock,
-                                             dialog.m_downloaders, id));
+                                             dialog.m_downloaders, id, bound ? access.origin.GetString() : nullptr));
     ReplyLong(call.result, id);
     return S_OK;
 }

@@ -2,7 +2,9 @@
 
 #include <atomic>
 
+#include "core/PageOrigin.h"
 #include "core/StringEncryptor.h"
+#include "core/WebAddressOpener.h"
 #include "interfaces/BrowserHost.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -86,11 +88,12 @@ HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy)
 
 void SetProcessBrowserHost(IBrowserHost* host) { TheBrowserHost().Set(host); }
 
-HRESULT ChangeBrowserCookie(IBrowserHost* host, bool set, BSTR text1, BSTR text2, BSTR text3)
+HRESULT ChangeBrowserCookie(bool set, BSTR site, BSTR text2, BSTR text3, const wchar_t* onlyOrigin)
 {
-    ComPtr<IBrowserHost> used = host ? ComPtr<IBrowserHost>(host) : TheBrowserHost().Get();
+    if (onlyOrigin && (!site || !IsWebAddress(site) || PageOriginOf(site) != onlyOrigin)) return E_ACCESSDENIED;
+    ComPtr<IBrowserHost> used = TheBrowserHost().Get();
     if (!used) RETURN_IF_FAILED(used.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_ALL));
-    return set ? used->CookieSet(text1, text2, text3) : used->CookieDelete(text1, text2, text3);
+    return set ? used->CookieSet(site, text2, text3) : used->CookieDelete(site, text2, text3);
 }
 
 HRESULT ReplyCipherText(CStringEncryptor& encryptor, bool encrypt, BSTR text, const wchar_t* keyText,

@@ -26,11 +26,13 @@ HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy);
 
 // The application's browser host, which start-up makes and exit lets go (null: none).
 void SetProcessBrowserHost(IBrowserHost* host);
-// A page's cookie call on the browser host: CookieSet with 'set', else
-// CookieDelete, with the three texts as the page gave them (nulls included).
-// Without 'host' the application's host serves, else a new one made for the
-// call. The creation's failure or the call's result.
-HRESULT ChangeBrowserCookie(IBrowserHost* host, bool set, BSTR text1, BSTR text2, BSTR text3);
+// A page's cookie call on the application's browser host (a new one made for
+// the call when there is none): CookieSet with 'set', else CookieDelete, with
+// the three texts as the page gave them (nulls included). The first names the
+// site whose cookies change; with 'onlyOrigin' (a page below full access) it
+// must be a web address of that origin, else E_ACCESSDENIED and the host is not
+// called. The creation's failure or the call's result.
+HRESULT ChangeBrowserCookie(bool set, BSTR site, BSTR text2, BSTR text3, const wchar_t* onlyOrigin);
 // A page's EncryptString (with 'encrypt') or DecryptString of 'text' with the
 // key text: the result as the VT_BSTR reply, or the cipher's failure.
 HRESULT ReplyCipherText(CStringEncryptor& encryptor, bool encrypt, BSTR text, const wchar_t* keyText,

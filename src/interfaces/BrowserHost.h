@@ -7,7 +7,8 @@
 //   Shutdown.
 // - NeedsInitialize (5) answers nonzero while the host still needs its set-up
 //   text; CreateBrowser is 6; 8 is reserved.
-// - The cookie entries take three texts, each possibly null.
+// - The cookie entries take three texts, each possibly null; the first is the
+//   address of the site whose cookies they change.
 #pragma once
 
 #include <objbase.h>

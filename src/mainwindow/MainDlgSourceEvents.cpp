@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CorvixMavrenProxy.h"
+#include "core/AddressForLog.h"
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "html/ControlHtmlDlg.h"
@@ -132,7 +133,7 @@ void CCorvixMavrenDlg::OpenSourceFilePage(CVideoItem& item, const CString& path,
         base.Format(L"%s?config=%s%s", base, escaped, size);
     else
         page.Format(L"%s?config=%s%s", CString(page), escaped, size);
-    WriteLogLine(page);
+    WriteLogLine(AddressForLog(page));
     dialog.SetPage(page, base);
     dialog.DoModal();  // the HTML windows are not modeless meanwhile
     dialog.DetachItems();

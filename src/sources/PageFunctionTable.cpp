@@ -60,6 +60,8 @@ struct PageFunction {
     Handler handler;
 };
 
+CString ShownPageOrigin(CVideoSource& source);
+
 // ---- Content and page settings ----
 
 HRESULT SetRenderParams(PageCall& call)
@@ -287,10 +289,12 @@ HRESULT GetCorvixWindowType(PageCall& call)
     return S_OK;
 }
 
-// The application's browser host keeps the cookies.
+// The application's browser host keeps the cookies; a page changes only those
+// of its own origin.
 HRESULT Cookie(PageCall& call, bool set)
 {
-    ReplyLong(call.result, ChangeBrowserCookie(nullptr, set, call.Text(0), call.Text(1), call.Text(2)));
+    const CString origin = call.source ? ShownPageOrigin(*call.source) : CString();
+    ReplyLong(call.result, ChangeBrowserCookie(set, call.Text(0), call.Text(1), call.Text(2), origin));
     return S_OK;
 }
 HRESULT CookieSet(PageCall& call) { return Cookie(call, true); }
@@ -384,10 +388,10 @@ const PageFunction* FindFunction(const wchar_t* name)
     return nullptr;
 }
 
-// Whether the page the source was connected with is of the program's own
-// origin, as the HTML dialogs judge their pages; inline pages load under the
-// program's local address.
-bool ShowsOwnPage(CVideoSource& source)
+// The origin of the page the source was connected with, as the HTML dialogs
+// judge their pages; inline pages load under the program's local address.
+// Empty while not connected: no page to judge.
+CString ShownPageOrigin(CVideoSource& source)
 {
     CString connected;
     {
@@ -396,9 +400,11 @@ bool ShowsOwnPage(CVideoSource& source)
     }
     CString page, extra;
     SplitSourcePath(page, extra, connected);
-    if (page.IsEmpty()) return false;  // not connected: no page to judge
-    return StringStartsWith(page, L"<") || PageOriginOf(page) == kLocalPageOrigin;
+    if (page.IsEmpty()) return CString();
+    return StringStartsWith(page, L"<") ? CString(kLocalPageOrigin) : PageOriginOf(page);
 }
+
+bool ShowsOwnPage(CVideoSource& source) { return ShownPageOrigin(source) == kLocalPageOrigin; }
 
 // The rule of the row, then the source and the grant; S_OK lets the call run.
 HRESULT CheckCall(const PageFunction& row, const PageCall& call)

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "common/LogCapture.h"
+#include "core/AddressForLog.h"
 #include "core/Log.h"
 
 namespace {
@@ -46,6 +47,31 @@ TEST(Log, FormattedLinesAreCutAt1023Characters)
     const std::wstring text = capture.Text();
     const size_t stamp = text.find(L"] ") + 2;
     EXPECT_EQ(text.substr(stamp), std::wstring(1023, L'x') + L"\n");
+}
+
+TEST(Log, AddressesLoseTheirSecrets)
+{
+    const struct {
+        const wchar_t* address;
+        const wchar_t* logged;
+    } cases[] = {
+        {L"rtsp://user:pass@h/x", L"rtsp://h/x"},
+        {L"rtmp://h/app+key?token=t", L"rtmp://h/app+***"},
+        {L"rtmp://live.h/app/abc-123", L"rtmp://live.h/app/***"},
+        {L"RTMPS://u:p@h:443/app/inst/abc?x=1", L"RTMPS://h:443/app/inst/***?x=1"},
+        {L"rtmp://h/app", L"rtmp://h/app"},
+        {L"rtmp://h/app/", L"rtmp://h/app/"},
+        {L"https://h/a/b", L"https://h/a/b"},  // the last segment is an rtmp address's key only
+        {L"srt://h:9000?streamid=#!::r=live,u=me&passphrase=s3cret&latency=20",
+         L"srt://h:9000?streamid=***&passphrase=***&latency=20"},
+        {L"https://h/p?Key=1&monkey=2&password=&TOKEN=z#top", L"https://h/p?Key=***&monkey=2&password=***&TOKEN=***"},
+        {L"http://h/p?config=file:///C:/a.swf&width=5", L"http://h/p?config=file:///C:/a.swf&width=5"},
+        {L"C:\\media\\key=1.mp4", L"C:\\media\\key=1.mp4"},  // a path keeps its name
+        {L"http://h/?key=a\nforged", L"http://h/?key=***"},
+        {L"http://h/\r\nforged", L"http://h/\\r\\nforged"},
+        {nullptr, L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AddressForLog(c.address), c.logged) << (c.address ? c.address : L"null");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The downloader against a loopback HTTP server written for these tests
 // (data/download_server.py, started once for the suite), and its page answers.
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "DownloadServer.h"
@@ -152,6 +154,32 @@ TEST_F(AsyncDownloader, FailuresAndRefusedBodiesAreReportedOnce)
     EXPECT_EQ(exact.Joined(), PseudoRandom(2000));
     Download(Url(L"/redirect?to=/bytes/10"), redirected);
     EXPECT_EQ(redirected.Joined(), PseudoRandom(10));
+}
+
+// A fetch is not the user's: it carries none of the user's cookies, answers no
+// logon challenge, and keeps no cookie the server sets.
+TEST_F(AsyncDownloader, FetchesSendNoStoredCookiesAndNoLogon)
+{
+    const auto text = [](const RecordingCB& callback) {
+        const std::vector<BYTE> body = callback.Joined();
+        return std::string(body.begin(), body.end());
+    };
+    const CString headers = Url(L"/headers");
+    ASSERT_TRUE(InternetSetCookieW(headers, L"user", L"secret"));
+    RecordingCB echoed;
+    Download(headers, echoed);
+    const std::string request = text(echoed);
+    EXPECT_NE(request.find("Corvix/Tessaly"), std::string::npos) << request;  // the body is the request
+    EXPECT_EQ(request.find("secret"), std::string::npos) << request;
+    wchar_t cookies[512] = {};
+    DWORD size = DWORD(std::size(cookies));
+    ASSERT_TRUE(InternetGetCookieW(headers, nullptr, cookies, &size));
+    EXPECT_EQ(CString(cookies), L"user=secret");
+
+    RecordingCB challenged;
+    Download(FormatString(L"http://me:pw@127.0.0.1:%d/auth", s_port), challenged);
+    EXPECT_TRUE(challenged.results.empty());
+    EXPECT_EQ(text(challenged), "denied");
 }
 
 TEST_F(AsyncDownloader, StartRefusesWhatItCannotFetch)

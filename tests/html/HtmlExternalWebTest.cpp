@@ -5,6 +5,8 @@
 #include "HtmlExternalCalls.h"
 #include "app/GlobalScriptContext.h"
 #include "core/WebAddressOpener.h"
+#include "html/HtmlDialogHelpers.h"
+#include "interfaces/BrowserHost.h"
 
 namespace {
 
@@ -75,16 +77,51 @@ TEST_F(HtmlExternalWeb, DownloadDetailsResetWhatIsLeftOutAndNeedTheGrantOfAnIden
     EXPECT_EQ(cancel.lVal, 1);
 }
 
-TEST_F(HtmlExternalWeb, CookiesGoToTheBrowserHostAsGiven)
+// Cookies go to the application's browser host, not to the dialog's own; the
+// program's pages touch any site's, a site's page only those of its origin.
+TEST_F(HtmlExternalWeb, CookiesGoToTheApplicationsHostAndASitesPageTouchesOnlyItsOwn)
 {
-    const ComPtr<IStandinControl> host = ControlOf(dialog.m_browserHost.Get());
-    host->ClearJournal();
+    ComPtr<IBrowserHost> application;
+    ASSERT_EQ(application.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    SetProcessBrowserHost(application.Get());
+    const auto cookieCalls = [](IBrowserHost* host) {
+        std::vector<CString> calls;
+        for (const CString& line : JournalOf(ControlOf(host)))
+            if (StringStartsWith(line, L"Cookie")) calls.push_back(line);
+        return calls;
+    };
     Variant reply;
     ASSERT_EQ(Call(L"CookieDelete", {}, reply), S_OK);
     EXPECT_EQ(reply.lVal, S_OK);
     ASSERT_EQ(Call(L"CookieSet", {Variant(L"https://a"), Variant(int32_t(1)), Variant(L"v")}, reply), S_OK);
-    EXPECT_TRUE(JournalHas(host.Get(), L"CookieDelete(null, null, null)"));
-    EXPECT_TRUE(JournalHas(host.Get(), L"CookieSet(https://a, null, v)"));
+    EXPECT_EQ(cookieCalls(application.Get()),
+              (std::vector<CString>{L"CookieDelete(null, null, null)", L"CookieSet(https://a, null, v)"}));
+    EXPECT_TRUE(cookieCalls(dialog.m_browserHost.Get()).empty());
+
+    ControlOf(application.Get())->ClearJournal();
+    dialog.OnLoadStart(L"https://site.example/page.html");
+    const struct {
+        const wchar_t* name;
+        std::vector<Variant> arguments;
+        HRESULT result;
+    } cases[] = {
+        {L"CookieSet", {Variant(L"https://site.example/x"), Variant(L"n"), Variant(L"v")}, S_OK},
+        {L"CookieDelete", {Variant(L"https://site.example:443/"), Variant(L"n")}, S_OK},
+        {L"CookieSet", {Variant(L"https://bank.example/"), Variant(L"n"), Variant(L"v")}, E_ACCESSDENIED},
+        {L"CookieSet", {Variant(L"http://site.example/"), Variant(L"n"), Variant(L"v")}, E_ACCESSDENIED},
+        {L"CookieDelete", {Variant(L"site.example")}, E_ACCESSDENIED},
+        {L"CookieDelete", {Variant(L"http://127.0.0.1/")}, E_ACCESSDENIED},  // the program's own
+        {L"CookieDelete", {}, E_ACCESSDENIED},                            // every site's
+    };
+    for (const auto& c : cases) {
+        Variant answer;
+        ASSERT_EQ(Call(c.name, c.arguments, answer), S_OK) << c.name;
+        EXPECT_EQ(answer.lVal, c.result) << c.name << (c.arguments.empty() ? L"" : c.arguments[0].ToString());
+    }
+    SetProcessBrowserHost(nullptr);
+    EXPECT_EQ(cookieCalls(application.Get()),
+              (std::vector<CString>{L"CookieSet(https://site.example/x, n, v)",
+                                    L"CookieDelete(https://site.example:443/, n, null)"}));
 }
 
 TEST_F(HtmlExternalWeb, TextsAreEncipheredForTheIdentity)
@@ -149,6 +186,31 @@ TEST_F(HtmlExternalWebContent, BodiesComeBackAsBase64AndFinishedDownloadsAreDrop
     EXPECT_EQ(AnswerOf(second.lVal), L"\"\");, f)");
     // The dialog ends while a download still waits for its server.
     ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/stall"))}, third), S_OK);
+}
+
+// A site's page reads only its own origin, a redirect included, as its browser
+// would let it; the program's pages read any site.
+TEST_F(HtmlExternalWebContent, ASitesPageReadsOnlyItsOwnOrigin)
+{
+    ASSERT_NE(s_port, 0) << "the test server did not start";
+    const int other = download_server::Start();  // another port: another origin
+    ASSERT_NE(other, 0);
+    const auto url = [](int port, const wchar_t* path) { return Variant(download_server::Url(port, path)); };
+    dialog.OnLoadStart(download_server::Url(s_port, L"/page.html"));
+    Variant own, refused, redirected;
+    ASSERT_EQ(Call(L"GetWebContent", {url(s_port, L"/bytes/3")}, own), S_OK);
+    EXPECT_EQ(AnswerOf(own.lVal), L"\"xn6B\");, f)");
+    EXPECT_EQ(Call(L"GetWebContent", {url(other, L"/bytes/3")}, refused), E_ACCESSDENIED);
+    EXPECT_EQ(refused.vt, VT_EMPTY);
+    const CString away = L"/redirect?to=" + download_server::Url(other, L"/bytes/3");
+    ASSERT_EQ(Call(L"GetWebContent", {url(s_port, away)}, redirected), S_OK);
+    EXPECT_EQ(AnswerOf(redirected.lVal), FormatString(L"%d);, f)", int(E_ACCESSDENIED)));
+
+    dialog.OnLoadStart(L"html:x");
+    Variant any;
+    ASSERT_EQ(Call(L"GetWebContent", {url(other, L"/bytes/3")}, any), S_OK);
+    EXPECT_EQ(AnswerOf(any.lVal), L"\"xn6B\");, f)");
+    download_server::Quit(other);
 }
 
 } // namespace

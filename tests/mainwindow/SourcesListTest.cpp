@@ -270,7 +270,7 @@ TEST_F(SourcesList, ShiftOpensTheSourceFilesOwnPage)
     a->GetSource()->m_item = movie;
     {
         ScopedLock lock(dlg->m_pages.lock);
-        dlg->m_pages.html[L"videoitemshow"] = L"http://pages.test/show.html";
+        dlg->m_pages.html[L"videoitemshow"] = L"http://me:pw@pages.test/show.html";
     }
     dlg->m_options.sourcePropertiesNewDialog = 1;
     PressKey(VK_SHIFT, true);
@@ -289,6 +289,7 @@ TEST_F(SourcesList, ShiftOpensTheSourceFilesOwnPage)
                               L"&height=400"),
               std::wstring::npos)
         << log.Text();
+    EXPECT_EQ(log.Text().find(L"me:pw"), std::wstring::npos) << "the logged address keeps no credentials";
     EXPECT_FALSE(Video().m_control.m_item);  // the embedded pages stay closed
     ::DeleteFileW(movie);
     ::RemoveDirectoryW(L"C:\\m");

@@ -270,9 +270,10 @@ TEST_F(PageSource, TheInlinePageOfAnAddressSurvivesDisconnectAndSave)
     EXPECT_EQ(world.source->m_item, L"C:\\p\\a.html*cfg");
 }
 
-// Cookies go to the application's browser host, the one that start-up made;
-// the plug-in version is the file's or its load error.
-TEST_F(PageSource, CookiesGoToTheApplicationsBrowserHostAndVersionsToThePluginHost)
+// Cookies go to the application's browser host, the one that start-up made,
+// and a page changes only those of its own origin; the plug-in version is the
+// file's or its load error.
+TEST_F(PageSource, CookiesOfThePagesOwnOriginGoToTheApplicationsBrowserHostAndVersionsToThePluginHost)
 {
     ComPtr<IBrowserHost> host;
     ASSERT_EQ(host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_INPROC_SERVER), S_OK);
@@ -281,15 +282,20 @@ TEST_F(PageSource, CookiesGoToTheApplicationsBrowserHostAndVersionsToThePluginHo
     // The main window's own dialogs may have made hosts before: count from here.
     LONG hostsBefore = 0;
     StandinRegistry()->GetCount(BStr(L"host"), &hostsBefore);
-    Variant set, deleted;
-    ASSERT_EQ(Call(L"CookieSet", {Variant(L"https://a"), Variant(int32_t(1)), Variant(L"v")}, &set), S_OK);
-    ASSERT_EQ(Call(L"CookieDelete", {Variant(L"https://a")}, &deleted), S_OK);
+    Variant set, deleted, foreign, all;
+    ASSERT_EQ(Call(L"CookieSet", {Variant(L"http://h:80/x"), Variant(int32_t(1)), Variant(L"v")}, &set), S_OK);
+    ASSERT_EQ(Call(L"CookieDelete", {Variant(L"http://h/")}, &deleted), S_OK);
+    ASSERT_EQ(Call(L"CookieSet", {Variant(L"https://a"), Variant(L"n"), Variant(L"v")}, &foreign), S_OK);
+    ASSERT_EQ(Call(L"CookieDelete", {}, &all), S_OK);
     SetProcessBrowserHost(nullptr);
     EXPECT_EQ(set.vt, VT_I4);
     EXPECT_EQ(set.lVal, S_OK);
-    const ComPtr<IStandinControl> journal = ControlOf(host.Get());
-    EXPECT_TRUE(JournalHas(journal.Get(), L"CookieSet(https://a, null, v)"));
-    EXPECT_TRUE(JournalHas(journal.Get(), L"CookieDelete(https://a, null, null)"));
+    EXPECT_EQ(foreign.lVal, E_ACCESSDENIED);
+    EXPECT_EQ(all.lVal, E_ACCESSDENIED);
+    std::vector<CString> calls;
+    for (const CString& line : JournalOf(ControlOf(host.Get())))
+        if (StringStartsWith(line, L"Cookie")) calls.push_back(line);
+    EXPECT_EQ(calls, (std::vector<CString>{L"CookieSet(http://h:80/x, null, v)", L"CookieDelete(http://h/, null, null)"}));
     LONG hosts = 0;
     StandinRegistry()->GetCount(BStr(L"host"), &hosts);
     EXPECT_EQ(hosts, hostsBefore);  // no host of the call's own

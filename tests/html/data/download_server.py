@@ -8,6 +8,9 @@ started it ends, or for five minutes at most.
   /stall          never answers
   /trickle        announces 100 bytes, sends 10, then never sends more
   /redirect?to=X  302 to X
+  /headers        the request's header lines as the body; sets the cookie "served=1"
+  /auth           "granted" to a request with an Authorization header, else 401
+                  "denied" with a Basic challenge
   /quit           ends the server
 The bytes are x = (x * 1103515245 + 12345) mod 2^31 from x = 1, each (x >> 16) & 255.
 """
@@ -32,6 +35,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def answer(self, status, body, headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def do_GET(self):
         path, _, query = self.path.partition("?")
         if path.startswith("/bytes/") or path.startswith("/stream/"):
@@ -55,6 +66,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Location", query[len("to="):])
             self.send_header("Content-Length", "0")
             self.end_headers()
+        elif path == "/headers":
+            self.answer(200, str(self.headers).encode(), [("Set-Cookie", "served=1; Path=/")])
+        elif path == "/auth":
+            if self.headers.get("Authorization"):
+                self.answer(200, b"granted")
+            else:
+                self.answer(401, b"denied", [("WWW-Authenticate", 'Basic realm="test"')])
         elif path == "/quit":
             self.send_response(200)
             self.send_header("Content-Length", "0")
