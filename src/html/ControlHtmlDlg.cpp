@@ -60,6 +60,11 @@ CControlHtmlDlg::~CControlHtmlDlg()
         windows.swap(m_childWindows);
     }
     for (auto& [name, window] : windows) delete window;
+    {
+        // The page's web-content downloads stop before its window and browser go.
+        ScopedLock lock(m_downloaderLock);
+        m_downloaders.clear();
+    }
     m_icon.Reset();
     {
         ScopedLock lock(m_scriptContextLock);

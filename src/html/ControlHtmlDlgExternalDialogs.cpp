@@ -163,10 +163,12 @@ HRESULT CHtmlExternalKinds::FillNewDialog(const ExternalCall& call, Event& event
 HRESULT CHtmlExternalKinds::NewDialog(CControlHtmlDlg& dialog, Event& event)
 {
     dialog.m_childDialog.reset();
-    auto child = std::make_unique<CControlHtmlDlg>(&dialog, dialog.m_owner);
+    auto child = std::make_unique<CControlHtmlDlg>(nullptr, dialog.m_owner);
     CControlHtmlDlg& opened = *child;
+    opened.SetParentWindow(dialog.ViewTarget());
     opened.m_viewIndex = dialog.m_viewIndex;
     opened.m_opener = &dialog;
+    opened.m_creator = &dialog;  // hears the child's loads, titles and navigations
     opened.m_creatingEvent = ComPtr<Event>(&event);
     opened.m_slots[0].Attach(dialog.m_slots[0].GetObject().Get());
     dialog.CopyAccessTo(opened);

@@ -571,7 +571,7 @@ public:
     // run state. E_INVALIDARG for an empty or unknown name.
     HRESULT ChangeOutput(const wchar_t* commandXml, int vcam);
     // The channel commands' parts (src/outputs/MainDlgChangeOutput.cpp).
-    void ApplyFileStep(COutputChannel& output, CKRXMLParser2& document);
+    HRESULT ApplyFileStep(COutputChannel& output, CKRXMLParser2& document);
     HRESULT SetOutputTargetFile(COutputChannel& output);
     HRESULT ApplyStreamSchedule(COutputChannel& output, CKRXMLParser2& command);
     HRESULT SwitchOutputSource(COutputChannel& output, CKRXMLParser2& command);

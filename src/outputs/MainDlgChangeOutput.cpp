@@ -165,17 +165,17 @@ HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int vcam)
         }
     }
     if (output.type != L"file") return S_OK;
-    ApplyFileStep(output, document);
-    return S_OK;
+    return ApplyFileStep(output, document);
 }
 
-void CCorvixMavrenDlg::ApplyFileStep(COutputChannel& output, CKRXMLParser2& document)
+// Only a failed state read is returned; the steps after it report nothing.
+HRESULT CCorvixMavrenDlg::ApplyFileStep(COutputChannel& output, CKRXMLParser2& document)
 {
     CString file, runText;
     const bool hasFile = document.GetAttribute(L"file", file) == S_OK;
     const bool hasRun = document.GetAttribute(L"run", runText) == S_OK;
     BStr stateText;
-    if (FAILED(output.graph->GetParameter(BStr(kState), stateText.Put()))) return;
+    RETURN_IF_FAILED(output.graph->GetParameter(BStr(kState), stateText.Put()));
     const int32_t current = StateOf(stateText.Get() ? stateText.Get() : L"");
     const int32_t run = _wtoi(runText);
     const bool runChange = hasRun && run != current;
@@ -195,6 +195,7 @@ void CCorvixMavrenDlg::ApplyFileStep(COutputChannel& output, CKRXMLParser2& docu
     } else if (runChange) {
         SetOutputRunState(output, target);
     }
+    return S_OK;
 }
 
 HRESULT CCorvixMavrenDlg::SetOutputTargetFile(COutputChannel& output)

@@ -82,9 +82,11 @@ HRESULT CVideoDlg::RemoveFromSelection(CVideoItem* item)
 HRESULT CVideoDlg::SetHighlightedItem(CVideoItem* item)
 {
     ComPtr<CVideoItem>& highlighted = m_view.m_highlightedItem;
-    m_mouse.wheelChoice = 0;
     if (highlighted.Get() == item) return S_FALSE;
+    m_mouse.wheelChoice = 0;
     if (highlighted) highlighted->SetHighlight(0);
+    // A highlight set from a page or the list during a drag ends the drag.
+    m_mouse.dragging = 0;
     highlighted = item;
     const CCorvixMavrenDlg* owner = m_view.m_owner;
     if (item && owner && owner->m_settings.m_highlightSources && item != m_view.m_tutorialItem.Get())

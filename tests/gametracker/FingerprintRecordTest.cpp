@@ -53,9 +53,11 @@ TEST(FingerprintRecord, TextsThatNeedEscapingParseBackEqual)
     GameFingerprintDetails details;
     details.game.Title = L"a \"quoted\" \\ path\twith\x01 and \x00e9t\x00e9 \x4e2d";
     details.game.GapiType = L"line\r\nbreak/slash";
+    details.file.Comments = CString(L"\x08\x0c", 2);
     const CString json = details.ToJSON();
-    EXPECT_NE(json.Find(L"\\t"), -1) << "short escapes";
-    EXPECT_NE(json.Find(L"\\u0001"), -1);
+    EXPECT_NE(json.Find(L"path\\u0009with\\u0001 and"), -1) << json.GetString();
+    EXPECT_NE(json.Find(L"\"line\\u000d\\u000abreak/slash\""), -1);
+    EXPECT_NE(json.Find(L"\"Comments\":\"\\u0008\\u000c\""), -1);
     const auto parsed = Parse(json);
     EXPECT_EQ(parsed["game"]["Title"].get<std::string>(), ToUtf8(details.game.Title));
     EXPECT_EQ(parsed["game"]["GapiType"].get<std::string>(), ToUtf8(details.game.GapiType));

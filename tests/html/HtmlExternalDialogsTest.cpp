@@ -68,11 +68,13 @@ TEST_F(HtmlExternalDialogs, AnAutoDialogActsAsItsOpenerAndAQuitStillEndsTheProgr
 // Ends the modal child of the dialog set here once it shows, with a result of
 // quote, backslash, line feed and return.
 CControlHtmlDlg* g_modalOpener = nullptr;
+HWND g_modalChildOwner = nullptr;
 void CALLBACK EndModalChild(HWND, UINT, UINT_PTR timer, DWORD)
 {
     CControlHtmlDlg* child = g_modalOpener ? g_modalOpener->m_childDialog.get() : nullptr;
     if (!child || !child->m_hWnd || !child->IsWindowVisible()) return;
     ::KillTimer(nullptr, timer);
+    g_modalChildOwner = ::GetWindow(child->m_hWnd, GW_OWNER);
     {
         ScopedLock lock(child->m_resultLock);
         child->m_dialogResult = L"q\"b\\c\nd\re";
@@ -80,27 +82,37 @@ void CALLBACK EndModalChild(HWND, UINT, UINT_PTR timer, DWORD)
     child->FireClose();
 }
 
-TEST_F(HtmlExternalDialogs, AModalChildHandsItsResultBackEscaped)
+TEST_F(HtmlExternalDialogs, AModalChildTellsItsOpenerOfItsLoadsAndHandsItsResultBackEscaped)
 {
     dialog.SetIdentity(L"X", CControlHtmlDlg::kDefaultAccess);
+    // The main window sits in an outside window: the child belongs to that one.
+    const HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    owner.m_embeddedHost = host;
     g_modalOpener = &dialog;
+    g_modalChildOwner = nullptr;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, EndModalChild);
     ASSERT_NE(timer, 0u);
     Variant reply;
-    ASSERT_EQ(Call(L"NewDialog", {Variant(L"<p>child</p>"), Variant(L""), Variant(L"300,200"), Variant(L"0"),
+    ASSERT_EQ(Call(L"NewDialog", {Variant(L"http://h/child"), Variant(L""), Variant(L"300,200"), Variant(L"0"),
                                   Variant(L"Title")},
                    reply),
               S_OK);
     EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
     ::KillTimer(nullptr, timer);
     g_modalOpener = nullptr;
-    EXPECT_TRUE(Ran(L"OnDialogResult(\"q\\\"b\\\\c\\nd\\re\");, f)")) << (Statements().empty() ? L"" : Statements().back().GetString());
+    owner.m_embeddedHost = nullptr;
+    ::DestroyWindow(host);
+    EXPECT_EQ(g_modalChildOwner, host);
+    EXPECT_EQ(Statements(), (std::vector<CString>{L"OnDialogLoadStart(\"http://h/child\");, f)",
+                                                  L"OnDialogLoadEnd(\"http://h/child\", 200);, f)",
+                                                  L"OnDialogResult(\"q\\\"b\\\\c\\nd\\re\");, f)"}));
     ASSERT_TRUE(dialog.m_childDialog);
     CControlHtmlDlg& child = *dialog.m_childDialog;
     EXPECT_EQ(child.m_title, L"Title");
     EXPECT_EQ(child.m_initialSize.cx, 300);
     EXPECT_EQ(child.m_initialSize.cy, 200);
-    EXPECT_EQ(child.GetAccess().identity, L"X");
+    EXPECT_EQ(child.m_identity, L"X");  // copied; the web page it loaded acts as its own origin
     EXPECT_FALSE(child.m_modal);
 
     Variant refused;

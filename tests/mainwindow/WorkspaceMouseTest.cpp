@@ -239,6 +239,24 @@ TEST_F(WorkspaceMouse, LostCaptureEndsTheDrag)
     EXPECT_TRUE(Video().m_mouse.moved.empty());
 }
 
+// The source list or a page moving the highlight during a drag ends the drag.
+TEST_F(WorkspaceMouse, AHighlightFromElsewhereEndsTheDrag)
+{
+    const ComPtr<CVideoItem> a = AddItem(kA), b = AddItem(kB);
+    const Rect4 start = Pos(*a);
+    Press(kAx, kAy);
+    DragBy(32, 0);
+    ASSERT_EQ(Video().m_mouse.dragging, 1);
+    const Rect4 dragged = Pos(*a);
+    ASSERT_NE(dragged.l, start.l);
+
+    EXPECT_EQ(Video().SetHighlightedItem(b.Get()), S_OK);
+    EXPECT_EQ(Video().m_mouse.dragging, 0);
+    DragBy(64, 0);
+    EXPECT_RECT(Pos(*a), dragged.l, dragged.t, dragged.r, dragged.b);
+    Release(64, 0);
+}
+
 // An item removed under the mouse is let go: the next press or button goes to no removed item.
 TEST_F(WorkspaceMouse, ARemovedItemIsNeitherThePressTargetNorTheContentsHolder)
 {
@@ -275,6 +293,11 @@ TEST_F(WorkspaceMouse, CtrlWheelWalksThroughStackedItems)
     for (const auto& turn : kTurns) {
         ::SendMessageW(Window(), WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(turn.delta)), MAKELPARAM(screen.x, screen.y));
         EXPECT_EQ(View(0).m_highlightedItem.Get(), turn.expected) << turn.delta;
+    }
+    // The chosen item stays picked while the cursor stays on it.
+    for (int i = 0; i < 2; ++i) {
+        Hover(kAx, kAy);
+        EXPECT_EQ(View(0).m_highlightedItem.Get(), b.Get()) << i;
     }
 }
 

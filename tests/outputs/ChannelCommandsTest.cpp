@@ -235,6 +235,22 @@ TEST_F(ChannelCommands, FileOutputRestartsOnTheSameFileAndFollowsRun)
     EXPECT_EQ(output->currentFile, L"C:\\w.flv");
 }
 
+TEST_F(ChannelCommands, FileStepWhoseStateCannotBeReadFailsAndChangesNothing)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
+    COutputChannel* output = Find(L"w");
+    const CString file = output->currentFile;
+    const ComPtr<IStandinControl> graph = ControlOf(output->graph.Get());
+    ASSERT_EQ(ScriptStandin(graph.Get(), L"hr:GetParameter", L"0x80004005"), S_OK);
+    const size_t before = JournalOf(graph.Get()).size();
+
+    EXPECT_EQ(dlg.ChangeOutput(Command(L"w", L"", L"file=\"C:\\x.flv\" run=\"2\""), 0), E_FAIL);
+    const std::vector<CString> journal = JournalOf(graph.Get());
+    EXPECT_EQ(std::vector<CString>(journal.begin() + ptrdiff_t(before), journal.end()),
+              std::vector<CString>{L"GetParameter(state\\state)"});
+    EXPECT_EQ(output->currentFile, file);
+}
+
 TEST_F(ChannelCommands, EncoderReconfigureGoesToTheSharedContextWithTheStartRates)
 {
     ASSERT_EQ(dlg.StartStream(L"<channel name=\"a\" file=\"C:\\a.flv\"><configuration ctxshareid=\"c\">"

@@ -1,7 +1,5 @@
 #include "plugins/gametracker/GameFingerprintDetails.h"
 
-#include <nlohmann/json.hpp>
-
 #include <stdexcept>
 #include <string_view>
 #include <variant>
@@ -11,7 +9,6 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 using Details = GameFingerprintDetails;
 
 // One member of a part: its name in the document, the field, and whether an
@@ -51,48 +48,59 @@ const Member<Details::GameEx> kGameExMembers[] = {
 const Member<Details::RelatedFile> kRelatedFileMembers[] = {
     {"Filename", &Details::RelatedFile::Filename, kNull}, {"OriginalFilename", &Details::RelatedFile::OriginalFilename}};
 
-template <class Part, size_t N> Json ToObject(const Part& part, const Member<Part> (&members)[N])
+// A JSON string: backslash and double quote escaped, every control character
+// as \u and four hexadecimal digits.
+CString JsonString(const CString& text)
 {
-    Json object = Json::object();
-    for (const Member<Part>& member : members) {
-        Json& value = object[member.name];
-        std::visit(
-            [&](auto field) {
-                using Value = std::remove_cvref_t<decltype(part.*field)>;
-                if constexpr (std::is_same_v<Value, CString>) {
-                    const CString& text = part.*field;
-                    if (text.IsEmpty() && member.nullable) value = nullptr;
-                    else value = ToUtf8(text.GetString(), text.GetLength());
-                } else if constexpr (std::is_same_v<Value, Details::Flag>) {
-                    value = (part.*field) != 0;
-                } else {
-                    value = part.*field;
-                }
-            },
-            member.field);
+    CString written = L"\"";
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'"' || c == L'\\') written.AppendChar(L'\\');
+        if (c < 0x20) written.AppendFormat(L"\\u%04x", unsigned(c));
+        else written.AppendChar(c);
     }
-    return object;
-}
-
-CString Dump(const Json& json)
-{
-    // Lone surrogates have no UTF-8 form: they are written as U+FFFD.
-    const std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return FromUtf8(text.c_str(), int(text.size()));
+    written.AppendChar(L'"');
+    return written;
 }
 
 // A part's members without the enclosing braces.
-CString Fragment(const Json& object)
+template <class Part, size_t N> CString Fragment(const Part& part, const Member<Part> (&members)[N])
 {
-    const CString text = Dump(object);
-    return text.Mid(1, text.GetLength() - 2);
+    CString text;
+    for (const Member<Part>& member : members) {
+        if (!text.IsEmpty()) text.AppendChar(L',');
+        text += JsonString(CString(member.name)) + L":";
+        std::visit(
+            [&](auto field) {
+                using Value = std::remove_cvref_t<decltype(part.*field)>;
+                const Value& value = part.*field;
+                if constexpr (std::is_same_v<Value, CString>)
+                    text += value.IsEmpty() && member.nullable ? CString(L"null") : JsonString(value);
+                else if constexpr (std::is_same_v<Value, Details::Flag>)
+                    text += value != 0 ? L"true" : L"false";
+                else if constexpr (std::is_same_v<Value, int64_t>)
+                    text.AppendFormat(L"%lld", (long long)value);
+                else
+                    text.AppendFormat(L"%u", unsigned(value));
+            },
+            member.field);
+    }
+    return text;
 }
 
-Json Related(const std::vector<Details::RelatedFile>& files)
+template <class Part, size_t N> CString Object(const Part& part, const Member<Part> (&members)[N])
 {
-    Json array = Json::array();
-    for (const Details::RelatedFile& file : files) array.push_back(ToObject(file, kRelatedFileMembers));
-    return array;
+    return L"{" + Fragment(part, members) + L"}";
+}
+
+CString Related(const std::vector<Details::RelatedFile>& files)
+{
+    CString array = L"[";
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i > 0) array.AppendChar(L',');
+        array += Object(files[i], kRelatedFileMembers);
+    }
+    return array + L"]";
 }
 
 template <class Part, size_t N> const CString& TextOf(const Part& part, const Member<Part> (&members)[N], std::string_view name)
@@ -107,28 +115,21 @@ CString Quoted(const CString& text) { return text.IsEmpty() ? CString(L"null") :
 
 } // namespace
 
-CString Details::File::ToJSON() const { return Fragment(ToObject(*this, kFileMembers)); }
-CString Details::FileEx::ToJSON() const { return Fragment(ToObject(*this, kFileExMembers)); }
-CString Details::DigitalSignature::ToJSON() const { return Fragment(ToObject(*this, kSignatureMembers)); }
-CString Details::Process::ToJSON() const { return Fragment(ToObject(*this, kProcessMembers)); }
-CString Details::Game::ToJSON() const { return Fragment(ToObject(*this, kGameMembers)); }
-CString Details::GameEx::ToJSON() const { return Fragment(ToObject(*this, kGameExMembers)); }
-CString Details::RelatedFile::ToJSON() const { return Fragment(ToObject(*this, kRelatedFileMembers)); }
+CString Details::File::ToJSON() const { return Fragment(*this, kFileMembers); }
+CString Details::FileEx::ToJSON() const { return Fragment(*this, kFileExMembers); }
+CString Details::DigitalSignature::ToJSON() const { return Fragment(*this, kSignatureMembers); }
+CString Details::Process::ToJSON() const { return Fragment(*this, kProcessMembers); }
+CString Details::Game::ToJSON() const { return Fragment(*this, kGameMembers); }
+CString Details::GameEx::ToJSON() const { return Fragment(*this, kGameExMembers); }
+CString Details::RelatedFile::ToJSON() const { return Fragment(*this, kRelatedFileMembers); }
 
 CString GameFingerprintDetails::ToJSON() const
 {
-    Json document = Json::object();
-    document["file"] = ToObject(file, kFileMembers);
-    document["fileex"] = ToObject(fileex, kFileExMembers);
-    document["signature"] = ToObject(signature, kSignatureMembers);
-    document["process"] = ToObject(process, kProcessMembers);
-    document["game"] = ToObject(game, kGameMembers);
-    document["gameex"] = ToObject(gameex, kGameExMembers);
-    document["parent"] = Related(parent);
-    document["children"] = Related(children);
-    document["siblings"] = Related(siblings);
-    document["modules"] = Related(modules);
-    return Dump(document);
+    return L"{\"file\":" + Object(file, kFileMembers) + L",\"fileex\":" + Object(fileex, kFileExMembers) +
+           L",\"signature\":" + Object(signature, kSignatureMembers) + L",\"process\":" +
+           Object(process, kProcessMembers) + L",\"game\":" + Object(game, kGameMembers) + L",\"gameex\":" +
+           Object(gameex, kGameExMembers) + L",\"parent\":" + Related(parent) + L",\"children\":" +
+           Related(children) + L",\"siblings\":" + Related(siblings) + L",\"modules\":" + Related(modules) + L"}";
 }
 
 std::array<CString, GameFingerprintDetails::kHashCount> GameFingerprintDetails::GetHashInputs() const
@@ -164,10 +165,9 @@ std::array<CString, GameFingerprintDetails::kHashCount> GameFingerprintDetails::
 
 CString GameFingerprintDetails::HashesToJSON() const
 {
-    Json object = Json::object();
+    CString object = L"{";
     const auto hashes = GetHashes();
-    for (size_t i = 0; i < kHashCount; ++i)
-        object["Hash" + std::to_string(i + 1)] = ToUtf8(hashes[i].GetString(), hashes[i].GetLength());
-    object["SteamId"] = std::to_string(int32_t(process.SteamId));
-    return Dump(object);
+    for (size_t i = 0; i < kHashCount; ++i) object.AppendFormat(L"\"Hash%d\":\"%s\",", int(i + 1), hashes[i].GetString());
+    object.AppendFormat(L"\"SteamId\":\"%d\"}", int32_t(process.SteamId));
+    return object;
 }
