@@ -215,7 +215,7 @@ void InteractSkype(Dlg& dlg)
     if (ToggleChecked(dlg, dlg.m_settings.m_interactSkype, 32785))
         dlg.m_skype = std::make_unique<CCorvixMavrenSkype>(&dlg);
     else
-        dlg.m_skype.reset();
+        CCorvixMavrenSkype::Destroy(dlg.m_skype);
 }
 
 void LoadPresentation(Dlg& dlg)
