@@ -222,16 +222,10 @@ STDMETHODIMP CCorvixMavrenProxy::CallScriptDll(BSTR scriptId, VARIANT_BOOL scrip
     *reply = nullptr;
     if (!m_mainWindow) return E_UNEXPECTED;
     return ComBoundary([&] {
-        MainDlgPlugins& plugins = m_mainWindow->m_plugins;
+        // A named list is only looked up: a client's call never makes one.
         ComPtr<CGlobalScriptContext> list;
-        if (scriptId && *scriptId) {
-            ScopedLock lock(plugins.contextsLock);
-            const auto found = plugins.namedContexts.find(CString(scriptId));
-            if (found != plugins.namedContexts.end()) list = found->second;
-        } else {
-            list = scriptEx ? plugins.internalContext : plugins.publicContext;
-        }
-        if (!list) return E_INVALIDARG;
+        if (FAILED(m_mainWindow->GetScriptDllContext(list, scriptId, false, scriptEx != VARIANT_FALSE)) || !list)
+            return E_INVALIDARG;
 
         // The context the plug-ins answer through: one the program made itself,
         // else a proxy to the client's own.

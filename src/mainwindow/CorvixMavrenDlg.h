@@ -430,7 +430,7 @@ public:
     // Gives every view's panels the tooltips and labels the "tooltips" text names,
     // their menu entries, and the panel settings; nothing before the window exists.
     // Start-up, a new "tooltips" text and every view made later run it.
-    void UpdatePanelControls();
+    void ApplyTooltipsXml();
     CString m_tooltipsXml;                           // "tooltips"
     std::map<CString, CString> m_panelSettings{{L"respath", L""}};  // always holds "respath"
     int64_t m_browserHostHandle = 0;  // handed to the overlay objects

@@ -138,17 +138,18 @@ void AddBitmap(Dlg& dlg)
 {
     CString path;
     if (!Dlg::s_menuPrompts.pickFile(dlg.m_hWnd, false, L"bmp", L"bitmap files|*.*||", path)) return;
-    CVideoPlaceConfig* scene = FirstViewScene(dlg);
-    if (!scene || FAILED(scene->AddItem(UserAdd(), path, nullptr, kImageSource))) return;
+    CCorvixMavrenView* view = FirstView(dlg);
+    if (!view || FAILED(view->m_video.AddSourceToScene(UserAdd(), path, nullptr, kImageSource))) return;
     dlg.OnPresentationModified();
 }
 
 void AddSkype(Dlg& dlg)
 {
-    CVideoPlaceConfig* scene = FirstViewScene(dlg);
-    if (!scene) return;
+    CCorvixMavrenView* view = FirstView(dlg);
+    if (!view) return;
     ComPtr<CVideoItem> item;
-    if (FAILED(scene->AddItem(UserAdd(), FormatString(kSkypeGameSource, L"skype.exe"), L"Skype", kGameSource, &item)) ||
+    if (FAILED(view->m_video.AddSourceToScene(UserAdd(), FormatString(kSkypeGameSource, L"skype.exe"), L"Skype",
+                                              kGameSource, &item)) ||
         !item)
         return;
     if (CVideoSource* source = item->GetSource()) source->SetProperty(L"GameCapHideInactive", L"1", Dlg::kFullAccess);
@@ -214,7 +215,7 @@ void InteractSkype(Dlg& dlg)
     if (ToggleChecked(dlg, dlg.m_settings.m_interactSkype, 32785))
         dlg.m_skype = std::make_unique<CCorvixMavrenSkype>(&dlg);
     else
-        dlg.m_skype.reset();
+        CCorvixMavrenSkype::Destroy(dlg.m_skype);
 }
 
 void LoadPresentation(Dlg& dlg)

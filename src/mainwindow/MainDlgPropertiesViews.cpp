@@ -229,7 +229,7 @@ HRESULT SetViewsCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
             dlg.m_views.push_back(view);
         }
     }
-    dlg.UpdatePanelControls();
+    dlg.ApplyTooltipsXml();
     for (size_t index = before; index < dlg.m_views.size(); ++index) dlg.FinishViewPanel(*dlg.m_views[index]);
     dlg.UpdateTransitionDisplay();
     return hr;
@@ -269,7 +269,7 @@ HRESULT SetViewHtml(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest
         dlg.m_views[size_t(index)].Swap(view);
     }
     // The new view is listed now: its panels take the tooltips too.
-    dlg.UpdatePanelControls();
+    dlg.ApplyTooltipsXml();
     dlg.FinishViewPanel(*dlg.m_views[size_t(index)]);
     return S_OK;  // the old view and its windows go outside the lock
 }

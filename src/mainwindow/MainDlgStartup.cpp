@@ -137,7 +137,7 @@ HRESULT CCorvixMavrenDlg::Initialize()
     for (auto& [name, context] : pages) StartScriptContextPage(context.Get());
 
     m_resPath.Empty();
-    UpdatePanelControls();
+    ApplyTooltipsXml();
 
     if (m_settings.m_interactSkype) m_skype = std::make_unique<CCorvixMavrenSkype>(this);
     else CCorvixMavrenSkype::Destroy(m_skype);

@@ -78,7 +78,7 @@ HRESULT GetTooltips(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest
 HRESULT SetTooltips(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
 {
     dlg.m_tooltipsXml = value;
-    dlg.UpdatePanelControls();
+    dlg.ApplyTooltipsXml();
     return S_OK;
 }
 
@@ -90,7 +90,7 @@ const MainDlgPropertyRow kPanelRows[] = {
 
 std::span<const MainDlgPropertyRow> PanelPropertyRows() { return kPanelRows; }
 
-void CCorvixMavrenDlg::UpdatePanelControls()
+void CCorvixMavrenDlg::ApplyTooltipsXml()
 {
     if (!m_hWnd) return;
     std::vector<CCorvixMavrenView*> views;

@@ -119,7 +119,7 @@ void CCorvixMavrenDlg::UpdateFrameRateMenu()
                     [this](const CCorvixMavrenDataFps& entry) { return entry.m_frameTime == m_settings.m_frameTime; });
     CheckChosen(menu, ids, chosen);
     if (chosen == main_menu::kCustomFrameRateCommand) m_settings.m_customFrameTime = m_settings.m_frameTime;
-    // A zero duration shows as an infinite rate rather than dividing by nothing.
+    // A zero duration shows as 0 fps rather than dividing by nothing.
     const float rate = m_settings.m_customFrameTime ? 10000000.0f / float(m_settings.m_customFrameTime) : 0.0f;
     SetCustomEntry(menu, main_menu::kCustomFrameRateCommand, FormatString(L"Custom (%.2f fps) ...", double(rate)), chosen);
 }

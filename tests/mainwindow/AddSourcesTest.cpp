@@ -365,6 +365,33 @@ TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)
     EXPECT_NE(region->m_item.Find(L"DISPLAY2"), -1) << ToUtf8(region->m_item);
 }
 
+TEST_F(AddSources, TheMenusBitmapCommandAddsThePickedPictureToTheFirstViewAsTheUsersAdd)
+{
+    // A 1 x 1 picture, 24 bits.
+    ScratchFolder folder;
+    const CString file = folder.File(L"logo.bmp");
+    const char bitmap[] = "BM\x3a\0\0\0\0\0\0\0\x36\0\0\0"
+                          "\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0"
+                          "\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+                          "\xff\0\0\0";
+    WriteFileBytes(file, std::string(bitmap, sizeof(bitmap) - 1));
+    dlg->m_presentationReady = 1;
+    dlg->m_presentationModified = 0;
+    const size_t before = Sources().size();
+    g_answers.pick = true;
+    g_answers.path = file;
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(32773, 0), 0);
+    EXPECT_EQ(g_answers.extension, L"bmp");
+    EXPECT_EQ(g_answers.filter, L"bitmap files|*.*||");
+    const CVideoSource* picture = Added(before);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->m_item, file);
+    EXPECT_EQ(picture->m_type, uint32_t(kSourcePicture));
+    EXPECT_EQ(dlg->m_presentationModified, 1);
+    Pump();
+    EXPECT_EQ(listener->Scripts(L"AppOnItemAdded('user_add'").size(), 1u);
+}
+
 TEST_F(AddSources, AnAddedMediaFilePlaysInASyncGroupOfItsOwn)
 {
     g_answers.pick = true;
