@@ -215,16 +215,10 @@ void CCorvixMavrenDlg::OnSourceGraphTimer()
 void CCorvixMavrenDlg::OnGameSourcesTimer()
 {
     MainDlgTimers& timers = m_timers;
-    if (!timers.enumerator) {
-        CString settings;
-        {
-            ScopedLock lock(timers.settingsLock);
-            settings = timers.enumeratorSettings;
-        }
-        if (SUCCEEDED(timers.enumerator.CreateInstance(CLSID_GameEnumerator)) &&
-            FAILED(timers.enumerator->SetSettings(BStr(settings))))
-            timers.enumerator.Reset();
-    }
+    // The enumerator is made with the game-source unique id ("gsuniqueid").
+    if (!timers.enumerator && SUCCEEDED(timers.enumerator.CreateInstance(CLSID_GameEnumerator)) &&
+        FAILED(timers.enumerator->SetSettings(BStr(m_settings.GetGsUniqueId()))))
+        timers.enumerator.Reset();
     if (timers.enumerator) {
         BStr list;
         if (FAILED(timers.enumerator->GetList(list.Put()))) {

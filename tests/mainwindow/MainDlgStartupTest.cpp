@@ -480,16 +480,12 @@ TEST_F(MainDlgStart, AReplayOutputIsScheduledOnTheFirstTickAfterItsDuration)
 TEST_F(MainDlgStart, AFailedGameListMakesTheEnumeratorAgainOnTheNextTick)
 {
     Make();
-    {
-        CriticalSection& lock = dlg->m_timers.settingsLock;
-        ScopedLock held(lock);
-        dlg->m_timers.enumeratorSettings = L"<settings />";
-    }
+    ASSERT_EQ(dlg->SetProperty(L"gsuniqueid", L"{0b1a2c3d-0000-4000-8000-00000000a11d}", 255), S_OK);
     ScriptNext(L"gameenum", L"list",
                L"<configuration><src name=\"game.exe\"/></configuration>");
     dlg->OnTimer(103);
     EXPECT_EQ(JournalOf(FindStandin(L"gameenum", 0).Get()),
-              (std::vector<CString>{L"SetSettings(<settings />)", L"GetList()"}));
+              (std::vector<CString>{L"SetSettings({0b1a2c3d-0000-4000-8000-00000000a11d})", L"GetList()"}));
 
     FindStandin(L"gameenum", 0)->Script(BStr(L"hr:GetList"), BStr(L"0x80004005"));
     dlg->OnTimer(103);
