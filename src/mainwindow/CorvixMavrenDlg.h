@@ -786,8 +786,8 @@ public:
     // while "enablegs" is off. 0.
     int PruneGameSourceList(CCorvixGameSourceXML& list, bool dropStale);
     // Game sources that follow the foreground game, or whose captured process
-    // started it, switch to the game the foreground process plays; the number
-    // of sources switched.
+    // started it, switch to the game the foreground process plays (none for
+    // process 0); the number of sources switched.
     int FindForegroundGame(DWORD process, bool fullScreen);
     // Rewrites a game source's description for the game and reloads it.
     void SwitchGameSource(CVideoSource& source, const CCorvixGameSourceXML_src& game);

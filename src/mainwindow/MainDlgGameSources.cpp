@@ -73,7 +73,7 @@ int CCorvixMavrenDlg::FindForegroundGame(DWORD process, bool fullScreen)
     const SIZE minimum = m_timers.minimumGameSize;
     const CCorvixGameSourceXML_src* candidate = nullptr;
     for (const CCorvixGameSourceXML_src& game : games.m_sources)
-        if (game.m_pid == process && IsLargeEnough(game, minimum)) {
+        if (process && game.m_pid == process && IsLargeEnough(game, minimum)) {
             candidate = &game;
             break;
         }

@@ -299,8 +299,8 @@ void CCorvixMavrenDlg::OnActiveGameTimer()
     RECT window{};
     ::GetWindowRect(foreground, &window);
     std::vector<RECT> monitors;
-    if (!::EnumDisplayMonitors(nullptr, nullptr, &MonitorEnumProc, LPARAM(&monitors))) return;
-    if (monitors.empty()) {
+    const bool enumerated = ::EnumDisplayMonitors(nullptr, nullptr, &MonitorEnumProc, LPARAM(&monitors)) != FALSE;
+    if (!enumerated || monitors.empty()) {
         const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
         monitors.push_back({left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
                             top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)});
@@ -312,8 +312,10 @@ void CCorvixMavrenDlg::OnActiveGameTimer()
     }
     DWORD process = 0;
     ::GetWindowThreadProcessId(foreground, &process);
-    m_timers.foregroundProcess = process;
-    FindForegroundGame(process, fullScreen);
+    // Without the monitors no game counts as in front; the sources still let go
+    // of targets that are gone.
+    if (enumerated) m_timers.foregroundProcess = process;
+    FindForegroundGame(enumerated ? process : 0, fullScreen);
 }
 
 void CCorvixMavrenDlg::OnScreenSourcesTimer()
