@@ -128,7 +128,7 @@ public:
     uint32_t m_notificationOptions = 0;
     // Outputs: "startstream" stores a whole output or nothing; "stopstream" without
     // a name stops every stream output, an unknown name is S_OK. The virtual-camera
-    // outputs answer E_NOTIMPL until they start their own graphs.
+    // forms do the same for the outputs of the virtual camera.
     HRESULT StartStream(const wchar_t* channel);
     HRESULT StopStream(const wchar_t* name);
     HRESULT StartStreamVCam(const wchar_t* channel);
@@ -490,6 +490,9 @@ public:
     // Builds and starts the device graph of the entry under 'key', guarding against
     // slow devices: 1 at once for an entry marked slow (MainDlgDeviceSources.cpp).
     HRESULT StartDeviceSource(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings);
+    // The entry state a start answer leaves: 0 after a failure, 2 while the graph
+    // is starting (0x00040267), the state as it was for S_FALSE, else 1 (ready).
+    static uint8_t EntryStateAfterStart(HRESULT started, uint8_t before);
     // S_OK when the graph runs, 1 for an external source, 0x00040267 while the
     // hardware dump is not ready, or a failure.
     HRESULT BuildDeviceSourceGraph(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings);
@@ -779,8 +782,8 @@ public:
     void OnScreenSourcesTimer();    // 106
     void OnReplayScheduleTimer();   // 107
     void OnGameInputTimer();        // 108
-    // Playback of a media source reached the end of its range; 'position' is
-    // where it goes on from. 0.
+    // Playback of a media source reached the end of its range: its playlist goes
+    // on, else its end action decides; 'position' is where it goes on from. 0.
     LRESULT OnMediaRangeEnd(CVideoSource& source, int64_t& position);
     // Game and window capture targets (MainDlgGameSources.cpp). A copy of the game
     // list without the studio's own process (unless "enablegsself") and, with
@@ -788,8 +791,8 @@ public:
     // while "enablegs" is off. 0.
     int PruneGameSourceList(CCorvixGameSourceXML& list, bool dropStale);
     // Game sources that follow the foreground game, or whose captured process
-    // started it, switch to the game the foreground process plays; the number
-    // of sources switched.
+    // started it, switch to the game the foreground process plays (none for
+    // process 0); the number of sources switched.
     int FindForegroundGame(DWORD process, bool fullScreen);
     // Rewrites a game source's description for the game and reloads it.
     void SwitchGameSource(CVideoSource& source, const CCorvixGameSourceXML_src& game);

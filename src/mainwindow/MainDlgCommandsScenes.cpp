@@ -57,6 +57,16 @@ HRESULT FinishReorder(CCorvixMavrenDlg& dlg)
     return S_OK;
 }
 
+// Both scene keys every view keeps: the scene it shows and its split scene.
+template <class Follow> void ForEachKeptSceneKey(CCorvixMavrenDlg& dlg, Follow follow)
+{
+    for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) {
+        if (!view) continue;
+        follow(view->m_sceneKey);
+        follow(view->m_splitScene);
+    }
+}
+
 // A scene key a view keeps, after the scene 'deleted' goes: a user scene past it
 // moves one place up; the split-scene key ('clearWhenDeleted') of the deleted
 // scene names none.
@@ -163,13 +173,12 @@ HRESULT SwapPresets(CommandCall& call)
         ScopedLock hold(dlg.m_videoThread.m_sceneLock);
         std::swap(*first, *second);
     }
-    for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) {
-        if (!view) continue;
-        if (SameKey(view->m_sceneKey, a))
-            view->m_sceneKey = b;
-        else if (SameKey(view->m_sceneKey, b))
-            view->m_sceneKey = a;
-    }
+    ForEachKeptSceneKey(dlg, [&](SceneKey& kept) {
+        if (SameKey(kept, a))
+            kept = b;
+        else if (SameKey(kept, b))
+            kept = a;
+    });
     return FinishReorder(dlg);
 }
 
@@ -190,14 +199,14 @@ HRESULT ShiftPresets(CommandCall& call)
     }
     const int low = std::min(a.index, b.index), high = std::max(a.index, b.index);
     const int step = a.index < b.index ? -1 : 1;
-    for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) {
-        if (!view || view->m_sceneKey.index < 0) continue;
-        int32_t& index = view->m_sceneKey.index;
+    ForEachKeptSceneKey(dlg, [&](SceneKey& kept) {
+        int32_t& index = kept.index;
+        if (index < 0) return;
         if (index == a.index)
             index = b.index;
         else if (index >= low && index <= high)
             index += step;
-    }
+    });
     return FinishReorder(dlg);
 }
 

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr DWORD kSlowBuildMs = 5000;
+constexpr HRESULT kDeviceGraphStarting = 0x00040267;
 constexpr UINT kDeviceObjectMessage = 1035;
 constexpr wchar_t kObjectTemplate[] = L"<object>\r\n\t<bitmapinfoheader />\r\n\t<event />\r\n</object>";
 
@@ -84,13 +85,22 @@ CaptureGraphSettings CCorvixMavrenDlg::GetCaptureGraphSettings() const
     return settings;
 }
 
+uint8_t CCorvixMavrenDlg::EntryStateAfterStart(HRESULT started, uint8_t before)
+{
+    if (FAILED(started)) return 0;
+    if (started == kDeviceGraphStarting) return 2;
+    return started == S_FALSE ? before : 1;
+}
+
 HRESULT CCorvixMavrenDlg::StartDeviceSource(const CString& key, ExtSourceEntry& entry, const CVideoSourcePlace& settings)
 {
     if (IsMoniker(entry) && !DevicePresent(settings.m_item)) entry.m_slow = false;
     if (entry.m_slow) return 1;
     const DWORD before = GetTickCount();
     const HRESULT built = BuildDeviceSourceGraph(key, entry, settings);
-    if (IsMoniker(entry) && entry.m_externalState != 1 && GetTickCount() - before > kSlowBuildMs) entry.m_slow = true;
+    // Only a slow start that did not make the device ready keeps it from trying again.
+    if (IsMoniker(entry) && EntryStateAfterStart(built, entry.m_state) != 1 && GetTickCount() - before > kSlowBuildMs)
+        entry.m_slow = true;
     return built;
 }
 

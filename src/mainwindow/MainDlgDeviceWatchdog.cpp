@@ -109,12 +109,17 @@ void CCorvixMavrenDlg::OnDeviceWatchdogTimer()
             if (entry.m_kind != L"moniker" || !graph) continue;
             RestartIfRendererDrifts(graph.Get());
             if (!IsDeviceShown(id) || !CardInputChanged(*this, graph.Get(), m_scenes.m_global.m_cameras[id])) continue;
-            // The retry builds the graph again for what the card sends now.
+            // The retry builds the graph again for what the card sends now, with
+            // the device's settings as they are, and tries it even after a slow start.
             SetGraphText(graph.Get(), kGraphState, L"stopped");
+            const auto record = m_scenes.m_global.m_cameras.find(id);
+            if (record != m_scenes.m_global.m_cameras.end()) CVideoSource::CaptureDeviceSettings(entry, record->second);
             CVideoSource::UpdateHwEncoderPin(entry);
-            for (int role : {ExtSourceEntry::kCaptureGraph, ExtSourceEntry::kReaderGraph, ExtSourceEntry::kGrabEffect})
+            for (int role : {ExtSourceEntry::kCaptureGraph, ExtSourceEntry::kReaderGraph, ExtSourceEntry::kFailedGraph,
+                             ExtSourceEntry::kGrabEffect})
                 entry.m_objects[role].Reset();
             entry.m_state = 4;
+            entry.m_slow = false;
             m_preloadPending = true;
             marked = true;
         }

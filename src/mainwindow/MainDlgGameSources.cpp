@@ -73,7 +73,7 @@ int CCorvixMavrenDlg::FindForegroundGame(DWORD process, bool fullScreen)
     const SIZE minimum = m_timers.minimumGameSize;
     const CCorvixGameSourceXML_src* candidate = nullptr;
     for (const CCorvixGameSourceXML_src& game : games.m_sources)
-        if (game.m_pid == process && IsLargeEnough(game, minimum)) {
+        if (process && game.m_pid == process && IsLargeEnough(game, minimum)) {
             candidate = &game;
             break;
         }
@@ -83,17 +83,17 @@ int CCorvixMavrenDlg::FindForegroundGame(DWORD process, bool fullScreen)
     ForEachSourceOnce(
         m_scenes, m_timers.walk,
         [](const CVideoSource& source) {
-            return source.m_type == kSourceGame && (source.m_timerState.trackActive || HoldsLiveProcess(source));
+            return source.m_type == kSourceGame && (source.m_gameCapTrackActive || HoldsLiveProcess(source));
         },
         [&](CVideoSource& source) { following.emplace_back(&source); });
     for (ComPtr<CVideoSource>& held : following) {
         CVideoSource& source = *held;
-        if (!source.m_timerState.trackActive) {
+        if (!source.m_gameCapTrackActive) {
             if (candidate && candidate->m_pid != source.m_processId &&
                 IsProcessDescendant(candidate->m_pid, source.m_processId))
                 switching.push_back(held);
         } else if (candidate) {
-            if (source.m_timerState.fullScreenOnly && !fullScreen) continue;
+            if (source.m_gameCapTrackActiveFullscreen && !fullScreen) continue;
             const CCorvixGameSourceXML_src& shown = source.m_gameRecord;
             if (candidate->m_pid == shown.m_pid && candidate->m_hwnd == shown.m_hwnd &&
                 candidate->m_wndName == shown.m_wndName)
@@ -119,7 +119,7 @@ void CCorvixMavrenDlg::SwitchGameSource(CVideoSource& source, const CCorvixGameS
     CString description;
     if (FAILED(WriteGameSourceXml(description, game, image.Mid(image.ReverseFind(L'\\') + 1), fix))) return;
     source.m_item = description;
-    if (source.m_timerState.trackActive) {
+    if (source.m_gameCapTrackActive) {
         source.m_gameProcess.Reset();
         source.m_gameProcessId = 0;
     }

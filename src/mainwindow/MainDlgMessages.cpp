@@ -274,7 +274,8 @@ void CCorvixMavrenDlg::OnMenuKeys(WPARAM key, LPARAM flags)
 
 void CCorvixMavrenDlg::StepScene(int step)
 {
-    if (m_views.empty() || !m_views[0] || !::IsWindowEnabled(m_hWnd)) return;
+    // While an item's page is open the keys belong to it, not to the scenes.
+    if (m_views.empty() || !m_views[0] || m_views[0]->m_video.IsItemPageShown() || !::IsWindowEnabled(m_hWnd)) return;
     const int32_t index = FirstViewScene().index;
     const int32_t count = int32_t(m_scenes.m_scenes.size());
     // Without user scenes there is nothing to step to.

@@ -19,13 +19,6 @@
 #include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
 
-namespace {
-
-// The device graph answers this while it is still starting.
-constexpr HRESULT kDeviceGraphStarting = 0x00040267;
-
-} // namespace
-
 HRESULT CCorvixMavrenDlg::PreloadSource(PreloadedSourceTable& table, const CVideoSourcePlace& settings, bool& pending)
 {
     const wchar_t* kind = settings.GetSourceKind();
@@ -41,18 +34,9 @@ HRESULT CCorvixMavrenDlg::PreloadSource(PreloadedSourceTable& table, const CVide
 
     entry.m_instance = uint64_t(reinterpret_cast<UINT_PTR>(name));
     const HRESULT started = StartDeviceSource(id, entry, settings);
-    if (FAILED(started)) {
-        LogPrintf(L"PreloadSource: %s did not start (0x%08X)", id, unsigned(started));
-        entry.m_state = 0;
-        pending = true;
-    } else if (started == kDeviceGraphStarting) {
-        entry.m_state = 2;
-        pending = true;
-    } else if (started == S_FALSE) {
-        if (entry.m_state != 1) pending = true;
-    } else {
-        entry.m_state = 1;
-    }
+    if (FAILED(started)) LogPrintf(L"PreloadSource: %s did not start (0x%08X)", id, unsigned(started));
+    entry.m_state = EntryStateAfterStart(started, entry.m_state);
+    if (entry.m_state != 1) pending = true;
     table[id] = entry;
     return S_OK;
 }
@@ -406,18 +390,8 @@ int CCorvixMavrenDlg::SyncPreloadedSources(int rebuild)
             next[id] = entry;
             return;
         }
-        const HRESULT started = StartDeviceSource(id, entry, source);
-        if (started == S_FALSE) {
-            pending = pending || entry.m_state != 1;
-        } else if (started == kDeviceGraphStarting) {
-            entry.m_state = 2;
-            pending = true;
-        } else if (SUCCEEDED(started)) {
-            entry.m_state = 1;
-        } else {
-            entry.m_state = 0;
-            pending = true;
-        }
+        entry.m_state = EntryStateAfterStart(StartDeviceSource(id, entry, source), entry.m_state);
+        pending = pending || entry.m_state != 1;
         changed = true;
         next[id] = entry;
     });

@@ -155,31 +155,40 @@ HRESULT GetSoundDevice(Dlg& dlg, CString& value, const PropertyRequest& request)
     return S_OK;
 }
 
-// Every source renders to the new texts where it plays: a device source through
+// A source renders to the new texts where it plays: a device source through
 // the graph of its preloaded entry, any other through its own graph.
+void UpdateAudioOutputInPlace(Dlg& dlg, CVideoSource& source)
+{
+    CString id;
+    source.MakeObjectId(id);
+    bool preloaded = false;
+    ComPtr<IGraphBuilderEngine> graph;
+    {
+        ScopedLock lock(dlg.m_preloadedSourceLock);
+        const auto entry = dlg.m_preloadedSources.find(id);
+        preloaded = entry != dlg.m_preloadedSources.end() && entry->second.m_kind == L"moniker";
+        if (preloaded) entry->second.m_objects[ExtSourceEntry::kCaptureGraph].As(graph);
+    }
+    if (!preloaded)
+        source.ApplyAudioRenderTarget();
+    else if (graph)
+        WriteAudioRenderTarget(source, graph.Get(), dlg.m_audioOutputs);
+}
+
+// The sources of every scene, then those of the views' own items (overlay,
+// empty-scene hint, advertisement).
 void UpdateAudioOutputsInPlace(Dlg& dlg)
 {
     dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
-        for (const ComPtr<CVideoItem>& item : scene.m_items) {
-            CVideoSource* source = item->GetSource();
-            if (!source) continue;
-            CString id;
-            source->MakeObjectId(id);
-            bool preloaded = false;
-            ComPtr<IGraphBuilderEngine> graph;
-            {
-                ScopedLock lock(dlg.m_preloadedSourceLock);
-                const auto entry = dlg.m_preloadedSources.find(id);
-                preloaded = entry != dlg.m_preloadedSources.end() && entry->second.m_kind == L"moniker";
-                if (preloaded) entry->second.m_objects[ExtSourceEntry::kCaptureGraph].As(graph);
-            }
-            if (!preloaded)
-                source->ApplyAudioRenderTarget();
-            else if (graph)
-                WriteAudioRenderTarget(*source, graph.Get(), dlg.m_audioOutputs);
-        }
+        for (const ComPtr<CVideoItem>& item : scene.m_items)
+            if (CVideoSource* source = item->GetSource()) UpdateAudioOutputInPlace(dlg, *source);
         return true;
     });
+    for (const ComPtr<CCorvixMavrenView>& view : std::vector(dlg.m_views)) {
+        if (!view || !view->m_created) continue;
+        for (const ComPtr<CVideoItem>& item : {view->m_overlayItem, view->m_tutorialItem, view->m_adOverlay})
+            if (CVideoSource* source = item ? item->GetSource() : nullptr) UpdateAudioOutputInPlace(dlg, *source);
+    }
 }
 
 // Every source is let go and every view loads its scene again, under the scene

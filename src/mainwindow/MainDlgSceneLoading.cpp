@@ -77,7 +77,7 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         if (source->m_type == kSourceSceneById) source->UpdateSceneSourceName();
     }
     if (view->m_props.m_sourceList) ::SendMessageW(view->m_props.m_sourceList, LVM_DELETEALLITEMS, 0, 0);
-    view->m_selection.clear();
+    video.ForgetItem(nullptr);  // nothing selected, highlighted or pressed stays from the scene left
 
     CVideoPlaceConfigActivator oldHolder;
     ComPtr<CVideoPlaceConfig> oldScene, scene;

@@ -328,9 +328,10 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
 
     view.m_micVolume.SetRange(0, m_audio.maxMicVolume, FALSE);
     view.m_speakerVolume.SetRange(0, m_audio.maxSpeakerVolume, FALSE);
-    // Two meter rows, one per channel, in the 0..127 of the meters graph's levels.
-    view.m_micVolume.SetMeterRange(0, 127, 2, FALSE);
-    view.m_speakerVolume.SetMeterRange(0, 127, 2, FALSE);
+    // Two meter rows, one per channel, over 0..128: the meters graph's levels
+    // reach 127. The slider is moved by the pointer only, so it keeps no steps.
+    view.m_micVolume.SetMeterRange(0, 128, 2, FALSE);
+    view.m_speakerVolume.SetMeterRange(0, 128, 2, FALSE);
     view.m_micVolume.SetPos(m_settings.m_micVolume);
     view.m_speakerVolume.SetPos(m_settings.m_speakerVolume);
     view.m_micButton.SetState(m_settings.m_captureMic, FALSE);

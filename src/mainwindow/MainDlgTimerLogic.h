@@ -18,10 +18,13 @@ struct MarkerDecision {
     bool pause = false;     // a pause marker decided it
 };
 
-// Playback moved from 'last' to 'now': the first pause or skip marker passed
-// decides, skip markers leading on to the marker after them; running past the
-// last marker goes to the range end, else to 'latest'.
-MarkerDecision DecideMarkerPosition(const SourceTimerState& state, int64_t last, int64_t now, int64_t latest);
+// The media range of a source: "InPoint" to "OutPoint", when the first lies before the second.
+inline bool HasMediaRange(const CVideoSourcePlace& media) { return media.m_inPoint < media.m_outPoint; }
+
+// Playback moved from 'last' to 'now': the first pause or skip cue point passed
+// decides, skip cue points leading on to the one after them; running past the
+// last one goes to the range end, else to 'latest'.
+MarkerDecision DecideMarkerPosition(const CVideoSourcePlace& media, int64_t last, int64_t now, int64_t latest);
 
 // True the first time a walk numbered 'walk' reaches the source.
 inline bool FirstVisit(CVideoSource& source, uint64_t walk)

@@ -42,6 +42,25 @@ HRESULT ResumePlayback(CVideoSource& source)
     return SetGraphText(source.m_sourceGraph.Get(), kStatePath, L"running");
 }
 
+// The source's graph without its group: 'state' ("stopped" or "paused").
+void HoldPlayback(CVideoSource& source, const wchar_t* state)
+{
+    if (CVideoSync* sync = source.m_syncGroup.Get())
+        sync->PauseAll();
+    else
+        SetGraphText(source.m_sourceGraph.Get(), kStatePath, state);
+}
+
+// The playlist's new file: the source connects to it and its items draw the new object.
+HRESULT ConnectNewFile(CVideoSource& source)
+{
+    const HRESULT connected = source.m_useCount >= 1 ? source.Connect() : S_OK;
+    if (FAILED(connected)) return connected;
+    for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList))
+        if (item) item->UpdateRenderObject();
+    return connected;
+}
+
 } // namespace
 
 std::span<const MainDlgTimer> MainDlgTimerTable() { return kTimers; }
@@ -73,10 +92,10 @@ void NotifyGameSourceUpdate(CAppEventQueue& events, CVideoSource& source)
     events.FireAppOnEvent(L"gsupdate", event, nullptr);
 }
 
-MarkerDecision DecideMarkerPosition(const SourceTimerState& state, int64_t last, int64_t now, int64_t latest)
+MarkerDecision DecideMarkerPosition(const CVideoSourcePlace& media, int64_t last, int64_t now, int64_t latest)
 {
     MarkerDecision decision;
-    const std::vector<MediaMarker>& markers = state.markers;
+    const std::vector<MediaCuePoint>& markers = media.m_cueList;
     if (!(last < now)) return decision;
     for (size_t from = 0;;) {
         size_t at = from;
@@ -87,10 +106,10 @@ MarkerDecision DecideMarkerPosition(const SourceTimerState& state, int64_t last,
         while (at < markers.size() && (markers[at].kind == 2 || markers[at].kind == 3)) ++at;
         if (at == markers.size()) {
             decision.decided = true;
-            decision.position = state.HasRange() ? state.rangeEnd : latest;
+            decision.position = HasMediaRange(media) ? media.m_outPoint : latest;
             return decision;
         }
-        const MediaMarker& marker = markers[at];
+        const MediaCuePoint& marker = markers[at];
         if (marker.kind == 0) {
             decision = {true, marker.time, true};
             return decision;
@@ -118,15 +137,16 @@ void CCorvixMavrenDlg::OnMediaPositionsTimer()
         for (const ComPtr<CVideoItem>& item : items) {
             if (!item) continue;
             item->SetOverlayConfiguration();
+            // Local media files keep their position: theirs is watched.
             CVideoSource* source = item->GetSource();
-            if (!source || !source->m_timerState.usesMarkers) continue;
+            if (!source || !source->m_positionTracking) continue;
             CVideoSync* sync = source->m_syncGroup.Get();
             if (!sync || !sync->IsAnyRunning() || !FirstVisit(*source, walk)) continue;
             SourceTimerState& state = source->m_timerState;
             const int64_t now = sync->GetGraphTime();
-            const MarkerDecision decision = DecideMarkerPosition(state, state.lastPosition, now, sync->GetLatestTime());
+            const MarkerDecision decision = DecideMarkerPosition(*source, state.lastPosition, now, sync->GetLatestTime());
             int64_t position = decision.decided ? decision.position : now;
-            if (state.HasRange() && position >= state.rangeEnd) {
+            if (HasMediaRange(*source) && position >= source->m_outPoint) {
                 OnMediaRangeEnd(*source, position);
             } else if (decision.decided) {
                 if (decision.pause) sync->PauseAll();
@@ -139,22 +159,39 @@ void CCorvixMavrenDlg::OnMediaPositionsTimer()
 
 LRESULT CCorvixMavrenDlg::OnMediaRangeEnd(CVideoSource& source, int64_t& position)
 {
-    SourceTimerState& state = source.m_timerState;
+    const ComPtr<CVideoSource> held(&source);  // connecting may let items go
     CVideoSync* sync = source.m_syncGroup.Get();
-    if (sync) sync->PauseAll();
-    else SetGraphText(source.m_sourceGraph.Get(), kStatePath, L"stopped");
+    HoldPlayback(source, L"stopped");
 
-    // The playlist's next step comes with playlists; a source without one goes by
-    // its end action.
-    const bool fewEntries = state.playlist && state.playlistEntries <= 1;
-    const bool manyOrNone = !state.playlist || state.playlistEntries >= 2;
-    const int32_t action = state.endAction;
+    // The playlist goes on first; a new entry brings its own range.
+    switch (source.PlayNextFileEntry()) {
+    case 1:
+        if (SUCCEEDED(ConnectNewFile(source))) ResumePlayback(source);
+        RefreshScenesOfSource(source);
+        position = source.m_inPoint;
+        return 0;
+    case 2:
+        for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList))
+            if (item) item->UpdateRenderObject();
+        position = source.m_inPoint;
+        if (sync) sync->Seek(position);
+        ResumePlayback(source);
+        return 0;
+    default: break;
+    }
+
+    const bool playlist = !source.m_fileList.empty();
+    const bool fewEntries = playlist && source.m_fileList.size() <= 1;
+    const bool manyOrNone = !playlist || source.m_fileList.size() >= 2;
+    const int32_t action = source.m_opWhenFinished;
     const bool rewind = (action == 1 && manyOrNone) || fewEntries || action == 2 ||
                         ((action == 3 || action == 4) && manyOrNone);
     if (!rewind) return 0;
-    position = state.rangeStart;
+    // The list starts again; a first file of its own waits paused.
+    if (playlist && source.PlayFirstFileEntry() == 1 && SUCCEEDED(ConnectNewFile(source))) HoldPlayback(source, L"paused");
+    position = source.m_inPoint;
     if (sync) sync->Seek(position);
-    if ((state.playlist && state.playlistEntries < 2) || action == 2) {
+    if (source.GetPlaylistMode() == 2 || action == 2) {
         ResumePlayback(source);
     } else if (action == 3) {
         const std::vector<CVideoItem*> items = source.m_itemList;
@@ -178,16 +215,10 @@ void CCorvixMavrenDlg::OnSourceGraphTimer()
 void CCorvixMavrenDlg::OnGameSourcesTimer()
 {
     MainDlgTimers& timers = m_timers;
-    if (!timers.enumerator) {
-        CString settings;
-        {
-            ScopedLock lock(timers.settingsLock);
-            settings = timers.enumeratorSettings;
-        }
-        if (SUCCEEDED(timers.enumerator.CreateInstance(CLSID_GameEnumerator)) &&
-            FAILED(timers.enumerator->SetSettings(BStr(settings))))
-            timers.enumerator.Reset();
-    }
+    // The enumerator is made with the game-source unique id ("gsuniqueid").
+    if (!timers.enumerator && SUCCEEDED(timers.enumerator.CreateInstance(CLSID_GameEnumerator)) &&
+        FAILED(timers.enumerator->SetSettings(BStr(m_settings.GetGsUniqueId()))))
+        timers.enumerator.Reset();
     if (timers.enumerator) {
         BStr list;
         if (FAILED(timers.enumerator->GetList(list.Put()))) {
@@ -224,7 +255,10 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
     ForEachSourceOnce(m_scenes, timers.walk, IsGameOrWindowCapture, [&](CVideoSource& source) {
         SourceTimerState& state = source.m_timerState;
         bool changed = false;
-        if (state.captureState == 1) {
+        if (source.m_objectState == 1) {
+            LONG frames = 0;
+            if (source.m_engineObject && SUCCEEDED(source.m_engineObject->GetIntParameter(BStr(L"stats\\frames"), &frames)))
+                source.m_frameCount = frames;
             if (source.m_frameCount == state.lastFrameCount) {
                 if (now - state.lastFrameTick > kRetrySpacingMs) {
                     if (isAlive(source.m_processId) && findTarget(source) >= 1) {
@@ -265,8 +299,8 @@ void CCorvixMavrenDlg::OnActiveGameTimer()
     RECT window{};
     ::GetWindowRect(foreground, &window);
     std::vector<RECT> monitors;
-    if (!::EnumDisplayMonitors(nullptr, nullptr, &MonitorEnumProc, LPARAM(&monitors))) return;
-    if (monitors.empty()) {
+    const bool enumerated = ::EnumDisplayMonitors(nullptr, nullptr, &MonitorEnumProc, LPARAM(&monitors)) != FALSE;
+    if (!enumerated || monitors.empty()) {
         const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
         monitors.push_back({left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
                             top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)});
@@ -278,8 +312,10 @@ void CCorvixMavrenDlg::OnActiveGameTimer()
     }
     DWORD process = 0;
     ::GetWindowThreadProcessId(foreground, &process);
-    m_timers.foregroundProcess = process;
-    FindForegroundGame(process, fullScreen);
+    // Without the monitors no game counts as in front; the sources still let go
+    // of targets that are gone.
+    if (enumerated) m_timers.foregroundProcess = process;
+    FindForegroundGame(enumerated ? process : 0, fullScreen);
 }
 
 void CCorvixMavrenDlg::OnScreenSourcesTimer()
@@ -292,7 +328,7 @@ void CCorvixMavrenDlg::OnScreenSourcesTimer()
             bool restart = false;
             source.QueryScreenCaptureState(restart, &windows);
             SourceTimerState& state = source.m_timerState;
-            const bool retry = state.captureState != 1 && now - state.lastAttemptTick > kRetrySpacingMs;
+            const bool retry = source.m_objectState != 1 && now - state.lastAttemptTick > kRetrySpacingMs;
             if (!restart && !retry) return;
             state.lastAttemptTick = now;
             source.ReloadItems();

@@ -40,8 +40,6 @@ private:
 
 struct MainDlgTimers {
     TimerClock clock;
-    CriticalSection settingsLock;    // guards enumeratorSettings
-    CString enumeratorSettings;      // given to the game enumerator when it is made
     ComPtr<IGameEnumerator> enumerator;  // made on the first tick, dropped after a failure
     CriticalSection gameLock;        // guards games: workers read it too
     CCorvixGameSourceXML games;      // the enumerator's last list

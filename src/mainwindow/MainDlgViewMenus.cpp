@@ -5,6 +5,7 @@
 
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgPropertyRows.h"
 #include "mainwindow/MainMenuIds.h"
 #include "platform/HResult.h"
 
@@ -131,6 +132,8 @@ HRESULT CCorvixMavrenDlg::ApplyResolution(int32_t width, int32_t height)
     UpdateResolutionMenu();
     RebuildAllSceneObjects();
     UpdateAllViewWindowRects();
+    // A view whose window keeps its size still compares its viewport with the new size.
+    ForEachLiveView(*this, [](CCorvixMavrenView& view) { view.m_video.UpdateScaledWorkspace(); });
     return SaveSettings();
 }
 

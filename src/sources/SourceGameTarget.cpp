@@ -90,5 +90,5 @@ int CVideoSource::FindCaptureTarget(const CCorvixGameSourceXML& games, GameSearc
                                  processes ? *processes : ownSnapshots) <= 0)
             return 0;
     }
-    return m_timerState.captureState != 1 || !SameTarget(record, m_gameRecord) ? 1 : 0;
+    return m_objectState != 1 || !SameTarget(record, m_gameRecord) ? 1 : 0;
 }

@@ -312,10 +312,7 @@ public:
     SourceTimerState m_timerState;  // what the main window's timers watch
     // What follows the end of the media: 2 (play again) for a playlist of fewer
     // than two entries, else "OpWhenFinished".
-    int32_t GetPlaylistMode() const
-    {
-        return m_timerState.playlist && m_timerState.playlistEntries < 2 ? 2 : m_opWhenFinished;
-    }
+    int32_t GetPlaylistMode() const { return !m_fileList.empty() && m_fileList.size() < 2 ? 2 : m_opWhenFinished; }
     bool m_syncable = false;  // the source can play in a sync group
     // Run-time readings of the property tables.
     int32_t m_deviceState = 0;       // 0 not active, 1 active, 2 not present, 3 no signal, 4 restarting

@@ -351,6 +351,8 @@ public:
     void ShowItemPage(CVideoItem* item, uint32_t flags, int x, int y);
     // The same for an item of the current scene named by its id; nothing for none. S_OK.
     HRESULT ShowItemPageForScript(const wchar_t* id, int32_t flags, int32_t x, int32_t y);
+    // True while the embedded page or the control panel shows an item.
+    bool IsItemPageShown() const;
     // The left-top corner of a window rectangle placed next to the screen point
     // (above it with kPageAbovePoint) and moved into the monitor's work area.
     static POINT PlaceItemPage(const RECT& window, uint32_t flags, int x, int y);

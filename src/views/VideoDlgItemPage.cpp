@@ -97,3 +97,10 @@ HRESULT CVideoDlg::ShowItemPageForScript(const wchar_t* id, int32_t flags, int32
     if (item) ShowItemPage(item.Get(), uint32_t(flags), x, y);
     return S_OK;
 }
+
+bool CVideoDlg::IsItemPageShown() const
+{
+    for (HWND page : {m_html.m_hWnd, m_control.m_hWnd})
+        if (page && ::IsWindowVisible(page)) return true;
+    return false;
+}

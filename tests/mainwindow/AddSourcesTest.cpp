@@ -207,6 +207,27 @@ TEST_F(AddSources, TheAddMenuCountsEveryDeviceAndOffersWhatIsPresent)
     }
 }
 
+// "addcamera" with "dev:" names the item by the device list: a video device
+// first, else an audio device, else "video device".
+TEST_F(AddSources, ACameraAddedByMonikerIsNamedFromTheDeviceList)
+{
+    devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"USB Cam", kUsbCam)});
+    devices.SetDevices(kCategoryAudioInput, {FakeDevice::Named(L"Mic", L"@device:sw:a1")});
+    const struct {
+        CString moniker;
+        const wchar_t* name;
+    } cases[] = {{kUsbCam, L"USB Cam"}, {L"@device:sw:a1", L"Mic"}, {L"@device:sw:gone", L"video device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.moniker));
+        const size_t before = Sources().size();
+        ASSERT_EQ(dlg->Call(L"addcamera", L"dev:" + c.moniker, 255), S_OK);
+        const CVideoSource* added = Added(before);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->m_item, c.moniker);
+        EXPECT_EQ(added->CVideoSourcePlace::m_name, c.name);
+    }
+}
+
 TEST_F(AddSources, TheAddMenusChoicesAddDevicesFiltersGamesAndAskForDialogs)
 {
     ClassRegistration elgato(kElgato, FilterClass());
@@ -337,6 +358,27 @@ TEST_F(AddSources, AGameDescriptionAddsItsWindowSourceAndMarksThePresentation)
     EXPECT_EQ(dlg->Call(L"addgamesource", L"dev:<src pid=", 10), S_OK);
     EXPECT_EQ(Sources().size(), before);
     EXPECT_EQ(told, toldBefore);
+}
+
+// A game source added with "trackactive" follows the game in the foreground,
+// by default only a full-screen one.
+TEST_F(AddSources, ASourceAddedWithTrackActiveFollowsAFullScreenForegroundGame)
+{
+    const DWORD self = GetCurrentProcessId();
+    dlg->m_timers.enableSelf = 1;
+    CCorvixGameSourceXML_src game = Game(self, L"D3D11");
+    game.m_width = 1920;
+    game.m_height = 1080;
+    dlg->m_timers.games.m_sources = {game};
+    const size_t before = Sources().size();
+    ASSERT_EQ(dlg->Call(L"addgamesource", L"trackactive,dev:<src pid=\"4294967284\" handle=\"77\" GapiType=\"D3D9\"/>", 10),
+              S_OK);
+    const CVideoSource* added = Added(before);
+    ASSERT_TRUE(added);
+
+    EXPECT_EQ(dlg->FindForegroundGame(self, false), 0);
+    EXPECT_EQ(dlg->FindForegroundGame(self, true), 1);
+    EXPECT_NE(added->m_item.Find(FormatString(L"pid=\"%u\"", unsigned(self))), -1) << ToUtf8(added->m_item);
 }
 
 TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)

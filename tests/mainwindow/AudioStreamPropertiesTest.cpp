@@ -17,6 +17,7 @@
 #include "mainwindow/MainDlgTesting.h"
 #include "mainwindow/PropertyFixture.h"
 #include "scenes/VideoItem.h"
+#include "sources/GraphAccess.h"
 #include "sources/KRMediaEnum.h"
 #include "sources/VideoSource.h"
 
@@ -157,6 +158,29 @@ TEST_F(SoundDevices, OnlyANewTextRebuildsTheSourcesAndTheOptionUpdatesThemInPlac
     EXPECT_NE(source->m_disconnectTick, 7u);
     EXPECT_EQ(source->m_useCount, 1);  // the view loaded its scene again
     EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), dlg.m_scenes.m_scenes.begin()->Get());
+}
+
+// In place, the sources of the views' own items render to the new text too.
+TEST_F(SoundDevices, InPlaceTheViewsOwnItemsTakeTheNewTarget)
+{
+    ComPtr<CVideoItem> overlay;
+    ComPtr<CVideoSource> page;
+    CreateVideoItem(overlay);
+    CreateVideoSource(page);
+    page->m_owner = &dlg;
+    ASSERT_EQ(page->m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    overlay->AttachSource(page.Get());
+    CCorvixMavrenView& view = *dlg.m_views[0];
+    view.m_overlayItem = overlay;
+    const bool created = std::exchange(view.m_created, true);
+
+    dlg.m_soundUpdate = 1;
+    EXPECT_EQ(Set(L"sounddev", L"<audio wasapi=\"{speakers}\"/>"), S_OK);
+    EXPECT_EQ(ReadGraphText(page->m_sourceGraph.Get(), L"target\\audio\\wasapi"), L"{speakers}");
+
+    view.m_created = created;
+    view.m_overlayItem.Reset();
+    overlay->AttachSource(nullptr);
 }
 
 // ---- Streams ----

@@ -335,18 +335,25 @@ TEST_F(ControlSurface, DeletingASceneWaitsForTheSceneLock)
 TEST_F(ControlSurface, ShiftAndSwapMoveScenesAndTheViewsKeys)
 {
     CVideoPlaceConfig* scenes[3] = {Scene(0), Scene(1), Scene(2)};
+    // The split keys follow the scenes as the shown keys do.
+    dlg.m_views[0]->m_splitScene = SceneKey(1, CString());
+    dlg.m_views[1]->m_splitScene = SceneKey(0, CString());
     ASSERT_EQ(dlg.Call(L"shiftpresets", L"0,2", 20), S_OK);
     EXPECT_EQ(Scene(0), scenes[1]);
     EXPECT_EQ(Scene(1), scenes[2]);
     EXPECT_EQ(Scene(2), scenes[0]);
     EXPECT_EQ(dlg.m_views[0]->m_sceneKey.index, 2);  // it showed scene 0
     EXPECT_EQ(dlg.m_views[1]->m_sceneKey.index, 0);  // it showed scene 1
+    EXPECT_EQ(dlg.m_views[0]->m_splitScene.index, 0);
+    EXPECT_EQ(dlg.m_views[1]->m_splitScene.index, 2);
 
     ASSERT_EQ(dlg.Call(L"swappresets", L"0,2", 20), S_OK);
     EXPECT_EQ(Scene(0), scenes[0]);
     EXPECT_EQ(Scene(2), scenes[1]);
     EXPECT_EQ(dlg.m_views[0]->m_sceneKey.index, 0);
     EXPECT_EQ(dlg.m_views[1]->m_sceneKey.index, 2);
+    EXPECT_EQ(dlg.m_views[0]->m_splitScene.index, 2);
+    EXPECT_EQ(dlg.m_views[1]->m_splitScene.index, 0);
 
     EXPECT_EQ(dlg.Call(L"shiftpresets", L"0,9", 20), E_INVALIDARG);
     EXPECT_EQ(dlg.Call(L"swappresets", L"0", 20), E_INVALIDARG);

@@ -344,6 +344,33 @@ TEST_F(DeviceWatchdog, AChangedInputResolutionRebuildsTheGraphOnceForWhatTheCard
     EXPECT_EQ(rebuilt->IsAlive(), S_OK);
 }
 
+// A camera whose first start was slow is built again once the watchdog drops
+// its graph, and the device's settings go into its remembered record first.
+TEST_F(DeviceWatchdog, ADroppedGraphOfASlowCameraIsBuiltAgain)
+{
+    ScriptGraphs(L"node:Live:VideoSource", L"IKsPropertySet,IAMCameraControl");
+    ScriptGraphs(L"node:Live:VideoCapturePin", L"IPin");
+    ScriptNodes(L"connection", L"video");
+    ScriptNodes(L"connection-size", L"1280,720");
+    ScriptNodes(L"ksget:{1BD55918-BAF5-4781-8D76-E0A0A5E1D2B8}:0", L"2 1920 1080");
+    ShowCamera(Scene(0));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    const CString id = dlg.m_preloadedSources.begin()->first;
+    dlg.m_preloadedSources.begin()->second.m_slow = true;  // as a first start over 5 s leaves it
+    const ComPtr<IUnknown> first(CaptureGraph());
+    dlg.m_scenes.m_global.m_cameras[id].m_camCtrl = L"stale";
+
+    dlg.OnTimer(105);
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    const ExtSourceEntry& rebuilt = dlg.m_preloadedSources.begin()->second;
+    EXPECT_FALSE(rebuilt.m_slow);
+    EXPECT_EQ(rebuilt.m_state, 1);
+    ASSERT_TRUE(CaptureGraph());
+    EXPECT_NE(CaptureGraph(), first.Get());
+    EXPECT_NE(dlg.m_scenes.m_global.m_cameras[id].m_camCtrl, L"stale");
+}
+
 TEST_F(DeviceWatchdog, AnAudioRendererThatDriftsTooFarRestartsTheGraph)
 {
     ScriptGraphs(L"node:Render:AudioRenderer", L"IAMAudioRendererStats");
@@ -408,18 +435,27 @@ TEST_F(DeviceSources, AHardwareDumpOfZeroIsNotReadyAndLeavesTheGraphStopped)
     for (const CString& line : JournalOf(FindStandin(L"graph").Get())) EXPECT_EQ(line.Find(L"running"), -1) << line;
 }
 
-TEST_F(DeviceSources, ASlowBuildIsNotRetriedWhileTheDeviceStaysPresent)
+// A start that took over 5 s and left the device not ready is not tried again
+// while the device stays present; one that made it ready is.
+TEST_F(DeviceSources, ASlowStartThatFailedIsNotRetriedWhileTheDeviceStaysPresent)
 {
     ScriptGraphs(L"builddelay", L"5001");
+    ExtSourceEntry ready;
+    EXPECT_EQ(Start(2, kCamera, ready), S_OK);
+    EXPECT_FALSE(ready.m_slow);
+
+    StandinRegistry()->Reset();
+    ScriptGraphs(L"builddelay", L"5001");
+    ScriptGraphs(L"answer:source\\hwdump", L"0");
     ExtSourceEntry entry;
-    EXPECT_EQ(Start(2, kCamera, entry), S_OK);
+    EXPECT_EQ(Start(2, kCamera, entry), kDumpNotReady);
     EXPECT_TRUE(entry.m_slow);
     StandinRegistry()->Reset();
     EXPECT_EQ(Start(2, kCamera, entry), 1);
     EXPECT_EQ(FindStandin(L"graph"), nullptr);
-    // Once the device was gone, it is tried again.
+    // Once the device was gone, it is tried again (its graph still waits for the dump).
     devices.SetDevices(kCategoryVideoInput, {});
-    EXPECT_EQ(Start(2, kCamera, entry), S_OK);
+    EXPECT_EQ(Start(2, kCamera, entry), kDumpNotReady);
     EXPECT_FALSE(entry.m_slow);
 }
 

@@ -1,6 +1,7 @@
 // The main window's game list as the capture targets read it, and the game
 // and window capture timer on a source of a scene.
 #include <iterator>
+#include <utility>
 
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -122,7 +123,7 @@ TEST_F(GameTimer, AnUnconnectedSourceFindsItsHookedGameAndTellsThePages)
 TEST_F(GameTimer, AStoppedFrameCountEndsReceivingAfterMoreThan2000Ms)
 {
     SourceTimerState& state = source->m_timerState;
-    state.captureState = 1;
+    source->m_objectState = 1;  // its engine object reported that it is ready
     source->m_frameCount = 5;
     Tick(1000);  // a new count: receiving
     EXPECT_TRUE(state.receiving);
@@ -133,6 +134,28 @@ TEST_F(GameTimer, AStoppedFrameCountEndsReceivingAfterMoreThan2000Ms)
     EXPECT_TRUE(page.Scripts(L"gsupdate").empty());
 }
 
+// Timer 106: a screen source whose object reports that it runs stays as it is;
+// one that does not is reloaded, at most every 2000 ms.
+TEST_F(GameTimer, OnlyAScreenSourceThatIsNotConnectedIsReloaded)
+{
+    source->m_type = kSourceScreen;
+    source->m_item = L"<screen />";
+    source->m_useCount = 1;  // in use: a reload disconnects it first
+    source->m_objectState = 1;
+    source->m_disconnectTick = 7;
+    const auto tick = [&](uint64_t now) {
+        dlg.m_timers.clock.Set(now);
+        dlg.OnTimer(106);
+        return std::exchange(source->m_disconnectTick, DWORD(7)) != 7;
+    };
+    EXPECT_FALSE(tick(10000));
+    source->m_objectState = 0;
+    EXPECT_TRUE(tick(10000));
+    EXPECT_FALSE(tick(12000));
+    EXPECT_TRUE(tick(12001));
+    source->m_useCount = 0;
+}
+
 } // namespace
 
 namespace {
@@ -140,7 +163,7 @@ namespace {
 TEST_F(GameTimer, ASourceThatFollowsTheForegroundSwitchesToItsGame)
 {
     const DWORD self = GetCurrentProcessId();
-    source->m_timerState.trackActive = true;
+    source->m_gameCapTrackActive = 1;
     source->m_item = L"<src pid=\"0\" replace=\"logo.png\" />";
     dlg.m_timers.minimumGameSize = {1280, 720};
     CCorvixGameSourceXML_src game = Game(self, 0);
@@ -148,9 +171,9 @@ TEST_F(GameTimer, ASourceThatFollowsTheForegroundSwitchesToItsGame)
     game.m_height = 720;
     dlg.m_timers.games.m_sources = {game};
 
-    source->m_timerState.fullScreenOnly = true;
+    source->m_gameCapTrackActiveFullscreen = 1;
     EXPECT_EQ(dlg.FindForegroundGame(self, false), 0);  // a window that is not full-screen
-    source->m_timerState.fullScreenOnly = false;
+    source->m_gameCapTrackActiveFullscreen = 0;
     EXPECT_EQ(dlg.FindForegroundGame(self, false), 1);
     CKRXMLParser2 description;
     ASSERT_EQ(description.LoadXml(source->m_item), S_OK);

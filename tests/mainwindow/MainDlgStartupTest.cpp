@@ -244,6 +244,15 @@ TEST_F(MainDlgStart, PageKeysStepThroughTheUserScenes)
     dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_NEXT, LPARAM(int32_t(0x80000000)));
     Pump();
     EXPECT_EQ(dlg->FirstViewScene().index, 0);
+    // Nor does a key while an item's page is open over the first view.
+    const CVideoDlg& video = dlg->m_views[0]->m_video;
+    const HWND page = video.m_html.m_hWnd ? video.m_html.m_hWnd : video.m_control.m_hWnd;
+    ASSERT_TRUE(page);
+    ::ShowWindow(page, SW_SHOWNA);
+    dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_NEXT, 0);
+    Pump();
+    ::ShowWindow(page, SW_HIDE);
+    EXPECT_EQ(dlg->FirstViewScene().index, 0);
 }
 
 TEST_F(MainDlgStart, TheBKeyAsksForAStreamingCommandByTheModifiersHeld)
@@ -340,24 +349,29 @@ TEST(SceneKeyText, ReadsIndicesAndKeyedIds)
 
 TEST(MediaMarkers, ThePassedMarkerDecides)
 {
-    SourceTimerState state;
-    state.markers = {{5 * kSecond, 0}};
-    const MarkerDecision pause = DecideMarkerPosition(state, 49 * kSecond / 10, 52 * kSecond / 10, 0);
+    // The cue points as a media source reads them from its "CuePoints" text.
+    CVideoSourcePlace media;
+    const auto cues = [&media](const wchar_t* text) {
+        media.m_cuePoints = text;
+        media.ParseCuePoints();
+    };
+    cues(L"50000000");
+    const MarkerDecision pause = DecideMarkerPosition(media, 49 * kSecond / 10, 52 * kSecond / 10, 0);
     EXPECT_TRUE(pause.decided && pause.pause);
     EXPECT_EQ(pause.position, 5 * kSecond);
-    EXPECT_FALSE(DecideMarkerPosition(state, 5 * kSecond, 6 * kSecond, 0).decided);  // already passed
+    EXPECT_FALSE(DecideMarkerPosition(media, 5 * kSecond, 6 * kSecond, 0).decided);  // already passed
 
     // A skip marker leads on to the jump marker after it, which lies ahead.
-    state.markers = {{2 * kSecond, 2}, {8 * kSecond, 1}};
-    const MarkerDecision jump = DecideMarkerPosition(state, kSecond, 3 * kSecond, 0);
+    cues(L"80000000r,20000000s");
+    const MarkerDecision jump = DecideMarkerPosition(media, kSecond, 3 * kSecond, 0);
     EXPECT_TRUE(jump.decided && !jump.pause);
     EXPECT_EQ(jump.position, 8 * kSecond);
 
     // Skipping past the last marker goes to the range end, else to the latest time.
-    state.markers = {{2 * kSecond, 2}, {3 * kSecond, 3}};
-    EXPECT_EQ(DecideMarkerPosition(state, kSecond, 25 * kSecond / 10, 9 * kSecond).position, 9 * kSecond);
-    state.rangeEnd = 7 * kSecond;
-    EXPECT_EQ(DecideMarkerPosition(state, kSecond, 25 * kSecond / 10, 9 * kSecond).position, 7 * kSecond);
+    cues(L"20000000s,30000000c");
+    EXPECT_EQ(DecideMarkerPosition(media, kSecond, 25 * kSecond / 10, 9 * kSecond).position, 9 * kSecond);
+    media.m_outPoint = 7 * kSecond;
+    EXPECT_EQ(DecideMarkerPosition(media, kSecond, 25 * kSecond / 10, 9 * kSecond).position, 7 * kSecond);
 }
 
 TEST_F(MainDlgStart, TheRangeEndFollowsTheEndAction)
@@ -378,17 +392,16 @@ TEST_F(MainDlgStart, TheRangeEndFollowsTheEndAction)
     item->BindOwnerFromSource(scene);
     item->AttachSource(source.Get());
     source->m_syncGroup.Get()->AddSource(source.Get());  // its own group, as its graph set-up lists it
-    SourceTimerState& state = source->m_timerState;
-    state.rangeStart = 0;
-    state.rangeEnd = 10 * kSecond;
+    source->m_inPoint = 0;
+    source->m_outPoint = 10 * kSecond;
 
-    state.endAction = 2;  // loops
+    source->m_opWhenFinished = 2;  // loops
     int64_t position = 10 * kSecond;
     EXPECT_EQ(dlg->OnMediaRangeEnd(*source, position), 0);
     EXPECT_EQ(position, 0);
     EXPECT_EQ(ReadGraphText(source->m_sourceGraph.Get(), L"state\\state"), L"running");
 
-    state.endAction = 3;  // hides the source's items, paused with its group
+    source->m_opWhenFinished = 3;  // hides the source's items, paused with its group
     position = 10 * kSecond;
     dlg->OnMediaRangeEnd(*source, position);
     EXPECT_EQ(ReadGraphText(source->m_sourceGraph.Get(), L"state\\state"), L"paused");
@@ -396,6 +409,55 @@ TEST_F(MainDlgStart, TheRangeEndFollowsTheEndAction)
     ASSERT_EQ(item->PropertyCall(L"prop:visible", visible, 1, CCorvixMavrenDlg::kFullAccess), S_OK);
     EXPECT_EQ(visible, L"0");
     scene->m_items.clear();
+}
+
+// The position timer on a playing playlist: the end of the first file's range
+// plays the second file from its own in point; the end of the last one goes back
+// to the first file and, by end action 1, waits there paused.
+TEST_F(MainDlgStart, TheEndOfARangePlaysTheNextFileThenRewindsByTheEndAction)
+{
+    Start();
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> source;
+    CreateVideoItem(item);
+    CreateVideoSource(source);
+    source->m_owner = dlg.get();
+    source->m_type = kSourceMediaFile;
+    source->m_positionTracking = true;  // a local file
+    source->m_opWhenFinished = 1;
+    source->m_filePlaylist = L"C:\\a.mp4**1*100*100*0*0*100000000**A|C:\\b.mp4**1*100*100*0*20000000*80000000**B";
+    source->RebuildFileList();
+    ASSERT_EQ(source->PlayFirstFileEntry(), 1);
+    ASSERT_EQ(source->m_outPoint, 10 * kSecond);
+    CVideoPlaceConfig* scene = dlg->m_views[0]->m_currentScene.Get();
+    ASSERT_TRUE(scene);
+    scene->m_items.push_back(item);
+    item->BindOwnerFromSource(scene);
+    item->AttachSource(source.Get());
+    ASSERT_EQ(source->m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    CVideoSync& group = *source->m_syncGroup.Get();
+    group.AddSource(source.Get());
+    IGraphBuilderEngine* graph = source->m_sourceGraph.Get();
+    const auto playTo = [&](int64_t time) {
+        SetGraphText(graph, L"state\\state", L"running");
+        group.SetGraphTime(time);
+        dlg->OnTimer(101);
+    };
+
+    playTo(9 * kSecond);
+    EXPECT_EQ(source->m_item, L"C:\\a.mp4*");
+    playTo(10 * kSecond);
+    EXPECT_EQ(source->m_item, L"C:\\b.mp4*");
+    EXPECT_EQ(source->m_inPoint, 2 * kSecond);
+    EXPECT_EQ(source->m_timerState.lastPosition, 2 * kSecond);
+    EXPECT_EQ(ReadGraphText(graph, L"state\\state"), L"running");
+
+    playTo(8 * kSecond);
+    EXPECT_EQ(source->m_item, L"C:\\a.mp4*");
+    EXPECT_EQ(source->m_timerState.lastPosition, 0);
+    EXPECT_EQ(ReadGraphText(graph, L"state\\state"), L"paused");
+    group.RemoveSource(source.Get());
+    scene->m_items.pop_back();
 }
 
 TEST_F(MainDlgStart, AReplayOutputIsScheduledOnTheFirstTickAfterItsDuration)
@@ -418,16 +480,12 @@ TEST_F(MainDlgStart, AReplayOutputIsScheduledOnTheFirstTickAfterItsDuration)
 TEST_F(MainDlgStart, AFailedGameListMakesTheEnumeratorAgainOnTheNextTick)
 {
     Make();
-    {
-        CriticalSection& lock = dlg->m_timers.settingsLock;
-        ScopedLock held(lock);
-        dlg->m_timers.enumeratorSettings = L"<settings />";
-    }
+    ASSERT_EQ(dlg->SetProperty(L"gsuniqueid", L"{0b1a2c3d-0000-4000-8000-00000000a11d}", 255), S_OK);
     ScriptNext(L"gameenum", L"list",
                L"<configuration><src name=\"game.exe\"/></configuration>");
     dlg->OnTimer(103);
     EXPECT_EQ(JournalOf(FindStandin(L"gameenum", 0).Get()),
-              (std::vector<CString>{L"SetSettings(<settings />)", L"GetList()"}));
+              (std::vector<CString>{L"SetSettings({0b1a2c3d-0000-4000-8000-00000000a11d})", L"GetList()"}));
 
     FindStandin(L"gameenum", 0)->Script(BStr(L"hr:GetList"), BStr(L"0x80004005"));
     dlg->OnTimer(103);

@@ -11,6 +11,7 @@
 #include "interfaces/BrowserHost.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
+#include "platform/BStr.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 #include "sources/VideoSync.h"
@@ -89,6 +90,30 @@ TEST_F(SceneLoading, TheShownSceneLoadedAgainStaysActive)
     EXPECT_EQ(Scene(0)->m_activationCount, 0);
     EXPECT_EQ(Scene(1)->m_activationCount, 1);
     item->AttachSource(nullptr);
+}
+
+// Nothing that the view held of the scene it leaves (selection, highlight,
+// pressed item) outlives the switch.
+TEST_F(SceneLoading, ASwitchForgetsTheItemsOfTheSceneLeft)
+{
+    ComPtr<CVideoItem> item;
+    CreateVideoItem(item);
+    item->BindOwnerFromSource(Scene(0));
+    Scene(0)->m_items.push_back(item);
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    CVideoDlg& video = dlg.m_views[0]->m_video;
+    ASSERT_EQ(video.AddToSelection(item.Get()), S_OK);
+    ASSERT_EQ(video.SetHighlightedItem(item.Get()), S_OK);
+    video.m_mouse.pressTarget = item;
+    BStr highlighted;
+    ASSERT_EQ(dlg.GetProperty(L"viewitemhighlighted:0", highlighted.Put(), 255), S_OK);
+
+    dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
+    ASSERT_EQ(dlg.LoadScene(0, 1, 0, 1), S_OK);
+    EXPECT_EQ(dlg.GetProperty(L"viewitemhighlighted:0", highlighted.Put(), 255), HRESULT(0x80070490));
+    EXPECT_TRUE(dlg.m_views[0]->m_selection.empty());
+    EXPECT_FALSE(video.m_mouse.pressTarget);
+    Scene(0)->m_items.clear();
 }
 
 // A view that takes a scene another holder keeps active renews the scene's

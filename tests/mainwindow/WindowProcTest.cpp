@@ -303,7 +303,6 @@ TEST_F(WindowProc, EndedMediaOfASyncGroupMovesItsPlaylistOn)
 TEST_F(WindowProc, PlaylistMovesOnUnlessItWentRoundOrRepeatsForEver)
 {
     struct Case {
-        bool looping;          // the playlist flag with one entry
         int32_t opWhenFinished;
         std::vector<int32_t> repeats;
         const wchar_t* item;
@@ -311,26 +310,24 @@ TEST_F(WindowProc, PlaylistMovesOnUnlessItWentRoundOrRepeatsForEver)
         bool movesOn;
     };
     const Case cases[] = {
-        {false, 0, {1, 1}, L"gone.mp4*", 3, true},      // no current entry
-        {false, 0, {1, 1}, L"e0.mp4*", 3, true},        // a counted repeat
-        {false, 0, {0, 1}, L"e0.mp4*", 3, true},        // not played yet
-        {false, 0, {0, 1}, L"e0.mp4**2", 0, true},      // the first end of the burst
-        {false, 0, {0, 1}, L"e0.mp4**2", 1, false},     // repeats for ever
-        {true, 0, {1}, L"e0.mp4*", 0, true},
-        {true, 0, {1}, L"e0.mp4*", 1, false},           // went round once
-        {true, 0, {3}, L"e0.mp4*", 2, true},
-        {true, 0, {3}, L"e0.mp4*", 3, false},
-        {false, 2, {1, 1}, L"e0.mp4*", 1, true},
-        {false, 2, {1, 0}, L"e0.mp4*", 2, false},       // a repeat of 0 counts once
-        {false, 2, {}, L"e0.mp4*", 1, false},           // an empty round counts once
+        {0, {1, 1}, L"gone.mp4*", 3, true},      // no current entry
+        {0, {1, 1}, L"e0.mp4*", 3, true},        // a counted repeat
+        {0, {0, 1}, L"e0.mp4*", 3, true},        // not played yet
+        {0, {0, 1}, L"e0.mp4**2", 0, true},      // the first end of the burst
+        {0, {0, 1}, L"e0.mp4**2", 1, false},     // repeats for ever
+        {0, {1}, L"e0.mp4*", 0, true},
+        {0, {1}, L"e0.mp4*", 1, false},           // went round once
+        {0, {3}, L"e0.mp4*", 2, true},
+        {0, {3}, L"e0.mp4*", 3, false},
+        {2, {1, 1}, L"e0.mp4*", 1, true},
+        {2, {1, 0}, L"e0.mp4*", 2, false},       // a repeat of 0 counts once
+        {2, {}, L"e0.mp4*", 1, false},           // an empty round counts once
     };
     for (const Case& test : cases) {
         ComPtr<CVideoSource> source;
         ASSERT_EQ(CreateVideoSource(source), S_OK);
         source->m_item = test.item;
         source->m_opWhenFinished = test.opWhenFinished;
-        source->m_timerState.playlist = test.looping;
-        source->m_timerState.playlistEntries = int32_t(test.repeats.size());
         for (size_t index = 0; index < test.repeats.size(); ++index) {
             source->m_fileList.emplace_back();
             source->m_fileList.back().path = FormatString(L"e%d.mp4", int(index));

@@ -188,6 +188,21 @@ TEST_F(WorkspaceUpkeep, AViewportOfItsOwnWithEnhancedScalingGetsAScaledWorkspace
     EXPECT_NE(ParameterOf(Workspace(), L"opt").Find(L"<render "), -1);
 }
 
+// The view keeps its window size; only the new resolution makes its viewport
+// the output's own size, and the scaled workspace goes.
+TEST_F(WorkspaceUpkeep, AResolutionEqualToTheViewportEndsTheScaledWorkspace)
+{
+    dlg->m_settings.m_renderWidth = 1920;
+    dlg->m_settings.m_renderHeight = 1080;
+    ASSERT_EQ(Set(L"enhancescalingvp", L"1"), S_OK);
+    ASSERT_EQ(Set(L"viewport", L"1280,720"), S_OK);
+    ASSERT_TRUE(Video().m_objects.scaledWorkspace);
+    ASSERT_EQ(Set(L"resolution", L"1280,720"), S_OK);
+    EXPECT_FALSE(Video().m_objects.scaledWorkspace);
+    ASSERT_EQ(Set(L"resolution", L"1920,1080"), S_OK);
+    EXPECT_TRUE(Video().m_objects.scaledWorkspace);
+}
+
 TEST_F(WorkspaceUpkeep, TheEmptySceneHintShowsOnTheFirstViewWhileEveryListSceneIsEmpty)
 {
     ScratchFolder scratch;
