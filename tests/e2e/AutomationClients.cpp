@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CorvixMavrenLib.h"
+#include "common/StartProcess.h"
 #include "common/TestRootTrust.h"
 #include "ClientScriptContext.h"
 #include "EndedServers.h"
@@ -64,8 +65,7 @@ bool Start(std::wstring commandLine, Started& started, bool collect)
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = startup.hStdError = writeEnd;
     }
-    const BOOL ok = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, writeEnd != nullptr, 0, nullptr,
-                                     nullptr, &startup, &started.process);
+    const BOOL ok = StartProcess(nullptr, commandLine.data(), writeEnd != nullptr, startup, started.process);
     if (writeEnd) ::CloseHandle(writeEnd);
     if (!ok) {
         wprintf(L"cannot run %ls (%lu)\n", commandLine.c_str(), ::GetLastError());
