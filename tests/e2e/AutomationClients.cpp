@@ -713,6 +713,8 @@ void RunClientsOfARunningStudio(const std::wstring& script, const std::string& r
 
 int wmain(int argc, wchar_t** argv)
 {
+    // Each line as it happens: a run ended at its time limit still shows how far it came.
+    setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc < 4) {
         wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder> <test plug-ins folder>\n");
         return 2;
