@@ -716,9 +716,12 @@ int wmain(int argc, wchar_t** argv)
     // Each line as it happens: a run ended at its time limit still shows how far it came.
     setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc < 4) {
-        wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder> <test plug-ins folder>\n");
+        wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder> <test plug-ins folder> [1|2]\n");
         return 2;
     }
+    // Part 1: the script, sink, panel and transition clients; part 2: the plug-in,
+    // output and address clients and those of a running studio; without a part, all.
+    const int part = argc > 4 ? _wtoi(argv[4]) : 0;
     const std::wstring program = WindowsPath(argv[1]);
     const std::wstring folder = WindowsPath(argv[2]);
     const std::wstring plugins = WindowsPath(argv[3]);
@@ -740,16 +743,20 @@ int wmain(int argc, wchar_t** argv)
     Expect(Run(L"\"" + kCopy + L"\" /RegServer", code), L"/RegServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"\"" + kCopy + L"\"", L"LocalServer32 holds the quoted path");
 
-    RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
-    RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
-    RunSinkClient(presentation, registryKey);
-    RunPanelClient(registryKey);
-    RunTransitionClient(presentation, registryKey);
-    RunPluginClient(registryKey);
-    RunOutputClient(registryKey);
-    RunUrlDialogClient(registryKey);
-    RunClientsOfARunningStudio(folder + L"\\RunningStudioClient.js",
-                               std::string(registryKey.begin(), registryKey.end()));
+    if (part != 2) {
+        RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
+        RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
+        RunSinkClient(presentation, registryKey);
+        RunPanelClient(registryKey);
+        RunTransitionClient(presentation, registryKey);
+    }
+    if (part != 1) {
+        RunPluginClient(registryKey);
+        RunOutputClient(registryKey);
+        RunUrlDialogClient(registryKey);
+        RunClientsOfARunningStudio(folder + L"\\RunningStudioClient.js",
+                                   std::string(registryKey.begin(), registryKey.end()));
+    }
 
     Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"<missing>", L"the class is gone");
