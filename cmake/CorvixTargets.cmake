@@ -25,12 +25,14 @@ function(corvix_library name)
   corvix_use_common_headers(${name})
 endfunction()
 
-# corvix_test(folder [SHARDS n] SOURCES... [LIBS ...]): one GoogleTest program per
-# source folder. A long program runs as n CTest tests, each a GoogleTest shard of
-# it, so CTest spreads it over the cores. CORVIX_TESTS_<folder> (in the caller's
-# scope) names its CTest tests, for the properties the caller adds.
+# corvix_test(folder [SHARDS n] [SUITES_APART suite...] SOURCES... [LIBS ...]): one
+# GoogleTest program per source folder. A long program runs as n CTest tests, each
+# a GoogleTest shard of it, so CTest spreads it over the cores; a suite apart (one
+# long test can outweigh a shard) runs as a CTest test of its own,
+# <folder>_<suite>, and in no shard. CORVIX_TESTS_<folder> (in the caller's scope)
+# names its CTest tests, for the properties the caller adds.
 function(corvix_test folder)
-  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;SUITES_APART" ${ARGN})
   set(exe test_${folder})
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE corvix_test_main ${ARG_LIBS})
@@ -39,13 +41,27 @@ function(corvix_test folder)
     set(ARG_SHARDS 1)
   endif()
   set(names)
+  set(apart)
+  foreach(suite ${ARG_SUITES_APART})
+    set(name ${folder}_${suite})
+    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1 --gtest_filter=${suite}.*
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    list(APPEND names ${name})
+    list(APPEND apart ${suite}.*)
+  endforeach()
+  set(filter)
+  if(apart)
+    list(JOIN apart ":" apart)
+    set(filter --gtest_filter=-${apart})
+  endif()
   foreach(shard RANGE 1 ${ARG_SHARDS})
     if(ARG_SHARDS EQUAL 1)
       set(name ${folder})
     else()
       set(name ${folder}_${shard}of${ARG_SHARDS})
     endif()
-    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1 ${filter} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
     math(EXPR index "${shard} - 1")
     # A wait that never ends fails the run instead of holding it; the bound holds
     # on a slow, loaded machine.

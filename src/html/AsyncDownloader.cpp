@@ -32,10 +32,12 @@ struct Transfers {
     TransferTable table;
     DWORD_PTR lastId = 0;
 };
+// Never destroyed: WinINet's threads report on closed requests until the process
+// ends, also while the program's static objects are destroyed at exit.
 Transfers& AllTransfers()
 {
-    static Transfers transfers;
-    return transfers;
+    static Transfers* const transfers = new Transfers;
+    return *transfers;
 }
 
 std::shared_ptr<CAsyncDownloader::Transfer> FindTransfer(DWORD_PTR id)
@@ -211,9 +213,14 @@ bool CAsyncDownloader::WaitForCompletion(Transfer& transfer)
     return WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1;
 }
 
+bool CAsyncDownloader::Stopping() const
+{
+    return WaitForSingleObject(m_stopEvent.Get(), 0) == WAIT_OBJECT_0;
+}
+
 void CAsyncDownloader::Report(HRESULT result)
 {
-    if (m_callback) m_callback->OnResult(result);
+    if (m_callback && !Stopping()) m_callback->OnResult(result);
 }
 
 HINTERNET CAsyncDownloader::Open(Transfer& transfer)
@@ -288,6 +295,7 @@ void CAsyncDownloader::Read(Transfer& transfer, HINTERNET request)
         const DWORD bytes = buffers.dwBufferLength;
         if (!bytes) break;
         if (m_pieceMode) {
+            if (Stopping()) return;
             m_callback->OnData(body.Start(), bytes);
             continue;
         }
@@ -299,6 +307,7 @@ void CAsyncDownloader::Read(Transfer& transfer, HINTERNET request)
     if (!m_pieceMode) {
         std::vector<BYTE> whole;
         if (FAILED(body.Join(whole))) return Report(E_OUTOFMEMORY);
+        if (Stopping()) return;
         m_callback->OnData(whole.empty() ? nullptr : whole.data(), DWORD(whole.size()));
     }
     body.Clear();

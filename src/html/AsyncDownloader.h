@@ -102,6 +102,8 @@ private:
     HINTERNET Open(Transfer& transfer);
     // Reads the body and delivers it; a failure is reported.
     void Read(Transfer& transfer, HINTERNET request);
+    // A download being stopped reports nothing more.
+    bool Stopping() const;
     void Report(HRESULT result);
 
     CriticalSection m_downloadLock;

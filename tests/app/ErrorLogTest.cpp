@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CorvixErrorLog.h"
+#include "common/StartProcess.h"
 #include "common/TestFiles.h"
 #include "platform/Handles.h"
 
@@ -104,7 +105,7 @@ TEST(ErrorLog, StandardErrorOfTheProcessAndItsChildrenReachesTheFile)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION child{};
     wchar_t command[] = L"cmd.exe /c echo from the child 1>&2";
-    ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child));
+    ASSERT_TRUE(StartProcess(nullptr, command, TRUE, startup, child));
     WaitForSingleObject(child.hProcess, 30000);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/StartProcess.h"
+
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) return 1;
@@ -21,7 +23,7 @@ int wmain(int argc, wchar_t** argv)
         for (int i = 2; i < argc; ++i) command += std::wstring(L" ") + argv[i];
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+        if (!StartProcess(nullptr, command.data(), FALSE, startup, child))
             return 3;
     } else {
         HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, (stopName + L"-ready").c_str());

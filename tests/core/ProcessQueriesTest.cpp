@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include "common/StartProcess.h"
 #include "common/Test.h"
 #include "core/StringHelpers.h"
 #include "platform/Handles.h"
@@ -88,8 +89,7 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION store{};
-        if (!CreateProcessW(nullptr, command.GetBuffer(command.GetLength()), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &store))
+        if (!StartProcess(nullptr, command.GetBuffer(command.GetLength()), FALSE, startup, store))
             return;
         CloseHandle(store.hThread);
         m_store.Reset(store.hProcess);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "CorvixMavrenLib.h"
+#include "common/StartProcess.h"
 #include "common/TestRootTrust.h"
 #include "ClientScriptContext.h"
 #include "EndedServers.h"
@@ -64,8 +65,7 @@ bool Start(std::wstring commandLine, Started& started, bool collect)
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = startup.hStdError = writeEnd;
     }
-    const BOOL ok = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, writeEnd != nullptr, 0, nullptr,
-                                     nullptr, &startup, &started.process);
+    const BOOL ok = StartProcess(nullptr, commandLine.data(), writeEnd != nullptr, startup, started.process);
     if (writeEnd) ::CloseHandle(writeEnd);
     if (!ok) {
         wprintf(L"cannot run %ls (%lu)\n", commandLine.c_str(), ::GetLastError());
@@ -713,10 +713,15 @@ void RunClientsOfARunningStudio(const std::wstring& script, const std::string& r
 
 int wmain(int argc, wchar_t** argv)
 {
+    // Each line as it happens: a run ended at its time limit still shows how far it came.
+    setvbuf(stdout, nullptr, _IONBF, 0);
     if (argc < 4) {
-        wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder> <test plug-ins folder>\n");
+        wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder> <test plug-ins folder> [1|2]\n");
         return 2;
     }
+    // Part 1: the script, sink, panel and transition clients; part 2: the plug-in,
+    // output and address clients and those of a running studio; without a part, all.
+    const int part = argc > 4 ? _wtoi(argv[4]) : 0;
     const std::wstring program = WindowsPath(argv[1]);
     const std::wstring folder = WindowsPath(argv[2]);
     const std::wstring plugins = WindowsPath(argv[3]);
@@ -738,16 +743,20 @@ int wmain(int argc, wchar_t** argv)
     Expect(Run(L"\"" + kCopy + L"\" /RegServer", code), L"/RegServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"\"" + kCopy + L"\"", L"LocalServer32 holds the quoted path");
 
-    RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
-    RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
-    RunSinkClient(presentation, registryKey);
-    RunPanelClient(registryKey);
-    RunTransitionClient(presentation, registryKey);
-    RunPluginClient(registryKey);
-    RunOutputClient(registryKey);
-    RunUrlDialogClient(registryKey);
-    RunClientsOfARunningStudio(folder + L"\\RunningStudioClient.js",
-                               std::string(registryKey.begin(), registryKey.end()));
+    if (part != 2) {
+        RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
+        RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
+        RunSinkClient(presentation, registryKey);
+        RunPanelClient(registryKey);
+        RunTransitionClient(presentation, registryKey);
+    }
+    if (part != 1) {
+        RunPluginClient(registryKey);
+        RunOutputClient(registryKey);
+        RunUrlDialogClient(registryKey);
+        RunClientsOfARunningStudio(folder + L"\\RunningStudioClient.js",
+                                   std::string(registryKey.begin(), registryKey.end()));
+    }
 
     Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"<missing>", L"the class is gone");

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CorvixMavrenLib.h"
+#include "common/StartProcess.h"
 #include "common/TestRootTrust.h"
 #include "ClientScriptContext.h"
 #include "EndedServers.h"
@@ -43,8 +44,7 @@ bool RunAndWait(std::wstring commandLine)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return false;
+    if (!StartProcess(nullptr, commandLine.data(), FALSE, startup, process)) return false;
     const bool ended = ::WaitForSingleObject(process.hProcess, kWaitMs) == WAIT_OBJECT_0;
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
@@ -70,9 +70,10 @@ void Pump(DWORD milliseconds, const bool& done)
     }
 }
 
-void EndProcessesIn(const std::wstring& folderPrefix)
+// Runs 'visit' with a handle (query and terminate rights) of every process
+// whose program lies under the folder.
+template <class Visit> void ForProcessesIn(const std::wstring& folderPrefix, Visit visit)
 {
-    bool ended = false;
     HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
@@ -82,11 +83,24 @@ void EndProcessesIn(const std::wstring& folderPrefix)
         wchar_t path[MAX_PATH] = {};
         DWORD length = MAX_PATH;
         if (process && ::QueryFullProcessImageNameW(process, 0, path, &length) &&
-            _wcsnicmp(path, folderPrefix.c_str(), folderPrefix.size()) == 0 && ::TerminateProcess(process, 99))
-            ended = true;
+            _wcsnicmp(path, folderPrefix.c_str(), folderPrefix.size()) == 0)
+            visit(process);
         if (process) ::CloseHandle(process);
     }
     ::CloseHandle(snapshot);
+}
+
+bool AnyProcessIn(const std::wstring& folderPrefix)
+{
+    bool found = false;
+    ForProcessesIn(folderPrefix, [&](HANDLE) { found = true; });
+    return found;
+}
+
+void EndProcessesIn(const std::wstring& folderPrefix)
+{
+    bool ended = false;
+    ForProcessesIn(folderPrefix, [&](HANDLE process) { ended = ::TerminateProcess(process, 99) || ended; });
     if (ended) ForgetEndedServers();
 }
 
@@ -115,10 +129,10 @@ int wmain(int argc, wchar_t** argv)
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION game{};
     std::wstring gameLine = L"\"" + helper + L"\" \"a b\" c";
-    const bool started = ::CreateProcessW(nullptr, gameLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                          &startup, &game) != FALSE;
+    const bool started = StartProcess(nullptr, gameLine.data(), FALSE, startup, game) != FALSE;
     line("game", started ? std::to_string(game.dwProcessId) : "0");
-    ::Sleep(2000);  // its window and child
+    // Its window (made after its child) waits for input.
+    if (started) line("game-ready", ::WaitForInputIdle(game.hProcess, kWaitMs) == 0 ? "1" : "0");
 
     // Right after another test's server has gone, Wine can still route the first
     // activation to it and answer RPC_S_SERVER_UNAVAILABLE: a later try meets the new one.
@@ -167,8 +181,12 @@ int wmain(int argc, wchar_t** argv)
         ::CloseHandle(game.hThread);
         ::CloseHandle(game.hProcess);
     }
-    // The server ends once its client let go; any copy still running is ended.
-    for (int i = 0; i < 100; ++i) ::Sleep(100);
+    // The server ends once its client let go; a copy still running after the wait is ended.
+    bool gone = !AnyProcessIn(kFolder);
+    for (const ULONGLONG deadline = ::GetTickCount64() + 10000; !gone && ::GetTickCount64() < deadline;) {
+        Pump(100, gone);
+        gone = !AnyProcessIn(kFolder);
+    }
     EndProcessesIn(kFolder);
     RunAndWait(L"\"" + kCopy + L"\" /UnregServer");
     ::DeleteFileW(kPlugin.c_str());

@@ -12,6 +12,7 @@
 // test. Every wait is bounded.
 #include "WindowsPath.h"
 #include "html/DownloadServer.h"
+#include "common/StartProcess.h"
 
 #include <windows.h>
 
@@ -108,8 +109,7 @@ bool Start(const std::wstring &program, const std::wstring &words, Copy &copy) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   std::wstring commandLine = L"\"" + program + L"\" " + words;
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
-                      FALSE, 0, nullptr, nullptr, &startup, &copy.process))
+  if (!StartProcess(program.c_str(), commandLine.data(), FALSE, startup, copy.process))
     return false;
   const ULONGLONG deadline = GetTickCount64() + kStartWaitMs;
   Search search{copy.process.dwProcessId, classic};

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/StartProcess.h"
+
 // Whether every check so far held.
 inline bool& AllChecksHeld()
 {
@@ -49,8 +51,7 @@ inline bool StartProgram(const std::wstring& program, const std::wstring& folder
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     std::wstring commandLine = L"\"" + program + L"\"";
-    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                          &startup, &process) != FALSE;
+    return StartProcess(program.c_str(), commandLine.data(), FALSE, startup, process, folder.c_str()) != FALSE;
 }
 
 // Waits, at most 'waitMs', until the journal shows the browser stand-in has played its page file.

@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <string>
 
+#include "common/StartProcess.h"
 #include "MainWindowSearch.h"
 #include "WindowsPath.h"
 
@@ -30,8 +31,7 @@ bool Start(const wchar_t* program, Running& running)
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring commandLine = L"\"" + std::wstring(program) + L"\" no-htmlindex";
-    if (!::CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &running.process)) {
+    if (!StartProcess(program, commandLine.data(), FALSE, startup, running.process)) {
         wprintf(L"cannot start %ls (%lu)\n", program, ::GetLastError());
         return false;
     }

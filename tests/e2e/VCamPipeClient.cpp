@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/StartProcess.h"
 #include "MainWindowSearch.h"
 
 namespace {
@@ -311,7 +312,7 @@ int wmain(int argc, wchar_t** argv)
     PROCESS_INFORMATION process{};
     std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\" no-htmlindex p:vcamchannel=" + channel +
                                L" \"p:global:logoutput=" + log + L"\"";
-    if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!StartProcess(argv[1], commandLine.data(), FALSE, startup, process)) {
         printf("cannot start the program (%lu)\n", GetLastError());
         return 1;
     }

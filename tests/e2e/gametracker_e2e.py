@@ -51,6 +51,7 @@ def main():
             arguments.append(value)
         else:
             values[key] = value
+    expect(values.get("game-ready") == "1", "the game's window waits for input")
     expect(values.get("trusted") == "1" and values.get("registered") == "1", "the program is registered, its root trusted")
     expect(values.get("fingerprint-call", "").endswith(" id:0"), "the first request got id 0")
     expect(values.get("callback") == "GameFingerprint" and len(arguments) == 3, "GameFingerprint came back")

@@ -86,15 +86,12 @@ TEST_F(MetadataCollection, AModificationOfAFolderListedBeforeIsReportedButNotCol
     JournalContext page;
     FileManager manager(&page, L"mp4");
     BStr error;
+    // Each listing raises ListUpdated, and so does each walk once it has collected
+    // every entry: with both walks over, nothing is collected but what a case asks for.
     ASSERT_EQ(manager.SetRoot(BStr(m_root), error.Put()), S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(EventsOf(page), L"ListUpdated") == 2; }));
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"clips"), error.Put()), S_OK);
-    // The walk of clips over.
-    const CString listed = m_root + L"\\clips\\take.mp4";
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<CString> opened = properties.Opened();
-        return std::count(opened.begin(), opened.end(), listed) == 6;
-    }));
-    Sleep(200);
+    ASSERT_TRUE(WaitUntil([&] { return CountOf(EventsOf(page), L"ListUpdated") == 4; }));
 
     struct Case {
         const wchar_t* path;

@@ -5,6 +5,8 @@
 
 #include <cwchar>
 
+#include "common/StartProcess.h"
+
 namespace {
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -33,7 +35,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION child{};
-    if (::CreateProcessW(nullptr, childLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) {
+    if (StartProcess(nullptr, childLine, FALSE, startup, child)) {
         ::CloseHandle(child.hThread);
         ::CloseHandle(child.hProcess);
     }

@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include "common/StartProcess.h"
 #include "common/Test.h"
 #include "platform/BStr.h"
 #include "plugins/gametracker/GameTrackerPlugin.h"
@@ -129,15 +130,7 @@ HelperGame::HelperGame(const wchar_t* arguments, const wchar_t* program)
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    // Wine on a loaded machine now and then fails a start with ERROR_INTERNAL_ERROR;
-    // a second try succeeds.
-    BOOL created = FALSE;
-    for (int attempt = 0; attempt < 3 && !created; ++attempt) {
-        created = ::CreateProcessW(path, commandLine.GetBuffer(commandLine.GetLength() + 1), nullptr, nullptr, FALSE,
-                                   0, nullptr, nullptr, &startup, &started);
-        if (!created && ::GetLastError() != ERROR_INTERNAL_ERROR) break;
-    }
-    if (!created) {
+    if (!StartProcess(path, commandLine.GetBuffer(commandLine.GetLength() + 1), FALSE, startup, started)) {
         ADD_FAILURE() << "cannot start " << path << " (" << ::GetLastError() << ")";
         return;
     }

@@ -236,7 +236,9 @@ TEST_F(AsyncDownloader, AStoppedDownloadIsNeverReported)
             holder->m_downloader.Stop();
         }
         ASSERT_LT(GetTickCount64() - start, 2000u) << i;
-        EXPECT_TRUE(callback.data.empty() && callback.results.empty()) << i;
+        EXPECT_TRUE(callback.data.empty() && callback.results.empty())
+            << i << ": " << callback.data.size() << " pieces, result " << std::hex
+            << (callback.results.empty() ? 0 : callback.results[0]) << std::dec;
         EXPECT_EQ(callback.m_refs, 1) << i;
     }
 }

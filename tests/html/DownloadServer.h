@@ -4,6 +4,7 @@
 
 #include <winsock2.h>
 
+#include "common/StartProcess.h"
 #include "core/StringHelpers.h"
 #include "platform/String.h"
 
@@ -70,8 +71,7 @@ inline int Start()
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.GetBuffer(command.GetLength()), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
+    if (!StartProcess(nullptr, command.GetBuffer(command.GetLength()), FALSE, startup, process))
         return 0;
     // Wine starts a program of the host system without handles for it: the
     // process handle is null and the thread "handle" is a value that may name

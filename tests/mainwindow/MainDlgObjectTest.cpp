@@ -4,6 +4,7 @@
 
 #include "common/FakeDeviceEnum.h"
 #include "common/Test.h"
+#include "common/WaitUntil.h"
 #include "core/StringHelpers.h"
 #include "core/SystemVersion.h"
 #include "mainwindow/MainDlgTesting.h"
@@ -157,8 +158,8 @@ TEST(MainDlgObject, TheEventThreadPostsWhileItsEventStaysSignalled)
     Sleep(100);
     EXPECT_EQ(countPosts(), 0);
     SetEvent(event.Get());
-    Sleep(300);
-    EXPECT_GE(countPosts(), 3);
+    int posts = 0;
+    EXPECT_TRUE(WaitUntil([&] { return (posts += countPosts()) >= 3; }));
     ResetEvent(event.Get());
     Sleep(150);
     countPosts();

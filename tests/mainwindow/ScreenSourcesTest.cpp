@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/StartProcess.h"
 #include "common/Test.h"
 #include "common/WaitUntil.h"
 #include "core/KRXMLParser.h"
@@ -54,8 +55,7 @@ public:
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
-        if (!CreateProcessW(nullptr, command.GetBuffer(command.GetLength()), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process))
+        if (!StartProcess(nullptr, command.GetBuffer(command.GetLength()), FALSE, startup, process))
             return nullptr;
         CloseHandle(process.hThread);
         m_processes.emplace_back(process.hProcess);
