@@ -22,7 +22,10 @@ TEST(DetectSourceType, PathsToTypes)
         {L"C:\\pages\\page.html?q=1", kSourceWebPage, false},
         {L"C:\\pages\\page.htm", kSourceWebPage, false},
         {L"C:\\pages\\archive.mht", kSourceWebPage, false},
-        {L"C:\\pages\\PAGE.HTML", kSourceMediaFile, false},  // suffixes are case-sensitive
+        {L"C:\\pages\\SHOW.HTML", kSourceWebPage, false},  // file names have no letter case
+        {L"C:\\pages\\Show.Htm", kSourceWebPage, false},
+        {L"C:\\movies\\INTRO.SWF", kSourceFlash, false},
+        {L"data\\ANIMATED.GIF", kSourceMediaFile, true},
         {L"https://example.invalid/a.mp4", kSourceWebPage, false},
         {L"chrome://gpu", kSourceWebPage, false},
         {L"htmlurl:overlay", kSourceWebPage, false},
