@@ -147,9 +147,9 @@ void CVideoPlaceConfig::RegisterSharedObject(CVideoItem& item)
     const ExtSourceEntry* entry = m_owner->FindOrPreloadSource(source, pending, result);
     if (pending) m_owner->m_preloadPending = true;
     if (!entry) return;
-    // An external source is named after its description while it has no other items.
+    // An external source is named after its description while no other item of a scene shows it.
     const CString& described = entry->m_description.m_name;
-    if (kind == L"extsrc" && source.m_itemList.size() == 1 && !described.IsEmpty())
+    if (kind == L"extsrc" && source.CountItemsInRegularScenes() == 1 && !described.IsEmpty())
         MakeUniqueSourceName(source.CVideoSourcePlace::m_name, described);
 }
 

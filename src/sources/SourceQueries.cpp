@@ -303,6 +303,9 @@ struct QueryGroup {
     HRESULT (*handler)(SourceQuery& query, const wchar_t* rest);
 };
 
+// A name of a group that the group does not know: the item's names are tried next.
+HRESULT UnknownName(SourceQuery&, const wchar_t*) { return kPropertyNotFound; }
+
 // The load state the page's callback keeps.
 HRESULT PageLoadStatusQuery(SourceQuery& query, const wchar_t*)
 {
@@ -326,6 +329,7 @@ const QueryGroup kQueryGroups[] = {
     {L"checkrealsenseavailable", true, &DepthCameraQuery},
     {L"BrowserRenderPID", true, &PageRenderProcessQuery},
     {L"BrowserLoadStatus", true, &PageLoadStatusQuery},
+    {L"Browser", false, &UnknownName},
     {L"FileInfo", true, &FileInfoQuery},
     {L"IAMCameraControl:", false, &CameraControlQuery},
     {L"IAMVideoProcAmp:", false, &VideoProcAmpQuery},
@@ -336,6 +340,7 @@ const QueryGroup kQueryGroups[] = {
     {L"utils:detectassocaud", true, &DeviceProbe<&AssociatedAudioQuery>},
     {L"utils:detectbuiltinaud", true, &DeviceProbe<&BuiltInAudioQuery>},
     {L"utils:detectcamactiveprocess", true, &DeviceProbe<&CameraProcessQuery>},
+    {L"utils:", false, &UnknownName},
 };
 
 } // namespace
