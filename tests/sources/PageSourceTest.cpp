@@ -392,6 +392,19 @@ TEST_F(PageSource, ContentCallsOfTheControlGoToItsPagesScriptObject)
     EXPECT_EQ(world.source->SetContentVolume(50), E_NOTIMPL);
 }
 
+TEST_F(PageSource, ThePageTakesTheSourcesVolumeItself)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    Browser()->ClearJournal();
+    world.source->m_volume = 30;
+    world.source->m_keepAudio = 1;
+    EXPECT_EQ(world.source->ApplyVolume(), S_OK);
+    EXPECT_EQ(Lines(L"ExecuteScript(SetVolume"), std::vector<CString>{L"ExecuteScript(SetVolume(30);)"});
+    world.source->m_mute = 1;
+    world.source->ApplyVolume();
+    EXPECT_EQ(Lines(L"ExecuteScript(SetVolume").back(), L"ExecuteScript(SetVolume(0);)");
+}
+
 TEST_F(PageSource, TheConfigurationPageComesFromTheContentThatIsShown)
 {
     CString page = L"kept";
