@@ -28,6 +28,7 @@ public:
     STDMETHODIMP LoadUrl(BSTR) override { return S_OK; }
     STDMETHODIMP LoadUrlWithHeaders(BSTR, BSTR, BSTR) override { return S_OK; }
     STDMETHODIMP LoadHtml(BSTR, BSTR) override { return S_OK; }
+    STDMETHODIMP GetRenderProcessId(DWORD*) override { return E_NOTIMPL; }
     STDMETHODIMP SendInputMessage(DWORD, UINT, WPARAM, LPARAM, DWORD) override { return S_OK; }
     STDMETHODIMP ExecuteScript(BSTR) override
     {

@@ -208,6 +208,16 @@ public:
         m_record->JournalFormat(L"LoadHtml(%s, %s)", standin::Text(baseUrl), standin::Text(html));
         return m_record->InjectedFailure(L"LoadHtml");
     }
+    STDMETHODIMP GetRenderProcessId(DWORD* processId) override
+    {
+        m_record->Journal(L"GetRenderProcessId()");
+        RETURN_HR_IF_NULL(E_POINTER, processId);
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"GetRenderProcessId"));
+        // The page renders in this process unless a test scripts another.
+        CString scripted;
+        *processId = m_record->Scripted(L"renderpid", scripted) ? DWORD(_wtoi(scripted)) : GetCurrentProcessId();
+        return S_OK;
+    }
     STDMETHODIMP SendInputMessage(DWORD time, UINT message, WPARAM wParam, LPARAM lParam, DWORD) override
     {
         m_record->JournalFormat(L"SendInputMessage(%u, %u, %I64u, %I64d)", unsigned(time), message,

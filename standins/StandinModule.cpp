@@ -7,6 +7,7 @@
 #include "interfaces/AudioProxy.h"
 #include "interfaces/GameEnumerator.h"
 #include "interfaces/BrowserHost.h"
+#include "interfaces/FileInformation.h"
 #include "interfaces/ProcessTag.h"
 #include "interfaces/CaptureFilters.h"
 #include "interfaces/DeckLinkDevices.h"
@@ -17,6 +18,7 @@
 #include "platform/ComRegistrar.h"
 #include "standins/StandinAudio.h"
 #include "standins/StandinBrowser.h"
+#include "standins/StandinFileInformation.h"
 #include "standins/StandinProcessTag.h"
 #include "standins/StandinControl.h"
 #include "standins/StandinDevices.h"
@@ -68,6 +70,12 @@ struct ProcessTagClass {
     static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
     {
         return standin::CreateProcessTag(outer, iid, object);
+    }
+};
+struct FileInformationClass {
+    static HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object)
+    {
+        return standin::CreateFileInformation(outer, iid, object);
     }
 };
 struct SoundEngineClass {
@@ -214,6 +222,8 @@ const ServedClass kClasses[] = {
      &CClassFactory<DeviceFilterClass<kElgato>>::Instance()},
     {{&CLSID_ProcessTag, L"CorvixMavren stand-in: process tag", L"Both"},
      &CClassFactory<ProcessTagClass>::Instance()},
+    {{&CLSID_FileInformation, L"CorvixMavren stand-in: file information", L"Both"},
+     &CClassFactory<FileInformationClass>::Instance()},
     {{&CLSID_Skype, L"CorvixMavren stand-in: Skype", L"Both"}, &CClassFactory<SkypeClass>::Instance()},
     {{&CLSID_GameSourceControl, L"CorvixMavren stand-in: game-source control", L"Both"},
      &CClassFactory<GameSourceControlClass>::Instance()},

@@ -83,6 +83,9 @@ public:
     {
         if (iid == IID_IDispatch) return GetInterface(static_cast<IDispatch*>(this), object);
         if (iid == IID_IHTMLDocument && m_html) return GetInterface(static_cast<IHTMLDocument*>(this), object);
+        // Asked for only on the way to its window: the first document interface
+        // stands in for the second, whose own entries nobody calls.
+        if (iid == IID_IHTMLDocument2 && m_html) return GetInterface(static_cast<IHTMLDocument*>(this), object);
         if (iid == IID_IOleWindow) return GetInterface(static_cast<IOleWindow*>(this), object);
         return CUnknown::NonDelegatingQueryInterface(iid, object);
     }

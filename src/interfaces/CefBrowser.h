@@ -12,6 +12,8 @@
 //   page loads: LoadUrl (9), LoadUrlWithHeaders (10: address, referrer, extra
 //   headers), LoadHtml (11: base address, HTML text) and LoadRequest (41:
 //   address, referrer, extra headers, HTML content).
+// - ICefBrowser entry 12, which answers the page's render process id, is
+//   GetRenderProcessId.
 // - ICefBrowser::SendInputMessage (21) takes the message time, the message,
 //   wParam, lParam and a reserved 0.
 // - ICefBrowser::SendProcessMessage (38) takes the message name, the command
@@ -66,7 +68,8 @@ struct ICefBrowser : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE LoadUrl(BSTR url) = 0;                                          // 9
     virtual HRESULT STDMETHODCALLTYPE LoadUrlWithHeaders(BSTR url, BSTR referrer, BSTR headers) = 0;  // 10
     virtual HRESULT STDMETHODCALLTYPE LoadHtml(BSTR baseUrl, BSTR html) = 0;                          // 11
-    CORVIX_RESERVED_SLOT(12)
+    // The id of the process that renders the page.
+    virtual HRESULT STDMETHODCALLTYPE GetRenderProcessId(DWORD* processId) = 0;                       // 12
     CORVIX_RESERVED_SLOT(13)
     CORVIX_RESERVED_SLOT(14)
     CORVIX_RESERVED_SLOT(15)

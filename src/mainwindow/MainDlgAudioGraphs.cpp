@@ -76,9 +76,12 @@ CString ChooseMicrophone(const CString& name)
 
 HRESULT CCorvixMavrenDlg::FreeAudioResources()
 {
-    // The automation clients' OnShowSettings ("audio:freeresources", "audio:ready")
-    // joins here with the automation server's events.
-    return InitAudioMeters();
+    // Automation clients let go of the audio devices while the graphs are rebuilt
+    // and take them again afterwards, whatever the rebuild gave.
+    if (m_automationOwner) m_appEvents.FireShowSettings(L"audio:freeresources");
+    const HRESULT rebuilt = InitAudioMeters();
+    if (m_automationOwner) m_appEvents.FireShowSettings(L"audio:ready");
+    return rebuilt;
 }
 
 void CCorvixMavrenDlg::ReleaseAudioGraphs()

@@ -79,26 +79,11 @@ CString ResolveMediaPath(const CString& path, const CString& folder)
     return joined;
 }
 
-bool HasMediaPath(uint32_t type)
-{
-    switch (type) {
-    case kSourceMediaFile:
-    case kSourcePicture:
-    case kSourceFlash:
-    case kSourceWebPage:
-    case kSourceModel3d:
-    case kSourcePowerPoint:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void ResolveMediaPaths(const CVideoPlaceConfig& scene, const CString& folder)
 {
     for (const ComPtr<CVideoItem>& item : scene.m_items) {
         CVideoSource* source = item->GetSource();
-        if (!source || !HasMediaPath(source->m_type)) continue;
+        if (!source || !HasMediaPath(VideoSourceType(source->m_type))) continue;
         source->m_item = ResolveMediaPath(source->m_item, folder);
         bool changed = false;
         for (FilePlaylistEntry& entry : source->m_fileList) {
@@ -117,8 +102,8 @@ CString GuidText(const GUID& id)
     return text;
 }
 
-// Items with a repeated id get a new one. A device or external source takes the id
-// of the first source of its type with the same path (letter case ignored), and
+// Items with a repeated id get a new one. A source with a path takes the id of the
+// first source of its type with the same path (letter case ignored), and
 // the items of one source id all show the first source of that id, except where
 // that source is a group holding the item's own scene: that item keeps a source
 // of its own under a new id. Answers the groups' scenes that the items show now,
@@ -126,7 +111,7 @@ CString GuidText(const GUID& id)
 CVideoPlaceConfigList MergeItemsAndSources(const CVideoPlaceConfigList& scenes)
 {
     std::set<GUID, GuidLess> itemIds;
-    CSourceMatcher sources;
+    CSourceMatcher sources(CSourceMatcher::PathKeys::AnyPath);
     // A scene's groups are walked after its items were merged: a group scene that
     // lost its source to another one is never reached.
     return CVideoPlacementXML::WalkSceneTree(scenes, [&](CVideoPlaceConfig& scene) {
@@ -137,7 +122,7 @@ CVideoPlaceConfigList MergeItemsAndSources(const CVideoPlaceConfigList& scenes)
             }
             CVideoSource* source = item->GetSource();
             if (!source) continue;
-            sources.TakeIdOfSameDevice(*source);
+            sources.TakeIdOfSamePath(*source);
             CVideoSource* shared = sources.Find(source->m_id);
             if (!shared) {
                 sources.Add(*source);

@@ -218,12 +218,7 @@ HRESULT GetBuiltInAudio(Dlg&, CString& value, const PropertyRequest& request)
 // The device helper's text operation names the process that uses the camera.
 HRESULT GetCameraProcess(Dlg&, CString& value, const PropertyRequest& request)
 {
-    ComPtr<IDeviceHelper> helper;
-    RETURN_IF_FAILED(helper.CreateInstance(CLSID_DeviceHelper, nullptr, CLSCTX_ALL));
-    BStr answer;
-    RETURN_IF_FAILED(helper->FindAudioDevice(BStr(UtilityArgument(request)), answer.Put()));
-    value = answer.ToString();
-    return S_OK;
+    return AskDeviceHelper(UtilityArgument(request), value);
 }
 
 // ---- Plain values ----

@@ -120,7 +120,7 @@ CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, 
 {
     refresh = false;
     const CString kind = source.GetSourceKind();
-    running.TakeIdOfSameDevice(source);
+    running.TakeIdOfSamePath(source);
     CVideoSource* existing = running.Find(source.m_id);
     if (existing == &source) return nullptr;
     if (existing) {

@@ -7,10 +7,11 @@ bool CSourceMatcher::GuidLess::operator()(const GUID& a, const GUID& b) const
     return std::memcmp(&a, &b, sizeof(GUID)) < 0;
 }
 
-CString CSourceMatcher::DeviceKey(const CVideoSource& source)
+CString CSourceMatcher::PathKey(const CVideoSource& source) const
 {
     CString key;
-    if (!*source.GetSourceKind()) return key;
+    const bool keyed = m_keys == PathKeys::AnyPath ? !source.m_item.IsEmpty() : *source.GetSourceKind() != 0;
+    if (!keyed) return key;
     key.Format(L"%u:%s", source.m_type, source.m_item);
     key.MakeLower();
     return key;
@@ -19,15 +20,15 @@ CString CSourceMatcher::DeviceKey(const CVideoSource& source)
 void CSourceMatcher::Add(CVideoSource& source)
 {
     m_byId.emplace(source.m_id, &source);
-    const CString key = DeviceKey(source);
-    if (!key.IsEmpty()) m_idsByDevice.emplace(key, source.m_id);
+    const CString key = PathKey(source);
+    if (!key.IsEmpty()) m_idsByPath.emplace(key, source.m_id);
 }
 
-void CSourceMatcher::TakeIdOfSameDevice(CVideoSource& source)
+void CSourceMatcher::TakeIdOfSamePath(CVideoSource& source)
 {
-    const CString key = DeviceKey(source);
+    const CString key = PathKey(source);
     if (key.IsEmpty()) return;
-    const auto known = m_idsByDevice.emplace(key, source.m_id);
+    const auto known = m_idsByPath.emplace(key, source.m_id);
     if (!known.second) source.m_id = known.first->second;
 }
 

@@ -1,7 +1,9 @@
 // CSourceMatcher: which source a source read from a document is. Sources are
-// known by their id; a device or external source (one with a source kind) is
-// also known by its type and its path with letter case ignored, so two such
-// sources of one device are one source whatever ids they were saved with.
+// known by their id, and by their type and their path with letter case ignored:
+// every source with a path when a presentation loads, only device and external
+// sources (those with a source kind) when a scene's document replaces its
+// content. Two sources known under one type and path are one source whatever
+// ids they were saved with.
 #pragma once
 
 #include <map>
@@ -12,12 +14,15 @@
 
 class CSourceMatcher {
 public:
+    enum class PathKeys { DevicesOnly, AnyPath };
+    explicit CSourceMatcher(PathKeys keys = PathKeys::DevicesOnly) : m_keys(keys) {}
+
     // Knows the source under its id, unless a source is known under it already,
-    // and a device or external source under its type and path likewise.
+    // and under its type and path likewise.
     void Add(CVideoSource& source);
-    // A device or external source takes the id of the source known under its
-    // type and path; when there is none, it becomes that source.
-    void TakeIdOfSameDevice(CVideoSource& source);
+    // The source takes the id of the source known under its type and path; when
+    // there is none, it becomes that source.
+    void TakeIdOfSamePath(CVideoSource& source);
     // The source known under the id; null for none.
     CVideoSource* Find(const GUID& id) const;
 
@@ -25,8 +30,9 @@ private:
     struct GuidLess {
         bool operator()(const GUID& a, const GUID& b) const;
     };
-    static CString DeviceKey(const CVideoSource& source);  // "type:lower-case path"; empty for other sources
+    CString PathKey(const CVideoSource& source) const;  // "type:lower-case path"; empty for a source not keyed
 
+    PathKeys m_keys;
     std::map<GUID, ComPtr<CVideoSource>, GuidLess> m_byId;
-    std::map<CString, GUID> m_idsByDevice;
+    std::map<CString, GUID> m_idsByPath;
 };

@@ -147,9 +147,9 @@ void CVideoPlaceConfig::RegisterSharedObject(CVideoItem& item)
     const ExtSourceEntry* entry = m_owner->FindOrPreloadSource(source, pending, result);
     if (pending) m_owner->m_preloadPending = true;
     if (!entry) return;
-    // An external source is named after its description while it has no other items.
+    // An external source is named after its description while no other item of a scene shows it.
     const CString& described = entry->m_description.m_name;
-    if (kind == L"extsrc" && source.m_itemList.size() == 1 && !described.IsEmpty())
+    if (kind == L"extsrc" && source.CountItemsInRegularScenes() == 1 && !described.IsEmpty())
         MakeUniqueSourceName(source.CVideoSourcePlace::m_name, described);
 }
 
@@ -163,6 +163,7 @@ void CVideoPlaceConfig::InsertItem(const ComPtr<CVideoItem>& item, int position)
 void CVideoPlaceConfig::SelectInViews(CVideoItem* item)
 {
     for (CCorvixMavrenView* view : ViewsShowingScene()) {
+        view->m_video.SetHighlightedItem(nullptr);  // the item under the pointer may be covered now
         view->m_video.RefreshSourcesListUnselected();
         view->m_video.SelectItem(item);
     }
@@ -198,7 +199,13 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
             uint32_t detected = 0;
             bool animated = false;
             DetectSourceType(path, detected, animated);
-            if (detected == kSourceWebPage) CutPageName(name);
+            if (detected == kSourceWebPage) {
+                CutPageName(name);
+                // A page saved for the legacy browser control says so in its name.
+                const CString lower = CString(name).MakeLower();
+                if (EndsWith(lower, L".ie.htm") || EndsWith(lower, L".ie.html") || EndsWith(lower, L".ie.mht"))
+                    source->m_browserType = 1;
+            }
         }
         MakeUniqueSourceName(source->CVideoSourcePlace::m_name, name);
         if (m_owner) {

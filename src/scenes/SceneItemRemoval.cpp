@@ -69,5 +69,6 @@ void CVideoPlaceConfig::RemoveItemAndRefresh(CVideoItem* item)
     RemoveItem(item);
     if (formerScene)
         for (CCorvixMavrenView* view : formerScene->ViewsShowingScene()) view->m_video.RefreshSourcesListUnselected();
-    // The main window re-checks its shared source graphs here once it runs them.
+    // A shared source that waited for this item's device may start now.
+    if (m_owner) m_owner->StartSourceGraph(nullptr);
 }

@@ -68,7 +68,8 @@ bool CVideoItem::IsShownByPreset(const GUID& presetId)
 
 void CVideoItem::ActivateForPreset(const GUID& presetId)
 {
-    if (m_prepared && IsShownByPreset(presetId)) StartSource();
+    // As before a property call: the waiting source starts and the main window hears of it.
+    if (IsShownByPreset(presetId)) PrepareForPropertyCall();
 }
 
 void CVideoItem::PrepareForPropertyCall()

@@ -7,10 +7,11 @@
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Unknown.h"
+#include "sources/PageCallbackBase.h"
 
 class CVideoItem;
 
-class CVideoItemCefOverlayCB : public ICefBrowserCB, public CUnknown {
+class CVideoItemCefOverlayCB : public CPageCallbackBase, public CUnknown {
 public:
     // A new callback for 'item' in 'place' (released first); E_OUTOFMEMORY when
     // it cannot be allocated.
@@ -40,11 +41,6 @@ public:
     HRESULT STDMETHODCALLTYPE OnRefreshRequested() override;
     HRESULT STDMETHODCALLTYPE OnRefreshRequested2() override;
     HRESULT STDMETHODCALLTYPE OnCursorChange(LONG cursorType, HCURSOR cursor) override;
-    HRESULT STDMETHODCALLTYPE Reserved4() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved10() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved11() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved14() override { return S_FALSE; }
-    HRESULT STDMETHODCALLTYPE Reserved16() override { return S_FALSE; }
 
 private:
     explicit CVideoItemCefOverlayCB(CVideoItem* item) : CUnknown(L"overlay page callback", nullptr), m_item(item) {}

@@ -1,5 +1,5 @@
 // One scene of the presentation: its record (the "placement" element with its
-// items and presets) and, as later work fills it in, the run-time scene.
+// items and presets) and the run-time scene that holds, shows and renders them.
 #pragma once
 
 #include <windows.h>
@@ -239,6 +239,16 @@ public:
     // A shown scene's media play on to their end: the sync group of the item's
     // source, when it has one, gets its completion value (1000).
     static void FinishItemMedia(CVideoItem& item);
+    // The media of the item's source go back to their stored position and run
+    // state; a group's items likewise, at every depth. The second form: every item.
+    static void RestoreItemSyncPosition(CVideoItem& item);
+    void RestoreAllSyncPositions();
+    // The media of the item's source start when it says "StartOnLoad" and shows in
+    // the primary view, else pause; without "RememberPosition" they start from the
+    // beginning. A replay picture that starts turns its replay on. A group's items
+    // likewise, at every depth. The second form: every item.
+    static void ApplyStartOnLoad(CVideoItem& item);
+    void ApplyStartOnLoadAll();
 
     CString m_thumbnail;  // Base64 JPEG; empty until made
     int32_t m_activationCount = 0;

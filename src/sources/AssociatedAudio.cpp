@@ -110,11 +110,16 @@ HRESULT FindAssociatedAudioDeviceByUsbId(const wchar_t* video, CString& audio)
 HRESULT FindAssociatedAudioDevice(const wchar_t* video, CString& audio)
 {
     if (SUCCEEDED(FindAssociatedAudioDeviceByUsbId(video, audio))) return S_OK;
+    return AskDeviceHelper(video, audio);
+}
+
+HRESULT AskDeviceHelper(const wchar_t* device, CString& answer)
+{
     ComPtr<IDeviceHelper> helper;
-    RETURN_IF_FAILED(helper.CreateInstance(CLSID_DeviceHelper));
-    BStr answer;
-    const HRESULT result = helper->FindAudioDevice(BStr(video), answer.Put());
-    if (SUCCEEDED(result)) audio = answer.ToString();
+    RETURN_IF_FAILED(helper.CreateInstance(CLSID_DeviceHelper, nullptr, CLSCTX_ALL));
+    BStr text;
+    const HRESULT result = helper->FindAudioDevice(BStr(device), text.Put());
+    if (SUCCEEDED(result)) answer = text.ToString();
     return result;
 }
 

@@ -12,6 +12,10 @@ class CKRMediaEnumDev;
 // By the device's USB identity first, else as the device helper suggests. On
 // failure 'audio' is unchanged.
 HRESULT FindAssociatedAudioDevice(const wchar_t* video, CString& audio);
+// The device helper's answer about a device: the audio device that goes with it,
+// which also names the process that has the device open. On failure 'answer' is
+// unchanged.
+HRESULT AskDeviceHelper(const wchar_t* device, CString& answer);
 // An audio filter of the same device instance, or the audio interface of the same
 // composite USB device. E_FAIL when none is found or the name is no PnP device,
 // E_INVALIDARG for a USB instance path of another form.

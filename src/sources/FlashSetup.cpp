@@ -26,7 +26,7 @@ CString SideFileFlashVars(const CString& movie)
     CCorvixMavrenSwfXML side;
     if (!GetSwfCompanionPath(movie, sideFile) || !LoadRecordXml(side, sideFile, true, L"config")) return CString();
     for (const CCorvixMavrenSwfXML_param& param : side.m_params)
-        if (param.m_name == L"flashvars") return param.m_value;
+        if (param.m_name == L"flashvars" && !param.m_value.IsEmpty()) return param.m_value;
     return CString();
 }
 

@@ -258,3 +258,19 @@ HRESULT SearchCrossbarForSignal(IGraphBuilderEngine* graph)
     Route(crossbar.Get(), saved.relatedOutput, saved.relatedInput);
     return 1;
 }
+
+HRESULT ApplyAverMediaCrossbarFix(IGraphBuilderEngine* graph)
+{
+    RETURN_HR_IF_NULL(E_POINTER, graph);
+    if (!IsAverMediaModel(QueryGraphNode<IBaseFilter>(graph, L"Live:VideoSource").Get(), L"C985", L"C875"))
+        return S_FALSE;
+    const ComPtr<IAMCrossbar> crossbar = QueryGraphNode<IAMCrossbar>(graph, L"Live:VideoCrossbar1");
+    RETURN_HR_IF_NULL(E_NOINTERFACE, crossbar);
+    long outputs = 0, inputs = 0;
+    RETURN_IF_FAILED(crossbar->get_PinCounts(&outputs, &inputs));
+    for (long output = 0; output < outputs; ++output) {
+        long input = -1;
+        if (crossbar->get_IsRoutedTo(output, &input) == S_OK) Route(crossbar.Get(), output, input);
+    }
+    return S_OK;
+}

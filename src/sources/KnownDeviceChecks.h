@@ -1,7 +1,8 @@
 // What the studio does for known capture devices once their graph exists: the
 // stream-correction mode, the timer's checks of a card's input resolution and
 // routed input signal, the Live Gamer HD's S/PDIF audio route, the Elgato
-// device setting, the classic HD PVR test and the search for a locked signal.
+// device setting, the classic HD PVR test, the search for a locked signal and
+// the crossbar routes of two AVerMedia cards after a restart.
 #pragma once
 
 #include <strmif.h>
@@ -42,3 +43,7 @@ HRESULT ApplyElgatoDeviceSetting(CCorvixMavrenDlg* owner, IUnknown* filter, cons
 bool IsNotClassicHdPvr(const wchar_t* moniker);
 // 0 when a locked signal is present or found, 1 otherwise; E_POINTER without a graph.
 HRESULT SearchCrossbarForSignal(IGraphBuilderEngine* graph);
+// The AVerMedia C985 and C875 take up their input again only when the routes of
+// "Live:VideoCrossbar1" are made anew after a restart: each routed output is
+// routed again to its input. S_FALSE for other devices, E_POINTER without a graph.
+HRESULT ApplyAverMediaCrossbarFix(IGraphBuilderEngine* graph);

@@ -55,9 +55,13 @@ HRESULT CVideoSource::OnSceneChanged(CVideoPlaceConfig* scene)
     return ComBoundary([&] {
         scene->GetItemsBounds(m_regionOfInterest);
         RETURN_IF_FAILED(ApplyRegionOfInterest());
-        // Copied: an item's transform may change what the list holds.
-        const std::vector<CVideoItem*> items = m_itemList;
-        for (CVideoItem* item : items) RETURN_IF_FAILED(item->UpdateTransform());
+        // Held: an item's transform or its scene's listeners may change what the list holds.
+        std::vector<ComPtr<CVideoItem>> items(m_itemList.begin(), m_itemList.end());
+        for (const ComPtr<CVideoItem>& item : items) {
+            RETURN_IF_FAILED(item->UpdateTransform());
+            // The scene that holds the group hears of it too: groups inside groups follow.
+            if (item->m_scene) item->m_scene->NotifySceneChanged();
+        }
         return S_OK;
     });
 }

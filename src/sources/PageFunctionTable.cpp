@@ -211,6 +211,8 @@ HRESULT PrepareCustomContext(CVideoSource& source, const CString& list)
     ScopedLock hold(owner->m_plugins.contextsLock);
     if (!source.m_customDllContext) RETURN_IF_FAILED(owner->CreateCustomDllContext(source.m_customDllContext));
     if (!list.IsEmpty()) {
+        // The page's plug-ins load as the main window's do: unsigned ones and the folder by its settings.
+        source.m_customDllContext->SetLoadSettings(owner->m_plugins.dllAllowUnsigned, owner->m_plugins.dllBaseFolder);
         source.m_customDllContext->SetDllList(list);
         source.m_customDllContext->LoadScriptDlls();
     }

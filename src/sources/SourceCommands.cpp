@@ -6,6 +6,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/ConnectionSeams.h"
+#include "sources/KnownDeviceChecks.h"
 #include "sources/SourcePropertyRows.h"
 #include "sources/SourceSettingSeams.h"
 
@@ -56,19 +57,32 @@ void UpdateViewsOnSameDevice(CVideoSource& source)
     }
 }
 
+// The main window starts the shared sources marked for a new start, once the
+// preload lock is let go (starting changes the table).
+void StartMarkedSources(CCorvixMavrenDlg* owner, bool external)
+{
+    if (!owner) return;
+    owner->m_preloadPending = true;
+    if (external) owner->StartExternalSource();
+    owner->StartSourceGraph(nullptr);
+}
+
 HRESULT Reconnect(CVideoSource& source)
 {
     if (IsDevice(source)) {
         source_settings::ConfigureCaptureAudioPins(source);
-        // The entry is marked for a new start; starting marked entries
-        // (SyncPreloadedSources) and the crossbar fix of an unnamed entry belong to the
-        // source graphs and join there.
-        WithPreloadedEntry(source, [](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
+        bool marked = false;
+        WithPreloadedEntry(source, [&](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
             entry.m_objects[ExtSourceEntry::kEngineObject].Reset();
-            if (entry.m_texts[0].IsEmpty()) return;
+            if (entry.m_texts[0].IsEmpty()) {
+                ApplyAverMediaCrossbarFix(CVideoSource::DeviceEntryGraph(entry).Get());
+                return;
+            }
             entry.m_startState = 2;
             entry.m_progress = 0;
+            marked = true;
         });
+        if (marked) StartMarkedSources(source.m_owner, false);
     }
     source_settings::ApplyStreamDelay(source);
     source_settings::ApplyAudioDelay(source);
@@ -98,12 +112,16 @@ HRESULT RefreshSource(CVideoSource& source)
     source.SaveContentState();
     if (IsDevice(source)) {
         source_settings::SaveDeviceSettings(source);
-        WithPreloadedEntry(source, [](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
+        bool marked = false;
+        WithPreloadedEntry(source, [&](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
+            CVideoSource::UpdateHwEncoderPin(entry);
             for (int role : {ExtSourceEntry::kIsolation, ExtSourceEntry::kEngineObject, ExtSourceEntry::kReaderGraph})
                 entry.m_objects[role].Reset();
             entry.m_startState = 4;
             entry.m_progress = 0;
+            marked = true;
         });
+        if (marked) StartMarkedSources(source.m_owner, true);
     }
     bool animated = false;
     uint32_t type = source.m_type;

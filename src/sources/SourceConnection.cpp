@@ -7,6 +7,7 @@
 #include "core/AddressForLog.h"
 #include "core/Log.h"
 #include "core/StringHelpers.h"
+#include "html/AsyncDownloader.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "sources/ConnectionSeams.h"
@@ -191,6 +192,12 @@ void CVideoSource::Disconnect()
     m_screenMode = -1;
     m_positionTracking = false;
     m_sceneActivator.Reset();
+    std::vector<ComPtr<CAsyncDownloaderUnk>> downloads;
+    {
+        ScopedLock lock(m_webContentLock);
+        downloads.swap(m_webContentDownloads);
+    }
+    downloads.clear();  // stopped outside the lock, which a finishing download takes
     m_processId = 0;
     m_window = nullptr;
 }

@@ -29,6 +29,9 @@ public:
     virtual HRESULT Call(const wchar_t* function, const std::vector<const wchar_t*>& arguments, CString* answer) = 0;
     // Whether the content answers a function call itself (else the page stores it).
     virtual bool AnswersDirectly() const = 0;
+    // The Get<name> answer of content that answers directly; S_FALSE when it
+    // answers no text, which leaves 'value' as it was.
+    virtual HRESULT GetSetting(const wchar_t* function, CString& value) { return Call(function, {}, &value); }
     virtual HRESULT SetVolume(int32_t volume) = 0;
 };
 
@@ -46,12 +49,9 @@ public:
             wrapped = FormatString(L"%s*%s", m_wrapper, texts[0]);
             texts[0] = wrapped;
         }
-        Variant result;
-        RETURN_IF_FAILED(
-            dispatch::Call(m_player.Get(), L"CallFunction", {Variant(FlashInvokeRequest(function, texts))}, &result));
-        if (!answer) return S_OK;
         CKRXMLParser2 parsed;
-        RETURN_IF_FAILED(parsed.LoadXml(FormatString(L"<temp>%s</temp>", result.ToString())));
+        RETURN_IF_FAILED(Ask(function, texts, answer ? &parsed : nullptr));
+        if (!answer) return S_OK;
         // The first text answer, else the first number; S_FALSE: neither.
         BStr text;
         if (parsed.Parser().GetText(L"string", text.Put(), nullptr) != S_OK &&
@@ -61,6 +61,15 @@ public:
         return S_OK;
     }
     bool AnswersDirectly() const override { return true; }
+    // A setting's value is the answer's text, empty when it has none.
+    HRESULT GetSetting(const wchar_t* function, CString& value) override
+    {
+        CKRXMLParser2 parsed;
+        RETURN_IF_FAILED(Ask(function, {}, &parsed));
+        BStr text;
+        value = parsed.Parser().GetText(L"string", text.Put(), nullptr) == S_OK ? text.ToString() : CString();
+        return S_OK;
+    }
     HRESULT SetVolume(int32_t volume) override
     {
         return dispatch::Call(m_player.Get(), L"CallFunction",
@@ -70,6 +79,15 @@ public:
     }
 
 private:
+    // Sends the request; 'answer' (optional) gets the reply wrapped in one root.
+    HRESULT Ask(const wchar_t* function, const std::vector<const wchar_t*>& texts, CKRXMLParser2* answer)
+    {
+        Variant result;
+        RETURN_IF_FAILED(
+            dispatch::Call(m_player.Get(), L"CallFunction", {Variant(FlashInvokeRequest(function, texts))}, &result));
+        return answer ? answer->LoadXml(FormatString(L"<temp>%s</temp>", result.ToString())) : S_OK;
+    }
+
     ComPtr<IDispatch> m_player;
     CString m_wrapper;  // the wrapper movie's path while the movie plays inside it
 };
@@ -241,7 +259,7 @@ HRESULT CVideoSource::CallContentGetSet(CString& value, bool get, const wchar_t*
         const CString function = FormatString(L"%s%s", get ? L"Get" : L"Set", setting);
         if (!get) return content->Call(function, {value.GetString()}, nullptr);
         if (content->AnswersDirectly()) {
-            const HRESULT hr = content->Call(function, {}, &value);
+            const HRESULT hr = content->GetSetting(function, value);
             return hr == S_FALSE ? DISP_E_TYPEMISMATCH : hr;
         }
         return GetPageSetting(setting, value) ? S_OK : E_FAIL;

@@ -7,6 +7,7 @@
 
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "interfaces/FileInformation.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "model/CorvixMavrenSyncXML.h"
 #include "sources/AssociatedAudio.h"
@@ -164,6 +165,50 @@ HRESULT BuiltInAudioQuery(SourceQuery& query, const wchar_t*)
     return S_OK;
 }
 
+// The process that has the device open, as the device helper names it.
+HRESULT CameraProcessQuery(SourceQuery& query, const wchar_t*) { return AskDeviceHelper(query.source.m_item, query.value); }
+
+// The device probes are read-only and ask live devices only.
+template <HRESULT (*Probe)(SourceQuery&, const wchar_t*)>
+HRESULT DeviceProbe(SourceQuery& query, const wchar_t* rest)
+{
+    if (!query.get) return E_NOTIMPL;
+    if (query.source.m_type != kSourceDevice) return E_UNEXPECTED;
+    return Probe(query, rest);
+}
+
+// --- Run-time queries of the content.
+
+HRESULT DepthCameraQuery(SourceQuery& query, const wchar_t*)
+{
+    if (!query.get) return E_INVALIDARG;
+    query.value.Format(L"%d", query.source.CanLoadInSourceFilter());
+    return S_OK;
+}
+
+// The render process of the page's browser; 0 without a browser.
+HRESULT PageRenderProcessQuery(SourceQuery& query, const wchar_t*)
+{
+    if (!query.get) return E_INVALIDARG;
+    DWORD process = 0;
+    if (query.source.m_pageBrowser) RETURN_IF_FAILED(query.source.m_pageBrowser->GetRenderProcessId(&process));
+    query.value.Format(L"%u", unsigned(process));
+    return S_OK;
+}
+
+// What the file-information object tells of a file kind's path.
+HRESULT FileInfoQuery(SourceQuery& query, const wchar_t*)
+{
+    if (!query.get) return E_INVALIDARG;
+    if (!HasMediaPath(VideoSourceType(query.source.m_type))) return E_NOTIMPL;
+    ComPtr<IFileInformation> information;
+    RETURN_IF_FAILED(information.CreateInstance(CLSID_FileInformation, nullptr, CLSCTX_ALL));
+    BStr text;
+    RETURN_IF_FAILED(information->GetFileInformation(BStr(query.source.m_item), text.Put()));
+    query.value = text.ToString();
+    return S_OK;
+}
+
 HRESULT SyncGroupQuery(SourceQuery& query, const wchar_t* rest)
 {
     CVideoSource& source = query.source;
@@ -258,6 +303,9 @@ struct QueryGroup {
     HRESULT (*handler)(SourceQuery& query, const wchar_t* rest);
 };
 
+// A name of a group that the group does not know: the item's names are tried next.
+HRESULT UnknownName(SourceQuery&, const wchar_t*) { return kPropertyNotFound; }
+
 // The load state the page's callback keeps.
 HRESULT PageLoadStatusQuery(SourceQuery& query, const wchar_t*)
 {
@@ -278,16 +326,21 @@ const QueryGroup kQueryGroups[] = {
     {L"mixerresolution", true, &MixerResolutionQuery},
     {L"screenresolution", true, &ScreenResolutionQuery},
     {L"elgato", false, [](SourceQuery& q, const wchar_t*) { return CaptureCardQuery(q); }},
+    {L"checkrealsenseavailable", true, &DepthCameraQuery},
+    {L"BrowserRenderPID", true, &PageRenderProcessQuery},
     {L"BrowserLoadStatus", true, &PageLoadStatusQuery},
-    // "checkrealsenseavailable", "BrowserRenderPID" and "FileInfo" join here.
+    {L"Browser", false, &UnknownName},
+    {L"FileInfo", true, &FileInfoQuery},
     {L"IAMCameraControl:", false, &CameraControlQuery},
     {L"IAMVideoProcAmp:", false, &VideoProcAmpQuery},
     {L"IAMCrossbar_1:", false, [](SourceQuery& q, const wchar_t* rest) { return CrossbarQuery(q, rest, 1); }},
     {L"IAMCrossbar_2:", false, [](SourceQuery& q, const wchar_t* rest) { return CrossbarQuery(q, rest, 2); }},
     {L"LiveSrcExt:", false, [](SourceQuery& q, const wchar_t*) { return ExtensionUnitQuery(q); }},
     {L"LiveSrcFormats", true, [](SourceQuery& q, const wchar_t*) { return StreamFormatsQuery(q); }},
-    {L"utils:detectassocaud", true, &AssociatedAudioQuery},
-    {L"utils:detectbuiltinaud", true, &BuiltInAudioQuery},
+    {L"utils:detectassocaud", true, &DeviceProbe<&AssociatedAudioQuery>},
+    {L"utils:detectbuiltinaud", true, &DeviceProbe<&BuiltInAudioQuery>},
+    {L"utils:detectcamactiveprocess", true, &DeviceProbe<&CameraProcessQuery>},
+    {L"utils:", false, &UnknownName},
 };
 
 } // namespace

@@ -1,7 +1,9 @@
 // The setters that carry a source's settings into its engine object and the
 // nodes of its graph: deinterlacing, game and screen capture, stream delay, the
-// eye-tracker overlay, the smart camera and the live source's extension; and the
-// names that screen and scene-by-id sources show.
+// eye-tracker overlay, the smart camera and the live source's extension; the
+// window of a web-browser-control page; and the names that screen and
+// scene-by-id sources show.
+#include <mshtml.h>
 #include <strmif.h>
 
 #include "core/StringHelpers.h"
@@ -212,4 +214,27 @@ HRESULT CVideoSource::UpdateSceneSourceName()
     if (m_type != kSourceSceneById || !m_owner) return S_FALSE;
     m_owner->m_scenes.GetSceneSourceName(CVideoSourcePlace::m_name, m_item);
     return S_OK;
+}
+
+HRESULT CVideoSource::UpdateBrowserWindowHandle()
+{
+    // A replacement page's own answer does not hold up the item's page.
+    ForChildSources(*this, false, [](CVideoSource& child) {
+        child.UpdateBrowserWindowHandle();
+        return S_OK;
+    });
+    RETURN_HR_IF_NULL(E_UNEXPECTED, m_webBrowser);
+    // Input must never reach the window of a page that is gone.
+    m_browserWindow = nullptr;
+    ComPtr<IDispatch> document;
+    ComPtr<IHTMLDocument2> html;
+    ComPtr<IOleWindow> window;
+    if (FAILED(m_webBrowser->get_Document(document.Put())) || !document ||
+        FAILED(document->QueryInterface(IID_IHTMLDocument2, html.PutVoid())) ||
+        FAILED(html->QueryInterface(IID_IOleWindow, window.PutVoid())))
+        return E_FAIL;
+    HWND handle = nullptr;
+    const HRESULT result = window->GetWindow(&handle);
+    if (SUCCEEDED(result)) m_browserWindow = handle;
+    return result;
 }

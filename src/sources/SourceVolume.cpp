@@ -71,8 +71,11 @@ HRESULT CVideoSource::ApplyVolume()
         for (const ComPtr<CVideoItem>& item : CVideoItemList(m_nestedScene->m_items))
             if (CVideoSource* inner = item->GetSource()) inner->ApplyVolume();
     bool shown = IsShownInPrimaryView();
-    // Page and movie content takes its volume through its own objects, which join here.
-    if (!m_sourceGraph) return S_FALSE;
+    if (!m_sourceGraph) {
+        // Movie and page content plays its own sound; devices are not shared there.
+        if (m_flashControl || m_webBrowser || m_pageBrowser) return SetContentVolume(int32_t(GetEffectiveVolume(shown)));
+        return S_FALSE;
+    }
     if (!shown && *ClassifySourcePath(m_type, m_item)) {
         const CVideoPlaceConfig* scene = PrimaryScene(m_owner);
         shown = scene && PathShownInScene(*scene, m_item);

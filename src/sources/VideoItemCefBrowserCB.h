@@ -15,6 +15,7 @@
 #include "platform/CriticalSection.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
+#include "sources/PageCallbackBase.h"
 #include "sources/PageDownloads.h"
 
 class CVideoItem;
@@ -35,7 +36,7 @@ enum PageCallKind : int32_t {
     kPageUnsubscribe = 16,
 };
 
-class CVideoItemCefBrowserCB : public ICefBrowserCB, public CUnknown {
+class CVideoItemCefBrowserCB : public CPageCallbackBase, public CUnknown {
 public:
     // One queued page call; its run hands it back to its owner.
     class CCefBrowserCBUIEvent : public CUIEvent {

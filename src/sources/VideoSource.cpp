@@ -1,6 +1,7 @@
 #include "sources/VideoSource.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "scenes/VideoItem.h"
 #include "sources/VideoItemCefBrowserCB.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/ConnectionSeams.h"
 #include "sources/PictureProbe.h"
 
 namespace {
@@ -64,16 +66,24 @@ bool HasWebPrefix(const CString& text)
            StringStartsWith(text, L"htmlurl:");
 }
 
+// File names have no letter case on Windows: extensions are compared in lower case.
+bool HasExtension(const CString& lowerName, std::initializer_list<const wchar_t*> extensions)
+{
+    for (const wchar_t* extension : extensions)
+        if (EndsWith(lowerName, extension)) return true;
+    return false;
+}
+
 uint32_t TypeByName(const CString& path)
 {
     CString name(path);
     const int query = name.Find(L'?');
     if (query >= 0) name = name.Left(query);
-    if (HasWebPrefix(name) || EndsWith(name, L".htm") || EndsWith(name, L".html") || EndsWith(name, L".mht"))
-        return kSourceWebPage;
-    if (EndsWith(name, L".swf")) return kSourceFlash;
-    if (EndsWith(name, L".3ds")) return kSourceModel3d;
-    if (EndsWith(name, L".ppt") || EndsWith(name, L".pptx")) return kSourcePowerPoint;
+    const CString lower = CString(name).MakeLower();
+    if (HasWebPrefix(name) || HasExtension(lower, {L".htm", L".html", L".mht"})) return kSourceWebPage;
+    if (HasExtension(lower, {L".swf"})) return kSourceFlash;
+    if (HasExtension(lower, {L".3ds"})) return kSourceModel3d;
+    if (HasExtension(lower, {L".ppt", L".pptx"})) return kSourcePowerPoint;
     return kSourceMediaFile;
 }
 
@@ -89,15 +99,19 @@ CVideoSource::CVideoSource(HRESULT* result) : CUnknown(L"video source", nullptr)
         group->RemoveSource(this);  // held, not listed: it has no graph yet
         m_syncGroupId = group->m_id;
     }
+    const HRESULT context = CCorvixScriptDllCtx::CreateInstance(m_scriptContext);
     const HRESULT created = CVideoPlaceConfig::CreateInstance(m_nestedScene);
-    if (result) *result = !group ? E_OUTOFMEMORY : FAILED(created) ? created : S_OK;
+    // A group source follows its scene (its region of interest, OnSceneChanged).
+    if (m_nestedScene) m_nestedScene->AddListener(this);
+    if (result) *result = !group ? E_OUTOFMEMORY : FAILED(context) ? context : FAILED(created) ? created : S_OK;
 }
 
 CVideoSource::~CVideoSource()
 {
-    // The browser may call its callback later: it must find no source.
-    if (m_pageCallback) m_pageCallback->Detach();
-    if (m_webBrowserCallback) m_webBrowserCallback->Detach();
+    if (m_nestedScene) m_nestedScene->RemoveListener(this);
+    // The browser may call its callback later: it must find no source (Disconnect detaches it).
+    Disconnect();
+    if (m_owner && m_nestedScene) m_owner->m_scenes.RemoveNestedScene(m_nestedScene.Get());
 }
 
 bool CVideoSource::Serialize(CXMLSerializeContext& context)
@@ -107,6 +121,8 @@ bool CVideoSource::Serialize(CXMLSerializeContext& context)
         CXMLSerializeContext placement = context.Child(L"placement");
         result = placement.GetNode() ? m_nestedScene->Serialize(placement) && result : false;
     }
+    // A source that is no longer a group stops being listed.
+    if (context.IsLoading()) connection_seams::RegisterNestedScene(*this, m_type == kSourceNestedScene);
     return result;
 }
 
@@ -114,9 +130,7 @@ bool CVideoSource::WantsMipmaps() const { return m_mipmaps != 0 || m_type == kSo
 
 bool CVideoSource::GetNativeSize(SIZE& size, int aspectMode) const
 {
-    // A nested scene's size comes from the items that show it (NestedSceneSize);
-    // until items attach to sources there is none to tell.
-    if (m_type == kSourceNestedScene) return false;
+    if (m_type == kSourceNestedScene) return GetSceneNativeSize(size);
     if (!m_sourceGraph && m_type != kSourceWorkspace) {
         size = m_nativeSize;
         return IsPositive(m_nativeSize);
@@ -182,7 +196,7 @@ void DetectSourceType(const CString& path, uint32_t& type, bool& animated)
     if (star >= 0) name = name.Left(star);
 
     type = ProbePictureFile(name.GetString()) == 0 ? kSourcePicture : kSourceMediaFile;
-    if (type == kSourcePicture && EndsWith(name, L".gif")) {
+    if (type == kSourcePicture && HasExtension(CString(name).MakeLower(), {L".gif"})) {
         type = kSourceMediaFile;
         animated = true;
         return;

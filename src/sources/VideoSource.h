@@ -65,7 +65,15 @@ enum VideoSourceType : uint32_t {
     kSourceWorkspace = 14,
 };
 
-class CVideoSource : public IUnknown, public CUnknown, public CVideoSourcePlace {
+// The types whose path names a file or an address: media files, pictures, Flash,
+// pages, 3D models and slide shows.
+constexpr bool HasMediaPath(VideoSourceType type)
+{
+    return type == kSourceMediaFile || type == kSourcePicture || type == kSourceFlash || type == kSourceWebPage ||
+           type == kSourceModel3d || type == kSourcePowerPoint;
+}
+
+class CVideoSource : public IUnknown, public CUnknown, public CVideoSourcePlace, public ISceneEvents {
 public:
     // Settings at their defaults; 'result' (optional) receives the construction's outcome.
     explicit CVideoSource(HRESULT* result = nullptr);
@@ -224,7 +232,7 @@ public:
     HRESULT BuildEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game);
     // A nested-scene source follows the scene it shows: its region of interest
     // becomes the box the scene's items cover.
-    HRESULT OnSceneChanged(CVideoPlaceConfig* scene);
+    HRESULT OnSceneChanged(CVideoPlaceConfig* scene) override;
     // Applies the stored region again, after the engine object was rebuilt.
     virtual HRESULT UpdateRegionOfInterest();
     // Rebuilds what the items draw: the engine object itself, or the orientation
@@ -336,9 +344,10 @@ public:
     // Get<name> or Set<name> ("Configuration" without a name).
     HRESULT CallContentGetSet(CString& value, bool get, const wchar_t* name);
     HRESULT SetContentVolume(int32_t volume);
-    // The web-browser control's document window into m_browserWindow, when the
-    // document has one (it comes with each loaded page).
-    void UpdateBrowserWindowHandle();
+    // The web-browser control's document window into m_browserWindow (none when
+    // the document has none), after the sources of the items' replacements.
+    // E_UNEXPECTED without the control, E_FAIL without an HTML document.
+    HRESULT UpdateBrowserWindowHandle();
     // Types 6, 8 and 9: the content size to the engine object; E_UNEXPECTED otherwise.
     HRESULT UpdateContentSize();
     // 0 when the browser size now follows the first user item, 1 without items.

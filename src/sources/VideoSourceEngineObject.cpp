@@ -2,6 +2,7 @@
 // XML for its type and created by the render engine.
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -19,11 +20,20 @@
 #include "platform/Handles.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/KRMediaEnum.h"
 #include "sources/SourceAudio.h"
 #include "sources/SourceObjectXml.h"
 #include "sources/VideoSource.h"
 
 namespace {
+
+bool IsAudioCaptureDevice(const CString& path)
+{
+    const CKRMediaEnumASrc devices;
+    const auto& list = devices.Devices();
+    return std::any_of(list.begin(), list.end(),
+                       [&](const CKRMediaEnumDev& device) { return device.m_displayName.CompareNoCase(path) == 0; });
+}
 
 constexpr CLSID kFlashControlClass = corvix_uuid::Parse("D27CDB6E-AE6D-11CF-96B8-444553540000");
 constexpr CLSID kWebBrowserControlClass = corvix_uuid::Parse("8856F961-340A-11D0-A96B-00C04FD705A2");
@@ -312,6 +322,8 @@ HRESULT CVideoSource::BuildEngineObject(uint32_t type, const CString& path, cons
 HRESULT CVideoSource::BuildEngineObjectOfType(uint32_t type, const CString& path,
                                              const CCorvixGameSourceXML_src* game)
 {
+    // A microphone or line input chosen as a device has no picture.
+    if (type == kSourceDevice && IsAudioCaptureDevice(path)) m_audioOnly = true;
     if (type == kSourceWorkspace) {
         m_objectId.Format(L"workspace-%u", unsigned(ParseUInt64(path)));
         m_nativeSize = GetMixerSize();

@@ -81,18 +81,6 @@ HRESULT BuildBrowserConfiguration(ICefBrowser& browser, const CVideoSource& sour
 
 } // namespace
 
-void CVideoSource::UpdateBrowserWindowHandle()
-{
-    if (!m_webBrowser) return;
-    ComPtr<IDispatch> document;
-    ComPtr<IOleWindow> window;
-    HWND handle = nullptr;
-    if (SUCCEEDED(m_webBrowser->get_Document(document.Put())) && document &&
-        SUCCEEDED(document->QueryInterface(IID_IOleWindow, window.PutVoid())) && window &&
-        SUCCEEDED(window->GetWindow(&handle)) && handle)
-        m_browserWindow = handle;
-}
-
 HRESULT CVideoSource::SetupWebPageSource(const CString& path)
 {
     m_contentSize = {0, 0};
@@ -101,8 +89,7 @@ HRESULT CVideoSource::SetupWebPageSource(const CString& path)
     CString base, text = path;
     if (m_engineObject && SUCCEEDED(m_engineObject->QueryInterface(IID_IWebBrowser2, m_webBrowser.PutVoid()))) {
         m_engineObject->QueryInterface(IID_IOleInPlaceObjectWindowless, m_webBrowserWindowless.PutVoid());
-        SHANDLE_PTR window = 0;
-        if (SUCCEEDED(m_webBrowser->get_HWND(&window))) m_browserWindow = reinterpret_cast<HWND>(window);
+        UpdateBrowserWindowHandle();
         RETURN_IF_FAILED(CVideoItemWebBrowserCB::Create(this, m_webBrowserCallback));
         RETURN_IF_FAILED(m_engineObject->BindObject(BStr(CString(L"ActiveX:External")), 0,
                                                     static_cast<IDispatch*>(m_webBrowserCallback.Get())));

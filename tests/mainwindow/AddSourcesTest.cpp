@@ -539,6 +539,10 @@ TEST_F(AddSources, TheLiveStreamDialogOffersTheHistoryAndAddsTheAddressConfirmed
 {
     const CString folder = CCorvixMavrenDlg::GetProgramFolder();
     const HandlerMovie movie;
+    // The handler movie answers the configuration it was started with when a reconnection asks.
+    StandinRegistry()->ScriptNext(BStr(L"flash"), BStr(L"answer:GetConfiguration"),
+                                  BStr(L"<string>&lt;config&gt;&lt;params width=\"320\" height=\"240\" "
+                                       L"rtmp=\"rtmp://host/app\" stream=\"key\" /&gt;&lt;/config&gt;</string>"));
     dlg->m_settings.m_historyUrl = History({L"rtmp://old/1", L"RTMP://HOST/APP+KEY"});
     CString shown;
     LRESULT listed = 0;

@@ -343,7 +343,8 @@ TEST_F(ControlPanel, FlashMovieNamesTheButtonAndGetsAConfigurationChannel)
     Click(C::kConfigure);
     const std::vector<CString> scripts = app->Scripts(L"AppOnFlashConfig(");
     ASSERT_EQ(scripts.size(), 1u);
-    const CString prefix = FormatString(L"AppOnFlashConfig('%s', 'CorvixMavren_%d_", movie.GetString(), int(dlg->m_instance));
+    // The movie answers no configuration text: its path carries an empty one.
+    const CString prefix = FormatString(L"AppOnFlashConfig('%s*', 'CorvixMavren_%d_", movie.GetString(), int(dlg->m_instance));
     CString escaped = prefix;
     escaped.Replace(L"\\", L"\\\\");
     ASSERT_EQ(scripts[0].Find(escaped), 0) << scripts[0].GetString();

@@ -216,6 +216,24 @@ TEST_F(PreloadedSync, TheRetryTimerRestartsACameraThatFailedToStart)
     EXPECT_FALSE(dlg.m_preloadPending);
 }
 
+// Removing any item re-checks the shared sources: a camera that waits starts then.
+TEST_F(PreloadedSync, ARemovalStartsACameraThatWaits)
+{
+    ScriptGraphs(L"hr:Configure", L"0x80004005");
+    ScriptGraphs(L"hr:Build", L"0x80004005");
+    ShowCamera(Scene(0));
+    const ComPtr<CVideoItem> picture = ShowCamera(Scene(0), 4, L"c:\\pictures\\logo.png");
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    ASSERT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 0);
+    ASSERT_TRUE(dlg.m_preloadPending);
+
+    StandinRegistry()->Reset();  // the device works again
+    Scene(0).RemoveItemAndRefresh(picture.Get());
+    EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
+    EXPECT_FALSE(dlg.m_preloadPending);
+}
+
 // A rebuild gives a running camera's graph its new document in place; a graph
 // that does not take it is dropped and the camera preloaded anew.
 TEST_F(PreloadedSync, ARebuildReconfiguresARunningCameraOrStartsItAnew)

@@ -403,6 +403,19 @@ TEST_F(AudioMixing, TheForegroundProcessOfAShownSourceIsCaptured)
     EXPECT_TRUE(Has(journal, FormatString(L"Load(pid:%u)", unsigned(GetCurrentProcessId()))));
     EXPECT_TRUE(Has(journal, L"put_Enable(1)"));
     EXPECT_TRUE(Has(journal, L"put_MixLevel(1.00)"));
+
+    // A preset that shows an item whose source waits starts it and tells the window so.
+    GUID preset{};
+    ASSERT_EQ(scene->AddPreset(&preset), S_OK);
+    item->BindOwnerFromSource(scene.Get());
+    item->m_prepared = 1;
+    source->m_useCount = item->m_holdsSourceUse = 1;  // loaded: the source keeps its process
+    ControlOf(Node(graph, L"Effect:KRFilterLoopbackMix").Get())->ClearJournal();
+    ASSERT_EQ(scene->ApplyPreset(preset), S_OK);
+    EXPECT_EQ(item->m_prepared, 0);
+    EXPECT_TRUE(Has(NodeJournal(graph, L"Effect:KRFilterLoopbackMix"),
+                    FormatString(L"Load(pid:%u)", unsigned(GetCurrentProcessId()))));
+    source->m_useCount = item->m_holdsSourceUse = 0;
     item->AttachSource(nullptr);
     dlg.m_views[0]->m_currentScene = nullptr;
 }

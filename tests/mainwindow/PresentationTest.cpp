@@ -6,6 +6,7 @@
 #include "common/Test.h"
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
 #include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
@@ -45,7 +46,7 @@ CString Text(const GUID& guid)
 
 CString FileText(const wchar_t* path) { return FromUtf8(ReadFileBytes(path).c_str()); }
 
-TEST(Presentation, RepeatedItemIdsAndSourcesOfOneDeviceOrIdAreSettled)
+TEST(Presentation, RepeatedItemIdsAndSourcesOfOnePathOrIdAreSettled)
 {
     CCorvixMavrenDlg dlg;
     ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
@@ -67,9 +68,10 @@ TEST(Presentation, RepeatedItemIdsAndSourcesOfOneDeviceOrIdAreSettled)
     EXPECT_EQ(guest[0]->GetSource(), studio[0]->GetSource());
     EXPECT_EQ(Text(studio[0]->GetSource()->m_id), CString(L"{50C00000-0000-0000-0000-0000000000A1}"));
     EXPECT_EQ(studio[0]->GetSource()->m_itemList, (std::vector<CVideoItem*>{studio[0], guest[0]}));
-    // One source per source id; a media file is not matched by its path.
+    // One source per source id, and per type and path whatever their letter case.
     EXPECT_EQ(guest[1]->GetSource(), studio[1]->GetSource());
-    EXPECT_NE(guest[2]->GetSource(), studio[1]->GetSource());
+    EXPECT_EQ(guest[2]->GetSource(), studio[1]->GetSource());
+    EXPECT_EQ(Text(studio[1]->GetSource()->m_id), CString(L"{50C00000-0000-0000-0000-0000000000B1}"));
 
     // Everything is bound to the window, the nested scene included.
     EXPECT_EQ(guest[0]->GetOwnerWindow(), &dlg);
@@ -299,6 +301,16 @@ TEST(PresentationGroups, GroupScenesAreListedWhileTheirGroupsAre)
     ComPtr<CVideoItem> group;
     ASSERT_EQ(scene->AddItem(ItemAddParams(), L"", L"Group", kSourceNestedScene, &group), S_OK);
     EXPECT_EQ(NestedScenes(dlg), std::vector<CVideoPlaceConfig*>{NestedScene(group)});
+    // A source of the window that reads an element is listed by the type it read.
+    CVideoSource& source = *group->GetSource();
+    for (const auto& [element, listed] : {std::pair{L"<item type=\"4\" item=\"a.png\"/>", false},
+                                          std::pair{L"<item type=\"12\"><placement/></item>", true}}) {
+        CXMLSerializeContext document(1, 0);
+        ASSERT_TRUE(document.Load(element, false));
+        CXMLSerializeContext item = document.Child(L"item");
+        source.Serialize(item);
+        EXPECT_EQ(NestedScenes(dlg).size(), listed ? 1u : 0u) << element;
+    }
     scene->RemoveItem(group.Get());
     EXPECT_TRUE(NestedScenes(dlg).empty());
 

@@ -234,6 +234,13 @@ TEST_F(WorkspaceContent, ADocumentWindowNeverGetsRightClicksWhileAWindowlessCont
     EXPECT_EQ(g_documentMessages, (std::vector<UINT>{WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP}));
     EXPECT_TRUE(InputsOf(host.Get(), L"OnWindowMessage").empty()) << "the window came first";
 
+    // The next document has no window of its own: the last page's window gets nothing more.
+    ASSERT_EQ(ScriptStandin(FindStandin(L"webcontrol").Get(), L"documentwindow", L"0"), S_OK);
+    Send(WM_MBUTTONDOWN, MK_MBUTTON, 320, 180);
+    Send(WM_MBUTTONUP, 0, 320, 180);
+    EXPECT_EQ(control.m_browserWindow, nullptr);
+    EXPECT_EQ(g_documentMessages, (std::vector<UINT>{WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_MBUTTONUP}));
+
     // A windowless control alone (a movie) takes them.
     Scene()->m_items.clear();
     const ComPtr<CVideoItem> movie = AddContentItem({0, 0, 1, 1}, kSourceFlash);

@@ -154,6 +154,25 @@ TEST_F(SceneItems, PageAddressesAreNamedUpToTheirParameters)
     }
 }
 
+TEST_F(SceneItems, PagesNamedForTheLegacyBrowserControlUseIt)
+{
+    const struct {
+        const wchar_t* path;
+        int32_t browserType;
+    } cases[] = {
+        {L"C:\\pages\\show.ie.htm", 1},
+        {L"C:\\PAGES\\SHOW.IE.MHT*config", 1},
+        {L"http://h/a.ie.html?x=1*config", 1},  // named up to its parameters
+        {L"http://h/a.ie.html?x=1", 0},         // a "?" alone cuts nothing
+        {L"C:\\pages\\show.html", 0},
+    };
+    for (const auto& c : cases) {
+        const ComPtr<CVideoItem> item = Add(Scene(0), c.path);
+        EXPECT_EQ(item->GetSource()->m_type, uint32_t(kSourceWebPage)) << c.path;
+        EXPECT_EQ(item->GetSource()->m_browserType, c.browserType) << c.path;
+    }
+}
+
 TEST_F(SceneItems, ACameraInAnotherLetterCaseSharesTheSourceAndItsSharedEntry)
 {
     const ComPtr<CVideoItem> first = Add(Scene(0), L"@device:pnp:\\\\?\\usb#vid_1&pid_2#cam", kSourceDevice);

@@ -1,8 +1,12 @@
+#include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
+#include "sources/VideoSync.h"
 
 namespace {
 
@@ -120,4 +124,50 @@ TEST(VideoItemViewQueries, ASourceIsVisibleThroughAnyOfItsItemsAndTheirGroups)
     w.dlg.m_views[0]->m_currentScene = nullptr;
     w.plain->m_visible = 1;
     EXPECT_FALSE(shared.IsVisibleInPrimaryView());
+}
+
+using SceneMedia = StandinTest;
+
+// The plain item's media play in a sync group on a graph of their own; the inner
+// item shows them only through the group.
+TEST_F(SceneMedia, MediaStartOnLoadWhereThePrimaryViewShowsThemAndGoBackToTheirPlace)
+{
+    Workspace w;
+    CVideoSource& media = *w.plain->GetSource();
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(media.m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    media.m_sourceGraph->BindNode(BStr(L"Graph:Clock"), engine.Get());
+    ASSERT_EQ(media.JoinSyncGroup(nullptr), S_OK);
+    CVideoSync& group = *media.m_syncGroup.Get();
+    const auto running = [&] { return group.IsAnyRunning(); };
+
+    // Shown and asked to start: it runs from the beginning when it keeps no position.
+    w.AddView(w.outer);
+    media.m_rememberPosition = 0;
+    media.m_lastPosition = 5000000;
+    w.outer->ApplyStartOnLoadAll();
+    EXPECT_TRUE(running());
+    EXPECT_EQ(media.m_lastRunState, 1);
+    EXPECT_EQ(media.m_lastPosition, 0);
+
+    // Not asked to start, or not shown: paused, also when only a group holds it.
+    media.m_startOnLoad = 0;
+    CVideoPlaceConfig::ApplyStartOnLoad(*w.group);
+    EXPECT_FALSE(running());
+    EXPECT_EQ(media.m_lastRunState, 0);
+    media.m_startOnLoad = 1;
+    w.dlg.m_views[0]->m_currentScene = w.other;
+    w.outer->ApplyStartOnLoadAll();
+    EXPECT_FALSE(running());
+    EXPECT_EQ(media.m_lastRunState, 1);
+
+    // Back to the stored state, reached through the group too.
+    media.m_positionTracking = true;
+    CVideoPlaceConfig::RestoreItemSyncPosition(*w.group);
+    EXPECT_TRUE(running());
+    media.m_lastRunState = 0;
+    w.outer->RestoreAllSyncPositions();
+    EXPECT_FALSE(running());
+    media.m_syncGroup.Join(nullptr);
 }

@@ -67,8 +67,9 @@ protected:
 
 TEST_F(FlashSource, SetUpSplitsThePathAndStartsTheMovieWithItsConfiguration)
 {
-    // The side file's first "flashvars" serves when the path gives none.
-    WriteFileBytes(folder.File(L"a.xml"), "<config><param name=\"flashvars\" value=\"s=1\"/>"
+    // The side file's first "flashvars" with a value serves when the path gives none.
+    WriteFileBytes(folder.File(L"a.xml"), "<config><param name=\"flashvars\" value=\"\"/>"
+                                          "<param name=\"flashvars\" value=\"s=1\"/>"
                                           "<param name=\"flashvars\" value=\"s=2\"/></config>");
     ASSERT_EQ(Open(Movie() + L"?x=1*cfg"), S_OK);
     EXPECT_EQ(Lines(L"put_FlashVars"), (std::vector<CString>{L"put_FlashVars(x=1)"}));
@@ -233,6 +234,33 @@ TEST_F(FlashSource, TheItemAndTheSourceCallIntoTheMovie)
     EXPECT_EQ(result, L"12");
     ASSERT_EQ(world.source->InvokeContentFunction(result, L"Other", nullptr), S_OK);
     EXPECT_EQ(result, L"12");  // no answer: kept
+}
+
+TEST_F(FlashSource, ASettingIsTheTextOfTheAnswerAndTheVolumeReachesTheMovie)
+{
+    ASSERT_EQ(Open(Movie()), S_OK);
+    const struct {
+        const wchar_t* answer;
+        const wchar_t* value;
+    } cases[] = {
+        {L"<string>x</string><number>5</number>", L"x"},
+        {L"<number>5</number>", L""},  // a setting is text: no text, no setting
+        {L"<true/>", L""},
+    };
+    for (const auto& each : cases) {
+        ScriptStandin(Player(), L"answer:GetConfiguration", each.answer);
+        CString value = L"old";
+        EXPECT_EQ(world.source->CallContentGetSet(value, true, nullptr), S_OK) << each.answer;
+        EXPECT_EQ(value, each.value) << each.answer;
+    }
+
+    // Without a graph the movie takes the volume itself.
+    Player()->ClearJournal();
+    world.source->m_volume = 40;
+    world.source->m_keepAudio = 1;
+    EXPECT_EQ(world.source->ApplyVolume(), S_OK);
+    EXPECT_EQ(Lines(L"CallFunction"),
+              (std::vector<CString>{L"CallFunction(" + Invoke(L"SetVolume", L"<number>40</number>") + L")"}));
 }
 
 } // namespace

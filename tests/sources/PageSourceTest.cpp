@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/GlobalScriptContext.h"
 #include "common/TestFiles.h"
 #include "html/DownloadServer.h"
 #include "html/HtmlDialogHelpers.h"
@@ -99,6 +100,13 @@ TEST_F(PageSource, TheCallFrameRefusesByNameAndArguments)
     const CString list = names.ToString();
     EXPECT_EQ(list.Left(26), L"SetRenderParams,SetParams,");
     EXPECT_EQ(list.Right(34), L",DownloadCancel,DownloadSetDetails");
+
+    // The unnamed entries, called by their number as the browser calls them.
+    ICefBrowserCB* callback = world.source->m_pageCallback.Get();
+    using Entry = HRESULT(STDMETHODCALLTYPE*)(ICefBrowserCB*);
+    const std::pair<int, HRESULT> entries[] = {{4, S_OK}, {10, S_OK}, {11, S_OK}, {14, S_FALSE}, {16, S_FALSE}};
+    for (const auto& [entry, expected] : entries)
+        EXPECT_EQ(reinterpret_cast<Entry>((*reinterpret_cast<void***>(callback))[entry])(callback), expected) << entry;
 }
 
 TEST_F(PageSource, QueuedCallsAnswerEscapedValuesInTheCallingFrameWithIdsOfOneSequence)
@@ -209,11 +217,17 @@ TEST_F(PageSource, GrantProtectedCallsAskForTheGrantAndWaitForIt)
     Variant content;
     ASSERT_EQ(Call(L"GetFileContent", {Variant(file)}, &content), S_OK);
     EXPECT_EQ(content.ToString(), L"YWJj");
-    // The waiting list is loaded by the first granted plug-in call.
+    // The waiting list is loaded by the first granted plug-in call, as the main
+    // window loads plug-ins: unsigned ones and relative paths by its settings.
+    world.dlg.m_plugins.dllAllowUnsigned = 1;
+    world.dlg.m_plugins.dllBaseFolder = folder.File(L"plugins");
     EXPECT_EQ(Call(L"CallDllEx", {Variant(L"f")}), E_NOTIMPL);
     EXPECT_TRUE(world.source->m_pendingDllList.IsEmpty());
     ASSERT_TRUE(world.source->m_customDllContext);
-    EXPECT_EQ(world.source->m_customDllContext->GetDllList(), L"a.dll");
+    CGlobalScriptContext& context = *world.source->m_customDllContext;
+    EXPECT_EQ(context.GetDllList(), L"a.dll");
+    EXPECT_EQ(context.m_allowUnsigned, 1);
+    EXPECT_EQ(context.m_baseFolder, folder.File(L"plugins"));
 }
 
 // "CallDll" reaches the plug-ins from the program's own pages; a page from
@@ -411,10 +425,23 @@ TEST_F(PageSource, ContentCallsOfTheControlGoToItsPagesScriptObject)
     EXPECT_EQ(world.source->CallContentGetSet(value, true, nullptr), HRESULT(0x80020009));
 
     // A document that is no HTML document has no script to call.
+    StandinRegistry()->ScriptNext(BStr(L"webcontrol"), BStr(L"document"), BStr(L"plain"));
     ASSERT_EQ(OpenInControl(L"http://h/p.html"), S_OK);
-    ScriptStandin(Control(), L"document", L"plain");
     EXPECT_EQ(world.source->InvokeContentFunction(result, L"f", nullptr), E_NOTIMPL);
     EXPECT_EQ(world.source->SetContentVolume(50), E_NOTIMPL);
+}
+
+TEST_F(PageSource, ThePageTakesTheSourcesVolumeItself)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    Browser()->ClearJournal();
+    world.source->m_volume = 30;
+    world.source->m_keepAudio = 1;
+    EXPECT_EQ(world.source->ApplyVolume(), S_OK);
+    EXPECT_EQ(Lines(L"ExecuteScript(SetVolume"), std::vector<CString>{L"ExecuteScript(SetVolume(30);)"});
+    world.source->m_mute = 1;
+    world.source->ApplyVolume();
+    EXPECT_EQ(Lines(L"ExecuteScript(SetVolume").back(), L"ExecuteScript(SetVolume(0);)");
 }
 
 TEST_F(PageSource, TheConfigurationPageComesFromTheContentThatIsShown)
@@ -540,6 +567,11 @@ TEST_F(PageWebContent, TheContentComesBackThroughTheCallbackInTheCallingFrame)
     Variant refused;
     EXPECT_EQ(Call(L"GetWebContent", {Variant(L"file:///c:/x")}, &refused), E_INVALIDARG);
     EXPECT_EQ(refused.vt, VT_EMPTY);
+
+    // The page's downloads go with its connection.
+    world.source->Disconnect();
+    ScopedLock hold(world.source->m_webContentLock);
+    EXPECT_TRUE(world.source->m_webContentDownloads.empty());
 }
 
 } // namespace

@@ -30,7 +30,8 @@ TEST(PanoramaNavigate, PageOperationsAreNotServed)
     EXPECT_EQ(E_NOTIMPL, browser->LoadRequest(url, nullptr, nullptr, nullptr));
     EXPECT_EQ(E_NOTIMPL, browser->ExecuteScript(url));
     EXPECT_EQ(E_NOTIMPL, browser->Resize(10, 10));
-    EXPECT_EQ(E_NOTIMPL, browser->Reserved12());
+    DWORD process = 0;
+    EXPECT_EQ(E_NOTIMPL, browser->GetRenderProcessId(&process));
     EXPECT_EQ(E_NOTIMPL, browser->Reserved40());
 }
 

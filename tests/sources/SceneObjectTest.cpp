@@ -31,12 +31,27 @@ struct NestedWorld : SourceWorld {
     CString built;
 };
 
+// Counts the changes a scene reports.
+struct ChangeCounter : ISceneEvents {
+    HRESULT OnSceneChanged(CVideoPlaceConfig*) override
+    {
+        ++changes;
+        return S_OK;
+    }
+    int changes = 0;
+};
+
 TEST_F(SceneObjectTest, RegionFollowsTheNestedSceneItems)
 {
     NestedWorld world;
     ASSERT_TRUE(world.source->m_engineObject);
+    ChangeCounter outer;
+    world.scene->AddListener(&outer);
     std::copy_n(std::initializer_list<float>{0, 0.5f, 0.5f, 1}.begin(), 4, world.inner->m_position);
-    ASSERT_EQ(S_OK, world.source->OnSceneChanged(world.source->m_nestedScene.Get()));
+    // The source hears its own scene's change; the scene that shows the group hears it next.
+    world.source->m_nestedScene->NotifySceneChanged();
+    world.scene->RemoveListener(&outer);
+    EXPECT_EQ(1, outer.changes);
     EXPECT_EQ(L"0.000000000e+00", world.LastObjectValue(L"roi\\left"));
     EXPECT_EQ(L"5.000000000e-01", world.LastObjectValue(L"roi\\top"));
     EXPECT_EQ(L"5.000000000e-01", world.LastObjectValue(L"roi\\right"));
@@ -44,11 +59,16 @@ TEST_F(SceneObjectTest, RegionFollowsTheNestedSceneItems)
     EXPECT_EQ(L"960", world.LastObjectValue(L"bitmapinfoheader\\biWidth"));
     EXPECT_EQ(L"540", world.LastObjectValue(L"bitmapinfoheader\\biHeight"));
     EXPECT_EQ(world.built, world.source->m_lastObjectXml);
+    // The scene's size is the source's native size.
+    SIZE native{};
+    ASSERT_TRUE(world.source->GetNativeSize(native, 1));
+    EXPECT_EQ(960, native.cx);
+    EXPECT_EQ(540, native.cy);
 
     // An empty scene shows its whole canvas.
     world.inner->AttachSource(nullptr);
     world.source->m_nestedScene->m_items.clear();
-    ASSERT_EQ(S_OK, world.source->OnSceneChanged(world.source->m_nestedScene.Get()));
+    world.source->m_nestedScene->NotifySceneChanged();
     EXPECT_EQ(L"0.000000000e+00", world.LastObjectValue(L"roi\\top"));
     EXPECT_EQ(L"1.000000000e+00", world.LastObjectValue(L"roi\\right"));
     EXPECT_EQ(L"1.000000000e+00", world.LastObjectValue(L"roi\\bottom"));

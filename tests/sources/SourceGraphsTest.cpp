@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/FakeDeviceEnum.h"
 #include "common/LogCapture.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -11,6 +12,7 @@
 #include "model/VideoPlaceGlobal.h"
 #include "model/VideoSourcePlace.h"
 #include "sources/GraphAccess.h"
+#include "sources/KRMediaEnum.h"
 #include "sources/KnownDeviceChecks.h"
 #include "SourceWorld.h"
 
@@ -76,6 +78,27 @@ TEST_F(SourceGraphs, StreamsAndPicturesChooseTheEnginesReader)
         // A file that keeps its position plays in its group, which it has entered now.
         ASSERT_TRUE(world.source->m_syncGroup.Get());
         EXPECT_EQ(world.source->m_syncGroup.Get()->GetCount(), c.running ? 0u : 1u);
+    }
+}
+
+TEST_F(SourceGraphs, AnAudioCaptureDeviceBuildsItsGraphWithoutAPicture)
+{
+    FakeSystemDeviceEnum devices;
+    const wchar_t kMicrophone[] = L"@device:cm:{33D9A762-90C8-11D0-BD43-00A0C911CE86}\\wave:{mic}";
+    devices.SetDevices(kCategoryAudioInput, {FakeDevice::Named(L"Microphone", kMicrophone)});
+    for (const bool microphone : {true, false}) {
+        SCOPED_TRACE(microphone ? "microphone" : "camera");
+        SourceWorld world;
+        const CString path = microphone ? CString(kMicrophone).MakeUpper() : CString(L"@device:pnp:\\\\?\\usb#cam");
+        world.source->m_type = kSourceDevice;
+        world.source->m_item = path;
+        ASSERT_EQ(S_OK, world.source->BuildEngineObject(kSourceDevice, path, nullptr));
+        EXPECT_EQ(world.source->m_audioOnly, microphone);
+        const auto graph = ControlOf(world.source->m_sourceGraph.Get());
+        ASSERT_TRUE(graph);
+        const std::vector<CString> journal = JournalOf(graph.Get());
+        EXPECT_EQ(std::ranges::count(journal, CString(L"BindNode(Render:VMR9Allocator)")), microphone ? 0 : 1);
+        EXPECT_TRUE(std::ranges::any_of(journal, [](const CString& line) { return line.Find(L"Build(") == 0; }));
     }
 }
 

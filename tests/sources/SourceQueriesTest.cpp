@@ -109,6 +109,40 @@ TEST_F(SourceQueries, ItemListAndMixerSize)
     EXPECT_EQ(camera.Set(L"itemlist", L""), E_INVALIDARG);
 }
 
+TEST_F(SourceQueries, ContentAndDeviceProbes)
+{
+    Camera camera;
+    EXPECT_EQ(camera.Get(L"checkrealsenseavailable"), L"0");
+    StandinRegistry()->ScriptNext(BStr(L"realsense"), BStr(CString(L"load:") + kCameraPath), BStr(L"1"));
+    EXPECT_EQ(camera.Get(L"checkrealsenseavailable"), L"1");  // the depth camera's filter takes the device
+    StandinRegistry()->ScriptNext(BStr(L"devhelper"), BStr(L"answer"), BStr(L"app.exe"));
+    EXPECT_EQ(camera.Get(L"utils:detectcamactiveprocess"), L"app.exe");
+    EXPECT_EQ(Journal(FindStandin(L"devhelper")), std::vector<CString>{CString(L"FindAudioDevice(") + kCameraPath + L")"});
+    CString value;
+    EXPECT_EQ(camera.Set(L"utils:detectcamactiveprocess", L""), E_NOTIMPL);
+    EXPECT_EQ(camera.Get(L"FileInfo", value), E_NOTIMPL);  // devices are no files
+    EXPECT_EQ(camera.Get(L"BrowserRenderPID"), L"0");      // no page
+    EXPECT_EQ(camera.Set(L"BrowserRenderPID", L"1"), E_INVALIDARG);
+
+    camera.source->m_type = kSourceMediaFile;
+    camera.source->m_item = L"c:\\clips\\a.mp4";
+    EXPECT_EQ(camera.Get(L"checkrealsenseavailable"), L"0");
+    EXPECT_EQ(camera.Get(L"utils:detectassocaud", value), E_UNEXPECTED);  // probes ask live devices only
+    StandinRegistry()->ScriptNext(BStr(L"fileinfo"), BStr(L"answer"), BStr(L"duration:10"));
+    EXPECT_EQ(camera.Get(L"FileInfo"), L"duration:10");
+    EXPECT_EQ(Journal(FindStandin(L"fileinfo")), std::vector<CString>{L"GetFileInformation(c:\\clips\\a.mp4)"});
+    StandinRegistry()->ScriptNext(BStr(L"fileinfo"), BStr(L"hr:GetFileInformation"), BStr(L"0x80070002"));
+    EXPECT_EQ(camera.Get(L"FileInfo", value), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ComPtr<IRenderEngineObject> page;
+    ASSERT_EQ(engine->CreateObject(BStr(L"<object id=\"p\" type=\"cef\" />"), nullptr, page.Put()), S_OK);
+    ASSERT_EQ(page.As(camera.source->m_pageBrowser), S_OK);
+    ScriptStandin(ControlOf(camera.source->m_pageBrowser.Get()), L"renderpid", L"4242");
+    EXPECT_EQ(camera.Get(L"BrowserRenderPID"), L"4242");
+}
+
 TEST_F(SourceQueries, FrameStatisticsOfTheEngineObject)
 {
     Camera camera;

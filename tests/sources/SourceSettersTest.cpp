@@ -1,8 +1,11 @@
 #include <vector>
 
+#include "common/FakeDeviceEnum.h"
 #include "core/KeyValueNode.h"
 #include "interfaces/RenderEngine.h"
 #include "sources/GameExceptionList.h"
+#include "sources/GraphAccess.h"
+#include "sources/KRMediaEnum.h"
 #include "sources/SourceWorld.h"
 
 namespace {
@@ -172,6 +175,55 @@ TEST_F(SourceSetters, StreamDelayOnBufferLimitedDevicesNeverRebuildsOthersRebuil
     source.m_sourceGraph = GraphWithNodes({});
     source.ApplyStreamDelay();
     EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 4u);
+}
+
+TEST_F(SourceSetters, ReconnectStartsAMarkedDeviceAndRoutesAnUnnamedCardsCrossbarAgain)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    source.m_type = kSourceDevice;
+    source.m_item = L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam";
+    CString id;
+    source.MakeObjectId(id);
+    FakeSystemDeviceEnum devices;
+    devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"Camera", source.m_item)});
+    world.dlg.m_renderEngine = world.engine;
+
+    // A named entry is started again at once, not at the next pass of something else.
+    {
+        ExtSourceEntry& entry = world.dlg.m_preloadedSources[id];
+        entry.m_kind = L"moniker";
+        entry.m_texts[0] = L"Camera";
+    }
+    ASSERT_EQ(source.SetProperty(L"reconnect", L"", 255), S_OK);
+    ASSERT_TRUE(world.dlg.m_preloadedSources.count(id));
+    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 2u);
+    EXPECT_TRUE(world.dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kCaptureGraph]);  // started
+
+    // An unnamed entry of an AVerMedia C985 gets its crossbar routes made anew.
+    const ComPtr<IGraphBuilderEngine> graph =
+        GraphWithNodes({{L"Live:VideoSource", L"IBaseFilter,IAMCrossbar"}, {L"Live:VideoCrossbar1", L"=Live:VideoSource"}});
+    const ComPtr<IStandinControl> card = NodeOf(graph.Get(), L"Live:VideoSource");
+    ScriptStandin(card.Get(), L"filtername", L"AVerMedia C985 Live");
+    ScriptStandin(card.Get(), L"crossbar", L"2,3");
+    QueryGraphNode<IAMCrossbar>(graph.Get(), L"Live:VideoCrossbar1")->Route(1, 2);
+    world.dlg.m_preloadedSources.clear();
+    {
+        ExtSourceEntry& entry = world.dlg.m_preloadedSources[id];
+        entry.m_kind = L"moniker";
+        entry.m_state = 1;
+        entry.m_objects[ExtSourceEntry::kCaptureGraph] = graph;
+    }
+    card->ClearJournal();
+    ASSERT_EQ(source.SetProperty(L"reconnect", L"", 255), S_OK);
+    EXPECT_EQ(Matching(JournalOf(card.Get()), L"Route("), std::vector<CString>{L"Route(1, 2)"});
+    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 0u);  // not marked
+
+    // Another card keeps its routes as they are.
+    ScriptStandin(card.Get(), L"filtername", L"Other Card");
+    card->ClearJournal();
+    ASSERT_EQ(source.SetProperty(L"reconnect", L"", 255), S_OK);
+    EXPECT_TRUE(Matching(JournalOf(card.Get()), L"Route(").empty());
 }
 
 TEST_F(SourceSetters, SmartCameraAndLiveSourceTakeTheLastValueOfEachName)

@@ -1,7 +1,9 @@
+#include "app/CorvixScriptDllCtx.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
 #include "core/Base64Codec.h"
+#include "interfaces/RenderEngine.h"
 #include "sources/VideoSource.h"
 
 #include <string>
@@ -22,7 +24,10 @@ TEST(DetectSourceType, PathsToTypes)
         {L"C:\\pages\\page.html?q=1", kSourceWebPage, false},
         {L"C:\\pages\\page.htm", kSourceWebPage, false},
         {L"C:\\pages\\archive.mht", kSourceWebPage, false},
-        {L"C:\\pages\\PAGE.HTML", kSourceMediaFile, false},  // suffixes are case-sensitive
+        {L"C:\\pages\\SHOW.HTML", kSourceWebPage, false},  // file names have no letter case
+        {L"C:\\pages\\Show.Htm", kSourceWebPage, false},
+        {L"C:\\movies\\INTRO.SWF", kSourceFlash, false},
+        {L"data\\ANIMATED.GIF", kSourceMediaFile, true},
         {L"https://example.invalid/a.mp4", kSourceWebPage, false},
         {L"chrome://gpu", kSourceWebPage, false},
         {L"htmlurl:overlay", kSourceWebPage, false},
@@ -210,3 +215,30 @@ TEST(SavePersistStreamAsBase64, StatesAndFailures)
     EXPECT_EQ(CString(L"kept"), text);
     EXPECT_EQ(E_POINTER, SavePersistStreamAsBase64(nullptr, text));
 }
+
+namespace {
+
+using VideoSourceLife = StandinTest;
+
+// A source is born with the context through which plug-ins answer its page, and
+// its end lets the page go as a disconnection does.
+TEST_F(VideoSourceLife, TheScriptContextComesWithTheSourceAndLosesThePageWithIt)
+{
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ComPtr<IRenderEngineObject> page;
+    ASSERT_EQ(engine->CreateObject(BStr(L"<object id=\"p\" type=\"cef\" />"), nullptr, page.Put()), S_OK);
+    ComPtr<CCorvixScriptDllCtx> context;
+    {
+        ComPtr<CVideoSource> source;
+        ASSERT_EQ(CreateVideoSource(source), S_OK);
+        context = source->m_scriptContext;
+        ASSERT_TRUE(context);
+        ASSERT_EQ(page.As(source->m_pageBrowser), S_OK);
+        context->Attach(source->m_pageBrowser.Get());
+        EXPECT_EQ(context->IsValid(nullptr), S_OK);
+    }
+    EXPECT_EQ(context->IsValid(nullptr), RPC_E_DISCONNECTED);
+}
+
+} // namespace

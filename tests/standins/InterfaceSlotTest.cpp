@@ -108,6 +108,7 @@ TEST_F(InterfaceSlots, EachNumberedEntryReachesItsOperation)
         {"browser 5", Browser, [&](IUnknown* o) { return CallEntry(o, 5, static_cast<ICefBrowserCB*>(nullptr)); }, L"SetCallback(null)"},
         {"browser 9", Browser, [&](IUnknown* o) { return CallEntry(o, 9, path.Get()); }, L"LoadUrl(p)"},
         {"browser 11", Browser, [&](IUnknown* o) { return CallEntry(o, 11, path.Get(), value.Get()); }, L"LoadHtml(p, v)"},
+        {"browser 12", Browser, [&](IUnknown* o) { DWORD id = 0; return CallEntry(o, 12, &id); }, L"GetRenderProcessId()"},
         {"browser 21", Browser, [&](IUnknown* o) { return CallEntry(o, 21, DWORD(9), UINT(512), WPARAM(1), LPARAM(2), DWORD(0)); }, L"SendInputMessage(9, 512, 1, 2)"},
         {"browser 22", Browser, [&](IUnknown* o) { return CallEntry(o, 22, value.Get()); }, L"ExecuteScript(v)"},
         {"browser 23", Browser, [&](IUnknown* o) { return CallEntry(o, 23, value.Get(), path.Get()); }, L"ExecuteScriptInFrame(v, p)"},
