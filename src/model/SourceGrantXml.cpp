@@ -18,3 +18,5 @@ CCallerSourceXml::CCallerSourceXml(int64_t callerLevel) : m_outerLevel(g_sourceX
 CCallerSourceXml::~CCallerSourceXml() { g_sourceXmlCallerLevel = m_outerLevel; }
 
 bool CCallerSourceXml::LeavesOutGrants() { return g_sourceXmlCallerLevel < kDllGrantLevel; }
+
+int64_t CCallerSourceXml::CallerLevel() { return g_sourceXmlCallerLevel; }

@@ -13,7 +13,6 @@
 #include "core/FileBase64.h"
 #include "core/KRXMLParser.h"
 #include "core/PageCallConventions.h"
-#include "core/PageOrigin.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
 #include "html/AsyncDownloaderCB.h"
@@ -382,22 +381,6 @@ const PageFunction* FindFunction(const wchar_t* name)
     return nullptr;
 }
 
-// Whether the page the source was connected with is of the program's own
-// origin, as the HTML dialogs judge their pages; inline pages load under the
-// program's local address.
-bool ShowsOwnPage(CVideoSource& source)
-{
-    CString connected;
-    {
-        ScopedLock hold(source.m_sourceLock);
-        connected = source.m_connectedPath;
-    }
-    CString page, extra;
-    SplitSourcePath(page, extra, connected);
-    if (page.IsEmpty()) return false;  // not connected: no page to judge
-    return StringStartsWith(page, L"<") || PageOriginOf(page) == kLocalPageOrigin;
-}
-
 // The rule of the row, then the source and the grant; S_OK lets the call run.
 HRESULT CheckCall(const PageFunction& row, const PageCall& call)
 {
@@ -407,7 +390,7 @@ HRESULT CheckCall(const PageFunction& row, const PageCall& call)
             if (call.arguments[i].vt != VT_BSTR && call.arguments[i].vt != VT_NULL) return S_FALSE;
     if ((row.flags & kNeedsSource) && !call.source) return E_UNEXPECTED;
     const bool needsGrant =
-        (row.flags & kNeedsGrant) || ((row.flags & kGrantUnlessOwnPage) && !ShowsOwnPage(*call.source));
+        (row.flags & kNeedsGrant) || ((row.flags & kGrantUnlessOwnPage) && !call.callback.ShowsOwnPage());
     if (needsGrant && !call.source->MayCallDlls()) return call.source->RequestDllGrant();
     return S_OK;
 }
