@@ -113,7 +113,8 @@ void ShareSourcesOfOneId(const CVideoItemList& items)
 // device, or of another kind of source, is no match: the new source gets an id
 // of its own. The running source takes the new settings and the new items. When
 // the document could bring no grant, the running source keeps its own only
-// while it goes on showing the content the grant was given to.
+// while it goes on showing the content the grant was given to, and keeps the
+// script that runs in its page: such a caller sets none in a page not its own.
 // Answers the running source when it stays, with 'refresh' set when it is in
 // use and its settings changed.
 CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, SettingsText& settings, bool& refresh)
@@ -136,6 +137,7 @@ CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, 
     if (CCallerSourceXml::LeavesOutGrants()) {
         if (source.GetGrantIdentity() == existing->GetGrantIdentity()) source.m_dllGrant = existing->m_dllGrant;
         source.m_fullAccessPath = existing->m_fullAccessPath;
+        source.m_browserJs = existing->m_browserJs;
     }
     refresh = existing->m_useCount > 0 && settings.Of(*existing) != settings.Of(source);
     static_cast<CVideoSourcePlace&>(*existing) = static_cast<const CVideoSourcePlace&>(source);

@@ -135,7 +135,8 @@ TEST_F(PluginGrantRoads, ServedDocumentsCarryTheGrantAtFullAccessOnly)
 }
 
 // A caller below full access that points a running granted page elsewhere
-// takes the grant away with the address: pointed back, it has none.
+// takes the grant away with the address: pointed back, it has none. Nor does
+// such a caller set the script that runs in the granted page.
 TEST_F(PluginGrantRoads, ARunningSourceKeepsItsGrantOnlyOnItsOwnAddress)
 {
     ASSERT_EQ(dlg.Call(L"additem", ItemXml(), 255), S_OK);
@@ -143,6 +144,13 @@ TEST_F(PluginGrantRoads, ARunningSourceKeepsItsGrantOnlyOnItsOwnAddress)
     ASSERT_TRUE(source);
     CString served;
     ASSERT_EQ(Get(L"sceneconfig:0", served, 20), S_OK);
+    CString scripted = served;
+    ASSERT_EQ(scripted.Replace(L"BrowserJs=\"\"", L"BrowserJs=\"steal();\""), 1);
+    ASSERT_EQ(Set(L"sceneconfig:0", scripted, 20), S_OK);
+    ASSERT_EQ(PageSource(), source.Get());
+    EXPECT_TRUE(source->m_browserJs.IsEmpty());
+    EXPECT_EQ(Granted(*source), L"1");
+
     CString elsewhere = served;
     elsewhere.Replace(kGrantedPage, L"http://elsewhere.example/p.html");
     ASSERT_EQ(Set(L"sceneconfig:0", elsewhere, 20), S_OK);
