@@ -286,6 +286,20 @@ TEST_F(HtmlExternal, TheSlotHoldsTheUpdateLockTheItemWanted)
     EXPECT_EQ(local(L"name"), L"(null)");
 }
 
+// The script that runs in a source's page: the program's own dialog sets it on
+// the item's source, a page of another origin does not.
+TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesSetTheScriptOfAnItemsPage)
+{
+    Variant reply;
+    ASSERT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(*item))}, reply), S_OK);
+    ASSERT_TRUE(item->GetSource());
+    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(L"own();")}, reply), S_OK);
+    EXPECT_EQ(item->GetSource()->m_browserJs, L"own();");
+    dialog.OnLoadStart(L"https://evil.example/");
+    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(L"steal();")}, reply), S_OK);
+    EXPECT_EQ(item->GetSource()->m_browserJs, L"own();");
+}
+
 TEST_F(HtmlExternal, SearchesFindTheFirstItemAndBadViewsChangeNothing)
 {
     // The same id in a numbered scene and in a nested scene: the numbered one is first.
