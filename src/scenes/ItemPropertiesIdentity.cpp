@@ -23,7 +23,6 @@ HRESULT GetType(Item& item, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-// "type,path": an empty path keeps the source's current one.
 // The new path is the program's own content only when a full-access caller set it.
 HRESULT ChangeSourcePath(Item& item, const CString& path, uint32_t type, const PropertyRequest& request)
 {
@@ -32,6 +31,7 @@ HRESULT ChangeSourcePath(Item& item, const CString& path, uint32_t type, const P
     return S_OK;
 }
 
+// "type,path": an empty path keeps the source's current one.
 HRESULT SetType(Item& item, CString& value, const PropertyRequest& request)
 {
     if (!item.m_source) return E_UNEXPECTED;
