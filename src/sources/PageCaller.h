@@ -6,6 +6,13 @@
 
 class CVideoSource;
 
+// What a page may do beyond its own content, in rising order: the public
+// plug-ins as the program's own page, then everything the grant opens.
+enum class PageRights { kNone, kOwnPage, kGranted };
+
+// The rights of the page a source shows.
+PageRights RightsOfPage(CVideoSource& source);
+
 class CPageCallerScope {
 public:
     // 'own' is the caller's source, or none (a dialog page).

@@ -22,14 +22,6 @@ namespace {
 
 constexpr UINT kPageLevel = 10;
 
-// What a source's page may do beyond its own content: 2 with the grant, 1 as
-// the program's own page (the public plug-ins), else 0.
-int RightsOfPage(CVideoSource& source)
-{
-    if (source.MayCallDlls()) return 2;
-    return source.m_pageCallback && source.m_pageCallback->ShowsOwnPage() ? 1 : 0;
-}
-
 } // namespace
 
 HRESULT CVideoItemCefBrowserCB::CCefBrowserCBUIEvent::Execute()
