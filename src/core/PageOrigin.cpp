@@ -101,14 +101,39 @@ CString PathOfFileAddress(const CString& rest)
     return L"\\\\" + after;
 }
 
+// An address without a scheme is a file of the program's folder when one is
+// there; anything else the browser fetches from the web ("host/path").
+CString RelativeAddressOrigin(const CString& address)
+{
+    int end = 0;
+    while (end < address.GetLength() && address[end] != L'?' && address[end] != L'#') ++end;
+    CString path = address.Left(end);
+    path.Replace(L'/', L'\\');
+    const CString folder = ExecutableFolderForOrigins() + L"\\";
+    wchar_t canonical[MAX_PATH];
+    if (!path.IsEmpty() && path[0] != L'\\' && folder.GetLength() > 1 &&
+        folder.GetLength() + path.GetLength() < MAX_PATH && PathCanonicalizeW(canonical, folder + path) &&
+        StartsWithNoCase(canonical, folder)) {
+        const DWORD attributes = GetFileAttributesW(canonical);
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return kLocalPageOrigin;
+    }
+    return NetworkOrigin(L"http", address);
+}
+
 } // namespace
 
 CString PageOriginOf(const CString& address)
 {
-    if (LowerOriginText(address) == L"about:blank") return CString();
+    if (address.IsEmpty() || LowerOriginText(address) == L"about:blank") return CString();
     if (StartsWithDriveLetter(address) || StringStartsWith(address, L"\\\\")) return OriginOfPath(address);
+    // "//host/path" is how a network path is handed to the browser.
+    if (StringStartsWith(address, L"//")) {
+        CString path = address;
+        path.Replace(L'/', L'\\');
+        return NetworkPathOrigin(path);
+    }
     const int colon = address.Find(L':');
-    if (colon <= 0) return kLocalPageOrigin;  // a path of the program's own folder
+    if (colon <= 0) return RelativeAddressOrigin(address);
     const CString scheme = LowerOriginText(address.Left(colon));
     if (scheme == L"html") return kLocalPageOrigin;
     if (scheme == L"file") return OriginOfPath(PathOfFileAddress(address.Mid(colon + 1)));

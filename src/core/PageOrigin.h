@@ -8,9 +8,11 @@ inline constexpr wchar_t kLocalPageOrigin[] = L"local";
 // The address inline pages of the program load under.
 inline constexpr wchar_t kLocalPageBaseAddress[] = L"http://127.0.0.1/";
 
-// kLocalPageOrigin for the program's pages ("html:", relative and drive paths,
-// files on this machine, network paths inside the program's folder, the local
-// base address); "scheme://host[:port]" (default port left out) for web pages,
-// "file://host" for another machine's files, "scheme:" for other addresses;
-// empty for "about:blank".
+// kLocalPageOrigin for the program's pages ("html:", drive paths, files on
+// this machine, network paths inside the program's folder, relative addresses
+// of files that are in the program's folder, the local base address);
+// "scheme://host[:port]" (default port left out) for web pages and for other
+// relative addresses, which the browser fetches as "http://host/path";
+// "file://host" for another machine's files ("\\host\..", "//host/.."),
+// "scheme:" for other addresses; empty for "about:blank" and no address.
 CString PageOriginOf(const CString& address);

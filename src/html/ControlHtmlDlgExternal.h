@@ -154,6 +154,9 @@ struct CHtmlExternalKinds {
     static HRESULT PassGrantGate(CControlHtmlDlg& dialog, ComPtr<CGlobalScriptContext>& named);
     // Pages with an identity pass the grant gate; pages without one pass as they are.
     static HRESULT PassGrantGateOfIdentity(CControlHtmlDlg& dialog);
+    // Whether the page acts with full access or its identity's list is granted;
+    // asks nobody for a grant.
+    static bool HoldsGrant(CControlHtmlDlg& dialog);
     static HRESULT CallDll(ExternalCall& call);
     static HRESULT CallDllEx(ExternalCall& call);
     static HRESULT CheckDllGrant(ExternalCall& call);

@@ -133,6 +133,14 @@ HRESULT CHtmlExternalKinds::PassGrantGate(CControlHtmlDlg& dialog, ComPtr<CGloba
     return checked == S_FALSE ? RequestGrant(dialog, identity) : checked;
 }
 
+bool CHtmlExternalKinds::HoldsGrant(CControlHtmlDlg& dialog)
+{
+    if (dialog.GetAccess().level >= CControlHtmlDlg::kFullAccess) return true;
+    CString identity;
+    ComPtr<CGlobalScriptContext> named;
+    return SUCCEEDED(NamedList(dialog, identity, named)) && CheckGrant(dialog, *named) == S_OK;
+}
+
 HRESULT CHtmlExternalKinds::PassGrantGateOfIdentity(CControlHtmlDlg& dialog)
 {
     if (dialog.GetAccess().identity.IsEmpty()) return S_OK;

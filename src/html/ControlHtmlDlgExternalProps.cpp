@@ -11,6 +11,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
+#include "sources/PageCaller.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ HRESULT CHtmlExternalKinds::SetLocalProperty(CControlHtmlDlg& dialog, Event& eve
     if (item) {
         CString value = event.m_text2.ToString();
         ScopedLockIf hold(item->GetOwnerLock());
+        // A dialog shows no source: its page sets another page's script only with the grant.
+        const CPageCallerScope caller(nullptr, HoldsGrant(dialog));
         hr = item->PropertyCall(name, value, 0, kItemLevel);
     }
     if (rebuilds) slot.SyncCount();

@@ -33,8 +33,10 @@ HRESULT ChooseAddTarget(CommandCall& call)
 }
 
 // Adds one item and marks the presentation modified; the add's own result.
+// What a caller below the grant level adds is not the program's own content.
 HRESULT AddAndMark(CommandCall& call, const wchar_t* path, const wchar_t* name, uint32_t type)
 {
+    const CCallerSourceXml callerXml(call.level);
     const HRESULT hr = call.scene->AddItem(call.AddParams(), path, name, type);
     call.dlg.OnPresentationModified();
     return hr;

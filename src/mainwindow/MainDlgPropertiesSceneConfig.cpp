@@ -112,8 +112,10 @@ void ShareSourcesOfOneId(const CVideoItemList& items)
 // A new source becomes the running source that shows the same: the same id,
 // and for a device or external source the same device. A match of another
 // device, or of another kind of source, is no match: the new source gets an id
-// of its own. The running source takes the new settings and the new items; it
-// keeps its own plug-in grant when the document could bring none.
+// of its own. The running source takes the new settings and the new items. When
+// the document could bring no grant, the running source keeps its own only
+// while it goes on showing the content the grant was given to, and keeps the
+// script that runs in its page: such a caller sets none in a page not its own.
 // Answers the running source when it stays, with 'refresh' set when it is in
 // use and its settings changed.
 CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, SettingsText& settings, bool& refresh)
@@ -133,9 +135,14 @@ CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, 
         running.Add(source);
         return nullptr;
     }
-    if (CCallerSourceXml::LeavesOutGrants()) source.m_dllGrant = existing->m_dllGrant;
+    if (CCallerSourceXml::LeavesOutGrants()) {
+        if (source.GetGrantIdentity() == existing->GetGrantIdentity()) source.m_dllGrant = existing->m_dllGrant;
+        source.m_fullAccessPath = existing->m_fullAccessPath;
+        source.m_browserJs = existing->m_browserJs;
+    }
     refresh = existing->m_useCount > 0 && settings.Of(*existing) != settings.Of(source);
     static_cast<CVideoSourcePlace&>(*existing) = static_cast<const CVideoSourcePlace&>(source);
+    existing->UpdateDllGrantFlag();
     for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->AttachSource(existing);
     return existing;
 }

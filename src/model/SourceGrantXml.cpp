@@ -59,3 +59,5 @@ CString WithoutDllGrants(const wchar_t* text)
     }
     return result;
 }
+
+int64_t CCallerSourceXml::CallerLevel() { return g_sourceXmlCallerLevel; }

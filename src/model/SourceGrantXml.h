@@ -34,6 +34,8 @@ public:
 
     // True inside a scope of a caller below the grant level.
     static bool LeavesOutGrants();
+    // The innermost caller's level; the grant level without a scope.
+    static int64_t CallerLevel();
 
 private:
     int64_t m_outerLevel;

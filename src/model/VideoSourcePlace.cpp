@@ -123,6 +123,7 @@ bool CVideoSourcePlace::Serialize(CXMLSerializeContext& context)
     if (loading) {
         ParseMediaFileList();
         RebuildFileList();
+        m_fullAccessPath = grantLeftOut ? CString() : m_item;
     }
     return result;
 }

@@ -23,14 +23,22 @@ HRESULT GetType(Item& item, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
+// The new path is the program's own content only when a full-access caller set it.
+HRESULT ChangeSourcePath(Item& item, const CString& path, uint32_t type, const PropertyRequest& request)
+{
+    RETURN_IF_FAILED(item.SetSourceByMoniker(path, type));
+    if (item.m_source && item.m_source->m_item == path) item.m_source->NotePathStoredAt(request.level);
+    return S_OK;
+}
+
 // "type,path": an empty path keeps the source's current one.
-HRESULT SetType(Item& item, CString& value, const PropertyRequest&)
+HRESULT SetType(Item& item, CString& value, const PropertyRequest& request)
 {
     if (!item.m_source) return E_UNEXPECTED;
     uint32_t type = 0;
     CString path;
     property_text::ParseTypeAndPath(value, item.m_source->m_item, type, path);
-    return item.SetSourceByMoniker(path, type);
+    return ChangeSourcePath(item, path, type, request);
 }
 
 // The source's own names, asked through the item.
@@ -52,10 +60,10 @@ HRESULT GetPath(Item& item, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-HRESULT SetPath(Item& item, CString& value, const PropertyRequest&)
+HRESULT SetPath(Item& item, CString& value, const PropertyRequest& request)
 {
     if (!item.m_source) return E_UNEXPECTED;
-    return item.SetSourceByMoniker(value, item.m_source->m_type);
+    return ChangeSourcePath(item, value, item.m_source->m_type, request);
 }
 
 HRESULT GetViewId(Item& item, CString& value, const PropertyRequest&)

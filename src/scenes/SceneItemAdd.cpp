@@ -14,6 +14,7 @@
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CaptureWindows.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "model/SourceGrantXml.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
@@ -233,6 +234,7 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
     if (params.itemId) item->m_id = *params.itemId;
     item->m_zOrder = position;
     RETURN_IF_FAILED(source->SetMoniker(path, type));
+    source->NotePathStoredAt(CCallerSourceXml::CallerLevel());
     ShareExistingSource(*item, params.shareSource && type != kSourceNestedScene);
     source = item->GetSource();
     // Items of one source show its pinned look: the first hands it on to the newcomer.

@@ -306,6 +306,7 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
     CCorvixMavrenDlg* owner = GetOwnerWindow();
     if (owner && (!oldKind.IsEmpty() || !newKind.IsEmpty())) owner->StartSourceGraph(nullptr);
     m_source->m_lastPosition = 0;
+    m_source->UpdateDllGrantFlag();
     // The source starts over from the new path (what setting its "refresh" does).
     m_source->ReloadItems();
     RepaintViewsShowingSource();

@@ -14,7 +14,6 @@
 #include "core/FileBase64.h"
 #include "core/KRXMLParser.h"
 #include "core/PageCallConventions.h"
-#include "core/PageOrigin.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
 #include "html/AsyncDownloaderCB.h"
@@ -59,8 +58,6 @@ struct PageFunction {
     int32_t target;
     Handler handler;
 };
-
-CString ShownPageOrigin(CVideoSource& source);
 
 // ---- Content and page settings ----
 
@@ -295,7 +292,7 @@ HRESULT GetCorvixWindowType(PageCall& call)
 // of its own origin.
 HRESULT Cookie(PageCall& call, bool set)
 {
-    const CString origin = call.source ? ShownPageOrigin(*call.source) : CString();
+    const CString origin = call.callback.ShownOrigin();
     ReplyLong(call.result, ChangeBrowserCookie(set, call.Text(0), call.Text(1), call.Text(2), origin));
     return S_OK;
 }
@@ -390,24 +387,6 @@ const PageFunction* FindFunction(const wchar_t* name)
     return nullptr;
 }
 
-// The origin of the page the source was connected with, as the HTML dialogs
-// judge their pages; inline pages load under the program's local address.
-// Empty while not connected: no page to judge.
-CString ShownPageOrigin(CVideoSource& source)
-{
-    CString connected;
-    {
-        ScopedLock hold(source.m_sourceLock);
-        connected = source.m_connectedPath;
-    }
-    CString page, extra;
-    SplitSourcePath(page, extra, connected);
-    if (page.IsEmpty()) return CString();
-    return StringStartsWith(page, L"<") ? CString(kLocalPageOrigin) : PageOriginOf(page);
-}
-
-bool ShowsOwnPage(CVideoSource& source) { return ShownPageOrigin(source) == kLocalPageOrigin; }
-
 // The rule of the row, then the source and the grant; S_OK lets the call run.
 HRESULT CheckCall(const PageFunction& row, const PageCall& call)
 {
@@ -417,7 +396,7 @@ HRESULT CheckCall(const PageFunction& row, const PageCall& call)
             if (call.arguments[i].vt != VT_BSTR && call.arguments[i].vt != VT_NULL) return S_FALSE;
     if ((row.flags & kNeedsSource) && !call.source) return E_UNEXPECTED;
     const bool needsGrant =
-        (row.flags & kNeedsGrant) || ((row.flags & kGrantUnlessOwnPage) && !ShowsOwnPage(*call.source));
+        (row.flags & kNeedsGrant) || ((row.flags & kGrantUnlessOwnPage) && !call.callback.ShowsOwnPage());
     if (needsGrant && !call.source->MayCallDlls()) return call.source->RequestDllGrant();
     return S_OK;
 }

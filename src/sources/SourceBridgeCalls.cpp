@@ -7,6 +7,7 @@
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/ConnectionSeams.h"
+#include "sources/PageCaller.h"
 #include "sources/VideoSource.h"
 
 namespace source_bridge {
@@ -50,6 +51,7 @@ HRESULT ApplyPageParams(CVideoSource& source, const wchar_t* xml)
 HRESULT GetLocalProperty(CVideoSource& source, const wchar_t* name, CString& value)
 {
     ScopedLockIf hold(source.GetOwnerLock());
+    const CPageCallerScope caller(&source, source.MayCallDlls());
     return source.PropertyCall(name, value, 1, kContentLevel);
 }
 
@@ -57,6 +59,7 @@ HRESULT SetLocalProperty(CVideoSource& source, const wchar_t* name, const wchar_
 {
     CString text = value;
     ScopedLockIf hold(source.GetOwnerLock());
+    const CPageCallerScope caller(&source, source.MayCallDlls());
     return source.PropertyCall(name, text, 0, kContentLevel);
 }
 

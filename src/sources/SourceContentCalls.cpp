@@ -209,6 +209,8 @@ HRESULT CVideoSource::InvokeContentFunction(CString& result, const wchar_t* func
 {
     RETURN_HR_IF_NULL(E_POINTER, function);
     RETURN_HR_IF(E_INVALIDARG, !IsSafeFunctionName(function));
+    // A call names a function of the content; text for it to run is not one.
+    RETURN_HR_IF(E_ACCESSDENIED, EvaluatesScriptText(function));
     return ComBoundary([&] {
         const std::unique_ptr<SourceContent> content = FindContent(*this);
         RETURN_HR_IF_NULL(E_UNEXPECTED, content);

@@ -3,6 +3,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "core/StringHelpers.h"
 #include "model/KnownCaptureDevices.h"
+#include "model/SourceGrantXml.h"
 #include "platform/HResult.h"
 #include "sources/ConnectionSeams.h"
 #include "sources/VideoSource.h"
@@ -43,7 +44,13 @@ HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
     bool animated = false;
     m_type = RefineType(type, m_item, animated);
     seams::RegisterNestedScene(*this, m_type == kSourceNestedScene);
+    UpdateDllGrantFlag();
     return S_OK;
+}
+
+void CVideoSource::NotePathStoredAt(int64_t callerLevel)
+{
+    if (callerLevel >= kDllGrantLevel) m_fullAccessPath = m_item;
 }
 
 HRESULT CVideoSource::SetMonikerAndReload(const wchar_t* path, uint32_t type)

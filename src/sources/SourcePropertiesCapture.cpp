@@ -3,6 +3,7 @@
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
 #include "sources/ConnectionSeams.h"
+#include "sources/PageCaller.h"
 #include "sources/SourcePropertyRows.h"
 #include "sources/SourceSettingSeams.h"
 
@@ -21,8 +22,12 @@ HRESULT SetContentConfiguration(Source& source, CString& value, const PropertyRe
     return source_settings::CallContentGetSet(source, value, false, nullptr);
 }
 
-HRESULT RunPageScript(Source& source)
+// The script runs with the rights of the source's page: below full access only
+// its own page or a granted page may set it.
+HRESULT SetPageScript(Source& source, CString& value, const PropertyRequest& request)
 {
+    if (!CPageCallerScope::MaySetScriptOf(source, request.level)) return E_ACCESSDENIED;
+    source.m_browserJs = value;
     source_settings::ExecuteScript(source, source.m_browserJs);  // its outcome is the page's
     return S_OK;
 }
@@ -124,7 +129,7 @@ HRESULT ReloadItems(Source& source) { return source.ReloadItems(); }
 const Row kRows[] = {
     {L"BrowserConfiguration", &GetContentConfiguration, &SetContentConfiguration},
     Field<IntText, &CVideoSourcePlace::m_browserType>::Row(L"BrowserType"),
-    Field<PlainText, &CVideoSourcePlace::m_browserJs>::Row(L"BrowserJs", &RunPageScript),
+    {L"BrowserJs", &PropertyField<Source, PlainText, &CVideoSourcePlace::m_browserJs>::Get, &SetPageScript},
     {L"BrowserSize", &GetBrowserSize, &SetBrowserSize},
     Field<FlagText, &CVideoSourcePlace::m_browserTransparent>::Row(L"BrowserTransparent", &RefreshSource),
     Field<FlagText, &CVideoSourcePlace::m_browserRightClick>::Row(L"BrowserRightClick"),

@@ -22,12 +22,20 @@ HRESULT GetType(Source& source, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-HRESULT SetType(Source& source, CString& value, const PropertyRequest&)
+// The new path is the program's own content only when a full-access caller set it.
+HRESULT ChangePath(Source& source, const CString& path, uint32_t type, const PropertyRequest& request)
+{
+    RETURN_IF_FAILED(source.ChangeSource(path, type));
+    if (source.m_item == path) source.NotePathStoredAt(request.level);
+    return S_OK;
+}
+
+HRESULT SetType(Source& source, CString& value, const PropertyRequest& request)
 {
     uint32_t type = 0;
     CString path;
     property_text::ParseTypeAndPath(value, source.m_item, type, path);
-    return source.ChangeSource(path, type);
+    return ChangePath(source, path, type, request);
 }
 
 HRESULT GetPath(Source& source, CString& value, const PropertyRequest&)
@@ -36,9 +44,9 @@ HRESULT GetPath(Source& source, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-HRESULT SetPath(Source& source, CString& value, const PropertyRequest&)
+HRESULT SetPath(Source& source, CString& value, const PropertyRequest& request)
 {
-    return source.ChangeSource(value, source.m_type);
+    return ChangePath(source, value, source.m_type, request);
 }
 
 // The views' source lists show the name.
@@ -155,12 +163,6 @@ HRESULT IsDllGrantMissing(Source& source, bool& missing)
     return S_OK;
 }
 
-void UpdateGrantFlag(Source& source)
-{
-    bool missing = true;
-    source.m_dllGranted = SUCCEEDED(IsDllGrantMissing(source, missing)) && !missing;
-}
-
 // The grant is a credential: read, like written, at full access only.
 HRESULT GetDllGrant(Source& source, CString& value, const PropertyRequest& request)
 {
@@ -174,7 +176,7 @@ HRESULT SetDllGrant(Source& source, CString& value, const PropertyRequest& reque
 {
     if (request.level < kGrantLevel) return E_FAIL;
     source.m_dllGrant = value;
-    UpdateGrantFlag(source);
+    source.UpdateDllGrantFlag();
     return S_OK;
 }
 
@@ -197,7 +199,7 @@ HRESULT SetDllDoGrant(Source& source, CString& value, const PropertyRequest& req
     } else {
         source.m_dllGrant.Empty();
     }
-    UpdateGrantFlag(source);
+    source.UpdateDllGrantFlag();
     return hr;
 }
 

@@ -4,8 +4,10 @@
 #include <shlwapi.h>
 
 #include <new>
+#include <vector>
 
 #include "app/CorvixScriptDllCtx.h"
+#include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
 #include "core/WebAddressOpener.h"
 #include "html/ScriptCall.h"
@@ -13,6 +15,7 @@
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/PageCaller.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -120,6 +123,7 @@ HRESULT CVideoItemCefBrowserCB::QueueCall(int32_t kind, int32_t target, BSTR fir
 HRESULT CVideoItemCefBrowserCB::RunPropertyCall(CVideoSource& source, CCefBrowserCBUIEvent& event, bool get)
 {
     ScopedLockIf hold(source.GetOwnerLock());
+    const CPageCallerScope caller(&source, source.MayCallDlls());
     CString value = event.m_kind == kPageRefresh ? CString() : event.m_second.ToString();
     const wchar_t* name = event.m_kind == kPageRefresh ? L"refresh" : event.m_first.Get();
     HRESULT hr = E_UNEXPECTED;
@@ -213,7 +217,10 @@ HRESULT CVideoItemCefBrowserCB::RunAsyncCall(CCefBrowserCBUIEvent* event)
                 if (!target) return E_UNEXPECTED;  // no answer for an empty slot
             }
             CString result;
-            hr = target->InvokeContentFunction(result, event->m_first, event->m_second.Get());
+            // What runs in a page runs with its rights.
+            hr = target != source.Get() && RightsOfPage(*target) > RightsOfPage(*source)
+                     ? E_ACCESSDENIED
+                     : target->InvokeContentFunction(result, event->m_first, event->m_second.Get());
             if (SUCCEEDED(hr)) event->m_second = BStr(result);
             reply = kValue;
             break;
@@ -247,10 +254,35 @@ HRESULT CVideoItemCefBrowserCB::OnNewWindow(BSTR url, ICefBrowser*, BSTR, LONG, 
     return S_FALSE;
 }
 
-HRESULT CVideoItemCefBrowserCB::OnLoadStart(BSTR)
+HRESULT CVideoItemCefBrowserCB::OnLoadStart(BSTR url)
 {
+    // The page is judged by where it is, as the dialogs judge theirs; a blank
+    // page keeps the judgement of the one that opened it.
+    const CString origin = PageOriginOf(url ? CString(url) : CString());
+    if (!origin.IsEmpty()) {
+        ScopedLock hold(m_lock);
+        m_pageOrigin = origin;
+    }
     InterlockedExchange(&m_loadState, 1);
     return S_OK;
+}
+
+bool CVideoItemCefBrowserCB::ShowsOwnPage()
+{
+    ScopedLock hold(m_lock);
+    return m_localOriginTrusted && m_pageOrigin == kLocalPageOrigin;
+}
+
+CString CVideoItemCefBrowserCB::ShownOrigin()
+{
+    ScopedLock hold(m_lock);
+    return m_pageOrigin;
+}
+
+void CVideoItemCefBrowserCB::SetLocalOriginTrusted(bool trusted)
+{
+    ScopedLock hold(m_lock);
+    m_localOriginTrusted = trusted;
 }
 
 HRESULT CVideoItemCefBrowserCB::OnLoadEnd(BSTR, LONG)
@@ -310,4 +342,15 @@ bool IsSafeFunctionName(const wchar_t* name)
     for (const wchar_t* c = name; *c; ++c)
         if (!(*c < 0x80 && (iswalnum(*c) || *c == L'_' || *c == L'$' || *c == L'.'))) return false;
     return true;
+}
+
+bool EvaluatesScriptText(const wchar_t* name)
+{
+    static const wchar_t* const kEvaluating[] = {L"eval", L"Function", L"setTimeout", L"setInterval", L"execScript"};
+    std::vector<CString> parts;
+    SplitToVector(parts, name ? name : L"", L'.');
+    for (const CString& part : parts)
+        for (const wchar_t* evaluating : kEvaluating)
+            if (part.CompareNoCase(evaluating) == 0) return true;
+    return false;
 }

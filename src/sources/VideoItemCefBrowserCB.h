@@ -76,6 +76,14 @@ public:
     int32_t GetLoadState();
     // The attached item of slot 1 or 2, with a reference.
     ComPtr<CVideoItem> GetAttachedItem(int32_t slot);
+    // Whether the page the browser last reported is the program's own: of the
+    // local origin, and not inline content that the program did not store
+    // itself. False until the browser reports a page.
+    bool ShowsOwnPage();
+    // The origin of the page the browser last reported; empty before the first.
+    CString ShownOrigin();
+    // Set-up: whether a page of the local origin is the program's own here.
+    void SetLocalOriginTrusted(bool trusted);
 
     HRESULT STDMETHODCALLTYPE GetExternalNames(BSTR* names) override;
     HRESULT STDMETHODCALLTYPE OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName,
@@ -114,6 +122,8 @@ private:
     ComPtr<CVideoItem> m_attached[2];  // UI thread only
     CPageDownloads m_downloads;  // its own lock (lock B)
     volatile LONG m_loadState = 0;
+    CString m_pageOrigin;               // lock A: the origin of the page last reported
+    bool m_localOriginTrusted = true;   // lock A
 };
 
 // The file name of a download's target path: after its last backslash, then
@@ -129,3 +139,7 @@ HRESULT PercentEscapeReply(CString& out, const wchar_t* text);
 // A page function's name as scripts and movie requests carry it: letters,
 // digits, '_', '$' and '.' only, not empty.
 bool IsSafeFunctionName(const wchar_t* name);
+// Whether a function name reaches one that runs its text argument as script
+// ("eval", "window.setTimeout"); in any case, as script objects may match
+// names without it.
+bool EvaluatesScriptText(const wchar_t* name);

@@ -354,8 +354,16 @@ public:
     int UpdateBrowserSizeFromItems();
     // "UpdateLocalProperty(name, value, item id)" to each page the source has.
     HRESULT NotifyLocalProperty(const wchar_t* name, const wchar_t* value, const wchar_t* itemId);
+    // What a grant is given to: the path, for content types up to its first '*'.
+    CString GetGrantIdentity() const;
     // The grant text of the content's identity; the key text of "EncryptString".
     HRESULT ComputeDllGrant(CString& grant) const;
+    // Marks the source granted exactly when its stored grant is its identity's;
+    // run whenever the path or the grant changes.
+    void UpdateDllGrantFlag();
+    // The path was just set by a caller of that level: at the grant level it is
+    // the program's own content (m_fullAccessPath).
+    void NotePathStoredAt(int64_t callerLevel);
     HRESULT MakePageKeyText(CString& key);
     // The owner lock of the first item (the main window's scene lock); null without items.
     CriticalSection* GetOwnerLock() const;

@@ -83,6 +83,7 @@ HRESULT BuildBrowserConfiguration(ICefBrowser& browser, const CVideoSource& sour
 
 HRESULT CVideoSource::SetupWebPageSource(const CString& path)
 {
+    UpdateDllGrantFlag();
     m_contentSize = {0, 0};
     UpdateContentSize();
 
@@ -140,8 +141,9 @@ HRESULT CVideoSource::SetupWebPageSource(const CString& path)
         }
     }
 
-    CString grant;
-    if (SUCCEEDED(ComputeDllGrant(grant)) && grant == m_dllGrant) m_dllGranted = true;
+    // Inline content is the program's own only as the program stored it.
+    const bool inlineContent = StringStartsWith(path, L"<") || StringStartsWith(path, L"htmlurl:");
+    m_pageCallback->SetLocalOriginTrusted(!inlineContent || path == m_fullAccessPath);
     SetPageSetting(L"Configuration", configuration);
 
     if (html) m_pageBrowser->LoadHtml(BStr(base), BStr(text));
@@ -158,17 +160,28 @@ bool CVideoSource::ResolveHtmlName(const CString& name, CString& page, CString& 
     return true;
 }
 
+CString CVideoSource::GetGrantIdentity() const
+{
+    CString identity = m_item, extra;
+    static const uint32_t kCutTypes[] = {kSourceMediaFile, kSourcePicture, kSourceFlash, kSourceWebPage,
+                                         kSourceModel3d, kSourcePowerPoint};
+    if (std::find(std::begin(kCutTypes), std::end(kCutTypes), m_type) != std::end(kCutTypes))
+        SplitSourcePath(identity, extra, m_item);
+    return identity;
+}
+
 HRESULT CVideoSource::ComputeDllGrant(CString& grant) const
 {
     return ComBoundary([&] {
-        CString identity = m_item, extra;
-        static const uint32_t kCutTypes[] = {kSourceMediaFile, kSourcePicture, kSourceFlash, kSourceWebPage,
-                                             kSourceModel3d, kSourcePowerPoint};
-        if (std::find(std::begin(kCutTypes), std::end(kCutTypes), m_type) != std::end(kCutTypes))
-            SplitSourcePath(identity, extra, m_item);
-        grant = ::ComputeDllGrant(identity, m_owner);
+        grant = ::ComputeDllGrant(GetGrantIdentity(), m_owner);
         return S_OK;
     });
+}
+
+void CVideoSource::UpdateDllGrantFlag()
+{
+    CString grant;
+    m_dllGranted = SUCCEEDED(ComputeDllGrant(grant)) && grant == m_dllGrant;
 }
 
 HRESULT CVideoSource::MakePageKeyText(CString& key)

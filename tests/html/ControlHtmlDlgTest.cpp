@@ -1,6 +1,7 @@
 // The HTML dialog: who its page acts as, navigation, the close sequence,
 // downloads, device notifications and the item attach slots.
 #include <dbt.h>
+#include <shlwapi.h>
 
 #include "HtmlDialogTesting.h"
 #include "scenes/VideoItem.h"
@@ -22,15 +23,28 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
         {L"file:///C:/dir/page.html", L"local"},
         {L"file:///C:/dir%20two/page.html", L"local"},
         {L"html:settings", L"local"},
-        {L"page.html", L"local"},
+        // Without a scheme the browser fetches an address from the web, unless
+        // it names a file of the program's folder (below).
+        {L"no-such-page.html", L"http://no-such-page.html"},
+        {L"evil.example/p.html?q", L"http://evil.example"},
+        {L"//evil.example/p.html", L"file://evil.example"},
         {L"http://127.0.0.1/x.html", L"local"},
         {L"HTTPS://Evil.Example:443/a?b", L"https://evil.example"},
         {L"http://user@host:8080/p", L"http://host:8080"},
         {L"http://127.0.0.1:8080/", L"http://127.0.0.1:8080"},
         {L"data:text/html,<p>", L"data:"},
         {L"about:blank", L""},
+        {L"", L""},
     };
     for (const auto& test : cases) EXPECT_EQ(CControlHtmlDlg::OriginOf(test.address), CString(test.origin)) << test.address;
+
+    // The test program is a file of its own folder; a step out of the folder is not.
+    wchar_t path[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    const CString file = PathFindFileNameW(path);
+    EXPECT_EQ(CControlHtmlDlg::OriginOf(file), CString(L"local"));
+    EXPECT_EQ(CControlHtmlDlg::OriginOf(L"x/../" + file), CString(L"local"));
+    EXPECT_NE(CControlHtmlDlg::OriginOf(L"../" + file), CString(L"local"));
 }
 
 CString Describe(CControlHtmlDlg& dialog)

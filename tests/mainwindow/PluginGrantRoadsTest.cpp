@@ -174,6 +174,35 @@ TEST_F(PluginGrantRoads, ChangeReportsAndTheClipboardCarryTheGrantAtFullAccessOn
     EXPECT_EQ(clipboard, L"note " + copy + copy);
 }
 
+// A caller below full access that points a running granted page elsewhere
+// takes the grant away with the address: pointed back, it has none. Nor does
+// such a caller set the script that runs in the granted page.
+TEST_F(PluginGrantRoads, ARunningSourceKeepsItsGrantOnlyOnItsOwnAddress)
+{
+    ASSERT_EQ(dlg.Call(L"additem", ItemXml(), 255), S_OK);
+    const ComPtr<CVideoSource> source(PageSource());
+    ASSERT_TRUE(source);
+    CString served;
+    ASSERT_EQ(Get(L"sceneconfig:0", served, 20), S_OK);
+    CString scripted = served;
+    ASSERT_EQ(scripted.Replace(L"BrowserJs=\"\"", L"BrowserJs=\"steal();\""), 1);
+    ASSERT_EQ(Set(L"sceneconfig:0", scripted, 20), S_OK);
+    ASSERT_EQ(PageSource(), source.Get());
+    EXPECT_TRUE(source->m_browserJs.IsEmpty());
+    EXPECT_EQ(Granted(*source), L"1");
+
+    CString elsewhere = served;
+    elsewhere.Replace(kGrantedPage, L"http://elsewhere.example/p.html");
+    ASSERT_EQ(Set(L"sceneconfig:0", elsewhere, 20), S_OK);
+    ASSERT_EQ(source->m_item, L"http://elsewhere.example/p.html");  // the running source took the address
+    EXPECT_TRUE(source->m_dllGrant.IsEmpty());
+    EXPECT_FALSE(source->MayCallDlls());
+    ASSERT_EQ(Set(L"sceneconfig:0", served, 20), S_OK);
+    ASSERT_EQ(source->m_item, kGrantedPage);
+    EXPECT_EQ(Granted(*source), L"0");
+    EXPECT_FALSE(source->MayCallDlls());
+}
+
 // Below full access presentations are read and written on this machine's
 // drives only: a network path would open a session with the user's credentials.
 TEST_F(PluginGrantRoads, PresentationFilesBelowFullAccessAreOnTheDrives)

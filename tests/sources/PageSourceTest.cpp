@@ -57,9 +57,21 @@ protected:
     // The page calls 'name' from frame "f1" with text arguments (null: a null VARIANT).
     HRESULT Call(const wchar_t* name, std::vector<Variant> arguments, Variant* result = nullptr)
     {
+        return CallFrom(*world.source, name, std::move(arguments), result);
+    }
+    // The same from the page of another source.
+    static HRESULT CallFrom(CVideoSource& source, const wchar_t* name, std::vector<Variant> arguments,
+                            Variant* result = nullptr)
+    {
         Variant ignored;
-        return world.source->m_pageCallback->OnExternalCall(BStr(name), arguments.data(), LONG(arguments.size()),
-                                                            BStr(L"f1"), 0, result ? result : &ignored);
+        return source.m_pageCallback->OnExternalCall(BStr(name), arguments.data(), LONG(arguments.size()),
+                                                     BStr(L"f1"), 0, result ? result : &ignored);
+    }
+    // The browser reports that the page now shows 'address'.
+    void Navigated(const wchar_t* address)
+    {
+        Variant arguments[] = {Variant(address)};
+        Browser()->Fire(BStr(L"LoadStart"), 1, arguments, nullptr);
     }
     // Runs what the page queued, as the main window's procedure would; then the
     // application events.
@@ -232,22 +244,166 @@ TEST_F(PageSource, GrantProtectedCallsAskForTheGrantAndWaitForIt)
 
 // "CallDll" reaches the plug-ins from the program's own pages; a page from
 // anywhere else needs the grant first, as the grant-protected calls do.
+// Addresses without a scheme are fetched from the web.
 TEST_F(PageSource, OnlyThePagesOfTheProgramsOwnOriginCallThePluginsWithoutTheGrant)
 {
+    world.dlg.m_pages.html[L"tool"] = L"<p>tool</p>";
     for (const wchar_t* page : {L"C:\\p\\tool.html*cfg", L"html:tool"}) {
         ASSERT_EQ(Open(page), S_OK) << page;
         EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL) << page;  // asked; no plug-in answers here
     }
     RunQueued();
     EXPECT_TRUE(ui.Scripts(L"OnDllGrantRequestForSource").empty());
-    for (const wchar_t* page : {L"http://h/p.html", L"file://server/share/p.html"}) {
+    const wchar_t* const foreign[] = {L"http://h/p.html", L"file://server/share/p.html", L"evil.example/p.html",
+                                      L"//evil.example/p.html", L"\\\\evil.example\\share\\p.html"};
+    for (const wchar_t* page : foreign) {
         ASSERT_EQ(Open(page), S_OK) << page;
         EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED) << page;
     }
     RunQueued();
-    EXPECT_EQ(ui.Scripts(L"OnDllGrantRequestForSource").size(), 2u);
+    EXPECT_EQ(ui.Scripts(L"OnDllGrantRequestForSource").size(), std::size(foreign));
     Grant();
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
+}
+
+// The page is judged where the browser says it is: the program's own page that
+// is led elsewhere acts as that place until it comes back.
+TEST_F(PageSource, AnOwnPageThatNavigatesAwayIsJudgedWhereItIs)
+{
+    ASSERT_EQ(Open(L"C:\\p\\tool.html"), S_OK);
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
+    Navigated(L"https://evil.example/landing");
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
+    Navigated(L"about:blank");
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
+    Navigated(L"C:/p/tool.html");
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
+}
+
+// Inline content loads under the local address; it is the program's own only
+// when the program or a full-access caller stored it.
+TEST_F(PageSource, InlinePagesAreTheProgramsOwnOnlyAsAFullAccessCallerStoredThem)
+{
+    world.source->m_type = kSourceWebPage;
+    for (const wchar_t* page : {L"<p>x</p>", L"htmlurl:http://127.0.0.1/*<p>x</p>"}) {
+        for (const int level : {10, 255}) {
+            CString path(page);
+            ASSERT_EQ(world.source->PropertyCall(L"prop:srcitem", path, 0, level), S_OK) << page;
+            ASSERT_EQ(Open(page), S_OK) << page;
+            Navigated(L"http://127.0.0.1/");
+            EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), level == 255 ? E_NOTIMPL : E_ACCESSDENIED)
+                << page << " " << level;
+        }
+    }
+}
+
+// A second page in the world's scene, granted by the program at its address.
+struct GrantedPage {
+    static constexpr wchar_t kAddress[] = L"http://granted.example/tool.html";
+    explicit GrantedPage(SourceWorld& world)
+    {
+        CreateVideoSource(source);
+        source->m_owner = &world.dlg;
+        source->m_objectId = L"obj-granted";
+        CreateVideoItem(item);
+        world.scene->m_items.push_back(item);
+        item->BindOwnerFromSource(world.scene.Get());
+        item->AttachSource(source.Get());
+        source->m_type = kSourceWebPage;
+        source->m_item = kAddress;
+        CString granted = L"1";
+        EXPECT_EQ(source->PropertyCall(L"prop:dlldogrant", granted, 0, 255), S_OK);
+        EXPECT_EQ(source->Connect(), S_OK);
+    }
+    ~GrantedPage()
+    {
+        source->Disconnect();
+        item->AttachSource(nullptr);
+    }
+    CString ItemId() const
+    {
+        CString id;
+        FormatGuid(id, item->m_id);
+        return id;
+    }
+    // What the page itself hears from "CheckDllGrant".
+    CString Checked() const
+    {
+        Variant check;
+        source->m_pageCallback->OnExternalCall(BStr(L"CheckDllGrant"), nullptr, 0, BStr(L"f1"), 0, &check);
+        return check.ToString();
+    }
+    ComPtr<IStandinControl> Browser() const { return ControlOf(source->m_pageBrowser.Get()); }
+
+    ComPtr<CVideoSource> source;
+    ComPtr<CVideoItem> item;
+};
+
+// Another page that attaches the granted page's item and points it at an
+// address of its own gets no grant with it; the granted page keeps its grant
+// on its own address, whatever follows the '*', across a reload.
+TEST_F(PageSource, TheGrantStaysWithTheAddressItWasGivenTo)
+{
+    GrantedPage granted(world);
+    ASSERT_EQ(granted.Checked(), L"1");
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    ASSERT_EQ(Call(L"AttachVideoItem1", {Variant(granted.ItemId())}), S_OK);
+    const CString state = CString(GrantedPage::kAddress) + L"*state";
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(state)}), S_OK);
+    RunQueued();
+    ASSERT_EQ(granted.source->m_item, state);
+    ASSERT_EQ(granted.source->SetProperty(L"refresh", L"", 255), S_OK);
+    ASSERT_EQ(granted.source->Connect(), S_OK);
+    EXPECT_EQ(granted.Checked(), L"1");
+
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(L"http://h/p.html")}), S_OK);
+    RunQueued();
+    ASSERT_EQ(granted.source->m_item, L"http://h/p.html");
+    EXPECT_FALSE(granted.source->MayCallDlls());
+    ASSERT_EQ(granted.source->Connect(), S_OK);
+    EXPECT_EQ(granted.Checked(), L"0");
+}
+
+// Script text runs with the rights of the page it runs in: a page below the
+// grant sets it on its own source only and calls into no page with more
+// rights; no call names a function that runs its argument as script.
+TEST_F(PageSource, APageRunsNoScriptInAPageWithRightsItLacks)
+{
+    GrantedPage granted(world);
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    ASSERT_EQ(Call(L"AttachVideoItem1", {Variant(granted.ItemId())}), S_OK);
+    RunQueued();  // the attach and what the loads bring
+    Browser()->ClearJournal();
+    granted.Browser()->ClearJournal();
+    Variant own, other, inner;
+    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(L"mine();")}, &own), S_OK);
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserJs"), Variant(L"steal();")}, &other), S_OK);
+    ASSERT_EQ(Call(L"CallInner1", {Variant(L"f"), Variant(L"x")}, &inner), S_OK);
+    RunQueued();
+    EXPECT_EQ(world.source->m_browserJs, L"mine();");
+    EXPECT_TRUE(granted.source->m_browserJs.IsEmpty());
+    EXPECT_TRUE(JournalOf(granted.Browser()).empty());
+    EXPECT_EQ(Lines(L"ExecuteScriptInFrame(OnAsyncCallback"),
+              (std::vector<CString>{FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, 0);, f1)", own.lVal),
+                                    FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, %d);, f1)", other.lVal,
+                                                 int(E_ACCESSDENIED)),
+                                    FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, null);, f1)", inner.lVal)}));
+
+    // With the grant the page reaches the other granted page; full access always.
+    Grant();
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserJs"), Variant(L"shared();")}), S_OK);
+    ASSERT_EQ(Call(L"CallInner1", {Variant(L"f"), Variant(L"x")}), S_OK);
+    RunQueued();
+    EXPECT_EQ(granted.source->m_browserJs, L"shared();");
+    EXPECT_EQ(JournalOf(granted.Browser()),
+              (std::vector<CString>{L"ExecuteScript(shared();)", L"ExecuteScript(f('x');)"}));
+    EXPECT_EQ(granted.source->SetProperty(L"prop:BrowserJs", L"program();", 255), S_OK);
+    EXPECT_EQ(granted.source->m_browserJs, L"program();");
+
+    CString result;
+    for (const wchar_t* name : {L"eval", L"Function", L"setTimeout", L"window.setInterval", L"execScript", L"EVAL"})
+        EXPECT_EQ(world.source->InvokeContentFunction(result, name, L"alert(1)"), E_ACCESSDENIED) << name;
+    EXPECT_EQ(world.source->InvokeContentFunction(result, L"evaluate", L"x"), S_OK);
 }
 
 TEST_F(PageSource, SetUpLoadsWhatThePathNames)

@@ -1,0 +1,32 @@
+// The page whose call runs on this thread, for as long as one runs: the source
+// that shows it and whether it holds the plug-in grant. Script text that runs
+// in a page takes that page's rights, so below full access it is set only on
+// the caller's own source, unless the caller holds the grant.
+#pragma once
+
+class CVideoSource;
+
+// What a page may do beyond its own content, in rising order: the public
+// plug-ins as the program's own page, then everything the grant opens.
+enum class PageRights { kNone, kOwnPage, kGranted };
+
+// The rights of the page a source shows.
+PageRights RightsOfPage(CVideoSource& source);
+
+class CPageCallerScope {
+public:
+    // 'own' is the caller's source, or none (a dialog page).
+    CPageCallerScope(const CVideoSource* own, bool granted);
+    ~CPageCallerScope();
+    CPageCallerScope(const CPageCallerScope&) = delete;
+    CPageCallerScope& operator=(const CPageCallerScope&) = delete;
+
+    // Whether the caller on this thread, at 'level', may set the script that
+    // runs in the page of 'target'. Below full access without a page caller: no.
+    static bool MaySetScriptOf(const CVideoSource& target, int level);
+
+private:
+    const CPageCallerScope* m_outer;
+    const CVideoSource* m_own;
+    bool m_granted;
+};
