@@ -51,9 +51,14 @@ timeout 120 wine "$program" /RegServer </dev/null >/dev/null 2>&1
 registered=$?
 check "the program registers" '[ "$registered" -eq 0 ]'
 
-output="$(cd "$project" && timeout 300 wine cscript //nologo "$script" </dev/null 2>/dev/null)"
-status=$?
-echo "$output"
+# Runs the script as the README says, from a folder: its output and exit code.
+run_first() {
+  output="$(cd "$1" && timeout 300 wine cscript //nologo "$script" </dev/null 2>/dev/null)"
+  status=$?
+  echo "$output"
+}
+
+run_first "$project"
 check "from the clone's folder the script ends with 0" '[ "$status" -eq 0 ]'
 check "and says where it saved" 'grep -q "saved C:\\\\shows\\\\first.MPres" <<<"$output"'
 check "the saved presentation has a second scene" 'grep -q "<placement name=\"Scene 2\"" "$shows/first.MPres"'
@@ -62,9 +67,7 @@ check "its studio ended" 'wait_until "[ -z \"\$(studios)\" ]"'
 check "and kept the presentation under its key for the next start" \
   'timeout 60 wine reg query "$key" /v Placements </dev/null 2>/dev/null | grep -q "About.png"'
 
-output="$(cd "$work" && timeout 300 wine cscript //nologo "$script" </dev/null 2>/dev/null)"
-status=$?
-echo "$output"
+run_first "$work"
 check "from another folder the script ends with 1" '[ "$status" -eq 1 ]'
 check "and names the call that failed with its code" 'grep -q "^addfile .*About.png failed: 0x[0-9A-F]\{8\}" <<<"$output"'
 check "its studio ended too" 'wait_until "[ -z \"\$(studios)\" ]"'
