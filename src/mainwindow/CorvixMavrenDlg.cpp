@@ -126,10 +126,13 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     if (m_instanceMutex) ReleaseMutex(m_instanceMutex.Get());
     m_instanceMutex.Reset();
     for (UniqueGdiObject& brush : m_skinBrushes) brush.Reset();
-    // The last change is kept, and told, once more.
+    // The last change is kept, and told, once more; it reaches the registry, where
+    // the next start reads it. A window whose start-up never read the stored
+    // presentation leaves that one as it is.
     if (m_presentationReady) {
         OnPresentationModified();
         m_presentationReady = 0;
+        if (m_startup.storedPresentationRead) SaveSettings();
     }
     ResetViews(this);
 

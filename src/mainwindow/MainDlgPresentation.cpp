@@ -22,6 +22,16 @@ namespace {
 // A text that is neither readable XML nor a document with "configuration".
 constexpr HRESULT kNotAPresentation = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 
+// Why a presentation did not load: a file or folder that is not there answers
+// its own code, so a caller tells it from a broken document.
+HRESULT UnreadablePresentation(const wchar_t* path, bool fromFile)
+{
+    if (!fromFile || ::GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return kNotAPresentation;
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? HRESULT_FROM_WIN32(error)
+                                                                            : kNotAPresentation;
+}
+
 struct GuidLess {
     bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof(GUID)) < 0; }
 };
@@ -175,6 +185,8 @@ void CCorvixMavrenDlg::LoadViewScenes()
 {
     SyncPreloadedSources();
     SyncSceneSelection();
+    // The first view's panel shows the scene's name and button before the scene loads.
+    if (!m_views.empty() && m_views[0]) m_views[0]->m_props.NotifySceneChange(SceneKey(FirstViewScene()), true);
     for (const ComPtr<CVideoPlaceConfig>& scene : CVideoPlaceConfigList(m_scenes.m_scenes)) ResetSceneRenderObjects(*scene);
     for (unsigned index = 0; index < m_views.size(); ++index) LoadScene(index, 0, 0, 1);
 }
@@ -200,7 +212,7 @@ HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
     CXMLSerializeContext context(1, 0);
     if (!context.Load(source.text, source.fromFile)) {
         LogPrintf(L"The presentation could not be read: %s", PathForLog(source));
-        return kNotAPresentation;
+        return UnreadablePresentation(source.text, source.fromFile);
     }
     CXMLSerializeContext configuration = context.Child(L"configuration");
     if (!configuration.GetNode()) {

@@ -287,6 +287,7 @@ HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
             LogPrintf(L"CCorvixMavrenDlg: the stored presentation did not load (0x%08X); the default scenes stay",
                       unsigned(stored));
     }
+    m_startup.storedPresentationRead = true;
     return S_OK;
 }
 

@@ -19,6 +19,7 @@ struct MainDlgStartup {
     static CCorvixMavrenDlg* FindDialogOfHook(HWINEVENTHOOK hook);
 
     HRESULT result = E_PENDING;       // Initialize's; E_PENDING until it ran
+    bool storedPresentationRead = false;  // the presentation kept in the settings was read
     uint32_t nextCommandId = 32804;   // the first id no menu entry took
     HHOOK keyboardHook = nullptr;
     HWINEVENTHOOK foregroundHook = nullptr;  // the key of the process-wide map

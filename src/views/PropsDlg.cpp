@@ -82,7 +82,8 @@ void CPropsDlg::BindControls()
     m_sourceList.SubclassDlgItem(kList, self);
     m_transitionLabel.SubclassDlgItem(kTransitionLabel, self);
     m_sceneLabel.SubclassDlgItem(kSceneLabel, self);
-    // The preset frame and the bar under the list are drawn behind the buttons on them.
+    // The preset frame and the bar under the list lie behind the buttons on them;
+    // their templates clip them to what those buttons leave free.
     for (int behind : {kPresetFrame, kListBar})
         ::SetWindowPos(GetDlgItem(behind), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_sceneName = GetDlgItem(kSceneName);

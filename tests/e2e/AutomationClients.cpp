@@ -195,6 +195,8 @@ void RunScriptClient(const std::wstring& script, const std::wstring& presentatio
     const std::wstring saved = kFolder + L"\\saved.MPres";
     ::DeleteFileW(saved.c_str());
     ::DeleteFileW(kJournal.c_str());
+    // A studio keeps its presentation under its key when it ends: each client starts without one.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
     DWORD code = 1;
     std::string output;
     const bool ended = Run(L"cscript.exe //nologo \"" + script + L"\" \"" + presentation + L"\" \"" + saved + L"\" \"" +

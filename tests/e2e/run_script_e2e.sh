@@ -8,7 +8,8 @@
 set -uo pipefail
 project="$1"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# Studios left running by a failed check end with the test.
+trap 'for pid in $(cat "$work/studios" 2>/dev/null); do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/build"
 touch "$work/build/CMakeCache.txt"
 journal="$work/journal"
@@ -19,10 +20,13 @@ fake apt-get "echo \"apt-get \$*\" >>'$work/installed'; exit 1"
 fake cmake "echo \"cmake \$*\" >>'$journal'"
 fake ctest 'exit 0'
 fake wineboot "echo \"\$WINEPREFIX wineboot \$*\" >>'$journal'"
-fake wineserver 'exit 0'
+fake wineserver "echo \"wineserver \$*\" >>'$work/wineserver'"
 fake winepath 'echo "$2"'
+# With STUDIO_STAYS set the studio runs until it is ended, under its Windows
+# name, its process number written down.
 fake wine "echo \"\$WINEPREFIX wine \$*\" >>'$journal'
 [ \"\$*\" = 'cmd /c echo corvix-ok' ] && echo corvix-ok
+case \"\$*\" in *CorvixMavren.exe*) [ -z \"\${STUDIO_STAYS:-}\" ] || { echo \$\$ >>'$work/studios'; exec -a 'Z:\\CorvixMavren.exe' sleep 300; } ;; esac
 exit 0"
 
 failures=0
@@ -62,6 +66,32 @@ check "on a desktop the tests' programs keep the null driver's prefix" \
 run DISPLAY=:7 CORVIX_WINE_DRIVER=x11 "$project/scripts/test"
 check "the tests run in the null driver's prefix whatever the caller asks" \
   'grep -q "^$work/build/wineprefix wine wineboot" "$journal" && ! grep -q "wineprefix-x11" "$journal"'
+
+# Runs in one prefix: a studio's end ends only its run; a stopped run ends its
+# studio, and the prefix's server only when no other studio uses it.
+: >"$work/studios"
+: >"$work/wineserver"
+# Waits up to ten seconds for a condition.
+wait_until() { local n; for n in $(seq 100); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+start_run() {
+  env -u DISPLAY -u WAYLAND_DISPLAY -u CORVIX_WINE_DRIVER -u WINEPREFIX STUDIO_STAYS=1 \
+    PATH="$work/bin:$PATH" CORVIX_BUILD="$work/build" CORVIX_JOBS=1 "$project/scripts/run" >/dev/null 2>&1 </dev/null &
+}
+# Starts a run and waits for its studio, the n-th.
+studio_of_run() { start_run; run_pid=$!; wait_until "[ \$(wc -l <'$work/studios') -ge $1 ]"; studio=$(sed -n "$1p" "$work/studios"); }
+studio_of_run 1; first_run=$run_pid first=$studio
+studio_of_run 2; second_run=$run_pid second=$studio
+check "each run started a studio of its own" '[ -n "$first" ] && [ -n "$second" ] && [ "$first" != "$second" ]'
+kill "$second"
+check "the second studio's end ends its run" 'wait_until "! kill -0 $second_run 2>/dev/null"'
+studio_of_run 3; third_run=$run_pid third=$studio
+kill "$third_run"
+check "a stopped run ends its studio" 'wait_until "! kill -0 $third 2>/dev/null" && wait_until "! kill -0 $third_run 2>/dev/null"'
+check "the first studio runs on" 'kill -0 "$first" 2>/dev/null && kill -0 "$first_run" 2>/dev/null'
+check "no run ended the server while a studio used it" '! grep -q -- "-k" "$work/wineserver"'
+kill "$first_run"
+check "stopping the last run ends its studio" 'wait_until "! kill -0 $first 2>/dev/null"'
+check "and then the prefix's server" 'wait_until "grep -q -- -k $work/wineserver"'
 
 check "no package was installed" '[ ! -e "$work/installed" ]'
 [ "$failures" -eq 0 ] && echo PASS || echo FAIL

@@ -36,10 +36,10 @@ protected:
         dlg.reset();
         StandinTest::TearDown();
     }
-    void Make()
+    void Make(uint32_t flags = 9)
     {
         HRESULT result = E_FAIL;
-        dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, registry.Path(), 9, TestChannel(L"startup"), &result);
+        dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, registry.Path(), flags, TestChannel(L"startup"), &result);
         ASSERT_EQ(result, S_OK);
     }
     void Start()
@@ -199,6 +199,41 @@ TEST_F(MainDlgStart, AStoredPresentationReplacesTheDefaultsUnlessItIsBroken)
         EXPECT_EQ(SceneNames(), c.scenes) << c.stored;
         TearDown();
     }
+}
+
+TEST_F(MainDlgStart, WorkOfASessionIsThereAtTheNextStartOnTheSameKey)
+{
+    const auto session = [this](uint32_t flags) {
+        Make(flags);
+        Start();
+        ASSERT_EQ(dlg->SetProperty(L"scene", L"4", 255), S_OK);  // "Scene 5", made and shown
+        ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/kept.html", 255), S_OK);
+        TearDown();
+    };
+    session(9 | CCorvixMavrenDlg::kFlagNoRegistry);
+    EXPECT_EQ(registry.TypeOf(L"Placements"), DWORD(REG_NONE)) << "nothing is kept without a registry";
+
+    session(9);
+    Start();
+    ASSERT_EQ(SceneNames(), (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4", L"Scene 5"}));
+    EXPECT_EQ(dlg->FirstViewScene().index, 4);
+    const CVideoPlaceConfig& added = *dlg->m_scenes.m_scenes.back();
+    ASSERT_EQ(added.m_items.size(), 1u);
+    EXPECT_EQ(added.m_items.front()->GetSource()->m_item.Find(L"http://127.0.0.1/kept.html"), 0);
+}
+
+TEST_F(MainDlgStart, AWindowThatNeverStartedLeavesTheStoredPresentation)
+{
+    const wchar_t stored[] = L"<configuration><placement name=\"Kept\"/></configuration>";
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, stored), ERROR_SUCCESS);
+    Make();
+    ASSERT_EQ(dlg->LoadPresentation(kDefaultPresentation), S_OK);
+    TearDown();
+    wchar_t text[256] = {};
+    DWORD size = sizeof(text);
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, registry.Path(), L"Placements", RRF_RT_REG_SZ, nullptr, text, &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(text, stored);
 }
 
 TEST_F(MainDlgStart, AShaderFailureSkipsOnlyTheEngineObject)

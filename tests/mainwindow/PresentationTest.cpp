@@ -118,15 +118,29 @@ TEST(Presentation, RelativeMediaPathsAreResolvedAgainstTheMediaFolder)
     }
 }
 
-TEST(Presentation, TextsWithoutAPresentationChangeNothing)
+TEST(Presentation, TextsWithoutAPresentationChangeNothingAndSayWhy)
 {
+    ScratchFolder folder;
+    const CString broken = folder.File(L"broken.MPres");
+    WriteFileBytes(broken, "<configuration><placement");
     CCorvixMavrenDlg dlg;
     ASSERT_EQ(dlg.LoadPresentation(kFixture), S_OK);
     const auto before = Scenes(dlg);
-    const wchar_t* texts[] = {L"data\\no-such-file.MPres", L"<configuration><placement>", L"<other><placement/></other>"};
-    for (const wchar_t* text : texts) {
+    constexpr HRESULT kInvalid = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    const struct {
+        CString text;
+        HRESULT result;
+    } cases[] = {
+        {L"data\\no-such-file.MPres", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {folder.File(L"no-such-folder\\a.MPres") + L"|C:\\media", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
+        {broken, kInvalid},
+        {L"<configuration><placement>", kInvalid},
+        {L"<other><placement/></other>", kInvalid},
+    };
+    for (const auto& c : cases) {
+        const wchar_t* text = c.text;
         LogCapture log;
-        EXPECT_TRUE(FAILED(dlg.LoadPresentation(text))) << text;
+        EXPECT_EQ(dlg.LoadPresentation(text), c.result) << text;
         EXPECT_EQ(Scenes(dlg), before) << text;
         EXPECT_EQ(dlg.FirstViewScene().index, 1);
         EXPECT_EQ(dlg.m_presentationReady, 1);

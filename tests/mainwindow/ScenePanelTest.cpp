@@ -14,6 +14,8 @@
 #include "core/StringHelpers.h"
 #include "mainwindow/CreatedMainDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "platform/Handles.h"
+#include "platform/WindowDc.h"
 #include "scenes/TestSubscriber.h"
 
 namespace {
@@ -209,6 +211,49 @@ TEST_F(ScenePanel, WiderPanelsMoveAnchoredControlsAndNothingVertically)
     for (const auto& [id, place] : before) {
         EXPECT_EQ(Place(id).top, place.top) << id;
         EXPECT_EQ(Place(id).bottom, place.bottom) << id;
+    }
+}
+
+// What start-up leaves on the screen: the name of the scene shown, and the bar
+// and the preset frame drawn only where the buttons on them leave room.
+TEST_F(ScenePanel, AfterStartUpTheNameIsShownAndNoBarCoversItsButtons)
+{
+    wchar_t name[64] = {};
+    GetWindowTextW(Button(P::kSceneName), name, 64);
+    EXPECT_STREQ(name, L"Scene 1");
+
+    ShowWindow(*dlg, SW_SHOWNOACTIVATE);
+    CVideoPlaceConfig& scene = *View(0).m_currentScene;
+    View(0).m_layoutPresetsMode = 1;
+    GUID added = GUID_NULL;
+    ASSERT_EQ(scene.AddPreset(&added), S_OK);
+    LayOut(0, 0);
+    const struct {
+        int behind;
+        std::vector<int> onTop;
+    } cases[] = {
+        {P::kListBar, {P::kAdd, P::kRemove, P::kSettings, P::kMoveUp, P::kMoveDown}},
+        {P::kPresetFrame, {1085, 1087}},
+    };
+    for (const auto& c : cases) {
+        const HWND behind = Button(c.behind);
+        UniqueGdiObject region(CreateRectRgn(0, 0, 0, 0));
+        const HRGN drawn = static_cast<HRGN>(region.Get());
+        ASSERT_EQ(GetRandomRgn(WindowDc(behind).Get(), drawn, SYSRGN), 1) << c.behind;
+        std::vector<RECT> buttons;
+        for (int id : c.onTop) {
+            ASSERT_TRUE(Shown(id)) << id;
+            const POINT middle = MiddleOf(Button(id));
+            EXPECT_FALSE(PtInRegion(drawn, middle.x, middle.y)) << c.behind << " is drawn over " << id;
+            GetWindowRect(Button(id), &buttons.emplace_back());
+        }
+        // Where no button lies, it is drawn.
+        RECT place{};
+        GetWindowRect(behind, &place);
+        POINT free{place.left, (place.top + place.bottom) / 2};
+        while (std::any_of(buttons.begin(), buttons.end(), [&](const RECT& r) { return PtInRect(&r, free); }))
+            ++free.x;
+        EXPECT_TRUE(PtInRegion(drawn, free.x, free.y)) << c.behind;
     }
 }
 
