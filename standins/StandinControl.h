@@ -30,7 +30,8 @@
 // (N indexes the record's documents), null texts as "null".
 //
 // Script keys (Script, or ScriptNext for objects created later):
-//   "hr:<Operation>"   the operation fails with that HRESULT ("0x80004005")
+//   "hr:<Operation>"   the operation fails with that HRESULT ("0x80004005");
+//                      "hr:BindNode:<name>" fails a graph's binding of that node only
 //   "answer:<path>"    what a parameter read answers, whatever was set; an
 //                      object's "fx", "fy", "fu", "fv" answer 0, 0, 1, 1 unless
 //                      set or scripted (the whole texture in use)

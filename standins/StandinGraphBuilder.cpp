@@ -590,6 +590,7 @@ public:
     {
         m_record->JournalFormat(L"BindNode(%s%s)", standin::Text(name), object ? L"" : L", null");
         RETURN_IF_FAILED(m_record->InjectedFailure(L"BindNode"));
+        RETURN_IF_FAILED(m_record->InjectedFailure(CString(L"BindNode:") + standin::Text(name)));
         m_record->StoreBound(standin::Text(name), object);
         return S_OK;
     }

@@ -119,8 +119,11 @@ HRESULT CViewTransition::SetMedia(const wchar_t* text)
             created.m_pixAlign = 0;
             created.m_keepAr = 0;
         }));
+        // A stinger times the switch on the engine's clock: one that cannot run
+        // on it is not kept.
         CVideoSource* source = item->GetSource();
-        if (source && source->m_sourceGraph) source->m_sourceGraph->BindNode(BStr(L"Graph:Clock"), clock.Get());
+        if (source && source->m_sourceGraph)
+            RETURN_IF_FAILED(source->m_sourceGraph->BindNode(BStr(L"Graph:Clock"), clock.Get()));
     }
     CVideoSource* source = item->GetSource();
     if (source && !source->m_syncGroup.Get()) source->JoinSyncGroup(nullptr);

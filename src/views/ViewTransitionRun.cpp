@@ -140,15 +140,14 @@ HRESULT CViewTransition::Prepare(CVideoPlaceConfig* oldScene)
 HRESULT CViewTransition::FindEffect()
 {
     CCorvixMavrenDlg* owner = OwnerOf(m_view);
+    // By the effect's id only: the shader object text names "{pixshader-transition-<id>}".
     ComPtr<IUnknown> found;
     bool known = false;
-    if (owner && !m_name.IsEmpty())
-        for (const auto& [id, entry] : owner->m_transitions.m_entries)
-            if (id == m_name || entry.m_name == m_name) {
-                found = entry.m_shaderObject;
-                known = true;
-                break;
-            }
+    if (owner && !m_name.IsEmpty()) {
+        const auto entry = owner->m_transitions.m_entries.find(m_name);
+        known = entry != owner->m_transitions.m_entries.end();
+        if (known) found = entry->second.m_shaderObject;
+    }
     {
         ScopedLockIf lock(SceneLockOf(owner));
         std::swap(m_effect, found);

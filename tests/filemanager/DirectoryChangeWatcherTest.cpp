@@ -244,11 +244,17 @@ TEST_F(DirectoryChangeWatching, AChangeEqualToTheLastQueuedForItsPathIsQueuedOnc
     Sleep(100);
     for (ChangeKind kind : {ChangeKind::kModified, ChangeKind::kModified, ChangeKind::kRemoved, ChangeKind::kModified})
         dispatcher.Enqueue(Path(L"x"), kind, m_handler.get());
+    // A file renamed back and forth ends under its new name: every rename counts.
+    dispatcher.Enqueue(Path(L"a"), ChangeKind::kRenamed, m_handler.get(), Path(L"b"));
+    dispatcher.Enqueue(Path(L"b"), ChangeKind::kRenamed, m_handler.get(), Path(L"a"));
+    dispatcher.Enqueue(Path(L"a"), ChangeKind::kRenamed, m_handler.get(), Path(L"b"));
     CloseHandle(writer);
-    ASSERT_TRUE(WaitUntil([&] { return m_handler->Changes().size() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_handler->Changes().size() == 7; }));
     Sleep(100);
+    const CString ab = L"renamed " + Path(L"a") + L" > " + Path(L"b");
     EXPECT_EQ(m_handler->Changes(), (Lines{L"added " + Path(L"held.bin"), L"modified " + Path(L"x"),
-                                           L"removed " + Path(L"x"), L"modified " + Path(L"x")}));
+                                           L"removed " + Path(L"x"), L"modified " + Path(L"x"), ab,
+                                           L"renamed " + Path(L"b") + L" > " + Path(L"a"), ab}));
 }
 
 } // namespace

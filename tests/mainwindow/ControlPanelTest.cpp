@@ -16,6 +16,21 @@ namespace {
 
 using C = CControlDlg;
 
+// A menu answerer that keeps what it was shown and answers one command id.
+struct MenuAnswer {
+    int answer = 0;
+    std::vector<std::vector<PopupMenuEntry>> shown;
+    HWND owner = nullptr;
+    ScopedPopupMenuAnswerer Install()
+    {
+        return ScopedPopupMenuAnswerer([this](HMENU menu, UINT, POINT, HWND menuOwner) {
+            shown.push_back(ReadPopupMenu(menu));
+            owner = menuOwner;
+            return answer;
+        });
+    }
+};
+
 class ControlPanel : public SourcesListFixture {
 protected:
     CControlDlg& Control() { return Video().m_control; }
@@ -55,6 +70,15 @@ protected:
     {
         Control().SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
     }
+    // Clicks a menu button; the menu it opens is answered with 'answer'.
+    MenuAnswer ClickAnswering(int id, int answer)
+    {
+        MenuAnswer menu;
+        menu.answer = answer;
+        const ScopedPopupMenuAnswerer answerer = menu.Install();
+        Click(id);
+        return menu;
+    }
     // A slider moved by the user: the thumb goes there, then the panel hears of it.
     void Report(int id, int code, int position)
     {
@@ -72,21 +96,6 @@ protected:
         BYTE keys[256] = {};
         keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
         ::SetKeyboardState(keys);
-    }
-};
-
-// A menu answerer that keeps what it was shown and answers one command id.
-struct MenuAnswer {
-    int answer = 0;
-    std::vector<std::vector<PopupMenuEntry>> shown;
-    HWND owner = nullptr;
-    ScopedPopupMenuAnswerer Install()
-    {
-        return ScopedPopupMenuAnswerer([this](HMENU menu, UINT, POINT, HWND menuOwner) {
-            shown.push_back(ReadPopupMenu(menu));
-            owner = menuOwner;
-            return answer;
-        });
     }
 };
 
@@ -235,12 +244,7 @@ TEST_F(ControlPanel, SyncMenuOffersOtherLocalGroupsOnceThenJoinsOrLeaves)
     const ComPtr<CVideoItem> remote = Media(L"e.mp4", nullptr, false);
     Open(a);
 
-    MenuAnswer menu;
-    menu.answer = 3;
-    {
-        const ScopedPopupMenuAnswerer answerer = menu.Install();
-        Click(C::kSync);
-    }
+    MenuAnswer menu = ClickAnswering(C::kSync, 3);
     ASSERT_EQ(menu.shown.size(), 1u);
     EXPECT_EQ(Entries(menu.shown[0]), (std::vector<std::pair<UINT, CString>>{{2, L"d.mp4"}, {3, L"b.mp4"}}));
     EXPECT_EQ(menu.owner, dlg->m_hWnd);
@@ -304,6 +308,33 @@ TEST_F(ControlPanel, ConfigureListsNodesWithPagesAndReconnectsARefusingDevice)
     EXPECT_EQ(commands, (std::vector<CString>{L"'reconnect'", L"'noreconnect'"}));
     item->RemoveAllEventHandlers(page.Get());
     item->GetSource()->SetSourceGraph(nullptr);
+}
+
+// A device source without a graph of its own shows the pages of the device graph
+// the main window shares under the device's object id (its moniker lower-cased).
+TEST_F(ControlPanel, ConfigureOfADeviceWithoutItsOwnGraphUsesTheSharedDeviceGraph)
+{
+    const ComPtr<CVideoItem> item = Add(L"camera");
+    CVideoSource* source = item->GetSource();
+    source->m_type = kSourceDevice;
+    source->m_item = L"@device:pnp:\\\\?\\USB#Cam";
+    source->SetSourceGraph(nullptr);
+    ComPtr<IGraphBuilderEngine> shared;
+    ASSERT_EQ(shared.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    const ComPtr<IStandinControl> journal = ControlOf(shared.Get());
+    ScriptStandin(journal.Get(), L"pages", L"Live:VideoSource");
+    const CString id = L"obj-moniker-@device:pnp:\\\\?\\usb#cam";
+    {
+        ScopedLock lock(dlg->m_preloadedSourceLock);
+        dlg->m_preloadedSources[id].m_objects[ExtSourceEntry::kCaptureGraph] = shared;
+    }
+    Open(item);
+    const MenuAnswer menu = ClickAnswering(C::kConfigure, 1);
+    ASSERT_EQ(menu.shown.size(), 1u);
+    EXPECT_EQ(Entries(menu.shown[0]), (std::vector<std::pair<UINT, CString>>{{1, L"Video Input"}}));
+    EXPECT_TRUE(JournalHas(journal.Get(), L"PropertyCall(Live:VideoSource, window, 0)"));
+    ScopedLock lock(dlg->m_preloadedSourceLock);
+    dlg->m_preloadedSources.erase(id);
 }
 
 // A Flash movie names the Configure button through its answer to an empty

@@ -151,9 +151,12 @@ TEST_F(SceneTransitions, TheShaderObjectCarriesTheEffectOnceTheBlendHasBegun)
     ASSERT_EQ(transition.UpdateShader(kT0), S_OK);
     ExpectGolden(L"transition-fade.xml", transition.m_shaderXml);
 
-    transition.m_name = L"unknown";
-    EXPECT_EQ(transition.FindEffect(), E_FAIL);
-    EXPECT_FALSE(transition.m_effect);
+    // A display name is no effect id: its shader would not exist.
+    for (const wchar_t* name : {L"Fade", L"unknown"}) {
+        transition.m_name = name;
+        EXPECT_EQ(transition.FindEffect(), E_FAIL) << name;
+        EXPECT_FALSE(transition.m_effect) << name;
+    }
     transition.m_start = 0;
 }
 
@@ -307,6 +310,16 @@ TEST_F(MediaTransitions, TheSwitchPositionIsHalfTheMediaUnlessGivenWithinIt)
         EXPECT_EQ(Transition().m_mediaLength, 40000000);
         EXPECT_EQ(Transition().m_switchPosition, c.position) << c.suffix;
     }
+}
+
+TEST_F(MediaTransitions, AStingerWhoseGraphRefusesTheEngineClockIsNotKept)
+{
+    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"hr:BindNode:Graph:Clock"), BStr(L"0x80004005"));
+    ASSERT_EQ(dlg->SetTransition(L"stinger:" + media), S_OK);
+    EXPECT_EQ(Transition().m_loadResult, E_FAIL);
+    EXPECT_FALSE(Transition().m_stingerItem);
+    EXPECT_EQ(Transition().m_mode, CViewTransition::kModeNone);
+    EXPECT_TRUE(dlg->m_settings.m_transition.IsEmpty());  // the name is not kept
 }
 
 TEST_F(MediaTransitions, AStingerDrawsItsMediaDropsTheOldPictureAndEndsWithIt)

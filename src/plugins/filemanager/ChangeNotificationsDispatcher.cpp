@@ -38,8 +38,13 @@ void ChangeNotificationsDispatcher::Enqueue(const CString& path, ChangeKind kind
     Item item{path, newPath, kind, handler};
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
+        // The last change that touched either path: a rename onto a path since
+        // then makes the same change a new one (a file renamed back and forth).
+        const auto touches = [&](const CString& name) {
+            return !name.IsEmpty() && (name == path || name == newPath);
+        };
         const auto last = std::find_if(m_queue.rbegin(), m_queue.rend(),
-                                       [&](const Item& queued) { return queued.path == path; });
+                                       [&](const Item& queued) { return touches(queued.path) || touches(queued.newPath); });
         if (last != m_queue.rend() && *last == item) return;
         m_queue.push_back(std::move(item));
     }

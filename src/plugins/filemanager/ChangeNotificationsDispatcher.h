@@ -22,7 +22,8 @@ public:
     // Ends the thread (also a wait for a held file) and drops what is queued.
     ~ChangeNotificationsDispatcher() override;
 
-    // Queues a change; one equal to the last queued for its path is not queued again.
+    // Queues a change; one equal to the last queued change that touched its paths
+    // is not queued again.
     void Enqueue(const CString& path, ChangeKind kind, DirectoryChangeHandler* handler,
                  const CString& newPath = CString());
     // Drops every queued change of the handler and ends a wait for a file of it
