@@ -131,7 +131,7 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     const CVideoItemList items = scene->m_items;  // held while their sources reload
     for (const ComPtr<CVideoItem>& item : items) {
         if (!userSwitch) {
-            if (item->m_holdsSourceUse) item->ReloadSource(false);
+            CVideoPlaceConfig::ReloadItemSource(*item);
         } else if (firstView) {
             scene->UpdateReplayItem(*item);  // a replay runs while the first view shows it
         }

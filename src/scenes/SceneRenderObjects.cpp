@@ -147,6 +147,15 @@ bool CVideoPlaceConfig::IsShownInPrimaryView() const
     return m_owner && m_owner->GetViewByIndex(primary.Put(), 0) && primary->ShowsScene(this);
 }
 
+void CVideoPlaceConfig::ReloadItemSource(CVideoItem& item)
+{
+    if (item.m_holdsSourceUse) item.ReloadSource(false);
+    CVideoSource* source = item.GetSource();
+    if (!source || source->m_type != kSourceNestedScene || !source->m_nestedScene) return;
+    const ComPtr<CVideoPlaceConfig> nested(source->m_nestedScene);
+    for (const ComPtr<CVideoItem>& inner : CVideoItemList(nested->m_items)) ReloadItemSource(*inner);
+}
+
 HRESULT CVideoPlaceConfig::RestartAllItems()
 {
     std::optional<ScopedLock> ownerLock;

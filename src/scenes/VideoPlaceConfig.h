@@ -142,6 +142,9 @@ public:
     // Every item leaves for the holding scene; no event, no view refresh.
     void RemoveAllItems();
     HRESULT RestartAllItems();
+    // The item takes its source again when it holds a use of it; a group's items
+    // likewise, at every depth.
+    static void ReloadItemSource(CVideoItem& item);
     // The holding scene of the owner's scene list; null without an owner.
     CVideoPlaceConfig* GetHoldingScene() const;
 

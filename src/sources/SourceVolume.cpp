@@ -21,6 +21,10 @@ const CVideoPlaceConfig* PrimaryScene(const CCorvixMavrenDlg* owner)
 {
     if (!owner) return nullptr;
     const SceneKey& key = owner->FirstViewScene();
+    if (key.IsKeyed()) {
+        const auto keyed = owner->m_scenes.m_keyedScenes.find(key.id);
+        return keyed != owner->m_scenes.m_keyedScenes.end() ? keyed->second.Get() : nullptr;
+    }
     if (key.index < 0 || size_t(key.index) >= owner->m_scenes.m_scenes.size()) return nullptr;
     return std::next(owner->m_scenes.m_scenes.begin(), key.index)->Get();
 }
@@ -45,6 +49,18 @@ bool PathShownInScene(const CVideoPlaceConfig& scene, const CString& path)
     return false;
 }
 
+// A visible group item of 'scene' shows 'group' (a nested scene).
+bool GroupShownInScene(const CVideoPlaceConfig& scene, const CVideoPlaceConfig* group)
+{
+    for (const ComPtr<CVideoItem>& item : scene.m_items) {
+        const CVideoSource* source = item->GetSource();
+        if (source && source->m_type == kSourceNestedScene && source->m_nestedScene.Get() == group &&
+            item->GetVisibleRef())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 uint32_t CVideoSource::GetEffectiveVolume(bool shown) const
@@ -60,8 +76,10 @@ bool CVideoSource::IsShownInPrimaryView() const
 {
     const CVideoPlaceConfig* scene = PrimaryScene(m_owner);
     if (!scene) return false;
-    for (CVideoItem* item : m_itemList)
-        if (item->m_scene == scene && item->GetVisibleRef()) return true;
+    for (CVideoItem* item : m_itemList) {
+        if (!item->GetVisibleRef()) continue;
+        if (item->m_scene == scene || (item->m_scene && GroupShownInScene(*scene, item->m_scene))) return true;
+    }
     return false;
 }
 

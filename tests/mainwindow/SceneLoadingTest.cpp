@@ -211,6 +211,39 @@ TEST_F(SceneLoading, ALoadFinishesTheMediaAndLetsADeviceGraphNoSceneShowsGo)
     item->AttachSource(nullptr);
 }
 
+// A load that is no user switch has every item take its source again, the
+// items inside a group too: a stale placeholder of an inner item goes.
+TEST_F(SceneLoading, ALoadReloadsTheSourcesInsideAGroup)
+{
+    ComPtr<CVideoItem> groupItem, inner, stale;
+    ComPtr<CVideoSource> group, member;
+    CreateVideoItem(groupItem);
+    CreateVideoItem(inner);
+    CreateVideoItem(stale);
+    CreateVideoSource(group);
+    CreateVideoSource(member);
+    group->m_owner = member->m_owner = &dlg;
+    group->m_type = kSourceNestedScene;
+    Scene(1)->m_items.push_back(groupItem);
+    groupItem->BindOwnerFromSource(Scene(1));
+    groupItem->AttachSource(group.Get());
+    CVideoPlaceConfig& nested = *group->m_nestedScene;
+    nested.m_items.push_back(inner);
+    inner->BindOwnerFromSource(&nested);
+    inner->AttachSource(member.Get());
+    inner->ReloadSource(false);
+    ASSERT_TRUE(inner->m_holdsSourceUse);
+    inner->m_children.push_back(stale);
+
+    dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
+    ASSERT_EQ(dlg.LoadScene(0, 1, 0, 1), S_OK);
+    EXPECT_EQ(inner->m_children.size(), 1u);  // a user switch reloads nothing
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    EXPECT_TRUE(inner->m_children.empty());
+    inner->AttachSource(nullptr);
+    groupItem->AttachSource(nullptr);
+}
+
 // A user switch in the first view lets a replay follow whether its item is
 // visible there: the replay of a hidden item pauses. Other loads leave it.
 TEST_F(SceneLoading, AUserSwitchInTheFirstViewPausesTheReplayOfAHiddenItem)

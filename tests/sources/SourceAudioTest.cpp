@@ -83,6 +83,33 @@ TEST_F(SourceAudio, HiddenDeviceStaysAudibleWhileAnotherVisibleItemShowsTheSameD
     otherItem->AttachSource(nullptr);
 }
 
+TEST_F(SourceAudio, ItemInsideAGroupIsShownWhileTheGroupIsVisibleInAUserOrKeyedPrimaryScene)
+{
+    // The world's source is the group: its item shows its nested scene in the primary scene.
+    source->m_type = kSourceNestedScene;
+    ComPtr<CVideoSource> member;
+    CreateVideoSource(member);
+    member->m_owner = &dlg;
+    member->m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER);
+    ComPtr<IStandinControl> graph = ControlOf(member->m_sourceGraph.Get());
+    AddNestedItem({0, 0, 1, 1})->AttachSource(member.Get());
+
+    source->ApplyVolume();  // the group's volume reaches its members
+    item->m_visible = 0;
+    source->ApplyVolume();
+    EXPECT_FALSE(member->IsShownInPrimaryView());
+    EXPECT_EQ(JournalOf(graph), (std::vector<CString>{L"SetIntParameter(target\\audio\\volume, 0)",
+                                                      L"SetIntParameter(target\\audio\\volume, -10000)"}));
+
+    // A keyed scene in the primary view counts as much as a user scene.
+    item->m_visible = 1;
+    dlg.m_scenes.m_keyedScenes[L"studio"] = scene;
+    dlg.FirstViewScene() = SceneKey::FromId(L"studio");
+    EXPECT_TRUE(member->IsShownInPrimaryView());
+    dlg.FirstViewScene() = SceneKey::FromId(L"elsewhere");
+    EXPECT_FALSE(member->IsShownInPrimaryView());
+}
+
 TEST_F(SourceAudio, DelayAndGainEffectsTakeTheSettings)
 {
     EXPECT_EQ(source->ApplyAudioDelay(), S_FALSE);  // no graph
