@@ -64,8 +64,9 @@ HRESULT CKRXMLParser::CreateNew(const wchar_t* rootName, const wchar_t* encoding
 HRESULT CKRXMLParser::Load(const wchar_t* source, BOOL fromFile)
 {
     RETURN_HR_IF(E_POINTER, !source);
-    RETURN_HR_IF(E_INVALIDARG, !*source);
+    // An empty text parses as nothing: the document loaded before goes too.
     RETURN_IF_FAILED(CreateDocument());
+    RETURN_HR_IF(E_INVALIDARG, !*source);
 
     bool parsed = false;
     if (fromFile) {

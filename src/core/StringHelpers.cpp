@@ -8,7 +8,7 @@
 
 namespace {
 
-volatile LONG g_objectCounter = 0;
+volatile LONG64 g_objectCounter = 0;
 
 template <class Container> void SplitInto(Container& pieces, const wchar_t* text, wchar_t separator)
 {
@@ -190,7 +190,7 @@ HRESULT BoolToHResult(BOOL flag)
     return HRESULT_FROM_WIN32(GetLastError());
 }
 
-LONG NextObjectId() { return InterlockedIncrement(&g_objectCounter); }
+uint64_t NextObjectId() { return uint64_t(InterlockedIncrement64(&g_objectCounter)); }
 
 namespace {
 

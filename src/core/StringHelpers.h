@@ -1,6 +1,7 @@
 // Small text helpers shared by every subsystem.
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <vector>
@@ -56,8 +57,9 @@ unsigned long long ParseUInt64(const wchar_t* text, int base = 10);
 // S_OK for a nonzero flag, else the last Win32 error (S_OK when there is none).
 HRESULT BoolToHResult(BOOL flag);
 
-// The next value of the process-wide object counter: 1, 2, 3 ...
-LONG NextObjectId();
+// The next value of the process-wide object counter: 1, 2, 3 ... 64 bits wide,
+// so ids made from it never repeat.
+uint64_t NextObjectId();
 
 // UTF-16 to UTF-8 and back, for hashes, files and sockets.
 std::string ToUtf8(const wchar_t* text, int length = -1);

@@ -104,12 +104,6 @@ HRESULT GetTobii(Dlg& dlg, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-void ClearTobiiRegistration(CTobiiCB& tobii)
-{
-    ScopedLock lock(tobii.m_lock);
-    tobii.m_registration.Reset();
-}
-
 // Registers with the eye-tracker plug-ins (the public context, then the internal
 // one when nobody answered) or unregisters; E_FAIL when no plug-in answered.
 HRESULT SetTobii(Dlg& dlg, CString& value, const PropertyRequest&)
@@ -131,7 +125,8 @@ HRESULT SetTobii(Dlg& dlg, CString& value, const PropertyRequest&)
         for (CGlobalScriptContext* context : contexts)
             if (context && !answered)
                 answered = CallContextPlugins(dlg.m_plugins, context, L"Tobii.EyeX.UnregisterEvents", {registration});
-        ClearTobiiRegistration(tobii);
+        // Unregistered, the tracker's last gaze point and device state are stale too.
+        tobii.Reset();
     }
     return answered ? S_OK : E_FAIL;
 }

@@ -280,6 +280,18 @@ TEST(ScriptPluginList, MainWindowCallsAnswerThroughItsCallback)
     EXPECT_EQ(dlg.m_plugins.tobii->GetRegistration(), L"Tobii.EyeX.Initialize");
     EXPECT_EQ(CallDefaultPlugins(dlg, L"Corvix.System.HotkeysHookControl", {L"0", L"1"}), 1);
     EXPECT_EQ(dlg.m_plugins.tobii->GetRegistration(), L"Corvix.System.HotkeysHookControl|0|1");
+
+    // Unregistering forgets the tracker's device state with the registration.
+    BStr state(L"connected");
+    BSTR states[] = {state.Get()};
+    dlg.m_plugins.tobii->Callback(L"TobiiDeviceStateEvent", states, 1);
+    ASSERT_EQ(dlg.AccessProperty(L"experimental:tobiiactive", value, 1, 255), S_OK);
+    EXPECT_EQ(value, L"connected");
+    value = L"0";
+    EXPECT_EQ(dlg.AccessProperty(L"experimental:tobii", value, 0, 255), S_OK);
+    EXPECT_EQ(dlg.m_plugins.tobii->GetRegistration(), L"");
+    ASSERT_EQ(dlg.AccessProperty(L"experimental:tobiiactive", value, 1, 255), S_OK);
+    EXPECT_EQ(value, L"");
 }
 
 TEST(ScriptPluginList, RelativePiecesWithoutBaseFolderAreTheProgramFolders)

@@ -33,7 +33,7 @@ ScratchFolder::ScratchFolder()
 {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    m_path.Format(L"%scorvix-test-%lu-%ld", temp, GetCurrentProcessId(), NextObjectId());
+    m_path.Format(L"%scorvix-test-%lu-%I64u", temp, GetCurrentProcessId(), NextObjectId());
     CreateDirectoryW(m_path, nullptr);
 }
 

@@ -143,7 +143,9 @@ TEST(KRXMLParser, LoadFailuresLeaveAnEmptyDocument)
     ASSERT_EQ(xml.LoadXml(L"<a x='1'/>"), S_OK);
     EXPECT_EQ(xml.LoadXml(L"<a><b></a>"), E_INVALIDARG);
     EXPECT_EQ(xml.GetAttributeValue(L"x", L"gone"), L"gone");
+    ASSERT_EQ(xml.LoadXml(L"<a x='1'/>"), S_OK);
     EXPECT_EQ(xml.LoadXml(L""), E_INVALIDARG);
+    EXPECT_EQ(xml.GetAttributeValue(L"x", L"gone"), L"gone");
     EXPECT_EQ(xml.LoadXml(nullptr), E_POINTER);
     EXPECT_EQ(xml.Parser().Load(L"C:\\no\\such\\file.xml", TRUE), E_ACCESSDENIED);
 }

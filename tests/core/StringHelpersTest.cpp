@@ -108,7 +108,7 @@ TEST(StringHelpers, NumbersGuidsAndCounters)
     FormatGuid(text, guid);
     EXPECT_EQ(text, L"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
 
-    const LONG first = NextObjectId();
+    const uint64_t first = NextObjectId();
     EXPECT_EQ(NextObjectId(), first + 1);
 
     SetLastError(ERROR_FILE_NOT_FOUND);
