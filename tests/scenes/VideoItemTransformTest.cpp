@@ -279,6 +279,7 @@ TEST(VideoItemTransform, ChildrenTakeTheParentsPlaceBeforeTheParentIsTransformed
     item.m_source->m_volume = 35;
     item.m_transitionEasing = "easeInQuad";
     item.m_fromState.m_alpha = 7;
+    item.BeginShowHideEffect(1, -1, 500, 900);
     ComPtr<CVideoItem> child;
     ASSERT_HRESULT_SUCCEEDED(CreateVideoItem(child));
     child->m_crop[0] = 0.5f;
@@ -294,6 +295,12 @@ TEST(VideoItemTransform, ChildrenTakeTheParentsPlaceBeforeTheParentIsTransformed
     EXPECT_EQ(child->m_source->m_volume, 35);
     EXPECT_EQ(child->m_transitionEasing, "easeInQuad");
     EXPECT_EQ(child->m_fromState.m_alpha, 7);
+    // The replacement plays the parent's show/hide effect with it.
+    EXPECT_EQ(child->m_itemTransitionRunning, item.m_itemTransitionRunning);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ((&child->m_itemTransitionRegisters[0][0])[i], (&item.m_itemTransitionRegisters[0][0])[i]) << i;
+    EXPECT_EQ(child->m_effectStartTime, 500);
+    EXPECT_EQ(child->m_effectEndTime, 900);
 }
 
 TEST(VideoItemTransform, ViewAspectOperations)
