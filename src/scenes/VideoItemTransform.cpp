@@ -153,7 +153,8 @@ void CVideoItem::SetEffectiveRectFromScene(const float rect[4])
 bool CVideoItem::GetNativeSize(float& width, float& height, int mode)
 {
     SIZE native{};
-    if (!m_source || !m_source->GetNativeSize(native, 2)) return false;
+    // The source applies its aspect ratio for modes 1 and 2; mode 0 is the raw size.
+    if (!m_source || !m_source->GetNativeSize(native, mode)) return false;
     width = static_cast<float>(native.cx);
     height = static_cast<float>(native.cy);
     bool valid = true;

@@ -1,4 +1,7 @@
+#include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "interfaces/RenderEngine.h"
+#include "platform/BStr.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/OwnedItem.h"
 #include "scenes/VideoItem.h"
@@ -267,6 +270,28 @@ TEST(VideoItemTransform, SizesOfThePictureFollowCropAndCanvasTurn)
 
     item.m_crop[2] = 0.75f;  // nothing left across
     EXPECT_FALSE(item.GetNativeSizeInt(size, 1));
+}
+
+class VideoItemNativeSize : public StandinTest {};
+
+TEST_F(VideoItemNativeSize, OnlyTheSizesForFittingTakeTheSourcesAspectRatio)
+{
+    OwnedItem s;
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    CVideoSource& source = *s.item->m_source;
+    ASSERT_EQ(engine->CreateObject(BStr(L"<object id=\"anamorphic\" type=\"video\" />"), nullptr,
+                                   source.m_sceneObject.Put()),
+              S_OK);
+    const ComPtr<IStandinControl> object = ControlOf(source.m_sceneObject.Get());
+    ASSERT_EQ(ScriptStandin(object.Get(), L"size:NativeSize", L"720,576"), S_OK);
+    ASSERT_EQ(ScriptStandin(object.Get(), L"size:AspectRatio", L"1024,576"), S_OK);
+    SIZE size{};
+    ASSERT_TRUE(s.item->GetNativeSizeInt(size, 0));
+    EXPECT_EQ(size.cx, 720);
+    ASSERT_TRUE(s.item->GetNativeSizeInt(size, 1));
+    EXPECT_EQ(size.cx, 1024);
+    EXPECT_EQ(size.cy, 576);
 }
 
 TEST(VideoItemTransform, ChildrenTakeTheParentsPlaceBeforeTheParentIsTransformed)
