@@ -203,17 +203,9 @@ void CCorvixMavrenDlg::BuildViewMenus()
     if (!view) return;
     uint32_t nextId = 32804;
     InsertMenuEntries(::GetSubMenu(view, main_menu::kResolutionMenu), 2, Pointers(m_data.m_resolutions), nextId,
-                      [](const CCorvixMavrenDataRes& entry) {
-                          CString text;
-                          text.Format(L"%dx%d - %s", entry.m_width, entry.m_height, entry.m_desc);
-                          return text;
-                      });
+                      [](const CCorvixMavrenDataRes& entry) { return entry.GetMenuText(); });
     InsertMenuEntries(::GetSubMenu(view, main_menu::kFrameRateMenu), 2, Pointers(m_data.m_frameRates), nextId,
-                      [](const CCorvixMavrenDataFps& entry) {
-                          CString text;
-                          text.Format(L"%.2f fps", 10000000.0 / double(entry.m_frameTime));
-                          return text;
-                      });
+                      [](const CCorvixMavrenDataFps& entry) { return entry.GetMenuText(); });
     std::vector<CKREffectTransition*> transitions;
     for (auto& [id, entry] : m_transitions.m_entries) transitions.push_back(&entry);
     InsertMenuEntries(::GetSubMenu(view, main_menu::kTransitionMenu), 3, transitions, nextId,

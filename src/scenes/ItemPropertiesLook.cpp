@@ -109,8 +109,7 @@ HRESULT SetVisible(Item& item, CString& value, const PropertyRequest&)
 {
     const bool show = property_text::ParseInt(value) != 0;
     CVideoSource* source = item.m_source.Get();
-    // Telling the source that its items are ready waits for the source side of
-    // readiness (NotifyItemsReady).
+    if (show && source) source->NotifyItemsReady();
     const bool animate = WantsVisibilityEffect(item, show);
     const bool wasVisible = source && source->IsVisibleInPrimaryView();
     const bool inPrimary = item.IsInPrimaryView();

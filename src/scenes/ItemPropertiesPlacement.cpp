@@ -87,7 +87,7 @@ HRESULT GetResolutionAspect(Item& item, CString& value, const PropertyRequest&)
     value.Empty();
     const float* crop = item.GetCropRef();
     const double shareX = 1.0 - crop[0] - crop[2], shareY = 1.0 - crop[1] - crop[3];
-    if (!SourceSize(item, width, height) || shareX < 0 || shareY < 0 || (shareX == 0 && shareY == 0)) return S_OK;
+    if (!SourceSize(item, width, height) || shareX < 0 || shareY < 0 || shareX == 0 || shareY == 0) return S_OK;
     FormatTurnedSize(item, value, int(width * shareX), int(height * shareY));
     return S_OK;
 }

@@ -51,6 +51,4 @@ HRESULT Edge(CVideoItem& item);       // the same with "edgeeffect_pin"
 HRESULT Effects(CVideoItem& item);    // the same with "effects_pin"
 HRESULT Render(CVideoItem& item);     // render object, then the item's scene
 HRESULT Views(CVideoItem& item);      // the source lists of the views that show the item
-// The render-object callback of the pinned copies.
-void UpdateRenderObjectOf(CVideoItem& item);
 } // namespace item_refresh

@@ -25,15 +25,10 @@ HRESULT Look(CVideoItem& item)
     return S_OK;
 }
 
-void UpdateRenderObjectOf(CVideoItem& item)
-{
-    if (item.m_holdsSourceUse) item.UpdateRenderObject();
-}
-
 namespace {
 HRESULT PinnedRender(CVideoItem& item, int32_t pin)
 {
-    item.ApplyPinnedLook(&UpdateRenderObjectOf);
+    item.ApplyPinnedLook(&RefreshRenderObjectCallback);
     item.UpdateRenderObject();
     CCorvixMavrenDlg::RefreshScenesOfItem(&item, pin != 0);
     return S_OK;

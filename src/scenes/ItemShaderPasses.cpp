@@ -63,8 +63,9 @@ HRESULT AuxiliaryItemFor(CVideoItem& item, const std::map<CString, ComPtr<CVideo
     RETURN_IF_FAILED(CreateVideoItem(aux));
     RETURN_HR_IF(E_UNEXPECTED, !aux || !aux->m_source);
     aux->BindOwnerFromSource(item.m_scene);
-    aux->m_source->m_item = file;
-    aux->m_source->m_type = kSourceMediaFile;
+    // Connected so that its engine object exists for the effect to read; a file
+    // that does not open leaves the effect without it, not the item undrawn.
+    aux->SetSourceMoniker(file, kSourceMediaFile);
     return S_OK;
 }
 

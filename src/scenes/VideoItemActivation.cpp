@@ -5,6 +5,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "scenes/ContentSources.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/ConnectionSeams.h"
@@ -16,9 +17,7 @@ namespace {
 
 bool RunsWhileHidden(const CVideoSource& source)
 {
-    const uint32_t type = source.m_type;
-    return type == kSourceFlash || type == kSourceWebPage || type == kSourceModel3d ||
-           (source.m_keepLoaded && !*source.GetSourceKind());
+    return IsContentSource(source.m_type) || (source.m_keepLoaded && !*source.GetSourceKind());
 }
 
 void SetMipmaps(IRenderEngineObject* object, bool on)

@@ -8,6 +8,7 @@
 #include "platform/BStr.h"
 #include "platform/CriticalSection.h"
 #include "platform/HResult.h"
+#include "scenes/ContentSources.h"
 #include "scenes/ItemShaderPasses.h"
 #include "scenes/ObjectXmlText.h"
 #include "scenes/VideoItem.h"
@@ -16,14 +17,6 @@
 namespace {
 
 constexpr unsigned kOpaqueWhite = 4294967295u;
-
-// Page, movie and model content keeps rendering while hidden.
-bool IsContentSource(uint32_t type) { return type == kSourceFlash || type == kSourceWebPage || type == kSourceModel3d; }
-
-bool ContentSizePending(const CVideoSource& source)
-{
-    return IsContentSource(source.m_type) && (source.m_contentSize.cx < 1 || source.m_contentSize.cy < 1);
-}
 
 // The item's turned quad for its quad'th rectangle (0 the picture, then the bars).
 const float* QuadOf(const CVideoItem& item, size_t quad)
@@ -336,7 +329,11 @@ HRESULT CVideoItem::UpdatePostProcessRegisters()
             result = FAILED(second) ? second : FAILED(first) ? first : S_OK;
         }
     }
-    if (result == 1) NotifyRenderListeners(*this);
+    if (result == 1) {
+        // The rebuilt main object reaches the engine through the scenes' texts.
+        NotifyRenderListeners(*this);
+        CCorvixMavrenDlg::RefreshScenesOfItem(this, 0);
+    }
     return result;
 }
 

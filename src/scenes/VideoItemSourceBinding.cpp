@@ -8,7 +8,9 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "model/KnownCaptureDevices.h"
 #include "platform/HResult.h"
+#include "scenes/ContentSources.h"
 #include "scenes/VideoItem.h"
+#include "sources/ConnectionSeams.h"
 #include "sources/PictureProbe.h"
 #include "sources/VideoSource.h"
 
@@ -69,6 +71,8 @@ CString ExternalSourcePicture(const ExtSourceEntry& entry, uint8_t state, const 
     return PictureUnderFolder(slash < 0 ? CString() : descriptionPath.Left(slash), picture);
 }
 
+bool IsInactive(const CVideoPlaceConfig* scene) { return scene && scene->m_activationCount == 0; }
+
 } // namespace
 
 void CVideoItem::AttachSource(CVideoSource* source)
@@ -83,6 +87,13 @@ void CVideoItem::AttachSource(CVideoSource* source)
     if (!source) return;
     m_source = source;
     BindOwner();
+    if (IsInactive(m_scene) && ContentSizePending(*source) &&
+        std::any_of(source->m_itemList.begin(), source->m_itemList.end(),
+                    [](CVideoItem* item) { return IsInactive(item->m_scene); })) {
+        // No started item will size the content: its items' size stands in.
+        source->UpdateBrowserSizeFromItems();
+        source->UpdateContentSize();
+    }
     m_source->m_itemList.push_back(this);
     if (m_holdsSourceUse && m_source->m_useCount++ == 0) m_source->Connect();
 }
@@ -297,10 +308,12 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
         RETURN_IF_FAILED(CoCreateGuid(&copy->m_id));
         copy->m_item = path;
         copy->m_type = type;
+        connection_seams::RegisterNestedScene(*copy, type == kSourceNestedScene);
         AttachSource(copy);
     } else {
         m_source->m_item = path;
         m_source->m_type = type;
+        connection_seams::RegisterNestedScene(*m_source, type == kSourceNestedScene);
         m_source->Disconnect();
     }
     CCorvixMavrenDlg* owner = GetOwnerWindow();

@@ -25,25 +25,11 @@ bool IsQuarterTurn(int32_t rotateCanvas)
     return angle == 90 || angle == 270;
 }
 
-// 'rect' in unit coordinates of 'frame' into the frame's space; nothing on a flat frame.
-void PlaceInFrame(float rect[4], const float frame[4])
-{
-    const float w = frame[2] - frame[0], h = frame[3] - frame[1];
-    if (w == 0 || h == 0) return;
-    const float placed[4] = {frame[0] + rect[0] * w, frame[1] + rect[1] * h, frame[0] + rect[2] * w,
-                             frame[1] + rect[3] * h};
-    std::copy(placed, placed + 4, rect);
-}
+// 'rect' in unit coordinates of 'frame' into the frame's space, in place; nothing on a flat frame.
+void PlaceInFrame(float rect[4], const float frame[4]) { UnitRectToRect(rect, rect, frame); }
 
-// The inverse: 'rect' into unit coordinates of 'frame'.
-void UnitInFrame(float rect[4], const float frame[4])
-{
-    const float w = frame[2] - frame[0], h = frame[3] - frame[1];
-    if (w == 0 || h == 0) return;
-    const float unit[4] = {(rect[0] - frame[0]) / w, (rect[1] - frame[1]) / h, (rect[2] - frame[0]) / w,
-                           (rect[3] - frame[1]) / h};
-    std::copy(unit, unit + 4, rect);
-}
+// The inverse: 'rect' into unit coordinates of 'frame', in place.
+void UnitInFrame(float rect[4], const float frame[4]) { RectToUnitRect(rect, rect, frame); }
 
 // A crop's edges turned by quarter turns: 90 gives (bottom, left, top, right).
 void TurnCrop(float crop[4], int32_t degrees)
@@ -146,17 +132,8 @@ void CVideoItem::UnmapRectFromSceneSource(float rect[4], int32_t rotateX, int32_
     FlipNormalizedRect(rect, horizontal, vertical);
     RotateNormalizedRect(rect, 360 - m_rotateCanvas);
     // The frame in which the bounds have the unit coordinates 'rect'.
-    const float bw = bounds[2] - bounds[0], bh = bounds[3] - bounds[1];
-    const float rw = rect[2] - rect[0], rh = rect[3] - rect[1];
-    if (bw == 0 || bh == 0 || rw == 0 || rh == 0) {
-        const float unit[4] = {0, 0, 1, 1};
-        std::copy(unit, unit + 4, rect);
-        return;
-    }
-    const float a = rw / bw, b = rh / bh;
-    const float left = rect[0] - bounds[0] * a, top = rect[1] - bounds[1] * b;
-    const float frame[4] = {left, top, left + a, top + b};
-    std::copy(frame, frame + 4, rect);
+    const float mapped[4] = {rect[0], rect[1], rect[2], rect[3]};
+    FrameForUnitRect(rect, mapped, bounds);
 }
 
 void CVideoItem::GetEffectiveRect(float rect[4])
@@ -176,7 +153,8 @@ void CVideoItem::SetEffectiveRectFromScene(const float rect[4])
 bool CVideoItem::GetNativeSize(float& width, float& height, int mode)
 {
     SIZE native{};
-    if (!m_source || !m_source->GetNativeSize(native, 2)) return false;
+    // The source applies its aspect ratio for modes 1 and 2; mode 0 is the raw size.
+    if (!m_source || !m_source->GetNativeSize(native, mode)) return false;
     width = static_cast<float>(native.cx);
     height = static_cast<float>(native.cy);
     bool valid = true;
@@ -318,6 +296,10 @@ void CVideoItem::CopyPlacementTo(CVideoItem& child)
     child.m_transitionMode = m_transitionMode;
     child.m_transitionEasing = m_transitionEasing;
     child.m_fromState = m_fromState;
+    child.m_itemTransitionRunning = m_itemTransitionRunning;
+    std::copy(&m_itemTransitionRegisters[0][0], &m_itemTransitionRegisters[0][0] + 8, &child.m_itemTransitionRegisters[0][0]);
+    child.m_effectStartTime = m_effectStartTime;
+    child.m_effectEndTime = m_effectEndTime;
     if (!m_source || !child.m_source) return;
     CVideoSource& from = *m_source;
     CVideoSource& to = *child.m_source;

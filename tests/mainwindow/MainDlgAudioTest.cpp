@@ -207,7 +207,9 @@ TEST_F(MainDlgAudioGraphs, StopSoundEndsTheRelayAndLeavesNoMeterGraph)
 
 TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)
 {
-    dlg.m_settings.m_micVolume = 75;
+    // The fallback input is the playback device: the speaker's settings, not the microphone's.
+    dlg.m_settings.m_speakerVolume = 75;
+    dlg.m_settings.m_micVolume = 30;
     struct Case {
         const wchar_t* xml;
         bool full;

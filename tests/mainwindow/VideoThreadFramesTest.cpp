@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/LogCapture.h"
+#include "common/SceneChangeCounter.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/WaitUntil.h"
@@ -298,14 +299,7 @@ protected:
         return false;
     }
 
-    struct Counter : ISceneEvents {
-        HRESULT OnSceneChanged(CVideoPlaceConfig*) override
-        {
-            ++calls;
-            return S_OK;
-        }
-        int calls = 0;
-    } counter;
+    SceneChangeCounter counter;
     ComPtr<CVideoPlaceConfig> scene;
 };
 

@@ -54,6 +54,8 @@ TEST(ItemProperties, SetsStoreWhatGetsReadBack)
         {L"prop:rotate_canvas", L"270", S_OK, L"270"},
         {L"prop:resolution", L"1,1", E_INVALIDARG, L"1080,1920"},  // get-only, turned with the canvas
         {L"prop:resolutionaspect", L"", E_INVALIDARG, L"1080,960"},  // half the width cropped
+        {L"prop:crop", L"0.5,0,0.5,0", S_OK, L"5.000000000e-01,0.000000000e+00,5.000000000e-01,0.000000000e+00"},
+        {L"prop:resolutionaspect", L"", E_INVALIDARG, L""},  // nothing left across
         {L"prop:cc_pin", L"1", S_OK, L"1"},
         {L"prop:scene", L"0", E_INVALIDARG, L"2"},
         {L"prop:active", L"1", S_OK, L"0"},
@@ -70,6 +72,16 @@ TEST(ItemProperties, SetsStoreWhatGetsReadBack)
     CString value(L"untouched");
     EXPECT_EQ(item.PropertyCall(L"prop:key_nosuchkey", value, 1, 255), kPropertyNotFound);
     EXPECT_EQ(item.PropertyCall(L"remove", value, 1, 255), E_INVALIDARG);
+}
+
+TEST(ItemProperties, ShowingAnItemTellsItsSourceThatItsItemsAreReady)
+{
+    SceneOfFour world;
+    CVideoItem& item = *world.item;
+    ASSERT_EQ(item.PropertySet(L"prop:visible", L"0", 255), S_OK);
+    EXPECT_FALSE(item.GetSource()->m_itemsReady);
+    ASSERT_EQ(item.PropertySet(L"prop:visible", L"1", 255), S_OK);
+    EXPECT_TRUE(item.GetSource()->m_itemsReady);
 }
 
 TEST(ItemProperties, ZOrderMovesWithinTheSceneOrAnswersFalse)

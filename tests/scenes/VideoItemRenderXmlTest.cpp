@@ -1,5 +1,6 @@
 #include <string>
 
+#include "common/SceneChangeCounter.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
@@ -83,7 +84,7 @@ TEST_F(VideoItemRenderXml, SeveralPassesRunInTheItemsSceneObject)
     item->m_keyChromaKey = 1;  // hue key, smoothed
     AddEffect(L"blur", L"0,1,2,3,4");
     Effect(0).m_resources.push_back({});
-    Effect(0).m_resources.back().m_file = L"C:\\noise.png";
+    Effect(0).m_resources.back().m_file = L"data\\noise.png";
     item->m_edgeEffectId = L"soft";
     item->m_edgeEffectCfg = L"0,5,0,0,0";
     ASSERT_EQ(item->UpdateTransform(), S_OK);
@@ -92,15 +93,18 @@ TEST_F(VideoItemRenderXml, SeveralPassesRunInTheItemsSceneObject)
                                                L"{pixshader-effect-blur}", L"{pixshader-edgeeffect-soft}"}));
     const ComPtr<IStandinControl> record = SceneObjectRecord();
     ASSERT_TRUE(record);
-    // The auxiliary item that shows the effect's picture is kept for the next build.
+    // The auxiliary item that shows the effect's picture is connected, and kept for the next build.
     ASSERT_EQ(item->m_effectAuxItems.size(), 1u);
     const ComPtr<CVideoItem> aux = item->m_effectAuxItems.begin()->second;
-    EXPECT_EQ(aux->m_source->m_item, CString(L"C:\\noise.png"));
-    EXPECT_EQ(aux->m_source->m_type, uint32_t(kSourceMediaFile));
+    EXPECT_EQ(aux->m_source->m_item, CString(L"data\\noise.png"));
+    EXPECT_EQ(aux->m_source->m_type, uint32_t(kSourcePicture));
+    ASSERT_TRUE(aux->m_source->m_engineObject);
 
     BStr created;
     ASSERT_EQ(record->GetDocument(0, created.Put()), S_OK);
-    EXPECT_EQ(created.ToString(), ReadFixture(L"item-scene-object.xml"));
+    CString document = created.ToString();
+    document.Replace(aux->m_source->GetShownObjectId(), L"AUX");  // a fresh id each run
+    EXPECT_EQ(document, ReadFixture(L"item-scene-object.xml"));
     EXPECT_EQ(item->m_objectXml, ReadFixture(L"item-through-scene-object.xml"));
 
     ASSERT_EQ(record->ClearJournal(), S_OK);
@@ -294,6 +298,8 @@ TEST_F(VideoItemRenderXml, PerFrameUpdateSendsRegistersAndRebuildsOnlyForBakedOn
     ASSERT_EQ(item->AddRenderListener(listener.Get()), S_OK);
     ASSERT_EQ(item->UpdateTransform(), S_OK);
     ASSERT_EQ(listener->texts.size(), 1u);
+    SceneChangeCounter changes;
+    ASSERT_EQ(owned.scene->AddListener(&changes), S_OK);
     EXPECT_EQ(listener->texts[0], item->m_objectXml);
     const ComPtr<IStandinControl> record = SceneObjectRecord();
     ASSERT_TRUE(record);
@@ -309,6 +315,7 @@ TEST_F(VideoItemRenderXml, PerFrameUpdateSendsRegistersAndRebuildsOnlyForBakedOn
                                     L"SetParameter(objectpsregs:firstpass, " + own + L";0,2,0,0,0)"}));
     EXPECT_EQ(item->m_objectXml, xml);
     EXPECT_EQ(listener->texts.size(), 1u);
+    EXPECT_EQ(changes.calls, 0);
 
     // The last pass's registers live in the main object: a rebuild, reported as 1.
     ASSERT_EQ(record->ClearJournal(), S_OK);
@@ -318,6 +325,8 @@ TEST_F(VideoItemRenderXml, PerFrameUpdateSendsRegistersAndRebuildsOnlyForBakedOn
     EXPECT_NE(item->m_objectXml.Find(L"regs2=\"0,0,0,0,2\""), -1);
     ASSERT_EQ(listener->texts.size(), 2u);
     EXPECT_EQ(JournalOf(record.Get()).size(), 3u) << "new registers reconfigure the scene object";
+    EXPECT_EQ(changes.calls, 1) << "the scene takes the rebuilt text to the engine";
+    owned.scene->RemoveListener(&changes);
 
     // A listener that has gone away is dropped.
     ASSERT_EQ(item->UpdateTransform(), S_OK);

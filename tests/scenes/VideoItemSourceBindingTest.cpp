@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
@@ -211,6 +213,46 @@ TEST_F(VideoItemSourceBinding, ANewPathChangesTheSourceInPlaceUnlessAnotherItemS
     EXPECT_EQ(second->GetSource(), original);
     EXPECT_EQ(original->m_item, L"https://example.invalid/b");
     EXPECT_EQ(original->m_itemList, std::vector<CVideoItem*>{second.Get()});
+
+    // A source that becomes a group lists its scene with the owner's nested scenes, and takes it off again.
+    ComPtr<CVideoItem> third = s.AddItem();
+    CVideoSource* own = third->GetSource();
+    own->m_type = kSourceMediaFile;
+    own->m_item = L"C:\\clip.mp4";
+    const auto listed = [&] {
+        const CVideoPlaceConfigList& nested = s.dlg.m_scenes.m_nestedScenes;
+        return std::any_of(nested.begin(), nested.end(),
+                           [own](const ComPtr<CVideoPlaceConfig>& scene) { return scene.Get() == own->m_nestedScene.Get(); });
+    };
+    EXPECT_EQ(S_OK, third->SetSourceByMoniker(L"", kSourceNestedScene));
+    EXPECT_EQ(third->GetSource(), own);
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(S_OK, third->SetSourceByMoniker(L"C:\\clip.mp4", kSourceMediaFile));
+    EXPECT_FALSE(listed());
+}
+
+TEST_F(VideoItemSourceBinding, ContentJoinedWhileNoSceneRunsTakesItsSizeFromItsItems)
+{
+    OwnedScene s;
+    s.dlg.m_mixerSize = {1920, 1080};
+    ComPtr<CVideoItem> first = s.AddItem(), second = s.AddItem();
+    CVideoSource& source = *first->GetSource();
+    source.m_type = kSourceWebPage;
+    source.m_item = L"https://example.invalid/";
+    const float half[4] = {0, 0, 0.5f, 0.5f};
+    std::copy(half, half + 4, first->m_position);
+
+    second->AttachSource(&source);
+    EXPECT_EQ(source.m_browserSizeX, 960);
+    EXPECT_EQ(source.m_browserSizeY, 540);
+    EXPECT_EQ(source.m_contentSize.cx, 960);
+    EXPECT_EQ(source.m_contentSize.cy, 540);
+
+    // Content that told its size keeps it.
+    ComPtr<CVideoItem> third = s.AddItem();
+    source.m_contentSize = {640, 360};
+    third->AttachSource(&source);
+    EXPECT_EQ(source.m_contentSize.cx, 640);
 }
 
 TEST_F(VideoItemSourceBinding, AnActiveSceneStartsItsShownItemsAndAPresetStartsThePreparedOnes)

@@ -1,4 +1,7 @@
+#include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "interfaces/RenderEngine.h"
+#include "platform/BStr.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/OwnedItem.h"
 #include "scenes/VideoItem.h"
@@ -269,6 +272,28 @@ TEST(VideoItemTransform, SizesOfThePictureFollowCropAndCanvasTurn)
     EXPECT_FALSE(item.GetNativeSizeInt(size, 1));
 }
 
+class VideoItemNativeSize : public StandinTest {};
+
+TEST_F(VideoItemNativeSize, OnlyTheSizesForFittingTakeTheSourcesAspectRatio)
+{
+    OwnedItem s;
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    CVideoSource& source = *s.item->m_source;
+    ASSERT_EQ(engine->CreateObject(BStr(L"<object id=\"anamorphic\" type=\"video\" />"), nullptr,
+                                   source.m_sceneObject.Put()),
+              S_OK);
+    const ComPtr<IStandinControl> object = ControlOf(source.m_sceneObject.Get());
+    ASSERT_EQ(ScriptStandin(object.Get(), L"size:NativeSize", L"720,576"), S_OK);
+    ASSERT_EQ(ScriptStandin(object.Get(), L"size:AspectRatio", L"1024,576"), S_OK);
+    SIZE size{};
+    ASSERT_TRUE(s.item->GetNativeSizeInt(size, 0));
+    EXPECT_EQ(size.cx, 720);
+    ASSERT_TRUE(s.item->GetNativeSizeInt(size, 1));
+    EXPECT_EQ(size.cx, 1024);
+    EXPECT_EQ(size.cy, 576);
+}
+
 TEST(VideoItemTransform, ChildrenTakeTheParentsPlaceBeforeTheParentIsTransformed)
 {
     OwnedItem s;
@@ -279,6 +304,7 @@ TEST(VideoItemTransform, ChildrenTakeTheParentsPlaceBeforeTheParentIsTransformed
     item.m_source->m_volume = 35;
     item.m_transitionEasing = "easeInQuad";
     item.m_fromState.m_alpha = 7;
+    item.BeginShowHideEffect(1, -1, 500, 900);
     ComPtr<CVideoItem> child;
     ASSERT_HRESULT_SUCCEEDED(CreateVideoItem(child));
     child->m_crop[0] = 0.5f;
@@ -294,6 +320,12 @@ TEST(VideoItemTransform, ChildrenTakeTheParentsPlaceBeforeTheParentIsTransformed
     EXPECT_EQ(child->m_source->m_volume, 35);
     EXPECT_EQ(child->m_transitionEasing, "easeInQuad");
     EXPECT_EQ(child->m_fromState.m_alpha, 7);
+    // The replacement plays the parent's show/hide effect with it.
+    EXPECT_EQ(child->m_itemTransitionRunning, item.m_itemTransitionRunning);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ((&child->m_itemTransitionRegisters[0][0])[i], (&item.m_itemTransitionRegisters[0][0])[i]) << i;
+    EXPECT_EQ(child->m_effectStartTime, 500);
+    EXPECT_EQ(child->m_effectEndTime, 900);
 }
 
 TEST(VideoItemTransform, ViewAspectOperations)
