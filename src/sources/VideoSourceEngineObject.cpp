@@ -29,10 +29,8 @@ namespace {
 
 bool IsAudioCaptureDevice(const CString& path)
 {
-    const CKRMediaEnumASrc devices;
-    const auto& list = devices.Devices();
-    return std::any_of(list.begin(), list.end(),
-                       [&](const CKRMediaEnumDev& device) { return device.m_displayName.CompareNoCase(path) == 0; });
+    CKRMediaEnumASrc devices;
+    return !devices.FindByMoniker(path).m_displayName.IsEmpty();
 }
 
 constexpr CLSID kFlashControlClass = corvix_uuid::Parse("D27CDB6E-AE6D-11CF-96B8-444553540000");

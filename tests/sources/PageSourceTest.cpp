@@ -587,6 +587,46 @@ TEST_F(PageSource, ContentCallsOfTheControlGoToItsPagesScriptObject)
     EXPECT_EQ(world.source->SetContentVolume(50), E_NOTIMPL);
 }
 
+// Mouse input goes to the window of the document shown now: set-up stores it, the
+// item's replacement pages follow their own document, and a document without a
+// window leaves none.
+TEST_F(PageSource, TheControlsDocumentWindowIsTakenAnewWithTheReplacementPages)
+{
+    const auto handle = [](INT_PTR value) { return reinterpret_cast<HWND>(value); };
+    StandinRegistry()->ScriptNext(BStr(L"webcontrol"), BStr(L"documentwindow"), BStr(L"4660"));
+    ASSERT_EQ(OpenInControl(L"http://h/p.html"), S_OK);
+    EXPECT_EQ(world.source->m_browserWindow, handle(4660));
+
+    SourceWorld replacement;
+    ASSERT_TRUE(replacement.OwnWindowAndEngine());
+    replacement.source->m_browserType = 1;
+    replacement.source->m_type = kSourceWebPage;
+    replacement.source->m_item = L"http://h/r.html";
+    ASSERT_EQ(replacement.source->Connect(), S_OK);
+    world.item->m_children.push_back(replacement.item);
+    const ComPtr<IStandinControl> replacementControl = ControlOf(replacement.source->m_webBrowser.Get());
+    ScriptStandin(replacementControl, L"documentwindow", L"4662");
+    ScriptStandin(Control(), L"documentwindow", L"4661");
+    EXPECT_EQ(world.source->UpdateBrowserWindowHandle(), S_OK);
+    EXPECT_EQ(replacement.source->m_browserWindow, handle(4662));
+    EXPECT_EQ(world.source->m_browserWindow, handle(4661));
+
+    // A replacement without a window does not hold up the item's own page.
+    ScriptStandin(replacementControl, L"documentwindow", L"0");
+    ScriptStandin(Control(), L"documentwindow", L"4663");
+    EXPECT_EQ(world.source->UpdateBrowserWindowHandle(), S_OK);
+    EXPECT_EQ(replacement.source->m_browserWindow, nullptr);
+    EXPECT_EQ(world.source->m_browserWindow, handle(4663));
+
+    ScriptStandin(Control(), L"documentwindow", L"0");
+    EXPECT_EQ(world.source->UpdateBrowserWindowHandle(), E_FAIL);
+    EXPECT_EQ(world.source->m_browserWindow, nullptr);
+    world.item->m_children.clear();
+    replacement.source->Disconnect();
+    world.source->Disconnect();
+    EXPECT_EQ(world.source->UpdateBrowserWindowHandle(), E_UNEXPECTED);
+}
+
 TEST_F(PageSource, ThePageTakesTheSourcesVolumeItself)
 {
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
