@@ -31,18 +31,31 @@ bool ShowsPath(CVideoItem& item, const CString& path)
     return source && item.GetVisibleRef() && source->m_item.CompareNoCase(path) == 0;
 }
 
-// Another visible item of the primary scene, or of a visible group in it (one
-// level deep), shows a source of the same path.
-bool PathShownInScene(const CVideoPlaceConfig& scene, const CString& path)
+// The scene a visible group item of the scene shows, or null.
+const CVideoPlaceConfig* VisibleGroupScene(CVideoItem& item)
+{
+    const CVideoSource* source = item.GetSource();
+    if (!source || source->m_type != kSourceNestedScene || !item.GetVisibleRef()) return nullptr;
+    return source->m_nestedScene.Get();
+}
+
+// A visible item of the scene, or of a visible group in it (one level deep),
+// answers 'shows'.
+template <class Shows> bool ShownInScene(const CVideoPlaceConfig& scene, Shows shows)
 {
     for (const ComPtr<CVideoItem>& item : scene.m_items) {
-        if (ShowsPath(*item, path)) return true;
-        const CVideoSource* source = item->GetSource();
-        if (!source || source->m_type != kSourceNestedScene || !source->m_nestedScene || !item->GetVisibleRef()) continue;
-        for (const ComPtr<CVideoItem>& inner : source->m_nestedScene->m_items)
-            if (ShowsPath(*inner, path)) return true;
+        if (item->GetVisibleRef() && shows(*item)) return true;
+        if (const CVideoPlaceConfig* group = VisibleGroupScene(*item))
+            for (const ComPtr<CVideoItem>& inner : group->m_items)
+                if (inner->GetVisibleRef() && shows(*inner)) return true;
     }
     return false;
+}
+
+// Another item of the primary scene shows a source of the same path.
+bool PathShownInScene(const CVideoPlaceConfig& scene, const CString& path)
+{
+    return ShownInScene(scene, [&](CVideoItem& item) { return ShowsPath(item, path); });
 }
 
 } // namespace
@@ -59,10 +72,7 @@ uint32_t CVideoSource::GetEffectiveVolume(bool shown) const
 bool CVideoSource::IsShownInPrimaryView() const
 {
     const CVideoPlaceConfig* scene = PrimaryScene(m_owner);
-    if (!scene) return false;
-    for (CVideoItem* item : m_itemList)
-        if (item->m_scene == scene && item->GetVisibleRef()) return true;
-    return false;
+    return scene && ShownInScene(*scene, [this](CVideoItem& item) { return item.GetSource() == this; });
 }
 
 HRESULT CVideoSource::ApplyVolume()

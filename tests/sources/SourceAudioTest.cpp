@@ -83,6 +83,26 @@ TEST_F(SourceAudio, HiddenDeviceStaysAudibleWhileAnotherVisibleItemShowsTheSameD
     otherItem->AttachSource(nullptr);
 }
 
+TEST_F(SourceAudio, ASourceInsideAVisibleGroupOfThePrimarySceneIsHeard)
+{
+    source->m_type = kSourceNestedScene;
+    if (!source->m_nestedScene) ASSERT_EQ(dlg.m_scenes.CreateScene(source->m_nestedScene), S_OK);
+    const ComPtr<CVideoItem> inner = AddNestedItem({0, 0, 1, 1});
+    ComPtr<CVideoSource> member;
+    CreateVideoSource(member);
+    member->m_owner = &dlg;
+    inner->AttachSource(member.Get());
+    member->m_sourceGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER);
+    const ComPtr<IStandinControl> graph = ControlOf(member->m_sourceGraph.Get());
+    EXPECT_TRUE(member->IsShownInPrimaryView());
+    member->ApplyVolume();
+    item->m_visible = 0;  // the group item
+    EXPECT_FALSE(member->IsShownInPrimaryView());
+    member->ApplyVolume();
+    EXPECT_EQ(JournalOf(graph), (std::vector<CString>{L"SetIntParameter(target\\audio\\volume, 0)",
+                                                      L"SetIntParameter(target\\audio\\volume, -10000)"}));
+}
+
 TEST_F(SourceAudio, DelayAndGainEffectsTakeTheSettings)
 {
     EXPECT_EQ(source->ApplyAudioDelay(), S_FALSE);  // no graph
