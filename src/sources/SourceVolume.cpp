@@ -31,7 +31,7 @@ bool ShowsPath(CVideoItem& item, const CString& path)
     return source && item.GetVisibleRef() && source->m_item.CompareNoCase(path) == 0;
 }
 
-// The scene a visible group item of the scene shows, or null.
+// The scene a visible group item shows, or null.
 const CVideoPlaceConfig* VisibleGroupScene(CVideoItem& item)
 {
     const CVideoSource* source = item.GetSource();
@@ -39,23 +39,25 @@ const CVideoPlaceConfig* VisibleGroupScene(CVideoItem& item)
     return source->m_nestedScene.Get();
 }
 
-// A visible item of the scene, or of a visible group in it (one level deep),
-// answers 'shows'.
-template <class Shows> bool ShownInScene(const CVideoPlaceConfig& scene, Shows shows)
+// A visible group item of the scene shows 'inner'.
+bool VisibleGroupShows(const CVideoPlaceConfig& scene, const CVideoPlaceConfig* inner)
 {
-    for (const ComPtr<CVideoItem>& item : scene.m_items) {
-        if (item->GetVisibleRef() && shows(*item)) return true;
-        if (const CVideoPlaceConfig* group = VisibleGroupScene(*item))
-            for (const ComPtr<CVideoItem>& inner : group->m_items)
-                if (inner->GetVisibleRef() && shows(*inner)) return true;
-    }
+    for (const ComPtr<CVideoItem>& item : scene.m_items)
+        if (item && item->m_scene == &scene && VisibleGroupScene(*item) == inner) return true;
     return false;
 }
 
-// Another item of the primary scene shows a source of the same path.
+// Another visible item of the primary scene, or of a visible group in it (one
+// level deep), shows a source of the same path.
 bool PathShownInScene(const CVideoPlaceConfig& scene, const CString& path)
 {
-    return ShownInScene(scene, [&](CVideoItem& item) { return ShowsPath(item, path); });
+    for (const ComPtr<CVideoItem>& item : scene.m_items) {
+        if (ShowsPath(*item, path)) return true;
+        if (const CVideoPlaceConfig* group = VisibleGroupScene(*item))
+            for (const ComPtr<CVideoItem>& inner : group->m_items)
+                if (ShowsPath(*inner, path)) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -72,7 +74,15 @@ uint32_t CVideoSource::GetEffectiveVolume(bool shown) const
 bool CVideoSource::IsShownInPrimaryView() const
 {
     const CVideoPlaceConfig* scene = PrimaryScene(m_owner);
-    return scene && ShownInScene(*scene, [this](CVideoItem& item) { return item.GetSource() == this; });
+    if (!scene) return false;
+    for (CVideoItem* item : m_itemList) {
+        if (item->m_scene == scene) {
+            if (item->GetVisibleRef()) return true;
+        } else if (item->m_scene && VisibleGroupShows(*scene, item->m_scene) && item->GetVisibleRef()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 HRESULT CVideoSource::ApplyVolume()
