@@ -234,6 +234,8 @@ public:
     // is left as it is when there is none.
     void FindInlineHtmlForUrl(CString& text, const wchar_t* url);
     void FireEvent(const wchar_t* script, const wchar_t* name);
+    // The page of the first view's bottom panel while it shows one, else null.
+    CControlHtmlDlg* FirstViewPanelPage();
     // Hosts a view's window in 'host'; false for a bad index, a view without a
     // window, or one that another host holds.
     bool AttachView(int viewIndex, HWND host);

@@ -105,7 +105,14 @@ ComPtr<IUnknown> CCorvixMavrenDlg::AudioGraphClock() const
 HRESULT CCorvixMavrenDlg::InitAudioMeters()
 {
     ReleaseAudioGraphs();
-    FireEvent(L"OnMetersInit();", L"");
+    // The level displays start from their floors with the new graphs.
+    for (const ComPtr<CCorvixMavrenView>& view : m_views)
+        if (view && view->m_created) {
+            view->m_micVolume.SetMeterLevels(nullptr);
+            view->m_speakerVolume.SetMeterLevels(nullptr);
+        }
+    if (CControlHtmlDlg* panel = FirstViewPanelPage()) panel->ExecuteScript(L"OnMetersInit();");
+    if (m_appEventHandlers.HasEventHandlers(L"")) FireEvent(L"OnMetersInit();", L"");
     {
         ScopedLock lock(m_audio.lock);
         m_audio.meterTable.clear();

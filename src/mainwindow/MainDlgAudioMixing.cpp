@@ -270,8 +270,7 @@ LRESULT CCorvixMavrenDlg::OnMetersEvent(WPARAM, LPARAM result)
             if (view && view->m_created) (k == 0 ? view->m_micVolume : view->m_speakerVolume).SetMeterLevels(pair);
     }
 
-    CCorvixMavrenView* firstView = m_views.empty() ? nullptr : m_views[0].Get();
-    const bool panel = firstView && firstView->m_window && firstView->m_html.m_hWnd;
+    CControlHtmlDlg* panel = FirstViewPanelPage();
     if (!levels.empty() && (panel || m_appEventHandlers.HasEventHandlers(L""))) {
         CString updates, updates2;
         for (const auto& [index, level] : levels) {
@@ -281,7 +280,7 @@ LRESULT CCorvixMavrenDlg::OnMetersEvent(WPARAM, LPARAM result)
             updates2 += FormatString(L"OnMetersUpdate2(%d, '%f,%f', %d);", index, ChannelFraction(level & 0xFFFF),
                                      ChannelFraction(level >> 16), int(m_audio.buttonMode));
         }
-        if (panel) firstView->m_html.ExecuteScript(updates + updates2);
+        if (panel) panel->ExecuteScript(updates + updates2);
         FireEvent(updates, L"meters-update");
         FireEvent(updates2, L"meters-update2");
     }

@@ -148,6 +148,12 @@ void CCorvixMavrenDlg::FireEvent(const wchar_t* script, const wchar_t* name)
     m_appEventHandlers.FireEvent(script, name);
 }
 
+CControlHtmlDlg* CCorvixMavrenDlg::FirstViewPanelPage()
+{
+    CCorvixMavrenView* firstView = m_views.empty() ? nullptr : m_views[0].Get();
+    return firstView && firstView->m_window && firstView->m_html.m_hWnd ? &firstView->m_html : nullptr;
+}
+
 bool CCorvixMavrenDlg::AttachView(int viewIndex, HWND host)
 {
     if (!host || viewIndex < 0 || size_t(viewIndex) >= m_views.size()) return false;

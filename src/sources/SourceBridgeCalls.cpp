@@ -15,7 +15,7 @@ namespace source_bridge {
 LONG GetVolume(CVideoSource& source)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    return LONG(source.GetEffectiveVolume(source.IsInPrimaryView()));
+    return LONG(source.GetEffectiveVolume(source.IsShownInPrimaryView()));
 }
 
 CString LookUpOwnerMap(CVideoSource& source, const CString& name, bool protectedMap)

@@ -180,13 +180,8 @@ std::unique_ptr<SourceContent> FindContent(CVideoSource& source)
     return nullptr;
 }
 
-bool IsUserScene(const CVideoSource& source, const CVideoItem& item)
-{
-    if (!source.m_owner) return true;
-    for (const ComPtr<CVideoPlaceConfig>& scene : source.m_owner->m_scenes.m_scenes)
-        if (scene.Get() == item.m_scene) return true;
-    return false;
-}
+// Not a scene the main window made for its own use (those carry the internal mark).
+bool InRegularScene(const CVideoItem& item) { return item.m_scene && !item.m_scene->m_holding; }
 
 } // namespace
 
@@ -242,10 +237,10 @@ HRESULT CVideoSource::GetConfigurationPage(CString& page)
         const std::unique_ptr<SourceContent> content = FindContent(*this);
         RETURN_HR_IF_NULL(E_UNEXPECTED, content);
         if (!content->AnswersDirectly()) return GetPageSetting(L"ConfigurationPage", page) ? S_OK : E_FAIL;
+        // The page address is text: an answer without text is an empty page.
         CString answer;
-        const HRESULT hr = content->Call(L"GetConfigurationPage", {}, &answer);
+        const HRESULT hr = content->GetSetting(L"GetConfigurationPage", answer);
         RETURN_IF_FAILED(hr);
-        // An answer without text is an empty page.
         page = hr == S_OK ? answer : CString();
         return S_OK;
     });
@@ -286,10 +281,8 @@ HRESULT CVideoSource::UpdateContentSize()
     else if (m_renderSize.cx >= 1 && m_renderSize.cy >= 1) m_contentSize = m_renderSize;
     else m_contentSize = {0, 0};
     if (m_contentSize.cx < 1 || m_contentSize.cy < 1) {
-        size_t userItems = 0;
-        for (CVideoItem* item : m_itemList)
-            if (IsUserScene(*this, *item)) ++userItems;
-        if (userItems >= 2 && UpdateBrowserSizeFromItems() == 0) m_contentSize = {m_browserSizeX, m_browserSizeY};
+        if (CountItemsInRegularScenes() >= 2 && UpdateBrowserSizeFromItems() == 0)
+            m_contentSize = {m_browserSizeX, m_browserSizeY};
     }
     if (m_engineObject) {
         m_engineObject->SetIntParameter(BStr(CString(L"bitmapinfoheader\\biWidth")), m_contentSize.cx);
@@ -303,7 +296,7 @@ int CVideoSource::UpdateBrowserSizeFromItems()
     if (m_itemList.empty()) return 1;
     CVideoItem* chosen = m_itemList.front();
     for (CVideoItem* item : m_itemList)
-        if (IsUserScene(*this, *item)) {
+        if (InRegularScene(*item)) {
             chosen = item;
             break;
         }

@@ -35,28 +35,31 @@ bool ShowsPath(CVideoItem& item, const CString& path)
     return source && item.GetVisibleRef() && source->m_item.CompareNoCase(path) == 0;
 }
 
+// The scene a visible group item shows, or null.
+const CVideoPlaceConfig* VisibleGroupScene(CVideoItem& item)
+{
+    const CVideoSource* source = item.GetSource();
+    if (!source || source->m_type != kSourceNestedScene || !item.GetVisibleRef()) return nullptr;
+    return source->m_nestedScene.Get();
+}
+
+// A visible group item of the scene shows 'inner'.
+bool VisibleGroupShows(const CVideoPlaceConfig& scene, const CVideoPlaceConfig* inner)
+{
+    for (const ComPtr<CVideoItem>& item : scene.m_items)
+        if (item && item->m_scene == &scene && VisibleGroupScene(*item) == inner) return true;
+    return false;
+}
+
 // Another visible item of the primary scene, or of a visible group in it (one
 // level deep), shows a source of the same path.
 bool PathShownInScene(const CVideoPlaceConfig& scene, const CString& path)
 {
     for (const ComPtr<CVideoItem>& item : scene.m_items) {
         if (ShowsPath(*item, path)) return true;
-        const CVideoSource* source = item->GetSource();
-        if (!source || source->m_type != kSourceNestedScene || !source->m_nestedScene || !item->GetVisibleRef()) continue;
-        for (const ComPtr<CVideoItem>& inner : source->m_nestedScene->m_items)
-            if (ShowsPath(*inner, path)) return true;
-    }
-    return false;
-}
-
-// A visible group item of 'scene' shows 'group' (a nested scene).
-bool GroupShownInScene(const CVideoPlaceConfig& scene, const CVideoPlaceConfig* group)
-{
-    for (const ComPtr<CVideoItem>& item : scene.m_items) {
-        const CVideoSource* source = item->GetSource();
-        if (source && source->m_type == kSourceNestedScene && source->m_nestedScene.Get() == group &&
-            item->GetVisibleRef())
-            return true;
+        if (const CVideoPlaceConfig* group = VisibleGroupScene(*item))
+            for (const ComPtr<CVideoItem>& inner : group->m_items)
+                if (ShowsPath(*inner, path)) return true;
     }
     return false;
 }
@@ -78,7 +81,7 @@ bool CVideoSource::IsShownInPrimaryView() const
     if (!scene) return false;
     for (CVideoItem* item : m_itemList) {
         if (!item->GetVisibleRef()) continue;
-        if (item->m_scene == scene || (item->m_scene && GroupShownInScene(*scene, item->m_scene))) return true;
+        if (item->m_scene == scene || (item->m_scene && VisibleGroupShows(*scene, item->m_scene))) return true;
     }
     return false;
 }

@@ -478,6 +478,20 @@ TEST_F(AudioMixing, MeterEventsReachSlidersAndPagesAndAbortsAreReported)
     dlg.UnsubclassWindow();
     dlg.m_hWnd = window;
     dlg.m_appEventHandlers.RemoveEventHandler(page.Get(), BStr(L"top"), L",meters-update,meters-update2");
+
+    // A rebuild starts the displays from their floors and tells the pages.
+    const int levels[2] = {64, 32};
+    view.m_micVolume.SetMeterLevels(levels);
+    view.m_speakerVolume.SetMeterLevels(levels);
+    ASSERT_EQ(dlg.m_appEventHandlers.AddEventHandler(page.Get(), BStr(L"top"), L""), S_OK);
+    ControlOf(page->m_page)->ClearJournal();
+    ASSERT_EQ(dlg.InitAudioMeters(), S_OK);
+    EXPECT_EQ(view.m_micVolume.GetMeterLevels(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(view.m_speakerVolume.GetMeterLevels(), (std::vector<int>{0, 0}));
+    const std::vector<CString> told = Deliveries(page.Get());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), L"ExecuteScriptInFrame(OnMetersInit();, top)");
+    dlg.m_appEventHandlers.RemoveEventHandler(page.Get(), BStr(L"top"), L"");
 }
 
 } // namespace

@@ -146,7 +146,10 @@ TEST_F(FlashSource, RequestsAnswerExternalInterfaceValues)
     EXPECT_EQ(world.source->m_renderSize.cx, 640);
     // The volume as the page's "GetVolume" computes it.
     EXPECT_EQ(Request(Invoke(L"GetVolume", L"")),
-              FormatString(L"<string>%u</string>", world.source->GetEffectiveVolume(world.source->IsInPrimaryView())));
+              FormatString(L"<string>%u</string>", world.source->GetEffectiveVolume(true)));
+    world.item->m_visible = 0;  // hidden and not kept: silent
+    EXPECT_EQ(Request(Invoke(L"GetVolume", L"")), L"<string>0</string>");
+    world.item->m_visible = 1;
     Variant broken(L"<invoke"), answer;
     EXPECT_TRUE(FAILED(Player()->Fire(BStr(L"FlashCall"), 1, &broken, answer.Put())));
     EXPECT_EQ(answer.ToString(), L"<undefined/>");
@@ -252,6 +255,11 @@ TEST_F(FlashSource, ASettingIsTheTextOfTheAnswerAndTheVolumeReachesTheMovie)
         CString value = L"old";
         EXPECT_EQ(world.source->CallContentGetSet(value, true, nullptr), S_OK) << each.answer;
         EXPECT_EQ(value, each.value) << each.answer;
+        // The configuration page is read the same way.
+        ScriptStandin(Player(), L"answer:GetConfigurationPage", each.answer);
+        CString page = L"old";
+        EXPECT_EQ(world.source->GetConfigurationPage(page), S_OK) << each.answer;
+        EXPECT_EQ(page, each.value) << each.answer;
     }
 
     // Without a graph the movie takes the volume itself.

@@ -714,14 +714,22 @@ TEST_F(PageSource, ContentCallsCheckNamesAndEscapeArguments)
 
 TEST_F(PageSource, AnUnsizedPageTakesItsFirstUserItemsSize)
 {
+    // The second item is in a scene of no list (a keyed or nested one counts too),
+    // first while the main window marks it as its own.
+    ComPtr<CVideoPlaceConfig> other;
+    ASSERT_EQ(world.dlg.m_scenes.CreateScene(other), S_OK);
+    other->m_holding = true;
     ComPtr<CVideoItem> second;
     CreateVideoItem(second);
-    world.scene->m_items.push_back(second);
-    second->BindOwnerFromSource(world.scene.Get());
+    other->m_items.push_back(second);
+    second->BindOwnerFromSource(other.Get());
     second->AttachSource(world.source.Get());
     const float rect[] = {0.0f, 0.0f, 0.5f, 0.25f};
     std::copy(std::begin(rect), std::end(rect), world.item->m_position);
     world.source->m_type = kSourceWebPage;
+    EXPECT_EQ(world.source->UpdateContentSize(), S_OK);
+    EXPECT_EQ(world.source->m_contentSize.cx, 0);  // one regular item: no size of its own
+    other->m_holding = false;
     EXPECT_EQ(world.source->UpdateContentSize(), S_OK);
     EXPECT_EQ(world.source->m_contentSize.cx, 960);
     EXPECT_EQ(world.source->m_contentSize.cy, 270);
