@@ -17,6 +17,7 @@
 #include "platform/String.h"
 
 class CGlobalScriptContext;
+enum class PageRights;
 
 // One page call.
 struct ExternalCall {
@@ -157,6 +158,9 @@ struct CHtmlExternalKinds {
     // Whether the page acts with full access or its identity's list is granted;
     // asks nobody for a grant.
     static bool HoldsGrant(CControlHtmlDlg& dialog);
+    // The page's rights as a caller into an item's page: granted as above, the
+    // program's own above a foreign origin's level, else none.
+    static PageRights CallerRights(CControlHtmlDlg& dialog);
     static HRESULT CallDll(ExternalCall& call);
     static HRESULT CallDllEx(ExternalCall& call);
     static HRESULT CheckDllGrant(ExternalCall& call);

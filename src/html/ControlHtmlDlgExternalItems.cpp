@@ -16,6 +16,7 @@
 #include "platform/HResult.h"
 #include "scenes/SceneActivator.h"
 #include "scenes/VideoItem.h"
+#include "sources/PageCaller.h"
 #include "sources/SourceQueries.h"
 #include "sources/VideoSource.h"
 
@@ -269,16 +270,19 @@ HRESULT CHtmlExternalKinds::SetViewportRectSub(CControlHtmlDlg& dialog, Event& e
     return S_OK;
 }
 
+PageRights CHtmlExternalKinds::CallerRights(CControlHtmlDlg& dialog)
+{
+    if (HoldsGrant(dialog)) return PageRights::kGranted;
+    return dialog.GetAccess().level > CControlHtmlDlg::kForeignAccess ? PageRights::kOwnPage : PageRights::kNone;
+}
+
 HRESULT CHtmlExternalKinds::CallInner(CControlHtmlDlg& dialog, Event& event)
 {
     const ComPtr<CVideoItem> item = SlotOf(dialog, event).GetObject();
     CVideoSource* source = item ? item->GetSource() : nullptr;
     RETURN_HR_IF_NULL(E_UNEXPECTED, source);
     // What runs in a page runs with its rights: the dialog's page needs them too.
-    const PageRights caller = HoldsGrant(dialog) ? PageRights::kGranted
-                              : dialog.GetAccess().level > CControlHtmlDlg::kForeignAccess ? PageRights::kOwnPage
-                                                                                           : PageRights::kNone;
-    RETURN_HR_IF(E_ACCESSDENIED, RightsOfPage(*source) > caller);
+    RETURN_HR_IF(E_ACCESSDENIED, RightsOfPage(*source) > CallerRights(dialog));
     CString reply;
     RETURN_IF_FAILED(source->InvokeContentFunction(reply, event.m_text1, event.m_text2.Get()));
     event.m_text2 = BStr(reply);

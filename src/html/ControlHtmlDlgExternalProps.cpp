@@ -150,8 +150,9 @@ HRESULT CHtmlExternalKinds::SetLocalProperty(CControlHtmlDlg& dialog, Event& eve
     if (item) {
         CString value = event.m_text2.ToString();
         ScopedLockIf hold(item->GetOwnerLock());
-        // A dialog shows no source: its page sets another page's script only with the grant.
-        const CPageCallerScope caller(nullptr, HoldsGrant(dialog));
+        // A dialog shows no source: its page sets another page's script only with
+        // the grant, and calls its functions only with its rights.
+        const CPageCallerScope caller(nullptr, CallerRights(dialog));
         hr = item->PropertyCall(name, value, 0, kItemLevel);
     }
     if (rebuilds) slot.SyncCount();

@@ -34,7 +34,8 @@ HRESULT CCorvixMavrenDlg::PreloadSource(PreloadedSourceTable& table, const CVide
 
     entry.m_instance = uint64_t(reinterpret_cast<UINT_PTR>(name));
     const HRESULT started = StartDeviceSource(id, entry, settings);
-    if (FAILED(started)) LogPrintf(L"PreloadSource: %s did not start (0x%08X)", id, unsigned(started));
+    // The id holds the device path, which callers of any level name.
+    if (FAILED(started)) LogPrintf(L"PreloadSource: %s did not start (0x%08X)", EscapeControlChars(id), unsigned(started));
     entry.m_state = EntryStateAfterStart(started, entry.m_state);
     if (entry.m_state != 1) pending = true;
     table[id] = entry;

@@ -16,8 +16,8 @@ PageRights RightsOfPage(CVideoSource& source)
     return source.m_pageCallback && source.m_pageCallback->ShowsOwnPage() ? PageRights::kOwnPage : PageRights::kNone;
 }
 
-CPageCallerScope::CPageCallerScope(const CVideoSource* own, bool granted)
-    : m_outer(g_pageCaller), m_own(own), m_granted(granted)
+CPageCallerScope::CPageCallerScope(const CVideoSource* own, PageRights rights)
+    : m_outer(g_pageCaller), m_own(own), m_rights(rights)
 {
     g_pageCaller = this;
 }
@@ -28,5 +28,11 @@ bool CPageCallerScope::MaySetScriptOf(const CVideoSource& target, int level)
 {
     if (level >= kDllGrantLevel) return true;
     const CPageCallerScope* caller = g_pageCaller;
-    return caller && (caller->m_granted || caller->m_own == &target);
+    return caller && (caller->m_rights == PageRights::kGranted || caller->m_own == &target);
+}
+
+bool CPageCallerScope::MayCallInto(CVideoSource& target)
+{
+    const CPageCallerScope* caller = g_pageCaller;
+    return !caller || caller->m_own == &target || RightsOfPage(target) <= caller->m_rights;
 }

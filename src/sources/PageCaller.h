@@ -1,7 +1,8 @@
 // The page whose call runs on this thread, for as long as one runs: the source
-// that shows it and whether it holds the plug-in grant. Script text that runs
-// in a page takes that page's rights, so below full access it is set only on
-// the caller's own source, unless the caller holds the grant.
+// that shows it and its rights. Script text that runs in a page takes that
+// page's rights, so below full access it is set only on the caller's own
+// source, unless the caller holds the grant; nor does a page call a function
+// of a page with rights it lacks.
 #pragma once
 
 class CVideoSource;
@@ -16,7 +17,7 @@ PageRights RightsOfPage(CVideoSource& source);
 class CPageCallerScope {
 public:
     // 'own' is the caller's source, or none (a dialog page).
-    CPageCallerScope(const CVideoSource* own, bool granted);
+    CPageCallerScope(const CVideoSource* own, PageRights rights);
     ~CPageCallerScope();
     CPageCallerScope(const CPageCallerScope&) = delete;
     CPageCallerScope& operator=(const CPageCallerScope&) = delete;
@@ -24,9 +25,13 @@ public:
     // Whether the caller on this thread, at 'level', may set the script that
     // runs in the page of 'target'. Below full access without a page caller: no.
     static bool MaySetScriptOf(const CVideoSource& target, int level);
+    // Whether the caller on this thread may call a function of the page of
+    // 'target': its own, or one without rights it lacks. Without a page caller
+    // (the program, the automation clients): yes.
+    static bool MayCallInto(CVideoSource& target);
 
 private:
     const CPageCallerScope* m_outer;
     const CVideoSource* m_own;
-    bool m_granted;
+    PageRights m_rights;
 };

@@ -51,7 +51,7 @@ HRESULT ApplyPageParams(CVideoSource& source, const wchar_t* xml)
 HRESULT GetLocalProperty(CVideoSource& source, const wchar_t* name, CString& value)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, source.MayCallDlls());
+    const CPageCallerScope caller(&source, RightsOfPage(source));
     return source.PropertyCall(name, value, 1, kContentLevel);
 }
 
@@ -59,7 +59,7 @@ HRESULT SetLocalProperty(CVideoSource& source, const wchar_t* name, const wchar_
 {
     CString text = value;
     ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, source.MayCallDlls());
+    const CPageCallerScope caller(&source, RightsOfPage(source));
     return source.PropertyCall(name, text, 0, kContentLevel);
 }
 

@@ -17,8 +17,10 @@ HRESULT GetContentConfiguration(Source& source, CString& value, const PropertyRe
 {
     return source_settings::CallContentGetSet(source, value, true, nullptr);
 }
+// A set calls a function of the content: a page calls none in a page with rights it lacks.
 HRESULT SetContentConfiguration(Source& source, CString& value, const PropertyRequest&)
 {
+    if (!CPageCallerScope::MayCallInto(source)) return E_ACCESSDENIED;
     return source_settings::CallContentGetSet(source, value, false, nullptr);
 }
 
@@ -167,5 +169,6 @@ SourceRows SourceCaptureRows() { return source_capture_rows::kRows; }
 
 HRESULT DispatchContentProperty(CVideoSource& source, const wchar_t* pageName, CString& value, int get)
 {
+    if (!get && !CPageCallerScope::MayCallInto(source)) return E_ACCESSDENIED;
     return source_settings::CallContentGetSet(source, value, get != 0, pageName);
 }

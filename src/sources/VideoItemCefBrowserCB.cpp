@@ -123,7 +123,7 @@ HRESULT CVideoItemCefBrowserCB::QueueCall(int32_t kind, int32_t target, BSTR fir
 HRESULT CVideoItemCefBrowserCB::RunPropertyCall(CVideoSource& source, CCefBrowserCBUIEvent& event, bool get)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, source.MayCallDlls());
+    const CPageCallerScope caller(&source, RightsOfPage(source));
     CString value = event.m_kind == kPageRefresh ? CString() : event.m_second.ToString();
     const wchar_t* name = event.m_kind == kPageRefresh ? L"refresh" : event.m_first.Get();
     HRESULT hr = E_UNEXPECTED;

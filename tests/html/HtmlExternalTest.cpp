@@ -286,8 +286,9 @@ TEST_F(HtmlExternal, TheSlotHoldsTheUpdateLockTheItemWanted)
     EXPECT_EQ(local(L"name"), L"(null)");
 }
 
-// What runs in a granted item's page, its script and its functions: the
-// program's own dialog sets and calls them, a page of another origin does not.
+// What runs in a granted item's page, its script and its functions (by name or
+// through its settings): the program's own dialog sets and calls them, a page
+// of another origin does not.
 TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
 {
     Variant reply;
@@ -298,13 +299,15 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
     const auto reach = [&](const wchar_t* script) {
         page->ClearJournal();
         EXPECT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(script)}, reply), S_OK);
+        EXPECT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserConfiguration"), Variant(L"c")}, reply), S_OK);
         EXPECT_EQ(Call(L"CallInner", {Variant(L"f"), Variant(L"x")}, reply), S_OK);
         std::vector<CString> ran;
         for (const CString& line : JournalOf(page.Get()))
             if (StringStartsWith(line, L"ExecuteScript(")) ran.push_back(line);
         return ran;
     };
-    EXPECT_EQ(reach(L"own();"), (std::vector<CString>{L"ExecuteScript(own();)", L"ExecuteScript(f('x');)"}));
+    EXPECT_EQ(reach(L"own();"), (std::vector<CString>{L"ExecuteScript(own();)", L"ExecuteScript(SetConfiguration('c');)",
+                                                      L"ExecuteScript(f('x');)"}));
     EXPECT_EQ(source.m_browserJs, L"own();");
     dialog.OnLoadStart(L"https://evil.example/");
     EXPECT_TRUE(reach(L"steal();").empty());

@@ -366,7 +366,8 @@ TEST_F(PageSource, TheGrantStaysWithTheAddressItWasGivenTo)
 
 // Script text runs with the rights of the page it runs in: a page below the
 // grant sets it on its own source only and calls into no page with more
-// rights; no call names a function that runs its argument as script.
+// rights, neither by name nor through the content's settings; no call names a
+// function that runs its argument as script.
 TEST_F(PageSource, APageRunsNoScriptInAPageWithRightsItLacks)
 {
     GrantedPage granted(world);
@@ -375,9 +376,12 @@ TEST_F(PageSource, APageRunsNoScriptInAPageWithRightsItLacks)
     RunQueued();  // the attach and what the loads bring
     Browser()->ClearJournal();
     granted.Browser()->ClearJournal();
-    Variant own, other, inner;
+    Variant own, other, configuration, setting, inner;
     ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(L"mine();")}, &own), S_OK);
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserJs"), Variant(L"steal();")}, &other), S_OK);
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserConfiguration"), Variant(L"c")}, &configuration),
+              S_OK);
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserProp:Mode"), Variant(L"m")}, &setting), S_OK);
     ASSERT_EQ(Call(L"CallInner1", {Variant(L"f"), Variant(L"x")}, &inner), S_OK);
     RunQueued();
     EXPECT_EQ(world.source->m_browserJs, L"mine();");
@@ -387,16 +391,22 @@ TEST_F(PageSource, APageRunsNoScriptInAPageWithRightsItLacks)
               (std::vector<CString>{FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, 0);, f1)", own.lVal),
                                     FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, %d);, f1)", other.lVal,
                                                  int(E_ACCESSDENIED)),
+                                    FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, %d);, f1)",
+                                                 configuration.lVal, int(E_ACCESSDENIED)),
+                                    FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, %d);, f1)", setting.lVal,
+                                                 int(E_ACCESSDENIED)),
                                     FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, null);, f1)", inner.lVal)}));
 
     // With the grant the page reaches the other granted page; full access always.
     Grant();
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserJs"), Variant(L"shared();")}), S_OK);
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserConfiguration"), Variant(L"c")}), S_OK);
     ASSERT_EQ(Call(L"CallInner1", {Variant(L"f"), Variant(L"x")}), S_OK);
     RunQueued();
     EXPECT_EQ(granted.source->m_browserJs, L"shared();");
-    EXPECT_EQ(JournalOf(granted.Browser()),
-              (std::vector<CString>{L"ExecuteScript(shared();)", L"ExecuteScript(f('x');)"}));
+    EXPECT_EQ(JournalOf(granted.Browser()), (std::vector<CString>{L"ExecuteScript(shared();)",
+                                                                  L"ExecuteScript(SetConfiguration('c');)",
+                                                                  L"ExecuteScript(f('x');)"}));
     EXPECT_EQ(granted.source->SetProperty(L"prop:BrowserJs", L"program();", 255), S_OK);
     EXPECT_EQ(granted.source->m_browserJs, L"program();");
 

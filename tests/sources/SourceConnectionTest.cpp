@@ -102,6 +102,20 @@ TEST_F(SourceConnection, AFailedConnectionLogsTheAddressWithoutItsSecrets)
     EXPECT_EQ(text.find(L"streamkey"), std::wstring::npos) << text;
 }
 
+// A device that does not start is logged by its path, which callers name: its
+// line breaks are escaped, so it cannot write a line that looks like the program's own.
+TEST_F(SourceConnection, ADeviceThatDoesNotStartCannotForgeALogLine)
+{
+    ScriptStandin(FindStandin(L"render"), L"hr:CreateObject", L"0x80004005");
+    auto source = Source(kSourceDevice, L"@device:pnp:\\\\?\\usb#cam\r\n[161216/101010.000] forged");
+    LogCapture log;
+    source->Connect();
+    const std::wstring text = log.Text();
+    EXPECT_NE(text.find(L"did not start"), std::wstring::npos) << text;
+    EXPECT_EQ(text.find(L"\n[161216"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"\\r\\n[161216/101010.000] forged"), std::wstring::npos) << text;
+}
+
 TEST_F(SourceConnection, DeviceSourcesShareThePreloadedObjectByItsState)
 {
     auto source = Source(kSourceDevice, kCamera);
