@@ -437,6 +437,27 @@ TEST_F(ScenePanelMouse, DeleteRemovesTheCurrentSceneUnlessAnAutomationClientOwns
     EXPECT_EQ(GetFocus(), Button(1037));
 }
 
+TEST_F(ScenePanelMouse, DroppingASceneOnAnotherSwapsThemUnlessTheTargetIsPastTheLimit)
+{
+    listener->Clear();
+    // The last column of scene buttons lies beyond a small screen's right edge.
+    dlg->SetWindowPos(HWND_TOPMOST, -300, 0, 1600, 1000, SWP_NOACTIVATE);
+    Drag(Button(1037), Button(1040));
+    EXPECT_EQ(SceneName(0), L"S2");
+    EXPECT_EQ(SceneName(2), L"S0");
+    // The press and the release are reported to the pages; the move is not.
+    const std::vector<CString> reports = Events(L"scenedlg:0:scenebtn:0");
+    ASSERT_EQ(reports.size(), 2u);
+    const wchar_t* prefixes[] = {L"AppOnEvent('scenedlg:0:scenebtn:0', 'event', '513,1,",
+                                 L"AppOnEvent('scenedlg:0:scenebtn:0', 'event', '514,0,"};
+    for (size_t n = 0; n < 2; ++n) EXPECT_TRUE(StringStartsWith(reports[n], prefixes[n])) << reports[n].GetString();
+
+    ASSERT_EQ(dlg->SetProperty(L"scenemaxcount", L"2", 255), S_OK);
+    Drag(Button(1037), Button(1040));
+    EXPECT_EQ(SceneName(0), L"S2");
+    EXPECT_EQ(SceneName(2), L"S0");
+}
+
 TEST_F(ScenePanelMouse, DroppingAPresetOnAnotherExchangesThem)
 {
     CVideoPlaceConfig& scene = *View(0).m_currentScene;
