@@ -721,8 +721,8 @@ int wmain(int argc, wchar_t** argv)
         wprintf(L"usage: e2e_automation <CorvixMavren.exe> <tests/e2e folder> <test plug-ins folder> [1|2]\n");
         return 2;
     }
-    // Part 1: the script, sink, panel and transition clients; part 2: the plug-in,
-    // output and address clients and those of a running studio; without a part, all.
+    // Half 1: the script, sink, panel and transition clients; half 2: the plug-in,
+    // output and address clients and those of a running studio; without a half, all.
     const int part = argc > 4 ? _wtoi(argv[4]) : 0;
     const std::wstring program = WindowsPath(argv[1]);
     const std::wstring folder = WindowsPath(argv[2]);
