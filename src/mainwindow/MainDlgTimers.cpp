@@ -51,13 +51,19 @@ void HoldPlayback(CVideoSource& source, const wchar_t* state)
         SetGraphText(source.m_sourceGraph.Get(), kStatePath, state);
 }
 
+// The source's items draw its current object again.
+void RedrawItems(CVideoSource& source)
+{
+    for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList))
+        if (item) item->UpdateRenderObject();
+}
+
 // The playlist's new file: the source connects to it and its items draw the new object.
 HRESULT ConnectNewFile(CVideoSource& source)
 {
     const HRESULT connected = source.m_useCount >= 1 ? source.Connect() : S_OK;
     if (FAILED(connected)) return connected;
-    for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList))
-        if (item) item->UpdateRenderObject();
+    RedrawItems(source);
     return connected;
 }
 
@@ -171,8 +177,7 @@ LRESULT CCorvixMavrenDlg::OnMediaRangeEnd(CVideoSource& source, int64_t& positio
         position = source.m_inPoint;
         return 0;
     case 2:
-        for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList))
-            if (item) item->UpdateRenderObject();
+        RedrawItems(source);
         position = source.m_inPoint;
         if (sync) sync->Seek(position);
         ResumePlayback(source);
