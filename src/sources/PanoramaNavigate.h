@@ -30,13 +30,8 @@ public:
     HRESULT STDMETHODCALLTYPE LoadUrl(BSTR url) override;
     HRESULT STDMETHODCALLTYPE LoadUrlWithHeaders(BSTR url, BSTR referrer, BSTR headers) override;
     HRESULT STDMETHODCALLTYPE LoadHtml(BSTR baseUrl, BSTR html) override;
-    // No page, so no render process: 0, as a source without a browser answers.
-    HRESULT STDMETHODCALLTYPE GetRenderProcessId(DWORD* process) override
-    {
-        if (!process) return E_POINTER;
-        *process = 0;
-        return S_OK;
-    }
+    // No page, no render process.
+    HRESULT STDMETHODCALLTYPE GetRenderProcessId(DWORD*) override { return E_NOTIMPL; }
     // The view's mouse messages, handed to OnMouseMessage.
     HRESULT STDMETHODCALLTYPE SendInputMessage(DWORD time, UINT message, WPARAM wParam, LPARAM lParam,
                                                DWORD reserved) override;
