@@ -27,7 +27,6 @@ struct MainDlgOptions {
     int32_t sliCrossfire = 0;           // "slicrossfire"
     int32_t sourcePropertiesNewDialog = 0;  // "experimental:srcpropnewdlg"
     int32_t sourceSelection = 0;            // "experimental:srcsel"
-    int32_t multiTrackRecording = 0;        // "experimental:multitrackrec"
     // Viewport behaviour: "vpshowsrcprop", "vpselsrclocked", "vpallowfilesdrop",
     // "vpallowsrccrop", "vpallowsrcrotate".
     int32_t viewportShowSourceProperties = 1, viewportSelectLocked = 0, viewportAllowFileDrop = 1,

@@ -4,11 +4,11 @@
 #include "mainwindow/AppEventQueue.h"
 #include "platform/HResult.h"
 
-HRESULT CCorvixStreamingWriterCB::CreateInstance(const CString& outputName, CCorvixMavrenProxy* automation,
-                                                 CAppEventQueue* queue, ComPtr<CCorvixStreamingWriterCB>& object)
+HRESULT CCorvixStreamingWriterCB::CreateInstance(const CString& outputName, CAppEventQueue* queue,
+                                                 ComPtr<CCorvixStreamingWriterCB>& object)
 {
     return ComBoundary([&] {
-        object.Attach(new CCorvixStreamingWriterCB(outputName, automation, queue));
+        object.Attach(new CCorvixStreamingWriterCB(outputName, queue));
         object->NonDelegatingAddRef();
         return S_OK;
     });
@@ -24,7 +24,6 @@ void CCorvixStreamingWriterCB::Detach()
 {
     ScopedLock lock(m_lock);
     m_queue = nullptr;
-    m_automation = nullptr;
 }
 
 STDMETHODIMP CCorvixStreamingWriterCB::OnCommandReceived(const wchar_t* connection, const wchar_t* command)

@@ -12,18 +12,17 @@
 #include "platform/Unknown.h"
 
 class CAppEventQueue;
-class CCorvixMavrenProxy;
 
 class CCorvixStreamingWriterCB final : public IKRMultiWriterCB, public CUnknown {
 public:
-    static HRESULT CreateInstance(const CString& outputName, CCorvixMavrenProxy* automation, CAppEventQueue* queue,
+    static HRESULT CreateInstance(const CString& outputName, CAppEventQueue* queue,
                                   ComPtr<CCorvixStreamingWriterCB>& object);
 
     CORVIX_DECLARE_IUNKNOWN
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
-    // Clears the pointers to the main window's queue and automation object; a
-    // report that is running finishes first.
+    // Clears the pointer to the main window's queue; a report that is running
+    // finishes first.
     void Detach();
 
     STDMETHODIMP Unused3() override { return 0; }
@@ -38,13 +37,12 @@ public:
     STDMETHODIMP OnDiskWriteFailure(DWORD code) override;
 
 private:
-    CCorvixStreamingWriterCB(const CString& outputName, CCorvixMavrenProxy* automation, CAppEventQueue* queue)
-        : CUnknown(L"writer callback", nullptr), m_outputName(outputName), m_automation(automation), m_queue(queue)
+    CCorvixStreamingWriterCB(const CString& outputName, CAppEventQueue* queue)
+        : CUnknown(L"writer callback", nullptr), m_outputName(outputName), m_queue(queue)
     {
     }
 
     const CString m_outputName;
     CriticalSection m_lock;  // held by every report and by Detach
-    CCorvixMavrenProxy* m_automation;  // not used by any report; cleared with the queue
     CAppEventQueue* m_queue;
 };

@@ -11,7 +11,6 @@
 #include "interfaces/GraphNodes.h"
 #include "interfaces/OutputFilters.h"
 #include "mainwindow/CorvixMavrenDlg.h"
-#include "app/CorvixMavrenProxy.h"
 #include "model/KRMediaEnumDev.h"
 #include "outputs/CorvixStreamingWriterCB.h"
 #include "outputs/OutputGraphDocuments.h"
@@ -185,8 +184,11 @@ HRESULT CCorvixMavrenDlg::BuildOutputGraph(COutputChannel& output, CKRXMLParser2
     RETURN_IF_FAILED(graph.CreateInstance(CLSID_GraphBuilderEngine));
     output.graph = graph;
     RETURN_IF_FAILED(graph->BindNode(BStr(L"Splitter:Source"), output.sourceObject.Get()));
-    if (!(replay && description.audioEnable == 0) && GraphRunning(m_audio.split.Get()))
-        RETURN_IF_FAILED(graph->BindNode(BStr(L"Splitter:SourceAudioGraph"), m_audio.split.Get()));
+    // The main audio graph carries the mix whatever the device output does; the
+    // split graph's source is muted when neither the device output nor the
+    // output audio is on.
+    if (!(replay && description.audioEnable == 0) && GraphRunning(m_audio.meters.Get()))
+        RETURN_IF_FAILED(graph->BindNode(BStr(L"Splitter:SourceAudioGraph"), m_audio.meters.Get()));
     if (replay) {
         RETURN_HR_IF_NULL(E_UNEXPECTED, m_renderEngine);
         const CString object = outputdocs::ReplayVideoObject(window, output.instanceId, output.replayObjectId);
@@ -221,16 +223,14 @@ HRESULT CCorvixMavrenDlg::BuildOutputGraph(COutputChannel& output, CKRXMLParser2
         output.startTick = m_timers.clock.Now();
         return S_OK;
     }
-    if (description.multitrack != 0 && m_options.multiTrackRecording)
+    if (description.multitrack != 0 && m_audio.multiTrack)
         RETURN_IF_FAILED(AddExtraAudioTracks(output, description));
     ComPtr<IUnknown> writerNode;
     RETURN_IF_FAILED(graph->GetNode(BStr(L"FileWriter"), writerNode.Put()));
     ComPtr<IFileWriterControl> writer;
     if (writerNode && SUCCEEDED(writerNode.As(writer))) {
         ComPtr<CCorvixStreamingWriterCB> callback;
-        RETURN_IF_FAILED(CCorvixStreamingWriterCB::CreateInstance(
-            output.name, static_cast<CCorvixMavrenProxy*>(static_cast<ICorvixMavren*>(m_automationOwner)),
-            &m_appEvents, callback));
+        RETURN_IF_FAILED(CCorvixStreamingWriterCB::CreateInstance(output.name, &m_appEvents, callback));
         output.writerCallback = callback.Get();
         RETURN_IF_FAILED(writer->SetCallback(output.writerCallback.Get()));
         const CString meta = outputdocs::ElementXml(channel, L"meta");
@@ -261,7 +261,7 @@ HRESULT CCorvixMavrenDlg::AddExtraAudioTracks(COutputChannel& output, const CCha
     std::vector<ComPtr<IGraphBuilderEngine>> candidates = m_audio.inputGraphs;
     if (m_audio.applicationTrack) candidates.push_back(m_audio.applicationTrackGraph);
     const bool duplicate = description.multitrack == 2 && !candidates.empty();
-    if (duplicate) candidates.push_back(m_audio.split);
+    if (duplicate) candidates.push_back(m_audio.meters);
     output.extraAudioTracks.assign(candidates.size(), nullptr);
     const CString text = outputdocs::ExtraTrackGraph(m_outputs.graphControlStream, description.audioBitrate,
                                                      description.audioFormat);

@@ -4,6 +4,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "common/FakeDeviceEnum.h"
 #include "common/LogCapture.h"
@@ -310,11 +311,11 @@ TEST_F(StartStopStream, MultitrackRecordsOneTrackPerInputAndTheDuplicateLast)
         ScriptStandin(ControlOf(graph.Get()).Get(), L"answer:custom\\name", name);
         return graph;
     };
-    dlg.m_options.multiTrackRecording = 1;
+    dlg.m_audio.multiTrack = true;
     dlg.m_audio.inputGraphs = {named(L"Mic"), nullptr, named(L"Line")};
     dlg.m_audio.applicationTrack = true;
     dlg.m_audio.applicationTrackGraph = named(L"Game");
-    dlg.m_audio.split = named(L"");
+    dlg.m_audio.meters = named(L"");
     ASSERT_EQ(dlg.StartStream(L"<channel name=\"m\" filetype=\"mp4\" file=\"C:\\m.mp4\"><configuration>"
                               L"<audio multitrack=\"2\" /></configuration></channel>"),
               S_OK);
@@ -322,7 +323,7 @@ TEST_F(StartStopStream, MultitrackRecordsOneTrackPerInputAndTheDuplicateLast)
     ASSERT_NE(output, nullptr);
     const std::vector<ComPtr<IGraphBuilderEngine>> sources = {dlg.m_audio.inputGraphs[0], nullptr,
                                                               dlg.m_audio.inputGraphs[2],
-                                                              dlg.m_audio.applicationTrackGraph, dlg.m_audio.split};
+                                                              dlg.m_audio.applicationTrackGraph, dlg.m_audio.meters};
     ASSERT_EQ(output->extraAudioTracks.size(), sources.size());
     ComPtr<IUnknown> writer;
     ASSERT_EQ(output->graph->GetNode(BStr(L"FileWriter"), writer.Put()), S_OK);
@@ -351,6 +352,87 @@ TEST_F(StartStopStream, MultitrackRecordsOneTrackPerInputAndTheDuplicateLast)
     // No inputs and no application track: no duplicate of the mixed track either.
     dlg.m_audio.inputGraphs.clear();
     dlg.m_audio.applicationTrack = false;
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"m\" filetype=\"mp4\" file=\"C:\\m.mp4\"><configuration>"
+                              L"<audio multitrack=\"2\" /></configuration></channel>"),
+              S_OK);
+    EXPECT_TRUE(Find(L"m")->extraAudioTracks.empty());
+}
+
+// A main window on a message-only window, so that the audio options rebuild its
+// audio graphs.
+class WindowedStartStopStream : public OutputStartTest {
+protected:
+    WindowedStartStopStream()
+    {
+        dlg.m_hWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }
+    ~WindowedStartStopStream() override
+    {
+        dlg.StopStream(nullptr);
+        dlg.ReleaseAudioGraphs();
+        dlg.m_audio.applicationTrackGraph = nullptr;
+        DestroyWindow(std::exchange(dlg.m_hWnd, nullptr));
+    }
+    HRESULT Set(const wchar_t* name, const wchar_t* value)
+    {
+        CString written(value);
+        return dlg.AccessProperty(name, written, 0, 255);
+    }
+    static ComPtr<IUnknown> Bound(IUnknown* graph, const wchar_t* node)
+    {
+        ComPtr<IUnknown> object;
+        ControlOf(graph)->FindObject(BStr(CString(L"bound:") + node), object.Put());
+        return object;
+    }
+
+    FakeSystemDeviceEnum devices;  // no capture device: the meters graph records nothing
+};
+
+// The option properties build the graphs a multitrack recording records: a track
+// per input, then the application track, then the duplicate. The mixed audio and
+// the duplicate come from the main audio graph, which carries the mix even when
+// the split graph's source is muted (no device output, no output audio).
+TEST_F(WindowedStartStopStream, MultitrackOptionGivesARecordingATrackPerInputAndTheApplicationTrack)
+{
+    dlg.m_audio.inputCount = 2;
+    dlg.m_settings.m_enableDevOut = 0;
+    dlg.m_options.outputAudio = 0;
+    ASSERT_EQ(Set(L"sound_activeapptrack", L"1"), S_OK);
+    EXPECT_FALSE(dlg.m_audio.applicationTrackGraph);  // alone it builds no graph
+    ASSERT_EQ(Set(L"experimental:multitrackrec", L"1"), S_OK);
+    ASSERT_EQ(dlg.m_audio.inputGraphs.size(), 2u);
+    ASSERT_TRUE(dlg.m_audio.applicationTrackGraph);
+    ASSERT_TRUE(dlg.m_audio.meters);
+    EXPECT_TRUE(Journalled(dlg.m_audio.split.Get(), L"SetIntParameter(source\\mute, 1)"));
+
+    ScriptNext(L"graph", L"node:FileWriter", L"IFileWriterControl,IBaseFilter");
+    ScriptNext(L"node", L"pins", L"video,audio,free");
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"m\" filetype=\"mp4\" file=\"C:\\m.mp4\"><configuration>"
+                              L"<audio multitrack=\"2\" /></configuration></channel>"),
+              S_OK);
+    COutputChannel* output = Find(L"m");
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(Bound(output->graph.Get(), L"Splitter:SourceAudioGraph").Get(),
+              static_cast<IUnknown*>(dlg.m_audio.meters.Get()));
+    const std::vector<IUnknown*> sources = {dlg.m_audio.inputGraphs[0].Get(), dlg.m_audio.inputGraphs[1].Get(),
+                                            dlg.m_audio.applicationTrackGraph.Get(), dlg.m_audio.meters.Get()};
+    ASSERT_EQ(output->extraAudioTracks.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i)
+        EXPECT_EQ(Bound(output->extraAudioTracks[i].Get(), L"Splitter:SourceAudioGraph").Get(), sources[i]) << i;
+    ComPtr<IUnknown> writer;
+    ASSERT_EQ(output->graph->GetNode(BStr(L"FileWriter"), writer.Put()), S_OK);
+    std::vector<CString> names;
+    for (const CString& line : JournalOf(ControlOf(writer.Get()).Get()))
+        if (line.Left(12) == L"SetTrackName") names.push_back(line);
+    EXPECT_EQ(names, (std::vector<CString>{L"SetTrackName(Mixed Audio)", L"SetTrackName(Audio Playback #0)",
+                                           L"SetTrackName(Audio Playback #1)", L"SetTrackName(Application Audio)",
+                                           L"SetTrackName(Mixed Audio (Duplicate Fix for WMP))"}));
+
+    // The option off again: the rebuilt audio has no per-input graph and a
+    // multitrack recording gets the mixed audio only.
+    ASSERT_EQ(Set(L"experimental:multitrackrec", L"0"), S_OK);
+    EXPECT_TRUE(dlg.m_audio.inputGraphs.empty());
+    EXPECT_FALSE(dlg.m_audio.applicationTrackGraph);
     ASSERT_EQ(dlg.StartStream(L"<channel name=\"m\" filetype=\"mp4\" file=\"C:\\m.mp4\"><configuration>"
                               L"<audio multitrack=\"2\" /></configuration></channel>"),
               S_OK);

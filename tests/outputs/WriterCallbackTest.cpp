@@ -42,7 +42,7 @@ TEST_F(WriterReports, ReportsReachPagesAndAutomationUntilTheOutputStops)
     output.name = L"main";
     output.graph = ScriptedGraph({{L"FileWriter", L"IFileWriterControl"}});
     ComPtr<CCorvixStreamingWriterCB> callback;
-    ASSERT_EQ(CCorvixStreamingWriterCB::CreateInstance(output.name, &automation, &dlg.m_appEvents, callback), S_OK);
+    ASSERT_EQ(CCorvixStreamingWriterCB::CreateInstance(output.name, &dlg.m_appEvents, callback), S_OK);
     output.writerCallback = callback.Get();
     ComPtr<IUnknown> node;
     ASSERT_EQ(output.graph->GetNode(BStr(L"FileWriter"), node.Put()), S_OK);
