@@ -1,5 +1,8 @@
 // Stopping stream outputs: each record lets go of its objects in a fixed order;
 // what outputs of the same context share lives on in their records.
+#include <utility>
+
+#include "app/CorvixMavrenProxy.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "outputs/CorvixStreamingWriterCB.h"
 #include "platform/BStr.h"
@@ -16,6 +19,19 @@ template <class Match> bool AnyOtherOutput(MainDlgOutputs& outputs, const COutpu
     return false;
 }
 
+// Stops the output stored under 'found' and erases it. A sink told of the
+// recording's file may call back into the studio (and stop or restart that very
+// output) while the event is fired, so the entry is looked up again afterwards:
+// only the record that was stopped is erased.
+void StopAndErase(CCorvixMavrenDlg& dlg, std::map<CString, COutputChannel>::iterator found)
+{
+    const CString name = found->first;
+    const int32_t instance = found->second.instanceId;
+    dlg.StopOutput(found->second);
+    const auto still = dlg.m_outputs.streams.find(name);
+    if (still != dlg.m_outputs.streams.end() && still->second.instanceId == instance) dlg.m_outputs.streams.erase(still);
+}
+
 } // namespace
 
 HRESULT CCorvixMavrenDlg::StopStream(const wchar_t* name)
@@ -23,15 +39,10 @@ HRESULT CCorvixMavrenDlg::StopStream(const wchar_t* name)
     ScopedLock lock(m_outputs.lock);
     if (name) {
         const auto found = m_outputs.streams.find(CString(name));
-        if (found == m_outputs.streams.end()) return S_OK;
-        StopOutput(found->second);
-        m_outputs.streams.erase(found);
+        if (found != m_outputs.streams.end()) StopAndErase(*this, found);
         return S_OK;
     }
-    while (!m_outputs.streams.empty()) {
-        StopOutput(m_outputs.streams.begin()->second);
-        m_outputs.streams.erase(m_outputs.streams.begin());
-    }
+    while (!m_outputs.streams.empty()) StopAndErase(*this, m_outputs.streams.begin());
     return S_OK;
 }
 
@@ -62,8 +73,11 @@ void CCorvixMavrenDlg::StopOutput(COutputChannel& output)
     for (ComPtr<IUnknown>& object : output.graphObjects) object.Reset();
     output.graphState = 0;
     if (output.type == L"replay") SyncReplaySources(output.name);
-    if (!output.currentFile.IsEmpty()) {
-        if (m_automationOwner) m_appEvents.NotifyNewFile(output.currentFile, 0, 0, output.name);
-        output.currentFile.Empty();
-    }
+    if (output.currentFile.IsEmpty()) return;
+    // Fired at once, not queued: a client that lets the studio go while it
+    // records destroys the window right after this stop, before a queued event
+    // would be drained. The record is not touched once the sinks are called.
+    const CString file = std::exchange(output.currentFile, CString()), name = output.name;
+    if (CCorvixMavrenProxy* automation = m_appEvents.GetConsumer())
+        automation->Fire_OnNewFile(BStr(file), 0, 0, BStr(name));
 }

@@ -506,6 +506,7 @@ void RunPluginClient(const std::wstring& registryKey)
 
 // A recording and an RTMP stream with a key, started and stopped through
 // "startstream" and "stopstream": the recording's file comes back in OnNewFile,
+// also for a recording still running when the client lets the studio go,
 // the stand-ins' journal holds both output graphs and the key reaches only the
 // writer's target, never the program's log file.
 void RunOutputClient(const std::wstring& registryKey)
@@ -543,8 +544,18 @@ void RunOutputClient(const std::wstring& registryKey)
         Expect(FAILED(CallFunc(studio, L"loadpresets", (kFolder + L"\\missing.MPres").c_str())),
                L"a presentation that is not there fails to load");
         Expect(PutProperty(studio, L"global:logoutput", L"") == S_OK, L"the log file is closed");
-        if (point) point->Unadvise(cookie), point->Release();
+        // The client lets the studio go while it records, its sink still advised:
+        // the studio stops the recording before its window ends and still tells
+        // the sink of the file.
+        const std::wstring second = kFolder + L"\\rec2.mp4";
+        Expect(CallFunc(studio, L"startstream",
+                        (L"<channel name=\"rec2\" filetype=\"mp4\" file=\"" + second + L"\" />").c_str()) == S_OK,
+               L"a second recording started");
+        sink.events.clear();
+        if (point) point->Release();
         studio->Release();
+        Expect(PumpUntil([&] { return sink.Has(L"3|" + second + L"|0|0|rec2"); }, 20000),
+               L"letting the studio go while it records reports the file in OnNewFile");
     }
     Expect(ServersEnd(), L"the server ended after the output client let go");
     const std::string journal = ReadFileText(kJournal);

@@ -1,6 +1,8 @@
 // What pages and automation clients learn of started outputs: command replies
 // only for subscribed pages, the recording file when an output stops, and never
 // the stream key.
+#include <utility>
+
 #include "outputs/OutputStartTest.h"
 
 namespace {
@@ -24,15 +26,46 @@ TEST_F(OutputEvents, RepliesAndTheStopsRecordingFileCarryNoStreamKey)
     EXPECT_EQ(page.Scripts(), (std::vector<CString>{
                                   L"AppOnStreamEvent_RecordingStat('w', "
                                   L"'VideoStreamBytes=1,AudioStreamBytes=2,OutputBytes=3');",
-                                  L"AppOnNewFile('C:\\\\w.flv', 0, 0, 'w');",
                               }));
+    // The stop fires OnNewFile itself, once, with flags 0 and duration 0; nothing
+    // waits in the queue for a window that may be gone.
+    ASSERT_EQ(sink->calls.size(), 1u);
+    const CRecordingSink::Call& newFile = sink->calls[0];
+    EXPECT_EQ(newFile.dispid, CProxy_ICorvixMavrenEvents::kOnNewFile);
+    ASSERT_EQ(newFile.arguments.size(), 4u);  // the last declared first
+    EXPECT_EQ(newFile.arguments[3].vt, VT_BSTR);
+    EXPECT_STREQ(newFile.arguments[3].bstrVal, L"C:\\w.flv");
+    EXPECT_EQ(newFile.arguments[2].vt, VT_I4);
+    EXPECT_EQ(newFile.arguments[2].lVal, 0);
+    EXPECT_EQ(newFile.arguments[1].vt, VT_UI8);
+    EXPECT_EQ(newFile.arguments[1].ullVal, 0u);
+    EXPECT_STREQ(newFile.arguments[0].bstrVal, L"w");
     dlg.m_appEvents.Drain();
-    ASSERT_EQ(sink->calls.size(), 1u);  // OnNewFile, once
+    EXPECT_EQ(sink->calls.size(), 1u);
     for (const Variant& argument : sink->calls[0].arguments) {
         if (argument.vt != VT_BSTR) continue;
         EXPECT_EQ(wcsstr(argument.bstrVal, L"pw9x"), nullptr);
         EXPECT_EQ(wcsstr(argument.bstrVal, L"SECRET"), nullptr);
     }
+}
+
+// A sink may call back into the studio while it hears of the file: here it
+// starts the output anew under the same name, which the stop that told it
+// leaves running.
+TEST_F(OutputEvents, ASinkThatRestartsTheStoppedOutputKeepsTheNewOne)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
+    bool restarted = false;
+    sink->onInvoke = [&] {
+        if (sink->calls.back().dispid != CProxy_ICorvixMavrenEvents::kOnNewFile || std::exchange(restarted, true)) return;
+        EXPECT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\v.flv\" />"), S_OK);
+    };
+    ASSERT_EQ(dlg.StopStream(L"w"), S_OK);
+    EXPECT_TRUE(restarted);
+    ASSERT_EQ(dlg.m_outputs.streams.size(), 1u);
+    EXPECT_EQ(Find(L"w")->currentFile, L"C:\\v.flv");
+    EXPECT_TRUE(Find(L"w")->graph);
+    sink->onInvoke = nullptr;
 }
 
 TEST_F(OutputEvents, ReplyTextsAreEscapedForTheScript)
