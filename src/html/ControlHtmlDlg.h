@@ -263,8 +263,9 @@ public:
     // An "html:" page's content, from the owner main window; E_FAIL without one.
     HRESULT GetResource(const CString& url, CString& content, CString& mimeType) override;
     // A window.open request: an overlay layer, a child dialog opened on the UI
-    // thread (0), or the system browser for web addresses (1).
-    HRESULT OnNewWindow(const CString& url, ICefBrowser* browser, BSTR targetName, LONG unused, BSTR frame) override;
+    // thread (0), or the system browser for web addresses (1). Without an
+    // address, browser or target the browser drops it (1).
+    HRESULT OnNewWindow(BSTR url, ICefBrowser* browser, BSTR targetName, LONG unused, BSTR frame) override;
     HRESULT OnDownloadBegin(ICefDownloadItem* download, CString& path, LONG* showDialog) override;
     HRESULT OnDownloadUpdate(ICefDownloadItem* download, LONG, LONG) override;
 
