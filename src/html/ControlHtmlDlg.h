@@ -339,7 +339,7 @@ public:
     CriticalSection m_downloaderLock;
     std::vector<ComPtr<CAsyncDownloaderUnk>> m_downloaders;  // web content the page asked for; stopped with the dialog
     CString m_cefObjectId;
-    ComPtr<IRenderEngineObject> m_cefObject;
+    ComPtr<IRenderEngineObject> m_cefObject;  // held: the engine draws the page while it lives
     CString m_mixId;
     CString m_sceneFragment1, m_sceneFragment2;  // set by the page around the browser's placement
     ComPtr<IRenderEngineObject> m_mixObject;
