@@ -101,17 +101,10 @@ ServerSwitchResult HandleServerSwitches(const CCommandLineInfo& info)
     HRESULT registered = CCorvixMavrenModule::RegisterClassObjects(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE);
     if (FAILED(registered)) return {ServerSwitchResult::Exit, int(registered)};
     if (info.m_bRunEmbedded || info.m_bRunAutomated) return {ServerSwitchResult::Serve, 0};
+    const bool unregister = info.m_nShellCommand == CCommandLineInfo::AppUnregister;
+    if (!unregister && info.m_nShellCommand != CCommandLineInfo::AppRegister) return {ServerSwitchResult::Continue, 0};
     // Registration ends the process; its result is its exit code.
-    HRESULT result = S_OK;
-    if (info.m_nShellCommand == CCommandLineInfo::AppUnregister) {
-        result = CCorvixMavrenModule::UpdateRegistryAppId(false);
-        if (SUCCEEDED(result)) result = CCorvixMavrenModule::UnregisterServer(true);
-    } else if (info.m_nShellCommand == CCommandLineInfo::AppRegister) {
-        result = CCorvixMavrenModule::UpdateRegistryAppId(true);
-        if (SUCCEEDED(result)) result = CCorvixMavrenModule::RegisterServer(true);
-    } else {
-        return {ServerSwitchResult::Continue, 0};
-    }
+    const HRESULT result = CCorvixMavrenModule::UpdateServerRegistration(!unregister);
     return {ServerSwitchResult::Exit, FAILED(result) ? int(result) : 0};
 }
 

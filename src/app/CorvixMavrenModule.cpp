@@ -32,3 +32,10 @@ HRESULT CCorvixMavrenModule::UnregisterServer(bool unregisterTypeLib, const CLSI
 {
     return ::UnregisterServer(ClassObjects(), GetModuleHandleW(nullptr), unregisterTypeLib, clsid);
 }
+
+HRESULT CCorvixMavrenModule::UpdateServerRegistration(bool doRegister)
+{
+    const HRESULT appId = UpdateRegistryAppId(doRegister);
+    const HRESULT server = doRegister ? RegisterServer(true) : UnregisterServer(true);
+    return FAILED(appId) ? appId : server;
+}

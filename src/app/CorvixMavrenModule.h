@@ -27,4 +27,7 @@ public:
     static HRESULT RevokeClassObjects();
     static HRESULT RegisterServer(bool registerTypeLib = true, const CLSID* clsid = nullptr);
     static HRESULT UnregisterServer(bool unregisterTypeLib = true, const CLSID* clsid = nullptr);
+    // What /RegServer and /UnregServer do: the AppID script, then the classes and
+    // the type library whatever the script answered. The first failure.
+    static HRESULT UpdateServerRegistration(bool doRegister);
 };

@@ -43,15 +43,16 @@ HRESULT GetEncoderClsid(const wchar_t* mimeType, CLSID& clsid)
 
 HRESULT ReadStreamBytes(IStream* stream, std::vector<BYTE>& bytes)
 {
-    STATSTG stat{};
-    RETURN_IF_FAILED(stream->Stat(&stat, STATFLAG_NONAME));
-    RETURN_HR_IF(E_OUTOFMEMORY, stat.cbSize.QuadPart > 0x7FFFFFFF);
-    bytes.resize(size_t(stat.cbSize.QuadPart));
-    const LARGE_INTEGER start{};
-    RETURN_IF_FAILED(stream->Seek(start, STREAM_SEEK_SET, nullptr));
-    ULONG read = 0;
-    RETURN_IF_FAILED(stream->Read(bytes.data(), ULONG(bytes.size()), &read));
-    bytes.resize(read);
+    const LARGE_INTEGER zero{};
+    ULARGE_INTEGER end{};
+    RETURN_IF_FAILED(stream->Seek(zero, STREAM_SEEK_END, &end));
+    RETURN_HR_IF(E_FAIL, end.QuadPart < 1 || end.QuadPart > 0x7FFFFFFF);
+    RETURN_IF_FAILED(stream->Seek(zero, STREAM_SEEK_SET, nullptr));
+    std::vector<BYTE> read(size_t(end.QuadPart));
+    ULONG count = 0;
+    RETURN_IF_FAILED(stream->Read(read.data(), ULONG(read.size()), &count));
+    RETURN_HR_IF(E_FAIL, count != read.size());
+    bytes = std::move(read);
     return S_OK;
 }
 
@@ -173,7 +174,8 @@ HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wcha
     GdiplusBitmap picture;
     RETURN_HR_IF(E_FAIL, flat::GdipCreateBitmapFromStream(input.Get(), picture.Put()) != gp::Ok);
 
-    ULONG qualityValue = ULONG(quality > 100 ? 70 : (quality < 0 ? 0 : quality));
+    // The encoder judges any value up to 100 itself.
+    LONG qualityValue = quality > 100 ? 70 : quality;
     gp::EncoderParameters parameters{};
     parameters.Count = 1;
     parameters.Parameter[0].Guid = gp::EncoderQuality;
@@ -186,6 +188,7 @@ HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wcha
 
     std::string text;
     RETURN_IF_FAILED(CBase64Codec().Encode(encoded.data(), encoded.size(), text));
+    RETURN_HR_IF(E_FAIL, text.empty());
     out = CString(std::wstring(text.begin(), text.end()));
     return S_OK;
 }

@@ -11,7 +11,9 @@
 // The class id of the GDI+ encoder whose MIME type is exactly 'mimeType'; E_FAIL
 // when there is none. GDI+ must be running.
 HRESULT GetEncoderClsid(const wchar_t* mimeType, CLSID& clsid);
-// The whole content of a stream, read from its start.
+// The whole content of a stream, from its start to its end position. E_FAIL for
+// an empty stream, one of more than 0x7FFFFFFF bytes or a short read; 'bytes'
+// is written only on success.
 HRESULT ReadStreamBytes(IStream* stream, std::vector<BYTE>& bytes);
 
 // Saves a GDI+ picture with the encoder of 'mimeType' into memory and hands out
@@ -35,6 +37,7 @@ size_t DibPixelBytes(const BITMAPINFOHEADER& dib);
 
 // Encodes a packed DIB (header, colour table when it has one, rows) with GDI+ as
 // "image/<format>" ("jpeg", "png" ...) and hands out the file's bytes in Base64.
-// 'quality' (JPEG) above 100 is taken as 70. The MIME type must match an
+// 'quality' (JPEG) above 100 is taken as 70, any other value goes to the
+// encoder as it is. The MIME type must match an
 // encoder's exactly; none: E_FAIL. 'out' is written only on success.
 HRESULT EncodeFrameAsImage(CString& out, const BITMAPINFOHEADER* dib, const wchar_t* format, int quality);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "html/AcceleratedPaint.h"
+#include "html/SilentBrowserCallback.h"
 #include "interfaces/BrowserHost.h"
 #include "interfaces/CefBrowser.h"
 #include "platform/ComPtr.h"
@@ -22,7 +23,7 @@ class CCefDialog : public CDialog {
 public:
     // The browser's callbacks. Not reference counted: it lives and dies with the
     // dialog, answers no QueryInterface and forwards every call to it.
-    class CCefDialogCB : public ICefBrowserCB, public ICefBrowserRenderCB {
+    class CCefDialogCB : public CSilentBrowserCallback, public ICefBrowserRenderCB {
     public:
         explicit CCefDialogCB(CCefDialog* dialog) : m_dialog(dialog) {}
 
@@ -55,6 +56,10 @@ public:
         HRESULT STDMETHODCALLTYPE OnPaint(const BYTE* pixels, LONG width, LONG height) override;
         HRESULT STDMETHODCALLTYPE OnAcceleratedPaint(HANDLE sharedTexture, LONG reserved, LONG width,
                                                      LONG height) override;
+        // The render entries without a name: nothing to do.
+        HRESULT STDMETHODCALLTYPE Reserved5() override { return S_OK; }
+        HRESULT STDMETHODCALLTYPE Reserved6() override { return S_OK; }
+        HRESULT STDMETHODCALLTYPE Reserved7() override { return S_OK; }
 
     private:
         CCefDialog* m_dialog;
@@ -91,7 +96,7 @@ public:
     virtual void AmendBrowserConfiguration(CString&) {}
     virtual HRESULT GetExternalNames(CString&) { return S_FALSE; }
     virtual HRESULT OnExternalCall(const CString&, VARIANT*, LONG, BSTR, ULONGLONG, VARIANT*) { return S_FALSE; }
-    virtual HRESULT OnNewWindow(const CString&, ICefBrowser*, BSTR, LONG, BSTR) { return S_FALSE; }
+    virtual HRESULT OnNewWindow(BSTR, ICefBrowser*, BSTR, LONG, BSTR) { return S_FALSE; }
     virtual HRESULT OnLoadStart(const CString& url);
     virtual HRESULT OnLoadEnd(const CString&, LONG) { return 0; }
     virtual HRESULT OnLoadError(const CString&, LONG, const CString&, const CString&) { return 0; }

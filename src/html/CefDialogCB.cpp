@@ -48,7 +48,7 @@ HRESULT CCefDialog::CCefDialogCB::OnExternalCall(BSTR name, VARIANT* arguments, 
 HRESULT CCefDialog::CCefDialogCB::OnNewWindow(BSTR url, ICefBrowser* browser, BSTR targetName, LONG unused,
                                               BSTR frame)
 {
-    return ComBoundary([&] { return m_dialog->OnNewWindow(TextOf(url), browser, targetName, unused, frame); });
+    return ComBoundary([&] { return m_dialog->OnNewWindow(url, browser, targetName, unused, frame); });
 }
 
 HRESULT CCefDialog::CCefDialogCB::OnLoadStart(BSTR url)

@@ -263,8 +263,9 @@ public:
     // An "html:" page's content, from the owner main window; E_FAIL without one.
     HRESULT GetResource(const CString& url, CString& content, CString& mimeType) override;
     // A window.open request: an overlay layer, a child dialog opened on the UI
-    // thread (0), or the system browser for web addresses (1).
-    HRESULT OnNewWindow(const CString& url, ICefBrowser* browser, BSTR targetName, LONG unused, BSTR frame) override;
+    // thread (0), or the system browser for web addresses (1). Without an
+    // address, browser or target the browser drops it (1).
+    HRESULT OnNewWindow(BSTR url, ICefBrowser* browser, BSTR targetName, LONG unused, BSTR frame) override;
     HRESULT OnDownloadBegin(ICefDownloadItem* download, CString& path, LONG* showDialog) override;
     HRESULT OnDownloadUpdate(ICefDownloadItem* download, LONG, LONG) override;
 
@@ -338,7 +339,7 @@ public:
     CriticalSection m_downloaderLock;
     std::vector<ComPtr<CAsyncDownloaderUnk>> m_downloaders;  // web content the page asked for; stopped with the dialog
     CString m_cefObjectId;
-    ComPtr<IRenderEngineObject> m_cefObject;
+    ComPtr<IRenderEngineObject> m_cefObject;  // held: the engine draws the page while it lives
     CString m_mixId;
     CString m_sceneFragment1, m_sceneFragment2;  // set by the page around the browser's placement
     ComPtr<IRenderEngineObject> m_mixObject;

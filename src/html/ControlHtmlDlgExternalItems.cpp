@@ -193,9 +193,10 @@ HRESULT CHtmlExternalKinds::SourcesListOrder(CControlHtmlDlg& dialog, Event& eve
 {
     ComPtr<CCorvixMavrenView> view;
     if (!GetView(dialog, event, view)) return E_INVALIDARG;
-    RETURN_IF_FAILED(view->m_video.ReorderItems(event.m_text2));
+    const HRESULT hr = view->m_video.ReorderItems(event.m_text2);
+    // The Save form marks the presentation changed whatever the reorder answered.
     if (event.m_number1 == 1) dialog.m_owner->OnPresentationModified();
-    return S_OK;
+    return hr;
 }
 
 HRESULT CHtmlExternalKinds::SourcesListPick(CControlHtmlDlg& dialog, Event& event)

@@ -117,9 +117,10 @@ HRESULT CControlHtmlDlg::GetResource(const CString& url, CString& content, CStri
     return m_owner->GetDialogHtmlResource(url, mimeType, content);
 }
 
-HRESULT CControlHtmlDlg::OnNewWindow(const CString& url, ICefBrowser* browser, BSTR targetName, LONG, BSTR frame)
+HRESULT CControlHtmlDlg::OnNewWindow(BSTR address, ICefBrowser* browser, BSTR targetName, LONG, BSTR frame)
 {
-    if (!browser || !targetName || !m_owner) return 1;
+    if (!address || !browser || !targetName || !m_owner) return 1;
+    const CString url(address, int(::SysStringLen(address)));
     const CString target(targetName);
     CHtmlWindowParams params;
     const bool hasParams = ChooseWindowParams(target, params);

@@ -5,14 +5,14 @@
 // of a named layer opened under it ("Layer" forms, the name first).
 #pragma once
 
-#include "interfaces/CefBrowser.h"
+#include "html/SilentBrowserCallback.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Unknown.h"
 
 class CCorvixMavrenOverlayLayer;
 
-class CCorvixMavrenOverlayCB : public ICefBrowserCB, public CUnknown {
+class CCorvixMavrenOverlayCB : public CSilentBrowserCallback, public CUnknown {
 public:
     // A new callback with no layer in 'place' (released first); E_OUTOFMEMORY.
     static HRESULT Create(ComPtr<CCorvixMavrenOverlayCB>& place);
@@ -41,12 +41,6 @@ public:
     HRESULT STDMETHODCALLTYPE OnRefreshRequested() override;
     HRESULT STDMETHODCALLTYPE OnRefreshRequested2() override;
     HRESULT STDMETHODCALLTYPE OnCursorChange(LONG cursorType, HCURSOR cursor) override;
-    // The unnamed entries: nothing to do.
-    HRESULT STDMETHODCALLTYPE Reserved4() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved10() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved11() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved14() override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Reserved16() override { return S_OK; }
 
 private:
     CCorvixMavrenOverlayCB() : CUnknown(L"overlay layer callback", nullptr) {}

@@ -56,7 +56,7 @@ public:
     ComPtr<ICefBrowser> m_browser;
     ComPtr<IHudOverlay> m_overlay;  // "overlay" and "overlaym" layers only
     ComPtr<IHudLayer> m_surface;    // named layers only
-    ComPtr<IUnknown> m_duplicate;   // named layers that show a render duplicate
+    ComPtr<IUnknown> m_duplicate;   // named layers: the render duplicate shown, alive while held
     std::map<CString, ComPtr<CCorvixMavrenOverlayLayer>> m_namedLayers;  // "overlay" and "overlaym" layers only
     // Input routing: the message time of the last mouse move handed to this
     // layer's page, and (top layers) the page that has the mouse.

@@ -76,9 +76,3 @@ bool CItemAttachSlot::IsWanted()
     ScopedLock lock(m_lock);
     return m_wanted != 0;
 }
-
-bool CItemAttachSlot::IsHeld()
-{
-    ScopedLock lock(m_lock);
-    return m_held != 0;
-}

@@ -33,7 +33,6 @@ public:
     // Lets 'item' go when it is still the attached one.
     void Detach(CVideoItem* item);
     bool IsWanted();
-    bool IsHeld();
 
 private:
     void SyncCountLocked();

@@ -119,6 +119,15 @@ TEST(CefDialogCallbacks, ConversionsOfTheCallbackObject)
     EXPECT_EQ(callback->Release(), 1u);
     EXPECT_EQ(dialog.RenderCallback()->Release(), 1u);
 
+    // The entries without a name succeed, on both interfaces.
+    ICefBrowserRenderCB* render = dialog.RenderCallback();
+    const std::pair<const char*, HRESULT> unnamed[] = {
+        {"4", callback->Reserved4()},   {"10", callback->Reserved10()}, {"11", callback->Reserved11()},
+        {"14", callback->Reserved14()}, {"16", callback->Reserved16()}, {"render 5", render->Reserved5()},
+        {"render 6", render->Reserved6()}, {"render 7", render->Reserved7()},
+    };
+    for (const auto& [entry, answer] : unnamed) EXPECT_EQ(answer, S_OK) << entry;
+
     EXPECT_EQ(callback->GetExternalNames(nullptr), E_POINTER);
     BSTR names = nullptr;
     EXPECT_EQ(callback->GetExternalNames(&names), S_FALSE);  // the dialog's answer, nothing copied

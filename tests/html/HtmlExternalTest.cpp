@@ -141,6 +141,9 @@ TEST_F(HtmlExternal, CallsAreCheckedBeforeAnythingRuns)
         {&dialog, L"DragDropWrapper", {}, S_FALSE},
         {&orphan, L"AppGetProperty", {text}, E_UNEXPECTED},
         {&orphan, L"GetGlobalProperty", {text}, E_UNEXPECTED},
+        {&orphan, L"AppGetConfig", {}, E_UNEXPECTED},
+        {&orphan, L"AppGetPath", {}, E_UNEXPECTED},
+        {&orphan, L"AppGetPathName", {}, E_UNEXPECTED},
         {&dialog, L"GetPresProperty", {}, S_FALSE},
         {&dialog, L"SceneActivate", {number}, S_FALSE},
         {&dialog, L"DlgShow", {number}, S_FALSE},
@@ -459,6 +462,21 @@ TEST_F(HtmlExternal, AHostedViewTakesItsViewportAndItsSourcesListFollowsThePage)
     view.m_currentScene.Reset();
     ::DestroyWindow(view.m_window);
     view.m_window = nullptr;
+    view.m_created = 0;
+}
+
+TEST_F(HtmlExternal, SavingTheSourcesListOrderMarksThePresentationChangedAlsoWhenTheReorderFails)
+{
+    CCorvixMavrenView& view = *owner.m_views[1];
+    view.m_created = 1;  // but no scene shown: the reorder fails
+    ASSERT_TRUE(FAILED(view.m_video.ReorderItems(IdOf(*item))));
+    owner.m_presentationReady = 1;
+    Variant reply;
+    ASSERT_EQ(Call(L"SourcesListOrder", {Variant(L"1"), Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(owner.m_presentationModified, 0);
+    ASSERT_EQ(Call(L"SourcesListOrderSave", {Variant(L"1"), Variant(IdOf(*item))}, reply), S_OK);
+    EXPECT_EQ(owner.m_presentationModified, 1);
     view.m_created = 0;
 }
 

@@ -181,6 +181,7 @@ TEST_F(HtmlPageEvents, WindowOpenRequestsGoWhereTheirTargetAndOptionsSay)
         {L"http://x", L"w", 0, nullptr, 0},  // nopopups
         {L"http://x", L"ext", 1, L"http://x 3", 0},
         {L"http://x", L"named", 0, nullptr, 1},
+        {nullptr, L"named", 1, nullptr, 0},  // no address: the browser drops the request
     };
     for (const auto& test : cases) {
         CTestHtmlDlg parent(&owner);

@@ -87,6 +87,74 @@ TEST(HtmlPictures, FramesEncodeForThePage)
     EXPECT_EQ(unchanged, CString(L"kept"));
 }
 
+// A stream whose end lies at 'size' but that gives only 'holds' bytes when read.
+class CSizedStream : public IStream {
+public:
+    CSizedStream(ULONGLONG size, ULONG holds) : m_size(size), m_holds(holds) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE Read(void* into, ULONG count, ULONG* read) override
+    {
+        const ULONG given = count < m_holds ? count : m_holds;
+        memset(into, 'x', given);
+        if (read) *read = given;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD origin, ULARGE_INTEGER* position) override
+    {
+        if (position) position->QuadPart = origin == STREAM_SEEK_END ? m_size : 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG* stat, DWORD) override
+    {
+        *stat = STATSTG{};
+        stat->cbSize.QuadPart = m_size;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+private:
+    ULONGLONG m_size;
+    ULONG m_holds;
+};
+
+TEST(HtmlPictures, AnEncodedPictureIsReadWholeOrNotAtAll)
+{
+    const struct {
+        const char* name;
+        ULONGLONG size;
+        ULONG holds;
+        HRESULT result;
+    } cases[] = {
+        {"whole", 5, 5, S_OK},
+        {"empty", 0, 0, E_FAIL},
+        {"short read", 5, 4, E_FAIL},
+        {"above 2 GB", 0x80000000ull, 5, E_FAIL},
+    };
+    for (const auto& test : cases) {
+        CSizedStream stream(test.size, test.holds);
+        std::vector<BYTE> bytes{7};
+        EXPECT_EQ(ReadStreamBytes(&stream, bytes), test.result) << test.name;
+        EXPECT_EQ(bytes, test.result == S_OK ? std::vector<BYTE>(5, 'x') : std::vector<BYTE>{7}) << test.name;
+    }
+}
+
 TEST(HtmlPictures, AutoCropFindsTheUniformBorders)
 {
     const COLORREF border = RGB(10, 10, 10), content = RGB(200, 100, 50);
