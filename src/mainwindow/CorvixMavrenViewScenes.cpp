@@ -7,8 +7,7 @@ HRESULT CCorvixMavrenView::LoadScene(CVideoPlacementXML& scenes, const SceneKey&
     m_sceneKey = key;
     ComPtr<CVideoPlaceConfig> scene;
     const HRESULT hr = scenes.GetScene(scene, key, false);
-    m_currentScene = scene;
-    m_sceneHolder.Set(scene.Get(), 0);
+    m_video.SetCurrentScene(scene.Get());
     m_selection.clear();
     m_props.Layout();
     return hr;

@@ -222,7 +222,7 @@ HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
     m_appEvents.FireAppOnEvent(L"OnSceneDeleteAll", L"loadpres", L"");
     m_scenes.RemoveAllScenes();
     ResetViewSceneKeys();
-    configuration.ExchangeObject(m_scenes);
+    if (!configuration.ExchangeObject(m_scenes)) LogPrintf(L"The presentation was not read whole: %s", PathForLog(source));
     FirstViewScene() = SceneKey::FromIndex(m_scenes.m_currentScene);
 
     if (!source.mediaFolder.IsEmpty())

@@ -125,6 +125,9 @@ HRESULT SetHtmlOverlay(Dlg& dlg, CString& value, const PropertyRequest&)
             item->BindOwnerFromSource(view->m_overlayScene.Get());
             static const float kWholeFrame[4] = {0, 0, 1, 1};
             std::copy(std::begin(kWholeFrame), std::end(kWholeFrame), item->m_position);
+            // An overlay for the operator: its page stays out of the stream, the
+            // recording and the virtual camera.
+            if (CVideoSource* source = item->GetSource()) source->m_invisible = 1;
             if (SUCCEEDED(item->SetSourceMoniker(value, 1))) view->m_overlayItem = item;
         }
     }

@@ -87,7 +87,7 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         oldScene = view->m_currentScene;
         if (!oldScene) {
             RETURN_IF_FAILED(CreatePlaceholderScene(m_scenes, oldScene));
-            oldHolder.Set(oldScene.Get(), 1);
+            oldHolder.Set(oldScene.Get(), 0);
         }
         ComPtr<CVideoPlaceConfig> placeholder;
         RETURN_IF_FAILED(CreatePlaceholderScene(m_scenes, placeholder));
@@ -115,14 +115,10 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
     }
 
     const bool same = scene == oldScene;
-    // The scene is the fetched one or a placeholder, never none, so the view always takes it.
-    video.SetCurrentScene(scene.Get());
-    bool firstActivation = false;
-    if (same) oldHolder.Swap(view->m_sceneHolder);  // kept active: no deactivation in between
-    else firstActivation = view->m_sceneHolder.Set(scene.Get(), 1);
-    // A scene that was active already (this view's own, or one another holder
-    // keeps) did not build its render objects for this view: they are renewed.
-    if (!firstActivation) ResetSceneRenderObjects(*scene);
+    // The old holder still keeps the scene loaded again, so it stays active in
+    // between. A scene that was active already (this view's own, or one another
+    // holder keeps) did not build its render objects for this view: they are renewed.
+    if (!video.SetCurrentScene(scene.Get())) ResetSceneRenderObjects(*scene);
 
     for (CVideoSource* source : SourcesOf(scene.Get())) {
         CString ignored;

@@ -14,15 +14,17 @@
 
 namespace {
 
-// The item's own attributes alone, without its source and presets.
-struct ItemPlaceRecord {
-    CVideoItem& item;
-    bool Serialize(CXMLSerializeContext& context) { return item.CVideoItemPlace::Serialize(context); }
-};
-
-template <class Record> HRESULT WriteItemElement(Record& record, CString& xml)
+// The item element: placement, the source's attributes and children, the item
+// presets. A caller below the grant level gets no plug-in grant in it.
+HRESULT WriteItemElement(CVideoItem& item, int level, CString& xml)
 {
-    return WriteRecordXml(record, L"item", xml);
+    CXMLSerializeContext context(0, 0);
+    RETURN_IF_FAILED(context.NewDocument());
+    LeaveOutDllGrants(context, level);
+    CXMLSerializeContext root = context.Child(L"item", CXMLSerializeContext::kElement, true);
+    RETURN_HR_IF(E_FAIL, !root.ExchangeObject(item));
+    xml = context.GetDocumentXml();
+    return S_OK;
 }
 
 HRESULT Remove(CVideoItem& item)
@@ -51,7 +53,6 @@ void TakeEffectiveValues(CVideoItem& copy, CVideoItem& item)
     copy.m_rotateY = item.GetRotateYRef();
 }
 
-// A copy for a caller below the grant level carries no plug-in grant.
 HRESULT MakeCopyXml(CVideoItem& item, CString& xml, int level)
 {
     ComPtr<CVideoItem> copy;
@@ -63,10 +64,9 @@ HRESULT MakeCopyXml(CVideoItem& item, CString& xml, int level)
         if (!copy->m_source) return E_FAIL;
         static_cast<CVideoSourcePlace&>(*copy->m_source) = *item.m_source;
         copy->m_source->m_nestedScene = item.m_source->m_nestedScene;
-        if (level < kDllGrantLevel) copy->m_source->m_dllGrant.Empty();
     }
     TakeEffectiveValues(*copy, item);
-    const HRESULT hr = WriteItemElement(*copy, xml);
+    const HRESULT hr = WriteItemElement(*copy, level, xml);
     copy->AttachSource(nullptr);  // the copy never joined the scene; it lets its source go
     return hr;
 }
@@ -144,8 +144,7 @@ HRESULT DispatchItemCommand(CVideoItem& item, const wchar_t* name, CString& valu
 {
     if (wcscmp(name, L"config") == 0) {
         if (!get) return E_INVALIDARG;
-        ItemPlaceRecord record{item};
-        return WriteItemElement(record, value);
+        return WriteItemElement(item, level, value);
     }
     if (wcscmp(name, L"remove") == 0) return get ? E_INVALIDARG : Remove(item);
     if (wcscmp(name, L"copy") == 0 || wcscmp(name, L"copy+") == 0 || wcscmp(name, L"+copy") == 0)

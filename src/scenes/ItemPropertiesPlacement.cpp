@@ -49,9 +49,10 @@ template <float (&(*Rect)(Item&))[4]> struct RectRow {
 float (&CropOf(Item& item))[4] { return item.GetCropRef(); }
 float (&BoundsOf(Item& item))[4] { return item.m_posBounds; }
 
-HRESULT GetFittedRect(Item& item, CString& value, const PropertyRequest&)
+// Where the item is drawn now: aspect fit, transition and offset applied.
+HRESULT GetDisplayedRect(Item& item, CString& value, const PropertyRequest&)
 {
-    property_text::FormatRect(value, item.m_fittedTargetRect);
+    property_text::FormatRect(value, item.m_displayedRect);
     return S_OK;
 }
 
@@ -191,7 +192,7 @@ HRESULT SetPanConfig(Item& item, CString& value, const PropertyRequest&)
 const Row kRows[] = {
     {L"pos", &GetPosition, &SetPosition, &item_refresh::Transform},
     Field<IntText, &CVideoItemPlace::m_posAn>::Row(L"pos_an"),
-    {L"posaspect", &GetFittedRect, nullptr},
+    {L"posaspect", &GetDisplayedRect, nullptr},
     {L"crop", &RectRow<&CropOf>::Get, &RectRow<&CropOf>::Set, &item_refresh::Transform},
     Field<IntText, &CVideoItemPlace::m_cropAn>::Row(L"crop_an"),
     Field<FlagText, &CVideoItemPlace::m_pixAlign>::Row(L"pixalign", &item_refresh::Render),

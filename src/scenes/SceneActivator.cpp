@@ -53,11 +53,6 @@ void CVideoPlaceConfigActivator::Swap(CVideoPlaceConfigActivator& other)
     std::swap(m_shown, other.m_shown);
 }
 
-void CVideoPlaceConfigActivator::SwapScene(CVideoPlaceConfigActivator& other)
-{
-    m_scene.Swap(other.m_scene);
-}
-
 void CVideoPlaceConfigActivator::Exchange(CVideoPlaceConfigActivator& other, int32_t shown)
 {
     const ComPtr<CVideoPlaceConfig> previous = m_scene;

@@ -23,7 +23,6 @@ public:
     void Reset();
     // Exchange what two holders hold; no count changes.
     void Swap(CVideoPlaceConfigActivator& other);
-    void SwapScene(CVideoPlaceConfigActivator& other);
     // Takes the other holder's scene with 'shown' and hands it this holder's previous scene.
     void Exchange(CVideoPlaceConfigActivator& other, int32_t shown);
 

@@ -173,7 +173,7 @@ void CVideoPlaceConfig::SelectInViews(CVideoItem* item)
 HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* pathText, const wchar_t* nameText,
                                    uint32_t type, ComPtr<CVideoItem>* added)
 {
-    RETURN_HR_IF(E_FAIL, m_holding);
+    RETURN_HR_IF(E_FAIL, !AcceptsItems());
     RETURN_HR_IF_NULL(E_POINTER, pathText);
     CString path(pathText);
     if (IsFileKind(type)) ResolveInternetShortcut(path);
@@ -272,7 +272,7 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
 HRESULT CVideoPlaceConfig::AddItemsFromConfiguration(const wchar_t* text, const wchar_t* eventType, const GUID* itemId,
                                                      int32_t share)
 {
-    RETURN_HR_IF(E_FAIL, m_holding);
+    RETURN_HR_IF(E_FAIL, !AcceptsItems());
     CString configuration(text);
     configuration.TrimLeft(L" \t\r\n");
     HRESULT result = E_FAIL;
@@ -320,7 +320,7 @@ HRESULT CVideoPlaceConfig::PasteItems(const wchar_t* eventType, const GUID* item
 
 HRESULT CVideoPlaceConfig::AddScreenItem(const ItemAddParams& params, CString& screenXml, ComPtr<CVideoItem>* added)
 {
-    RETURN_HR_IF(E_FAIL, m_holding);
+    RETURN_HR_IF(E_FAIL, !AcceptsItems());
     // Named by what it captures.
     CString name;
     RETURN_IF_FAILED(CCorvixMavrenDlg::DescribeScreenSource(screenXml, name));
@@ -330,7 +330,7 @@ HRESULT CVideoPlaceConfig::AddScreenItem(const ItemAddParams& params, CString& s
 HRESULT CVideoPlaceConfig::AddScreenRegionItem(const ItemAddParams& params, HWND window, const RECT& region,
                                                int32_t wclient, const wchar_t* desktop, ComPtr<CVideoItem>* added)
 {
-    RETURN_HR_IF(E_FAIL, m_holding);
+    RETURN_HR_IF(E_FAIL, !AcceptsItems());
     // The texts the screen source's search compares the window with later.
     CString module, title, windowClass;
     GetWindowProcessImageName(window, module);

@@ -22,7 +22,7 @@ HRESULT CVideoPlaceConfig::AddWindowSourceItem(const ItemAddParams& params, cons
                                                int32_t trackActive, const wchar_t* settings,
                                                ComPtr<CVideoItem>* added)
 {
-    RETURN_HR_IF(E_FAIL, m_holding);
+    RETURN_HR_IF(E_FAIL, !AcceptsItems());
     if (m_owner && !m_owner->m_enableGameSources) return S_OK;
     CKRXMLParser2 options;
     const bool hasOptions = settings && *settings && SUCCEEDED(options.LoadXml(settings));

@@ -172,7 +172,6 @@ public:
     std::vector<std::array<float, 4>> m_letterboxBars;
     std::vector<float> m_quadVertices;  // x, y, z per corner, four corners per rectangle
     float m_rotationCentre[2] = {0, 0};
-    bool m_applyFittedRectOnce = false;  // store the next aspect-fitted rectangle as the position
     int32_t m_holdsSourceUse = 0;
     // Above 0 while a dialog's attach slot or an automation object holds the item
     // locked; changed only with InterlockedIncrement and InterlockedDecrement.
@@ -232,6 +231,9 @@ public:
     // E_INVALIDARG for other files, 0x80070002 for a missing drive path.
     HRESULT SetChildMediaFile(const wchar_t* path);
     HRESULT SetSourceMoniker(const wchar_t* path, uint32_t type);
+    // Shows the program's own PNG resource 'resource' (the type follows what its
+    // bytes are) and reloads; E_POINTER for none.
+    HRESULT SetSourceResource(uint32_t resource, uint32_t type);
     // Shows another path and type: a device or scene file already shown in a scene
     // is shared; a source that others show too (or a device) is left to them for
     // a new copy; else the source changes in place. The same path and type: S_OK.
@@ -319,7 +321,8 @@ public:
     void BeginShowHideEffect(float startValue, float direction, int64_t start, int64_t end);
 
     // ---- Set when the item is added ----
-    // Fit the item to its source's native size at the first layout that knows it.
+    // Fit the item to its source's native size at the first layout that knows it
+    // (the transform stores the aspect-fitted rectangle once); user input in a view clears it.
     int32_t m_fitToNativeSize = 0;
 
 private:

@@ -241,6 +241,16 @@ HRESULT CVideoItem::SetSourceMoniker(const wchar_t* path, uint32_t type)
     return ReloadSource(true);
 }
 
+HRESULT CVideoItem::SetSourceResource(uint32_t resource, uint32_t type)
+{
+    RETURN_HR_IF(E_POINTER, resource == 0);
+    RETURN_HR_IF_NULL(E_UNEXPECTED, m_source);
+    m_source->m_item.Empty();
+    m_source->SetResourcePicture(resource, type);
+    connection_seams::RegisterNestedScene(*m_source, m_source->m_type == kSourceNestedScene);
+    return ReloadSource(true);
+}
+
 HRESULT CVideoItem::UpdateMaskItem()
 {
     if (m_edgeEffectMask.IsEmpty() || !m_holdsSourceUse) {
@@ -308,8 +318,9 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
         RETURN_IF_FAILED(CoCreateGuid(&copy->m_id));
         copy->m_item = path;
         copy->m_type = type;
-        connection_seams::RegisterNestedScene(*copy, type == kSourceNestedScene);
+        // Attached first: only a source that knows its main window can list its scene.
         AttachSource(copy);
+        connection_seams::RegisterNestedScene(*copy, type == kSourceNestedScene);
     } else {
         m_source->m_item = path;
         m_source->m_type = type;
@@ -318,10 +329,11 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
     }
     CCorvixMavrenDlg* owner = GetOwnerWindow();
     if (owner && (!oldKind.IsEmpty() || !newKind.IsEmpty())) owner->StartSourceGraph(nullptr);
-    m_source->m_lastPosition = 0;
-    m_source->UpdateDllGrantFlag();
-    // The source starts over from the new path (what setting its "refresh" does).
-    m_source->ReloadItems();
+    const ComPtr<CVideoSource> source = m_source;  // the refresh reloads the items, this one too
+    source->m_lastPosition = 0;
+    source->UpdateDllGrantFlag();
+    // The full rebuild from the new path, devices and the scenes that show it included.
+    source->SetProperty(L"refresh", L"", CCorvixMavrenDlg::kFullAccess);
     RepaintViewsShowingSource();
     return S_OK;
 }

@@ -383,8 +383,8 @@ HRESULT CVideoItem::UpdateTransform()
             currentFitted = FitAspect(fittedCurrent, width, height, mixer);
         if (GetNativeSize(width, height, 1)) FitAspect(fittedTarget, width, height, mixer);
     }
-    if (m_applyFittedRectOnce && currentFitted) {
-        m_applyFittedRectOnce = false;
+    if (m_fitToNativeSize && currentFitted) {
+        m_fitToNativeSize = 0;
         SetEffectiveRectFromScene(fittedCurrent);
     }
 

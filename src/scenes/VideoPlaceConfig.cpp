@@ -71,6 +71,7 @@ bool ExchangeSceneItemList(CVideoItemList& items, CXMLSerializeContext& context,
 
     items.clear();
     const size_t count = collection_detail::EntryCount(context, name);
+    bool whole = true;
     for (size_t index = 0; index < count; ++index) {
         ComPtr<CVideoItem> item;
         if (FAILED(CreateVideoItem(item)) || !item) {
@@ -78,15 +79,17 @@ bool ExchangeSceneItemList(CVideoItemList& items, CXMLSerializeContext& context,
             return true;
         }
         CXMLSerializeContext child = context.Child(collection_detail::EntryName(name, index));
+        // An item not read whole keeps what was read, and the items after it load:
+        // nothing of the document is lost, but the scene answers that it is not whole.
         if (!exchange(child, item)) {
             CString id;
             FormatGuid(id, item->m_id);
-            LogPrintf(L"Scene item %d (%s) could not be read and was left out", int(index), id);
-            continue;
+            LogPrintf(L"Scene item %d (%s) was not read whole", int(index), id);
+            whole = false;
         }
         items.push_back(std::move(item));
     }
-    return true;
+    return whole;
 }
 
 bool CVideoPlaceConfig::GetItemsBounds(float bounds[4]) const

@@ -104,7 +104,11 @@ public:
 
     CCorvixMavrenDlg* m_owner = nullptr;
     bool m_holding = false;
-    bool m_blank = false;  // the empty scene that views show once they are reset
+    // The empty scene a view shows when it has none to show ("none", or after a
+    // reset); nothing can be added to it, as nothing would keep what was added.
+    bool m_blank = false;
+    // Whether items can be added: not to the holding scene nor to a blank one.
+    bool AcceptsItems() const { return !m_holding && !m_blank; }
     CriticalSection m_lock;  // guards the scene's listener list
 
     // --- The run-time scene ---------------------------------------------------
@@ -165,7 +169,7 @@ public:
     // --- Adding items (SceneItemAdd.cpp) ----------------------------------------
     // Creates an item for a path (or item XML for type 0), names, places and
     // connects it, lets it share a source already shown, inserts it and announces
-    // it. E_FAIL on the holding scene, E_POINTER without a path, E_INVALIDARG for
+    // it. E_FAIL on the holding or a blank scene, E_POINTER without a path, E_INVALIDARG for
     // an item id already in use, E_FAIL for item XML without an "item".
     HRESULT AddItem(const ItemAddParams& params, const wchar_t* path, const wchar_t* name, uint32_t type,
                     ComPtr<CVideoItem>* added = nullptr);

@@ -147,13 +147,8 @@ HRESULT CVideoPlacementXML::GetScene(ComPtr<CVideoPlaceConfig>& scene, const Sce
         scene = *std::next(m_scenes.begin(), key.index);
         return S_OK;
     }
-    if (!key.IsKeyed()) {
-        if (!create) return S_OK;
-        const HRESULT hr = CreateScene(scene);
-        if (FAILED(hr)) return hr;
-        RaiseSceneAddDelete(key, scene.Get(), true);
-        return S_OK;
-    }
+    // Key -1 names no scene: none is made for it, as it would be in no list.
+    if (!key.IsKeyed()) return S_OK;
     const auto found = m_keyedScenes.find(key.id);
     if (found != m_keyedScenes.end()) {
         scene = found->second;
@@ -428,7 +423,14 @@ HRESULT CVideoPlacementXML::OnSceneIdChanged(const SceneKey& key, CVideoPlaceCon
 
 bool ExchangeSceneList(CVideoPlaceConfigList& scenes, CXMLSerializeContext& context, const wchar_t* name)
 {
-    return ExchangeSharedRecordList(
+    // A scene not read whole (an item or preset of it) does not stop the scenes
+    // after it: they load, and the list answers that it is not whole.
+    bool whole = true;
+    const bool exchanged = ExchangeSharedRecordList(
         scenes, context, name, [](ComPtr<CVideoPlaceConfig>& scene) { return CVideoPlaceConfig::CreateInstance(scene); },
-        [](CXMLSerializeContext& child, CVideoPlaceConfig& scene) { return child.ExchangeComObject(&scene); });
+        [&whole](CXMLSerializeContext& child, CVideoPlaceConfig& scene) {
+            if (!scene.Serialize(child)) whole = false;
+            return true;
+        });
+    return exchanged && whole;
 }

@@ -58,8 +58,8 @@ public:
     // holds more loads them all.
     static constexpr int32_t kMaxCreatedScenes = 1000;
 
-    // The scene a key names; with 'create', missing user scenes up to the index, a
-    // missing keyed scene, or a new scene of no collection for -1 are made.
+    // The scene a key names (none for -1); with 'create', missing user scenes up to
+    // the index or a missing keyed scene are made.
     HRESULT GetScene(ComPtr<CVideoPlaceConfig>& scene, const SceneKey& key, bool create);
     HRESULT GetSceneById(ComPtr<CVideoPlaceConfig>& scene, const wchar_t* id, bool create);
     // A scene GUID in braces, "i" and a key, or a number.

@@ -16,9 +16,10 @@ HRESULT CVideoDlg::GetScene(ComPtr<CVideoPlaceConfig>& scene) const
 
 bool CVideoDlg::SetCurrentScene(CVideoPlaceConfig* scene)
 {
-    if (!scene) return false;
     m_view.m_currentScene = scene;
-    return true;
+    // Held, not shown: the view draws the scene through its own workspace objects,
+    // so the scene needs no scene object of its own for it.
+    return m_view.m_sceneHolder.Set(scene, 0);
 }
 
 ComPtr<CVideoItem> CVideoDlg::FindVideoItem(const wchar_t* id, bool nested) const

@@ -51,7 +51,8 @@ public:
 
     // The scene the view's key names, never created; none for "none" or a missing scene.
     HRESULT GetScene(ComPtr<CVideoPlaceConfig>& scene) const;
-    // Makes the scene the view's current one; false (nothing changed) for none.
+    // Makes the scene (or none) the view's current one and holds it active; true
+    // when that activated it first (or for none), false when it was active already.
     bool SetCurrentScene(CVideoPlaceConfig* scene);
 
     // ---- Upkeep of the view's engine objects (VideoDlgUpkeep.cpp) ----

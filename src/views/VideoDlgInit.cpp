@@ -56,8 +56,7 @@ HRESULT CVideoDlg::InitView()
     if (!m_view.m_currentScene) {
         ComPtr<CVideoPlaceConfig> privateScene;
         RETURN_IF_FAILED(owner->m_scenes.CreateScene(privateScene));
-        m_view.m_sceneHolder.Set(privateScene.Get(), 0);
-        m_view.m_currentScene = privateScene;
+        SetCurrentScene(privateScene.Get());
     }
     if (!m_view.m_overlayScene) RETURN_IF_FAILED(owner->m_scenes.CreateScene(m_view.m_overlayScene));
     m_control.SetParentWindow(m_hWnd);
@@ -140,10 +139,10 @@ HRESULT CVideoDlg::CreateBuiltInWatermarks()
         RETURN_HR_IF(E_FAIL, picture.Pixels().empty() || picture.Hash() != BuiltInFingerprint(resource));
         ComPtr<CVideoItem> item;
         RETURN_IF_FAILED(CreateWatermarkItem(item));
-        CVideoSource* source = item->GetSource();
-        RETURN_HR_IF_NULL(E_UNEXPECTED, source);
-        // The program's own picture resource is the item's source.
-        source->SetResourcePicture(resource, kSourceMediaFile);
+        // Loaded now: the output watermark draws the item's object text, which a
+        // source never connected leaves empty. The item is in no scene's list, so
+        // no view draws it.
+        RETURN_IF_FAILED(item->SetSourceResource(resource, kSourceMediaFile));
         m_watermarks.builtIn[n] = item;
     }
     return S_OK;

@@ -185,6 +185,18 @@ TEST_F(PageScriptProperties, MixPreviewAndOverlayValues)
     EXPECT_EQ(Set(L"mixpreview:other", L"1"), E_NOTIMPL);
 }
 
+// The overlay page is for the operator: its item is drawn invisible, so the
+// stream, the recording and the virtual camera never show it.
+TEST_F(PageScriptProperties, TheHtmlOverlayStaysOutOfTheOutputs)
+{
+    ASSERT_EQ(Set(L"htmloverlay", L"https://example.invalid/overlay.html"), S_OK);
+    const ComPtr<CVideoItem> overlay = View(0).m_overlayItem;
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->GetSource()->m_invisible, 1);
+    EXPECT_NE(overlay->m_objectXml.Find(L"invisible=\"1\""), -1) << overlay->m_objectXml.GetString();
+    ASSERT_EQ(Set(L"htmloverlay", L""), S_OK);
+}
+
 // ---- Script contexts ----
 
 TEST_F(PageScriptProperties, ContextPropertiesBecomeEscapedScriptsOfPlainNames)

@@ -92,6 +92,34 @@ TEST_F(SceneLoading, TheShownSceneLoadedAgainStaysActive)
     item->AttachSource(nullptr);
 }
 
+// A view holds its scene active but not shown: it draws the scene through its
+// own workspace objects, so the scene makes no scene object for it.
+TEST_F(SceneLoading, AViewHoldsItsSceneActiveButNotShown)
+{
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    EXPECT_EQ(Scene(0)->m_activationCount, 1);
+    EXPECT_EQ(Scene(0)->m_showCount, 0);
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);  // loaded again: held once still
+    EXPECT_EQ(Scene(0)->m_activationCount, 1);
+    EXPECT_EQ(Scene(0)->m_showCount, 0);
+    dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    EXPECT_EQ(Scene(0)->m_activationCount, 0);
+    EXPECT_EQ(Scene(1)->m_showCount, 0);
+}
+
+// The empty scene of a view that shows none takes no item: nothing would keep it.
+TEST_F(SceneLoading, TheEmptySceneOfAViewShowingNoneRefusesNewItems)
+{
+    dlg.m_views[1]->m_sceneKey = SceneKey();
+    ASSERT_EQ(dlg.LoadScene(1, 0, 0, 1), S_OK);
+    const ComPtr<CVideoPlaceConfig> blank = dlg.m_views[1]->m_currentScene;
+    ASSERT_TRUE(blank && blank->m_blank);
+    EXPECT_EQ(dlg.Call(L"v:1|addfile", L"C:\\media\\clip.mp4", 255), E_FAIL);
+    EXPECT_EQ(blank->AddItem(ItemAddParams(), L"https://example.invalid/", nullptr, kSourceWebPage), E_FAIL);
+    EXPECT_TRUE(blank->m_items.empty());
+}
+
 // Nothing that the view held of the scene it leaves (selection, highlight,
 // pressed item) outlives the switch.
 TEST_F(SceneLoading, ASwitchForgetsTheItemsOfTheSceneLeft)

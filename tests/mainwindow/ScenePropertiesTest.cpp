@@ -422,6 +422,13 @@ TEST_F(SceneDocuments, WhatIsNoSceneDocumentChangesNothing)
     }
     EXPECT_EQ(Set(L"sceneconfig:0", L"<placement/>", 10), E_ACCESSDENIED);
     EXPECT_EQ(Set(L"sceneconfig:-2", L"<placement/>", 20), E_INVALIDARG);
+    // "-1" names no scene: no scene of no list is made, announced and filled.
+    page.Clear();
+    const size_t scenes = dlg.m_scenes.m_scenes.size();
+    EXPECT_EQ(Set(L"sceneconfig:-1", L"<placement><item type='1' item='C:\\a.mp4'/></placement>", 20), E_INVALIDARG);
+    dlg.m_appEvents.Drain();
+    EXPECT_TRUE(page.Scripts(L"OnSceneAdd").empty());
+    EXPECT_EQ(dlg.m_scenes.m_scenes.size(), scenes);
     CString value;
     EXPECT_EQ(Get(L"sceneconfig:9", value, 10), E_INVALIDARG);
     EXPECT_EQ(dlg.AccessProperty(L"sceneconfigstats:0", value, 0, 20), E_NOTIMPL);

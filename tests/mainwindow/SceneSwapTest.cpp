@@ -143,7 +143,11 @@ TEST_F(SceneSwap, RenderObjectsFollowWhetherTheSceneIsShown)
     EXPECT_FALSE(hidden.m_sceneObject || hidden.m_sceneObjectsObject || hidden.m_sceneObjectsDupObject);
     hidden.m_activationCount = 0;
 
+    // Shown: held with the shown flag, as a render duplicate holds it (a view
+    // holds its scene without showing it).
     CVideoPlaceConfig& shown = *Scene(0);
+    CVideoPlaceConfigActivator duplicate;
+    duplicate.Set(&shown, 1);
     ASSERT_GT(shown.m_showCount, 0);
     shown.m_sceneObject.Reset();
     dlg->ResetSceneRenderObjects(shown);

@@ -79,14 +79,24 @@ TEST_F(WorkspaceView, StartUpMakesTheWorkspaceObjectsAndTheBuiltInWatermarkItems
         EXPECT_EQ(item->m_pixAlign, 1);
         EXPECT_EQ(item->m_keepAr, 0);
     }
-    // Connected, a built-in watermark is a picture object of its resource.
-    CVideoSource* source = video.m_watermarks.builtIn[0]->GetSource();
-    ASSERT_EQ(S_OK, source->Connect());
-    const ComPtr<IStandinControl> picture = ControlOf(source->m_engineObject.Get());
+    // Loaded at start-up, a built-in watermark is a picture object of its
+    // resource, which the output watermark draws.
+    const ComPtr<CVideoItem>& largest = video.m_watermarks.builtIn[0];
+    EXPECT_EQ(largest->m_holdsSourceUse, 1);
+    const ComPtr<IStandinControl> picture = ControlOf(largest->GetSource()->m_engineObject.Get());
     ASSERT_TRUE(picture);
     EXPECT_EQ(StandinDocumentValue(picture.Get(), 0, L"type"), L"bitmap");
     EXPECT_NE(StandinDocumentValue(picture.Get(), 0, L"bitmapinfoheader\\biWidth"), L"0");
-    source->Disconnect();
+    EXPECT_NE(largest->m_objectXml.Find(largest->GetSource()->m_objectId), -1);
+
+    // A resource replaces the source's path; none is refused.
+    const ComPtr<CVideoItem>& other = video.m_watermarks.builtIn[1];
+    other->GetSource()->m_item = L"C:\\pictures\\logo.png";
+    ASSERT_EQ(other->SetSourceResource(160, kSourceMediaFile), S_OK);
+    EXPECT_TRUE(other->GetSource()->m_item.IsEmpty());
+    EXPECT_EQ(other->GetSource()->m_resourcePicture, 160u);
+    EXPECT_EQ(other->GetSource()->m_type, uint32_t(kSourcePicture));
+    EXPECT_EQ(other->SetSourceResource(0, kSourceMediaFile), E_POINTER);
 }
 
 // A page reaches the view's subscription through the fourth entry of its COM

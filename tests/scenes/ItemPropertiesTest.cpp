@@ -74,6 +74,20 @@ TEST(ItemProperties, SetsStoreWhatGetsReadBack)
     EXPECT_EQ(item.PropertyCall(L"remove", value, 1, 255), E_INVALIDARG);
 }
 
+// "posaspect" answers where the item is drawn: fitted to its picture, then
+// shifted by its offset; not the fitted target.
+TEST(ItemProperties, PosAspectIsTheRectangleTheItemIsDrawnIn)
+{
+    OwnedItem world;
+    world.SetPosition({0, 0, 0.5f, 1});  // a 16:9 picture fits 0.5 wide, 0.5 high, centred
+    world.item->m_offsetX = 0.5f;         // half its own width to the right
+    ASSERT_EQ(world.item->UpdateTransform(), S_OK);
+    CString drawn;
+    ASSERT_EQ(world.item->PropertyCall(L"prop:posaspect", drawn, 1, 255), S_OK);
+    EXPECT_EQ(drawn, L"2.500000000e-01,2.500000000e-01,7.500000000e-01,7.500000000e-01");
+    EXPECT_EQ(world.item->PropertySet(L"prop:posaspect", L"0,0,1,1", 255), E_INVALIDARG);
+}
+
 TEST(ItemProperties, ShowingAnItemTellsItsSourceThatItsItemsAreReady)
 {
     SceneOfFour world;
@@ -143,15 +157,34 @@ TEST(ItemProperties, CopyPutsTheItemsXmlOnTheClipboard)
     EXPECT_EQ(int(world.scene->m_items.size()), 4);  // copies never join the scene
 }
 
-TEST(ItemProperties, ConfigHoldsTheItemsOwnValuesAndRemoveTakesItOut)
+// "config" is the whole item element: a client adds the item again from it.
+TEST(ItemProperties, ConfigIsTheWholeItemElementAndRemoveTakesItOut)
 {
     SceneOfFour world;
     CVideoItem& item = world.At(1);
     item.m_transitionId = L"wipe";
+    CVideoSource& source = *item.GetSource();
+    source.m_type = kSourceWebPage;
+    source.m_item = L"https://example.invalid/page";
+    source.m_dllGrant = L"granted";
+    item.FindOrCreatePreset(GUID{7, 7, 7, {7, 7, 7, 7, 7, 7, 7, 7}});
     CString config;
     ASSERT_EQ(item.PropertyCall(L"config", config, 1, 255), S_OK);
     EXPECT_NE(config.Find(L"transitionid=\"wipe\""), -1);
+    EXPECT_NE(config.Find(L"DllGrant=\"granted\""), -1);
+    EXPECT_NE(config.Find(L"<preset "), -1) << config.GetString();
     EXPECT_EQ(item.PropertySet(L"config", L"", 255), E_INVALIDARG);
+    CString served;
+    ASSERT_EQ(item.PropertyCall(L"config", served, 1, 10), S_OK);
+    EXPECT_EQ(served.Find(L"DllGrant"), -1);  // a plug-in grant only at the grant level
+
+    ASSERT_EQ(world.scene->AddItemsFromConfiguration(config, L"test", nullptr, 0), S_OK);
+    ASSERT_EQ(world.scene->m_items.size(), 5u);
+    CVideoItem& again = *world.scene->m_items.back();
+    EXPECT_EQ(again.GetSource()->m_type, uint32_t(kSourceWebPage));
+    EXPECT_EQ(again.GetSource()->m_item, L"https://example.invalid/page");
+    EXPECT_EQ(again.m_transitionId, L"wipe");
+    EXPECT_EQ(again.m_presets.size(), 1u);
 
     const ComPtr<CVideoItem> held(&item);
     EXPECT_EQ(held->PropertySet(L"remove", L"", 255), S_OK);

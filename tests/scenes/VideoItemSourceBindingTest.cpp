@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "common/SceneChangeCounter.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
@@ -229,6 +230,47 @@ TEST_F(VideoItemSourceBinding, ANewPathChangesTheSourceInPlaceUnlessAnotherItemS
     EXPECT_TRUE(listed());
     EXPECT_EQ(S_OK, third->SetSourceByMoniker(L"C:\\clip.mp4", kSourceMediaFile));
     EXPECT_FALSE(listed());
+}
+
+// An item moved to or from a camera gets a source of its own; the source is
+// rebuilt from the new path and the scenes that show it are refreshed.
+TEST_F(VideoItemSourceBinding, AnItemSwitchedToOrFromACameraRefreshesItsScenes)
+{
+    OwnedScene s;
+    ComPtr<CVideoItem> item = s.AddItem();
+    item->GetSource()->m_type = kSourceMediaFile;
+    item->GetSource()->m_item = L"C:\\clip.mp4";
+    SceneChangeCounter counter;
+    ASSERT_EQ(s.scene->AddListener(&counter), S_OK);
+    const struct {
+        const wchar_t* path;
+        uint32_t type;
+    } switches[] = {{L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#one", kSourceDevice}, {L"C:\\clip.mp4", kSourceMediaFile}};
+    for (const auto& change : switches) {
+        counter.calls = 0;
+        EXPECT_EQ(S_OK, item->SetSourceByMoniker(change.path, change.type));
+        EXPECT_EQ(item->GetSource()->m_item, change.path);
+        EXPECT_GE(counter.calls, 1) << change.path;
+    }
+    s.scene->RemoveListener(&counter);
+}
+
+// A shared source is left to its other item: the new one made for a group lists
+// the group's scene with the owner's nested scenes.
+TEST_F(VideoItemSourceBinding, ASourceMadeForAGroupListsItsScene)
+{
+    OwnedScene s;
+    ComPtr<CVideoItem> first = s.AddItem(), second = s.AddItem();
+    first->GetSource()->m_type = kSourceMediaFile;
+    first->GetSource()->m_item = L"C:\\clip.mp4";
+    second->AttachSource(first->GetSource());
+    EXPECT_EQ(S_OK, first->SetSourceByMoniker(L"", kSourceNestedScene));
+    CVideoSource* made = first->GetSource();
+    ASSERT_NE(made, second->GetSource());
+    const CVideoPlaceConfigList& nested = s.dlg.m_scenes.m_nestedScenes;
+    EXPECT_NE(std::find_if(nested.begin(), nested.end(),
+                           [made](const ComPtr<CVideoPlaceConfig>& scene) { return scene.Get() == made->m_nestedScene.Get(); }),
+              nested.end());
 }
 
 TEST_F(VideoItemSourceBinding, ContentJoinedWhileNoSceneRunsTakesItsSizeFromItsItems)

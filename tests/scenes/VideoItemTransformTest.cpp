@@ -46,6 +46,23 @@ TEST(VideoItemTransform, KeepAspectCentresThePictureWithBarsOnlyForAnOpaqueEnoug
     EXPECT_TRUE(item.m_letterboxBars.empty());
 }
 
+// An item added to fit its source takes the fitted rectangle as its place once,
+// at the first transform that knows the picture's size; a later place stays.
+TEST(VideoItemTransform, AnItemAddedToFitItsSourceTakesTheFittedRectangleOnce)
+{
+    OwnedItem s;
+    CVideoItem& item = *s.item;
+    s.SetPosition({0.125f, 0, 0.875f, 1});  // 4:3 on the output, for a 16:9 picture
+    item.m_fitToNativeSize = 1;
+    ASSERT_HRESULT_SUCCEEDED(item.UpdateTransform());
+    EXPECT_EQ(item.m_fitToNativeSize, 0);
+    ExpectRect(item.GetPresetPos(), {0.125f, 0.125f, 0.875f, 0.875f});
+
+    s.SetPosition({0.125f, 0, 0.875f, 1});
+    ASSERT_HRESULT_SUCCEEDED(item.UpdateTransform());
+    ExpectRect(item.GetPresetPos(), {0.125f, 0, 0.875f, 1});
+}
+
 TEST(VideoItemTransform, CropAndCanvasTurnChangeThePictureBeingFitted)
 {
     OwnedItem s;

@@ -57,21 +57,25 @@ TEST(VideoPlaceConfig, StatisticsAreExchangedOnlyWhenAskedFor)
     EXPECT_EQ(scene->m_framesRendered, 12);
 }
 
-TEST(VideoPlaceConfig, AnItemThatCannotBeReadIsLeftOutAndTheNextKeepItsValues)
+// Nothing of the document is lost, but the load says it was not whole, and the
+// log names the item.
+TEST(VideoPlaceConfig, AnItemNotReadWholeKeepsWhatWasReadAndTheNextLoadButTheSceneIsNotWhole)
 {
     ComPtr<CVideoPlaceConfig> scene;
     CVideoPlaceConfig::CreateInstance(scene);
     LogCapture log;
-    // A group source without its nested scene cannot be read.
-    EXPECT_TRUE(LoadScene(*scene, L"<placement>"
-                                  L"<item type='1' item='a.mp4' alpha='10'/>"
-                                  L"<item id='{17E40000-0000-0000-0000-0000000000BD}' type='12'/>"
-                                  L"<item type='4' item='b.png' alpha='30'/>"
-                                  L"<item type='12'><placement name='inner'><item alpha='40'/></placement></item>"
-                                  L"</placement>"));
-    ASSERT_EQ(scene->m_items.size(), 3u);
+    // A group source without its nested scene cannot be read whole.
+    EXPECT_FALSE(LoadScene(*scene, L"<placement>"
+                                   L"<item type='1' item='a.mp4' alpha='10'/>"
+                                   L"<item id='{17E40000-0000-0000-0000-0000000000BD}' type='12' alpha='20'/>"
+                                   L"<item type='4' item='b.png' alpha='30'/>"
+                                   L"<item type='12'><placement name='inner'><item alpha='40'/></placement></item>"
+                                   L"</placement>"));
+    ASSERT_EQ(scene->m_items.size(), 4u);
     auto item = scene->m_items.begin();
     EXPECT_EQ((*item)->m_alpha, 10);
+    ++item;
+    EXPECT_EQ((*item)->m_alpha, 20);
     ++item;
     EXPECT_EQ((*item)->m_alpha, 30);
     EXPECT_EQ((*item)->GetSource()->m_item, CString(L"b.png"));

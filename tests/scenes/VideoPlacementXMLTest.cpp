@@ -8,6 +8,7 @@
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
@@ -152,8 +153,8 @@ TEST(VideoPlacementXML, KeyedScenesAndSceneEventsCarryTheirKeyText)
     EXPECT_EQ(scene.Get(), again.Get());
     EXPECT_EQ(list.GetScene(none, SceneKey(), false), S_OK);
     EXPECT_FALSE(none);
-    ASSERT_EQ(list.GetScene(none, SceneKey(), true), S_OK);  // a scene of no collection
-    EXPECT_TRUE(none);
+    ASSERT_EQ(list.GetScene(none, SceneKey(), true), S_OK);  // none is made: it would be in no list
+    EXPECT_FALSE(none);
     EXPECT_EQ(list.m_keyedScenes.size(), 1u);
 
     const GUID oldId = scene->m_id;
@@ -164,7 +165,6 @@ TEST(VideoPlacementXML, KeyedScenesAndSceneEventsCarryTheirKeyText)
     EXPECT_EQ(list.OnSceneIdChanged(SceneKey(3, CString()), scene.Get(), nullptr), E_FAIL);
     const std::vector<CString> expected = {
         FormatString(L"AppOnEvent('OnSceneAdd', 'event', 'type:internal&sceneid:%s&scene:ib');", GuidText(oldId)),
-        FormatString(L"AppOnEvent('OnSceneAdd', 'event', 'type:none&sceneid:%s&scene:-1');", GuidText(none->m_id)),
         FormatString(L"AppOnEvent('OnSceneIdChange', 'event', "
                      L"'type:internal&sceneid_old:%s&sceneid_new:{00000001-0002-0003-0405-060708090A0B}&scene:ib');",
                      GuidText(oldId)),
@@ -254,6 +254,31 @@ TEST(VideoPlacementXML, RemovedItemsGoToTheHoldingScene)
     list.RemoveAllScenes();
     EXPECT_TRUE(list.m_scenes.empty());
     EXPECT_EQ(kept->m_scene, list.m_holdingScene.Get());
+}
+
+// A scene not read whole, and a group whose own scene is not, keep what they
+// read, the scenes after them load, and the presentation says it was not whole.
+TEST(VideoPlacementXML, AnItemNotReadWholeLosesNoSceneNorGroupButThePresentationIsNotWhole)
+{
+    SceneListFixture f;
+    CXMLSerializeContext document(1, 0);
+    ASSERT_TRUE(document.Load(L"<configuration>"
+                              L"<placement name='one'>"
+                              L"<item type='12' alpha='10'><placement><item type='12'/><item alpha='20'/></placement></item>"
+                              L"</placement>"
+                              L"<placement name='two'><item type='1' item='b.mp4'/></placement>"
+                              L"</configuration>",
+                              false));
+    EXPECT_FALSE(document.Child(L"configuration").ExchangeObject(f.window.m_scenes));
+    ASSERT_EQ(f.window.m_scenes.m_scenes.size(), 2u);
+    ASSERT_EQ(f.UserScene(0)->m_items.size(), 1u);
+    CVideoItem& group = *f.UserScene(0)->m_items.front();
+    EXPECT_EQ(group.m_alpha, 10);
+    ASSERT_EQ(group.GetSource()->m_nestedScene->m_items.size(), 2u);
+    EXPECT_EQ(group.GetSource()->m_nestedScene->m_items.back()->m_alpha, 20);
+    EXPECT_EQ(f.UserScene(1)->m_name, L"two");
+    ASSERT_EQ(f.UserScene(1)->m_items.size(), 1u);
+    EXPECT_EQ(f.UserScene(1)->m_items.front()->GetSource()->m_item, L"b.mp4");
 }
 
 } // namespace
