@@ -10,3 +10,15 @@
 // (for reading, shared for reading), is empty or larger than 0x7FFFFFFF bytes,
 // or cannot be read completely. E_OUTOFMEMORY when the memory is lacking.
 HRESULT ReadFileAsBase64(const wchar_t* path, BSTR* text);
+
+// The same as the reply of a page's call: the text, or a null text (VT_BSTR)
+// where the file gives none; only a lack of memory fails.
+inline HRESULT ReplyFileAsBase64(const wchar_t* path, VARIANT* result)
+{
+    BSTR text = nullptr;
+    const HRESULT read = ReadFileAsBase64(path, &text);
+    if (FAILED(read)) return read;
+    result->vt = VT_BSTR;
+    result->bstrVal = text;
+    return S_OK;
+}

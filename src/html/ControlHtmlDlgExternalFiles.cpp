@@ -30,16 +30,7 @@ HRESULT CHtmlExternalKinds::GetFileContent(ExternalCall& call)
 {
     // Any file of the machine: a plug-in or foreign page needs its identity's grant.
     RETURN_IF_FAILED(PassGrantGateOfIdentity(call.dialog));
-    BSTR text = nullptr;
-    const HRESULT read = ReadFileAsBase64(call.Text(0), &text);
-    RETURN_IF_FAILED(read);
-    if (read != S_OK) {
-        ReplyNullText(call.result);
-        return S_OK;
-    }
-    call.result->vt = VT_BSTR;
-    call.result->bstrVal = text;
-    return S_OK;
+    return ReplyFileAsBase64(call.Text(0), call.result);
 }
 
 HRESULT CHtmlExternalKinds::GetSwfSize(ExternalCall& call)

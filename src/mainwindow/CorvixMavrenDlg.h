@@ -531,7 +531,7 @@ public:
     // set, off for the others; 0.
     int EnableSharedCameras(const std::set<CString>& ids);
     // Under the camera-sharing lock: the frame message to the sharing clients of
-    // the preloaded source 'id'; the broadcast's result, S_OK without a server.
+    // the preloaded source 'id'; S_OK whatever the broadcast gives.
     HRESULT ShareCameraFrame(const CString& id, CCamerasShareMsg* message);
     // Under m_preloadedSourceLock: the sources whose active state disagrees with
     // their entry reload their items, and their scenes are told; 0.

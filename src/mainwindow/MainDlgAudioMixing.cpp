@@ -14,6 +14,7 @@
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "sources/AudioEndpoints.h"
+#include "sources/FilterPins.h"
 #include "sources/GraphAccess.h"
 #include "sources/SourceAudio.h"
 
@@ -197,18 +198,13 @@ HRESULT CCorvixMavrenDlg::SetAudioInputMute()
     if (!filter) return S_OK;
     const double level = m_settings.m_micVolume / 100.0;
     bool accepted = false;
-    ComPtr<IEnumPins> pins;
-    if (SUCCEEDED(filter->EnumPins(pins.Put())) && pins) {
-        ComPtr<IPin> pin;
-        while (pins->Next(1, pin.Put(), nullptr) == S_OK) {
-            PIN_DIRECTION direction{};
-            ComPtr<IAMAudioInputMixer> mixer;
-            BOOL enabled = FALSE;
-            if (FAILED(pin->QueryDirection(&direction)) || direction != PINDIR_INPUT || FAILED(pin.As(mixer)) ||
-                FAILED(mixer->get_Enable(&enabled)) || !enabled)
-                continue;
-            accepted = SUCCEEDED(mixer->put_MixLevel(level)) || accepted;
-        }
+    for (int index = 0;; ++index) {
+        const ComPtr<IPin> pin = GetInputPin(filter.Get(), index);
+        if (!pin) break;
+        ComPtr<IAMAudioInputMixer> mixer;
+        BOOL enabled = FALSE;
+        if (FAILED(pin.As(mixer)) || FAILED(mixer->get_Enable(&enabled)) || !enabled) continue;
+        accepted = SUCCEEDED(mixer->put_MixLevel(level)) || accepted;
     }
     ComPtr<IAMAudioInputMixer> own;
     if (!accepted && SUCCEEDED(filter.As(own))) own->put_MixLevel(level);

@@ -98,12 +98,6 @@ void StoreDeviceFormatWord(const ExtSourceEntry& entry, IGraphBuilderEngine* cap
     memcpy(&record->second.m_runtimeValue, block + kFormatWordOffset, sizeof(int32_t));
 }
 
-// The active state a source shows for its entry's state.
-uint8_t ExpectedActiveState(uint8_t entryState)
-{
-    return entryState == 1 ? 1 : entryState == 0 ? 2 : uint8_t(entryState + 1);
-}
-
 // Every item of every scene whose source has a kind, with its source's object id.
 template <class Visit>
 void ForEachPreloadableItem(const CVideoPlacementXML& scenes, Visit visit)
@@ -138,7 +132,7 @@ int CCorvixMavrenDlg::SyncSourceStates()
         const auto found = m_preloadedSources.find(id);
         if (source.m_objectState == 0 || found == m_preloadedSources.end() || reloaded.count(&source)) return;
         const ExtSourceEntry& entry = found->second;
-        if (source.m_objectState == ExpectedActiveState(entry.m_state)) return;
+        if (source.m_objectState == entry.ExpectedActiveState()) return;
         if (entry.m_state == 1 && entry.m_kind == L"extsrc") source.m_nativeSize = entry.m_nativeSize;
         source.ReloadItems();
         reloaded.insert(&source);

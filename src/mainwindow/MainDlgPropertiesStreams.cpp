@@ -292,8 +292,10 @@ const Row kStreamRows[] = {
 std::span<const MainDlgPropertyRow> StreamPropertyRows() { return kStreamRows; }
 
 // Runs on the capture engine's threads; the lock keeps the server alive meanwhile.
+// A broadcast that fails is the sharing's business, not the capture's.
 HRESULT CCorvixMavrenDlg::ShareCameraFrame(const CString& id, CCamerasShareMsg* message)
 {
     ScopedLock lock(m_outputs.cameraShareLock);
-    return m_outputs.cameraShare ? m_outputs.cameraShare->Broadcast(id, message) : S_OK;
+    if (m_outputs.cameraShare) m_outputs.cameraShare->Broadcast(id, message);
+    return S_OK;
 }

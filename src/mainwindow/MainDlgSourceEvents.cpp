@@ -230,10 +230,7 @@ LRESULT CCorvixMavrenDlg::OnSourceObjectEvent(WPARAM key, LPARAM code)
     const ComPtr<CVideoSource> source = IsSourceInScenes(reinterpret_cast<const void*>(key));
     if (!source) return 0;
     if (code >= 0 && code <= 2) {
-        if (source->m_objectState != code) {
-            source->m_objectState = uint8_t(code);
-            source->m_stateTick = ::GetTickCount();
-        }
+        source->m_objectState = uint8_t(code);
     } else if (code == 3) {
         ScopedLock lock(m_videoThread.m_sceneLock);
         if (HasEventSubscribers(L"")) {

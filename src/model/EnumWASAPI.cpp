@@ -1,5 +1,7 @@
 #include "model/EnumWASAPI.h"
 
+#include <utility>
+
 #include "core/XMLSerializeContext.h"
 #include "model/RecordCollections.h"
 
@@ -22,7 +24,11 @@ void CEnumWASAPI_dev::SanitizeNames()
 
 bool CEnumWASAPI_dev::Serialize(CXMLSerializeContext& context)
 {
-    if (!context.IsLoading()) SanitizeNames();
+    const bool loading = context.IsLoading();
+    if (!loading) {
+        SanitizeNames();
+        BlankControlCharacters(m_id);
+    }
     context.ExchangeField(L"name", m_name, L"");
     context.ExchangeField(L"adapter", m_adapter, L"");
     context.ExchangeField(L"adapterdev", m_adapterDev, L"");
@@ -31,10 +37,12 @@ bool CEnumWASAPI_dev::Serialize(CXMLSerializeContext& context)
     context.ExchangeField(L"State", m_state, L"");
     context.ExchangeField(L"DSoundGuid", m_dsoundGuid, L"");
     context.ExchangeField(L"WaveId", m_waveId, L"");
-    context.ExchangeField(L"DefaultConsole", m_defaultConsole, 0);
-    context.ExchangeField(L"DefaultMultimedia", m_defaultMultimedia, 0);
-    context.ExchangeField(L"DefaultCommunication", m_defaultCommunication, 0);
-    context.ExchangeField(L"InstanceId", m_instanceId, L"");
+    // A page tells the default devices by the attributes being there at all.
+    for (const auto& [name, flag] : {std::pair{L"DefaultConsole", &m_defaultConsole},
+                                     std::pair{L"DefaultMultimedia", &m_defaultMultimedia},
+                                     std::pair{L"DefaultCommunication", &m_defaultCommunication}})
+        if (loading || *flag != 0) context.ExchangeField(name, *flag, 0);
+    if (loading || !m_instanceId.IsEmpty()) context.ExchangeField(L"InstanceId", m_instanceId, L"");
     return true;
 }
 

@@ -12,7 +12,8 @@ class CXMLSerializeContext;
 class CEnumWASAPI_dev {
 public:
     virtual ~CEnumWASAPI_dev() = default;
-    // Saving cleans the three names first (SanitizeNames); never fails.
+    // Saving cleans the three names and the id first (SanitizeNames) and leaves
+    // out default flags of 0 and an empty instance id; never fails.
     virtual bool Serialize(CXMLSerializeContext& context);
 
     // Control characters 1..31 in name, adapter and adapterdev become blanks.

@@ -23,12 +23,13 @@ public:
     // The source's run-time objects, the graph among them; their roles belong to
     // the source-graph code.
     ComPtr<IUnknown> m_objects[kObjectCount];
-    CString m_texts[3];
-    uint8_t m_state = 0;  // 0..2 as the graph reports, 3 while the producer is not running
+    // 0 not present, 1 running, 2 no signal, 3 waiting for a restart, 4 graphs
+    // dropped; every state but 1 is started again by the main window's next pass.
+    uint8_t m_state = 0;
     CString m_kind;       // "moniker" or "extsrc"
-    uint32_t m_startState = 0;  // 0 not started, 1 started, 2 pending, 4 marked for a new start
-    uint32_t m_progress = 0;
-    uint32_t m_value = 0;
+    // The state a source on this entry shows its pages and items: 1 active while
+    // running, 2 not present, 3 no signal, 4 restarting, 5 dropped (no placeholder).
+    uint8_t ExpectedActiveState() const { return m_state == 1 ? 1 : m_state == 0 ? 2 : uint8_t(m_state + 1); }
     // ---- What a source on the device takes over when it connects ----
     // Slots of m_objects.
     enum ObjectRole { kIsolation, kEngineObject, kReaderGraph, kCaptureGraph, kFailedGraph, kGrabEffect, kPreloadedId };

@@ -169,7 +169,7 @@ void CVideoItem::ShowDevicePlaceholder()
         ScopedLock hold(owner->m_preloadedSourceLock);
         auto found = owner->m_preloadedSources.find(objectId);
         if (found == owner->m_preloadedSources.end()) return;
-        const uint8_t state = found->second.m_state;
+        const uint8_t state = found->second.ExpectedActiveState();
         if (state == kDeviceActive) {
             m_children.clear();
             m_activeChild = 0;

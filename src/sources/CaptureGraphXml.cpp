@@ -112,8 +112,9 @@ HRESULT WriteFileSource(CKRXMLParser2& document, const CVideoSourcePlace& settin
     if (StringStartsWith(settings.m_item, L"kvondi:")) RETURN_IF_FAILED(WriteAll(document, kNetworkVideoWrites));
     CString file, extra;
     SplitAtChar(file, extra, settings.m_item, L'*');
+    const bool rtsp = StringStartsWith(CString(file).MakeLower(), L"rtsp://");
     CString options;
-    if ((flags & kGraphExtReader) && StringStartsWith(CString(file).MakeLower(), L"rtsp://")) options = RtspDefaults(file);
+    if ((flags & kGraphExtReader) && rtsp) options = RtspDefaults(file);
     const CString path = FormatString(L"%s%s*0", file, options);
     RETURN_IF_FAILED(document.SetAttribute(L"source\\type", L"file"));
     RETURN_IF_FAILED(document.SetAttribute(L"source\\videofile", path));

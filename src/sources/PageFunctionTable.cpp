@@ -116,7 +116,7 @@ HRESULT CryptText(PageCall& call, bool encrypt)
 {
     CStringEncryptor encryptor;
     if (!encryptor.IsReady()) {
-        call.result->vt = VT_NULL;
+        ReplyNullText(call.result);
         return S_OK;
     }
     CCorvixMavrenDlg* owner = call.source->m_owner;
@@ -131,19 +131,7 @@ HRESULT CryptText(PageCall& call, bool encrypt)
 HRESULT EncryptString(PageCall& call) { return CryptText(call, true); }
 HRESULT DecryptString(PageCall& call) { return CryptText(call, false); }
 
-HRESULT GetFileContent(PageCall& call)
-{
-    BSTR text = nullptr;
-    const HRESULT read = ReadFileAsBase64(call.Text(0), &text);
-    RETURN_IF_FAILED(read);
-    if (read != S_OK) {
-        call.result->vt = VT_NULL;
-        return S_OK;
-    }
-    call.result->vt = VT_BSTR;
-    call.result->bstrVal = text;
-    return S_OK;
-}
+HRESULT GetFileContent(PageCall& call) { return ReplyFileAsBase64(call.Text(0), call.result); }
 
 // The content and the result reach the page later, as OnAsyncCallback with the id.
 HRESULT GetWebContent(PageCall& call)
@@ -200,17 +188,18 @@ HRESULT CallHostFunc(PageCall& call)
     return S_OK;
 }
 
-// The source's own plug-in context, made on first use; a waiting list loads first.
-HRESULT PrepareCustomContext(CVideoSource& source, const CString& list)
+// The source's own plug-in context, made on first use. Given a list, it loads
+// the list's plug-ins and lets the others go (an empty list lets all go).
+HRESULT PrepareCustomContext(CVideoSource& source, const CString* list)
 {
     CCorvixMavrenDlg* owner = source.m_owner;
     RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
     ScopedLock hold(owner->m_plugins.contextsLock);
     if (!source.m_customDllContext) RETURN_IF_FAILED(owner->CreateCustomDllContext(source.m_customDllContext));
-    if (!list.IsEmpty()) {
+    if (list) {
         // The page's plug-ins load as the main window's do: unsigned ones and the folder by its settings.
         source.m_customDllContext->SetLoadSettings(owner->m_plugins.dllAllowUnsigned, owner->m_plugins.dllBaseFolder);
-        source.m_customDllContext->SetDllList(list);
+        source.m_customDllContext->SetDllList(*list);
         source.m_customDllContext->LoadScriptDlls();
     }
     return S_OK;
@@ -233,8 +222,9 @@ HRESULT CallDlls(PageCall& call, bool internal)
             answered = context->CallPlugins(caller.Get(), call.Text(0), texts.data(), UINT(texts.size()), answer.Put());
     }
     if (!answered && internal) {
+        // A list that waited for the grant loads first.
         const CString pending = std::exchange(source.m_pendingDllList, CString());
-        RETURN_IF_FAILED(PrepareCustomContext(source, pending));
+        RETURN_IF_FAILED(PrepareCustomContext(source, pending.IsEmpty() ? nullptr : &pending));
         answered = source.m_customDllContext->CallPlugins(caller.Get(), call.Text(0), texts.data(),
                                                           UINT(texts.size()), answer.Put());
     }
@@ -259,7 +249,8 @@ HRESULT LoadDll(PageCall& call)
         source.m_pendingDllList = call.Text(0);
         return source.RequestDllGrant();
     }
-    RETURN_IF_FAILED(PrepareCustomContext(source, call.Text(0)));
+    const CString list = call.Text(0);
+    RETURN_IF_FAILED(PrepareCustomContext(source, &list));
     ReplyBool(call.result, true);
     return S_OK;
 }

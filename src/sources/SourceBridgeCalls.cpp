@@ -40,7 +40,6 @@ HRESULT ApplyRenderParams(CVideoSource& source, const wchar_t* xml)
 
 HRESULT ApplyPageParams(CVideoSource& source, const wchar_t* xml)
 {
-    source.m_pageParams = xml;
     CKRXMLParser2 parsed;
     RETURN_IF_FAILED(parsed.LoadXml(xml));
     ScopedLockIf hold(source.GetOwnerLock());

@@ -57,6 +57,16 @@ void UpdateViewsOnSameDevice(CVideoSource& source)
     }
 }
 
+constexpr uint8_t kEntryNoSignal = 2, kEntryDropped = 4;
+
+// Any state but running has the main window start the entry again; a device
+// that was slow to start once is tried again all the same.
+void MarkForNewStart(ExtSourceEntry& entry, uint8_t state)
+{
+    entry.m_state = state;
+    entry.m_slow = false;
+}
+
 // The main window starts the shared sources marked for a new start, once the
 // preload lock is let go (starting changes the table).
 void StartMarkedSources(CCorvixMavrenDlg* owner, bool external)
@@ -73,13 +83,15 @@ HRESULT Reconnect(CVideoSource& source)
         source_settings::ConfigureCaptureAudioPins(source);
         bool marked = false;
         WithPreloadedEntry(source, [&](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
-            entry.m_objects[ExtSourceEntry::kEngineObject].Reset();
-            if (entry.m_texts[0].IsEmpty()) {
+            // A device captured in its own process reads its picture back under a
+            // transfer name: the reader is made anew by the restart. A plain
+            // device keeps its graph and only has its crossbar routed again.
+            entry.m_objects[ExtSourceEntry::kReaderGraph].Reset();
+            if (entry.m_dumpText.IsEmpty()) {
                 ApplyAverMediaCrossbarFix(CVideoSource::DeviceEntryGraph(entry).Get());
                 return;
             }
-            entry.m_startState = 2;
-            entry.m_progress = 0;
+            MarkForNewStart(entry, kEntryNoSignal);
             marked = true;
         });
         if (marked) StartMarkedSources(source.m_owner, false);
@@ -117,8 +129,7 @@ HRESULT RefreshSource(CVideoSource& source)
             CVideoSource::UpdateHwEncoderPin(entry);
             for (int role : {ExtSourceEntry::kIsolation, ExtSourceEntry::kEngineObject, ExtSourceEntry::kReaderGraph})
                 entry.m_objects[role].Reset();
-            entry.m_startState = 4;
-            entry.m_progress = 0;
+            MarkForNewStart(entry, kEntryDropped);
             marked = true;
         });
         if (marked) StartMarkedSources(source.m_owner, true);

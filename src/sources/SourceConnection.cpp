@@ -41,9 +41,8 @@ HRESULT TakePreloadedObject(CVideoSource& source)
     const ExtSourceEntry* found = owner->FindOrPreloadSource(source, pending, result);
     if (!found) return result;
     const ExtSourceEntry& entry = *found;
-    source.m_stateTick = GetTickCount();
     if (entry.m_state != 1) {
-        source.m_objectState = uint8_t(entry.m_state ? entry.m_state + 1 : 2);
+        source.m_objectState = entry.ExpectedActiveState();
         source.SetSourceGraph(ReaderGraph(entry).Get());
         return S_OK;
     }
@@ -178,11 +177,8 @@ void CVideoSource::Disconnect()
     m_controlHost.reset();
 
     m_objectState = 0;
-    m_stateTick = GetTickCount();
     m_renderFix = 0;
     m_windowFilter.Empty();
-    m_noTrack = 0;
-    m_disconnectTick = GetTickCount();
     m_displayFlags[0] = m_displayFlags[1] = 1;
     m_limitedRangeVideo = false;
     {

@@ -32,6 +32,11 @@ public:
     // The Get<name> answer of content that answers directly; S_FALSE when it
     // answers no text, which leaves 'value' as it was.
     virtual HRESULT GetSetting(const wchar_t* function, CString& value) { return Call(function, {}, &value); }
+    // The Set<name> call of a setting; its answer is not read.
+    virtual HRESULT SetSetting(const wchar_t* function, const CString& value)
+    {
+        return Call(function, {value.GetString()}, nullptr);
+    }
     virtual HRESULT SetVolume(int32_t volume) = 0;
 };
 
@@ -42,15 +47,8 @@ public:
 
     HRESULT Call(const wchar_t* function, const std::vector<const wchar_t*>& arguments, CString* answer) override
     {
-        std::vector<const wchar_t*> texts(arguments);
-        // A wrapped movie takes its configuration after the wrapper's path.
-        CString wrapped;
-        if (!m_wrapper.IsEmpty() && !answer && CString(function) == L"SetConfiguration" && texts.size() == 1) {
-            wrapped = FormatString(L"%s*%s", m_wrapper, texts[0]);
-            texts[0] = wrapped;
-        }
         CKRXMLParser2 parsed;
-        RETURN_IF_FAILED(Ask(function, texts, answer ? &parsed : nullptr));
+        RETURN_IF_FAILED(Ask(function, arguments, answer ? &parsed : nullptr));
         if (!answer) return S_OK;
         // The first text answer, else the first number; S_FALSE: neither.
         BStr text;
@@ -69,6 +67,12 @@ public:
         BStr text;
         value = parsed.Parser().GetText(L"string", text.Put(), nullptr) == S_OK ? text.ToString() : CString();
         return S_OK;
+    }
+    // A movie played inside the wrapper takes every setting after the wrapper's path.
+    HRESULT SetSetting(const wchar_t* function, const CString& value) override
+    {
+        const CString sent = m_wrapper.IsEmpty() ? value : FormatString(L"%s*%s", m_wrapper, value);
+        return Call(function, {sent.GetString()}, nullptr);
     }
     HRESULT SetVolume(int32_t volume) override
     {
@@ -254,7 +258,7 @@ HRESULT CVideoSource::CallContentGetSet(CString& value, bool get, const wchar_t*
         const std::unique_ptr<SourceContent> content = FindContent(*this);
         RETURN_HR_IF_NULL(E_UNEXPECTED, content);
         const CString function = FormatString(L"%s%s", get ? L"Get" : L"Set", setting);
-        if (!get) return content->Call(function, {value.GetString()}, nullptr);
+        if (!get) return content->SetSetting(function, value);
         if (content->AnswersDirectly()) {
             const HRESULT hr = content->GetSetting(function, value);
             return hr == S_FALSE ? DISP_E_TYPEMISMATCH : hr;

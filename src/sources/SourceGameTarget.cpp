@@ -68,7 +68,6 @@ void CVideoSource::LookUpGameProcess(const CString& path)
     m_gameRecord = record;
     m_renderFix = options.renderFix;
     m_windowFilter = options.windowFilter;
-    m_noTrack = options.noTrack;
     if (m_renderFix == 0 || !m_owner) return;
     CString items, instance;
     PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);

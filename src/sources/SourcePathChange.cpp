@@ -53,12 +53,6 @@ void CVideoSource::NotePathStoredAt(int64_t callerLevel)
     if (callerLevel >= kDllGrantLevel) m_fullAccessPath = m_item;
 }
 
-HRESULT CVideoSource::SetMonikerAndReload(const wchar_t* path, uint32_t type)
-{
-    RETURN_IF_FAILED(SetMoniker(path, type));
-    return ReloadItems();
-}
-
 HRESULT CVideoSource::ReloadItems()
 {
     const HRESULT connected = m_useCount >= 1 ? Connect() : S_OK;

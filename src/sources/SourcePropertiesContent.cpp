@@ -141,7 +141,7 @@ HRESULT GetItemAvailable(Source& source, CString& value, const PropertyRequest&)
 HRESULT GetDeviceState(Source& source, CString& value, const PropertyRequest&)
 {
     static const wchar_t* const kStates[] = {L"not_active", L"active", L"not_present", L"no_signal", L"restarting"};
-    const uint32_t state = uint32_t(source.m_deviceState);
+    const uint32_t state = source.m_objectState;
     if (state < std::size(kStates)) value = kStates[state];
     else value.Format(L"unknown:%u", state);
     return S_OK;

@@ -23,10 +23,6 @@
 
 namespace {
 
-// Which texts of a preloaded device entry hold its two error texts.
-constexpr int kFirstErrorText = 1;
-constexpr int kSecondErrorText = 2;
-
 bool IsDeviceSource(const CVideoSource& source) { return wcscmp(source.GetSourceKind(), L"moniker") == 0; }
 
 // --- "global:": the device's remembered settings.
@@ -60,14 +56,16 @@ HRESULT SetSubtype(GlobalQuery& query, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
-HRESULT GetErrorText(GlobalQuery& query, CString& value, int index)
+// The two error texts of the device's preloaded entry: what the graph's start
+// or run reported, and the error the running graph clears.
+template <CString ExtSourceEntry::*Text> HRESULT GetErrorText(GlobalQuery& query, CString& value, const PropertyRequest&)
 {
     CCorvixMavrenDlg* owner = query.source.m_owner;
     CString objectId;
     query.source.MakeObjectId(objectId);
     ScopedLock lock(owner->m_preloadedSourceLock);
     const auto found = owner->m_preloadedSources.find(objectId);
-    value = found == owner->m_preloadedSources.end() ? CString(L"unavailable") : found->second.m_texts[index];
+    value = found == owner->m_preloadedSources.end() ? CString(L"unavailable") : found->second.*Text;
     return S_OK;
 }
 
@@ -98,10 +96,8 @@ const PropertyRow<GlobalQuery> kGlobalNames[] = {
      &RecordField<PlainText, &CVideoPlaceGlobalCam::m_xbarRoute1>::Set},
     {L"xbarroute2", &RecordField<PlainText, &CVideoPlaceGlobalCam::m_xbarRoute2>::Get,
      &RecordField<PlainText, &CVideoPlaceGlobalCam::m_xbarRoute2>::Set},
-    {L"camerror", [](GlobalQuery& q, CString& v, const PropertyRequest&) { return GetErrorText(q, v, kFirstErrorText); },
-     nullptr},
-    {L"camerror2", [](GlobalQuery& q, CString& v, const PropertyRequest&) { return GetErrorText(q, v, kSecondErrorText); },
-     nullptr},
+    {L"camerror", &GetErrorText<&ExtSourceEntry::m_statusText>, nullptr},
+    {L"camerror2", &GetErrorText<&ExtSourceEntry::m_errorText>, nullptr},
 };
 
 HRESULT GlobalSettingsQuery(SourceQuery& query, const wchar_t* rest)
@@ -309,6 +305,7 @@ HRESULT UnknownName(SourceQuery&, const wchar_t*) { return kPropertyNotFound; }
 // The load state the page's callback keeps.
 HRESULT PageLoadStatusQuery(SourceQuery& query, const wchar_t*)
 {
+    if (!query.get) return E_INVALIDARG;
     RETURN_HR_IF_NULL(NTE_NOT_SUPPORTED, query.source.m_pageCallback);
     static const wchar_t* const kStates[] = {L"unknown", L"not_loaded", L"loaded", L"load_error"};
     const int32_t state = query.source.m_pageCallback->GetLoadState();

@@ -115,7 +115,6 @@ HRESULT CVideoSource::JoinSyncGroup(CVideoSync* group)
     // The new group is held before the old one is let go: joining the group the
     // source is in keeps it there (and keeps the group alive).
     m_syncGroup.Join(joined.Get());
-    m_syncGroupId = joined->m_id;
     return S_OK;
 }
 

@@ -72,10 +72,10 @@ HRESULT CVideoItemPowerPoint::RunShow(const wchar_t* path)
     RETURN_IF_FAILED(dispatch::Put(settings.Get(), L"ShowType", Variant(int32_t(2))));     // in a window
     RETURN_IF_FAILED(dispatch::Put(settings.Get(), L"ShowScrollbar", Variant(int32_t(0))));
     RETURN_IF_FAILED(CallForObject(settings.Get(), L"Run", {}, window));
-    m_showWindow = window;
+    m_showWindow = window;  // held with the show until the plug-in goes
 
     Variant handle;
-    RETURN_IF_FAILED(dispatch::Get(window.Get(), L"HWND", handle));
+    RETURN_IF_FAILED(dispatch::Get(m_showWindow.Get(), L"HWND", handle));
     RETURN_IF_FAILED(handle.ChangeType(VT_I8));
     m_frameWindow = GetParent(reinterpret_cast<HWND>(INT_PTR(handle.llVal)));
     RETURN_HR_IF_NULL(E_FAIL, m_frameWindow);

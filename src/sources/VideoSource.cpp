@@ -97,7 +97,6 @@ CVideoSource::CVideoSource(HRESULT* result) : CUnknown(L"video source", nullptr)
     if (group) {
         m_syncGroup.Join(group.Get());
         group->RemoveSource(this);  // held, not listed: it has no graph yet
-        m_syncGroupId = group->m_id;
     }
     const HRESULT context = CCorvixScriptDllCtx::CreateInstance(m_scriptContext);
     const HRESULT created = CVideoPlaceConfig::CreateInstance(m_nestedScene);
@@ -161,16 +160,6 @@ bool CVideoSource::IsRotatedQuarter() const
 {
     const int angle = (m_orAngle % 360 + 360) % 360;
     return (m_orEnable && m_orMode == 1) || (m_orMode == 2 && (angle == 90 || angle == 270));
-}
-
-HRESULT CVideoSource::MakeEngineObjectId(CString& id) const
-{
-    const wchar_t* kind = GetSourceKind();
-    if (*kind) {
-        MakeObjectId(id);
-        return S_OK;
-    }
-    return MakeUniqueObjectId(id);
 }
 
 HRESULT CreateVideoSource(ComPtr<CVideoSource>& place)
@@ -273,8 +262,3 @@ HRESULT SavePersistStreamAsBase64(IUnknown* object, CString& text)
     return S_OK;
 }
 
-void CVideoSource::ReleaseTrackedProcess()
-{
-    m_trackedProcess = 0;
-    m_trackedProcessHandle.Reset();
-}

@@ -92,9 +92,6 @@ public:
     bool GetNativeSize(SIZE& size, int aspectMode) const;
     // True when the orientation settings turn the picture a quarter turn.
     bool IsRotatedQuarter() const;
-    // The identifier for a new engine object of this source: the shared device or
-    // scene-file form for those kinds, else a fresh "obj-{GUID}-N".
-    HRESULT MakeEngineObjectId(CString& id) const;
 
     // Throttles pointer moves forwarded into an interactive source to 'fps' a
     // second by the main window's clock; the first move always passes, and
@@ -159,8 +156,6 @@ public:
     void Disconnect();
     // Sets "item" and "type" and refines the type from the path; does not reconnect.
     HRESULT SetMoniker(const wchar_t* path, uint32_t type);
-    // SetMoniker, then a reconnection while items use the source; the connection's result.
-    HRESULT SetMonikerAndReload(const wchar_t* path, uint32_t type);
     HRESULT ReloadItems();
     // Switches to another path and type: device and scene-file sources move their
     // items to another source, others change in place. Always S_OK.
@@ -190,22 +185,18 @@ public:
     std::vector<ComPtr<CAsyncDownloaderUnk>> m_webContentDownloads;
     CString m_configSideFile;    // the configuration page found next to a page or movie
     bool m_showConfigRequest = false;  // set when an item was added from a path
-    uint8_t m_objectState = 0;   // 0 none, 1 ready, 2 and more still starting
-    DWORD m_stateTick = 0;       // when the object state last changed
-    DWORD m_disconnectTick = 0;
+    // The device state pages read as "activestate": 0 not active, 1 active, 2 not
+    // present (as the own engine object reports them), and for a shared device its
+    // entry's state shown as 3 no signal, 4 restarting, 5 dropped.
+    uint8_t m_objectState = 0;
     int32_t m_useCount = 0;      // loaded items that use the source
     bool m_windowRefound = false;
     ScreenTarget m_screenTarget;  // the screen description as last read
-    int32_t m_noTrack = 0;       // game option, with the render fix and window filter below
     CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
     // ---- end of connection ----
 
-    // ---- Frame statistics and the tracked application process ----
+    // ---- Frame statistics ----
     int32_t m_frameCount = 0;       // frames the engine object reported ("stats\frames")
-    int32_t m_trackedProcess = 0;   // the source follows an application process
-    UniqueHandle m_trackedProcessHandle;
-    // Stops following the process: clears the flag and closes its handle.
-    void ReleaseTrackedProcess();
 
     // ---- The capture-graph document of a file or device source ----
     // The "<configure>" document of the settings for the graph-builder engine.
@@ -262,7 +253,6 @@ public:
     HRESULT JoinSyncGroup(CVideoSync* group);
     // Replaces the source graph (none: drops it) where its group's readers see it whole.
     void SetSourceGraph(IGraphBuilderEngine* graph);
-    GUID m_syncGroupId = GUID_NULL;  // the joined group's identifier
 
     ComPtr<IRenderEngine> m_renderEngine;   // the main window's, set by the connection
     ComPtr<ICefBrowser> m_modelBrowser;     // the browser interface of a "3ds" object
@@ -323,7 +313,6 @@ public:
     int32_t GetPlaylistMode() const { return !m_fileList.empty() && m_fileList.size() < 2 ? 2 : m_opWhenFinished; }
     bool m_syncable = false;  // the source can play in a sync group
     // Run-time readings of the property tables.
-    int32_t m_deviceState = 0;       // 0 not active, 1 active, 2 not present, 3 no signal, 4 restarting
     int32_t m_dcCaptureDisabled = 0; // window-DC capture is off for this source
     CString m_flashParams;           // the parameter text a Flash movie was started with
     bool m_dllGranted = false;       // the stored DLL grant matches the content
@@ -385,7 +374,6 @@ public:
     ComPtr<CGlobalScriptContext> m_customDllContext;          // made on the first granted plug-in call
     CString m_pendingDllList;                                 // a "LoadDll" list waiting for the grant
     SIZE m_renderSize{};                                      // what the page asked with "SetRenderParams"
-    CString m_pageParams;                                     // the last "SetParams" text
 
     // ---- Setters: settings into the engine object and graph nodes, device state
     // back into the camera records (SourceSetters.cpp, SourceDeviceSettings.cpp).

@@ -39,11 +39,9 @@ constexpr CLSID kWebBrowserControlClass = corvix_uuid::Parse("8856F961-340A-11D0
 // The highest screen-capture mode, and the first of the engine's newer objects.
 constexpr int kLastScreenMode = 8;
 
-// The window a screen capture names: its description's "hwnd" when the source
-// captures windows through their DC; 0 otherwise.
-int64_t CapturedWindow(const CVideoSource& source, CKRXMLParser2& description)
+// The window a screen description names ("hwnd"); 0 for the screen.
+int64_t DescribedWindow(CKRXMLParser2& description)
 {
-    if (!source.m_scrCapOptCapture1) return 0;
     return _wcstoi64(description.GetAttributeValue(L"hwnd", L"0"), nullptr, 10);
 }
 
@@ -110,7 +108,8 @@ bool CVideoSource::UseWindowDcCapture() const
 {
     CKRXMLParser2 description;
     if (FAILED(description.LoadXml(m_item))) return m_scrCapOptCapture1 != 0;
-    const HWND window = reinterpret_cast<HWND>(INT_PTR(CapturedWindow(*this, description)));
+    if (!m_scrCapOptCapture1) return false;
+    const HWND window = reinterpret_cast<HWND>(INT_PTR(DescribedWindow(description)));
     if (!window) return false;
     // A browser draws its pages in a render window of its own; a store app's
     // frame holds none of its content. Neither shows through the window's DC.
@@ -171,14 +170,14 @@ HRESULT CVideoSource::WriteScreenAttributes(CKRXMLParser2& xml, const CString& p
     const bool windows10 = m_owner ? m_owner->m_windows10 : true;
     int mode = m_screenMode;
     if ((mode == 4 || mode >= 6) && !(windows10 && newerObjects)) mode = 3;
-    bool windowTarget = false;
-    {
+    // A window that shows through its DC is captured by its window; browsers and
+    // store apps are captured from the screen.
+    const bool windowDc = UseWindowDcCapture();
+    if (mode == 3) {
         CKRXMLParser2 description;
-        const HRESULT parsed = description.LoadXml(path);
-        if (mode == 3) RETURN_IF_FAILED(parsed);
-        windowTarget = SUCCEEDED(parsed) && CapturedWindow(*this, description) != 0;
+        RETURN_IF_FAILED(description.LoadXml(path));
+        mode = windowDc && DescribedWindow(description) != 0 ? 1 : 2;
     }
-    if (mode == 3) mode = windowTarget ? 1 : 2;
     if (mode == 2 && !(windows8 && newerObjects)) mode = 1;
     m_screenMode = mode;
     m_nativeSize = SIZE{0, 0};
@@ -194,7 +193,7 @@ HRESULT CVideoSource::WriteScreenAttributes(CKRXMLParser2& xml, const CString& p
     RETURN_IF_FAILED(xml.SetAttributeInt(L"params\\showmouse", m_scrCapShowMouse));
     RETURN_IF_FAILED(xml.SetAttributeInt(L"params\\showclicks", m_scrCapShowClicks));
     RETURN_IF_FAILED(xml.SetAttributeInt(L"params\\scrcaplayered", m_scrCapLayered));
-    return xml.SetAttribute(L"params\\scrcapwindowdc", windowTarget || mode == 4 ? L"1" : L"0");
+    return xml.SetAttribute(L"params\\scrcapwindowdc", windowDc || mode == 4 ? L"1" : L"0");
 }
 
 HRESULT CVideoSource::WriteGameAttributes(CKRXMLParser2& xml, const CCorvixGameSourceXML_src& game)

@@ -144,18 +144,23 @@ protected:
 TEST_F(SoundDevices, OnlyANewTextRebuildsTheSourcesAndTheOptionUpdatesThemInPlace)
 {
     dlg.m_audioOutputs[1] = L"<audio wasapi=\"a\"/>";
-    source->m_disconnectTick = 7;  // a release would stamp it
+    // A release empties the source's page settings.
+    source->SetPageSetting(L"mark", L"1");
+    const auto released = [&] {
+        CString mark;
+        return !source->GetPageSetting(L"mark", mark);
+    };
     EXPECT_EQ(Set(L"sounddev:1", L"<audio wasapi=\"a\"/>"), S_OK);
-    EXPECT_EQ(source->m_disconnectTick, 7u);
+    EXPECT_FALSE(released());
 
     dlg.m_soundUpdate = 1;
     EXPECT_EQ(Set(L"sounddev:1", L"<audio wasapi=\"b\"/>"), S_OK);
-    EXPECT_EQ(source->m_disconnectTick, 7u);
+    EXPECT_FALSE(released());
     EXPECT_EQ(dlg.m_audioOutputs[1], L"<audio wasapi=\"b\"/>");
 
     dlg.m_soundUpdate = 0;
     EXPECT_EQ(Set(L"sounddev:1", L"<audio wasapi=\"c\"/>"), S_OK);
-    EXPECT_NE(source->m_disconnectTick, 7u);
+    EXPECT_TRUE(released());
     EXPECT_EQ(source->m_useCount, 1);  // the view loaded its scene again
     EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), dlg.m_scenes.m_scenes.begin()->Get());
 }

@@ -142,11 +142,13 @@ TEST_F(GameTimer, OnlyAScreenSourceThatIsNotConnectedIsReloaded)
     source->m_item = L"<screen />";
     source->m_useCount = 1;  // in use: a reload disconnects it first
     source->m_objectState = 1;
-    source->m_disconnectTick = 7;
+    // A reload disconnects first, which empties the page settings.
     const auto tick = [&](uint64_t now) {
+        source->SetPageSetting(L"mark", L"1");
         dlg.m_timers.clock.Set(now);
         dlg.OnTimer(106);
-        return std::exchange(source->m_disconnectTick, DWORD(7)) != 7;
+        CString mark;
+        return !source->GetPageSetting(L"mark", mark);
     };
     EXPECT_FALSE(tick(10000));
     source->m_objectState = 0;

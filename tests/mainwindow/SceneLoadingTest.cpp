@@ -80,10 +80,11 @@ TEST_F(SceneLoading, TheShownSceneLoadedAgainStaysActive)
     ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
     EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), Scene(0));
     EXPECT_EQ(Scene(0)->m_activationCount, 1);
-    source->m_disconnectTick = 7;  // a deactivation would stamp it
+    source->SetPageSetting(L"mark", L"1");  // a deactivation would empty the page settings
     ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
     EXPECT_EQ(Scene(0)->m_activationCount, 1);
-    EXPECT_EQ(source->m_disconnectTick, 7u);
+    CString mark;
+    EXPECT_TRUE(source->GetPageSetting(L"mark", mark));
 
     dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
     ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);

@@ -7,23 +7,29 @@
 #include "model/KRAudioInputMixDevices.h"
 #include "model/KRMediaEnumDev.h"
 
-TEST(EnumWASAPI, SavingBlanksControlCharactersInTheNamesAndKeepsThem)
+// Saving blanks control characters in the names and the id, and writes the
+// default flags and the instance id only where they say something: a page
+// looks for the attributes themselves.
+TEST(EnumWASAPI, SavingBlanksControlCharactersAndLeavesOutUnsetDefaultsAndInstance)
 {
     CEnumWASAPI list;
-    list.m_devices.resize(1);
+    list.m_devices.resize(2);
     CEnumWASAPI_dev& dev = list.m_devices[0];
     dev.m_name = L"Mic\tArray\n";
     dev.m_adapter = L"A\x1f";
-    dev.m_id = L"{0.0.1}";
-    dev.m_defaultConsole = 1;
+    dev.m_id = L"{0.0.1}\x01x";
+    dev.m_defaultCommunication = 1;
+    list.m_devices[1].m_instanceId = L"USB\\1";
     CXMLSerializeContext root = NewElement(0, L"list");
     EXPECT_TRUE(root.ExchangeObject(list));
     EXPECT_EQ(dev.m_name, CString(L"Mic Array "));
     EXPECT_EQ(dev.m_adapter, CString(L"A "));
+    EXPECT_EQ(dev.m_id, CString(L"{0.0.1} x"));
     EXPECT_EQ(WithoutLayout(root.GetXml()),
-              CString(L"<list><dev name=\"Mic Array \" adapter=\"A \" adapterdev=\"\" id=\"{0.0.1}\" DataFlow=\"\" State=\"\" "
-                      L"DSoundGuid=\"\" WaveId=\"\" DefaultConsole=\"1\" DefaultMultimedia=\"0\" "
-                      L"DefaultCommunication=\"0\" InstanceId=\"\"/></list>"));
+              CString(L"<list><dev name=\"Mic Array \" adapter=\"A \" adapterdev=\"\" id=\"{0.0.1} x\" DataFlow=\"\" "
+                      L"State=\"\" DSoundGuid=\"\" WaveId=\"\" DefaultCommunication=\"1\"/>"
+                      L"<dev name=\"\" adapter=\"\" adapterdev=\"\" id=\"\" DataFlow=\"\" State=\"\" DSoundGuid=\"\" "
+                      L"WaveId=\"\" InstanceId=\"USB\\1\"/></list>"));
 }
 
 TEST(EnumWASAPI, LoadDefaultsAndEmptyList)

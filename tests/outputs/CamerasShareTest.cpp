@@ -453,7 +453,8 @@ TEST_F(CamerasShareTest, SubscribingWhileASyncStopsTheCameraCompletes)
     EXPECT_LT(stopTime, 3000u);
     ASSERT_TRUE(client->Receive(echo));
     EXPECT_EQ(echo, subscribe);
-    EXPECT_TRUE(WaitUntil([&] { return Count(camera.Get(), L"OnVideoGrab(1) = 0x80004005") == 1; }));
+    // Whatever the broadcast gave, the capture engine hears 0.
+    EXPECT_TRUE(WaitUntil([&] { return Count(camera.Get(), L"OnVideoGrab(1) = 0x00000000") == 1; }));
 }
 
 } // namespace

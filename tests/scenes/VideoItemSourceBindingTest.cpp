@@ -94,10 +94,14 @@ TEST_F(VideoItemSourceBinding, ASharedSourceRunsWhileAnyOfItsItemsUsesIt)
     EXPECT_EQ(AliveObjects(), 0);
 }
 
-TEST_F(VideoItemSourceBinding, ACaptureDeviceWithoutSignalShowsThePlaceholderPageUntilItIsActive)
+// What an item and the pages see of a capture device in each state of the
+// device's shared entry: a placeholder page (none while it runs or after the
+// watchdog dropped it) and the source's "activestate".
+TEST_F(VideoItemSourceBinding, ACaptureDeviceShowsThePlaceholderAndActiveStateOfItsEntrysState)
 {
     OwnedScene s;
-    const CString noSignal = s.PagePath(L"nosignal.html");
+    const CString noCam = s.PagePath(L"nocam.html"), noSignal = s.PagePath(L"nosignal.html"),
+                  restarting = s.PagePath(L"devrestart.html");
     ComPtr<CVideoItem> item = s.AddItem();
     CVideoSource& source = *item->GetSource();
     source.m_type = kSourceDevice;
@@ -107,17 +111,34 @@ TEST_F(VideoItemSourceBinding, ACaptureDeviceWithoutSignalShowsThePlaceholderPag
     ExtSourceEntry& device = s.dlg.m_preloadedSources[id];
     device.m_kind = L"moniker";
 
-    device.m_state = 3;
-    ASSERT_HRESULT_SUCCEEDED(item->ReloadSource(false));
-    ASSERT_EQ(item->m_children.size(), 1u);
-    EXPECT_EQ(item->m_activeChild, 1);
-    EXPECT_EQ(item->m_children[0]->GetSource()->m_item, noSignal);
-    EXPECT_EQ(item->m_children[0]->GetSource()->m_type, static_cast<uint32_t>(kSourceWebPage));
-
-    device.m_state = 1;
-    ASSERT_HRESULT_SUCCEEDED(item->ReloadSource(false));
-    EXPECT_TRUE(item->m_children.empty());
-    EXPECT_EQ(item->m_activeChild, 0);
+    const struct {
+        uint8_t entryState;
+        const wchar_t* activeState;
+        CString page;  // empty: no child
+    } cases[] = {
+        {0, L"not_present", noCam},  {2, L"no_signal", noSignal}, {3, L"restarting", restarting},
+        {4, L"unknown:5", L""},      {1, L"active", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entryState);
+        device.m_state = c.entryState;
+        ASSERT_HRESULT_SUCCEEDED(item->ReloadSource(true));  // connecting takes the entry's state
+        if (c.page.IsEmpty()) {
+            EXPECT_TRUE(item->m_children.empty());
+        } else {
+            ASSERT_EQ(item->m_children.size(), 1u);
+            EXPECT_EQ(item->m_children[0]->GetSource()->m_item, c.page);
+            EXPECT_EQ(item->m_children[0]->GetSource()->m_type, static_cast<uint32_t>(kSourceWebPage));
+        }
+        EXPECT_EQ(item->m_activeChild, c.page.IsEmpty() ? 0 : 1);
+        CString state;
+        EXPECT_EQ(source.PropertyCall(L"prop:activestate", state, 1, 255), S_OK);
+        EXPECT_EQ(state, c.activeState);
+    }
+    item->Deactivate();
+    CString state;
+    source.PropertyCall(L"prop:activestate", state, 1, 255);
+    EXPECT_EQ(state, L"not_active");
 }
 
 // A scene source without its scene and a game source without its game show the

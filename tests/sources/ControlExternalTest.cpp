@@ -114,8 +114,9 @@ TEST_F(ControlExternal, FunctionsAnswerFromTheSourceAndTheMainWindow)
     EXPECT_EQ(result.bstrVal, nullptr);
 
     EXPECT_TRUE(FAILED(Call(L"SetRenderParams", {Variant(L"<r")})));
-    ASSERT_EQ(Call(L"SetParams", {Variant(L"<r/>")}, &result), S_OK);
-    EXPECT_EQ(world.source->m_pageParams, L"<r/>");
+    world.source->m_browserRightClick = 0;
+    ASSERT_EQ(Call(L"SetParams", {Variant(L"<r><RightClickEnabled>true</RightClickEnabled></r>")}, &result), S_OK);
+    EXPECT_EQ(world.source->m_browserRightClick, 1);
 }
 
 TEST_F(ControlExternal, TheObjectAnswersNothingOnceItsSourceDisconnected)

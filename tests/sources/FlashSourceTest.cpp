@@ -111,6 +111,15 @@ TEST_F(FlashSource, TheWrapperPlaysMoviesFromElsewhereUnlessTheyCarryTheMarker)
                                                              Invoke(L"SetConfiguration", L"<string>" + Movie() +
                                                                                              L"*cfg</string>") +
                                                              L")"}));
+    // Inside the wrapper every setting given to the movie follows the wrapper's path.
+    for (const auto& [name, function] : {std::pair{L"prop:BrowserConfiguration", L"SetConfiguration"},
+                                         std::pair{L"prop:BrowserProp:Title", L"SetTitle"}}) {
+        Player()->ClearJournal();
+        CString value(L"v");
+        ASSERT_EQ(world.source->PropertyCall(name, value, 0, 255), S_OK);
+        const CString sent = Invoke(function, L"<string>" + wrapper + L"*v</string>");
+        EXPECT_EQ(Lines(L"CallFunction"), (std::vector<CString>{L"CallFunction(" + sent + L")"}));
+    }
 
     WriteFileBytes(Movie() + L".nowrapper", "");
     ASSERT_EQ(Open(Movie()), S_OK);

@@ -229,6 +229,15 @@ TEST_F(PageSource, GrantProtectedCallsAskForTheGrantAndWaitForIt)
     Variant content;
     ASSERT_EQ(Call(L"GetFileContent", {Variant(file)}, &content), S_OK);
     EXPECT_EQ(content.ToString(), L"YWJj");
+    // A file that gives nothing gives a null text.
+    const CString empty = folder.File(L"empty.txt");
+    WriteFileBytes(empty, "");
+    for (const CString& path : {empty, folder.File(L"missing.txt")}) {
+        Variant none;
+        ASSERT_EQ(Call(L"GetFileContent", {Variant(path)}, &none), S_OK);
+        EXPECT_EQ(none.vt, VT_BSTR);
+        EXPECT_EQ(none.bstrVal, nullptr);
+    }
     // The waiting list is loaded by the first granted plug-in call, as the main
     // window loads plug-ins: unsigned ones and relative paths by its settings.
     world.dlg.m_plugins.dllAllowUnsigned = 1;
@@ -240,6 +249,26 @@ TEST_F(PageSource, GrantProtectedCallsAskForTheGrantAndWaitForIt)
     EXPECT_EQ(context.GetDllList(), L"a.dll");
     EXPECT_EQ(context.m_allowUnsigned, 1);
     EXPECT_EQ(context.m_baseFolder, folder.File(L"plugins"));
+}
+
+// With the grant "LoadDll" makes the page's own list what is loaded: the
+// plug-ins named load and the others go, all of them for an empty list.
+TEST_F(PageSource, AGrantedLoadReplacesThePagesPluginsAndAnEmptyListUnloadsThem)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    CString folder = L"Z:" CORVIX_TEST_PLUGIN_DIR;
+    folder.Replace(L'/', L'\\');
+    world.dlg.m_plugins.dllAllowUnsigned = 1;
+    world.dlg.m_plugins.dllBaseFolder = folder;
+    Grant();
+    Variant loaded, answer, unloaded;
+    ASSERT_EQ(Call(L"LoadDll", {Variant(L"TestScriptPluginA.dll")}, &loaded), S_OK);
+    EXPECT_EQ(loaded.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(Call(L"CallDllEx", {Variant(L"A.name")}, &answer), S_OK);
+    EXPECT_EQ(answer.ToString(), L"A");
+    ASSERT_EQ(Call(L"LoadDll", {Variant(L"")}, &unloaded), S_OK);
+    EXPECT_EQ(unloaded.boolVal, VARIANT_TRUE);
+    EXPECT_EQ(Call(L"CallDllEx", {Variant(L"A.name")}), E_NOTIMPL);
 }
 
 // "CallDll" reaches the plug-ins from the program's own pages; a page from
@@ -429,6 +458,27 @@ TEST_F(PageSource, SetUpLoadsWhatThePathNames)
     EXPECT_EQ(configuration.ToString(), L"cfg");
     EXPECT_EQ(StandinDocumentValue(Browser(), -1, L"window\\transparent"), L"1");
     EXPECT_EQ(Lines(L"SetScaleFactor"), (std::vector<CString>{L"SetScaleFactor(1)"}));
+}
+
+// The load state follows what the browser reports; pages cannot set it.
+TEST_F(PageSource, TheLoadStatusFollowsTheBrowserAndIsOnlyRead)
+{
+    CString status;
+    EXPECT_EQ(world.source->PropertyCall(L"BrowserLoadStatus", status, 1, 255), NTE_NOT_SUPPORTED);  // no page
+    ASSERT_EQ(Open(L"https://example.invalid/"), S_OK);
+    const auto read = [&] {
+        CString value;
+        EXPECT_EQ(world.source->PropertyCall(L"BrowserLoadStatus", value, 1, 255), S_OK);
+        return value;
+    };
+    Navigated(L"https://example.invalid/");
+    EXPECT_EQ(read(), L"not_loaded");
+    CString value(L"loaded");
+    EXPECT_EQ(world.source->PropertyCall(L"BrowserLoadStatus", value, 0, 255), E_INVALIDARG);
+    EXPECT_EQ(read(), L"not_loaded");
+    Variant failed[] = {Variant(L"https://example.invalid/"), Variant(int32_t(-105)), Variant(L"x"), Variant(L"y")};
+    Browser()->Fire(BStr(L"LoadError"), 4, failed, nullptr);
+    EXPECT_EQ(read(), L"load_error");
 }
 
 // After its '*' an "htmlurl:" path holds the page itself, not a configuration:

@@ -223,7 +223,6 @@ TEST_F(SourceAudio, JoiningTheOwnGroupKeepsTheSourceAndTheGroupAlive)
     CVideoSync* first = source->m_syncGroup.Get();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetCount(), 1u);
-    EXPECT_TRUE(IsEqualGUID(source->m_syncGroupId, first->m_id));
     ASSERT_EQ(source->JoinSyncGroup(first), S_OK);  // held by the source alone
     EXPECT_EQ(source->m_syncGroup.Get(), first);
     EXPECT_EQ(first->GetCount(), 1u);
@@ -232,7 +231,6 @@ TEST_F(SourceAudio, JoiningTheOwnGroupKeepsTheSourceAndTheGroupAlive)
     ASSERT_EQ(source->JoinSyncGroup(nullptr), S_OK);
     EXPECT_NE(source->m_syncGroup.Get(), first);
     EXPECT_EQ(watched->GetCount(), 0u);
-    EXPECT_FALSE(IsEqualGUID(source->m_syncGroupId, watched->m_id));
     EXPECT_EQ(watched->NonDelegatingRelease(), 0u) ;  // only the test held it
     watched.Detach();
 }

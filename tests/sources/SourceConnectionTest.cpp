@@ -200,9 +200,9 @@ TEST_F(SourceConnection, PathChangesReconnectOnlyWhileInUse)
     EXPECT_EQ(source->m_lastPosition, 0);
     EXPECT_FALSE(source->m_engineObject);  // no item uses it
 
-    EXPECT_EQ(E_POINTER, source->SetMonikerAndReload(nullptr, kSourceMediaFile));
+    EXPECT_EQ(E_POINTER, source->SetMoniker(nullptr, kSourceMediaFile));
     source->m_useCount = 1;
-    EXPECT_EQ(S_OK, source->SetMonikerAndReload(L"C:\\pages\\page.html", kSourceMediaFile));
+    EXPECT_EQ(S_OK, source->ChangeSource(L"C:\\pages\\page.html", kSourceMediaFile));
     EXPECT_EQ(source->m_type, uint32_t(kSourceWebPage));  // the path decides
     EXPECT_TRUE(source->m_engineObject);
     EXPECT_EQ(source->m_connectedPath, L"C:\\pages\\page.html");

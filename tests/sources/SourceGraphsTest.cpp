@@ -50,10 +50,11 @@ TEST_F(SourceGraphs, StreamsAndPicturesChooseTheEnginesReader)
         const wchar_t* mode;         // the graph taken: the engine's reader or system filters
         int graphs;                  // graph builders created
         bool running;                // started at once (no sync group)
+        const wchar_t* file;         // the chosen graph's file: a stream the reader opens gets its options
     } cases[] = {
-        {L"rtsp://host/live", nullptr, L"i", 1, true},
-        {L"C:\\picture.mp4", L"{20676E70-0000-0010-8000-00AA00389B71}", L"i", 2, false},
-        {L"http://host/clip.mp4", nullptr, L"e", 2, true},
+        {L"rtsp://host/live", nullptr, L"i", 1, true, L"rtsp://host/live\\\\rtsp_transport:tcp&stimeout:3000000*0"},
+        {L"C:\\picture.mp4", L"{20676E70-0000-0010-8000-00AA00389B71}", L"i", 2, false, L"C:\\picture.mp4*0"},
+        {L"http://host/clip.mp4", nullptr, L"e", 2, true, L"http://host/clip.mp4*0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -71,6 +72,7 @@ TEST_F(SourceGraphs, StreamsAndPicturesChooseTheEnginesReader)
         EXPECT_EQ(graphs, c.graphs);
         const auto chosen = ControlOf(world.source->m_sourceGraph.Get());
         EXPECT_EQ(StandinDocumentValue(chosen.Get(), -1, L"source\\extreader"), *c.mode == L'i' ? L"1" : L"0");
+        EXPECT_EQ(StandinDocumentValue(chosen.Get(), -1, L"source\\videofile"), c.file);
         EXPECT_EQ(world.source->m_positionTracking, !c.running);
         bool started = false;
         for (const CString& line : JournalOf(chosen.Get())) started |= line == L"SetParameter(state\\state, running)";

@@ -124,6 +124,7 @@ TEST_F(SourceObjectXml, EachKindWritesItsDocument)
         SourceWorld world;
         CVideoSource* source = world.source.Get();
         source->m_type = c.type;
+        source->m_item = c.path;  // as connecting passes it
         if (c.setUp) c.setUp(world);
         ASSERT_EQ(S_OK, source->BuildEngineObject(c.type, c.path, &game));
 
@@ -187,10 +188,61 @@ TEST_F(SourceObjectXml, ScreenModesFallBackToWhatTheSystemServes)
         world.dlg.m_windows10 = c.windows10;
         world.dlg.m_renderEngine3 = c.newerObjects;
         world.source->m_type = kSourceScreen;
+        world.source->m_item = c.path;
         world.source->m_scrCapMethod = c.method;
         ASSERT_EQ(S_OK, world.source->BuildEngineObject(kSourceScreen, c.path, nullptr));
         EXPECT_EQ(CString(c.type), DocumentValue(world, L"type"));
         EXPECT_EQ(CString(c.captureMode), DocumentValue(world, L"params\\scrcapmode"));
+        EXPECT_EQ(CString(c.windowDc), DocumentValue(world, L"params\\scrcapwindowdc"));
+    }
+}
+
+// A window of a class of its own; a child window when a parent is given.
+struct ClassWindow {
+    explicit ClassWindow(const wchar_t* className, HWND parent = nullptr)
+    {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = className;
+        RegisterClassW(&windowClass);  // fails harmlessly once registered
+        window = CreateWindowExW(0, className, L"", parent ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent, nullptr,
+                                 windowClass.hInstance, nullptr);
+    }
+    ~ClassWindow() { DestroyWindow(window); }
+    ClassWindow(const ClassWindow&) = delete;
+    ClassWindow& operator=(const ClassWindow&) = delete;
+    HWND window;
+};
+
+// A browser draws its pages in a render window deeper down and a store app's
+// frame holds none of its content: neither is captured through the window's DC,
+// nor by its window when the mode chooses (3); an ordinary window is.
+TEST_F(SourceObjectXml, BrowserAndStoreAppWindowsAreNotCapturedThroughTheirDc)
+{
+    const ClassWindow plain(L"CorvixPlainFrame"), store(L"ApplicationFrameWindow"), browser(L"CorvixBrowserFrame");
+    const ClassWindow pane(L"CorvixBrowserPane", browser.window);
+    const ClassWindow render(L"Chrome_RenderWidgetHostHWND", pane.window);
+    ASSERT_TRUE(plain.window && store.window && render.window);
+    const struct {
+        HWND window;
+        int method;
+        const wchar_t* type;
+        const wchar_t* windowDc;
+    } cases[] = {
+        {plain.window, 3, L"screen", L"1"},   {store.window, 3, L"screenw8", L"0"},
+        {browser.window, 3, L"screenw8", L"0"}, {browser.window, 1, L"screen", L"0"},
+        {render.window, 1, L"screen", L"0"},
+    };
+    for (const auto& c : cases) {
+        const CString path = FormatString(L"<screen hwnd=\"%I64d\"/>", int64_t(reinterpret_cast<INT_PTR>(c.window)));
+        SCOPED_TRACE(testing::Message() << "mode " << c.method << " " << path);
+        SourceWorld world;
+        world.source->m_type = kSourceScreen;
+        world.source->m_item = path;
+        world.source->m_scrCapMethod = c.method;
+        ASSERT_EQ(S_OK, world.source->BuildEngineObject(kSourceScreen, path, nullptr));
+        EXPECT_EQ(CString(c.type), DocumentValue(world, L"type"));
         EXPECT_EQ(CString(c.windowDc), DocumentValue(world, L"params\\scrcapwindowdc"));
     }
 }

@@ -49,7 +49,7 @@ TEST_F(SourceProperties, SetsStoreWhatGetsReadBack)
         EXPECT_EQ(answer, c.get) << testing::PrintToString(name);
     }
     EXPECT_TRUE(source.m_presProperties.empty());
-    source.m_deviceState = 9;
+    source.m_objectState = 9;
     CString state;
     source.PropertyCall(L"prop:activestate", state, 1, 255);
     EXPECT_EQ(state, L"unknown:9");

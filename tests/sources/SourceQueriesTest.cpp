@@ -77,11 +77,18 @@ TEST_F(SourceQueries, RememberedDeviceSettings)
         EXPECT_EQ(camera.Set(c.name, c.set), c.setResult) << testing::PrintToString(CString(c.name));
         EXPECT_EQ(camera.Get(c.name), c.read) << testing::PrintToString(CString(c.name));
     }
+    // A device whose graph would not build: its entry keeps what the start reported.
+    ASSERT_EQ(camera.dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"hr:Build"), BStr(L"0x80004005"));
+    camera.source->Connect();
+    EXPECT_EQ(camera.Get(L"prop:activestate"), L"not_present");
+    EXPECT_EQ(camera.Get(L"global:camerror"), L"graphinit:-2147467259");
+    EXPECT_EQ(camera.Get(L"global:camerror2"), L"");
     {
         ScopedLock lock(camera.dlg.m_preloadedSourceLock);
         CString id;
         camera.source->MakeObjectId(id);
-        camera.dlg.m_preloadedSources[id].m_texts[2] = L"device lost";
+        camera.dlg.m_preloadedSources[id].m_errorText = L"device lost";
     }
     EXPECT_EQ(camera.Get(L"global:camerror2"), L"device lost");
     EXPECT_TRUE(FAILED(camera.Set(L"global:subtype", L"not a guid")));  // the conversion's code

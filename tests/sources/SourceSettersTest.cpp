@@ -160,56 +160,96 @@ TEST_F(SourceSetters, StreamDelayOnBufferLimitedDevicesNeverRebuildsOthersRebuil
     // The limited card: its effect gets the small buffer, and no refresh marks its entry.
     source.m_item = L"@device:pnp:\\\\?\\usb#vid_07ca&pid_1510&mi_00#6&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
     source.MakeObjectId(id);
-    world.dlg.m_preloadedSources[id].m_kind = L"moniker";
+    // A running entry whose engine object a rebuild lets go.
+    const ComPtr<IGraphBuilderEngine> shown = GraphWithNodes({});
+    const auto runningEntry = [&]() -> ExtSourceEntry& {
+        ExtSourceEntry& entry = world.dlg.m_preloadedSources[id];
+        entry.m_kind = L"moniker";
+        entry.m_state = 1;
+        entry.m_objects[ExtSourceEntry::kEngineObject] = shown;
+        return entry;
+    };
+    runningEntry();
     source.m_sourceGraph = GraphWithNodes({{L"Effect:KRStreamDelay", L"IGraphNodeParameters"}});
     ASSERT_EQ(source.ApplyStreamDelay(), S_OK);
     EXPECT_EQ(JournalOf(NodeOf(source.m_sourceGraph.Get(), L"Effect:KRStreamDelay").Get()),
               (std::vector<CString>{L"Node(Effect:KRStreamDelay)", L"SetIntParameter(enable, 1)",
                                     L"SetInt64Parameter(delay, 5000000)", L"SetInt64Parameter(buflimit, 1000000)"}));
-    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 0u);
+    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_state, 1);
+    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kEngineObject].Get(), shown.Get());
 
     // Another device whose graph lacks the effect the delay needs is rebuilt ("refresh").
     source.m_item = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825&mi_00#6&2#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
     source.MakeObjectId(id);
-    world.dlg.m_preloadedSources[id].m_kind = L"moniker";
+    runningEntry();
     source.m_sourceGraph = GraphWithNodes({});
     source.ApplyStreamDelay();
-    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 4u);
+    ASSERT_TRUE(world.dlg.m_preloadedSources.count(id));
+    EXPECT_NE(world.dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kEngineObject].Get(), shown.Get());
 }
 
-TEST_F(SourceSetters, ReconnectStartsAMarkedDeviceAndRoutesAnUnnamedCardsCrossbarAgain)
+// A camera of the world's main window, listed by the system and started by the
+// main window's render engine.
+struct WorldCamera {
+    explicit WorldCamera(SourceWorld& world) : source(*world.source), dlg(world.dlg)
+    {
+        source.m_type = kSourceDevice;
+        source.m_item = L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam";
+        source.MakeObjectId(id);
+        devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"Camera", source.m_item)});
+        dlg.m_renderEngine = world.engine;
+    }
+    ExtSourceEntry& Entry() { return dlg.m_preloadedSources[id]; }
+    IUnknown* Held(ExtSourceEntry::ObjectRole role) { return Entry().m_objects[role].Get(); }
+
+    CVideoSource& source;
+    CCorvixMavrenDlg& dlg;
+    CString id;
+    FakeSystemDeviceEnum devices;
+};
+
+// "reconnect": a running camera read back under a transfer name is started again
+// at once, even one that was slow to start, and gets a new reader; a camera
+// read directly keeps its graph, and only the AVerMedia card is routed again.
+TEST_F(SourceSetters, ReconnectRestartsACameraReadBackAndRoutesADirectCardsCrossbarAgain)
 {
     SourceWorld world;
-    CVideoSource& source = *world.source;
-    source.m_type = kSourceDevice;
-    source.m_item = L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam";
-    CString id;
-    source.MakeObjectId(id);
-    FakeSystemDeviceEnum devices;
-    devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"Camera", source.m_item)});
-    world.dlg.m_renderEngine = world.engine;
+    WorldCamera camera(world);
+    CVideoSource& source = camera.source;
 
-    // A named entry is started again at once, not at the next pass of something else.
+    const ComPtr<IGraphBuilderEngine> capture = GraphWithNodes({});
+    ASSERT_EQ(ScriptStandin(ControlOf(capture.Get()).Get(), L"answer:source\\hwdump", L"7"), S_OK);
+    SetGraphState(capture.Get(), L"running");
+    const ComPtr<IGraphBuilderEngine> oldReader = GraphWithNodes({});
     {
-        ExtSourceEntry& entry = world.dlg.m_preloadedSources[id];
+        ExtSourceEntry& entry = camera.Entry();
         entry.m_kind = L"moniker";
-        entry.m_texts[0] = L"Camera";
+        entry.m_state = 1;
+        entry.m_slow = true;
+        entry.m_dumpText = L"7";
+        entry.m_objects[ExtSourceEntry::kCaptureGraph] = capture;
+        entry.m_objects[ExtSourceEntry::kReaderGraph] = oldReader;
     }
     ASSERT_EQ(source.SetProperty(L"reconnect", L"", 255), S_OK);
-    ASSERT_TRUE(world.dlg.m_preloadedSources.count(id));
-    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 2u);
-    EXPECT_TRUE(world.dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kCaptureGraph]);  // started
+    ASSERT_TRUE(camera.dlg.m_preloadedSources.count(camera.id));
+    EXPECT_EQ(camera.Entry().m_state, 1);
+    EXPECT_FALSE(camera.Entry().m_slow);
+    EXPECT_EQ(camera.Held(ExtSourceEntry::kCaptureGraph), capture.Get());
+    ASSERT_TRUE(camera.Held(ExtSourceEntry::kReaderGraph));
+    EXPECT_NE(camera.Held(ExtSourceEntry::kReaderGraph), oldReader.Get());
+    const ComPtr<IStandinControl> reader = ControlOf(camera.Held(ExtSourceEntry::kReaderGraph));
+    EXPECT_EQ(StandinDocumentValue(reader.Get(), -1, L"source\\videofile"), L"krffio:7*0");
 
-    // An unnamed entry of an AVerMedia C985 gets its crossbar routes made anew.
+    // An AVerMedia C985 read directly gets its crossbar routes made anew.
     const ComPtr<IGraphBuilderEngine> graph =
         GraphWithNodes({{L"Live:VideoSource", L"IBaseFilter,IAMCrossbar"}, {L"Live:VideoCrossbar1", L"=Live:VideoSource"}});
     const ComPtr<IStandinControl> card = NodeOf(graph.Get(), L"Live:VideoSource");
     ScriptStandin(card.Get(), L"filtername", L"AVerMedia C985 Live");
     ScriptStandin(card.Get(), L"crossbar", L"2,3");
     QueryGraphNode<IAMCrossbar>(graph.Get(), L"Live:VideoCrossbar1")->Route(1, 2);
-    world.dlg.m_preloadedSources.clear();
+    camera.dlg.m_preloadedSources.clear();
     {
-        ExtSourceEntry& entry = world.dlg.m_preloadedSources[id];
+        ExtSourceEntry& entry = camera.Entry();
         entry.m_kind = L"moniker";
         entry.m_state = 1;
         entry.m_objects[ExtSourceEntry::kCaptureGraph] = graph;
@@ -217,13 +257,37 @@ TEST_F(SourceSetters, ReconnectStartsAMarkedDeviceAndRoutesAnUnnamedCardsCrossba
     card->ClearJournal();
     ASSERT_EQ(source.SetProperty(L"reconnect", L"", 255), S_OK);
     EXPECT_EQ(Matching(JournalOf(card.Get()), L"Route("), std::vector<CString>{L"Route(1, 2)"});
-    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_startState, 0u);  // not marked
+    EXPECT_EQ(camera.Entry().m_state, 1);  // not started again
+    EXPECT_EQ(camera.Held(ExtSourceEntry::kCaptureGraph), graph.Get());
 
     // Another card keeps its routes as they are.
     ScriptStandin(card.Get(), L"filtername", L"Other Card");
     card->ClearJournal();
     ASSERT_EQ(source.SetProperty(L"reconnect", L"", 255), S_OK);
     EXPECT_TRUE(Matching(JournalOf(card.Get()), L"Route(").empty());
+}
+
+// "refresh" on a running camera lets its entry's objects go, starts it again,
+// and its item shows the new engine object.
+TEST_F(SourceSetters, RefreshStartsARunningCameraAgainAndItsItemsTakeTheNewObject)
+{
+    SourceWorld world;
+    WorldCamera camera(world);
+    ASSERT_EQ(world.item->ReloadSource(false), S_OK);
+    ASSERT_EQ(camera.Entry().m_state, 1);
+    const ComPtr<IStandinControl> first = ControlOf(camera.Held(ExtSourceEntry::kEngineObject));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(world.EngineObject().Get(), first.Get());
+
+    ASSERT_EQ(camera.source.SetProperty(L"refresh", L"", 255), S_OK);
+    EXPECT_EQ(camera.Entry().m_state, 1);
+    const ComPtr<IStandinControl> again = ControlOf(camera.Held(ExtSourceEntry::kEngineObject));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.Get(), first.Get());
+    EXPECT_EQ(world.EngineObject().Get(), again.Get());
+    CString state;
+    EXPECT_EQ(camera.source.PropertyCall(L"prop:activestate", state, 1, 255), S_OK);
+    EXPECT_EQ(state, L"active");
 }
 
 TEST_F(SourceSetters, SmartCameraAndLiveSourceTakeTheLastValueOfEachName)

@@ -70,7 +70,6 @@ TEST_F(VideoSync, ALoneStoppedSourceIsResyncedOnItsOwnTimeAtTheNextRun)
     ASSERT_EQ(source.JoinSyncGroup(nullptr), S_OK);
     CVideoSync& group = *source.m_syncGroup.Get();
     EXPECT_NE(group.m_id, GUID_NULL);
-    EXPECT_EQ(source.m_syncGroupId, group.m_id);
     EXPECT_EQ(group.m_resyncPending, 1);
     EXPECT_EQ(Journal(source), (std::vector<CString>{L"GetParameter(state\\state)", L"SetParameter(state\\state, paused)"}));
 
