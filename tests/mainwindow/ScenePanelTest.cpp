@@ -482,6 +482,7 @@ TEST_F(ScenePanelMouse, DroppingAPresetOnAnotherExchangesThem)
 TEST_F(ScenePanel, ShowAudioButtonsShowsAndHidesBothSlidersAndBothCaptureButtons)
 {
     const int controls[] = {P::kMicSlider, P::kMicToggle, P::kSpeakerToggle, P::kSpeakerSlider};
+    dlg->ShowWindow(SW_SHOWNA);  // the reading asks whether a control is on screen
     ASSERT_EQ(dlg->SetProperty(L"showaudbtn", L"0", 255), S_OK);
     for (const int id : controls) EXPECT_FALSE(Shown(id)) << id;
     CString value;
