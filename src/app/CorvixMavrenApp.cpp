@@ -190,7 +190,7 @@ HRESULT CCorvixMavrenApp::CreatePropertyBag()
     return S_OK;
 }
 
-BOOL CCorvixMavrenApp::InitInstance()
+BOOL CCorvixMavrenApp::InitInstance(const wchar_t* commandLine)
 {
     m_programPath = GetModulePaths(nullptr);
     const int slash = m_programPath.ReverseFind(L'\\');
@@ -207,7 +207,7 @@ BOOL CCorvixMavrenApp::InitInstance()
     StartSocketsOnce();
 
     LoadConfiguration();
-    ParseCommandLine(m_commandLine);
+    ParseCommandLine(m_commandLine, commandLine);
     for (const CCorvixMavrenAppXML_param& prop : AppConfiguration().m_props)
         m_options.ApplyProperty(prop.key, prop.value);
     CString gameSwitch;
@@ -222,7 +222,7 @@ BOOL CCorvixMavrenApp::InitInstance()
     StartBrowserHost(logging);
 
     CCommandLineInfo serverSwitches;
-    ParseCommandLine(serverSwitches);
+    ParseCommandLine(serverSwitches, commandLine);
     const ServerSwitchResult server = HandleServerSwitches(serverSwitches);
     m_classObjectsRegistered = true;
     if (server.kind != ServerSwitchResult::Continue) {
@@ -275,7 +275,6 @@ int CCorvixMavrenApp::Run()
 
 int CCorvixMavrenApp::ExitInstance()
 {
-    m_applicationWindow = nullptr;
     m_indexWindow.reset();
     if (m_mainWindow) {
         m_mainWindow->DestroyWindow();

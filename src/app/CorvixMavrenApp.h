@@ -59,8 +59,9 @@ public:
     CCorvixMavrenApp(const CCorvixMavrenApp&) = delete;
     CCorvixMavrenApp& operator=(const CCorvixMavrenApp&) = delete;
 
-    // False ends the process with ExitCode().
-    BOOL InitInstance();
+    // False ends the process with ExitCode(). The words are those of the
+    // process's command line unless another is given.
+    BOOL InitInstance(const wchar_t* commandLine = GetCommandLineW());
     // Offers each message to the main window first; the WM_QUIT code.
     int Run();
     int ExitInstance();
@@ -98,8 +99,6 @@ private:
     std::unique_ptr<CCorvixMavrenDlg> m_mainWindow;
     std::unique_ptr<CControlHtmlDlg> m_indexWindow;
     ComPtr<CCorvixHostContextCef> m_hostContext;
-    // The application's main window: the index window, or the classic main window.
-    HWND m_applicationWindow = nullptr;
 };
 
 // The whole life of the process's application: start-up, the message loop and

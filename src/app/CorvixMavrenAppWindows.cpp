@@ -110,12 +110,15 @@ BOOL CCorvixMavrenApp::CreateMainWindow()
     }
     CCorvixMavrenDlg& main = *m_mainWindow;
     if (!m_options.colourScheme.IsEmpty()) main.LoadMainDialogSkin(m_options.colourScheme);
-    main.m_startupGraphControls[0] = FormatString(L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"%d\" />",
-                                                  m_options.denySourceFilters ? 1 : 0);
-    main.m_startupGraphControls[1] = L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"0\" denyall=\"1\" />";
-    main.m_startupGraphControls[2] = L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"0\" denyall=\"0\" />";
-    main.m_startupGraphControls[3] = L"<graphcontrol debuggraph=\"1\" log=\"1\" />";
-    main.m_startupAudio = L"<audio wasapi=\"default\" DirectSound=\"{00000000-0000-0000-0000-000000000000}\" />";
+    // The heads of the graph documents: capture and probe graphs (source filters
+    // denied as "stdsrc" says), output graphs, replay graphs and audio graphs;
+    // and the main sound device. Configuration properties set next may replace them.
+    main.m_graphControl = FormatString(L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"%d\" />",
+                                       m_options.denySourceFilters ? 1 : 0);
+    main.m_outputs.graphControlStream = L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"0\" denyall=\"1\" />";
+    main.m_outputs.graphControlReplay = L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"0\" denyall=\"0\" />";
+    main.m_audio.graphControl = L"<graphcontrol debuggraph=\"1\" log=\"1\" />";
+    main.m_audioOutputs[0] = L"<audio wasapi=\"default\" DirectSound=\"{00000000-0000-0000-0000-000000000000}\" />";
     for (const auto& [key, value] : m_options.properties) main.SetProperty(key, value, CCorvixMavrenDlg::kFullAccess);
     m_options.properties.clear();
     const CString get = Setting(L"blacklist_appprop_get"), put = Setting(L"blacklist_appprop_put"),
@@ -174,7 +177,6 @@ BOOL CCorvixMavrenApp::StartIndexWindow()
     if (!CControlHtmlDlg::RegisterIndexWindowClass()) return FALSE;
     m_indexWindow->SetBrowserHost(m_browserHost.Get());
     if (!m_indexWindow->Create(CControlHtmlDlg::kIndexTemplateId)) return FALSE;
-    m_applicationWindow = m_indexWindow->GetSafeHwnd();
     if (FAILED(CCorvixHostContextCef::CreateInstance(m_hostContext))) return FALSE;
     m_hostContext->SetTarget(m_indexWindow->m_browser.Get());
     m_indexWindow->SetHostContext(m_hostContext.Get());
@@ -190,7 +192,6 @@ BOOL CCorvixMavrenApp::StartClassicWindow()
         LogPrintf(L"CorvixMavren: start-up failed (0x%08X)", unsigned(main.m_startup.result));
         return FALSE;
     }
-    m_applicationWindow = main.GetSafeHwnd();
     main.ShowWindow(SW_SHOWNORMAL);
     return TRUE;
 }

@@ -273,7 +273,6 @@ public:
     std::atomic<int32_t> m_destroyed{0};  // set when destruction begins; read by any thread
     CCorvixMavrenDlg* m_owner = nullptr;
     int32_t m_viewIndex = -1;
-    int32_t m_childPage = 0;  // 1: the page a workspace window embeds; 0: a view's own page
     int32_t m_auto = 0;  // opened by "NewAutoDialog"
     CString m_identity;
     UINT m_accessLevel = kDefaultAccess;

@@ -84,7 +84,7 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
     m_settings.ClampLoadedValues();
     m_frameTime = m_settings.m_frameTime;
 
-    LoadEffectFiles();
+    LoadEffectFiles(GetProgramFolder());
 
     CTobiiCB::CreateInstance(m_plugins.tobii);
     m_plugins.propertyBag = propertyBag;

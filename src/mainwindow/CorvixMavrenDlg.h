@@ -119,7 +119,6 @@ public:
     // presentation is ready, the views' frame counters reset and the stored
     // presentation is rebuilt (MainDlgMessages.cpp). S_FALSE before that.
     HRESULT OnPresentationModified();
-    int32_t m_presentationModified = 0;
     // Whoever embeds the window may be told each time the stored presentation is
     // rebuilt; the notification option kNotifyNoPresentationChange holds it back.
     using PresentationChangedCallback = void (*)(void* context);
@@ -252,7 +251,8 @@ public:
     static bool HasStaticSourceDevice(uint32_t instance);
     // A new GUID as text: UuidToString's form, or StringFromGUID2's without braces.
     static CString NewGuidText(bool withoutBraces);
-    void LoadEffectFiles();
+    // The three effect catalogues of "<folder>\\CorvixMavren" (the program's folder at construction).
+    void LoadEffectFiles(const CString& folder);
     void CreateDefaultScriptContexts();
 
     // Presentations. 'text' is XML when it begins with "<", else a file path,
@@ -312,9 +312,8 @@ public:
     // good, else the first match of the search passes; the source's description
     // rewritten. 1 when a window is wanted and none was found, else 0, or the
     // failure to read or write the description; 'changed' when the handle changed.
-    static HRESULT BuildScreenSourceXml(CVideoSourcePlace& source, bool& changed);
-    // The same with what an earlier check read from the description kept in
-    // 'target' and, when given, the top-level windows of the current tick.
+    // What an earlier check read from the description is kept in 'target'; the
+    // top-level windows of the current tick are shared when given.
     static HRESULT CheckScreenTarget(CVideoSourcePlace& source, ScreenTarget& target, WindowSnapshot* windows,
                                      bool& changed);
     // The text a screen source shows; the parse error when it cannot be read.
@@ -349,7 +348,6 @@ public:
     CKREffectTransitionList m_transitions{L"transition"};
     CKREffectTransitionList m_edgeEffects{L"edgeeffect"};
     CKREffectTransitionList m_effects{L"effect"};
-    CString m_effectDocuments[3];         // the three effect files' text
     int64_t m_frameTime = 400000;         // "frametime": the studio's frame time, 100-ns units
 
     // ---- Threads, hooks, events ----
@@ -510,12 +508,7 @@ public:
     HRESULT StartIsolatedCapture(ExtSourceEntry& entry, const CVideoSourcePlace& settings);
     // The graph flags and graph texts of the capture-graph documents.
     CaptureGraphSettings GetCaptureGraphSettings() const;
-    CString m_graphControl;             // "graphcontrol"
-    // What start-up hands over: the four graph-control texts (source filters
-    // denied as the "stdsrc" word says; all denied; none denied; plain) and the
-    // audio text.
-    CString m_startupGraphControls[4];
-    CString m_startupAudio;
+    CString m_graphControl;             // "graphcontrol": the head of capture and probe graphs
     // Where the HTML windows were left, by window name.
     CTrackHtmlWindowList m_trackedWindows;
     CString m_graphRendererConfig;      // "graphrendererconfig"
@@ -543,6 +536,9 @@ public:
     bool IsSourceAttachedToDialog(const CVideoSource& source) const;
     // Under m_preloadedSourceLock: the entry whose graphs post that event key; none.
     ExtSourceEntry* FindPreloadedByEventKey(WPARAM key);
+    // Under m_preloadedSourceLock: the events of that entry's third graph, when it
+    // is not its capture graph, are taken and dropped.
+    void DropThirdGraphEvents(WPARAM key);
     CriticalSection m_preloadedSourceLock;  // guards m_preloadedSources
     // The overlay layers, one per kind ("overlay", "overlaym"), and their named
     // layers' maps, and the movable overlay window, under the overlay lock.
@@ -780,6 +776,8 @@ public:
     void OnSourceGraphTimer();      // 102
     void OnGameSourcesTimer();      // 103
     void OnActiveGameTimer();       // 104
+    // The game sources follow what the window in front (none: nothing) plays.
+    void FollowForegroundWindow(HWND foreground);
     void OnDeviceWatchdogTimer();   // 105
     void OnScreenSourcesTimer();    // 106
     void OnReplayScheduleTimer();   // 107

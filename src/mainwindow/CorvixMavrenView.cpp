@@ -9,8 +9,6 @@ CCorvixMavrenView::CCorvixMavrenView() : CUnknown(L"view", nullptr)
     m_transition.m_view = this;
     m_video.m_links.panel = &m_props;
     m_video.m_links.html = &m_html;
-    m_video.m_html.m_childPage = 1;
-    m_html.m_childPage = 0;
 }
 
 HRESULT CCorvixMavrenView::CreateInstance(ComPtr<CCorvixMavrenView>& place)
@@ -26,7 +24,6 @@ void CCorvixMavrenView::BindToMainWindow(CCorvixMavrenDlg* owner, int32_t index)
 {
     m_owner = owner;
     m_index = index;
-    m_secondary = index != 0 ? 1 : 0;
     m_primary = index == 0 ? 1 : 0;
     m_enabled = index == 0 ? 1 : 0;
     m_previewDlg.m_mainWindow = owner;

@@ -58,7 +58,6 @@ public:
     CCorvixMavrenDlg* m_owner = nullptr;
     int32_t m_index = 0;
     int32_t m_primary = 0;    // the main view
-    int32_t m_secondary = 0;  // any view but the first
     int32_t m_created = 0;  // its windows exist
     int32_t m_shown = 0;    // on screen
     HWND m_window = nullptr;  // the workspace dialog
@@ -106,7 +105,6 @@ public:
     SIZE m_viewportSize{};               // "viewport"; 0 x 0 fills the host
     uint32_t m_clientWidth = 0;          // "client"
     uint32_t m_clientHeight = 0;
-    int32_t m_clientSizeSet = 0;
     int32_t m_enhancedScaling = 0;       // "enhancescalingvp"
     int32_t m_enabled = 0;               // "enableview"; a view not enabled at its start makes no engine objects
     int32_t m_displayed = 1;             // "displayview"

@@ -172,7 +172,7 @@ HRESULT AddScreen(CommandCall& call)
 {
     RETURN_IF_FAILED(ChooseAddTarget(call));
     if (!call.text || !*call.text) {
-        Panel(call).PickScreenRegion(call.AddParams());
+        Panel(call).PickScreenRegion(call.AddParams(), call.scene.Get());
         return S_OK;
     }
     CKRXMLParser2 document;

@@ -239,7 +239,6 @@ LRESULT CCorvixMavrenDlg::OnShowWindow(WPARAM shown, LPARAM)
 HRESULT CCorvixMavrenDlg::OnPresentationModified()
 {
     if (!m_presentationReady) return S_FALSE;
-    m_presentationModified = 1;
     for (size_t index = 0; index < m_views.size(); ++index) ResetViewFrameStats(int(index), 0);
     BuildPresentationXml();
     return S_OK;

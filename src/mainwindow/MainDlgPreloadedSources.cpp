@@ -231,6 +231,7 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
         entry->m_slow = false;
         m_preloadPending = true;
         SyncSourceStates();
+        DropThirdGraphEvents(key);
         return 0;
     }
     IGraphBuilderEngine* reader = EntryGraph(*entry, ExtSourceEntry::kReaderGraph);
@@ -256,9 +257,17 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
         reader->Rebuild(nullptr);
         SetGraphState(reader, L"running");
     }
+    DropThirdGraphEvents(key);
+    return 0;
+}
+
+void CCorvixMavrenDlg::DropThirdGraphEvents(WPARAM key)
+{
+    // Looked up again: the source reloads before this may have rebuilt the table.
+    const ExtSourceEntry* entry = FindPreloadedByEventKey(key);
+    if (!entry) return;
     IGraphBuilderEngine* third = EntryGraph(*entry, ExtSourceEntry::kFailedGraph);
     if (third != EntryGraph(*entry, ExtSourceEntry::kCaptureGraph)) DrainGraphEvents(third, [](LONG, LONG_PTR, LONG_PTR) {});
-    return 0;
 }
 
 LRESULT CCorvixMavrenDlg::OnExternalSourceEvent(WPARAM key, LPARAM code)
@@ -369,10 +378,9 @@ int CCorvixMavrenDlg::SyncPreloadedSources(int rebuild)
             return;
         }
         if (found == m_preloadedSources.end() || found->second.m_state == 1) {
-            if (found != m_preloadedSources.end()) {
-                CVideoSource::UpdateHwEncoderPin(found->second);
-                released.insert(m_preloadedSources.extract(found));
-            }
+            // A running device whose rebuild failed lets go of its graphs before
+            // it is opened again: many cameras open only once.
+            if (found != m_preloadedSources.end()) m_preloadedSources.erase(found);
             PreloadSource(next, source, pending);
             changed = true;
             return;

@@ -241,20 +241,21 @@ HRESULT SetMonitorDevice(Dlg& dlg, CString& value, const PropertyRequest&)
     return dlg.BuildAudioRenderGraph();
 }
 
-// ---- The audio buttons of view 0's panel ----
+// ---- The audio controls of view 0's panel: the two capture buttons and the two volume sliders ----
 
-template <class Visit> void ForEachAudioButton(Dlg& dlg, Visit visit)
+template <class Visit> void ForEachAudioControl(Dlg& dlg, Visit visit)
 {
     ComPtr<CCorvixMavrenView> view;
     if (!dlg.GetViewRef(view, 0)) return;
-    for (CButtonSkin* button : {&view->m_micButton, &view->m_speakerButton})
-        if (button->GetSafeHwnd()) visit(button->GetSafeHwnd());
+    for (const HWND control : {view->m_micButton.GetSafeHwnd(), view->m_speakerButton.GetSafeHwnd(),
+                               view->m_micVolume.GetSafeHwnd(), view->m_speakerVolume.GetSafeHwnd()})
+        if (control) visit(control);
 }
 
 HRESULT GetAudioButtons(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     bool visible = false;
-    ForEachAudioButton(dlg, [&](HWND button) { visible = visible || IsWindowVisible(button); });
+    ForEachAudioControl(dlg, [&](HWND button) { visible = visible || IsWindowVisible(button); });
     property_text::FormatInt(value, visible ? std::max(dlg.m_audio.buttonMode, 1) : 0);
     return S_OK;
 }
@@ -263,7 +264,7 @@ HRESULT SetAudioButtons(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     const int mode = property_text::ParseInt(value);
     if (mode > 0) dlg.m_audio.buttonMode = mode;
-    ForEachAudioButton(dlg, [&](HWND button) { ShowWindow(button, mode >= 1 ? SW_SHOW : SW_HIDE); });
+    ForEachAudioControl(dlg, [&](HWND button) { ShowWindow(button, mode >= 1 ? SW_SHOW : SW_HIDE); });
     return S_OK;
 }
 

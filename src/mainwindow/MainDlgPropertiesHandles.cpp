@@ -44,9 +44,10 @@ HRESULT SetScreenCaptureCaps(Dlg& dlg, CString& value, const PropertyRequest&)
     if (!dlg.m_windows8) caps &= ~4u;
     if (!dlg.m_windows10) caps &= ~(0x10u | 0x40u | 0x80u | 0x100u);
     dlg.m_settings.m_scrCap.m_caps = caps;
+    // Only the sources of loaded items restart: a source nobody shows must not start capturing.
     dlg.m_scenes.ForEachScene([](const SceneKey&, CVideoPlaceConfig& scene) {
         for (const ComPtr<CVideoItem>& item : CVideoItemList(scene.m_items)) {
-            CVideoSource* source = item->GetSource();
+            CVideoSource* source = item->m_holdsSourceUse ? item->GetSource() : nullptr;
             if (source && source->m_type == kSourceScreen) source->ApplyScreenCaptureParams(true);
         }
         return true;

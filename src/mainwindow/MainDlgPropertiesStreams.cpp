@@ -225,15 +225,18 @@ HRESULT GetDirectShowDevices(Dlg&, CString& value, const PropertyRequest& reques
 {
     CString category(wcschr(request.name, L':') + 1);
     category.MakeLower();
+    CLSID id = kCategoryVideoInput;
+    if (category == L"asrc")
+        id = kCategoryAudioInput;
+    else if (category == L"decklinkplayout")
+        id = CLSID_DeckLinkDeviceInfo;
+    else if (category != L"vsrc")
+        RETURN_IF_FAILED(IIDFromString(category, &id));
     CKRMediaEnum devices;
-    if (category == L"decklinkplayout") {
+    // The play-out devices' class lists through its own object, whichever way it was named.
+    if (IsEqualGUID(id, CLSID_DeckLinkDeviceInfo)) {
         EnumPlayoutDevices(devices);
     } else {
-        CLSID id = kCategoryVideoInput;
-        if (category == L"asrc")
-            id = kCategoryAudioInput;
-        else if (category != L"vsrc")
-            RETURN_IF_FAILED(IIDFromString(category, &id));
         devices.EnumCategory(id);
         ComPtr<IUnknown> capture;
         if (IsEqualGUID(id, kCategoryVideoInput) && SUCCEEDED(capture.CreateInstance(CLSID_ElgatoCaptureFilter))) {

@@ -134,7 +134,6 @@ void ClearViewSizes(CCorvixMavrenView& view)
 {
     view.m_viewportSize = SIZE{};
     view.m_clientWidth = view.m_clientHeight = 0;
-    view.m_clientSizeSet = 0;
 }
 
 HRESULT SetViewport(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
@@ -145,7 +144,6 @@ HRESULT SetViewport(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest
     RETURN_IF_FAILED(SplitPair(value, width, height));
     view->m_viewportSize = SIZE{_wtoi(width), _wtoi(height)};
     if (!view->m_viewportSize.cx || !view->m_viewportSize.cy) ClearViewSizes(*view);
-    view->m_clientSizeSet = 0;
     dlg.UpdateViewWindowRect(*view);
     view->m_video.UpdateScaledWorkspace();
     return S_OK;
@@ -167,8 +165,7 @@ HRESULT SetClient(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& 
     RETURN_IF_FAILED(SplitPair(value, width, height));
     view->m_clientWidth = property_text::ParseUInt(width);
     view->m_clientHeight = property_text::ParseUInt(height);
-    if (view->m_clientWidth && view->m_clientHeight) view->m_clientSizeSet = 1;
-    else ClearViewSizes(*view);
+    if (!view->m_clientWidth || !view->m_clientHeight) ClearViewSizes(*view);
     dlg.UpdateViewWindowRect(*view);
     return S_OK;
 }

@@ -93,6 +93,6 @@ int CCorvixMavrenDlg::SyncSceneSelection()
 int CCorvixMavrenDlg::RefreshAllViews()
 {
     for (const ComPtr<CCorvixMavrenView>& view : m_views)
-        if (view) view->m_props.UpdateSceneButtons();
+        if (view) view->m_props.UpdateSceneButtons(true);  // also moves the pressed look and the name
     return 0;
 }

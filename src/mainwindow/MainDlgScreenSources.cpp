@@ -168,19 +168,6 @@ const CString& CachedImageOf(ScreenTarget& target, HWND window, WindowSnapshot& 
 
 } // namespace
 
-HRESULT CCorvixMavrenDlg::BuildScreenSourceXml(CVideoSourcePlace& source, bool& changed)
-{
-    changed = false;
-    CScreenSourceXML screen;
-    WindowSnapshot windows;
-    if (LoadRecordXml(screen, source.m_item, false, L"screen")) {
-        const HWND window = WindowOf(screen.m_hwnd);
-        FindScreenWindow(screen, source.m_scrCapTrackWindowTitle != 0, window ? windows.ImageOf(window) : CString(),
-                         windows, changed);
-    }
-    return FinishScreenSearch(source.m_item, screen);
-}
-
 HRESULT CCorvixMavrenDlg::CheckScreenTarget(CVideoSourcePlace& source, ScreenTarget& target, WindowSnapshot* shared,
                                             bool& changed)
 {

@@ -9,19 +9,23 @@ HRESULT CCorvixMavrenDlg::SaveSettings()
     return m_settings.Save(m_registry);
 }
 
-void CCorvixMavrenDlg::LoadEffectFiles()
+void CCorvixMavrenDlg::LoadEffectFiles(const CString& folder)
 {
+    // The whole text of each file is the catalogue's configuration text, as the
+    // "transition", "edgeeffect" and "effects" properties read and replace it.
     const struct {
         const wchar_t* file;
         CKREffectTransitionList& list;
-    } files[] = {{L"transitions.re3", m_transitions}, {L"edgeeffects.re3", m_edgeEffects}, {L"effects.re3", m_effects}};
-    const CString folder = GetProgramFolder();
+        CString& text;
+    } files[] = {{L"transitions.re3", m_transitions, m_options.transitionXml},
+                 {L"edgeeffects.re3", m_edgeEffects, m_options.edgeEffectXml},
+                 {L"effects.re3", m_effects, m_options.effectsXml}};
     for (size_t index = 0; index < std::size(files); ++index) {
         CString path;
         path.Format(L"%s\\CorvixMavren\\%s", folder, files[index].file);
         CXMLSerializeContext context(1, 0);
         if (!context.Load(path, true)) continue;
-        m_effectDocuments[index] = context.GetDocumentXml();
+        files[index].text = context.GetDocumentXml();
         CXMLSerializeContext configuration = context.Child(L"configuration");
         const bool read = configuration.ExchangeObject(files[index].list);
         if (read && &files[index].list == &m_transitions) SetTransition(m_settings.m_transition);

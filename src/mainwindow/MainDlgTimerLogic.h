@@ -34,24 +34,19 @@ inline bool FirstVisit(CVideoSource& source, uint64_t walk)
     return true;
 }
 
-// Every item of the scenes in the walk order (user, keyed, holding) whose source
-// passes 'wanted', each source once; 'visit' gets the source and its items.
+// Every item of the scenes in the walk order (user, keyed, then the scenes of
+// groups) whose source passes 'wanted', each source once; 'visit' gets the source.
 template <class Wanted, class Visit>
 void ForEachSourceOnce(CVideoPlacementXML& scenes, uint64_t& walks, Wanted wanted, Visit visit)
 {
-    std::vector<CVideoPlaceConfig*> all;
-    all.reserve(scenes.m_scenes.size() + scenes.m_keyedScenes.size() + 1);
-    for (ComPtr<CVideoPlaceConfig>& scene : scenes.m_scenes) all.push_back(scene.Get());
-    for (auto& [key, scene] : scenes.m_keyedScenes) all.push_back(scene.Get());
-    all.push_back(scenes.m_holdingScene.Get());
     const uint64_t walk = ++walks;
-    for (CVideoPlaceConfig* scene : all) {
-        if (!scene) continue;
-        for (ComPtr<CVideoItem>& item : scene->m_items) {
+    scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        for (const ComPtr<CVideoItem>& item : CVideoItemList(scene.m_items)) {
             CVideoSource* source = item ? item->GetSource() : nullptr;
             if (source && wanted(*source) && FirstVisit(*source, walk)) visit(*source);
         }
-    }
+        return true;
+    });
 }
 
 // Rebuilds the source's items' render objects (with 'rebuildItems') and tells

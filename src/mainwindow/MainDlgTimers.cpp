@@ -295,14 +295,22 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
 void CCorvixMavrenDlg::OnActiveGameTimer()
 {
     if (!m_enableGameSources) return;
-    HWND foreground = ::GetForegroundWindow();
-    if (!foreground) return;
-    wchar_t className[31] = {};
-    ::GetClassNameW(foreground, className, int(std::size(className)));
-    if (wcscmp(className, L"ApplicationFrameWindow") == 0)
-        if (HWND core = ::FindWindowExW(foreground, nullptr, L"Windows.UI.Core.CoreWindow", nullptr)) foreground = core;
+    FollowForegroundWindow(::GetForegroundWindow());
+}
+
+void CCorvixMavrenDlg::FollowForegroundWindow(HWND foreground)
+{
+    // No window in front: no process and no game in front, but the sources
+    // that follow the game still let go of targets that are gone.
     RECT window{};
-    ::GetWindowRect(foreground, &window);
+    if (foreground) {
+        wchar_t className[31] = {};
+        ::GetClassNameW(foreground, className, int(std::size(className)));
+        if (wcscmp(className, L"ApplicationFrameWindow") == 0)
+            if (HWND core = ::FindWindowExW(foreground, nullptr, L"Windows.UI.Core.CoreWindow", nullptr))
+                foreground = core;
+        ::GetWindowRect(foreground, &window);
+    }
     std::vector<RECT> monitors;
     const bool enumerated = ::EnumDisplayMonitors(nullptr, nullptr, &MonitorEnumProc, LPARAM(&monitors)) != FALSE;
     if (!enumerated || monitors.empty()) {
@@ -316,7 +324,7 @@ void CCorvixMavrenDlg::OnActiveGameTimer()
         if (::IntersectRect(&common, &monitor, &window) && ::EqualRect(&common, &monitor)) fullScreen = true;
     }
     DWORD process = 0;
-    ::GetWindowThreadProcessId(foreground, &process);
+    if (foreground) ::GetWindowThreadProcessId(foreground, &process);
     // Without the monitors no game counts as in front; the sources still let go
     // of targets that are gone.
     if (enumerated) m_timers.foregroundProcess = process;

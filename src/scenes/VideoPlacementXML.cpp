@@ -43,7 +43,7 @@ CString SceneKey::ToText() const
 
 bool SceneKey::FromText(const wchar_t* text, SceneKey& key)
 {
-    if (!text || !*text) return false;
+    if (!text) return false;
     if (text[0] == L'i') {
         key = FromId(CString(text + 1));
         return true;

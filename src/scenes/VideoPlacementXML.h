@@ -32,7 +32,7 @@ struct SceneKey {
     // What events write: "%d" of the index, "i%s" with the id for a keyed scene.
     CString ToText() const;
     // The reverse: "i" followed by an id is a keyed scene, else a decimal index of
-    // -1 or more; false for no text and for an index below -1.
+    // -1 or more (an empty text is 0); false for none and for an index below -1.
     static bool FromText(const wchar_t* text, SceneKey& key);
     // Two keys are the same when both index and id text are.
     friend bool operator==(const SceneKey& a, const SceneKey& b) { return a.index == b.index && a.id == b.id; }

@@ -105,8 +105,9 @@ public:
     // Adds the address as given, or without one the address the user picks
     // from the URL history (which the main window keeps), rewritten as below.
     void AddLiveStream(const ItemAddParams& options, const wchar_t* url = nullptr);
-    // The picker's window, monitor or rectangle becomes a screen-region item.
-    void PickScreenRegion(const ItemAddParams& options);
+    // The picker's window, monitor or rectangle becomes a screen-region item of
+    // 'scene' (the view's current scene when none is given).
+    void PickScreenRegion(const ItemAddParams& options, CVideoPlaceConfig* scene = nullptr);
     // The source text of a chosen address: "rtmp://server+stream" plays through
     // the handler movie in the program's folder, "dsrtmp://" loses its "ds",
     // every other address stays.

@@ -69,17 +69,19 @@ void CPropsDlg::AddLiveStream(const ItemAddParams& options, const wchar_t* url)
     owner->SaveSettings();  // nothing while settings saving is off
 }
 
-void CPropsDlg::PickScreenRegion(const ItemAddParams& options)
+void CPropsDlg::PickScreenRegion(const ItemAddParams& options, CVideoPlaceConfig* scene)
 {
     CCorvixMavrenDlg* owner = Owner();
     if (!owner) return;
+    // Held across the picker: the scene may be deleted while it is open.
+    const ComPtr<CVideoPlaceConfig> target(scene ? scene : CurrentScene());
     CCorvixMavrenDlg::MenuPrompts::ScreenRegion region;
     {
         CModelessGuard modeless(owner);
         const HWND dialogOwner = CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr);
         if (!CCorvixMavrenDlg::s_menuPrompts.pickScreenRegion(dialogOwner, region)) return;
     }
-    if (CVideoPlaceConfig* scene = CurrentScene())
-        scene->AddScreenRegionItem(options, region.window, region.rect, region.client, region.monitor, nullptr);
+    if (target)
+        target->AddScreenRegionItem(options, region.window, region.rect, region.client, region.monitor, nullptr);
     owner->OnPresentationModified();
 }

@@ -64,21 +64,24 @@ TEST_F(AutomationVideoItem, LockUpdateHoldsOneCountAndRefreshGivesItBackAroundTh
 
 TEST_F(AutomationVideoItem, ModifiedBatchesChangesIntoOneNotice)
 {
+    static int told;  // the presentation-changed notices
+    told = 0;
+    dlg.SetPresentationChangedCallback([](void* count) { ++*static_cast<int*>(count); }, &told);
     EXPECT_EQ(Put(L"modified", L"1"), S_OK);
     for (const wchar_t* alpha : {L"10", L"20", L"30"}) EXPECT_EQ(Put(L"prop:alpha", alpha), S_OK);
-    EXPECT_EQ(dlg.m_presentationModified, 0);
+    EXPECT_EQ(told, 0);
     CString value;
     EXPECT_EQ(Get(L"modified", value), S_OK);
     EXPECT_EQ(value, CString(L"1"));
     EXPECT_EQ(Put(L"modified", L"0"), S_OK);
-    EXPECT_EQ(dlg.m_presentationModified, 1);
+    EXPECT_EQ(told, 1);
     EXPECT_EQ(Get(L"prop:alpha", value), S_OK);
     EXPECT_EQ(value, CString(L"30"));
 
     // Nothing is pending any more: the release tells nobody.
-    dlg.m_presentationModified = 0;
     wrapper.Reset();
-    EXPECT_EQ(dlg.m_presentationModified, 0);
+    EXPECT_EQ(told, 1);
+    dlg.SetPresentationChangedCallback(nullptr, nullptr);
 }
 
 TEST_F(AutomationVideoItem, InterfaceIdsAnswerTheObjectOrNothing)

@@ -8,7 +8,10 @@
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "app/GameHookModule.h"
 #include "FakeElevation.h"
+#include "common/StandinAccess.h"
 #include "common/TestFiles.h"
+#include "html/ControlHtmlDlg.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "core/KRXMLParser.h"
 #include "platform/BStr.h"
 
@@ -142,6 +145,56 @@ TEST_F(Startup, GameHookModuleWithoutOneEntryPointIsNeverCalled)
                                       "gamesource: CorvixGameSource_Uninstall()\n"
                                       "gamesource: CorvixGameSource_Install()\n"
                                       "gamesource: CorvixGameSource_Uninstall()\n");
+}
+
+// The application's whole start, in its classic form and in a process of its own
+// (shutting down ends GDI+ for the process): what start-up hands the main window
+// reaches its properties and the graph documents.
+class ApplicationStart : public StandinTest {
+protected:
+    void TearDown() override
+    {
+        AppConfiguration().m_settings.clear();
+        AppConfigurationText().Empty();
+        MSG message;
+        while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        StandinTest::TearDown();
+    }
+};
+
+TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndItsSoundDevice)
+{
+    AppConfiguration().m_settings[L"registry"] = L"-";
+    CCorvixMavrenApp app;
+    ASSERT_TRUE(app.InitInstance(L"CorvixMavren.exe stdsrc no-htmlindex"));
+    CCorvixMavrenDlg& main = *app.MainWindow();
+    EXPECT_TRUE(main.m_flags & CCorvixMavrenDlg::kFlagNoRegistry);
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+    } cases[] = {
+        {L"graphcontrol", L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"1\" />"},
+        {L"graphcontrolstream", L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"0\" denyall=\"1\" />"},
+        {L"graphcontrolreplay", L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"0\" denyall=\"0\" />"},
+        {L"sounddev", L"<audio wasapi=\"default\" DirectSound=\"{00000000-0000-0000-0000-000000000000}\" />"},
+    };
+    for (const auto& c : cases) {
+        CString value;
+        EXPECT_EQ(main.AccessProperty(c.name, value, 1, 255), S_OK) << c.name;
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+
+    // The duration probes start with the capture head.
+    LONG before = 0;
+    ASSERT_EQ(StandinRegistry()->GetCount(BStr(L"graph"), &before), S_OK);
+    int64_t duration = 0;
+    app.IndexWindow()->GetMediaDuration(L"C:\\media\\clip.mp4", duration);
+    for (LONG probe = before; probe < before + 3; ++probe)
+        EXPECT_EQ(StandinDocumentValue(FindStandin(L"graph", probe).Get(), 0, L"graphcontrol\\denysourcefilters"),
+                  CString(L"1"))
+            << probe;
+    app.ExitInstance();
 }
 
 } // namespace

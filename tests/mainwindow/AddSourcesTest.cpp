@@ -350,7 +350,6 @@ TEST_F(AddSources, AGameDescriptionAddsItsWindowSourceAndMarksThePresentation)
     EXPECT_EQ(added->CVideoSourcePlace::m_name, L"Racing");
     EXPECT_NE(added->m_item.Find(L"pid=\"4294967284\""), -1) << ToUtf8(added->m_item);
     EXPECT_EQ(added->m_gameCapTrackActive, 1);
-    EXPECT_EQ(dlg->m_presentationModified, 1);
     EXPECT_GE(told, 1);
 
     const int toldBefore = told;
@@ -407,6 +406,21 @@ TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)
     EXPECT_NE(region->m_item.Find(L"DISPLAY2"), -1) << ToUtf8(region->m_item);
 }
 
+TEST_F(AddSources, AnEmptyAddScreenPutsThePickedRegionIntoTheSceneChosenByItsScenePrefix)
+{
+    ASSERT_EQ(dlg->m_scenes.EnsureSceneCount(2), S_OK);
+    ComPtr<CVideoPlaceConfig> chosen;
+    ASSERT_EQ(dlg->m_scenes.GetScene(chosen, SceneKey(1, CString()), false), S_OK);
+    ASSERT_NE(chosen.Get(), View(0).m_currentScene.Get());
+    const size_t shown = View(0).m_currentScene->m_items.size();
+    g_answers.pick = true;
+    g_answers.region = {nullptr, RECT{0, 0, 1920, 1080}, 0, L"\\\\.\\DISPLAY2"};
+    ASSERT_EQ(dlg->Call(L"s:1|addscreen", L"", 10), S_OK);
+    ASSERT_EQ(chosen->m_items.size(), 1u);
+    EXPECT_NE(chosen->m_items.front()->GetSource()->m_item.Find(L"DISPLAY2"), -1);
+    EXPECT_EQ(View(0).m_currentScene->m_items.size(), shown);
+}
+
 TEST_F(AddSources, TheMenusBitmapCommandAddsThePickedPictureToTheFirstViewAsTheUsersAdd)
 {
     // A 1 x 1 picture, 24 bits.
@@ -418,7 +432,9 @@ TEST_F(AddSources, TheMenusBitmapCommandAddsThePickedPictureToTheFirstViewAsTheU
                           "\xff\0\0\0";
     WriteFileBytes(file, std::string(bitmap, sizeof(bitmap) - 1));
     dlg->m_presentationReady = 1;
-    dlg->m_presentationModified = 0;
+    static int told;  // outlives the test: the window tells it until it goes
+    told = 0;
+    dlg->SetPresentationChangedCallback([](void* count) { ++*static_cast<int*>(count); }, &told);
     const size_t before = Sources().size();
     g_answers.pick = true;
     g_answers.path = file;
@@ -429,7 +445,7 @@ TEST_F(AddSources, TheMenusBitmapCommandAddsThePickedPictureToTheFirstViewAsTheU
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->m_item, file);
     EXPECT_EQ(picture->m_type, uint32_t(kSourcePicture));
-    EXPECT_EQ(dlg->m_presentationModified, 1);
+    EXPECT_GE(told, 1);
     Pump();
     EXPECT_EQ(listener->Scripts(L"AppOnItemAdded('user_add'").size(), 1u);
 }

@@ -330,6 +330,14 @@ TEST_F(GroupProperties, DeviceListsOfACategoryAndOfTheAudioEndpoints)
     CString value;
     EXPECT_TRUE(FAILED(Get(L"dshowenum:nothing", value)));
 
+    // The play-out class lists its own devices, named by word or by class id.
+    for (const wchar_t* name : {L"dshowenum:decklinkplayout", L"dshowenum:{DA5E1647-5D84-43EB-9075-8E52FC2A486C}"}) {
+        StandinRegistry()->ScriptNext(BStr(L"decklink"), BStr(L"playout"), BStr(L"Out 1|@device:pnp:out1"));
+        const CString playout = Read(name);
+        EXPECT_NE(playout.Find(L"@device:pnp:out1"), -1) << name << L": " << playout.GetString();
+        EXPECT_EQ(playout.Find(L"@device:pnp:alpha"), -1) << name;
+    }
+
     FakeAudioEndpoints endpoints{SystemWaveFunctions()};
     ASSERT_EQ(endpoints.Registration(), S_OK);
     endpoints.SetEndpoints({{L"{0.0.1.00000000}.{endpoint}", eCapture, DEVICE_STATE_ACTIVE, L"Line In"}});

@@ -243,9 +243,9 @@ TEST_F(PreloadedSync, ARebuildReconfiguresARunningCameraOrStartsItAnew)
     ShowCamera(Scene(0))->GetSource()->m_keyRsSmartCamConfig = L"s:2";
     dlg.SyncPreloadedSources();
     ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
-    const ComPtr<IUnknown> first = dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph];
+    ComPtr<IUnknown> first = dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph];
     ASSERT_TRUE(first);
-    const ComPtr<IStandinControl> graph = ControlOf(first.Get());
+    ComPtr<IStandinControl> graph = ControlOf(first.Get());
     graph->ClearJournal();
     ComPtr<IUnknown> timestamps;
     ASSERT_EQ(graph->FindObject(BStr(L"node:Effect:KRStreamCorr0"), timestamps.Put()), S_OK);
@@ -270,11 +270,25 @@ TEST_F(PreloadedSync, ARebuildReconfiguresARunningCameraOrStartsItAnew)
     EXPECT_EQ(steps[1].Left(8), L"Rebuild(");
     EXPECT_EQ(steps.back(), L"SetParameter(state\\state, running)");
 
+    // A failed rebuild lets the old graph go before the camera is opened again.
     ASSERT_EQ(ScriptStandin(graph.Get(), L"hr:Rebuild", L"0x80004005"), S_OK);
+    const IUnknown* const old = first.Get();
+    first.Reset();
+    timestamps.Reset();
+    filter.Reset();
+    graph.Reset();
+    ScratchFolder folder;
+    const CString lines = folder.File(L"journal.txt");
+    SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", lines);
     dlg.SyncPreloadedSources(1);
+    SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", nullptr);
     ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
-    EXPECT_NE(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get(), first.Get());
+    EXPECT_NE(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get(), old);
     EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
+    const std::string written = ReadFileBytes(lines);
+    const size_t released = written.find("graph: Released()"), built = written.find("graph: Build(");
+    ASSERT_NE(released, std::string::npos) << written;
+    EXPECT_LT(released, built) << written;
 }
 
 // A camera that starts without a signal waits in state 2 with its items showing

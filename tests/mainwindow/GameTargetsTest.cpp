@@ -158,6 +158,35 @@ TEST_F(GameTimer, OnlyAScreenSourceThatIsNotConnectedIsReloaded)
     source->m_useCount = 0;
 }
 
+// The timers walk the user, keyed and group scenes; the holding scene keeps
+// only items that left their scenes.
+TEST_F(GameTimer, ASourceInsideAGroupIsVisitedAndOneOfTheHoldingSceneIsNot)
+{
+    source->m_type = kSourceScreen;
+    source->m_item = L"<screen />";
+    source->m_useCount = 1;
+    source->m_objectState = 0;  // not connected: reloaded when visited
+    ComPtr<CVideoPlaceConfig> group;
+    ASSERT_EQ(dlg.m_scenes.CreateScene(group), S_OK);
+    dlg.m_scenes.m_scenes.front()->m_items.clear();
+    group->m_items.push_back(item);
+    dlg.m_scenes.AddNestedScene(group.Get());
+    const auto reloaded = [&](uint64_t now) {
+        source->m_disconnectTick = 7;
+        dlg.m_timers.clock.Set(now);
+        dlg.OnTimer(106);
+        return source->m_disconnectTick != 7;
+    };
+    EXPECT_TRUE(reloaded(10000));
+
+    dlg.m_scenes.RemoveNestedScene(group.Get());
+    group->m_items.clear();
+    dlg.m_scenes.m_holdingScene->m_items.push_back(item);
+    EXPECT_FALSE(reloaded(20000));
+    dlg.m_scenes.m_holdingScene->m_items.clear();
+    source->m_useCount = 0;
+}
+
 } // namespace
 
 namespace {
@@ -191,6 +220,14 @@ TEST_F(GameTimer, ASourceThatFollowsTheForegroundSwitchesToItsGame)
     source->m_processId = self;
     EXPECT_EQ(dlg.FindForegroundGame(self, true), 0);
     EXPECT_EQ(source->m_processId, 0u);
+
+    // With no window in front a target whose game is gone is let go all the same.
+    dlg.m_timers.games.m_sources.clear();
+    source->m_processId = self;
+    dlg.m_timers.foregroundProcess = 99;
+    dlg.FollowForegroundWindow(nullptr);
+    EXPECT_EQ(source->m_processId, 0u);
+    EXPECT_EQ(dlg.m_timers.foregroundProcess, 0u);
 }
 
 } // namespace

@@ -66,7 +66,6 @@ TEST(MainDlgObject, WithoutAChannelNameTheWindowMakesUpItsOwnAndStartsItsHelper)
 
     ASSERT_EQ(window->m_views.size(), 2u);
     EXPECT_EQ(window->m_views[0]->m_primary, 1);
-    EXPECT_EQ(window->m_views[1]->m_secondary, 1);
     EXPECT_EQ(window->m_views[1]->m_index, 1);
     EXPECT_EQ(window->m_views[1]->m_owner, window.get());
     EXPECT_EQ(window->m_clipboardFormat, RegisterClipboardFormatW(L"CorvixVideoItem"));

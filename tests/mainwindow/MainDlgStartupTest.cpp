@@ -370,6 +370,7 @@ TEST(SceneKeyText, ReadsIndicesAndKeyedIds)
     } cases[] = {
         {nullptr, false, 0, L""},      {L"-2", false, 0, L""},  {L"-1", true, -1, L""},
         {L"3", true, 3, L""},          {L"i{4F1C}", true, SceneKey::kKeyed, L"{4F1C}"},
+        {L"", true, 0, L""},
     };
     for (const auto& c : cases) {
         SceneKey key(7, L"x");

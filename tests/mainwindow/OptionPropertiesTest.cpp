@@ -1,6 +1,9 @@
 // The transition, output, game-source option, screen-capture, window-handle and
 // option groups through the control surface.
 #include "mainwindow/PropertyFixture.h"
+#include "common/TestFiles.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -25,6 +28,21 @@ TEST_F(OptionProperties, AConfigurationThatDoesNotParseChangesNothing)
     EXPECT_EQ(Read(L"transitionid"), L"");
     EXPECT_EQ(dlg.m_options.transitionParams, L"speed=2");
     EXPECT_EQ(Set(L"transitionid", L"|speed=3", 10), S_OK);
+}
+
+// The catalogue files read at construction are what the properties answer.
+TEST_F(OptionProperties, EffectCatalogueFilesBecomeTheConfigurationTexts)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(CreateDirectoryW(folder.File(L"CorvixMavren"), nullptr));
+    WriteFileBytes(folder.File(L"CorvixMavren\\transitions.re3"),
+                   "<configuration><transition id=\"fade\" name=\"Fade\"/></configuration>");
+    WriteFileBytes(folder.File(L"CorvixMavren\\effects.re3"), "<configuration");  // does not parse
+    dlg.LoadEffectFiles(folder.Path());
+    EXPECT_EQ(dlg.m_transitions.m_entries.count(L"fade"), 1u);
+    EXPECT_NE(Read(L"transition").Find(L"<transition id=\"fade\""), -1) << Read(L"transition").GetString();
+    EXPECT_EQ(Read(L"effects"), L"");
+    EXPECT_EQ(Read(L"edgeeffect"), L"");
 }
 
 TEST_F(OptionProperties, WatermarksAndGameSourceOptions)
@@ -69,6 +87,35 @@ TEST_F(OptionProperties, ScreenCaptureCapsAreMaskedBySystemVersion)
     }
     EXPECT_EQ(Set(L"scrcap:caps", L"0", 20), E_ACCESSDENIED);
     EXPECT_EQ(Set(L"scrcap:other", L"0"), E_NOTIMPL);
+}
+
+// New capabilities restart the screen sources that loaded items use; a source
+// of a scene nobody shows stays unconnected.
+TEST_F(OptionProperties, ScreenCaptureCapsRestartOnlyTheSourcesOfLoadedItems)
+{
+    ASSERT_EQ(dlg.m_scenes.EnsureSceneCount(1), S_OK);
+    CVideoPlaceConfig& scene = *dlg.m_scenes.m_scenes.front();
+    ComPtr<CVideoItem> items[2];
+    ComPtr<CVideoSource> sources[2];
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_EQ(CreateVideoItem(items[n]), S_OK);
+        ASSERT_EQ(CreateVideoSource(sources[n]), S_OK);
+        sources[n]->m_owner = &dlg;
+        sources[n]->m_type = kSourceScreen;
+        sources[n]->m_item = L"<screen />";
+        sources[n]->m_disconnectTick = 7;
+        scene.m_items.push_back(items[n]);
+        items[n]->BindOwnerFromSource(&scene);
+        items[n]->AttachSource(sources[n].Get());
+    }
+    items[0]->m_holdsSourceUse = 1;
+    sources[0]->m_useCount = 1;
+    ASSERT_EQ(Set(L"scrcap:caps", L"1"), S_OK);
+    EXPECT_NE(sources[0]->m_disconnectTick, 7u) << "a loaded item's source reconnects";
+    EXPECT_EQ(sources[1]->m_disconnectTick, 7u) << "an unloaded item's source is left alone";
+    items[0]->m_holdsSourceUse = 0;
+    sources[0]->m_useCount = 0;
+    scene.m_items.clear();
 }
 
 TEST_F(OptionProperties, WindowHandlesAndCounters)

@@ -435,6 +435,12 @@ TEST_F(ScenePanelMouse, DeleteRemovesTheCurrentSceneUnlessAnAutomationClientOwns
     EXPECT_EQ(dlg->m_scenes.m_scenes.size(), 2u);
     EXPECT_EQ(SceneName(1), L"S2");
     EXPECT_EQ(GetFocus(), Button(1037));
+    // The view stays on index 1, now "S2": its button is still the pressed one
+    // and the name box names the scene now there.
+    EXPECT_EQ(ButtonState(0, 1), 1);
+    wchar_t name[32] = {};
+    GetWindowTextW(Button(P::kSceneName), name, 32);
+    EXPECT_STREQ(name, L"S2");
 }
 
 TEST_F(ScenePanelMouse, DroppingASceneOnAnotherSwapsThemUnlessTheTargetIsPastTheLimit)
@@ -472,6 +478,21 @@ TEST_F(ScenePanelMouse, DroppingAPresetOnAnotherExchangesThem)
 }
 
 // ---- Volume sliders ----
+
+TEST_F(ScenePanel, ShowAudioButtonsShowsAndHidesBothSlidersAndBothCaptureButtons)
+{
+    const int controls[] = {P::kMicSlider, P::kMicToggle, P::kSpeakerToggle, P::kSpeakerSlider};
+    dlg->ShowWindow(SW_SHOWNA);  // the reading asks whether a control is on screen
+    ASSERT_EQ(dlg->SetProperty(L"showaudbtn", L"0", 255), S_OK);
+    for (const int id : controls) EXPECT_FALSE(Shown(id)) << id;
+    CString value;
+    ASSERT_EQ(dlg->AccessProperty(L"showaudbtn", value, 1, 255), S_OK);
+    EXPECT_EQ(value, L"0");
+    ASSERT_EQ(dlg->SetProperty(L"showaudbtn", L"3", 255), S_OK);
+    for (const int id : controls) EXPECT_TRUE(Shown(id)) << id;
+    ASSERT_EQ(dlg->AccessProperty(L"showaudbtn", value, 1, 255), S_OK);
+    EXPECT_EQ(value, L"3");
+}
 
 TEST_F(ScenePanel, DraggingAVolumeSliderSetsEveryViewTheAudioAndTheSettings)
 {

@@ -15,6 +15,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "model/VideoSourcePlace.h"
 #include "platform/Handles.h"
+#include "sources/ScreenTarget.h"
 #include "views/MonitorList.h"
 
 namespace {
@@ -115,11 +116,13 @@ CString ScreenXml(const CString& module, const wchar_t* title, const wchar_t* wi
 
 class ScreenSources : public ::testing::Test {
 protected:
-    // Searches for the source's window; the result and the changed flag.
+    // Searches for the source's window, remembering nothing from earlier checks;
+    // the result and the changed flag.
     std::pair<HRESULT, bool> Search(CVideoSourcePlace& source)
     {
         bool changed = false;
-        const HRESULT result = CCorvixMavrenDlg::BuildScreenSourceXml(source, changed);
+        ScreenTarget target;
+        const HRESULT result = CCorvixMavrenDlg::CheckScreenTarget(source, target, nullptr, changed);
         return {result, changed};
     }
     static HWND Stored(const CVideoSourcePlace& source)

@@ -32,11 +32,9 @@ TEST_F(ViewProperties, ResolutionIsRaisedToTheSmallestOutput)
 TEST_F(ViewProperties, AZeroSideClearsViewportAndClient)
 {
     ASSERT_EQ(Set(L"client:1", L"640,360"), S_OK);
-    EXPECT_EQ(dlg.m_views[1]->m_clientSizeSet, 1);
     ASSERT_EQ(Set(L"viewport:1", L"1280,720"), S_OK);
     EXPECT_EQ(Read(L"viewport:1"), L"1280,720");
     EXPECT_EQ(Read(L"client:1"), L"640,360");
-    EXPECT_EQ(dlg.m_views[1]->m_clientSizeSet, 0);  // a viewport size takes the place of the client size
 
     ASSERT_EQ(Set(L"viewport:1", L"0,720"), S_OK);
     EXPECT_EQ(Read(L"viewport:1"), L"0,0");
@@ -110,6 +108,8 @@ TEST_F(ViewProperties, ViewNumbersAreCheckedBeforeTheSlot)
     EXPECT_EQ(Set(L"viewsplitscene:0", L"-2"), E_INVALIDARG);
     EXPECT_EQ(Set(L"viewsplitscene:0", L"ikey"), S_OK);
     EXPECT_EQ(Read(L"viewsplitscene:0"), L"ikey");
+    EXPECT_EQ(Set(L"viewsplitscene:0", L""), S_OK);  // read as user scene 0
+    EXPECT_EQ(dlg.m_views[0]->m_splitScene.index, 0);
 }
 
 TEST_F(ViewProperties, ViewHtmlEntriesAreStoredAndRemoved)

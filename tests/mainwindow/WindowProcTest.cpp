@@ -486,6 +486,10 @@ TEST_F(WindowProc, LostDeviceDropsItsGraphsAndAsksForARetry)
     ASSERT_FALSE(id.IsEmpty());
     ComPtr<IGraphBuilderEngine> capture = NewGraph();
     PreloadRunningCamera(id, 0x5150, capture);
+    // The third graph's events are only taken, also when the device ends.
+    ComPtr<IGraphBuilderEngine> third = NewGraph();
+    dlg->m_preloadedSources[id].m_objects[ExtSourceEntry::kFailedGraph] = third;
+    Raise(third.Get(), 1);
     source->m_objectState = 1;
     source->m_useCount = 1;  // shown: a reload connects it again
     dlg->m_preloadPending = false;
@@ -500,6 +504,9 @@ TEST_F(WindowProc, LostDeviceDropsItsGraphsAndAsksForARetry)
     EXPECT_TRUE(dlg->m_preloadPending);
     EXPECT_EQ(Count(capture.Get(), L"SetParameter(state\\state, stopped)"), 1);
     EXPECT_EQ(source->m_objectState, 2);  // "not_present"
+    LONG code = 0;
+    LONG_PTR first = 0, second = 0;
+    EXPECT_TRUE(FAILED(third->TakeEvent(&code, &first, &second))) << "the third graph's event was left";
     source->m_useCount = 0;
     dlg->m_scenes.m_scenes.front()->m_items.clear();
     dlg->m_preloadedSources.clear();

@@ -139,8 +139,6 @@ TEST_F(WorkspaceView, ViewPartsPointBackAndOnlyTheFirstViewStartsEnabled)
         EXPECT_EQ(view.m_video.m_links.html, &view.m_html);
         EXPECT_EQ(view.m_video.m_links.mainDlg, dlg.get());
         EXPECT_EQ(view.m_previewDlg.m_mainWindow, dlg.get());
-        EXPECT_EQ(view.m_video.m_html.m_childPage, 1);
-        EXPECT_EQ(view.m_html.m_childPage, 0);
         for (const CControlHtmlDlg* page : {&view.m_video.m_html, &view.m_html}) {
             EXPECT_EQ(page->m_owner, dlg.get());
             EXPECT_EQ(page->m_viewIndex, int32_t(index));

@@ -183,10 +183,13 @@ TEST_F(FlashSource, SetConfigurationKeepsTheMovieAndTellsTheTutorialViewOrThePre
 {
     ASSERT_EQ(Open(Movie()), S_OK);
     world.dlg.m_presentationReady = 1;  // changes before the presentation is ready mark nothing
+    static int told;                     // the presentation-changed notices
+    told = 0;
+    world.dlg.SetPresentationChangedCallback([](void* count) { ++*static_cast<int*>(count); }, &told);
     world.source->m_item = L"m.swf*old";
     Request(Invoke(L"SetConfiguration", L"<string>a</string>"));
     EXPECT_EQ(world.source->m_item, L"m.swf*a");
-    EXPECT_EQ(world.dlg.m_presentationModified, 1);
+    EXPECT_GE(told, 1);
     EXPECT_EQ(Request(Invoke(L"GetConfiguration", L"")), L"<string>m.swf*a</string>");
     Request(Invoke(L"SetConfiguration", L"<string></string>"));
     EXPECT_EQ(world.source->m_item, L"m.swf");
@@ -195,7 +198,7 @@ TEST_F(FlashSource, SetConfigurationKeepsTheMovieAndTellsTheTutorialViewOrThePre
     EXPECT_EQ(world.source->m_item, L"*x*a");
 
     // A view whose tutorial item shows this source takes the configuration.
-    world.dlg.m_presentationModified = 0;
+    told = 0;
     ComPtr<CCorvixMavrenView> view;
     ASSERT_EQ(CCorvixMavrenView::CreateInstance(view), S_OK);
     view->m_tutorialItem = world.item;
@@ -203,9 +206,10 @@ TEST_F(FlashSource, SetConfigurationKeepsTheMovieAndTellsTheTutorialViewOrThePre
     Request(Invoke(L"SetConfiguration", L"<string>t'1</string>"));
     RunQueued();
     EXPECT_EQ(view->m_tutorialConfig, L"t'1");
-    EXPECT_EQ(world.dlg.m_presentationModified, 0);
+    EXPECT_EQ(told, 0);
     EXPECT_EQ(ui.Scripts(L"tutorialcfg"), (std::vector<CString>{L"AppOnEvent('tutorialcfg', 't\\'1', '');"}));
     world.dlg.m_views.clear();
+    world.dlg.SetPresentationChangedCallback(nullptr, nullptr);
 }
 
 TEST_F(FlashSource, DisconnectingUnadvisesTheSink)
