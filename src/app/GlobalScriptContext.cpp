@@ -6,6 +6,7 @@
 
 #include "app/ScriptPluginLoader.h"
 #include "core/MD5.h"
+#include "core/RandomSecret.h"
 #include "platform/BStr.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
@@ -205,7 +206,14 @@ CString ComputeDllGrant(const wchar_t* identity, const wchar_t* fixedText)
 
 CString ComputeDllGrant(const wchar_t* identity, const CCorvixMavrenDlg* owner)
 {
-    return ComputeDllGrant(identity, owner ? owner->m_settings.m_dllGrantText.GetString() : kDefaultDllGrantText);
+    if (owner) return ComputeDllGrant(identity, owner->m_settings.m_dllGrantText.GetString());
+    // Without a window a grant holds in this process only: no text known elsewhere.
+    static const CString processText = [] {
+        CString text;
+        MakeRandomHexText(text, 32);
+        return text;
+    }();
+    return ComputeDllGrant(identity, processText.GetString());
 }
 
 HRESULT MakeScriptDllGrant(CGlobalScriptContext& context, CString& grant)

@@ -86,7 +86,8 @@ CString MD5HexOfText(const wchar_t* text);
 // The grant of an identity: MD5HexOfText of MD5HexOfText(identity) followed by
 // MD5HexOfText(fixedText).
 CString ComputeDllGrant(const wchar_t* identity, const wchar_t* fixedText);
-// The same with the main window's grant text (the default one without a window).
+// The same with the main window's grant text (without a window, one the
+// process draws at random).
 CString ComputeDllGrant(const wchar_t* identity, const CCorvixMavrenDlg* owner);
 // A context's identity is its page text; one without cannot be granted
 // (E_UNEXPECTED). Both read under the context's lock.

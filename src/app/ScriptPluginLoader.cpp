@@ -199,6 +199,7 @@ CString CanonicalizeDllPath(const wchar_t* path, const wchar_t* baseFolder)
 bool PageMayProbeDll(const wchar_t* path, bool granted)
 {
     const CString piece(path ? path : L"");
+    if (NamesReservedDevice(piece)) return false;  // opens a device, never a plug-in file
     if (granted && IsDriveLetterPath(piece)) return true;
     if (piece.IsEmpty() || !IsRelative(piece) || piece.Find(L':') >= 0) return false;
     int start = 0;

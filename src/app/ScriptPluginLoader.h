@@ -17,7 +17,8 @@ CString CanonicalizeDllPath(const wchar_t* path, const wchar_t* baseFolder);
 // A library a page may have probed for its version: a plug-in named inside the
 // plug-in folder (a relative path that names no root or drive and climbs no
 // folder with ".."), or, for a page that holds the plug-in grant, a library on
-// this machine's drives. Network and device paths are never the page's to open.
+// this machine's drives. Network and device paths, and names of devices
+// ("NUL", "COM1.dll"), are never the page's to open.
 bool PageMayProbeDll(const wchar_t* path, bool granted);
 
 // The signature policy of one load.

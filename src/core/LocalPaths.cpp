@@ -1,5 +1,7 @@
 #include "core/LocalPaths.h"
 
+#include <cwchar>
+#include <cwctype>
 #include <string>
 
 bool IsDriveLetterPath(const wchar_t* path)
@@ -13,6 +15,23 @@ bool IsNetworkOrDevicePath(const wchar_t* path)
     const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
     if (!path || !separator(path[0])) return false;
     return separator(path[1]) || (path[1] == L'?' && path[2] == L'?' && separator(path[3]));
+}
+
+bool NamesReservedDevice(const wchar_t* path)
+{
+    if (!path) return false;
+    const wchar_t* name = path;
+    for (const wchar_t* at = path; *at; ++at)
+        if (*at == L'\\' || *at == L'/' || *at == L':') name = at + 1;
+    // The system reads the device's name up to the first '.' or ':', spaces before it dropped.
+    std::wstring base(name, wcscspn(name, L".:"));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    for (wchar_t& c : base) c = towupper(c);
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"})
+        if (base == device) return true;
+    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) return false;
+    const wchar_t digit = base[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
 CString FinalPathOfHandle(HANDLE handle)

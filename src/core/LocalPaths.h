@@ -15,6 +15,12 @@ bool IsDriveLetterPath(const wchar_t* path);
 // "\??\" prefix, which the system passes on as it is.
 bool IsNetworkOrDevicePath(const wchar_t* path);
 
+// A path whose last component names a device the system opens in place of a
+// file: "CON", "PRN", "AUX", "NUL", "COM0".."COM9", "LPT0".."LPT9" (also with
+// the superscript digits 1 to 3), "CONIN$", "CONOUT$", "CLOCK$", in any case,
+// with or without an extension or trailing spaces, in any folder.
+bool NamesReservedDevice(const wchar_t* path);
+
 // The final path of what 'handle' opens, links and junctions resolved, in the
 // drive form ("C:\dir\file") or the network form ("\\server\share\file"),
 // without trailing backslashes beyond a drive root; empty when the system

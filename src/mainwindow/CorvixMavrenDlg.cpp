@@ -82,6 +82,9 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
 
     if (!(m_flags & kFlagNoRegistry)) m_settings.Load(m_registry);
     m_settings.ClampLoadedValues();
+    // Kept at once: the grants given from now on are made with it.
+    if (m_settings.MakeOwnDllGrantText() && !(m_flags & kFlagNoRegistry))
+        m_registry.WriteString(kDllGrantTextValue, m_settings.m_dllGrantText);
     m_frameTime = m_settings.m_frameTime;
 
     LoadEffectFiles(GetProgramFolder());

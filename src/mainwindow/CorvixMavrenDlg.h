@@ -586,7 +586,7 @@ public:
     // Kinds 2 to 4 are the virtual-camera clients' (OnVCamUIEvent); others E_INVALIDARG.
     HRESULT OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event);
     // The clipboard text in the sources' copy/paste format (plain text when
-    // "copypastetext" is set); empty when there is none.
+    // "copypastetext" is set): the program's own copy; empty when there is none.
     void GetPasteText(CString& text);
     HRESULT SetClipboardSourceText(const CString& text);
 
@@ -600,8 +600,9 @@ public:
     // The same for an id in braced GUID text; none for text that is no GUID.
     bool FindItemByGuidText(ComPtr<CVideoItem>& item, const wchar_t* text) const;
     // The clipboard text in the source copy format (plain text with "copypastetext"),
-    // else plain text; empty when there is none.
-    void GetPasteTextOrPlain(CString& text);
+    // else plain text; empty when there is none. True when it is the program's
+    // own copy (GetPasteText's), false for text any other program or page put there.
+    bool GetPasteTextOrPlain(CString& text);
     // The item an automation path names (MainDlgItemPaths.cpp): parts split at ':'
     // after a first word; "{guid}" anywhere in the studio, or a view index then
     // "{guid}" or a 0-based position in that view's scene. E_INVALIDARG when the

@@ -114,8 +114,9 @@ void ShareSourcesOfOneId(const CVideoItemList& items)
 // device, or of another kind of source, is no match: the new source gets an id
 // of its own. The running source takes the new settings and the new items. When
 // the document could bring no grant, the running source keeps its own only
-// while it goes on showing the content the grant was given to, and keeps the
-// script that runs in its page: such a caller sets none in a page not its own.
+// while it goes on showing the content the grant was given to, with the
+// configuration it has, and keeps the script that runs in its page: such a
+// caller sets none in a page not its own.
 // Answers the running source when it stays, with 'refresh' set when it is in
 // use and its settings changed.
 CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, SettingsText& settings, bool& refresh)
@@ -137,6 +138,8 @@ CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, 
     }
     if (CCallerSourceXml::LeavesOutGrants()) {
         if (source.GetGrantIdentity() == existing->GetGrantIdentity()) source.m_dllGrant = existing->m_dllGrant;
+        if (!existing->MayChangePathAt(source.m_item, source.m_type, CCallerSourceXml::CallerLevel()))
+            source.m_item = existing->m_item;
         source.m_fullAccessPath = existing->m_fullAccessPath;
         source.m_browserJs = existing->m_browserJs;
     }

@@ -3,6 +3,8 @@
 #include <span>
 
 #include "core/KRRegParser.h"
+#include "core/Log.h"
+#include "core/RandomSecret.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ const SettingRow<CSettings> kSettingRows[] = {
     {L"SpkVolume", &CSettings::m_speakerVolume, 100, nullptr, 0},
     {L"CaptureSpk", &CSettings::m_captureSpeaker, 1, nullptr, 0},
     {L"ShowEmptySceneHint", &CSettings::m_showEmptySceneHint, 1, nullptr, 0},
-    {L"DllGrantText", &CSettings::m_dllGrantText, 0, kDefaultDllGrantText, 0},
+    {kDllGrantTextValue, &CSettings::m_dllGrantText, 0, L"", 0},
     {L"PageKeySalt", &CSettings::m_pageKeySalt, 0, kDefaultPageKeySalt, 0},
 };
 
@@ -150,4 +152,16 @@ CString CSettings::GetGsUniqueId()
 {
     ScopedLock lock(m_lock);
     return m_gsUniqueId;
+}
+
+bool CSettings::MakeOwnDllGrantText()
+{
+    if (!m_dllGrantText.IsEmpty() && m_dllGrantText != kFormerDllGrantText) return false;
+    CString made;
+    if (!MakeRandomHexText(made, 32)) {
+        LogPrintf(L"CSettings: no random grant text could be made (%u)", unsigned(GetLastError()));
+        return false;
+    }
+    m_dllGrantText = made;
+    return true;
 }

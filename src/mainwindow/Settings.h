@@ -13,8 +13,11 @@
 
 class CKRRegParser;
 
-// Defaults of the two texts that the grants and page keys are made with.
-inline constexpr wchar_t kDefaultDllGrantText[] = L"Corvix plug-in grant 1";
+// The grant text that every installation once shared and stored: anyone could
+// compute a grant with it, so an installation that holds it makes its own.
+inline constexpr wchar_t kFormerDllGrantText[] = L"Corvix plug-in grant 1";
+inline constexpr wchar_t kDllGrantTextValue[] = L"DllGrantText";  // its registry value
+// The default of the text the page keys are made with.
 inline constexpr wchar_t kDefaultPageKeySalt[] = L"Vantory Brackenhollows 738";
 
 // Save and load are one exchange with a direction; both records share them.
@@ -70,6 +73,9 @@ public:
     // Replaces the game-source unique id under the record's lock.
     void SetGsUniqueId(const wchar_t* text);
     CString GetGsUniqueId();
+    // Gives the installation a random grant text of its own when it has none
+    // (or the former shared one); true when it did, for the caller to store it.
+    bool MakeOwnDllGrantText();
 
     uint32_t m_renderWidth, m_renderHeight;   // "rwidth", "rheight": the studio's resolution
     uint32_t m_customWidth, m_customHeight;   // "cwidth", "cheight": the resolution menu's custom entry
@@ -84,7 +90,7 @@ public:
     int32_t m_micVolume, m_captureMic;        // "MicVolume", "CaptureMic"
     int32_t m_speakerVolume, m_captureSpeaker; // "SpkVolume", "CaptureSpk"
     int32_t m_showEmptySceneHint;             // "ShowEmptySceneHint"
-    CString m_dllGrantText;                   // "DllGrantText": mixed into every plug-in grant
+    CString m_dllGrantText;                   // "DllGrantText": mixed into every plug-in grant; the installation's own
     CString m_pageKeySalt;                    // "PageKeySalt": salts the pages' "EncryptString" keys
 
     // Run-time values, not persisted.

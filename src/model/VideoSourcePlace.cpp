@@ -116,6 +116,13 @@ bool CVideoSourcePlace::Serialize(CXMLSerializeContext& context)
     // The grant travels only between the program and callers at the grant level.
     const bool grantLeftOut = loading ? CCallerSourceXml::LeavesOutGrants() : context.HasOption(kNoDllGrantOption);
     if (!grantLeftOut) field(L"DllGrant", m_dllGrant, L"");
+    // So is the mark of a path a caller below full access stored: the next
+    // start reads the presentation at full access, and such content must not
+    // come back as the program's own. Without the mark, full access stored it.
+    // A caller below full access may see the mark (it only takes rights away),
+    // but never sets it.
+    int32_t foreignItem = !loading && m_fullAccessPath != m_item ? 1 : 0;
+    if (loading ? !grantLeftOut : foreignItem != 0) field(L"ForeignItem", foreignItem, 0);
     field(L"custom", m_custom, L"");
     const bool result = ExchangeStringMap(m_presProperties, context, L"presproperty");
     if (context.HasOption(L"stats")) field(L"StatsFramesRendered", m_statsFramesRendered, int64_t(0));
@@ -123,7 +130,7 @@ bool CVideoSourcePlace::Serialize(CXMLSerializeContext& context)
     if (loading) {
         ParseMediaFileList();
         RebuildFileList();
-        m_fullAccessPath = grantLeftOut ? CString() : m_item;
+        m_fullAccessPath = grantLeftOut || foreignItem ? CString() : m_item;
     }
     return result;
 }

@@ -173,8 +173,9 @@ public:
 
     int32_t m_swfWrapper = 1;
     CString m_dllGrant;  // stored and copied only
-    // The path as the program or a full-access caller last stored it, never
-    // written: content a caller below that level wrote is not the program's own.
+    // The path as the program or a full-access caller last stored it: content a
+    // caller below that level wrote is not the program's own. Written as the
+    // mark "ForeignItem" where the path differs, beside the grant.
     CString m_fullAccessPath;
     CString m_custom;
     CStringMap m_presProperties;

@@ -53,6 +53,8 @@ void TakeEffectiveValues(CVideoItem& copy, CVideoItem& item)
     copy.m_rotateY = item.GetRotateYRef();
 }
 
+// A copy for a caller below the grant level carries no plug-in grant, nor
+// passes for the program's own content.
 HRESULT MakeCopyXml(CVideoItem& item, CString& xml, int level)
 {
     ComPtr<CVideoItem> copy;
@@ -64,6 +66,10 @@ HRESULT MakeCopyXml(CVideoItem& item, CString& xml, int level)
         if (!copy->m_source) return E_FAIL;
         static_cast<CVideoSourcePlace&>(*copy->m_source) = *item.m_source;
         copy->m_source->m_nestedScene = item.m_source->m_nestedScene;
+        if (level < kDllGrantLevel) {
+            copy->m_source->m_dllGrant.Empty();
+            copy->m_source->m_fullAccessPath.Empty();  // pasted back, not the program's own
+        }
     }
     TakeEffectiveValues(*copy, item);
     const HRESULT hr = WriteItemElement(*copy, level, xml);

@@ -26,6 +26,7 @@ HRESULT GetType(Item& item, CString& value, const PropertyRequest&)
 // The new path is the program's own content only when a full-access caller set it.
 HRESULT ChangeSourcePath(Item& item, const CString& path, uint32_t type, const PropertyRequest& request)
 {
+    if (item.m_source && !item.m_source->MayChangePathAt(path, type, request.level)) return E_ACCESSDENIED;
     RETURN_IF_FAILED(item.SetSourceByMoniker(path, type));
     if (item.m_source && item.m_source->m_item == path) item.m_source->NotePathStoredAt(request.level);
     return S_OK;

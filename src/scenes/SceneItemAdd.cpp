@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -195,7 +196,8 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
     RETURN_IF_FAILED(CreateVideoItem(item));
     item->BindOwnerFromSource(this);
     CVideoSource* source = item->GetSource();
-    if (type != kItemXml) {
+    const bool fromXml = type == kItemXml;
+    if (!fromXml) {
         if (IsFileKind(type) && !StringStartsWith(name, L"<")) {
             uint32_t detected = 0;
             bool animated = false;
@@ -234,7 +236,8 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
     if (params.itemId) item->m_id = *params.itemId;
     item->m_zOrder = position;
     RETURN_IF_FAILED(source->SetMoniker(path, type));
-    source->NotePathStoredAt(CCallerSourceXml::CallerLevel());
+    // Item XML brought its own mark in as far as its caller may.
+    if (!fromXml) source->NotePathStoredAt(CCallerSourceXml::CallerLevel());
     ShareExistingSource(*item, params.shareSource && type != kSourceNestedScene);
     source = item->GetSource();
     // Items of one source show its pinned look: the first hands it on to the newcomer.
@@ -314,7 +317,12 @@ HRESULT CVideoPlaceConfig::PasteItems(const wchar_t* eventType, const GUID* item
 {
     RETURN_HR_IF(E_FAIL, !m_owner || !m_owner->m_clipboardFormat);
     CString text;
-    m_owner->GetPasteTextOrPlain(text);
+    const bool ownCopy = m_owner->GetPasteTextOrPlain(text);
+    // Any page may put text on the clipboard: what the program did not copy
+    // itself comes in as from a caller below full access, without grants and
+    // not as the program's own content.
+    std::optional<CCallerSourceXml> foreign;
+    if (!ownCopy) foreign.emplace(std::min(CCallerSourceXml::CallerLevel(), kDllGrantLevel - 1));
     return AddItemsFromConfiguration(text, eventType, itemId, share);
 }
 

@@ -25,6 +25,7 @@ HRESULT GetType(Source& source, CString& value, const PropertyRequest&)
 // The new path is the program's own content only when a full-access caller set it.
 HRESULT ChangePath(Source& source, const CString& path, uint32_t type, const PropertyRequest& request)
 {
+    if (!source.MayChangePathAt(path, type, request.level)) return E_ACCESSDENIED;
     RETURN_IF_FAILED(source.ChangeSource(path, type));
     if (source.m_item == path) source.NotePathStoredAt(request.level);
     return S_OK;

@@ -345,6 +345,10 @@ public:
     HRESULT NotifyLocalProperty(const wchar_t* name, const wchar_t* value, const wchar_t* itemId);
     // What a grant is given to: the path, for content types up to its first '*'.
     CString GetGrantIdentity() const;
+    // Whether a caller of that level may point the source at 'path' of 'type':
+    // below the grant's level the part of a granted page's address after its
+    // identity (the configuration the page reads) stays as it is.
+    bool MayChangePathAt(const CString& path, uint32_t type, int64_t callerLevel) const;
     // The grant text of the content's identity; the key text of "EncryptString".
     HRESULT ComputeDllGrant(CString& grant) const;
     // Marks the source granted exactly when its stored grant is its identity's;

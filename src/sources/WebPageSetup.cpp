@@ -10,6 +10,7 @@
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "model/SourceGrantXml.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
@@ -160,14 +161,26 @@ bool CVideoSource::ResolveHtmlName(const CString& name, CString& page, CString& 
     return true;
 }
 
-CString CVideoSource::GetGrantIdentity() const
+namespace {
+
+CString GrantIdentityOf(uint32_t type, const CString& path)
 {
-    CString identity = m_item, extra;
+    CString identity = path, extra;
     static const uint32_t kCutTypes[] = {kSourceMediaFile, kSourcePicture, kSourceFlash, kSourceWebPage,
                                          kSourceModel3d, kSourcePowerPoint};
-    if (std::find(std::begin(kCutTypes), std::end(kCutTypes), m_type) != std::end(kCutTypes))
-        SplitSourcePath(identity, extra, m_item);
+    if (std::find(std::begin(kCutTypes), std::end(kCutTypes), type) != std::end(kCutTypes))
+        SplitSourcePath(identity, extra, path);
     return identity;
+}
+
+} // namespace
+
+CString CVideoSource::GetGrantIdentity() const { return GrantIdentityOf(m_type, m_item); }
+
+bool CVideoSource::MayChangePathAt(const CString& path, uint32_t type, int64_t callerLevel) const
+{
+    if (callerLevel >= kDllGrantLevel || !m_dllGranted || path == m_item) return true;
+    return GrantIdentityOf(type, path) != GetGrantIdentity();  // another content, without the grant
 }
 
 HRESULT CVideoSource::ComputeDllGrant(CString& grant) const

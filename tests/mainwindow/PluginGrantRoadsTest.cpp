@@ -32,15 +32,31 @@ public:  // the roads of the table reach the fixture
     // The page item with the grant its address earns.
     CString ItemXml() { return FormatString(L"<item type=\"8\" item=\"%s\" DllGrant=\"%s\"/>", kGrantedPage, Grant()); }
     // The page's source wherever it is shown; none when no scene shows it.
-    CVideoSource* PageSource()
+    CVideoSource* PageSource(const wchar_t* address = kGrantedPage)
     {
         CVideoSource* found = nullptr;
         dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
             for (const ComPtr<CVideoItem>& item : scene.m_items)
-                if (item->GetSource() && item->GetSource()->m_item == kGrantedPage) found = item->GetSource();
+                if (item->GetSource() && item->GetSource()->m_item == address) found = item->GetSource();
             return !found;
         });
         return found;
+    }
+    // Whether the source's inline page loads as the program's own: only as a
+    // full-access caller stored it.
+    static bool ShowsOwnInlinePage(const CVideoSource& source) { return source.m_fullAccessPath == source.m_item; }
+    // The next start: the stored presentation read back into the first view.
+    void Restart()
+    {
+        dlg.BuildPresentationXml();
+        ASSERT_EQ(dlg.LoadDefaultPresentation(), S_OK);
+        dlg.m_views[0]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(0));
+    }
+    // What Ctrl+V in the first view's workspace does.
+    void PressCtrlV()
+    {
+        dlg.m_views[0]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(0));
+        ASSERT_EQ(dlg.m_views[0]->m_currentScene->PasteItems(L"user_paste", nullptr, 1), S_OK);
     }
     HRESULT Get(const wchar_t* name, CString& value, UINT level) { return dlg.AccessProperty(name, value, 1, level); }
     HRESULT Set(const wchar_t* name, const CString& value, UINT level)
@@ -201,6 +217,104 @@ TEST_F(PluginGrantRoads, ARunningSourceKeepsItsGrantOnlyOnItsOwnAddress)
     ASSERT_EQ(source->m_item, kGrantedPage);
     EXPECT_EQ(Granted(*source), L"0");
     EXPECT_FALSE(source->MayCallDlls());
+}
+
+// A caller below full access leaves the configuration of a granted page's
+// address (what the page reads after the '*') as it is, and the grant with it;
+// full access changes it and the grant stays.
+TEST_F(PluginGrantRoads, TheConfigurationOfAGrantedAddressChangesAtFullAccessOnly)
+{
+    ASSERT_EQ(dlg.Call(L"additem", ItemXml(), 255), S_OK);
+    const ComPtr<CVideoSource> source(PageSource());
+    ASSERT_TRUE(source);
+    CString served;
+    ASSERT_EQ(Get(L"sceneconfig:0", served, 20), S_OK);
+    const CString configured = CString(kGrantedPage) + L"*mine";
+    CString changed = served;
+    ASSERT_GT(changed.Replace(CString(L"\"") + kGrantedPage + L"\"", L"\"" + configured + L"\""), 0);
+    ASSERT_EQ(Set(L"sceneconfig:0", changed, 20), S_OK);
+    EXPECT_EQ(source->m_item, kGrantedPage);
+    EXPECT_EQ(Granted(*source), L"1");
+
+    ASSERT_EQ(Get(L"sceneconfig:0", served, 255), S_OK);
+    changed = served;
+    ASSERT_GT(changed.Replace(CString(L"\"") + kGrantedPage + L"\"", L"\"" + configured + L"\""), 0);
+    ASSERT_EQ(Set(L"sceneconfig:0", changed, 255), S_OK);
+    EXPECT_EQ(source->m_item, configured);
+    EXPECT_EQ(Granted(*source), L"1");
+}
+
+// An inline page is the program's own only as a full-access caller stored it;
+// so it stays when the studio keeps its presentation and reads it back, at
+// full access, at the next start.
+TEST_F(PluginGrantRoads, AnInlinePageKeepsWhoStoredItAcrossARestart)
+{
+    constexpr wchar_t kPage[] = L"<p>inline</p>";
+    const CString xml = L"<item type=\"8\" item=\"&lt;p&gt;inline&lt;/p&gt;\"/>";
+    using Store = HRESULT (*)(PluginGrantRoads&, const CString& itemXml, UINT level);
+    const struct {
+        const wchar_t* name;
+        Store store;
+    } roads[] = {
+        {L"additem", [](PluginGrantRoads& t, const CString& item, UINT level) { return t.dlg.Call(L"additem", item, level); }},
+        {L"sceneconfig:0",
+         [](PluginGrantRoads& t, const CString& item, UINT level) {
+             return t.Set(L"sceneconfig:0", L"<placement>" + item + L"</placement>", level);
+         }},
+        {L"srcitem",
+         [](PluginGrantRoads& t, const CString&, UINT level) {
+             const HRESULT added = t.dlg.Call(L"additem", L"<item type=\"8\" item=\"http://h/p.html\"/>", 255);
+             CString page = L"<p>inline</p>";
+             CVideoSource* source = t.PageSource(L"http://h/p.html");
+             if (FAILED(added) || !source) return E_FAIL;
+             return source->PropertyCall(L"prop:srcitem", page, 0, level);
+         }},
+    };
+    for (const auto& road : roads) {
+        for (const UINT level : {20u, 255u}) {
+            ASSERT_EQ(dlg.NewPresentation(), S_OK);
+            ASSERT_EQ(road.store(*this, xml, level), S_OK) << road.name << " " << level;
+            ASSERT_TRUE(PageSource(kPage)) << road.name;
+            EXPECT_EQ(ShowsOwnInlinePage(*PageSource(kPage)), level == 255) << road.name << " " << level;
+            Restart();
+            ASSERT_TRUE(PageSource(kPage)) << road.name;
+            EXPECT_EQ(ShowsOwnInlinePage(*PageSource(kPage)), level == 255) << road.name << " " << level << " restarted";
+        }
+    }
+}
+
+// Any page may put text on the clipboard ("CopyToClipboard"): pasted with
+// Ctrl+V it brings neither a grant nor an inline page of the program's own.
+// The program's own copy, told apart by its own format (beside the plain text
+// when "copypastetext" is set), keeps both.
+TEST_F(PluginGrantRoads, OnlyTheProgramsOwnCopyPastesAGrantOrAnOwnPage)
+{
+    constexpr wchar_t kPage[] = L"<p>inline</p>";
+    const CString inlineXml = L"<item type=\"8\" item=\"&lt;p&gt;inline&lt;/p&gt;\"/>";
+    for (const int32_t plainText : {0, 1}) {
+        dlg.m_settings.m_copyPasteText = plainText;
+        ASSERT_EQ(dlg.NewPresentation(), S_OK);
+        ASSERT_EQ(dlg.SetClipboardText(ItemXml() + inlineXml, CF_UNICODETEXT), S_OK);  // as the page call does
+        PressCtrlV();
+        ASSERT_TRUE(PageSource()) << plainText;
+        ASSERT_TRUE(PageSource(kPage)) << plainText;
+        EXPECT_TRUE(PageSource()->m_dllGrant.IsEmpty()) << plainText;
+        EXPECT_EQ(Granted(*PageSource()), L"0") << plainText;
+        EXPECT_FALSE(ShowsOwnInlinePage(*PageSource(kPage))) << plainText;
+
+        ASSERT_EQ(dlg.NewPresentation(), S_OK);
+        ASSERT_EQ(dlg.Call(L"additem", ItemXml(), 255), S_OK);
+        ASSERT_EQ(dlg.Call(L"additem", inlineXml, 255), S_OK);
+        CString copy, second;
+        ASSERT_EQ(PageSource()->m_itemList.front()->PropertyCall(L"copy", copy, 1, 255), S_OK);
+        ASSERT_EQ(PageSource(kPage)->m_itemList.front()->PropertyCall(L"copy", second, 1, 255), S_OK);
+        ASSERT_EQ(dlg.SetClipboardSourceText(copy + second), S_OK);
+        ASSERT_EQ(dlg.NewPresentation(), S_OK);
+        PressCtrlV();
+        ASSERT_TRUE(PageSource() && PageSource(kPage)) << plainText;
+        EXPECT_EQ(Granted(*PageSource()), L"1") << plainText;
+        EXPECT_TRUE(ShowsOwnInlinePage(*PageSource(kPage))) << plainText;
+    }
 }
 
 // Below full access presentations are read and written on this machine's

@@ -108,4 +108,40 @@ TEST(Settings, WithoutARegistryNothingIsReadOrWritten)
     EXPECT_EQ(stored, 1000u);
 }
 
+// The plug-in grants are made with the installation's own text: one that
+// holds none, or the text every installation once shared, draws a random one
+// at its first start and keeps it, so no grant computed elsewhere is valid.
+TEST(Settings, AnInstallationMakesItsOwnGrantTextOnceAndKeepsIt)
+{
+    const auto stored = [](const TestRegistryKey& key) {
+        wchar_t text[128] = {};
+        DWORD size = sizeof(text);
+        RegGetValueW(HKEY_CURRENT_USER, key.Path(), L"DllGrantText", RRF_RT_REG_SZ, nullptr, text, &size);
+        return CString(text);
+    };
+    const auto started = [](const TestRegistryKey& key) {
+        HRESULT hr = E_FAIL;
+        CCorvixMavrenDlg dlg(nullptr, key.Path(), 0, TestChannel(L"granttext"), &hr);
+        EXPECT_EQ(hr, S_OK);
+        return dlg.m_settings.m_dllGrantText;
+    };
+    CString made[2];
+    for (const wchar_t* before : {L"", kFormerDllGrantText}) {
+        TestRegistryKey key(L"SettingsGrantText");
+        if (*before) key.WriteText(L"DllGrantText", REG_SZ, before);
+        const CString first = started(key);
+        EXPECT_EQ(first.GetLength(), 64) << first.GetString();
+        EXPECT_EQ(wcsspn(first, L"0123456789abcdef"), 64u) << first.GetString();
+        EXPECT_EQ(stored(key), first);
+        EXPECT_EQ(started(key), first);  // the next start keeps it
+        made[*before ? 1 : 0] = first;
+    }
+    EXPECT_NE(made[0], made[1]);
+
+    TestRegistryKey key(L"SettingsOwnGrantText");
+    key.WriteText(L"DllGrantText", REG_SZ, L"chosen by the user");
+    EXPECT_EQ(started(key), L"chosen by the user");
+    EXPECT_EQ(stored(key), L"chosen by the user");
+}
+
 } // namespace

@@ -369,8 +369,9 @@ struct GrantedPage {
 };
 
 // Another page that attaches the granted page's item and points it at an
-// address of its own gets no grant with it; the granted page keeps its grant
-// on its own address, whatever follows the '*', across a reload.
+// address of its own gets no grant with it. What follows the granted
+// address's '*' is the configuration the granted page reads: only the grant's
+// level changes it, and the grant stays with it across a reload.
 TEST_F(PageSource, TheGrantStaysWithTheAddressItWasGivenTo)
 {
     GrantedPage granted(world);
@@ -378,12 +379,23 @@ TEST_F(PageSource, TheGrantStaysWithTheAddressItWasGivenTo)
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
     ASSERT_EQ(Call(L"AttachVideoItem1", {Variant(granted.ItemId())}), S_OK);
     const CString state = CString(GrantedPage::kAddress) + L"*state";
-    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(state)}), S_OK);
+    Variant refused;
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(state)}, &refused), S_OK);
     RunQueued();
+    EXPECT_EQ(granted.source->m_item, GrantedPage::kAddress);
+    EXPECT_EQ(Lines(FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d,", refused.lVal)),
+              (std::vector<CString>{FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, %d);, f1)", refused.lVal,
+                                                 int(E_ACCESSDENIED))}));
+
+    CString programs = state;
+    ASSERT_EQ(granted.source->PropertyCall(L"prop:srcitem", programs, 0, 255), S_OK);
     ASSERT_EQ(granted.source->m_item, state);
     ASSERT_EQ(granted.source->SetProperty(L"refresh", L"", 255), S_OK);
     ASSERT_EQ(granted.source->Connect(), S_OK);
     EXPECT_EQ(granted.Checked(), L"1");
+    Variant configuration;
+    ASSERT_EQ(CallFrom(*granted.source, L"GetConfiguration", {}, &configuration), S_OK);
+    EXPECT_EQ(configuration.ToString(), L"state");
 
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(L"http://h/p.html")}), S_OK);
     RunQueued();
@@ -536,7 +548,8 @@ TEST_F(PageSource, CookiesOfThePagesOwnOriginGoToTheApplicationsBrowserHostAndVe
 }
 
 // A page names a plug-in inside the plug-in folder; with the grant also a
-// library on this machine's drives; never a network or device path.
+// library on this machine's drives; never a network or device path, nor a
+// device by its reserved name, which the system opens in any folder.
 TEST_F(PageSource, VersionProbesReachThePluginFolderAndWithTheGrantTheDrives)
 {
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
@@ -555,6 +568,15 @@ TEST_F(PageSource, VersionProbesReachThePluginFolderAndWithTheGrantTheDrives)
         {L"//pages.example/share/missing-plugin.dll", false, false},
         {L"\\\\.\\pipe\\missing-plugin", false, false},
         {L"\\\\?\\C:\\windows\\missing-plugin.dll", false, false},
+        {L"NUL", false, false},
+        {L"con.dll", false, false},
+        {L"sub\\COM1.dll", false, false},
+        {L"sub/lpt1 .txt.dll", false, false},
+        {L"CONOUT$", false, false},
+        {L"C:\\windows\\aux.dll", false, false},
+        {L"console.dll", true, true},
+        {L"nul\\missing-plugin.dll", true, true},
+        {L"com10.dll", true, true},
     };
     for (const bool granted : {false, true}) {
         if (granted) Grant();
