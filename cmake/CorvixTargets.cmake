@@ -12,9 +12,13 @@ target_link_options(corvix_options INTERFACE -static -static-libgcc -static-libs
 # standard library). They are not precompiled: a precompiled header's bytes differ
 # from one build to the next, so every object made with it would miss the compiler
 # cache in another clone; batches of sources per unit keep the cost of reading them low.
+# Those headers (some 200,000 lines) and a batch read more lines than GCC tracks
+# columns for by default; past that point it would stop checking indentation and
+# say so in a note, hence -flarge-source-files.
 function(corvix_use_common_headers target)
   target_compile_options(${target} PRIVATE
-    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/Precompiled.h>")
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/Precompiled.h>"
+    "$<$<COMPILE_LANGUAGE:CXX>:-flarge-source-files>")
 endfunction()
 
 # corvix_library(name SOURCES... [LIBS ...])

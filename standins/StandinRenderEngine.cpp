@@ -24,6 +24,22 @@ namespace {
 
 // Marks the record of a scene object with a render line; the engine's frames count in it.
 constexpr wchar_t kPresentsKey[] = L"standin:presents";
+// The window a scene object's render line names.
+constexpr wchar_t kWindowKey[] = L"standin:window";
+
+// A presented frame of nothing composed: the window's client area black, as
+// the engine draws it; the window's children keep their own pictures.
+void PresentBlackFrame(const CString& windowText)
+{
+    const HWND window = reinterpret_cast<HWND>(intptr_t(_wtoi64(windowText)));
+    if (!IsWindow(window) || !IsWindowVisible(window)) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    if (HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS)) {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(window, dc);
+    }
+}
 
 constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
 
@@ -66,8 +82,10 @@ public:
             m_record->StoreValue(L"stats\\frames", L"1");
         m_height = parsed.GetAttributeValue(L"bitmapinfoheader\\biHeight");
         // A scene that draws into a window counts the frames it presents.
-        const bool presents = m_type == L"scene" && parsed.GetAttribute(L"render\\hwnd", frames) == S_OK;
+        CString window;
+        const bool presents = m_type == L"scene" && parsed.GetAttribute(L"render\\hwnd", window) == S_OK;
         m_record->StoreValue(kPresentsKey, presents ? L"1" : L"0");
+        m_record->StoreValue(kWindowKey, presents ? window : CString());
         if (presents && FAILED(m_record->ReadValue(L"stats\\framespresent", frames)))
             m_record->StoreValue(L"stats\\framespresent", L"0");
         if (m_type == L"cef" && data && !noBrowser && !m_browser)
@@ -398,7 +416,8 @@ public:
         return m_parameters.Set(L"SetIntPairParameter", name, L"%s", FormatString(L"%d, %d", int(first), int(second)));
     }
     // Returns at once. Every live scene object with a render line presents the
-    // frame; with "clock:frames" the virtual clock moves on to the due time.
+    // frame, black in its window; with "clock:frames" the virtual clock moves on
+    // to the due time.
     STDMETHODIMP RenderFrame(LONGLONG due) override
     {
         std::vector<ComPtr<CStandinRecord>> objects;
@@ -416,6 +435,8 @@ public:
                 continue;
             record->ReadValue(L"stats\\framespresent", count);
             record->StoreValue(L"stats\\framespresent", FormatString(L"%I64d", _wtoi64(count) + 1));
+            CString window;
+            if (SUCCEEDED(record->ReadValue(kWindowKey, window))) PresentBlackFrame(window);
         }
         CString follow;
         if (m_record->Scripted(L"clock:frames", follow) && follow == L"1") {

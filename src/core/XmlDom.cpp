@@ -1,6 +1,7 @@
 #include "core/XmlDom.h"
 
 #include "core/FileStream.h"
+#include "core/Log.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "platform/Handles.h"
@@ -75,6 +76,39 @@ void ClearSaveLitter(const wchar_t* path)
         DeleteFileW(litter);
 }
 
+// Reads the file into the document through a stream of ours; false when it does
+// not open or does not parse.
+bool LoadFileIntoDocument(IXMLDOMDocument* document, const wchar_t* path)
+{
+    // The stream is ours, so a failing load is the file's fault: some MSXMLs
+    // answer a malformed stream with an error where they answer a file name with S_FALSE.
+    VARIANT_BOOL success = VARIANT_FALSE;
+    ComPtr<CFileStream> stream;
+    if (SUCCEEDED(CFileStream::OpenForReading(path, stream)) &&
+        FAILED(document->load(StreamArgument(stream.Get()), &success)))
+        success = VARIANT_FALSE;
+    bool parsed = false;
+    FinishLoad(document, S_OK, success, parsed);
+    return parsed;
+}
+
+// A save ended after its temporary file was complete and before that file took
+// the name (an older save replaced the file in two steps) leaves no file under
+// the name: the complete temporary file is the last save, and takes the name.
+// One that does not parse is no whole document and stays where it is.
+bool LoadCompleteSavingFile(IXMLDOMDocument* document, const wchar_t* path)
+{
+    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return false;
+    const CString saving = SavingFileOf(path);
+    const DWORD attributes = GetFileAttributesW(saving);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!LoadFileIntoDocument(document, saving)) return false;
+    const bool moved = MoveFileExW(saving, path, MOVEFILE_WRITE_THROUGH) != FALSE;
+    LogPrintf(L"%s was missing; its last save, complete in %s, was loaded%s", path, saving.GetString(),
+              moved ? L" and takes its name" : L"");
+    return true;
+}
+
 } // namespace
 
 HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed)
@@ -91,14 +125,8 @@ HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed
     parsed = false;
     RETURN_HR_IF(E_POINTER, !document || !path);
     ClearSaveLitter(path);
-    // The stream is ours, so a failing load is the file's fault: some MSXMLs
-    // answer a malformed stream with an error where they answer a file name with S_FALSE.
-    VARIANT_BOOL success = VARIANT_FALSE;
-    ComPtr<CFileStream> stream;
-    if (SUCCEEDED(CFileStream::OpenForReading(path, stream)) &&
-        FAILED(document->load(StreamArgument(stream.Get()), &success)))
-        success = VARIANT_FALSE;
-    return FinishLoad(document, S_OK, success, parsed);
+    parsed = LoadCompleteSavingFile(document, path) || LoadFileIntoDocument(document, path);
+    return parsed ? S_OK : S_FALSE;
 }
 
 bool NodeNameIs(IXMLDOMNode* node, const wchar_t* name)
@@ -177,8 +205,8 @@ long CountChildElements(IXMLDOMNode* parent, const wchar_t* name)
 
 namespace {
 
-// The attributes of an existing file that its replacement takes over; Windows'
-// ReplaceFileW carries them itself, Wine's does not.
+// The attributes of an existing file that its replacement takes over: the
+// rename that puts the replacement in its place carries none.
 DWORD KeptAttributes(const wchar_t* path)
 {
     const DWORD attributes = GetFileAttributesW(path);
@@ -197,19 +225,17 @@ HRESULT WriteDomFile(IXMLDOMDocument* document, const wchar_t* path, DWORD attri
     return stream->Flush();
 }
 
-// Puts 'replacement' in the place of 'path', keeping the old file's attributes,
-// security and streams; a plain move when there is no old file.
+// Puts 'replacement' in the place of 'path' in one rename over the old file, so
+// that the name never stands empty: a process ended at any moment leaves the old
+// file or the new one. (ReplaceFileW moves the old file aside first under Wine.)
 HRESULT ReplaceWithFile(const wchar_t* path, const wchar_t* replacement)
 {
-    if (ReplaceFileW(path, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return S_OK;
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return HResultFromLastError();
-    RETURN_LAST_ERROR_IF(!MoveFileExW(replacement, path, MOVEFILE_WRITE_THROUGH));
+    RETURN_LAST_ERROR_IF(!MoveFileExW(replacement, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
     return S_OK;
 }
 
-// What a save may replace: nothing, or a regular file. A folder (Wine's
-// ReplaceFileW would move it aside with everything in it) or a device is refused
-// before anything is written.
+// What a save may replace: nothing, or a regular file. A folder or a device is
+// refused before anything is written.
 HRESULT CheckSaveTarget(const wchar_t* path)
 {
     const UniqueHandle existing(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

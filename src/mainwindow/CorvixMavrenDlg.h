@@ -813,6 +813,9 @@ public:
     // Gives the event its window and queues it on the UI event queue; the queue's result.
     HRESULT PostUIEvent(CCorvixMavrenDlgUIEvent* event);
     int32_t m_keyStates[3] = {0, 0, 0};  // Ctrl, Shift, Alt
+    // Ends the dialog and with it the studio's message loop, as closing the
+    // window does: a hidden modeless main window would keep the process running.
+    void EndMainDialog(int result);
 
 protected:
     const MessageMap* GetMessageMap() const override;

@@ -110,7 +110,9 @@ HRESULT AddCamera(CommandCall& call)
         Panel(call).ShowCameraMenu(call.AddParams(), hasPoint ? &point : nullptr, flags);
         return S_OK;
     }
-    CKRMediaEnumVSrc video;
+    // Named from the list a page chose the device from.
+    CKRMediaEnum video;
+    EnumVideoInputDevices(video);
     CKRMediaEnumASrc audio;
     CString name = video.FindByMoniker(value).m_displayName.IsEmpty() ? CString() : video.FindByMoniker(value).m_name;
     if (name.IsEmpty() && !audio.FindByMoniker(value).m_displayName.IsEmpty()) name = audio.FindByMoniker(value).m_name;

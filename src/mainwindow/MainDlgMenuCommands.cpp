@@ -173,7 +173,7 @@ void Exit(Dlg& dlg)
         dlg.ShowWindow(SW_HIDE);
         return;
     }
-    dlg.EndDialog(IDOK);
+    dlg.EndMainDialog(IDOK);
 }
 
 void CustomResolution(Dlg& dlg)

@@ -134,12 +134,18 @@ const MessageMap* CCorvixMavrenDlg::GetMessageMap() const
 
 void CCorvixMavrenDlg::OnOK()
 {
-    if (!m_automationOwner) CDialog::OnOK();
+    if (!m_automationOwner) EndMainDialog(IDOK);
 }
 
 void CCorvixMavrenDlg::OnCancel()
 {
-    if (!m_automationOwner) CDialog::OnCancel();
+    if (!m_automationOwner) EndMainDialog(IDCANCEL);
+}
+
+void CCorvixMavrenDlg::EndMainDialog(int result)
+{
+    EndDialog(result);
+    ::PostQuitMessage(0);
 }
 
 LRESULT CCorvixMavrenDlg::OnTimerMessage(WPARAM id, LPARAM)

@@ -11,7 +11,6 @@
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
 #include "interfaces/DeckLinkDevices.h"
-#include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphNodes.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
@@ -234,18 +233,12 @@ HRESULT GetDirectShowDevices(Dlg&, CString& value, const PropertyRequest& reques
         RETURN_IF_FAILED(IIDFromString(category, &id));
     CKRMediaEnum devices;
     // The play-out devices' class lists through its own object, whichever way it was named.
-    if (IsEqualGUID(id, CLSID_DeckLinkDeviceInfo)) {
+    if (IsEqualGUID(id, CLSID_DeckLinkDeviceInfo))
         EnumPlayoutDevices(devices);
-    } else {
+    else if (IsEqualGUID(id, kCategoryVideoInput))
+        EnumVideoInputDevices(devices);
+    else
         devices.EnumCategory(id);
-        ComPtr<IUnknown> capture;
-        if (IsEqualGUID(id, kCategoryVideoInput) && SUCCEEDED(capture.CreateInstance(CLSID_ElgatoCaptureFilter))) {
-            CString clsid;
-            FormatGuid(clsid, CLSID_ElgatoCaptureFilter);
-            devices.AddDevice(L"Elgato Game Capture HD", L"clsid:" + clsid);
-            devices.SortByName();
-        }
-    }
     DeviceListRecord record{devices};
     return WriteRecordXml(record, L"list", value);
 }

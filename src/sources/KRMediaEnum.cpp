@@ -2,7 +2,9 @@
 
 #include <strmif.h>
 
+#include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "interfaces/ElgatoCapture.h"
 #include "model/RecordCollections.h"
 #include "platform/HResult.h"
 
@@ -131,6 +133,19 @@ CKRMediaEnumDev& CKRMediaEnum::FindByPropertyValue(const wchar_t* name, unsigned
             return device.m_moniker && SUCCEEDED(device.GetPropertyUInt(name, read)) && read == value;
         },
         0, nullptr));
+}
+
+HRESULT EnumVideoInputDevices(CKRMediaEnum& devices)
+{
+    const HRESULT enumerated = devices.EnumCategory(kCategoryVideoInput);
+    ComPtr<IUnknown> capture;
+    if (SUCCEEDED(capture.CreateInstance(CLSID_ElgatoCaptureFilter))) {
+        CString clsid;
+        FormatGuid(clsid, CLSID_ElgatoCaptureFilter);
+        devices.AddDevice(L"Elgato Game Capture HD", L"clsid:" + clsid);
+        devices.SortByName();
+    }
+    return enumerated;
 }
 
 bool CKRMediaEnum::Exchange(CXMLSerializeContext& context)

@@ -94,6 +94,11 @@ public:
     explicit CKRMediaEnumWDMCap(HRESULT* result = nullptr) : CKRMediaEnum(kCategoryWdmCapture, result) {}
 };
 
+// The video input devices as pages are offered them: the system's, and the
+// Elgato capture card, whose filter is no registered device, when its class can
+// be created. The system enumeration's outcome.
+HRESULT EnumVideoInputDevices(CKRMediaEnum& devices);
+
 // The devices as numbered children "name:0", "name:1" ... of the cursor's element;
 // loading replaces the list with devices without moniker or context.
 bool ReadNumberedXmlList(std::list<CKRMediaEnumDev>& devices, CXMLSerializeContext& context, const wchar_t* name);

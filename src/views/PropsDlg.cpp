@@ -273,8 +273,10 @@ void CPropsDlg::OnMicrophoneTrack(int position)
     CCorvixMavrenDlg& owner = *Owner();
     owner.SetMicVolume(position);
     const int mode = owner.m_audio.buttonMode;
+    // Start-up makes the first input from the kept volume, so the level of that
+    // input is kept too, as the speaker's is.
+    if (mode <= 2) owner.m_settings.m_micVolume = position;
     if (mode < 2) {
-        owner.m_settings.m_micVolume = position;
         owner.SetAudioInputMute();
     } else {
         std::vector<CKRAudioInputMixDev>& devices = owner.m_audio.inputs.m_devices;

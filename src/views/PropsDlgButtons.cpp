@@ -87,7 +87,8 @@ void CPropsDlg::ReportButtonClick(int id)
 }
 
 // The microphone switch: "CaptureMic" while no input of the mix is chosen,
-// else the chosen input's enabled flag.
+// else the chosen input's enabled flag; "CaptureMic" also follows the first
+// input, which start-up makes from it.
 void CPropsDlg::OnMicButton()
 {
     CCorvixMavrenDlg* owner = Owner();
@@ -96,8 +97,8 @@ void CPropsDlg::OnMicButton()
     owner->SetMicButtonState(state);
     const int on = state != 0 ? 1 : 0;
     const int32_t chosen = owner->m_audio.buttonMode;
+    if (chosen <= 2) owner->m_settings.m_captureMic = on;
     if (chosen < 2) {
-        owner->m_settings.m_captureMic = on;
         owner->SetAudioInputMute();
     } else {
         std::vector<CKRAudioInputMixDev>& inputs = owner->m_audio.inputs.m_devices;

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <random>
+
 #include "common/DtdDocuments.h"
+#include "common/StartProcess.h"
 #include "common/TestFiles.h"
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
@@ -179,6 +182,74 @@ TEST(XmlDom, ASaveOntoAFolderIsRefusedAndALeftTemporaryFileIsCleared)
     CKRXMLParser2 loaded;
     ASSERT_EQ(loaded.Parser().Load(target, TRUE), S_OK);
     EXPECT_EQ(GetFileAttributesW(target + L".saving"), INVALID_FILE_ATTRIBUTES);
+}
+
+// The show a saving process was ended in: it must be there, whole, as one of
+// the two generations the process writes.
+void ExpectWholeShow(const CString& path, int items, int round)
+{
+    ASSERT_NE(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES) << "round " << round;
+    CKRXMLParser2 show;
+    ASSERT_EQ(show.Parser().Load(path, TRUE), S_OK) << "round " << round;
+    const CString generation = show.GetAttributeValue(L"generation");
+    EXPECT_TRUE(generation == L"1" || generation == L"2") << "round " << round;
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(show.Parser().GetDocument()->get_documentElement(root.Put()), S_OK);
+    EXPECT_EQ(CountChildElements(root.Get(), L"placement"), items) << "round " << round;
+}
+
+// A process saving a show again and again, ended at many moments, always leaves
+// the old show or the whole new one under the name.
+TEST(XmlDom, ASaveEndedAtAnyMomentLeavesTheOldOrTheWholeNewFile)
+{
+    constexpr int kItems = 240, kRounds = 20;
+    ScratchFolder folder;
+    const CString show = folder.File(L"show.MPres");
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    CString helper(self);
+    helper = helper.Left(helper.ReverseFind(L'\\') + 1) + L"SaveLoopHelper.exe";
+    const CString readyName = FormatString(L"CorvixSaveLoop%u", GetCurrentProcessId());
+    const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName));
+    ASSERT_TRUE(ready);
+    std::mt19937 moments(90);
+    std::uniform_int_distribution<DWORD> delay(0, 60);
+    for (int round = 0; round < kRounds; ++round) {
+        ResetEvent(ready.Get());
+        CString command = FormatString(L"\"%s\" \"%s\" %s %d", helper, show, readyName, kItems);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION saving{};
+        ASSERT_TRUE(StartProcess(nullptr, command.GetBuffer(command.GetLength()), FALSE, startup, saving));
+        const UniqueHandle process(saving.hProcess), thread(saving.hThread);
+        EXPECT_EQ(WaitForSingleObject(ready.Get(), 20000), WAIT_OBJECT_0) << "round " << round;
+        Sleep(delay(moments));
+        TerminateProcess(process.Get(), 9);
+        ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0);
+        ExpectWholeShow(show, kItems, round);
+    }
+}
+
+// A file that is missing while the complete temporary file of its last save is
+// there is loaded from that one, which takes its name; a temporary file that is
+// no whole document is not taken.
+TEST(XmlDom, AMissingFileIsTakenFromItsCompleteSavingFile)
+{
+    ScratchFolder folder;
+    const CString show = folder.File(L"show.MPres");
+    WriteFileBytes(show + L".saving", "<configuration generation=\"2\"/>");
+    CKRXMLParser2 loaded;
+    ASSERT_EQ(loaded.Parser().Load(show, TRUE), S_OK);
+    EXPECT_EQ(loaded.GetAttributeValue(L"generation"), L"2");
+    EXPECT_EQ(ReadFileBytes(show), "<configuration generation=\"2\"/>");
+    EXPECT_EQ(GetFileAttributesW(show + L".saving"), INVALID_FILE_ATTRIBUTES);
+
+    const CString half = folder.File(L"half.MPres");
+    WriteFileBytes(half + L".saving", "<configuration generation=\"2\"><placem");
+    CKRXMLParser2 refused;
+    EXPECT_EQ(refused.Parser().Load(half, TRUE), E_ACCESSDENIED);  // as for any missing file
+    EXPECT_EQ(GetFileAttributesW(half), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ReadFileBytes(half + L".saving"), "<configuration generation=\"2\"><placem");
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // End to end: the built studio program, started twice as a user would in its
 // classic form ("no-htmlindex"), shows a main window titled "Corvix Mavren #n"
-// with a different n in each copy, and a WM_CLOSE ends each copy with exit code
-// 0. In the first copy the scenes-and-sources panel's controls are visible,
-// inside the main window's client area and covered by none of its other
-// windows, after start-up and after the window was made larger and smaller.
-// Every wait is bounded.
+// with a different n in each copy; File > Exit ends the second copy and a
+// WM_CLOSE the first, each with exit code 0. In the first copy the
+// scenes-and-sources panel's controls are visible, inside the main window's
+// client area and covered by none of its other windows, after start-up and
+// after the window was made larger and smaller. Every wait is bounded.
 #include <windows.h>
 
 #include <cstdio>
@@ -126,9 +126,13 @@ bool PanelShownAfterResize(HWND main, int dx, int dy, const char* when)
     return PanelShown(main, when);
 }
 
-bool CloseAndCheck(Running& running)
+// The menu's "Exit".
+constexpr WPARAM kExitCommand = 32776;
+
+// Ends the copy with a message (WM_CLOSE, or a menu command) and checks it ends with 0.
+bool EndAndCheck(Running& running, UINT message, WPARAM wParam)
 {
-    ::PostMessageW(running.window, WM_CLOSE, 0, 0);
+    ::PostMessageW(running.window, message, wParam, 0);
     if (::WaitForSingleObject(running.process.hProcess, kExitWaitMs) != WAIT_OBJECT_0) {
         wprintf(L"process %lu did not end\n", running.process.dwProcessId);
         ::TerminateProcess(running.process.hProcess, 99);
@@ -163,7 +167,8 @@ int wmain(int argc, wchar_t** argv)
     }
     for (Running* running : {&second, &first}) {
         if (!running->process.hProcess) continue;
-        if (running->window) ok = CloseAndCheck(*running) && ok;
+        const bool exit = running == &second;
+        if (running->window) ok = EndAndCheck(*running, exit ? WM_COMMAND : WM_CLOSE, exit ? kExitCommand : 0) && ok;
         else ::TerminateProcess(running->process.hProcess, 99), ok = false;
         ::CloseHandle(running->process.hThread);
         ::CloseHandle(running->process.hProcess);

@@ -207,16 +207,21 @@ TEST_F(AddSources, TheAddMenuCountsEveryDeviceAndOffersWhatIsPresent)
     }
 }
 
-// "addcamera" with "dev:" names the item by the device list: a video device
-// first, else an audio device, else "video device".
+// "addcamera" with "dev:" names the item by the device list pages are offered
+// ("dshowenum:"): a video device, the capture card among them, else an audio
+// device, else "video device".
 TEST_F(AddSources, ACameraAddedByMonikerIsNamedFromTheDeviceList)
 {
     devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"USB Cam", kUsbCam)});
     devices.SetDevices(kCategoryAudioInput, {FakeDevice::Named(L"Mic", L"@device:sw:a1")});
+    ClassRegistration elgato(kElgato, FilterClass());
     const struct {
         CString moniker;
         const wchar_t* name;
-    } cases[] = {{kUsbCam, L"USB Cam"}, {L"@device:sw:a1", L"Mic"}, {L"@device:sw:gone", L"video device"}};
+    } cases[] = {{kUsbCam, L"USB Cam"},
+                 {L"clsid:{39F50F4C-99E1-464A-B6F9-D605B4FB5918}", L"Elgato Game Capture HD"},
+                 {L"@device:sw:a1", L"Mic"},
+                 {L"@device:sw:gone", L"video device"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(ToUtf8(c.moniker));
         const size_t before = Sources().size();

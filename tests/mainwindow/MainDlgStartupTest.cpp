@@ -222,6 +222,37 @@ TEST_F(MainDlgStart, WorkOfASessionIsThereAtTheNextStartOnTheSameKey)
     EXPECT_EQ(added.m_items.front()->GetSource()->m_item.Find(L"http://127.0.0.1/kept.html"), 0);
 }
 
+// The volumes a user drags and the microphone switch are as they were at the
+// next start on the key: with start-up's audio button the microphone's controls
+// work on the first input.
+TEST_F(MainDlgStart, PanelAudioControlsAreKeptForTheNextStart)
+{
+    const auto drag = [this](CSliderVol& slider, int position) {
+        ::SendMessageW(dlg->m_views[0]->m_props.m_hWnd, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, position),
+                       LPARAM(slider.m_hWnd));
+    };
+    Start();
+    ASSERT_EQ(dlg->m_audio.buttonMode, 2);
+    ASSERT_NE(dlg->m_views[0]->m_micButton.GetState(), 0);
+    drag(dlg->m_views[0]->m_micVolume, 40);
+    drag(dlg->m_views[0]->m_speakerVolume, 60);
+    const HWND panel = dlg->m_views[0]->m_props.m_hWnd;
+    ::SendMessageW(panel, WM_COMMAND, MAKEWPARAM(CPropsDlg::kMicToggle, BN_CLICKED),
+                   LPARAM(::GetDlgItem(panel, CPropsDlg::kMicToggle)));
+    TearDown();
+
+    Start();
+    const CCorvixMavrenView& view = *dlg->m_views[0];
+    EXPECT_EQ(view.m_micVolume.GetPos(), 40);
+    EXPECT_EQ(view.m_speakerVolume.GetPos(), 60);
+    EXPECT_EQ(view.m_micButton.GetState(), 0);
+    const std::vector<CKRAudioInputMixDev>& inputs = dlg->m_audio.inputs.m_devices;
+    ASSERT_GE(inputs.size(), 2u);
+    EXPECT_DOUBLE_EQ(inputs[0].m_level, 0.4);
+    EXPECT_EQ(inputs[0].m_enable, 0);
+    EXPECT_DOUBLE_EQ(inputs[1].m_level, 0.6);
+}
+
 TEST_F(MainDlgStart, AWindowThatNeverStartedLeavesTheStoredPresentation)
 {
     const wchar_t stored[] = L"<configuration><placement name=\"Kept\"/></configuration>";

@@ -185,6 +185,20 @@ TEST_F(WindowProc, CommandsAnsweredByTheirPrompts)
     EXPECT_EQ((GetMenuState(GetMenu(dlg->m_hWnd), 32779, MF_BYCOMMAND) & MF_CHECKED) != 0, !highlight);
 }
 
+// Without a client, "Exit" ends the studio: the dialog goes and the message loop
+// is told to end with 0, as when the window is closed.
+TEST_F(WindowProc, ExitWithoutAClientEndsTheMessageLoop)
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    dlg->ShowWindow(SW_SHOW);
+    Command(32776);
+    EXPECT_FALSE(IsWindowVisible(dlg->m_hWnd));
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 0u);
+}
+
 TEST_F(WindowProc, ExitWithAnAutomationClientHidesAndKeepsTheWindow)
 {
     CCorvixMavrenProxy automation;

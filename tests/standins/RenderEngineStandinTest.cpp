@@ -3,6 +3,7 @@
 
 #include <strmif.h>
 
+#include "core/StringHelpers.h"
 #include "interfaces/CefBrowser.h"
 #include "interfaces/RenderEngine.h"
 #include "platform/Handles.h"
@@ -157,6 +158,37 @@ TEST_F(RenderEngineStandin, FramesAreJournalledCountedByWindowScenesAndCanMoveTh
     EXPECT_EQ(onScreen->GetInt64Parameter(BStr(L"stats\\framespresent"), &presented), S_OK);
     EXPECT_EQ(presented, 2);
     EXPECT_HRESULT_FAILED(offScreen->GetInt64Parameter(BStr(L"stats\\framespresent"), &presented));
+}
+
+// A frame presented into a window is drawn there: nothing is composed, so the
+// window's client area is black, also where an old picture lay.
+TEST_F(RenderEngineStandin, APresentedFrameDrawsTheWindowBlack)
+{
+    auto engine = CreateEngine();
+    ASSERT_TRUE(engine);
+    const HWND window =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    const auto corner = [window] {
+        const HDC dc = GetDC(window);
+        const COLORREF colour = GetPixel(dc, 8, 8);
+        ReleaseDC(window, dc);
+        return colour;
+    };
+    {
+        const HDC dc = GetDC(window);
+        RECT client{0, 0, 16, 16};
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ReleaseDC(window, dc);
+    }
+    ASSERT_EQ(corner(), RGB(255, 255, 255));
+    ComPtr<IRenderEngineObject> scene;
+    const CString xml = FormatString(L"<object id=\"a\" type=\"scene\"><render hwnd=\"%I64d\" /></object>",
+                                     int64_t(reinterpret_cast<intptr_t>(window)));
+    ASSERT_EQ(engine->CreateObject(BStr(xml), nullptr, scene.Put()), S_OK);
+    EXPECT_EQ(engine->RenderFrame(1000), S_OK);
+    EXPECT_EQ(corner(), RGB(0, 0, 0));
+    DestroyWindow(window);
 }
 
 TEST_F(RenderEngineStandin, OnlyPageObjectsOfferABrowser)
