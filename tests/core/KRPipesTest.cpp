@@ -224,6 +224,21 @@ ComPtr<CKRPipesMemData> NewBlock(const wchar_t* purpose, const std::string& cont
     return block;
 }
 
+// A 'msg2' of 'command' whose payload is the whole of 'block', as a peer sends it.
+ComPtr<CKRPipesMsg> SharedMessage(const wchar_t* command, CKRPipesMemData* block)
+{
+    ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
+    message->SetMemData(block);
+    const CString& name = block->Name();
+    const size_t nameBytes = (size_t(name.GetLength()) + 1) * sizeof(wchar_t);
+    BYTE* payload = nullptr;
+    EXPECT_EQ(message->Build(command, 4 + nameBytes, &payload), S_OK);
+    if (!payload) return message;
+    WriteLe32(payload, block->Size());
+    memcpy(payload + 4, name.GetString(), nameBytes);
+    return message;
+}
+
 ULONG RefCount(IUnknown* object)
 {
     object->AddRef();
@@ -248,6 +263,19 @@ TEST(KRPipesConnect, ServerInstanceWaitsInSlicesUntilAClientOrAStop)
     SetEvent(stop.Get());
     EXPECT_EQ(connect.CreateAndConnect(&pipe, name, 0, stop.Get()), E_ABORT);
     EXPECT_FALSE(connect.HasPendingInstance());
+
+    // A client that connects just as the stop comes is let go as well.
+    ResetEvent(stop.Get());
+    EXPECT_EQ(connect.CreateAndConnect(&pipe, name, 0, stop.Get()), S_FALSE);
+    UniqueHandle late = OpenRawClient(name);
+    ASSERT_TRUE(late.IsValid());
+    SetEvent(stop.Get());
+    pipe = nullptr;
+    EXPECT_EQ(connect.CreateAndConnect(&pipe, name, 0, stop.Get()), E_ABORT);
+    EXPECT_EQ(pipe, nullptr);
+    EXPECT_FALSE(connect.HasPendingInstance());
+    DWORD written = 0;
+    EXPECT_FALSE(WriteFile(late.Get(), "x", 1, &written, nullptr)) << "the instance was closed";
 
     EXPECT_EQ(connect.CreateAndConnect(&pipe, UniquePipeName(), 1, nullptr), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
@@ -334,11 +362,7 @@ TEST_F(PipeServerTest, SharedPayloadsAreReadFromTheMappingAndAcknowledged)
 
     ComPtr<CKRPipesMemData> block = NewBlock(L"block", "shared bytes");
     ASSERT_TRUE(block);
-    {
-        ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
-        ASSERT_EQ(message->BuildShared(L"frame", block.Get()), S_OK);
-        ASSERT_EQ(client->Send(message.Get()), S_OK);
-    }
+    ASSERT_EQ(client->Send(SharedMessage(L"frame", block.Get()).Get()), S_OK);
     ASSERT_TRUE(journal.WaitFor(2));
     const Received atServer = journal.Entries()[0];
     EXPECT_EQ(atServer.command, L"frame");
@@ -364,9 +388,7 @@ TEST(KRPipesConn, SharedPayloadsGoInlineToAnAppContainerPeer)
 
     ComPtr<CKRPipesMemData> block = NewBlock(L"inline", "inline");
     ASSERT_TRUE(block);
-    ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
-    ASSERT_EQ(message->BuildShared(L"frame", block.Get()), S_OK);
-    ASSERT_EQ(client->Send(message.Get()), S_OK);
+    ASSERT_EQ(client->Send(SharedMessage(L"frame", block.Get()).Get()), S_OK);
     std::string payload(4096, '\0');
     memcpy(payload.data(), "inline", 6);
     EXPECT_EQ(ReadFrame(server.Get()), MessageBody(kPipeTagMessage, L"frame", payload));
