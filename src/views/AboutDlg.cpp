@@ -19,6 +19,25 @@ constexpr wchar_t kLinkSetting[] = L"about_link";
 constexpr wchar_t kMakersPage[] = L"https://www.corvixmavren.com/";
 constexpr float kTextLeft = 39, kTextBottom = 144;
 
+// The family the version is drawn in: "Arial", else the system's generic
+// sans-serif family, else the first family installed (a fresh system may lack
+// both of the first).
+CString TextFamilyName()
+{
+    if (Gdiplus::FontFamily(L"Arial").GetLastStatus() == Gdiplus::Ok) return L"Arial";
+    WCHAR name[LF_FACESIZE] = {};
+    // The generic family is the system's shared one: it is not deleted here.
+    Gdiplus::GpFontFamily* generic = nullptr;
+    if (Gdiplus::DllExports::GdipGetGenericFontFamilySansSerif(&generic) == Gdiplus::Ok && generic &&
+        Gdiplus::DllExports::GdipGetFamilyName(generic, name, LANG_NEUTRAL) == Gdiplus::Ok && *name)
+        return name;
+    const Gdiplus::InstalledFontCollection installed;
+    Gdiplus::FontFamily first;
+    int found = 0;
+    if (installed.GetFamilies(1, &first, &found) == Gdiplus::Ok && found == 1) first.GetFamilyName(name);
+    return name;
+}
+
 } // namespace
 
 CString CAboutDlg::VersionText(HMODULE module)
@@ -67,11 +86,8 @@ UniqueGdiObject CAboutDlg::DrawPicture(SIZE& size)
                                static_cast<BYTE*>(bits) + size_t(height - 1) * size_t(stride));
         Gdiplus::Graphics graphics(&canvas);
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-        // A system without "Arial" draws the text in its generic sans-serif family.
-        const Gdiplus::FontFamily arial(L"Arial");
-        const Gdiplus::FontFamily* family =
-            arial.GetLastStatus() == Gdiplus::Ok ? &arial : Gdiplus::FontFamily::GenericSansSerif();
-        const Gdiplus::Font font(family, 16, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+        const Gdiplus::FontFamily family(TextFamilyName());
+        const Gdiplus::Font font(&family, 16, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
         const CString text = VersionText();
         Gdiplus::RectF box;
         graphics.MeasureString(text, text.GetLength(), &font, Gdiplus::PointF(0, 0), &box);
