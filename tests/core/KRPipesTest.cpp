@@ -65,10 +65,16 @@ private:
 // Records what arrives; with 'echo' it answers every message with "echo:" and the same payload.
 class CTestConn : public CKRPipesConn {
 public:
-    CTestConn(Journal& journal, const wchar_t* label, bool echo)
+    // 'alive', when given, counts this connection while it exists.
+    CTestConn(Journal& journal, const wchar_t* label, bool echo, std::atomic<LONG>* alive = nullptr)
         : CKRPipesConn(TRUE), m_journal(journal), m_label(label), m_echo(echo),
-          m_disconnected(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+          m_disconnected(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_alive(alive)
     {
+        if (m_alive) ++*m_alive;
+    }
+    ~CTestConn() override
+    {
+        if (m_alive) --*m_alive;
     }
 
     HRESULT OnMessage(const wchar_t* command, const BYTE* payload, DWORD length) override
@@ -102,6 +108,7 @@ private:
     std::mutex m_rawMutex;
     std::string m_raw;
     std::vector<DWORD> m_rawPieces;
+    std::atomic<LONG>* m_alive;
 };
 
 // Echoing connections; request 1000 answers how many connections are listed.
@@ -112,12 +119,15 @@ public:
 
     ComPtr<CKRPipesConn> CreateConnection() override
     {
-        return ComPtr<CKRPipesConn>(new CTestConn(m_journal, L"server", true));
+        return ComPtr<CKRPipesConn>(new CTestConn(m_journal, L"server", true, &m_alive));
     }
     DWORD OnRequest(DWORD code) override { return code == 0 ? DWORD(Connections().size()) : 100 + code; }
-    DWORD ConnectionCount() { return CallWorker(kUserRequestBase); }
+    // The server's connections, listed or not yet released. Not asked of the accept
+    // thread: a request cuts the wait of a client that connects at that moment.
+    DWORD ConnectionCount() const { return DWORD(m_alive.load()); }
 
 private:
+    std::atomic<LONG> m_alive{0};
     Journal& m_journal;
 };
 
@@ -300,6 +310,7 @@ TEST_F(PipeServerTest, ServesSeveralClientsAndDropsThoseThatLeave)
     EXPECT_FALSE(echoes[L"two"].hadPayload);
     EXPECT_EQ(echoes[L"three"].payload, big);
 
+    EXPECT_EQ(server.CallWorker(CKRPipesServer::kUserRequestBase), 3u) << "all three listed";
     EXPECT_EQ(server.CallWorker(1005), 105u);
     EXPECT_EQ(server.CallWorker(2), DWORD(E_UNEXPECTED));
 
