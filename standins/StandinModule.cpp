@@ -18,6 +18,7 @@
 #include "platform/ComRegistrar.h"
 #include "standins/StandinAudio.h"
 #include "standins/StandinBrowser.h"
+#include "standins/StandinClassRegistration.h"
 #include "standins/StandinFileInformation.h"
 #include "standins/StandinProcessTag.h"
 #include "standins/StandinControl.h"

@@ -19,7 +19,7 @@ CString g_logFilePath;
 
 } // namespace
 
-CCorvixErrorLog::CCorvixErrorLog() : CKRPipesConn(FALSE) {}
+CCorvixErrorLog::CCorvixErrorLog() : CKRPipesConn(TRUE) {}
 
 CCorvixErrorLog::~CCorvixErrorLog()
 {

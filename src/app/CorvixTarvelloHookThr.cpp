@@ -335,11 +335,10 @@ DWORD CCorvixTarvelloHookMsgThr::ThreadProc()
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (!message.hwnd && message.message >= CCorvixTarvelloHookThr::kEventBase) {
                 const UINT event = message.message - CCorvixTarvelloHookThr::kEventBase;
-                if (event == CCorvixTarvelloHookThr::kEventMouseWindow) {
-                    m_mouseWindow = reinterpret_cast<HWND>(message.wParam);
-                    m_mouseWindowValue = message.lParam;
-                } else if (event == CCorvixTarvelloHookThr::kEventForeground) {
-                    m_foreground = reinterpret_cast<HWND>(message.wParam);
+                if (event == CCorvixTarvelloHookThr::kEventMouseWindow ||
+                    event == CCorvixTarvelloHookThr::kEventForeground) {
+                    // The window under the mouse or in front, announced before each
+                    // event: the events themselves carry all that is handled here.
                 } else if (event == CCorvixTarvelloHookThr::kEventReset) {
                     m_modifiers.Clear();
                     Notify(L"OnInputHookReset()");

@@ -120,9 +120,6 @@ private:
     volatile LONG_PTR m_routingWindow = 0;
     volatile LONG m_routingMode = 0;
     CKRConnWindow m_connWindow;  // its window is never created by this thread
-    HWND m_mouseWindow = nullptr;
-    LPARAM m_mouseWindowValue = 0;
-    HWND m_foreground = nullptr;
     CModifierState m_modifiers{true};
     bool m_secureHotkeys = false;
     std::vector<UINT> m_pressedKeys;

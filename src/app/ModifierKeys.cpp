@@ -26,11 +26,6 @@ const ModifierKey* Find(UINT virtualKey, bool withWinKeys)
 
 } // namespace
 
-bool CModifierState::IsModifier(UINT virtualKey) const
-{
-    return Find(virtualKey, m_withWinKeys) != nullptr;
-}
-
 bool CModifierState::Apply(UINT virtualKey, bool down)
 {
     const ModifierKey* key = Find(virtualKey, m_withWinKeys);

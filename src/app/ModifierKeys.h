@@ -20,7 +20,6 @@ public:
     uint8_t Combined() const { return uint8_t(m_bytes[0] | m_bytes[1] | m_bytes[2]); }
     uint8_t Byte(int index) const { return m_bytes[index]; }
     void Clear() { m_bytes[0] = m_bytes[1] = m_bytes[2] = 0; }
-    bool IsModifier(UINT virtualKey) const;
 
 private:
     uint8_t m_bytes[3] = {};

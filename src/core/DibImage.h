@@ -25,7 +25,7 @@ public:
     int BitsPerPixel() const { return m_bitsPerPixel; }
     bool HasAlpha() const { return m_hasAlpha; }
     // Row 0 is the top row.
-    const BYTE* Row(int row) const { return m_bits + size_t(row) * m_pitch; }
+    const BYTE* Row(int row) const { return m_bits + size_t(m_pitch) * size_t(row); }
 
     // Draws the whole picture stretched to (0, 0, width, height) of the target:
     // blended by its own alpha when it has one, copied otherwise.

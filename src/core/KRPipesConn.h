@@ -28,7 +28,8 @@ public:
     // Log lines one link writes at most; one more line says the rest are left out.
     static constexpr int kMaxLogLinesPerLink = 16;
 
-    explicit CKRPipesConn(BOOL initCom = FALSE);
+    // Every connection of the program passes TRUE: its I/O thread joins the multithreaded apartment.
+    explicit CKRPipesConn(BOOL initCom);
     ~CKRPipesConn() override;
     CORVIX_DECLARE_IUNKNOWN
     // When only the I/O thread's reference is left, the link is closed first, so

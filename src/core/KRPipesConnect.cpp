@@ -165,18 +165,13 @@ HRESULT CKRPipesConnect::WaitForClient(HANDLE* pipe, HANDLE stopEvent)
     const DWORD first = stopEvent ? 0 : 1;
     const DWORD waited = WaitForMultipleObjects(2 - first, waits + first, FALSE, kConnectSliceMs);
     if (waited == WAIT_TIMEOUT) return S_FALSE;
-    DWORD transferred = 0;
     if (stopEvent && waited == WAIT_OBJECT_0) {
-        // A client that connected while we were told to stop keeps its connection:
-        // the caller gets it and sees the request on its next pass.
-        CancelIoEx(m_pipe, &m_overlapped);
-        if (GetOverlappedResult(m_pipe, &m_overlapped, &transferred, TRUE)) {
-            *pipe = std::exchange(m_pipe, nullptr);
-            return S_OK;
-        }
-        CloseHandle(std::exchange(m_pipe, nullptr));
+        // A stop wins even over a client that connected at this moment: the owner
+        // is going away and would only have to close the link again.
+        Cancel();
         return E_ABORT;
     }
+    DWORD transferred = 0;
     if (!GetOverlappedResult(m_pipe, &m_overlapped, &transferred, TRUE)) {
         const HRESULT hr = HResultFromLastError();
         Cancel();

@@ -94,23 +94,6 @@ HRESULT CKRPipesMsg::Build(const wchar_t* command, size_t payloadLength, BYTE** 
     return BuildTagged(m_memData ? kPipeTagShared : kPipeTagMessage, command, payloadLength, payload);
 }
 
-HRESULT CKRPipesMsg::BuildShared(const wchar_t* command, CKRPipesMemData* block)
-{
-    if (!command || !block) return E_POINTER;
-    m_memData = block;
-    const CString& name = block->Name();
-    const size_t nameBytes = (size_t(name.GetLength()) + 1) * sizeof(wchar_t);
-    BYTE* payload = nullptr;
-    const HRESULT hr = Build(command, 4 + nameBytes, &payload);
-    if (FAILED(hr)) {
-        m_memData.Reset();
-        return hr;
-    }
-    WriteLe32(payload, block->Size());
-    memcpy(payload + 4, name.GetString(), nameBytes);
-    return S_OK;
-}
-
 uint64_t CKRPipesMsg::GetLength() const
 {
     uint64_t length = m_head.size();

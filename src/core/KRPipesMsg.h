@@ -83,8 +83,6 @@ public:
     HRESULT Build(const wchar_t* command, size_t payloadLength, BYTE** payload);
     // As Build with a tag of the caller's choice.
     HRESULT BuildTagged(DWORD tag, const wchar_t* text, size_t payloadLength, BYTE** payload);
-    // Makes this a 'msg2' of 'command' whose payload is the whole of 'block'.
-    HRESULT BuildShared(const wchar_t* command, CKRPipesMemData* block);
 
     void AppendChunk(const CKRPipesMsgChunk& chunk) { m_chunks.push_back(chunk); }
     void SetMemData(CKRPipesMemData* block) { m_memData = block; }

@@ -15,7 +15,8 @@ public:
     // Request codes from this value on reach OnRequest, less the base.
     static constexpr DWORD kUserRequestBase = 1000;
 
-    explicit CKRPipesServer(BOOL initCom = FALSE);
+    // Every server of the program passes TRUE: its accept thread joins the multithreaded apartment.
+    explicit CKRPipesServer(BOOL initCom);
     DWORD ThreadProc() override;
     // Releases the connections without closing them; owners call Stop first.
     ~CKRPipesServer() override;

@@ -47,10 +47,3 @@ void WriteLogLineA(const char* text)
     if (!MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), needed)) return;
     WriteLogLine(wide.c_str());
 }
-
-void LogPrintfV(const wchar_t* format, va_list args)
-{
-    CString text;
-    text.FormatV(format, args);
-    LogPrintf(L"%s", text);
-}

@@ -9,7 +9,6 @@
 void WriteLogLine(const wchar_t* text);
 // Narrow text in the ANSI code page; text that cannot be converted writes nothing.
 void WriteLogLineA(const char* text);
-void LogPrintfV(const wchar_t* format, va_list args);
 
 // Formats with the program's printf rules; output past 1023 characters is cut.
 template <class... Args> void LogPrintf(const wchar_t* format, const Args&... args)

@@ -220,9 +220,3 @@ int IsProcessAlive(DWORD process, bool& running)
     running = WaitForSingleObject(handle.Get(), 0) == WAIT_TIMEOUT;
     return 1;
 }
-
-BOOL GetProcessCreationTime(DWORD process, FILETIME& created)
-{
-    const UniqueHandle handle = OpenForQuery(process);
-    return handle && ReadStartTime(handle.Get(), created);
-}

@@ -66,5 +66,3 @@ DWORD MatchProcessAgainstList(DWORD process, const wchar_t* list);
 // 0 when the process cannot be opened to wait on; else 1, with 'running' set
 // while it still runs.
 int IsProcessAlive(DWORD process, bool& running);
-// The creation time; FALSE when the process cannot be opened or read.
-BOOL GetProcessCreationTime(DWORD process, FILETIME& created);

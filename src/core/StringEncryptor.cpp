@@ -16,17 +16,6 @@ CriticalSection& EncryptionLock()
     return lock;
 }
 
-struct PassPhraseSetting {
-    CriticalSection lock;
-    CString value = CStringEncryptor::kDefaultPassPhrase;
-};
-
-PassPhraseSetting& ProcessPassPhrase()
-{
-    static PassPhraseSetting setting;
-    return setting;
-}
-
 void WipeText(CString& text)
 {
     if (!text.IsEmpty()) SecureZeroMemory(text.Str().data(), text.Str().size() * sizeof(wchar_t));
@@ -51,23 +40,9 @@ HRESULT MakeEncryptionKeyText(CString& text, const char* salt)
     return S_OK;
 }
 
-void CStringEncryptor::SetPassPhrase(const wchar_t* passPhrase)
-{
-    PassPhraseSetting& setting = ProcessPassPhrase();
-    ScopedLock hold(setting.lock);
-    WipeText(setting.value);
-    setting.value = passPhrase ? passPhrase : kDefaultPassPhrase;
-}
-
 CStringEncryptor::CStringEncryptor(const wchar_t* passPhrase)
+    : m_passPhrase(passPhrase ? passPhrase : kDefaultPassPhrase)
 {
-    if (passPhrase) {
-        m_passPhrase = passPhrase;
-    } else {
-        PassPhraseSetting& setting = ProcessPassPhrase();
-        ScopedLock hold(setting.lock);
-        m_passPhrase = setting.value;
-    }
     m_ready = CryptAcquireContextW(m_provider.Put(), nullptr, MS_ENHANCED_PROV_W, PROV_RSA_FULL, 0);
     // A user without a default key container still gets a provider: the keys made
     // here are derived and never stored, so an ephemeral context serves the same.

@@ -20,11 +20,7 @@ public:
     // Texts encrypted by earlier installations need this same default.
     static constexpr const wchar_t* kDefaultPassPhrase = L"QorbelTundraWispFennelJaq";
 
-    // The process-wide pass phrase setting that new encryptors take; null
-    // restores the default.
-    static void SetPassPhrase(const wchar_t* passPhrase);
-
-    // 'passPhrase' null: the process-wide setting.
+    // 'passPhrase' null: the default.
     explicit CStringEncryptor(const wchar_t* passPhrase = nullptr);
     ~CStringEncryptor();
     CStringEncryptor(const CStringEncryptor&) = delete;

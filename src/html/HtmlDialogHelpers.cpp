@@ -56,36 +56,6 @@ void ScaleForMonitorDpi(HWND window, int32_t* values, int count, DWORD monitorFl
     for (int i = 0; i < count; ++i) values[i] = ::MulDiv(values[i], int(i % 2 ? dpiY : dpiX), 96);
 }
 
-HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy)
-{
-    RETURN_HR_IF(E_POINTER, !array || !text);
-    if (!*array) {
-        SAFEARRAYBOUND bound{0, 0};
-        *array = ::SafeArrayCreate(VT_BSTR, 1, &bound);
-        RETURN_HR_IF_NULL(E_OUTOFMEMORY, *array);
-        RETURN_IF_FAILED(::SafeArrayLock(*array));
-    }
-    SAFEARRAY* list = *array;
-    RETURN_HR_IF(E_FAIL, list->fFeatures & FADF_FIXEDSIZE);
-    RETURN_IF_FAILED(::SafeArrayUnlock(list));
-    SAFEARRAYBOUND bound{list->rgsabound[0].cElements + 1, list->rgsabound[0].lLbound};
-    const HRESULT grown = ::SafeArrayRedim(list, &bound);
-    RETURN_IF_FAILED(::SafeArrayLock(list));
-    RETURN_IF_FAILED(grown);
-    BSTR* last = static_cast<BSTR*>(list->pvData) + (bound.cElements - 1);
-    RETURN_HR_IF_NULL(E_INVALIDARG, *text);
-    BSTR stored = *text;
-    if (copy) {
-        stored = ::SysAllocStringLen(*text, ::SysStringLen(*text));
-        RETURN_HR_IF_NULL(E_OUTOFMEMORY, stored);
-    } else {
-        *text = nullptr;
-    }
-    ::SysFreeString(*last);
-    *last = stored;
-    return S_OK;
-}
-
 void SetProcessBrowserHost(IBrowserHost* host) { TheBrowserHost().Set(host); }
 
 HRESULT ChangeBrowserCookie(bool set, BSTR site, BSTR text2, BSTR text3, const wchar_t* onlyOrigin)

@@ -18,11 +18,6 @@ void ScaleForMonitorDpi(HWND window, int32_t* values, int count, DWORD monitorFl
 using MonitorDpiFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 // Tests put their own DPI source in place of the system's; null gives it back.
 void SetMonitorDpiFunction(MonitorDpiFunction function);
-// Appends the BSTR to a one-dimensional VT_BSTR array, made (and locked) when
-// 'array' is null; a copy with 'copy' set, else the BSTR itself, which the array
-// then owns. The array stays locked. E_FAIL for a fixed-size array, E_INVALIDARG
-// for a null BSTR (after the array grew), E_OUTOFMEMORY.
-HRESULT AppendBstrToSafeArray(SAFEARRAY** array, BSTR* text, bool copy);
 
 // The application's browser host, which start-up makes and exit lets go (null: none).
 void SetProcessBrowserHost(IBrowserHost* host);

@@ -74,9 +74,6 @@ public:
     // The number of cue points parsed from "CuePoints".
     int ParseCuePoints();
 
-    // 1 when 'other' needs other engine objects than these settings, else 0.
-    int IsDifferentSource(const CVideoSourcePlace& other) const;
-
     // 1 when this live device source's "item" loads into the depth camera's
     // green-screen source filter, else 0 (also for other source types).
     int CanLoadInSourceFilter() const;

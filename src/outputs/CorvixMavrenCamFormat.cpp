@@ -145,7 +145,7 @@ bool ReadMediaType(CKeyValueNode& node, AM_MEDIA_TYPE& type)
     return true;
 }
 
-CCorvixMavrenCamFormat::CCorvixMavrenCamFormat(CCorvixMavrenDlg* owner) : m_owner(owner)
+CCorvixMavrenCamFormat::CCorvixMavrenCamFormat(CCorvixMavrenDlg* owner) : CKRPipesServer(TRUE), m_owner(owner)
 {
     CKeyValueNode root;
     root.m_name = L"mtyp";
@@ -182,7 +182,7 @@ ComPtr<CKRPipesConn> CCorvixMavrenCamFormat::CreateConnection()
 
 CCorvixMavrenCamFormatConn::CCorvixMavrenCamFormatConn(CCorvixMavrenDlg* owner, CCorvixMavrenCamFormat* server,
                                                        const CString& clientName, const CString& instanceName)
-    : m_owner(owner), m_server(server), m_clientName(clientName), m_instanceName(instanceName)
+    : CKRPipesConn(TRUE), m_owner(owner), m_server(server), m_clientName(clientName), m_instanceName(instanceName)
 {
     SetMaxBodyLength(CCorvixMavrenCamFormat::kMaxMessageBody);
 }

@@ -1,26 +1,10 @@
-// Registration of COM classes under HKEY_CLASSES_ROOT\CLSID\{...}: what an
-// in-process server's DllRegisterServer/DllUnregisterServer and a local server's
-// /RegServer and /UnregServer write and remove, and a server's table of class
-// objects offered to clients while it runs.
+// A COM server's table of class objects: offered to clients while it runs, and
+// its registry scripts, categories and type library for /RegServer and /UnregServer.
 #pragma once
 
 #include <windows.h>
 
 #include <span>
-
-struct ComClassRegistration {
-    const CLSID* clsid;
-    const wchar_t* description;
-    // "Apartment", "Both", "Free" ...; null writes no ThreadingModel (local servers).
-    const wchar_t* threadingModel;
-};
-
-// Writes CLSID\{...} (default value = description) and its server key
-// ("InprocServer32" or "LocalServer32", default value = serverPath) for each class.
-HRESULT RegisterComClasses(const ComClassRegistration* classes, size_t count, const wchar_t* serverKey,
-                           const wchar_t* serverPath);
-// Removes CLSID\{...} with everything below it; a class not registered is no failure.
-HRESULT UnregisterComClasses(const ComClassRegistration* classes, size_t count);
 
 // The full path of a module (the DLL or program that serves the classes).
 HRESULT GetModulePath(HMODULE module, wchar_t* path, DWORD capacity);

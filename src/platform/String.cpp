@@ -25,12 +25,6 @@ CString::CString(const char* text)
     m_text.resize(size_t(needed - 1));
 }
 
-int CString::Compare(const wchar_t* other) const
-{
-    const int r = m_text.compare(other ? other : L"");
-    return r < 0 ? -1 : r > 0 ? 1 : 0;
-}
-
 int CString::CompareNoCase(const wchar_t* other) const
 {
     if (!other) other = L"";

@@ -71,7 +71,6 @@ public:
     void AppendFormatV(const wchar_t* format, va_list args) { ::AppendFormatV(m_text, format, args); }
 
     // Comparison: ordinal on UTF-16 code units; NoCase as _wcsicmp does.
-    int Compare(const wchar_t* other) const;
     int CompareNoCase(const wchar_t* other) const;
 
     // Pieces

@@ -19,6 +19,25 @@ constexpr wchar_t kLinkSetting[] = L"about_link";
 constexpr wchar_t kMakersPage[] = L"https://www.corvixmavren.com/";
 constexpr float kTextLeft = 39, kTextBottom = 144;
 
+// The family the version is drawn in: "Arial", else the system's generic
+// sans-serif family, else the first family installed (a fresh system may lack
+// both of the first).
+CString TextFamilyName()
+{
+    if (Gdiplus::FontFamily(L"Arial").GetLastStatus() == Gdiplus::Ok) return L"Arial";
+    WCHAR name[LF_FACESIZE] = {};
+    // The generic family is the system's shared one: it is not deleted here.
+    Gdiplus::GpFontFamily* generic = nullptr;
+    if (Gdiplus::DllExports::GdipGetGenericFontFamilySansSerif(&generic) == Gdiplus::Ok && generic &&
+        Gdiplus::DllExports::GdipGetFamilyName(generic, name, LANG_NEUTRAL) == Gdiplus::Ok && *name)
+        return name;
+    const Gdiplus::InstalledFontCollection installed;
+    Gdiplus::FontFamily first;
+    int found = 0;
+    if (installed.GetFamilies(1, &first, &found) == Gdiplus::Ok && found == 1) first.GetFamilyName(name);
+    return name;
+}
+
 } // namespace
 
 CString CAboutDlg::VersionText(HMODULE module)
@@ -41,11 +60,11 @@ BOOL CAboutDlg::OnInitDialog()
     return TRUE;
 }
 
-bool CAboutDlg::RenderLayeredWindow()
+UniqueGdiObject CAboutDlg::DrawPicture(SIZE& size)
 {
     CPictureLoader picture(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kPictureId), L"PNG",
                            CPictureLoader::kFillAlpha);
-    if (picture.IsEmpty() || !EnsureGdiplusStarted()) return false;
+    if (picture.IsEmpty() || !EnsureGdiplusStarted()) return UniqueGdiObject();
     const int width = picture.Width(), height = picture.Height();
 
     BITMAPINFO info{};
@@ -58,8 +77,7 @@ bool CAboutDlg::RenderLayeredWindow()
     WindowDc screen(nullptr);
     void* bits = nullptr;
     UniqueGdiObject bitmap(::CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    UniqueCreatedDc memory(::CreateCompatibleDC(screen.Get()));
-    if (!bitmap || !memory) return false;
+    if (!bitmap) return bitmap;
     std::memcpy(bits, picture.Pixels().data(), size_t(width) * size_t(height) * 4);
     {
         // The version on the picture; the rows run bottom-up, so the last one comes first.
@@ -68,8 +86,8 @@ bool CAboutDlg::RenderLayeredWindow()
                                static_cast<BYTE*>(bits) + size_t(height - 1) * size_t(stride));
         Gdiplus::Graphics graphics(&canvas);
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-        const Gdiplus::FontFamily arial(L"Arial");
-        const Gdiplus::Font font(&arial, 16, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+        const Gdiplus::FontFamily family(TextFamilyName());
+        const Gdiplus::Font font(&family, 16, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
         const CString text = VersionText();
         Gdiplus::RectF box;
         graphics.MeasureString(text, text.GetLength(), &font, Gdiplus::PointF(0, 0), &box);
@@ -77,11 +95,21 @@ bool CAboutDlg::RenderLayeredWindow()
         graphics.DrawString(text, text.GetLength(), &font, Gdiplus::PointF(kTextLeft, kTextBottom - box.Height),
                             &brush);
     }
+    size = {width, height};
+    return bitmap;
+}
+
+bool CAboutDlg::RenderLayeredWindow()
+{
+    SIZE size{};
+    UniqueGdiObject bitmap = DrawPicture(size);
+    WindowDc screen(nullptr);
+    UniqueCreatedDc memory(::CreateCompatibleDC(screen.Get()));
+    if (!bitmap || !memory) return false;
     ScopedSelect selected(memory.Get(), bitmap.Get());
     RECT former{};
     GetWindowRect(&former);
-    POINT position{(former.left + former.right - width) / 2, (former.top + former.bottom - height) / 2};
-    SIZE size{width, height};
+    POINT position{(former.left + former.right - size.cx) / 2, (former.top + former.bottom - size.cy) / 2};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     return ::UpdateLayeredWindow(m_hWnd, screen.Get(), &position, &size, memory.Get(), &origin, 0, &blend,

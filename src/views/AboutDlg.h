@@ -3,6 +3,7 @@
 // in the link area opens the makers' web page, one anywhere else drags it.
 #pragma once
 
+#include "platform/Handles.h"
 #include "views/SkinnedDlg.h"
 
 class CAboutDlg : public CSkinnedDlg {
@@ -21,6 +22,9 @@ public:
     // The address the link area opens: the application setting "about_link",
     // else the makers' page.
     static CString LinkAddress();
+    // The program's picture with the version drawn on it, as a 32-bit bottom-up
+    // DIB section of 'size'; none when the picture cannot be drawn.
+    static UniqueGdiObject DrawPicture(SIZE& size);
     // Draws the picture and the version and shows them as the window, centred
     // on where it was; false when the picture cannot be drawn.
     bool RenderLayeredWindow();

@@ -145,12 +145,9 @@ HRESULT CControlDlg::AskFlashCaption(CVideoSource& source, CString& caption)
                                     &reply));
     CKRXMLParser2 parsed;
     RETURN_IF_FAILED(parsed.LoadXml(reply.ToString()));
-    ComPtr<IXMLDOMElement> root;
-    RETURN_HR_IF(E_UNEXPECTED, FAILED(parsed.Parser().GetDocument()->get_documentElement(root.Put())) || !root);
-    BStr name, text;
-    RETURN_IF_FAILED(root->get_nodeName(name.Put()));
+    BStr name;
+    RETURN_IF_FAILED(parsed.Parser().GetRootName(name.Put()));
     RETURN_HR_IF(E_UNEXPECTED, name.ToString() != L"true" && name.ToString() != L"string");
-    RETURN_IF_FAILED(root->get_text(text.Put()));
-    caption = text.ToString();
+    caption = parsed.GetText(L"", L"");  // an empty path is the root element
     return S_OK;
 }

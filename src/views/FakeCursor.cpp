@@ -8,11 +8,16 @@
 HRESULT CFakeCursor::LoadResourceModule(const wchar_t* path)
 {
     m_resourceModule.Reset();
-    if (!path || !*path) return S_OK;
-    m_resourceModule.Reset(
-        ::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
-    RETURN_LAST_ERROR_IF(!m_resourceModule);
-    return S_OK;
+    HRESULT loaded = S_OK;
+    if (path && *path) {
+        m_resourceModule.Reset(
+            ::LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+        if (!m_resourceModule) loaded = HResultFromLastError();
+    }
+    // A shape of the module's own came from the module just let go (or was asked
+    // for before its module came): it is taken again from the one now in place.
+    if (!m_systemCursor) LoadCursorShape(m_cursorId, FALSE);
+    return loaded;
 }
 
 int CFakeCursor::LoadCursorShape(uint16_t id, BOOL fromSystem)

@@ -18,7 +18,8 @@ public:
     CFakeCursor() : CDialog(kTemplateId) {}
 
     // Frees the module loaded before, then loads 'path' for its resources only;
-    // an empty or null path leaves none. The failure as HRESULT.
+    // an empty or null path leaves none. A shape not from the system cursors is
+    // loaded again from the module now in place. The failure as HRESULT.
     HRESULT LoadResourceModule(const wchar_t* path);
     // Stores the id and loads that cursor from the system cursors or from the
     // resource module (the program's own without one); the shape is none when

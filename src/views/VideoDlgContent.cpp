@@ -1,7 +1,7 @@
 // Interactive content under the workspace: pages, Flash and other controls,
-// programs' windows and items' overlay pages take the mouse (and, for a single
-// selected item, the keys) in their own pixels. A press the content took keeps
-// the mouse captured for it until its release.
+// programs' windows, items' overlay pages and panorama navigators take the
+// mouse (and, for a single selected item, the keys) in their own pixels. A
+// press the content took keeps the mouse captured for it until its release.
 #include <algorithm>
 #include <cmath>
 
@@ -133,6 +133,11 @@ bool CVideoDlg::ForwardToItemContent(CVideoItem* item, UINT message, WPARAM wPar
         item->m_overlayObject->QueryInterface(__uuidof(ICefBrowser), overlay.PutVoid());
     if (overlay) {
         overlay->SendInputMessage(::GetMessageTime(), message, wParam, lParam, 0);
+        return true;
+    }
+    // A panorama item looks around and zooms with the mouse, as a page would take it.
+    if (const ComPtr<CPanoramaNavigate> navigator = item->m_panoramaNavigator) {
+        navigator->SendInputMessage(::GetMessageTime(), message, wParam, lParam, 0);
         return true;
     }
     if (!source) return false;

@@ -65,10 +65,16 @@ private:
 // Records what arrives; with 'echo' it answers every message with "echo:" and the same payload.
 class CTestConn : public CKRPipesConn {
 public:
-    CTestConn(Journal& journal, const wchar_t* label, bool echo)
+    // 'alive', when given, counts this connection while it exists.
+    CTestConn(Journal& journal, const wchar_t* label, bool echo, std::atomic<LONG>* alive = nullptr)
         : CKRPipesConn(TRUE), m_journal(journal), m_label(label), m_echo(echo),
-          m_disconnected(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+          m_disconnected(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_alive(alive)
     {
+        if (m_alive) ++*m_alive;
+    }
+    ~CTestConn() override
+    {
+        if (m_alive) --*m_alive;
     }
 
     HRESULT OnMessage(const wchar_t* command, const BYTE* payload, DWORD length) override
@@ -102,6 +108,7 @@ private:
     std::mutex m_rawMutex;
     std::string m_raw;
     std::vector<DWORD> m_rawPieces;
+    std::atomic<LONG>* m_alive;
 };
 
 // Echoing connections; request 1000 answers how many connections are listed.
@@ -112,12 +119,15 @@ public:
 
     ComPtr<CKRPipesConn> CreateConnection() override
     {
-        return ComPtr<CKRPipesConn>(new CTestConn(m_journal, L"server", true));
+        return ComPtr<CKRPipesConn>(new CTestConn(m_journal, L"server", true, &m_alive));
     }
     DWORD OnRequest(DWORD code) override { return code == 0 ? DWORD(Connections().size()) : 100 + code; }
-    DWORD ConnectionCount() { return CallWorker(kUserRequestBase); }
+    // The server's connections, listed or not yet released. Not asked of the accept
+    // thread: a request cuts the wait of a client that connects at that moment.
+    DWORD ConnectionCount() const { return DWORD(m_alive.load()); }
 
 private:
+    std::atomic<LONG> m_alive{0};
     Journal& m_journal;
 };
 
@@ -224,6 +234,21 @@ ComPtr<CKRPipesMemData> NewBlock(const wchar_t* purpose, const std::string& cont
     return block;
 }
 
+// A 'msg2' of 'command' whose payload is the whole of 'block', as a peer sends it.
+ComPtr<CKRPipesMsg> SharedMessage(const wchar_t* command, CKRPipesMemData* block)
+{
+    ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
+    message->SetMemData(block);
+    const CString& name = block->Name();
+    const size_t nameBytes = (size_t(name.GetLength()) + 1) * sizeof(wchar_t);
+    BYTE* payload = nullptr;
+    EXPECT_EQ(message->Build(command, 4 + nameBytes, &payload), S_OK);
+    if (!payload) return message;
+    WriteLe32(payload, block->Size());
+    memcpy(payload + 4, name.GetString(), nameBytes);
+    return message;
+}
+
 ULONG RefCount(IUnknown* object)
 {
     object->AddRef();
@@ -249,6 +274,19 @@ TEST(KRPipesConnect, ServerInstanceWaitsInSlicesUntilAClientOrAStop)
     EXPECT_EQ(connect.CreateAndConnect(&pipe, name, 0, stop.Get()), E_ABORT);
     EXPECT_FALSE(connect.HasPendingInstance());
 
+    // A client that connects just as the stop comes is let go as well.
+    ResetEvent(stop.Get());
+    EXPECT_EQ(connect.CreateAndConnect(&pipe, name, 0, stop.Get()), S_FALSE);
+    UniqueHandle late = OpenRawClient(name);
+    ASSERT_TRUE(late.IsValid());
+    SetEvent(stop.Get());
+    pipe = nullptr;
+    EXPECT_EQ(connect.CreateAndConnect(&pipe, name, 0, stop.Get()), E_ABORT);
+    EXPECT_EQ(pipe, nullptr);
+    EXPECT_FALSE(connect.HasPendingInstance());
+    DWORD written = 0;
+    EXPECT_FALSE(WriteFile(late.Get(), "x", 1, &written, nullptr)) << "the instance was closed";
+
     EXPECT_EQ(connect.CreateAndConnect(&pipe, UniquePipeName(), 1, nullptr), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 
@@ -272,6 +310,7 @@ TEST_F(PipeServerTest, ServesSeveralClientsAndDropsThoseThatLeave)
     EXPECT_FALSE(echoes[L"two"].hadPayload);
     EXPECT_EQ(echoes[L"three"].payload, big);
 
+    EXPECT_EQ(server.CallWorker(CKRPipesServer::kUserRequestBase), 3u) << "all three listed";
     EXPECT_EQ(server.CallWorker(1005), 105u);
     EXPECT_EQ(server.CallWorker(2), DWORD(E_UNEXPECTED));
 
@@ -334,11 +373,7 @@ TEST_F(PipeServerTest, SharedPayloadsAreReadFromTheMappingAndAcknowledged)
 
     ComPtr<CKRPipesMemData> block = NewBlock(L"block", "shared bytes");
     ASSERT_TRUE(block);
-    {
-        ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
-        ASSERT_EQ(message->BuildShared(L"frame", block.Get()), S_OK);
-        ASSERT_EQ(client->Send(message.Get()), S_OK);
-    }
+    ASSERT_EQ(client->Send(SharedMessage(L"frame", block.Get()).Get()), S_OK);
     ASSERT_TRUE(journal.WaitFor(2));
     const Received atServer = journal.Entries()[0];
     EXPECT_EQ(atServer.command, L"frame");
@@ -364,9 +399,7 @@ TEST(KRPipesConn, SharedPayloadsGoInlineToAnAppContainerPeer)
 
     ComPtr<CKRPipesMemData> block = NewBlock(L"inline", "inline");
     ASSERT_TRUE(block);
-    ComPtr<CKRPipesMsg> message(new CKRPipesMsg());
-    ASSERT_EQ(message->BuildShared(L"frame", block.Get()), S_OK);
-    ASSERT_EQ(client->Send(message.Get()), S_OK);
+    ASSERT_EQ(client->Send(SharedMessage(L"frame", block.Get()).Get()), S_OK);
     std::string payload(4096, '\0');
     memcpy(payload.data(), "inline", 6);
     EXPECT_EQ(ReadFrame(server.Get()), MessageBody(kPipeTagMessage, L"frame", payload));

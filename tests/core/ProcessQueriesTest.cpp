@@ -142,8 +142,6 @@ TEST(ProcessChainMatch, TheHighestMatchOfTheChainAnswers)
     bool running = false;
     EXPECT_EQ(IsProcessAlive(chain.gameId, running), 1);
     EXPECT_TRUE(running);
-    FILETIME created{};
-    EXPECT_TRUE(GetProcessCreationTime(chain.storeId, created));
 }
 
 } // namespace

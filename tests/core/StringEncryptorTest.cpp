@@ -108,21 +108,15 @@ TEST_F(StringEncryptorTest, TheKeyTextCountsUpToItsFirstZeroAndThePlainTextToo)
     EXPECT_EQ(cipher.Length(), 2u);
 }
 
-TEST_F(StringEncryptorTest, PassPhraseIsASettingWithTheBuiltInDefault)
+TEST_F(StringEncryptorTest, PassPhraseIsGivenOrTheBuiltInDefault)
 {
     const std::wstring text = L"the same text";
     {
         CStringEncryptor explicitPhrase(L"another phrase");
         EXPECT_TRUE(ToWide(Encrypt(explicitPhrase, text, L"k")) == ExpectedCipher(text, L"k", L"another phrase"));
     }
-    CStringEncryptor::SetPassPhrase(L"site phrase");
-    {
-        CStringEncryptor fromSetting;
-        EXPECT_TRUE(ToWide(Encrypt(fromSetting, text, L"k")) == ExpectedCipher(text, L"k", L"site phrase"));
-    }
-    CStringEncryptor::SetPassPhrase(nullptr);
-    CStringEncryptor restored;
-    EXPECT_TRUE(ToWide(Encrypt(restored, text, L"k")) ==
+    CStringEncryptor byDefault;
+    EXPECT_TRUE(ToWide(Encrypt(byDefault, text, L"k")) ==
                 ExpectedCipher(text, L"k", L"QorbelTundraWispFennelJaq"));
 }
 

@@ -53,8 +53,8 @@ TEST_F(PluginCall, NamesArgumentsAndReplies)
 
 TEST_F(PluginCall, ProcessStartupTimeReadsTheLeadingNumber)
 {
-    FILETIME created{};
-    ASSERT_TRUE(GetProcessCreationTime(GetCurrentProcessId(), created));
+    FILETIME created{}, exited{}, kernel{}, user{};
+    ASSERT_TRUE(GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user));
     const CString expected = FormatString(L"%d,%d", int32_t(created.dwHighDateTime), int32_t(created.dwLowDateTime));
     EXPECT_EQ(CallPlugin(L"corvix.GameTracker.ProcessStartupTime", {FormatString(L" %uab", GetCurrentProcessId())}),
               expected);

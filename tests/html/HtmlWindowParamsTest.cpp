@@ -105,34 +105,8 @@ TEST(HtmlWindowParams, StylesOfTheFlags)
 
 namespace {
 
-TEST(HtmlDialogHelpers, ABstrArrayGrowsByOneAndKeepsWhatItWasGiven)
+TEST(HtmlDialogHelpers, WithoutAWindowTheValuesKeepTheirDpi)
 {
-    SAFEARRAY* array = nullptr;
-    BSTR first = SysAllocString(L"a"), second = SysAllocString(L"b"), none = nullptr;
-    EXPECT_EQ(AppendBstrToSafeArray(&array, &first, true), S_OK);
-    EXPECT_NE(first, nullptr);  // copied: still the caller's
-    EXPECT_EQ(AppendBstrToSafeArray(&array, &second, false), S_OK);
-    EXPECT_EQ(second, nullptr);  // owned by the array now
-    EXPECT_EQ(AppendBstrToSafeArray(&array, &none, true), E_INVALIDARG);
-    ASSERT_NE(array, nullptr);
-    EXPECT_EQ(array->rgsabound[0].cElements, 3u);
-    const BSTR* items = static_cast<const BSTR*>(array->pvData);
-    EXPECT_STREQ(items[0], L"a");
-    EXPECT_STREQ(items[1], L"b");
-    EXPECT_EQ(items[2], nullptr);
-    SafeArrayUnlock(array);
-    SafeArrayDestroy(array);
-    SysFreeString(first);
-
-    SAFEARRAYBOUND bound{1, 0};
-    SAFEARRAY* fixed = SafeArrayCreate(VT_BSTR, 1, &bound);
-    fixed->fFeatures |= FADF_FIXEDSIZE;
-    BSTR text = SysAllocString(L"c");
-    EXPECT_EQ(AppendBstrToSafeArray(&fixed, &text, false), E_FAIL);
-    fixed->fFeatures &= ~FADF_FIXEDSIZE;
-    SafeArrayDestroy(fixed);
-    SysFreeString(text);
-
     int32_t values[3] = {96, 48, 10};
     ScaleForMonitorDpi(nullptr, values, 3, MONITOR_DEFAULTTONEAREST);
     EXPECT_EQ(values[0], 96);  // no window: unchanged

@@ -205,6 +205,26 @@ TEST(FakeCursor, ResourceModulesLoadAndAnEmptyPathLeavesNone)
     EXPECT_NE(cursor.m_cursor, nullptr);
 }
 
+TEST(FakeCursor, AModuleShapeFollowsTheModuleAndASystemShapeStays)
+{
+    const wchar_t* shapes = L"Z:" CORVIX_TEST_MODULE_DIR L"/CursorShapes.dll";
+    CFakeCursor cursor;
+    // Asked for before its module is there, as the control's set-up does.
+    cursor.LoadCursorShape(200, FALSE);
+    EXPECT_EQ(cursor.m_cursor, nullptr);
+    EXPECT_EQ(cursor.LoadResourceModule(shapes), S_OK);
+    ASSERT_NE(cursor.m_cursor, nullptr);
+    EXPECT_EQ(cursor.m_hotspot.x, 16);
+    EXPECT_EQ(cursor.LoadResourceModule(L""), S_OK);
+    EXPECT_EQ(cursor.m_cursor, nullptr) << "no shape of a module let go";
+
+    cursor.LoadCursorShape(32512, TRUE);
+    const HCURSOR arrow = cursor.m_cursor;
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(cursor.LoadResourceModule(shapes), S_OK);
+    EXPECT_EQ(cursor.m_cursor, arrow);
+}
+
 TEST(HideCursor, AOnePixelAlmostClearWindowThatSetsNoCursor)
 {
     CHideCursor window;

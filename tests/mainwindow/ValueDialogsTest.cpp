@@ -6,6 +6,7 @@
 #include "common/ModalWindowDriver.h"
 #include "mainwindow/FileVersion.h"
 #include "platform/Handles.h"
+#include "core/PictureLoader.h"
 #include "core/StringHelpers.h"
 #include "core/WebAddressOpener.h"
 #include "views/AboutDlg.h"
@@ -222,6 +223,38 @@ TEST(AboutDlg, TheBoxShowsTheVersionOpensTheLinkAndClosesFromItsArea)
     EXPECT_EQ(closeArea.top, 223);
     EXPECT_EQ(closeArea.right - closeArea.left, 87);
     EXPECT_TRUE(IsWebAddress(opened));
+}
+
+TEST(AboutDlg, TheVersionIsDrawnInDarkGreyAboveItsBaseLine)
+{
+    SIZE size{};
+    const UniqueGdiObject drawn = CAboutDlg::DrawPicture(size);
+    ASSERT_TRUE(drawn);
+    DIBSECTION section{};
+    ASSERT_EQ(::GetObjectW(drawn.Get(), sizeof(section), &section), int(sizeof(section)));
+    const CPictureLoader plain(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CAboutDlg::kPictureId), L"PNG",
+                               CPictureLoader::kFillAlpha);
+    ASSERT_EQ(plain.Width(), size.cx);
+    ASSERT_EQ(plain.Height(), size.cy);
+    const auto* after = static_cast<const uint32_t*>(section.dsBm.bmBits);
+    const auto* before = reinterpret_cast<const uint32_t*>(plain.Pixels().data());
+    int changed = 0, solid = 0;
+    RECT ink{size.cx, size.cy, 0, 0};
+    for (int y = 0; y < size.cy; ++y) {  // top-down; the rows are stored bottom-up
+        for (int x = 0; x < size.cx; ++x) {
+            const size_t at = size_t(size.cy - 1 - y) * size_t(size.cx) + size_t(x);
+            if (after[at] == before[at]) continue;
+            ++changed;
+            if (after[at] == 0xFF4D4D4Du) ++solid;
+            ink = {std::min(ink.left, LONG(x)), std::min(ink.top, LONG(y)), std::max(ink.right, LONG(x)),
+                   std::max(ink.bottom, LONG(y))};
+        }
+    }
+    EXPECT_GT(changed, 100) << "the text is drawn";
+    EXPECT_GT(solid, 10) << "inside its strokes the text is 0x4D4D4D";
+    EXPECT_GE(ink.left, 39);
+    EXPECT_LE(ink.bottom, 144);
+    EXPECT_GE(ink.top, 144 - 24) << "one line of 16 pixels";
 }
 
 } // namespace

@@ -327,4 +327,43 @@ TEST_F(WorkspaceContent, KeysReachTheOnlySelectedItemAndLeavingEndsTheHighlight)
     EXPECT_FALSE(View(0).m_highlightedItem);
 }
 
+TEST_F(WorkspaceContent, APanoramaItemZoomsByTheWheelAndLooksAroundByAHeldDoubleClick)
+{
+    // A 360-degree picture over the whole workspace, ten pixels to a degree across.
+    const ComPtr<CVideoItem> pan = AddContentItem({0, 0, 1, 1}, kSourcePicture);
+    pan->GetSource()->m_nativeSize = {5370, 2685};
+    pan->m_pan = 1;
+    ASSERT_EQ(pan->UpdatePanoramaNavigator(), S_OK);
+    float(&config)[3] = pan->m_panConfig;  // R, la, fi
+    Hover(320, 180);
+    EXPECT_EQ(config[1], 0.0f) << "hovering turns nothing";
+
+    POINT screen{320, 180};
+    ::ClientToScreen(Window(), &screen);
+    ::SendMessageW(Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    EXPECT_FLOAT_EQ(config[0], 1.2f);
+
+    // A press that starts no item drag (the second of a double click) holds the view until the release.
+    POINT from{320, 180}, to{330, 190};
+    ASSERT_TRUE(Video().MapPointToItemContent(pan.Get(), from));
+    ASSERT_TRUE(Video().MapPointToItemContent(pan.Get(), to));
+    Send(WM_LBUTTONDBLCLK, MK_LBUTTON, 320, 180);
+    EXPECT_EQ(Video().m_mouse.contentCapture, 1u);
+    Hover(330, 190, MK_LBUTTON);
+    constexpr float kDegree = 0.017453292f;
+    EXPECT_NEAR(config[1], -float(to.x - from.x) * kDegree / (10.0f * 1.2f), 1e-6f);
+    EXPECT_NEAR(config[2], -float(to.y - from.y) * kDegree / (2685.0f / 268 * 1.2f), 1e-6f);
+    Send(WM_LBUTTONUP, 0, 330, 190);
+    EXPECT_EQ(Video().m_mouse.contentCapture, 0u);
+    const float la = config[1];
+    Hover(400, 250);
+    EXPECT_EQ(config[1], la) << "released: moves no longer turn the view";
+
+    // Without "pan" the item has no navigator and the wheel reaches nothing.
+    pan->m_pan = 0;
+    ASSERT_EQ(pan->UpdatePanoramaNavigator(), S_OK);
+    ::SendMessageW(Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
+    EXPECT_FLOAT_EQ(config[0], 1.2f);
+}
+
 } // namespace

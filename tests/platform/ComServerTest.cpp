@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/RegistryText.h"
 #include "platform/ClassFactory.h"
 #include "platform/ComPtr.h"
 #include "platform/ComRegistrar.h"
@@ -39,11 +38,6 @@ public:
     }
 };
 
-CString ReadDefault(const wchar_t* keyPath, const wchar_t* valueName)
-{
-    return ReadRegistryText(HKEY_CLASSES_ROOT, keyPath, valueName);
-}
-
 TEST(ComServer, ClassFactoryServesItsClassThroughCoCreateInstance)
 {
     DWORD cookie = 0;
@@ -65,28 +59,6 @@ TEST(ComServer, ClassFactoryServesItsClassThroughCoCreateInstance)
     EXPECT_EQ(ComModuleLocks::Get(), locks + 1);
     CClassFactory<CTestServed>::Instance().LockServer(FALSE);
     EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
-}
-
-TEST(ComServer, RegistrarWritesAndRemovesTheClassKeys)
-{
-    const ComClassRegistration classes[] = {{&kServedClass, L"Test served class", L"Both"}};
-    const wchar_t* classKey = L"CLSID\\{B7D2E4A1-5C3F-4E6B-9A80-1F2E3D4C5B6A}";
-    const wchar_t* inprocKey = L"CLSID\\{B7D2E4A1-5C3F-4E6B-9A80-1F2E3D4C5B6A}\\InprocServer32";
-
-    ASSERT_EQ(RegisterComClasses(classes, 1, L"InprocServer32", L"C:\\test\\served.dll"), S_OK);
-    EXPECT_EQ(ReadDefault(classKey, nullptr), CString(L"Test served class"));
-    EXPECT_EQ(ReadDefault(inprocKey, nullptr), CString(L"C:\\test\\served.dll"));
-    EXPECT_EQ(ReadDefault(inprocKey, L"ThreadingModel"), CString(L"Both"));
-
-    // A local server's entry carries no threading model.
-    const ComClassRegistration local[] = {{&kServedClass, L"Test served class", nullptr}};
-    ASSERT_EQ(RegisterComClasses(local, 1, L"LocalServer32", L"C:\\test\\served.exe"), S_OK);
-    EXPECT_EQ(ReadDefault(L"CLSID\\{B7D2E4A1-5C3F-4E6B-9A80-1F2E3D4C5B6A}\\LocalServer32", nullptr),
-              CString(L"C:\\test\\served.exe"));
-
-    EXPECT_EQ(UnregisterComClasses(classes, 1), S_OK);
-    EXPECT_EQ(ReadDefault(classKey, nullptr), CString(L"<missing>"));
-    EXPECT_EQ(UnregisterComClasses(classes, 1), S_OK);  // gone already: no failure
 }
 
 HRESULT ServedFactory(IUnknown** factory)

@@ -38,7 +38,6 @@ TEST(CString, ChangesInPlace)
     text.MakeUpper();
     EXPECT_EQ(text, L"XYZBXYZ");
     EXPECT_EQ(text.CompareNoCase(L"xyzbxyz"), 0);
-    EXPECT_LT(CString(L"a").Compare(L"b"), 0);
 
     CString path(L"\\\\share\\dir\\");
     path.TrimRight(L"\\");
