@@ -409,7 +409,7 @@ HRESULT CHtmlExternalKinds::EnableResizingBorder(CControlHtmlDlg& dialog, Event&
 HRESULT CHtmlExternalKinds::SetWindowTitleOf(CControlHtmlDlg& dialog, Event& event)
 {
     const HWND window = reinterpret_cast<HWND>(uintptr_t(event.m_value));
-    const HRESULT hr = ::SetWindowTextW(window, event.m_text2) ? S_OK : HRESULT_FROM_WIN32(::GetLastError());
+    const HRESULT hr = BoolToHResult(::SetWindowTextW(window, event.m_text2));
     dialog.ExecuteScriptInFrame(AsyncAnswer::Signed(0, hr), event.m_frameName);
     return hr;
 }
