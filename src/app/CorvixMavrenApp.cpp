@@ -103,7 +103,9 @@ ServerSwitchResult HandleServerSwitches(const CCommandLineInfo& info)
     if (info.m_bRunEmbedded || info.m_bRunAutomated) return {ServerSwitchResult::Serve, 0};
     const bool unregister = info.m_nShellCommand == CCommandLineInfo::AppUnregister;
     if (!unregister && info.m_nShellCommand != CCommandLineInfo::AppRegister) return {ServerSwitchResult::Continue, 0};
-    // Registration ends the process; its result is its exit code.
+    // Registration ends the process without a window, message or log line; only
+    // the exit code tells whoever ran the switch that it failed (0 would say it
+    // worked).
     const HRESULT result = CCorvixMavrenModule::UpdateServerRegistration(!unregister);
     return {ServerSwitchResult::Exit, FAILED(result) ? int(result) : 0};
 }

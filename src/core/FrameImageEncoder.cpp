@@ -142,7 +142,8 @@ HRESULT EncodeIconPicture(HICON icon, const wchar_t* mimeType, std::vector<BYTE>
 
 size_t DibPixelBytes(const BITMAPINFOHEADER& dib)
 {
-    if (dib.biCompression != BI_RGB && dib.biCompression != BI_BITFIELDS) return dib.biSizeImage;
+    if (dib.biSizeImage || (dib.biCompression != BI_RGB && dib.biCompression != BI_BITFIELDS))
+        return dib.biSizeImage;
     const size_t stride = (size_t(dib.biWidth < 0 ? 0 : dib.biWidth) * dib.biBitCount + 31) / 32 * 4;
     const size_t rows = size_t(dib.biHeight < 0 ? -int64_t(dib.biHeight) : dib.biHeight);
     return stride * rows;

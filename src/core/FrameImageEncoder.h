@@ -31,8 +31,9 @@ HRESULT EncodeBitmapAsPng(HBITMAP bitmap, std::vector<BYTE>& png);
 // must be running.
 HRESULT EncodeIconPicture(HICON icon, const wchar_t* mimeType, std::vector<BYTE>& bytes);
 
-// The bytes of a DIB's rows: computed from its size for uncompressed frames (their
-// biSizeImage may be 0), else biSizeImage.
+// The bytes of a DIB's rows as its header declares them: biSizeImage, or, for an
+// uncompressed frame that leaves it 0, computed from its size. A frame holds no
+// more than that, so nothing reads past it.
 size_t DibPixelBytes(const BITMAPINFOHEADER& dib);
 
 // Encodes a packed DIB (header, colour table when it has one, rows) with GDI+ as

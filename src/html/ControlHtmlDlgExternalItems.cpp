@@ -35,6 +35,22 @@ bool GetView(CControlHtmlDlg& dialog, const Event& event, ComPtr<CCorvixMavrenVi
     return dialog.m_owner && dialog.m_owner->GetViewRef(view, ViewIndexOf(dialog, event));
 }
 
+// One "left,top,right,bottom" part of a list of rectangles: exactly four
+// decimal numbers, nothing else.
+bool ReadRectangle(const CString& part, RECT& rect)
+{
+    std::vector<CString> numbers;
+    SplitToVector(numbers, part, L',');
+    if (numbers.size() != 4) return false;
+    LONG* const edges[] = {&rect.left, &rect.top, &rect.right, &rect.bottom};
+    for (size_t i = 0; i < 4; ++i) {
+        wchar_t* end = nullptr;
+        *edges[i] = wcstol(numbers[i], &end, 10);
+        if (end == numbers[i].GetString() || *end) return false;
+    }
+    return true;
+}
+
 // The view of that index only while this dialog hosts it.
 bool GetHostedView(CControlHtmlDlg& dialog, const Event& event, ComPtr<CCorvixMavrenView>& view)
 {
@@ -253,11 +269,8 @@ HRESULT CHtmlExternalKinds::SetViewportRectSub(CControlHtmlDlg& dialog, Event& e
     SplitToVector(parts, event.m_text2.ToString(), L'|');
     int cut = 0;
     for (const CString& part : parts) {
-        std::vector<CString> numbers;
-        SplitToVector(numbers, part, L',');
-        if (numbers.size() != 4) continue;
-        RECT hole{wcstol(numbers[0], nullptr, 10), wcstol(numbers[1], nullptr, 10), wcstol(numbers[2], nullptr, 10),
-                  wcstol(numbers[3], nullptr, 10)};
+        RECT hole{};
+        if (!ReadRectangle(part, hole)) continue;
         OffsetRect(&hole, -left, -top);
         UniqueGdiObject holeRegion(::CreateRectRgnIndirect(&hole));
         if (!holeRegion) continue;

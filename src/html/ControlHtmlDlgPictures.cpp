@@ -103,8 +103,7 @@ void RunCropSearch(const FrameView& frame, const CropSearch& search, int thresho
 HRESULT CControlHtmlDlg::EncodeFrame(CString& out, const BITMAPINFOHEADER* frame, const wchar_t* format, int quality)
 {
     RETURN_HR_IF_NULL(E_POINTER, frame);
-    // A frame whose biSizeImage is 0 still carries its rows.
-    const size_t bytes = size_t(frame->biSize) + (frame->biSizeImage ? frame->biSizeImage : DibPixelBytes(*frame));
+    const size_t bytes = size_t(frame->biSize) + DibPixelBytes(*frame);
     const auto* first = reinterpret_cast<const BYTE*>(frame);
     m_lastFrame.assign(first, first + bytes);
     return EncodeFrameAsImage(out, frame, format, quality);

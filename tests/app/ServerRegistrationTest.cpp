@@ -86,6 +86,19 @@ TEST(ServerRegistration, SingleInstanceMutexTellsASecondHolder)
     EXPECT_EQ(first.Acquire(L"CorvixTestSingleInstance"), 0);
     first.Release();
     EXPECT_EQ(second.Acquire(L"CorvixTestSingleInstance"), 0);
+
+    // A name held by someone whose mutex this user may not open counts as taken too.
+    SECURITY_DESCRIPTOR nobody{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&nobody, SECURITY_DESCRIPTOR_REVISION));
+    ACL empty{};
+    ASSERT_TRUE(InitializeAcl(&empty, sizeof(empty), ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&nobody, TRUE, &empty, FALSE));
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), &nobody, FALSE};
+    UniqueHandle closed(CreateMutexW(&attributes, TRUE, L"CorvixTestSingleInstanceClosed"));
+    ASSERT_TRUE(closed.IsValid());
+    SingleInstanceMutex third;
+    EXPECT_EQ(third.Acquire(L"CorvixTestSingleInstanceClosed"), 1);
+    EXPECT_FALSE(third.Held());
 }
 
 std::vector<CString> SplitWords(const CString& parameters)

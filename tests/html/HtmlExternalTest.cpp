@@ -435,7 +435,8 @@ TEST_F(HtmlExternal, AHostedViewTakesItsViewportAndItsSourcesListFollowsThePage)
     ASSERT_EQ(::GetWindowRgn(view.m_window, HRGN(region.Get())), COMPLEXREGION);
     EXPECT_FALSE(::PtInRegion(HRGN(region.Get()), 15, 15));  // (25, 35) on the viewport
     EXPECT_TRUE(::PtInRegion(HRGN(region.Get()), 5, 5));
-    ASSERT_EQ(Call(L"SetViewportRectSub", {Variant(L"1"), Variant(L"x|1,2,3")}, reply), S_OK);
+    ASSERT_EQ(Call(L"SetViewportRectSub", {Variant(L"1"), Variant(L"x|1,2,3|a,b,c,d|1,2,3,4x|1,2,,4")}, reply),
+              S_OK);
     EXPECT_EQ(::GetWindowRgn(view.m_window, HRGN(region.Get())), ERROR);
 
     ASSERT_EQ(Call(L"SourcesListSelect", {Variant(L"1"), Variant(IdOf(*item))}, reply), S_OK);

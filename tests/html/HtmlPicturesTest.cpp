@@ -87,6 +87,45 @@ TEST(HtmlPictures, FramesEncodeForThePage)
     EXPECT_EQ(unchanged, CString(L"kept"));
 }
 
+// A frame copied to the very end of readable memory: a read past its bytes faults.
+class FrameAtTheEdge {
+public:
+    explicit FrameAtTheEdge(const std::vector<BYTE>& bytes)
+    {
+        SYSTEM_INFO system{};
+        ::GetSystemInfo(&system);
+        const size_t page = system.dwPageSize, pages = (bytes.size() + page - 1) / page;
+        m_memory = static_cast<BYTE*>(::VirtualAlloc(nullptr, (pages + 1) * page, MEM_COMMIT | MEM_RESERVE,
+                                                     PAGE_READWRITE));
+        DWORD previous = 0;
+        ::VirtualProtect(m_memory + pages * page, page, PAGE_NOACCESS, &previous);
+        m_frame = m_memory + pages * page - bytes.size();
+        memcpy(m_frame, bytes.data(), bytes.size());
+    }
+    ~FrameAtTheEdge() { ::VirtualFree(m_memory, 0, MEM_RELEASE); }
+    const BITMAPINFOHEADER* Header() const { return reinterpret_cast<const BITMAPINFOHEADER*>(m_frame); }
+
+private:
+    BYTE* m_memory = nullptr;
+    BYTE* m_frame = nullptr;
+};
+
+TEST(HtmlPictures, AFrameIsReadNoFurtherThanTheImageSizeItDeclares)
+{
+    // The header declares half the rows its width and height would need.
+    std::vector<BYTE> bytes = MakeFrame(16, 16, [](LONG, LONG) { return RGB(1, 2, 3); });
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
+    header->biSizeImage /= 2;
+    bytes.resize(header->biSize + header->biSizeImage);
+    const FrameAtTheEdge frame(bytes);
+
+    CTestHtmlDlg dialog;
+    CString encoded;
+    const HRESULT hr = dialog.EncodeFrame(encoded, frame.Header(), L"png", 70);
+    EXPECT_TRUE(hr == S_OK || hr == E_FAIL) << std::hex << hr;
+    EXPECT_EQ(dialog.m_lastFrame, bytes);
+}
+
 // A stream whose end lies at 'size' but that gives only 'holds' bytes when read.
 class CSizedStream : public IStream {
 public:
