@@ -472,12 +472,16 @@ TEST_F(HtmlExternal, SavingTheSourcesListOrderMarksThePresentationChangedAlsoWhe
     view.m_created = 1;  // but no scene shown: the reorder fails
     ASSERT_TRUE(FAILED(view.m_video.ReorderItems(IdOf(*item))));
     owner.m_presentationReady = 1;
+    static int told;  // the window tells it until the callback is taken back
+    told = 0;
+    owner.SetPresentationChangedCallback([](void* count) { ++*static_cast<int*>(count); }, &told);
     Variant reply;
     ASSERT_EQ(Call(L"SourcesListOrder", {Variant(L"1"), Variant(IdOf(*item))}, reply), S_OK);
     EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
-    EXPECT_EQ(owner.m_presentationModified, 0);
+    EXPECT_EQ(told, 0);
     ASSERT_EQ(Call(L"SourcesListOrderSave", {Variant(L"1"), Variant(IdOf(*item))}, reply), S_OK);
-    EXPECT_EQ(owner.m_presentationModified, 1);
+    EXPECT_EQ(told, 1);
+    owner.SetPresentationChangedCallback(nullptr, nullptr);
     view.m_created = 0;
 }
 
