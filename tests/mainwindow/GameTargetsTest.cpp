@@ -204,6 +204,11 @@ TEST_F(GameTimer, ASourceThatFollowsTheForegroundSwitchesToItsGame)
     game.m_height = 720;
     dlg.m_timers.games.m_sources = {game};
 
+    // A source no loaded item uses keeps its description.
+    EXPECT_EQ(dlg.FindForegroundGame(self, true), 0);
+    EXPECT_EQ(source->m_item, L"<src pid=\"0\" replace=\"logo.png\" />");
+    source->m_useCount = 1;
+
     source->m_gameCapTrackActiveFullscreen = 1;
     EXPECT_EQ(dlg.FindForegroundGame(self, false), 0);  // a window that is not full-screen
     source->m_gameCapTrackActiveFullscreen = 0;
@@ -230,6 +235,7 @@ TEST_F(GameTimer, ASourceThatFollowsTheForegroundSwitchesToItsGame)
     dlg.FollowForegroundWindow(nullptr);
     EXPECT_EQ(source->m_processId, 0u);
     EXPECT_EQ(dlg.m_timers.foregroundProcess, 0u);
+    source->m_useCount = 0;
 }
 
 } // namespace
