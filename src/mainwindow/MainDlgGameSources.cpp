@@ -80,10 +80,12 @@ int CCorvixMavrenDlg::FindForegroundGame(DWORD process, bool fullScreen)
     if (candidate && IsExceptedFromTracking(process, m_timers.gameOptions)) candidate = nullptr;
 
     std::vector<ComPtr<CVideoSource>> following, switching;
+    // Only sources a loaded item uses: one nobody shows keeps the target it has.
     ForEachSourceOnce(
         m_scenes, m_timers.walk,
         [](const CVideoSource& source) {
-            return source.m_type == kSourceGame && (source.m_gameCapTrackActive || HoldsLiveProcess(source));
+            return source.m_type == kSourceGame && source.m_useCount >= 1 &&
+                   (source.m_gameCapTrackActive || HoldsLiveProcess(source));
         },
         [&](CVideoSource& source) { following.emplace_back(&source); });
     for (ComPtr<CVideoSource>& held : following) {

@@ -43,8 +43,9 @@ HRESULT SetScreenCaptureCaps(Dlg& dlg, CString& value, const PropertyRequest&)
     uint32_t caps = uint32_t(_wtoi(value)) | 2;
     if (!dlg.m_windows8) caps &= ~4u;
     if (!dlg.m_windows10) caps &= ~(0x10u | 0x40u | 0x80u | 0x100u);
-    dlg.m_settings.m_scrCap.m_caps = caps;
-    // Only the sources of loaded items restart: a source nobody shows must not start capturing.
+    dlg.m_settings.m_scrCap.m_allowedModes = caps;
+    // The loaded screen sources connect again and take their modes from the new bits;
+    // a source nobody shows must not start capturing.
     dlg.m_scenes.ForEachScene([](const SceneKey&, CVideoPlaceConfig& scene) {
         for (const ComPtr<CVideoItem>& item : CVideoItemList(scene.m_items)) {
             CVideoSource* source = item->m_holdsSourceUse ? item->GetSource() : nullptr;
@@ -142,7 +143,7 @@ const Row kHandleRows[] = {
     ScreenCaptureField<FlagText, &CSettingsScrCap::m_capLayered>::Row(L"scrcap:caplayered"),
     ScreenCaptureField<FlagText, &CSettingsScrCap::m_showMouse>::Row(L"scrcap:mouse"),
     ScreenCaptureField<FlagText, &CSettingsScrCap::m_showMouseClicks>::Row(L"scrcap:mouseclicks"),
-    ScreenCaptureField<UIntText, &CSettingsScrCap::m_caps>::Row(L"scrcap:caps", &SetScreenCaptureCaps),
+    ScreenCaptureField<UIntText, &CSettingsScrCap::m_allowedModes>::Row(L"scrcap:caps", &SetScreenCaptureCaps),
     ScreenCaptureField<Int64Text, &CSettingsScrCap::m_frameTime>::Row(L"scrcap:frametime", &SetScreenFrameTime),
     ScreenCaptureField<PlainText, &CSettingsScrCap::m_magFilter>::Row(L"scrcap:magfilter", &SetMagnifierFilter),
     Handle<&Workspace>(L"handle:viewport"),

@@ -54,9 +54,10 @@ public:
     int32_t m_showMouse;        // "ShowMouse"
     int32_t m_showMouseClicks;  // "ShowMouseClicks"
     int32_t m_w8MipMaps = 0;    // the "w8scmipmaps" start-up switch
-    uint32_t m_allowedModes = 0x1FE;  // screen-capture modes allowed, bit n for mode n (1 to 8)
     // Run-time values, not persisted.
-    uint32_t m_caps = 0;         // "scrcap:caps": capture capability bits
+    // "scrcap:caps": the capture capability bits, bit n for screen mode n (1 to 8);
+    // a screen source asking for a mode without its bit takes the next lower one.
+    uint32_t m_allowedModes = 0x1FE;
     int64_t m_frameTime = 0;     // "scrcap:frametime", 100-ns units
     CString m_magFilter;         // "scrcap:magfilter"
 };

@@ -171,11 +171,13 @@ TEST_F(GameTimer, ASourceInsideAGroupIsVisitedAndOneOfTheHoldingSceneIsNot)
     dlg.m_scenes.m_scenes.front()->m_items.clear();
     group->m_items.push_back(item);
     dlg.m_scenes.AddNestedScene(group.Get());
+    // A reload disconnects first, which empties the page settings.
     const auto reloaded = [&](uint64_t now) {
-        source->m_disconnectTick = 7;
+        source->SetPageSetting(L"mark", L"1");
         dlg.m_timers.clock.Set(now);
         dlg.OnTimer(106);
-        return source->m_disconnectTick != 7;
+        CString mark;
+        return !source->GetPageSetting(L"mark", mark);
     };
     EXPECT_TRUE(reloaded(10000));
 
@@ -201,6 +203,11 @@ TEST_F(GameTimer, ASourceThatFollowsTheForegroundSwitchesToItsGame)
     game.m_width = 1280;
     game.m_height = 720;
     dlg.m_timers.games.m_sources = {game};
+
+    // A source no loaded item uses keeps its description.
+    EXPECT_EQ(dlg.FindForegroundGame(self, true), 0);
+    EXPECT_EQ(source->m_item, L"<src pid=\"0\" replace=\"logo.png\" />");
+    source->m_useCount = 1;
 
     source->m_gameCapTrackActiveFullscreen = 1;
     EXPECT_EQ(dlg.FindForegroundGame(self, false), 0);  // a window that is not full-screen
@@ -228,6 +235,7 @@ TEST_F(GameTimer, ASourceThatFollowsTheForegroundSwitchesToItsGame)
     dlg.FollowForegroundWindow(nullptr);
     EXPECT_EQ(source->m_processId, 0u);
     EXPECT_EQ(dlg.m_timers.foregroundProcess, 0u);
+    source->m_useCount = 0;
 }
 
 } // namespace

@@ -89,10 +89,12 @@ TEST_F(OptionProperties, ScreenCaptureCapsAreMaskedBySystemVersion)
     EXPECT_EQ(Set(L"scrcap:other", L"0"), E_NOTIMPL);
 }
 
-// New capabilities restart the screen sources that loaded items use; a source
-// of a scene nobody shows stays unconnected.
-TEST_F(OptionProperties, ScreenCaptureCapsRestartOnlyTheSourcesOfLoadedItems)
+// New capabilities reconnect the screen sources that loaded items use, and each
+// takes the highest mode the bits allow up to the one it asks for; a source of a
+// scene nobody shows stays unconnected.
+TEST_F(OptionProperties, ScreenCaptureCapsReconnectOnlyTheSourcesOfLoadedItems)
 {
+    ASSERT_EQ(dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     ASSERT_EQ(dlg.m_scenes.EnsureSceneCount(1), S_OK);
     CVideoPlaceConfig& scene = *dlg.m_scenes.m_scenes.front();
     ComPtr<CVideoItem> items[2];
@@ -103,16 +105,24 @@ TEST_F(OptionProperties, ScreenCaptureCapsRestartOnlyTheSourcesOfLoadedItems)
         sources[n]->m_owner = &dlg;
         sources[n]->m_type = kSourceScreen;
         sources[n]->m_item = L"<screen />";
-        sources[n]->m_disconnectTick = 7;
+        sources[n]->m_scrCapMethod = 8;
         scene.m_items.push_back(items[n]);
         items[n]->BindOwnerFromSource(&scene);
         items[n]->AttachSource(sources[n].Get());
     }
     items[0]->m_holdsSourceUse = 1;
     sources[0]->m_useCount = 1;
-    ASSERT_EQ(Set(L"scrcap:caps", L"1"), S_OK);
-    EXPECT_NE(sources[0]->m_disconnectTick, 7u) << "a loaded item's source reconnects";
-    EXPECT_EQ(sources[1]->m_disconnectTick, 7u) << "an unloaded item's source is left alone";
+    dlg.m_windows8 = dlg.m_windows10 = true;
+    const int32_t unconnected = sources[1]->m_screenMode;
+    const struct {
+        const wchar_t* caps;
+        int32_t mode;
+    } cases[] = {{L"4", 2}, {L"510", 8}, {L"0", 1}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Set(L"scrcap:caps", c.caps), S_OK);
+        EXPECT_EQ(sources[0]->m_screenMode, c.mode) << c.caps;
+        EXPECT_EQ(sources[1]->m_screenMode, unconnected) << "an unloaded item's source is left alone";
+    }
     items[0]->m_holdsSourceUse = 0;
     sources[0]->m_useCount = 0;
     scene.m_items.clear();
