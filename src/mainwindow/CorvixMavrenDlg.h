@@ -291,8 +291,8 @@ public:
     // one entry per device or external source any scene shows, started or retried;
     // entries no scene shows go. 'rebuild' restarts the running devices too. 0.
     int SyncPreloadedSources(int rebuild = 0);
-    // With no source: the sources whose graph still waits to be built start it
-    // (the shared sources' pass while one is pending). 0.
+    // With no source: the shared sources are brought in line with the scenes
+    // (SyncPreloadedSources), waiting ones started, unused ones let go. 0.
     int StartSourceGraph(CVideoSource* source);
     // The device graphs follow the scenes: graphs no scene uses go, new ones
     // start, and the devices the first view does not show are silenced.

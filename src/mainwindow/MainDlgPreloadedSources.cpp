@@ -347,7 +347,9 @@ bool CCorvixMavrenDlg::IsSourceAttachedToDialog(const CVideoSource& source) cons
 
 int CCorvixMavrenDlg::StartSourceGraph(CVideoSource* source)
 {
-    if (!source && m_preloadPending) SyncPreloadedSources();
+    // Whatever changed the scenes, the shared sources follow them: a device no
+    // item shows any more lets go, one that waits is tried again.
+    if (!source) SyncPreloadedSources();
     return 0;
 }
 

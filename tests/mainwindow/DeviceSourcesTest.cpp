@@ -234,6 +234,30 @@ TEST_F(PreloadedSync, ARemovalStartsACameraThatWaits)
     EXPECT_FALSE(dlg.m_preloadPending);
 }
 
+// A running camera, with nothing waiting, follows the scenes as they change: an
+// item removed keeps it while another scene shows it, and deleting the last
+// scene that shows it lets the device go.
+TEST_F(PreloadedSync, ACameraGoesWithTheLastSceneThatShowsIt)
+{
+    const ComPtr<CVideoItem> first = ShowCamera(Scene(0));
+    ShowCamera(Scene(1));
+    dlg.SyncPreloadedSources();
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    ASSERT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
+    ASSERT_FALSE(dlg.m_preloadPending);
+    const ComPtr<IStandinControl> graph =
+        ControlOf(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get());
+    ASSERT_TRUE(graph);
+
+    Scene(0).RemoveItemAndRefresh(first.Get());
+    EXPECT_EQ(dlg.m_preloadedSources.size(), 1u);
+    EXPECT_EQ(graph->IsAlive(), S_OK);
+
+    ASSERT_EQ(dlg.Call(L"deletepreset", L"1", 20), S_OK);
+    EXPECT_TRUE(dlg.m_preloadedSources.empty());
+    EXPECT_EQ(graph->IsAlive(), S_FALSE);
+}
+
 // A rebuild gives a running camera's graph its new document in place; a graph
 // that does not take it is dropped and the camera preloaded anew.
 TEST_F(PreloadedSync, ARebuildReconfiguresARunningCameraOrStartsItAnew)
