@@ -73,6 +73,9 @@ HRESULT MakeCopyXml(CVideoItem& item, CString& xml, int level)
     }
     TakeEffectiveValues(*copy, item);
     const HRESULT hr = WriteItemElement(*copy, level, xml);
+    // The group's scene stays the group's: a source that goes takes its nested
+    // scene off the scene list, so the borrowed one is handed back first.
+    if (copy->m_source) copy->m_source->m_nestedScene.Reset();
     copy->AttachSource(nullptr);  // the copy never joined the scene; it lets its source go
     return hr;
 }

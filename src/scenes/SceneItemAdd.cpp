@@ -226,8 +226,11 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
 
     if (type != kItemXml || params.placeItemXml) {
         const float whole[4] = {0, 0, 1, 1};
-        const int32_t placement = ((m_defaultPosition % kDefaultPlacementCount) + kDefaultPlacementCount) % kDefaultPlacementCount;
-        const float* rect = params.rect ? params.rect : type == kSourceNestedScene ? whole : kDefaultPlacements[placement];
+        // A place outside the four quarters and the centre (from a document) is the whole canvas.
+        const bool quarterOrCentre = m_defaultPosition >= 0 && m_defaultPosition < kDefaultPlacementCount;
+        const float* rect = params.rect                              ? params.rect
+                            : type == kSourceNestedScene || !quarterOrCentre ? whole
+                                                                     : kDefaultPlacements[m_defaultPosition];
         item->SetEffectiveRectFromScene(rect);
         const float(&shown)[4] = item->GetPresetPos();
         std::copy(shown, shown + 4, item->m_position);

@@ -157,6 +157,31 @@ TEST(ItemProperties, CopyPutsTheItemsXmlOnTheClipboard)
     EXPECT_EQ(int(world.scene->m_items.size()), 4);  // copies never join the scene
 }
 
+// A group's copy carries the group's scene, which stays listed with the
+// window's nested scenes once the copy is gone.
+TEST(ItemProperties, CopyingAGroupLeavesItsSceneListed)
+{
+    SceneOfFour world;
+    CVideoSource& group = *world.At(1).GetSource();
+    group.m_type = kSourceNestedScene;
+    group.m_nestedScene->m_name = L"inner";
+    world.dlg.m_scenes.AddNestedScene(group.m_nestedScene.Get());
+    const auto listed = [&] {
+        const CVideoPlaceConfigList& nested = world.dlg.m_scenes.m_nestedScenes;
+        return std::any_of(nested.begin(), nested.end(), [&](const ComPtr<CVideoPlaceConfig>& scene) {
+            return scene.Get() == group.m_nestedScene.Get();
+        });
+    };
+    for (const wchar_t* command : {L"copy", L"copy+"}) {
+        ASSERT_EQ(world.At(1).PropertySet(command, L"", 255), S_OK) << command;
+        EXPECT_TRUE(listed()) << command;
+    }
+    CString copy;
+    ASSERT_EQ(world.At(1).PropertyCall(L"copy", copy, 1, 255), S_OK);
+    EXPECT_NE(copy.Find(L"name=\"inner\""), -1) << copy.GetString();
+    EXPECT_TRUE(listed());
+}
+
 // "config" is the whole item element: a client adds the item again from it.
 TEST(ItemProperties, ConfigIsTheWholeItemElementAndRemoveTakesItOut)
 {

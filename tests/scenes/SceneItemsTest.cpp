@@ -83,6 +83,24 @@ TEST_F(SceneItems, AddsCycleThroughTheFiveDefaultPlacementsAndAnnounceEachItem)
     }
 }
 
+// A default place read from a document outside 0..4 puts the next item over the
+// whole canvas; the place then goes on modulo five.
+TEST_F(SceneItems, ADefaultPlaceOutsideTheFiveCoversTheWholeCanvas)
+{
+    const struct {
+        int32_t stored;
+        std::vector<float> rect;
+        int32_t next;
+    } cases[] = {{4, {0.25f, 0.25f, 0.75f, 0.75f}, 0}, {7, {0, 0, 1, 1}, 3}, {-2, {0, 0, 1, 1}, -1}};
+    for (const auto& c : cases) {
+        Scene(1).m_defaultPosition = c.stored;
+        const ComPtr<CVideoItem> item = Add(Scene(1), FormatString(L"C:\\media\\place%d.mp4", c.stored));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(Rect(item->m_position), c.rect) << c.stored;
+        EXPECT_EQ(Scene(1).m_defaultPosition, c.next) << c.stored;
+    }
+}
+
 TEST_F(SceneItems, InsertPositionCountsFromTheEnd)
 {
     struct Case {
