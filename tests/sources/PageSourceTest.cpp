@@ -403,6 +403,15 @@ TEST_F(PageSource, TheGrantStaysWithTheAddressItWasGivenTo)
     EXPECT_FALSE(granted.source->MayCallDlls());
     ASSERT_EQ(granted.source->Connect(), S_OK);
     EXPECT_EQ(granted.Checked(), L"0");
+
+    // Pointed back at the granted address with a configuration of its own, the
+    // page finds no grant there.
+    const CString forged = CString(GrantedPage::kAddress) + L"*mine";
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(forged)}), S_OK);
+    RunQueued();
+    EXPECT_FALSE(granted.source->MayCallDlls());
+    ASSERT_EQ(granted.source->Connect(), S_OK);
+    EXPECT_EQ(granted.Checked(), L"0");
 }
 
 // Script text runs with the rights of the page it runs in: a page below the
