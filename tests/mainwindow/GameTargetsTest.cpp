@@ -171,11 +171,13 @@ TEST_F(GameTimer, ASourceInsideAGroupIsVisitedAndOneOfTheHoldingSceneIsNot)
     dlg.m_scenes.m_scenes.front()->m_items.clear();
     group->m_items.push_back(item);
     dlg.m_scenes.AddNestedScene(group.Get());
+    // A reload disconnects first, which empties the page settings.
     const auto reloaded = [&](uint64_t now) {
-        source->m_disconnectTick = 7;
+        source->SetPageSetting(L"mark", L"1");
         dlg.m_timers.clock.Set(now);
         dlg.OnTimer(106);
-        return source->m_disconnectTick != 7;
+        CString mark;
+        return !source->GetPageSetting(L"mark", mark);
     };
     EXPECT_TRUE(reloaded(10000));
 

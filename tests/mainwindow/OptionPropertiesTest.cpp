@@ -103,7 +103,7 @@ TEST_F(OptionProperties, ScreenCaptureCapsRestartOnlyTheSourcesOfLoadedItems)
         sources[n]->m_owner = &dlg;
         sources[n]->m_type = kSourceScreen;
         sources[n]->m_item = L"<screen />";
-        sources[n]->m_disconnectTick = 7;
+        sources[n]->SetPageSetting(L"mark", L"1");  // a reconnection empties the page settings
         scene.m_items.push_back(items[n]);
         items[n]->BindOwnerFromSource(&scene);
         items[n]->AttachSource(sources[n].Get());
@@ -111,8 +111,9 @@ TEST_F(OptionProperties, ScreenCaptureCapsRestartOnlyTheSourcesOfLoadedItems)
     items[0]->m_holdsSourceUse = 1;
     sources[0]->m_useCount = 1;
     ASSERT_EQ(Set(L"scrcap:caps", L"1"), S_OK);
-    EXPECT_NE(sources[0]->m_disconnectTick, 7u) << "a loaded item's source reconnects";
-    EXPECT_EQ(sources[1]->m_disconnectTick, 7u) << "an unloaded item's source is left alone";
+    CString mark;
+    EXPECT_FALSE(sources[0]->GetPageSetting(L"mark", mark)) << "a loaded item's source reconnects";
+    EXPECT_TRUE(sources[1]->GetPageSetting(L"mark", mark)) << "an unloaded item's source is left alone";
     items[0]->m_holdsSourceUse = 0;
     sources[0]->m_useCount = 0;
     scene.m_items.clear();
