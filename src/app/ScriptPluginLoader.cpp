@@ -199,7 +199,11 @@ CString CanonicalizeDllPath(const wchar_t* path, const wchar_t* baseFolder)
 bool PageMayProbeDll(const wchar_t* path, bool granted)
 {
     const CString piece(path ? path : L"");
-    if (NamesReservedDevice(piece)) return false;  // opens a device, never a plug-in file
+    // A device name opens a device, never a plug-in file; the system drops "."
+    // components before it reads the name ("CON\\." is "CON"), as the load does.
+    CString named = RemoveDots(piece);
+    named.TrimRight(L"\\/");
+    if (NamesReservedDevice(piece) || NamesReservedDevice(named)) return false;
     if (granted && IsDriveLetterPath(piece)) return true;
     if (piece.IsEmpty() || !IsRelative(piece) || piece.Find(L':') >= 0) return false;
     int start = 0;

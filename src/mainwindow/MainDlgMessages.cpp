@@ -256,6 +256,10 @@ BOOL CCorvixMavrenDlg::PreTranslateMessage(MSG* message)
         OnMenuKeys(message->wParam, message->lParam);
         return TRUE;
     }
+    // The window has no OK or Cancel button: Enter and Escape typed in it are
+    // the keys of what has the focus. The dialog manager would make them the
+    // IDOK and IDCANCEL that end the studio.
+    if (message->message == WM_KEYDOWN && (message->wParam == VK_RETURN || message->wParam == VK_ESCAPE)) return FALSE;
     return m_hWnd && ::IsDialogMessageW(m_hWnd, message);
 }
 

@@ -51,6 +51,10 @@ HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
 void CVideoSource::NotePathStoredAt(int64_t callerLevel)
 {
     if (callerLevel >= kDllGrantLevel) m_fullAccessPath = m_item;
+    // Below it a path the stored grant does not cover takes the grant away:
+    // pointed back at the granted address, with a configuration of that
+    // caller's, the page has none.
+    else if (!m_dllGranted) m_dllGrant.Empty();
 }
 
 HRESULT CVideoSource::ReloadItems()

@@ -4,12 +4,14 @@
 // WM_CLOSE the first, each with exit code 0. In the first copy the
 // scenes-and-sources panel's controls are visible, inside the main window's
 // client area and covered by none of its other windows, after start-up and
-// after the window was made larger and smaller. Every wait is bounded.
+// after the window was made larger and smaller; Enter and Escape typed in it
+// leave it running. Every wait is bounded.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "common/StartProcess.h"
 #include "MainWindowSearch.h"
@@ -129,6 +131,25 @@ bool PanelShownAfterResize(HWND main, int dx, int dy, const char* when)
 // The menu's "Exit".
 constexpr WPARAM kExitCommand = 32776;
 
+// Enter and Escape typed on the main window and on each of its panels reach its
+// message loop as keys: the studio runs on, its window shown.
+bool KeysLeaveTheStudioRunning(Running& running)
+{
+    std::vector<HWND> windows{running.window};
+    for (HWND child = ::GetWindow(running.window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        windows.push_back(child);
+    for (const HWND window : windows)
+        for (const WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+            ::PostMessageW(window, WM_KEYDOWN, key, 1);
+            ::PostMessageW(window, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+        }
+    const bool alive = ::WaitForSingleObject(running.process.hProcess, 2000) == WAIT_TIMEOUT;
+    const bool ok = alive && ::IsWindowVisible(running.window);
+    wprintf(L"Enter and Escape on %zu windows: the studio %ls\n", windows.size(),
+            ok ? L"runs on" : alive ? L"hid its window" : L"ended");
+    return ok;
+}
+
 // Ends the copy with a message (WM_CLOSE, or a menu command) and checks it ends with 0.
 bool EndAndCheck(Running& running, UINT message, WPARAM wParam)
 {
@@ -159,6 +180,7 @@ int wmain(int argc, wchar_t** argv)
         ok = PanelShown(first.window, "after start-up");
         ok = PanelShownAfterResize(first.window, 300, 200, "larger") && ok;
         ok = PanelShownAfterResize(first.window, -500, -350, "smaller") && ok;
+        ok = KeysLeaveTheStudioRunning(first) && ok;
         ok = Start(program.c_str(), second) && ok;
     }
     if (first.window && second.window && first.instance == second.instance) {

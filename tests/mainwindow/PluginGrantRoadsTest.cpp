@@ -244,6 +244,46 @@ TEST_F(PluginGrantRoads, TheConfigurationOfAGrantedAddressChangesAtFullAccessOnl
     EXPECT_EQ(Granted(*source), L"1");
 }
 
+// The address properties of the item and of its source: a caller below full
+// access that points a granted page elsewhere takes the grant away with the
+// address, so that pointed back with a configuration of its own the page has
+// none. At full access the grant stays with its address.
+TEST_F(PluginGrantRoads, AnAddressPointedAwayAndBackBelowFullAccessHasNoGrant)
+{
+    using Point = HRESULT (*)(CVideoItem&, const CString& address, UINT level);
+    const struct {
+        const wchar_t* name;
+        Point point;
+    } roads[] = {
+        {L"item", [](CVideoItem& item, const CString& address, UINT level) {
+             CString value = address;
+             return item.PropertyCall(L"prop:item", value, 0, level);
+         }},
+        {L"type", [](CVideoItem& item, const CString& address, UINT level) {
+             CString value = L"8," + address;
+             return item.PropertyCall(L"prop:type", value, 0, level);
+         }},
+        {L"srcitem", [](CVideoItem& item, const CString& address, UINT level) {
+             CString value = address;
+             return item.GetSource()->PropertyCall(L"prop:srcitem", value, 0, level);
+         }},
+    };
+    const CString configured = CString(kGrantedPage) + L"*mine";
+    for (const auto& road : roads) {
+        for (const UINT level : {20u, 255u}) {
+            ASSERT_EQ(dlg.NewPresentation(), S_OK);
+            ASSERT_EQ(dlg.Call(L"additem", ItemXml(), 255), S_OK);
+            const ComPtr<CVideoItem> item(PageSource()->m_itemList.front());
+            ASSERT_EQ(road.point(*item, L"http://elsewhere.example/p.html", level), S_OK) << road.name;
+            ASSERT_FALSE(item->GetSource()->MayCallDlls()) << road.name;
+            ASSERT_EQ(road.point(*item, configured, level), S_OK) << road.name << " " << level;
+            ASSERT_EQ(item->GetSource()->m_item, configured) << road.name;
+            EXPECT_EQ(item->GetSource()->MayCallDlls(), level == 255) << road.name << " " << level;
+            EXPECT_EQ(Granted(*item->GetSource()), level == 255 ? L"1" : L"0") << road.name << " " << level;
+        }
+    }
+}
+
 // An inline page is the program's own only as a full-access caller stored it;
 // so it stays when the studio keeps its presentation and reads it back, at
 // full access, at the next start.

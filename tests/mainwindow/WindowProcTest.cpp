@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "app/CorvixMavrenProxy.h"
 #include "common/AutomationWitness.h"
@@ -197,6 +198,32 @@ TEST_F(WindowProc, ExitWithoutAClientEndsTheMessageLoop)
     EXPECT_FALSE(IsWindowVisible(dlg->m_hWnd));
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 0u);
+}
+
+// Enter and Escape typed in the classic window, on the window itself or on one
+// of its panels, are keys of what they are typed in: the dialog manager never
+// turns them into the OK or Cancel that end the studio.
+TEST_F(WindowProc, EnterAndEscapeTypedInTheWindowLeaveTheStudioRunning)
+{
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    dlg->ShowWindow(SW_SHOW);
+    std::vector<HWND> windows{dlg->m_hWnd};
+    for (HWND child = GetWindow(dlg->m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        windows.push_back(child);
+    for (const HWND window : windows) {
+        for (const WPARAM key : {WPARAM(VK_ESCAPE), WPARAM(VK_RETURN)}) {
+            // As the studio's message loop offers a typed key.
+            MSG typed{window, WM_KEYDOWN, key, 1, 0, {}};
+            if (!CWnd::WalkPreTranslateTree(&typed)) {
+                TranslateMessage(&typed);
+                DispatchMessageW(&typed);
+            }
+            EXPECT_TRUE(IsWindowVisible(dlg->m_hWnd)) << window << " " << key;
+            EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << window << " " << key;
+        }
+    }
 }
 
 TEST_F(WindowProc, ExitWithAnAutomationClientHidesAndKeepsTheWindow)

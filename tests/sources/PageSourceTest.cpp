@@ -403,6 +403,15 @@ TEST_F(PageSource, TheGrantStaysWithTheAddressItWasGivenTo)
     EXPECT_FALSE(granted.source->MayCallDlls());
     ASSERT_EQ(granted.source->Connect(), S_OK);
     EXPECT_EQ(granted.Checked(), L"0");
+
+    // Pointed back at the granted address with a configuration of its own, the
+    // page finds no grant there.
+    const CString forged = CString(GrantedPage::kAddress) + L"*mine";
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(forged)}), S_OK);
+    RunQueued();
+    EXPECT_FALSE(granted.source->MayCallDlls());
+    ASSERT_EQ(granted.source->Connect(), S_OK);
+    EXPECT_EQ(granted.Checked(), L"0");
 }
 
 // Script text runs with the rights of the page it runs in: a page below the
@@ -574,6 +583,9 @@ TEST_F(PageSource, VersionProbesReachThePluginFolderAndWithTheGrantTheDrives)
         {L"sub/lpt1 .txt.dll", false, false},
         {L"CONOUT$", false, false},
         {L"C:\\windows\\aux.dll", false, false},
+        {L"CON\\.", false, false},
+        {L"sub/nul/./.", false, false},
+        {L"C:\\windows\\PRN\\.", false, false},
         {L"console.dll", true, true},
         {L"nul\\missing-plugin.dll", true, true},
         {L"com10.dll", true, true},
