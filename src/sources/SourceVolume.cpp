@@ -69,10 +69,9 @@ bool PathShownInScene(const CVideoPlaceConfig& scene, const CString& path)
 uint32_t CVideoSource::GetEffectiveVolume(bool shown) const
 {
     if (m_mute || (!shown && !m_keepAudio)) return 0;
-    int32_t repetition = 0;
-    const int entry = FindCurrentFileEntry(repetition);
-    const int64_t percent = entry >= 0 ? m_fileList[size_t(entry)].volume : 100;
-    return uint32_t(percent * m_volume / 100);
+    int32_t percent = 100;  // without a current playlist entry
+    GetCurrentEntryVolume(percent);
+    return uint32_t(int64_t(percent) * m_volume / 100);
 }
 
 bool CVideoSource::IsShownInPrimaryView() const
