@@ -224,9 +224,7 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
         const auto record = m_scenes.m_global.m_cameras.find(entry->m_objectId);
         if (record != m_scenes.m_global.m_cameras.end()) CVideoSource::CaptureDeviceSettings(*entry, record->second);
         CVideoSource::UpdateHwEncoderPin(*entry);
-        entry->m_objects[ExtSourceEntry::kEngineObject].Reset();
-        entry->m_objects[ExtSourceEntry::kCaptureGraph].Reset();
-        entry->m_objects[ExtSourceEntry::kReaderGraph].Reset();
+        entry->ReleaseForRestart();
         entry->m_state = ended ? 0 : 3;
         entry->m_slow = false;
         m_preloadPending = true;

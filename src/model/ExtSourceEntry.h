@@ -5,6 +5,7 @@
 #include <unknwn.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "model/CorvixMavrenExtSrcXML.h"
 #include "model/HdPvrSavedSettings.h"
@@ -33,6 +34,13 @@ public:
     // ---- What a source on the device takes over when it connects ----
     // Slots of m_objects.
     enum ObjectRole { kIsolation, kEngineObject, kReaderGraph, kCaptureGraph, kFailedGraph, kGrabEffect, kPreloadedId };
+    // Lets the engine object and both graphs go, so that the next start builds
+    // them anew from the settings as they are now; a separate capture process
+    // stays and is bound again.
+    void ReleaseForRestart()
+    {
+        for (int role : {kEngineObject, kCaptureGraph, kReaderGraph}) m_objects[role].Reset();
+    }
     CString m_objectId;  // the engine object's id
     SIZE m_nativeSize{};
     bool m_audioOnly = false;

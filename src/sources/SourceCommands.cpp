@@ -127,8 +127,7 @@ HRESULT RefreshSource(CVideoSource& source)
         bool marked = false;
         WithPreloadedEntry(source, [&](CCorvixMavrenDlg&, ExtSourceEntry& entry) {
             CVideoSource::UpdateHwEncoderPin(entry);
-            for (int role : {ExtSourceEntry::kIsolation, ExtSourceEntry::kEngineObject, ExtSourceEntry::kReaderGraph})
-                entry.m_objects[role].Reset();
+            entry.ReleaseForRestart();
             MarkForNewStart(entry, kEntryDropped);
             marked = true;
         });

@@ -288,6 +288,21 @@ TEST_F(SourceSetters, RefreshStartsARunningCameraAgainAndItsItemsTakeTheNewObjec
     CString state;
     EXPECT_EQ(camera.source.PropertyCall(L"prop:activestate", state, 1, 255), S_OK);
     EXPECT_EQ(state, L"active");
+
+    // A setting the capture graph is made from takes effect: the graph is built
+    // anew for the new engine object.
+    const ComPtr<IStandinControl> oldGraph = ControlOf(camera.Held(ExtSourceEntry::kCaptureGraph));
+    const ComPtr<IStandinControl> oldObject = ControlOf(camera.Held(ExtSourceEntry::kEngineObject));
+    ASSERT_TRUE(oldGraph);
+    EXPECT_EQ(StandinDocumentValue(oldGraph.Get(), -1, L"target\\video\\extsync"), L"<missing>");
+    ASSERT_EQ(camera.source.SetProperty(L"prop:LiveClockSync", L"2", 255), S_OK);
+    EXPECT_EQ(camera.Entry().m_state, 1);
+    const ComPtr<IStandinControl> graph = ControlOf(camera.Held(ExtSourceEntry::kCaptureGraph));
+    ASSERT_TRUE(graph);
+    EXPECT_NE(graph.Get(), oldGraph.Get());
+    EXPECT_EQ(StandinDocumentValue(graph.Get(), -1, L"target\\video\\extsync"), L"1");
+    EXPECT_NE(ControlOf(camera.Held(ExtSourceEntry::kEngineObject)).Get(), oldObject.Get());
+    EXPECT_EQ(world.EngineObject().Get(), ControlOf(camera.Held(ExtSourceEntry::kEngineObject)).Get());
 }
 
 TEST_F(SourceSetters, SmartCameraAndLiveSourceTakeTheLastValueOfEachName)
