@@ -72,6 +72,11 @@ CControlHtmlDlg::~CControlHtmlDlg()
         m_scriptContext.Reset();
         m_scriptContextBrowser.Reset();
     }
+    // The engine stops drawing into the window before it goes: the duplicate shown
+    // there, then the scene and the browser's object that the scene places.
+    m_renderDuplicate.Reset();
+    m_mixObject.Reset();
+    m_cefObject.Reset();
     if (m_hWnd) CControlHtmlDlg::DestroyWindow();
 }
 

@@ -91,7 +91,7 @@ public:
         // Runs the event's kind on its dialog.
         HRESULT Execute() override;
         // The calling frame (a copy; none allowed) and its id.
-        HRESULT SetCaller(BSTR frameName, uint64_t frameId);
+        HRESULT SetCaller(BSTR frameName);
 
         // Destroyed in reverse: the frame name, the owned object, texts 4 to 1.
         BStr m_text1, m_text2, m_text3, m_text4;  // arguments; text 2 also carries a reply back
@@ -102,7 +102,6 @@ public:
         std::unique_ptr<CWnd> m_ownedObject;  // handed over with the event; the executor may take it
         int32_t m_asyncId = 0;               // echoed in the answer to the page
         BStr m_frameName;                    // the calling frame; answers run there
-        uint64_t m_frameId = 0;
 
     private:
         friend class CUIEvent;
@@ -325,8 +324,6 @@ public:
     std::set<CString> m_closeCallbacks;
     CControlHtmlDlg* m_creator = nullptr;
     ComPtr<CHtmlUIEvent> m_creatingEvent;
-    CriticalSection m_browserPropertyLock;
-    std::map<CString, CString> m_browserProperties;
     std::map<CString, CControlHtmlDlg*> m_childWindows;
     CriticalSection m_windowParamsLock;  // the child windows and both kinds of window options
     std::map<CString, CHtmlWindowParams> m_namedWindowParams;

@@ -377,7 +377,7 @@ HRESULT Queue(const ExternalFunction& row, ExternalCall& call)
     CControlHtmlDlg& dialog = call.dialog;
     ComPtr<Event> event;
     RETURN_IF_FAILED(Event::Create(event));
-    RETURN_IF_FAILED(event->SetCaller(call.frame, call.frameId));
+    RETURN_IF_FAILED(event->SetCaller(call.frame));
     event->m_kind = row.kind;
     event->m_number1 = row.number1;
     event->m_text1 = BStr(call.Text(0));
@@ -419,7 +419,7 @@ bool BlackListedAsCommand(const CControlHtmlDlg& dialog, const CString& name)
 } // namespace
 
 HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments, LONG count, BSTR frameName,
-                                        ULONGLONG frameId, VARIANT* result)
+                                        ULONGLONG /*frameId*/, VARIANT* result)
 {
     const ExternalFunction* row = FindExternalFunction(name);
     if (!row) return S_FALSE;
@@ -432,7 +432,7 @@ HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments,
         ReplyBool(result, false);
         return S_OK;
     }
-    ExternalCall call{*this, arguments, count, frameName, frameId, result};
+    ExternalCall call{*this, arguments, count, frameName, result};
     if ((row->flags & kFullOnly) && GetAccess().level != kFullAccess) {
         ReplyLong(result, E_ACCESSDENIED);
         return S_OK;

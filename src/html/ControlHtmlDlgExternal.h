@@ -24,8 +24,7 @@ struct ExternalCall {
     CControlHtmlDlg& dialog;
     VARIANT* arguments;  // null when count is 0
     LONG count;
-    BSTR frame;
-    uint64_t frameId;
+    BSTR frame;  // answers run in the calling frame, found by its name
     VARIANT* result;
 
     bool IsText(LONG index) const

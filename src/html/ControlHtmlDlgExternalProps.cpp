@@ -72,12 +72,9 @@ HRESULT CHtmlExternalKinds::GetProtectedProperty(ExternalCall& call)
     return ReplyText(call.result, call.dialog.m_owner->m_pages.LookUp(call.Text(0), true));
 }
 
+// A dialog's browsers take no page-set properties: the call is only acknowledged.
 HRESULT CHtmlExternalKinds::SetBrowserProperty(ExternalCall& call)
 {
-    {
-        ScopedLock lock(call.dialog.m_browserPropertyLock);
-        call.dialog.m_browserProperties[call.Text(0)] = call.Text(1);
-    }
     ReplyBool(call.result, true);
     return S_OK;
 }

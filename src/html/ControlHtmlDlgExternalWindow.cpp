@@ -30,7 +30,7 @@ uint64_t Unsigned64(const wchar_t* text) { return text ? _wcstoui64(text, nullpt
 HRESULT MakeEvent(const ExternalCall& call, int32_t kind, ComPtr<Event>& event)
 {
     RETURN_IF_FAILED(Event::Create(event));
-    RETURN_IF_FAILED(event->SetCaller(call.frame, call.frameId));
+    RETURN_IF_FAILED(event->SetCaller(call.frame));
     event->m_kind = kind;
     return S_OK;
 }

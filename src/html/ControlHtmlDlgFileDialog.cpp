@@ -180,7 +180,7 @@ HRESULT CHtmlExternalKinds::FileDialogNow(ExternalCall& call, int32_t type)
 {
     ComPtr<Event> event;
     RETURN_IF_FAILED(Event::Create(event));
-    RETURN_IF_FAILED(event->SetCaller(call.frame, call.frameId));
+    RETURN_IF_FAILED(event->SetCaller(call.frame));
     event->m_kind = 43;
     event->m_number1 = type;
     RETURN_IF_FAILED(FillFileDialog(call, *event));

@@ -137,7 +137,7 @@ HRESULT CControlHtmlDlg::OnNewWindow(BSTR address, ICefBrowser* browser, BSTR ta
     ComPtr<CHtmlUIEvent> event;
     RETURN_IF_FAILED(CHtmlUIEvent::Create(event));
     event->m_kind = kNewWindowEvent;
-    RETURN_IF_FAILED(event->SetCaller(frame, 0));
+    RETURN_IF_FAILED(event->SetCaller(frame));
     event->m_text2 = BStr(target);
     auto child = std::make_unique<CControlHtmlDlg>(this, m_owner);
     child->m_opener = this;
@@ -154,7 +154,7 @@ HRESULT CControlHtmlDlg::OnNewWindow(BSTR address, ICefBrowser* browser, BSTR ta
     return SUCCEEDED(PostUIEvent(event.Get())) ? 0 : E_FAIL;
 }
 
-HRESULT CControlHtmlDlg::CHtmlUIEvent::SetCaller(BSTR frameName, uint64_t frameId)
+HRESULT CControlHtmlDlg::CHtmlUIEvent::SetCaller(BSTR frameName)
 {
     BStr copy;
     if (frameName) {
@@ -162,7 +162,6 @@ HRESULT CControlHtmlDlg::CHtmlUIEvent::SetCaller(BSTR frameName, uint64_t frameI
         RETURN_HR_IF_NULL(E_OUTOFMEMORY, copy.Get());
     }
     m_frameName = std::move(copy);
-    m_frameId = frameId;
     return S_OK;
 }
 

@@ -106,6 +106,8 @@ HRESULT CCorvixMavrenOverlayLayer::OpenDuplicate(CCorvixMavrenDlg* owner, const 
 CCorvixMavrenOverlayLayer::~CCorvixMavrenOverlayLayer()
 {
     if (m_callback) m_callback->SetLayer(nullptr);
+    // The duplicate's engine object goes before the surface it is shown on.
+    m_duplicate.Reset();
 }
 
 ComPtr<CCorvixMavrenOverlayLayer> CCorvixMavrenOverlayLayer::FindNamedLayer(const CString& name)

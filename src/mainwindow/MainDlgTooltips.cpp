@@ -1,10 +1,10 @@
-// CCorvixMavrenDlg: the panels' tooltips, labels, menu entries and settings from
-// the "tooltips" text.
+// CCorvixMavrenDlg: the panels' tooltips, labels and settings from the "tooltips"
+// text.
 //
-// The text: any root with up to four sections of "ctrl" elements, each with "id",
-// "text" and "label" attributes. "props" and "controls" name controls of every
-// view's properties panel and video dialog (tooltip and window text); "menu_add"
-// and "settings" are key -> label maps.
+// The text: any root with sections of "ctrl" elements, each with "id", "text" and
+// "label" attributes. "props" and "controls" name controls of every view's
+// properties panel and video dialog (tooltip and window text); "settings" is a
+// key -> label map. Other sections, such as "menu_add", configure nothing.
 #include <cwchar>
 
 #include "core/KRXMLParser.h"
@@ -15,7 +15,7 @@ namespace {
 
 // The label maps the text fills.
 struct TooltipLabels {
-    std::map<CString, CString> menuAdd, settings;
+    std::map<CString, CString> settings;
 };
 
 // One section: either a control target of every view or one label map.
@@ -31,7 +31,6 @@ PanelControlTarget* VideoTarget(CCorvixMavrenView& view) { return &view.m_video.
 // In ascending order of their names, the order they are applied in.
 const TooltipSection kSections[] = {
     {L"controls", &VideoTarget, nullptr},
-    {L"menu_add", nullptr, &TooltipLabels::menuAdd},
     {L"props", &PropsTarget, nullptr},
     {L"settings", nullptr, &TooltipLabels::settings},
 };
@@ -123,7 +122,6 @@ void CCorvixMavrenDlg::ApplyTooltipsXml()
             ApplyToLabels(sectionDocument, count, labels.*section.labels);
         }
     }
-    for (CCorvixMavrenView* view : views) view->m_props.m_menuAdd = labels.menuAdd;
     m_panelSettings = std::move(labels.settings);
     m_resPath = m_panelSettings[L"respath"];
 }

@@ -91,13 +91,6 @@ BOOL CWnd::SubclassWindow(HWND window)
     return TRUE;
 }
 
-HWND CWnd::UnsubclassWindow()
-{
-    const HWND window = m_hWnd;
-    Detach();
-    return window;
-}
-
 BOOL CWnd::SubclassDlgItem(UINT id, HWND parent)
 {
     const HWND item = ::GetDlgItem(parent, int(id));

@@ -66,9 +66,8 @@ public:
     // Registers a window class whose windows are CWnd objects; returns the class name.
     static const wchar_t* RegisterWindowClass(const wchar_t* className, UINT classStyle = 0,
                                               HCURSOR cursor = nullptr, HBRUSH background = nullptr);
-    // Takes over an existing window's messages; undone by UnsubclassWindow or its destruction.
+    // Takes over an existing window's messages until the window is destroyed.
     BOOL SubclassWindow(HWND window);
-    HWND UnsubclassWindow();
     // Takes over the dialog item 'id' of 'parent'.
     BOOL SubclassDlgItem(UINT id, HWND parent);
     virtual BOOL DestroyWindow();

@@ -66,11 +66,6 @@ bool COverlayDlg::IsAttached(const COverlayDlg* overlay)
     return std::find(overlays.begin(), overlays.end(), overlay) != overlays.end();
 }
 
-bool COverlayDlg::HasHook()
-{
-    return SharedHook() != nullptr;
-}
-
 HRESULT COverlayDlg::Attach()
 {
     if (!IsAttached(this)) AttachedOverlays().push_back(this);

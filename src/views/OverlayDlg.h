@@ -33,7 +33,6 @@ public:
     // attached overlay; only events of windows themselves count.
     static void DispatchEvent(DWORD event, HWND window, LONG objectId, LONG childId);
     static bool IsAttached(const COverlayDlg* overlay);
-    static bool HasHook();
 
     HWND m_target = nullptr;
     // Told of every placement: its attach operation with the overlay's window,

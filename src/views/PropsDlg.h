@@ -183,10 +183,8 @@ public:
     HWND m_sceneName = nullptr;
     HWND m_sceneScrollBar = nullptr;
     HWND m_toolTip = nullptr;
-    // The controls that carry tooltips, by id, and the entries the main window
-    // adds to the panel's menus (key -> label).
+    // The controls that carry tooltips, by id.
     PanelControlTarget m_controlTarget;
-    std::map<CString, CString> m_menuAdd;
 
     // ---- Layout state ----
     CPanelLayoutTable m_captured, m_working;

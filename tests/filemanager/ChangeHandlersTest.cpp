@@ -125,8 +125,8 @@ TEST_F(ChangeHandlers, TheListedFolderAndTheRootFollowTheirOwnMoves)
                 ASSERT_EQ(manager.ChangeDirectory(BStr(move.current), error.Put()), S_OK);
             }
             ASSERT_TRUE(Move(m_scratch.File(move.from), m_scratch.File(move.to)));
-            EXPECT_TRUE(WaitUntil([&] { return manager.CurrentDirectory() == m_scratch.File(move.listed); }))
-                << manager.CurrentDirectory().GetString();
+            EXPECT_TRUE(WaitUntil([&] { return RootSetting() == m_scratch.File(move.listed); }))
+                << RootSetting().GetString();
             EXPECT_EQ(manager.Root(), m_scratch.File(move.root));
             if (move.event) {
                 EXPECT_TRUE(Sees(page, move.event));

@@ -14,11 +14,12 @@ namespace {
 
 using DeviceNotifications = ManagedFolderTest;
 
-// A handle standing for the volume: the root folder, opened as the watches open it.
+// A handle standing for the volume: the root folder, opened as the watches open it
+// but without sharing deletion, so the folder cannot go while the handle is open.
 HANDLE OpenStandIn(const CString& folder)
 {
-    return CreateFileW(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return CreateFileW(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 LRESULT SendDeviceEvent(HWND window, WPARAM event, HANDLE volume)
@@ -52,10 +53,9 @@ TEST_F(DeviceNotifications, ARemovalQueryFreesTheVolumeAndMovesTheRootToTheSyste
     EXPECT_EQ(NotificationWindows(), std::vector<HWND>{window});
 
     EXPECT_EQ(SendDeviceEvent(window, DBT_DEVICEQUERYREMOVE, volume), TRUE);
-    EXPECT_EQ(manager.DeviceHandler().Volume(), INVALID_HANDLE_VALUE);
     EXPECT_EQ(manager.Root(), L"C:\\");
     EXPECT_GT(CountOf(EventsOf(page), L"RootDirectoryChanged"), 0u);
-    // No watch holds the old root any more: it goes at once.
+    // Neither the volume handle nor a watch holds the old root any more: it goes at once.
     EXPECT_TRUE(RemoveDirectoryW(m_root));
     EXPECT_EQ(GetFileAttributesW(m_root), INVALID_FILE_ATTRIBUTES);
 
@@ -135,7 +135,8 @@ TEST_F(DeviceNotifications, ANewVolumeSetWhileTheRootMoveWaitsSupersedesIt)
     if (query.joinable()) query.join();
     EXPECT_EQ(answer, TRUE);
     EXPECT_EQ(manager.Root(), m_root);
-    EXPECT_EQ(manager.DeviceHandler().Volume(), newVolume);
+    DWORD flags = 0;
+    EXPECT_TRUE(GetHandleInformation(newVolume, &flags)) << "the new volume stays held";
     EXPECT_NE(manager.DeviceHandler().Window(), nullptr);
     EXPECT_EQ(NotificationWindows().size(), 1u);
 }

@@ -95,16 +95,16 @@ TEST_F(FileManagerLoad, ARemovedCurrentFolderGivesWayToASiblingThenToTheRoot)
     };
     remove(L"\\clips\\day1");
     manager.OnCurrentDirectoryRemoved();
-    EXPECT_EQ(manager.CurrentDirectory(), m_root + L"\\clips\\day2");
+    EXPECT_EQ(RootSetting(), m_root + L"\\clips\\day2");
     // The reaction runs on the instance's worker, which checks that day2 is still current.
     remove(L"\\clips\\day2");
     manager.QueueReaction(FileManager::Reaction::kCurrentDirectoryRemoved, m_root + L"\\clips\\day2");
-    EXPECT_TRUE(WaitUntil([&] { return manager.CurrentDirectory() == m_root; }));
+    EXPECT_TRUE(WaitUntil([&] { return RootSetting() == m_root; }));
     // A reaction for a folder that is no longer current changes nothing.
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"clips"), error.Put()), S_OK);
     manager.QueueReaction(FileManager::Reaction::kCurrentDirectoryRemoved, m_root + L"\\clips\\day2");
     Sleep(100);
-    EXPECT_EQ(manager.CurrentDirectory(), m_root + L"\\clips");
+    EXPECT_EQ(RootSetting(), m_root + L"\\clips");
 }
 
 TEST_F(FileManagerLoad, TheClimbForANewCurrentFolderEndsAtTheDriveRoot)
@@ -119,7 +119,8 @@ TEST_F(FileManagerLoad, TheClimbForANewCurrentFolderEndsAtTheDriveRoot)
     ASSERT_EQ(manager.ChangeDirectory(BStr(L"only"), error.Put()), S_OK);
     ASSERT_TRUE(WaitUntil([&] { return MoveFileW(m_root + L"\\only", m_scratch.File(L"only")) != FALSE; }));
     manager.OnCurrentDirectoryRemoved();
-    EXPECT_EQ(manager.CurrentDirectory(), L"");
+    // No folder is current: the operations on the listed folder refuse.
+    EXPECT_EQ(manager.DeleteFile(BStr(L"a.mp4"), FALSE, error.Put()), E_FAIL);
 }
 
 } // namespace

@@ -21,6 +21,8 @@ protected:
     }
     // Loads store the listed folder in the root setting, which must exist.
     static void WriteRootSetting(const CString& folder) { WritePluginSetting(L"MyMediaLocation", folder); }
+    // The folder last listed, as the manager stores it.
+    static CString RootSetting() { return ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation"); }
     ScratchFolder m_scratch;
 };
 
@@ -148,7 +150,7 @@ TEST_F(Confinement, OnlyFoldersInsideTheRootBecomeCurrent)
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ChangeTo(manager, row.name), row.expected) << row.name;
-        EXPECT_EQ(manager.CurrentDirectory(), wcscmp(row.name, L"inside") ? root : root + L"\\inside") << row.name;
+        EXPECT_EQ(RootSetting(), wcscmp(row.name, L"inside") ? root : root + L"\\inside") << row.name;
     }
     EXPECT_EQ(ChangeTo(manager, L"\\"), Change(S_OK, L"PathNoException"));
     // A short name of a folder inside is the folder.

@@ -181,10 +181,9 @@ TEST_F(HtmlExternal, ImmediateFunctionsReadAndWriteTheirMaps)
     ASSERT_EQ(Call(L"GetProtectedProperty", {Variant(L"key")}, reply), S_OK);
     EXPECT_EQ(reply.ToString(), L"p");
 
-    ASSERT_EQ(Call(L"SetBrowserProperty", {Variant(L"a"), Variant(L"1")}, reply), S_OK);
     ASSERT_EQ(Call(L"SetBrowserProperty", {Variant(L"a"), Variant(L"2")}, reply), S_OK);
+    EXPECT_EQ(reply.vt, VT_BOOL);
     EXPECT_EQ(reply.boolVal, VARIANT_TRUE);
-    EXPECT_EQ(dialog.m_browserProperties, (std::map<CString, CString>{{L"a", L"2"}}));
 }
 
 TEST_F(HtmlExternal, AsynchronousCallsTakeConsecutiveIdsAndAnswerInTheCallingFrame)

@@ -133,7 +133,7 @@ TEST_F(HtmlPageEvents, TheCreatorHearsOfLoadsAndTitlesInItsCallingFrame)
     CTestHtmlDlg dialog;
     dialog.m_creator = &creator;
     ASSERT_EQ(CControlHtmlDlg::CHtmlUIEvent::Create(dialog.m_creatingEvent), S_OK);
-    ASSERT_EQ(dialog.m_creatingEvent->SetCaller(BStr(L"f1").Get(), 7), S_OK);
+    ASSERT_EQ(dialog.m_creatingEvent->SetCaller(BStr(L"f1").Get()), S_OK);
 
     dialog.OnLoadStart(L"http://h/a'b");
     dialog.OnTitleChange(L"a\"b");

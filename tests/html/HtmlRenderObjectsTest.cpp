@@ -92,6 +92,35 @@ TEST_F(HtmlRenderObjects, AnOffscreenDialogRegistersItsBrowserAndTheSceneThatPla
     EXPECT_NE(second.m_mixId, mixId);
 }
 
+// Whether the engine objects watched were alive when the watched window got WM_DESTROY.
+struct DestroyWatch {
+    static inline HWND window = nullptr;
+    static inline std::vector<ComPtr<IStandinControl>> objects;
+    static inline std::vector<HRESULT> alive;
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && message->hwnd == window && message->message == WM_DESTROY)
+            for (const ComPtr<IStandinControl>& object : objects) alive.push_back(object->IsAlive());
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+
+TEST_F(HtmlRenderObjects, TheEngineObjectsGoBeforeTheDialogsWindow)
+{
+    auto dialog = std::make_unique<CTestHtmlDlg>(&owner);
+    Open(*dialog, kWindowOffscreen);
+    ASSERT_NE(dialog->m_mixObject, nullptr);
+    DestroyWatch::window = dialog->m_hWnd;
+    DestroyWatch::objects = {ControlOf(dialog->m_mixObject.Get()), ControlOf(dialog->m_cefObject.Get())};
+    const HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &DestroyWatch::Hook, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    dialog.reset();
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(DestroyWatch::alive, (std::vector<HRESULT>{S_FALSE, S_FALSE}));
+    DestroyWatch::objects.clear();
+}
+
 TEST_F(HtmlRenderObjects, NothingIsRegisteredForShownPagesOrWhenTheBrowserIsNotAnswered)
 {
     for (const uint32_t flags : {0u, uint32_t(kWindowOffscreen | kWindowLayered)}) {

@@ -145,18 +145,25 @@ TEST_F(OverlayWindows, OnlyTheTargetsMovesPlaceTheOverlayAndReachTheListener)
     EXPECT_FALSE(overlay.m_listener);
 }
 
-TEST_F(OverlayWindows, AttachedOverlaysShareOneHookThatGoesWithTheLast)
+TEST_F(OverlayWindows, AnOverlayLeavingLeavesTheOthersFollowingAndTheLastCanComeBack)
 {
     COverlayDlg first(&pages), second(&pages);
     ASSERT_TRUE(first.Create(COverlayDlg::kTemplateId) && second.Create(COverlayDlg::kTemplateId));
-    EXPECT_FALSE(COverlayDlg::HasHook());
     ASSERT_EQ(first.SetTarget(target), S_OK);
-    EXPECT_TRUE(COverlayDlg::HasHook());
     ASSERT_EQ(second.SetTarget(other), S_OK);
     first.SetTarget(nullptr);
-    EXPECT_TRUE(COverlayDlg::HasHook());
+    EXPECT_FALSE(COverlayDlg::IsAttached(&first));
+    EXPECT_TRUE(COverlayDlg::IsAttached(&second));
+    Report(EVENT_SYSTEM_FOREGROUND, other);
+    EXPECT_TRUE(second.IsWindowVisible());
+    EXPECT_FALSE(first.IsWindowVisible());
+    // The last one leaving takes the shared hook along; attaching again makes a new one.
     second.SetTarget(nullptr);
-    EXPECT_FALSE(COverlayDlg::HasHook());
+    EXPECT_FALSE(COverlayDlg::IsAttached(&second));
+    ASSERT_EQ(second.SetTarget(other), S_OK);
+    Report(EVENT_SYSTEM_FOREGROUND, other);
+    EXPECT_TRUE(second.IsWindowVisible());
+    second.SetTarget(nullptr);
 }
 
 TEST(FakeCursor, MovingToA144DpiMonitorKeepsTheHotspotAndGrowsTheShape)

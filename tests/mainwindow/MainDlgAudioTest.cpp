@@ -475,8 +475,10 @@ TEST_F(AudioMixing, MeterEventsReachSlidersAndPagesAndAbortsAreReported)
         EXPECT_EQ(scripts, c.scripts) << c.code << ' ' << c.first;
         EXPECT_EQ(Has(JournalOf(Graph(0)), L"SetParameter(state\\state, stopped)"), c.code == 0x45) << c.code;
     }
-    dlg.UnsubclassWindow();
-    dlg.m_hWnd = window;
+    // Its destruction ends the subclass; the rest runs on a new message-only window.
+    ::DestroyWindow(window);
+    ASSERT_EQ(dlg.m_hWnd, nullptr);
+    dlg.m_hWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     dlg.m_appEventHandlers.RemoveEventHandler(page.Get(), BStr(L"top"), L",meters-update,meters-update2");
 
     // A rebuild starts the displays from their floors and tells the pages.

@@ -98,7 +98,6 @@ TEST_F(MainDlgTooltips, SectionsReachEveryViewsPanelsAndLaterSettingsWin)
         EXPECT_EQ(props[n]->title.GetWindowText(), L"Scene");
         EXPECT_EQ(video[n]->Tip(video[n]->title), L"");
         EXPECT_EQ(video[n]->title.GetWindowText(), L"Video");
-        EXPECT_EQ(dlg.m_views[n]->m_props.m_menuAdd, (std::map<CString, CString>{{L"cam", L"Camera..."}}));
     }
     EXPECT_EQ(dlg.m_panelSettings, (std::map<CString, CString>{{L"respath", L"C:\\skin"}, {L"mode", L"2"}}));
     EXPECT_EQ(dlg.GetLocalPagesFolder(), L"C:\\skin");
@@ -113,10 +112,9 @@ TEST_F(MainDlgTooltips, SectionsReachEveryViewsPanelsAndLaterSettingsWin)
     EXPECT_EQ(props[1]->title.GetWindowText(), L"Scene");
     // No "settings": only "respath", empty.
     EXPECT_EQ(dlg.m_panelSettings, (std::map<CString, CString>{{L"respath", L""}}));
-    EXPECT_TRUE(dlg.m_views[0]->m_props.m_menuAdd.empty());
 }
 
-TEST_F(MainDlgTooltips, AnEmptyTextRemovesTheTooltipsAndKeepsTheMaps)
+TEST_F(MainDlgTooltips, AnEmptyTextRemovesTheTooltipsAndKeepsTheSettings)
 {
     ASSERT_HRESULT_SUCCEEDED(Apply(L"<t><props><ctrl id='1001' text='Record'/></props><menu_add><ctrl id='a' "
                                    L"label='A'/></menu_add><settings><ctrl id='k' label='v'/></settings></t>"));
@@ -127,7 +125,6 @@ TEST_F(MainDlgTooltips, AnEmptyTextRemovesTheTooltipsAndKeepsTheMaps)
         EXPECT_EQ(props[0]->Tip(props[0]->button), L"");
         EXPECT_EQ(props[1]->Tip(props[1]->button), L"");
         EXPECT_EQ(dlg.m_panelSettings, (std::map<CString, CString>{{L"k", L"v"}, {L"respath", L""}}));
-        EXPECT_EQ(dlg.m_views[1]->m_props.m_menuAdd, (std::map<CString, CString>{{L"a", L"A"}}));
     }
 }
 

@@ -621,11 +621,10 @@ CString TipOf(HWND toolTip, HWND control)
     return text;
 }
 
-TEST_F(ScenePanel, ViewsMadeLaterTakeTheTooltipsLabelsAndMenuEntries)
+TEST_F(ScenePanel, ViewsMadeLaterTakeTheTooltipsAndLabels)
 {
     ASSERT_EQ(dlg->SetProperty(L"tooltips",
-                               L"<tips><props><ctrl id='1036' text='Drop the source' label='Drop'/></props>"
-                               L"<menu_add><ctrl id='cam' label='Camera...'/></menu_add></tips>",
+                               L"<tips><props><ctrl id='1036' text='Drop the source' label='Drop'/></props></tips>",
                                255),
               S_OK);
     ASSERT_EQ(dlg->SetProperty(L"viewscount", L"3", 255), S_OK);  // view 2 is new
@@ -636,7 +635,6 @@ TEST_F(ScenePanel, ViewsMadeLaterTakeTheTooltipsLabelsAndMenuEntries)
         wchar_t caption[32] = {};
         GetWindowTextW(remove, caption, 32);
         EXPECT_STREQ(caption, L"Drop") << n;
-        EXPECT_EQ(Panel(n).m_menuAdd, (std::map<CString, CString>{{L"cam", L"Camera..."}})) << n;
     }
 }
 

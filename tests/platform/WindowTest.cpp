@@ -65,7 +65,7 @@ TEST(Window, HandlerTableAnswersAndTheRestGoesToTheDefault)
     EXPECT_EQ(window.m_hWnd, nullptr);
 }
 
-TEST(Window, SubclassedWindowIsReturnedToItsOwnProcedure)
+TEST(Window, ASubclassEndsWithTheWindow)
 {
     const HWND edit = CreateWindowW(L"EDIT", L"text", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
@@ -73,10 +73,11 @@ TEST(Window, SubclassedWindowIsReturnedToItsOwnProcedure)
     ASSERT_TRUE(window.SubclassWindow(edit));
     EXPECT_EQ(SendMessageW(edit, kPing, 1, 0), 2);
     EXPECT_EQ(window.GetWindowText(), L"text");   // WM_GETTEXT reaches the edit control
-    EXPECT_EQ(window.UnsubclassWindow(), edit);
-    EXPECT_EQ(SendMessageW(edit, kPing, 1, 0), 0);
+    EXPECT_EQ(CWnd::FromHandlePermanent(edit), &window);
+    EXPECT_TRUE(DestroyWindow(edit));
+    EXPECT_EQ(window.m_hWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(edit), nullptr);
     EXPECT_EQ(window.pings, 1);
-    DestroyWindow(edit);
 }
 
 TEST(Dialog, ModelessDialogFromItsTemplate)

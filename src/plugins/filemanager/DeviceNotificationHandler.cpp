@@ -77,12 +77,6 @@ DeviceNotificationHandler::~DeviceNotificationHandler()
     EndWindowThread();
 }
 
-HANDLE DeviceNotificationHandler::Volume()
-{
-    ScopedLock lock(m_lock);
-    return m_volume ? m_volume.Get() : INVALID_HANDLE_VALUE;
-}
-
 HWND DeviceNotificationHandler::Window()
 {
     ScopedLock lock(m_lock);

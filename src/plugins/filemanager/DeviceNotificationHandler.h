@@ -33,7 +33,6 @@ public:
     // (the instance's, under its manager lock).
     void WatchVolume(HANDLE volume, const CString& drive);
 
-    HANDLE Volume();
     HWND Window();
     FileManager* Owner() const { return m_owner; }
 

@@ -86,12 +86,6 @@ CString FileManager::Root()
     return m_root;
 }
 
-CString FileManager::CurrentDirectory()
-{
-    ScopedLock lock(m_managerLock);
-    return m_currentDirectory;
-}
-
 bool FileManager::IsAllowedExtension(const CString& name) const
 {
     if (m_allowedExtensions.empty() || name.Find(L'.') < 0) return false;

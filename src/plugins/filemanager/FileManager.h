@@ -97,7 +97,6 @@ public:
 
     // For the handlers and the tests.
     CString Root();
-    CString CurrentDirectory();
     bool RootIsRemovable() const { return m_rootIsRemovable != 0; }
     MetadataCollector& Collector() { return *m_collector; }
     DeviceNotificationHandler& DeviceHandler() { return *m_deviceHandler; }
