@@ -221,6 +221,37 @@ TEST_F(WorkspaceView, WindowSourcesGoToTheCurrentScene)
     EXPECT_EQ(Video().AddWindowSourceItem(ItemAddParams{}, game, 0, nullptr), E_UNEXPECTED);
 }
 
+// The scene a view starts on and its overlay scene are no part of the
+// presentation: nothing added there would be kept, so nothing is.
+TEST_F(WorkspaceView, AViewsOwnScenesTakeNoItems)
+{
+    // The second view has been given no scene: it still shows the one it made.
+    ASSERT_EQ(View(1).m_sceneKey.index, -1);
+    for (CVideoPlaceConfig* scene :
+         {View(1).m_currentScene.Get(), View(0).m_overlayScene.Get(), View(1).m_overlayScene.Get()}) {
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->AddItem(ItemAddParams{}, kPicture, nullptr, kSourceMediaFile), E_FAIL);
+        EXPECT_TRUE(scene->m_items.empty());
+    }
+
+    // A paste reaches the first view's scene, and not the second view's own.
+    ComPtr<CVideoItem> copied;
+    ASSERT_EQ(Video().AddSourceToScene(ItemAddParams{}, kPicture, nullptr, kSourceMediaFile, &copied), S_OK);
+    CString text;
+    ASSERT_EQ(copied->PropertyCall(L"copy", text, 1, 255), S_OK);
+    const size_t before = View(0).m_currentScene->m_items.size();
+    dlg->m_viewHotKeys = 1;
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    Video(0).SendMessage(WM_KEYDOWN, 'V');
+    Video(1).SendMessage(WM_KEYDOWN, 'V');
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(View(0).m_currentScene->m_items.size(), before + 1);
+    EXPECT_TRUE(View(1).m_currentScene->m_items.empty());
+}
+
 TEST_F(WorkspaceView, AnswersItsOwnMessagesAndEnterAndEscapeLeaveItOpen)
 {
     CVideoDlg& video = Video();
