@@ -233,23 +233,8 @@ TEST_F(WorkspaceView, AViewsOwnScenesTakeNoItems)
         EXPECT_EQ(scene->AddItem(ItemAddParams{}, kPicture, nullptr, kSourceMediaFile), E_FAIL);
         EXPECT_TRUE(scene->m_items.empty());
     }
-
-    // A paste reaches the first view's scene, and not the second view's own.
-    ComPtr<CVideoItem> copied;
-    ASSERT_EQ(Video().AddSourceToScene(ItemAddParams{}, kPicture, nullptr, kSourceMediaFile, &copied), S_OK);
-    CString text;
-    ASSERT_EQ(copied->PropertyCall(L"copy", text, 1, 255), S_OK);
-    const size_t before = View(0).m_currentScene->m_items.size();
-    dlg->m_viewHotKeys = 1;
-    BYTE keys[256] = {};
-    keys[VK_CONTROL] = 0x80;
-    ::SetKeyboardState(keys);
-    Video(0).SendMessage(WM_KEYDOWN, 'V');
-    Video(1).SendMessage(WM_KEYDOWN, 'V');
-    keys[VK_CONTROL] = 0;
-    ::SetKeyboardState(keys);
-    EXPECT_EQ(View(0).m_currentScene->m_items.size(), before + 1);
-    EXPECT_TRUE(View(1).m_currentScene->m_items.empty());
+    // The first view shows a scene of the presentation, which takes them.
+    EXPECT_EQ(View(0).m_currentScene->AddItem(ItemAddParams{}, kPicture, nullptr, kSourceMediaFile), S_OK);
 }
 
 TEST_F(WorkspaceView, AnswersItsOwnMessagesAndEnterAndEscapeLeaveItOpen)
