@@ -9,6 +9,8 @@
 
 class CCorvixMavrenEventThread : public CAMThread2 {
 public:
+    // Like every worker of the program, a member of the multithreaded apartment.
+    CCorvixMavrenEventThread() : CAMThread2(TRUE) {}
     // Starts relaying 'event' (not owned; it must outlive the thread) as
     // 'message' to 'window'. False when a thread runs already.
     bool Start(HANDLE event, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -119,7 +119,7 @@ HRESULT SetHtmlOverlay(Dlg& dlg, CString& value, const PropertyRequest&)
     if (!view) return S_OK;
     view->m_overlayItem.Reset();
     if (!value.IsEmpty()) {
-        if (!view->m_overlayScene) dlg.m_scenes.CreateScene(view->m_overlayScene);
+        if (!view->m_overlayScene) dlg.m_scenes.CreateBlankScene(view->m_overlayScene);
         ComPtr<CVideoItem> item;
         if (view->m_overlayScene && SUCCEEDED(CreateVideoItem(item))) {
             item->BindOwnerFromSource(view->m_overlayScene.Get());

@@ -18,13 +18,6 @@
 
 namespace {
 
-HRESULT CreatePlaceholderScene(CVideoPlacementXML& scenes, ComPtr<CVideoPlaceConfig>& scene)
-{
-    RETURN_IF_FAILED(scenes.CreateScene(scene));
-    scene->m_blank = true;  // nothing can be added to it
-    return S_OK;
-}
-
 std::vector<CVideoSource*> SourcesOf(const CVideoPlaceConfig* scene)
 {
     std::vector<CVideoSource*> sources;
@@ -86,11 +79,11 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         oldHolder.Swap(view->m_sceneHolder);
         oldScene = view->m_currentScene;
         if (!oldScene) {
-            RETURN_IF_FAILED(CreatePlaceholderScene(m_scenes, oldScene));
+            RETURN_IF_FAILED(m_scenes.CreateBlankScene(oldScene));
             oldHolder.Set(oldScene.Get(), 0);
         }
         ComPtr<CVideoPlaceConfig> placeholder;
-        RETURN_IF_FAILED(CreatePlaceholderScene(m_scenes, placeholder));
+        RETURN_IF_FAILED(m_scenes.CreateBlankScene(placeholder));
         scene = fetched ? fetched : placeholder;
         if (firstView) {
             const float registers[8] = {RandomUnit(),

@@ -55,8 +55,7 @@ bool CCorvixMavrenDlg::DetachView(int index, HWND host)
 void CCorvixMavrenDlg::ResetViews(CCorvixMavrenDlg* dialog)
 {
     ComPtr<CVideoPlaceConfig> blank;
-    if (!dialog || FAILED(dialog->m_scenes.CreateScene(blank))) return;
-    blank->m_blank = true;
+    if (!dialog || FAILED(dialog->m_scenes.CreateBlankScene(blank))) return;
     for (int index = 0; index < int(dialog->m_views.size()); ++index) {
         ComPtr<CCorvixMavrenView> view;
         if (!dialog->GetViewRef(view, index)) continue;

@@ -133,6 +133,14 @@ HRESULT CVideoPlacementXML::CreateScene(ComPtr<CVideoPlaceConfig>& scene)
     return S_OK;
 }
 
+HRESULT CVideoPlacementXML::CreateBlankScene(ComPtr<CVideoPlaceConfig>& scene)
+{
+    const HRESULT hr = CreateScene(scene);
+    if (FAILED(hr)) return hr;
+    scene->m_blank = true;
+    return S_OK;
+}
+
 HRESULT CVideoPlacementXML::GetScene(ComPtr<CVideoPlaceConfig>& scene, const SceneKey& key, bool create)
 {
     scene.Reset();

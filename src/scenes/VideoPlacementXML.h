@@ -68,6 +68,8 @@ public:
     HRESULT FindScene(ComPtr<CVideoPlaceConfig>** slot, const SceneKey& key);
     // A new scene of no collection, bound to the main window; no event.
     HRESULT CreateScene(ComPtr<CVideoPlaceConfig>& scene);
+    // The same, marked blank: a scene outside the presentation that takes no new items.
+    HRESULT CreateBlankScene(ComPtr<CVideoPlaceConfig>& scene);
     // Appends scenes named "Scene %d" until there are 'count' user scenes.
     HRESULT EnsureSceneCount(int32_t count);
     // Empties every scene and lets go of it; raises no event.

@@ -53,12 +53,13 @@ HRESULT CVideoDlg::InitView()
     CCorvixMavrenDlg* owner = m_view.m_owner;
     RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
     LoadCursors();
+    // The view's own scenes are no part of the presentation: nothing is added to them.
     if (!m_view.m_currentScene) {
         ComPtr<CVideoPlaceConfig> privateScene;
-        RETURN_IF_FAILED(owner->m_scenes.CreateScene(privateScene));
+        RETURN_IF_FAILED(owner->m_scenes.CreateBlankScene(privateScene));
         SetCurrentScene(privateScene.Get());
     }
-    if (!m_view.m_overlayScene) RETURN_IF_FAILED(owner->m_scenes.CreateScene(m_view.m_overlayScene));
+    if (!m_view.m_overlayScene) RETURN_IF_FAILED(owner->m_scenes.CreateBlankScene(m_view.m_overlayScene));
     m_control.SetParentWindow(m_hWnd);
     RETURN_HR_IF(E_FAIL, !m_control.Create(CControlDlg::kTemplateId));
     if (m_view.m_panelFlags & CCorvixMavrenView::kOptionItemProperties) RETURN_IF_FAILED(OpenItemPropertiesPage());

@@ -1,6 +1,7 @@
 // The low-level input hook thread, driven by injected input (SendInput reaches
 // low-level hooks).
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -74,6 +75,15 @@ protected:
         std::lock_guard<std::mutex> hold(m_lock);
         if (message < WM_MOUSEFIRST || message > WM_MOUSELAST) m_events.push_back({message, first});
     }
+    void OnLoopStart() override
+    {
+        // Joining a single-threaded apartment tells which one the thread is in already.
+        m_apartmentProbe = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (SUCCEEDED(m_apartmentProbe)) CoUninitialize();
+    }
+
+public:
+    std::atomic<HRESULT> m_apartmentProbe{E_PENDING};
 
 private:
     std::mutex m_lock;
@@ -136,6 +146,13 @@ TEST(HookThread, AQuietHookIsInstalledAnewWithinItsLoopTime)
     }
     EXPECT_NE(hook.m_lastMouse, start);
     EXPECT_LE(longest, CCorvixMavrenHookThr::kHookRenewMs + 100 + 50);
+}
+
+TEST(HookThread, TheThreadIsAMemberOfTheMultithreadedApartment)
+{
+    RecordingHook hook;
+    ASSERT_EQ(hook.Start(), S_OK);
+    EXPECT_EQ(hook.m_apartmentProbe.load(), RPC_E_CHANGED_MODE);
 }
 
 TEST(HookThread, StopRightAfterStartEndsTheThread)

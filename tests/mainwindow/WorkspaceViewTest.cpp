@@ -221,6 +221,22 @@ TEST_F(WorkspaceView, WindowSourcesGoToTheCurrentScene)
     EXPECT_EQ(Video().AddWindowSourceItem(ItemAddParams{}, game, 0, nullptr), E_UNEXPECTED);
 }
 
+// The scene a view starts on and its overlay scene are no part of the
+// presentation: nothing added there would be kept, so nothing is.
+TEST_F(WorkspaceView, AViewsOwnScenesTakeNoItems)
+{
+    // The second view has been given no scene: it still shows the one it made.
+    ASSERT_EQ(View(1).m_sceneKey.index, -1);
+    for (CVideoPlaceConfig* scene :
+         {View(1).m_currentScene.Get(), View(0).m_overlayScene.Get(), View(1).m_overlayScene.Get()}) {
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->AddItem(ItemAddParams{}, kPicture, nullptr, kSourceMediaFile), E_FAIL);
+        EXPECT_TRUE(scene->m_items.empty());
+    }
+    // The first view shows a scene of the presentation, which takes them.
+    EXPECT_EQ(View(0).m_currentScene->AddItem(ItemAddParams{}, kPicture, nullptr, kSourceMediaFile), S_OK);
+}
+
 TEST_F(WorkspaceView, AnswersItsOwnMessagesAndEnterAndEscapeLeaveItOpen)
 {
     CVideoDlg& video = Video();
