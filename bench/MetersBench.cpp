@@ -113,7 +113,7 @@ int main()
         dlg.m_appEventHandlers.RemoveEventHandler(&subscriber, BStr(L"top"), L",meters-update,meters-update2");
         dlg.m_audio.meterTable.clear();
         dlg.m_audio.meters.Detach();
-        ::DestroyWindow(dlg.UnsubclassWindow());
+        ::DestroyWindow(dlg.m_hWnd);  // its destruction ends the subclass
     }
     CoUninitialize();
     return 0;

@@ -210,10 +210,11 @@ void RunScriptClient(const std::wstring& script, const std::wstring& presentatio
     if (editsItem) Expect(text.find("alpha=\"50\"") != std::string::npos, L"the edited item's alpha was saved");
     Expect(ServersEnd(), L"the server ended after its client let go");
     const std::string journal = ReadFileText(kJournal);
-    const bool second = Journaled(journal, "id=\"scene-{5CE4E000-0000-0000-0000-0000000000E2}\"") &&
-                        Journaled(journal, "guest.mp4") && Journaled(journal, "host.mp4");
-    Expect(second == editsItem, editsItem ? L"the render engine got the second scene and its sources"
-                                          : L"the render engine never got the second scene");
+    // A view draws its scene's items itself: the scene shown in a view is no
+    // scene object of its own, its sources are what the engine gets.
+    const bool second = Journaled(journal, "guest.mp4") && Journaled(journal, "host.mp4");
+    Expect(second == editsItem, editsItem ? L"the render engine got the second scene's sources"
+                                          : L"the render engine never got the second scene's sources");
     Expect(!Journaled(journal, "scene-{5CE4E000-0000-0000-0000-0000000000E3}") && !Journaled(journal, "credits.mp4"),
            L"the third scene was never shown");
 }
