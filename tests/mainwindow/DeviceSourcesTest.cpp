@@ -296,7 +296,6 @@ TEST_F(PreloadedSync, ARebuildReconfiguresARunningCameraOrStartsItAnew)
 
     // A failed rebuild lets the old graph go before the camera is opened again.
     ASSERT_EQ(ScriptStandin(graph.Get(), L"hr:Rebuild", L"0x80004005"), S_OK);
-    const IUnknown* const old = first.Get();
     first.Reset();
     timestamps.Reset();
     filter.Reset();
@@ -307,7 +306,8 @@ TEST_F(PreloadedSync, ARebuildReconfiguresARunningCameraOrStartsItAnew)
     dlg.SyncPreloadedSources(1);
     SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", nullptr);
     ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
-    EXPECT_NE(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get(), old);
+    // The new graph may take the old one's freed address: the journal tells them apart.
+    EXPECT_TRUE(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph]);
     EXPECT_EQ(dlg.m_preloadedSources.begin()->second.m_state, 1);
     const std::string written = ReadFileBytes(lines);
     const size_t released = written.find("graph: Released()"), built = written.find("graph: Build(");
