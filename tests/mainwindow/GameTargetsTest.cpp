@@ -93,6 +93,16 @@ protected:
         dlg.m_timers.clock.Set(now);
         dlg.OnTimer(103);
     }
+    // Whether timer 106 at that time reloaded the source: a reload disconnects
+    // first, which empties the page settings.
+    bool ReloadedByTimer106(uint64_t now)
+    {
+        source->SetPageSetting(L"mark", L"1");
+        dlg.m_timers.clock.Set(now);
+        dlg.OnTimer(106);
+        CString mark;
+        return !source->GetPageSetting(L"mark", mark);
+    }
 
     CCorvixMavrenDlg dlg;
     CPageListener page{dlg.m_appEventHandlers};
@@ -142,19 +152,11 @@ TEST_F(GameTimer, OnlyAScreenSourceThatIsNotConnectedIsReloaded)
     source->m_item = L"<screen />";
     source->m_useCount = 1;  // in use: a reload disconnects it first
     source->m_objectState = 1;
-    // A reload disconnects first, which empties the page settings.
-    const auto tick = [&](uint64_t now) {
-        source->SetPageSetting(L"mark", L"1");
-        dlg.m_timers.clock.Set(now);
-        dlg.OnTimer(106);
-        CString mark;
-        return !source->GetPageSetting(L"mark", mark);
-    };
-    EXPECT_FALSE(tick(10000));
+    EXPECT_FALSE(ReloadedByTimer106(10000));
     source->m_objectState = 0;
-    EXPECT_TRUE(tick(10000));
-    EXPECT_FALSE(tick(12000));
-    EXPECT_TRUE(tick(12001));
+    EXPECT_TRUE(ReloadedByTimer106(10000));
+    EXPECT_FALSE(ReloadedByTimer106(12000));
+    EXPECT_TRUE(ReloadedByTimer106(12001));
     source->m_useCount = 0;
 }
 
@@ -171,20 +173,12 @@ TEST_F(GameTimer, ASourceInsideAGroupIsVisitedAndOneOfTheHoldingSceneIsNot)
     dlg.m_scenes.m_scenes.front()->m_items.clear();
     group->m_items.push_back(item);
     dlg.m_scenes.AddNestedScene(group.Get());
-    // A reload disconnects first, which empties the page settings.
-    const auto reloaded = [&](uint64_t now) {
-        source->SetPageSetting(L"mark", L"1");
-        dlg.m_timers.clock.Set(now);
-        dlg.OnTimer(106);
-        CString mark;
-        return !source->GetPageSetting(L"mark", mark);
-    };
-    EXPECT_TRUE(reloaded(10000));
+    EXPECT_TRUE(ReloadedByTimer106(10000));
 
     dlg.m_scenes.RemoveNestedScene(group.Get());
     group->m_items.clear();
     dlg.m_scenes.m_holdingScene->m_items.push_back(item);
-    EXPECT_FALSE(reloaded(20000));
+    EXPECT_FALSE(ReloadedByTimer106(20000));
     dlg.m_scenes.m_holdingScene->m_items.clear();
     source->m_useCount = 0;
 }
