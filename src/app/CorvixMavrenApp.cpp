@@ -298,6 +298,7 @@ void CCorvixMavrenApp::ServeRemainingClients()
     if (ComModuleLocks::Get() == 0) return;
     LogPrintf(L"CorvixMavren: the user's studio ended; serving automation clients until the last one lets go");
     m_endsWithLastClient = true;
+    m_singleInstance.Release();  // the user may start the studio again meanwhile
     // A quit that came before the last object went (one of an earlier idle moment) ends no client's studio.
     while (ComModuleLocks::Get() > 0) Run();
 }
