@@ -18,3 +18,19 @@ HRESULT RegisterComClasses(const ComClassRegistration* classes, size_t count, co
                            const wchar_t* serverPath);
 // Removes CLSID\{...} with everything below it; a class not registered is no failure.
 HRESULT UnregisterComClasses(const ComClassRegistration* classes, size_t count);
+
+// A filter listed in a DirectShow device category, where the system device
+// enumerator finds it: CLSID\{category}\Instance\{clsid} with the filter's
+// FriendlyName and CLSID and one number of its property bag (an audio
+// compressor's "AcmId").
+struct CategoryFilterRegistration {
+    const CLSID* category;
+    const CLSID* clsid;
+    const wchar_t* friendlyName;
+    const wchar_t* numberName;
+    DWORD number;
+};
+
+HRESULT RegisterCategoryFilter(const CategoryFilterRegistration& entry);
+// Removes the filter's key; one not registered is no failure.
+HRESULT UnregisterCategoryFilter(const CategoryFilterRegistration& entry);

@@ -1,9 +1,10 @@
 // Stand-ins of the outside device components: the DeckLink device component and
 // the capture-graph filters the studio creates to see whether they are installed
 // (smart-camera effect, depth-camera green-screen source, MPEG-2 demultiplexer,
-// the capture cards' video and audio decoders, the Elgato capture filter).
+// the capture cards' video and audio decoders, the Elgato capture filter), and
+// the system's PCM audio compressor, which Wine lacks.
 //
-// Kinds: "decklink", "smartcam", "realsense", "demux", "vdec", "adec", "elgato".
+// Kinds: "decklink", "smartcam", "realsense", "demux", "vdec", "adec", "elgato", "pcmcompressor".
 // ScriptNext(kind, "uncreatable", "1") makes creation of that kind fail with
 // REGDB_E_CLASSNOTREG, as when the component is not installed.
 //

@@ -15,6 +15,8 @@
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "platform/ClassFactory.h"
+#include "platform/ComUuid.h"
+#include "platform/HResult.h"
 #include "platform/ComRegistrar.h"
 #include "standins/StandinAudio.h"
 #include "standins/StandinBrowser.h"
@@ -168,6 +170,14 @@ constexpr wchar_t kDemux[] = L"demux";
 constexpr wchar_t kVideoDecoder[] = L"vdec";
 constexpr wchar_t kAudioDecoder[] = L"adec";
 constexpr wchar_t kElgato[] = L"elgato";
+constexpr wchar_t kPcmCompressor[] = L"pcmcompressor";
+
+// Every Windows machine lists the PCM audio compressor ("AcmId" 1) among its audio
+// compressors; Wine lists none, so the stand-ins add one of their own.
+constexpr CLSID kCategoryAudioCompressor = corvix_uuid::Parse("33D9A761-90C8-11D0-BD43-00A0C911CE86");
+constexpr CLSID CLSID_StandinPcmCompressor = corvix_uuid::Parse("B75FBFE1-D7CA-4C37-807D-481F27D104A6");
+const CategoryFilterRegistration kPcmCompressorEntry = {&kCategoryAudioCompressor, &CLSID_StandinPcmCompressor,
+                                                        L"PCM", L"AcmId", 1};
 
 struct ServedClass {
     ComClassRegistration registration;
@@ -236,6 +246,8 @@ const ServedClass kClasses[] = {
      &CClassFactory<OutputFilterClass<kStreamDelay>>::Instance()},
     {{&CLSID_StreamScheduleFilter, L"CorvixMavren stand-in: stream-schedule filter", L"Both"},
      &CClassFactory<OutputFilterClass<kStreamSchedule>>::Instance()},
+    {{&CLSID_StandinPcmCompressor, L"CorvixMavren stand-in: PCM audio compressor", L"Both"},
+     &CClassFactory<DeviceFilterClass<kPcmCompressor>>::Instance()},
 };
 
 template <class Visit> HRESULT ForEachRegistration(Visit&& visit)
@@ -276,13 +288,15 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer()
     wchar_t path[MAX_PATH] = {};
     const HRESULT hr = GetModulePath(g_module, path, MAX_PATH);
     if (FAILED(hr)) return hr;
-    return ForEachRegistration([&](const ComClassRegistration* classes, size_t count) {
+    RETURN_IF_FAILED(ForEachRegistration([&](const ComClassRegistration* classes, size_t count) {
         return RegisterComClasses(classes, count, L"InprocServer32", path);
-    });
+    }));
+    return RegisterCategoryFilter(kPcmCompressorEntry);
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer()
 {
+    RETURN_IF_FAILED(UnregisterCategoryFilter(kPcmCompressorEntry));
     return ForEachRegistration(
         [](const ComClassRegistration* classes, size_t count) { return UnregisterComClasses(classes, count); });
 }

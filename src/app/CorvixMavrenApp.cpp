@@ -58,6 +58,13 @@ DWORD g_serverLoopThread = 0;
 // thread), so the quit goes to the serving loop's thread, not the releasing one.
 void EndServerLoop() { ::PostThreadMessageW(g_serverLoopThread, WM_QUIT, 0, 0); }
 
+// From now on the loop of this thread ends once the last object and lock are gone.
+void EndLoopWhenIdle()
+{
+    g_serverLoopThread = ::GetCurrentThreadId();
+    ComModuleLocks::SetIdleAction(EndServerLoop);
+}
+
 // A start by COM serves automation objects only: the settings' bag is never made,
 // so the main windows they make get a bag in memory; the process ends once the
 // last object and lock are gone.
@@ -68,8 +75,7 @@ void ServeAutomationObjects(const CString& folder, const CString& path)
         bag->SetIdentity(folder, path, AppConfigurationText());
         CCorvixMavrenProxy::SetStartupPropertyBag(bag.Get());
     }
-    g_serverLoopThread = ::GetCurrentThreadId();
-    ComModuleLocks::SetIdleAction(EndServerLoop);
+    EndLoopWhenIdle();
 }
 
 } // namespace
@@ -275,13 +281,31 @@ int CCorvixMavrenApp::Run()
     }
 }
 
-int CCorvixMavrenApp::ExitInstance()
+void CCorvixMavrenApp::EndUserStudio()
 {
     m_indexWindow.reset();
     if (m_mainWindow) {
         m_mainWindow->DestroyWindow();
         m_mainWindow.reset();
     }
+}
+
+void CCorvixMavrenApp::ServeRemainingClients()
+{
+    if (m_servingAutomation) return;  // its loop ended with its last object
+    EndUserStudio();
+    EndLoopWhenIdle();
+    if (ComModuleLocks::Get() == 0) return;
+    LogPrintf(L"CorvixMavren: the user's studio ended; serving automation clients until the last one lets go");
+    m_endsWithLastClient = true;
+    m_singleInstance.Release();  // the user may start the studio again meanwhile
+    // A quit that came before the last object went (one of an earlier idle moment) ends no client's studio.
+    while (ComModuleLocks::Get() > 0) Run();
+}
+
+int CCorvixMavrenApp::ExitInstance()
+{
+    EndUserStudio();
     if (m_gameHooksInstalled) CGameHookModule::Instance().Uninstall(), m_gameHooksInstalled = false;
     SetProcessDragDropWrapper(nullptr);
     m_dragDropWrapper.Reset();
@@ -294,11 +318,11 @@ int CCorvixMavrenApp::ExitInstance()
     CCorvixMavrenProxy::SetStartupPropertyBag(nullptr);
     m_propertyBag.Reset();
     if (m_mediaFoundationStarted) MFShutdown(), m_mediaFoundationStarted = false;
-    // A server started by COM leaves its apartment to the end of the process: a
-    // client's call ending just as the apartment is torn down can leave
-    // CoUninitialize waiting for ever (a race in the RPC layer under Wine), and
-    // the server would then never go.
-    if (m_comStarted && !m_servingAutomation) ::CoUninitialize();
+    // A server that ends with its last client leaves its apartment to the end of
+    // the process: a client's call ending just as the apartment is torn down can
+    // leave CoUninitialize waiting for ever (a race in the RPC layer under Wine),
+    // and the server would then never go.
+    if (m_comStarted && !m_servingAutomation && !m_endsWithLastClient) ::CoUninitialize();
     m_comStarted = false;
     CCorvixErrorLog::Instance().RestoreStdErr();
     return 0;
@@ -314,6 +338,7 @@ int RunApplication()
     LogPrintf(L"CorvixMavren: running%s", app.IndexWindow() && app.IndexWindow()->GetSafeHwnd()
                                              ? L" as the HTML shell" : L"");
     const int code = app.Run();
+    app.ServeRemainingClients();
     LogPrintf(L"CorvixMavren: ending (%d)", code);
     const int exitCode = app.ExitInstance();
     return code ? code : exitCode;

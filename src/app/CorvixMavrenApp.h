@@ -2,7 +2,8 @@
 // whole start-up in a fixed order and decides the form the process runs in: the
 // HTML index application (the default), the classic application (the main
 // window shown, "no-htmlindex") or a window-less automation server; Run pumps
-// the UI thread's messages until WM_QUIT; ExitInstance undoes start-up.
+// the UI thread's messages until WM_QUIT; the process then serves the automation
+// clients that still hold objects; ExitInstance undoes start-up.
 #pragma once
 
 #include <windows.h>
@@ -64,6 +65,11 @@ public:
     BOOL InitInstance(const wchar_t* commandLine = GetCommandLineW());
     // Offers each message to the main window first; the WM_QUIT code.
     int Run();
+    // Once the user's loop ended: the user's windows and studio end, and while
+    // automation clients hold objects the process serves them with the same
+    // loop, ending with the last one (a COM server outlives no client's object
+    // and ends no client's studio). Nothing to do in a start by COM.
+    void ServeRemainingClients();
     int ExitInstance();
     int ExitCode() const { return m_exitCode; }
 
@@ -74,6 +80,8 @@ public:
     CControlHtmlDlg* IndexWindow() const { return m_indexWindow.get(); }
 
 private:
+    // The index window and the user's main window go.
+    void EndUserStudio();
     void LoadConfiguration();
     void ApplyLogSettings(bool& logging);
     void CreateOutsideObjects();
@@ -86,6 +94,7 @@ private:
     int m_exitCode = 1;
     bool m_comStarted = false;
     bool m_servingAutomation = false;  // started by COM for automation clients only
+    bool m_endsWithLastClient = false;  // served clients after the user's studio ended
     bool m_gdiplusStarted = false;
     bool m_mediaFoundationStarted = false;
     bool m_gameHooksInstalled = false;

@@ -234,8 +234,9 @@ HRESULT ReplaceWithFile(const wchar_t* path, const wchar_t* replacement)
     return S_OK;
 }
 
-// What a save may replace: nothing, or a regular file. A folder or a device is
-// refused before anything is written.
+// What a save may replace: nothing, or a regular file that is not read-only. A
+// folder or a device is refused before anything is written, and so is a
+// read-only file, as Windows refuses to rename over one (Wine's rename does not).
 HRESULT CheckSaveTarget(const wchar_t* path)
 {
     const UniqueHandle existing(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -245,7 +246,8 @@ HRESULT CheckSaveTarget(const wchar_t* path)
     const bool regular = GetFileType(existing.Get()) == FILE_TYPE_DISK &&
                          GetFileInformationByHandle(existing.Get(), &information) &&
                          !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    return regular ? S_OK : HRESULT_FROM_WIN32(ERROR_DIRECTORY);
+    if (!regular) return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
+    return (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) : S_OK;
 }
 
 } // namespace

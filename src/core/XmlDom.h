@@ -54,5 +54,6 @@ long CountChildElements(IXMLDOMNode* parent, const wchar_t* name);
 
 // Writes the document to a temporary file next to 'path', forces it to the disk
 // and then lets it replace 'path', which keeps its attributes; a failed save
-// leaves the earlier file as it was and answers why.
+// leaves the earlier file as it was and answers why. A read-only file is not
+// replaced: access denied, as Windows answers.
 HRESULT SaveDomDocument(IXMLDOMDocument* document, const wchar_t* path);

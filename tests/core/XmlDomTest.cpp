@@ -162,6 +162,30 @@ TEST(XmlDom, ASaveKeepsTheTargetsAttributesAndAFailedOneKeepsTheOldFile)
     EXPECT_EQ(GetFileAttributesW(fresh) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
+// A read-only file is refused as Windows refuses it, by both document classes,
+// and stays as it was, read-only, with no temporary file left beside it.
+TEST(XmlDom, ASaveOntoAReadOnlyFileIsRefusedAndLeavesIt)
+{
+    ScratchFolder folder;
+    const CString show = folder.File(L"show.MPres");
+    WriteFileBytes(show, "<configuration old=\"1\"/>");
+    ASSERT_TRUE(SetFileAttributesW(show, FILE_ATTRIBUTE_READONLY));
+    CKRXMLParser2 parser;
+    ASSERT_EQ(parser.CreateNew(L"configuration"), S_OK);
+    CXMLSerializeContext context(0, 0);
+    ASSERT_EQ(context.NewDocument(), S_OK);
+    const HRESULT parserSave = parser.Parser().Save(show);
+    const HRESULT contextSave = context.Save(show);
+    const DWORD attributes = GetFileAttributesW(show);
+    const std::string kept = ReadFileBytes(show);
+    SetFileAttributesW(show, FILE_ATTRIBUTE_NORMAL);  // the folder can go
+    EXPECT_EQ(parserSave, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(contextSave, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(kept, "<configuration old=\"1\"/>");
+    EXPECT_EQ(GetFileAttributesW(show + L".saving"), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST(XmlDom, ASaveOntoAFolderIsRefusedAndALeftTemporaryFileIsCleared)
 {
     ScratchFolder folder;

@@ -6,7 +6,9 @@
 // workspace between two duplicates (the script engines here hold no object that
 // lacks IDispatch, so that step is C++); each time the server ends once its
 // client lets go. A copy that a user started with its classic window serves
-// script clients one after another and at once, and still ends on WM_CLOSE.
+// script clients one after another and at once, and still ends on WM_CLOSE; one
+// whose client holds an object lives on after the user leaves, until the client
+// lets go.
 // /UnregServer removes the class again. Every wait is bounded.
 #include <windows.h>
 
@@ -656,7 +658,9 @@ void RunUrlDialogClient(const std::wstring& registryKey)
 // one after another, then two at once. Each gets its own main window and has a
 // save onto a folder refused, the folder untouched; WM_CLOSE then still ends the
 // copy with 0.
-void RunClientsOfARunningStudio(const std::wstring& script, const std::string& registryKey)
+// The settings file of the copy a user starts: its studio keeps its settings
+// under the registry key with "-user" after it.
+std::wstring WriteUserSettings(const std::string& registryKey)
 {
     const std::wstring settings = kCopy + L".config";
     const std::string settingsText = "<?xml version=\"1.0\"?>\n<configuration><appSettings><param key=\"registry\" "
@@ -667,13 +671,12 @@ void RunClientsOfARunningStudio(const std::wstring& script, const std::string& r
                ::WriteFile(file, settingsText.data(), DWORD(settingsText.size()), &written, nullptr),
            L"the user's copy has its settings file");
     if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
-    const std::wstring taken = kFolder + L"\\taken.MPres";
-    const std::wstring inside = taken + L"\\inside.txt";
-    ::CreateDirectoryW(taken.c_str(), nullptr);
-    file = ::CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    return settings;
+}
 
-    Started user;
+// The copy as a user starts it, with its classic window; the window once shown, else null.
+HWND StartUserStudio(Started& user)
+{
     Expect(Start(L"\"" + kCopy + L"\" no-htmlindex", user, false), L"the user started the studio");
     WindowSearch search{user.process.dwProcessId};
     const ULONGLONG deadline = ::GetTickCount64() + kServerWaitMs;
@@ -681,8 +684,36 @@ void RunClientsOfARunningStudio(const std::wstring& script, const std::string& r
         ::EnumWindows(FindMainWindow, LPARAM(&search));
         if (!search.found) ::Sleep(100);
     }
-    const HWND window = search.found;
-    Expect(window != nullptr, L"the user's main window is shown");
+    Expect(search.found != nullptr, L"the user's main window is shown");
+    return search.found;
+}
+
+// Waits for the user's copy to end (ends it after the wait), serving calls
+// meanwhile as ServersEnd does; whether it ended with 0.
+bool UserStudioEndsWithZero(Started& user)
+{
+    const bool ended = PumpUntil(
+        [&] { return ::WaitForSingleObject(user.process.hProcess, 0) == WAIT_OBJECT_0; }, kServerWaitMs);
+    DWORD code = 1;
+    if (!ended) ::TerminateProcess(user.process.hProcess, 99);
+    ::GetExitCodeProcess(user.process.hProcess, &code);
+    ::CloseHandle(user.process.hThread);
+    ::CloseHandle(user.process.hProcess);
+    if (!ended) ForgetEndedServers();
+    return ended && code == 0;
+}
+
+void RunClientsOfARunningStudio(const std::wstring& script, const std::string& registryKey)
+{
+    const std::wstring settings = WriteUserSettings(registryKey);
+    const std::wstring taken = kFolder + L"\\taken.MPres";
+    const std::wstring inside = taken + L"\\inside.txt";
+    ::CreateDirectoryW(taken.c_str(), nullptr);
+    HANDLE file = ::CreateFileW(inside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+
+    Started user;
+    const HWND window = StartUserStudio(user);
     if (window) {
         const std::wstring client = L"cscript.exe //nologo \"" + script + L"\" \"" +
                                     std::wstring(registryKey.begin(), registryKey.end()) + L"\" \"" + taken + L"\"";
@@ -710,17 +741,66 @@ void RunClientsOfARunningStudio(const std::wstring& script, const std::string& r
         Expect(::IsWindow(window) != FALSE, L"the user's window outlived its clients");
         ::PostMessageW(window, WM_CLOSE, 0, 0);
     }
-    const bool ended = ::WaitForSingleObject(user.process.hProcess, kServerWaitMs) == WAIT_OBJECT_0;
-    DWORD code = 1;
-    if (!ended) ::TerminateProcess(user.process.hProcess, 99);
-    ::GetExitCodeProcess(user.process.hProcess, &code);
-    ::CloseHandle(user.process.hThread);
-    ::CloseHandle(user.process.hProcess);
-    Expect(ended && code == 0, L"WM_CLOSE ends the studio with 0 after its clients (" + Hex(HRESULT(code)) + L")");
-    if (!ended) ForgetEndedServers();
+    Expect(UserStudioEndsWithZero(user), L"WM_CLOSE ends the studio with 0 after its clients");
     ::DeleteFileW(settings.c_str());
     ::DeleteFileW(inside.c_str());
     ::RemoveDirectoryW(taken.c_str());
+}
+
+// A client whose object the user's running copy serves holds it while the user
+// leaves, by File > Exit and by the close box: the user's window goes, the
+// process lives on, and the client's studio still has the scene it made and
+// saves it; the process ends once the client lets go.
+void RunClientAcrossTheUsersExit(const std::string& registryKey)
+{
+    const std::wstring settings = WriteUserSettings(registryKey);
+    const std::wstring saved = kFolder + L"\\after-exit.MPres";
+    struct Leaving {
+        const wchar_t* how;
+        UINT message;
+        WPARAM wParam;
+    };
+    constexpr UINT kFileExit = 32776;
+    for (const Leaving& leaving : {Leaving{L"File > Exit", WM_COMMAND, kFileExit}, Leaving{L"the close box", WM_CLOSE, 0}}) {
+        const std::wstring how = leaving.how;
+        ::DeleteFileW(saved.c_str());
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(registryKey.begin(), registryKey.end()).c_str());
+        Started user;
+        const HWND window = StartUserStudio(user);
+        if (!window) {
+            UserStudioEndsWithZero(user);
+            break;
+        }
+        EventSink sink;
+        IConnectionPoint* point = nullptr;
+        DWORD cookie = 0;
+        ICorvixMavren* studio = OpenStudio(sink, std::wstring(registryKey.begin(), registryKey.end()), point, cookie);
+        Expect(CopyServers() == std::vector<DWORD>{user.process.dwProcessId}, L"the user's copy serves the client");
+        if (studio) {
+            // The scene after the last: made and shown.
+            const std::wstring before = GetProperty(studio, L"scenecount");
+            const HRESULT shown = PutProperty(studio, L"scene", before.c_str());
+            const std::wstring scenes = GetProperty(studio, L"scenecount");
+            Expect(shown == S_OK && _wtoi(scenes.c_str()) == _wtoi(before.c_str()) + 1,
+                   L"the client's studio made a scene (" + Hex(shown) + L", " + scenes + L" scenes)");
+            ::PostMessageW(window, leaving.message, leaving.wParam, 0);
+            Expect(PumpUntil([&] { return !::IsWindow(window); }, kServerWaitMs), how + L" closed the user's window");
+            Pump(500);
+            Expect(::WaitForSingleObject(user.process.hProcess, 0) == WAIT_TIMEOUT,
+                   L"the process lives on while the client holds its object");
+            Expect(GetProperty(studio, L"scenecount") == scenes, L"the client's studio kept its scenes");
+            const HRESULT save = CallFunc(studio, L"savepresets", saved.c_str());
+            const size_t placements = Count(ReadFileText(saved), "<placement");
+            Expect(save == S_OK && placements == size_t(_wtoi(scenes.c_str())),
+                   L"after " + how + L" the client saved its scenes (" + Hex(save) + L", " +
+                       std::to_wstring(placements) + L" placements)");
+            if (point) point->Unadvise(cookie), point->Release();
+            studio->Release();
+        }
+        Expect(UserStudioEndsWithZero(user), L"the process ended with 0 once the client let go");
+    }
+    ::DeleteFileW(saved.c_str());
+    ::DeleteFileW(settings.c_str());
 }
 
 } // namespace
@@ -770,6 +850,7 @@ int wmain(int argc, wchar_t** argv)
         RunUrlDialogClient(registryKey);
         RunClientsOfARunningStudio(folder + L"\\RunningStudioClient.js",
                                    std::string(registryKey.begin(), registryKey.end()));
+        RunClientAcrossTheUsersExit(std::string(registryKey.begin(), registryKey.end()));
     }
 
     Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");

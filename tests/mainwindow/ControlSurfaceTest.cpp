@@ -7,6 +7,7 @@
 #include "common/AutomationWitness.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "common/TestFiles.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
@@ -236,6 +237,14 @@ TEST_F(ControlSurface, CommandLevelsAndFailuresOfTheOperations)
     EXPECT_EQ(dlg.Call(L"loadpresets", nullptr, 20), E_POINTER);
     EXPECT_TRUE(FAILED(dlg.Call(L"loadpresets", L"<nothing/>", 20)));
     EXPECT_TRUE(FAILED(dlg.Call(L"savepresets", L"Z:\\no\\such\\folder\\p.xml", 20)));
+    // A presentation the user marked read-only is refused as Windows refuses it, and kept.
+    ScratchFolder folder;
+    const CString readOnly = folder.File(L"kept.MPres");
+    WriteFileBytes(readOnly, "<configuration/>");
+    ASSERT_TRUE(SetFileAttributesW(readOnly, FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(dlg.Call(L"savepresets", readOnly, 255), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(ReadFileBytes(readOnly), "<configuration/>");
+    SetFileAttributesW(readOnly, FILE_ATTRIBUTE_NORMAL);
     ASSERT_EQ(dlg.Call(L"id:{00000000-0000-0000-0000-0000000000BB}|addfile", L"C:\\media\\b.mp4", 10), S_OK);
     EXPECT_EQ(dlg.Call(L"id:{00000000-0000-0000-0000-0000000000BB}|addfile", L"C:\\media\\b.mp4", 10), E_INVALIDARG);
     EXPECT_EQ(dlg.Call(L"scenepresetcopy", L"0,1", 10), E_INVALIDARG);  // needs "s:" or "v:"

@@ -2,9 +2,7 @@
 // their failures, the replay schedule with its hold time and timer, switching
 // the picture of an output and of the outputs that share its encoder, and a
 // writer output's file and run state.
-#include "common/FakeDeviceEnum.h"
 #include "outputs/OutputStartTest.h"
-#include "sources/KRMediaEnum.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -91,13 +89,13 @@ TEST_F(ChannelCommands, WriterCommandWithoutWriterIsNoInterfaceAndSkipsTheRest)
 }
 
 // A replay output "r" with a hold time of 5 s, started at 1000 ms with its
-// schedule on, and its picture shown by an item of the first scene.
+// schedule on, and its picture shown by an item of the first scene. The PCM
+// audio compressor is the machine's own, found as a user's replay finds it.
 class ReplaySchedule : public ChannelCommands {
 protected:
     void SetUp() override
     {
         ChannelCommands::SetUp();
-        devices.SetDevices(kCategoryAudioCompressor, {Pcm()});
         ScriptNext(L"graph", L"node:EffectUnk:CorvixStreamScheduleVideo", L"IGraphNodeParameters");
         dlg.m_timers.clock.Set(1000);
         ASSERT_EQ(dlg.StartStream(L"<channel name=\"r\" filetype=\"replay\" replaytime=\"50000000\" />"), S_OK);
@@ -118,18 +116,11 @@ protected:
         dlg.m_scenes.m_scenes.front()->m_items.clear();
         ChannelCommands::TearDown();
     }
-    static FakeDevice Pcm()
-    {
-        FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
-        pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
-        return pcm;
-    }
     bool ItemDrawn() const
     {
         return !output->replayObjectId.IsEmpty() && item->m_objectXml.Find(output->replayObjectId) >= 0;
     }
 
-    FakeSystemDeviceEnum devices;
     COutputChannel* output = nullptr;
     ComPtr<CVideoItem> item;
 };
@@ -174,6 +165,15 @@ TEST_F(ReplaySchedule, ItsPictureIsDrawnOnlyWhileTheScheduleIsOff)
     dlg.OnTimer(107);
     ASSERT_EQ(output->streamSchedule, 1);
     EXPECT_FALSE(ItemDrawn());
+    EXPECT_TRUE(Journalled(output->graph.Get(), L"BindNode(EffectUnk:PCMForCorvixStreamScheduleAudio)"));
+
+    // Stopped, the output is gone and its picture with it.
+    const CString shownObject = output->replayObjectId;
+    EXPECT_EQ(dlg.Call(L"stopstream", L"r", 255), S_OK);
+    EXPECT_EQ(Find(L"r"), nullptr);
+    output = nullptr;
+    item->UpdateRenderObject();
+    EXPECT_EQ(item->m_objectXml.Find(shownObject), -1);
 }
 
 TEST_F(ChannelCommands, SwitchSourceMovesTheOutputsOfItsContextOnly)
