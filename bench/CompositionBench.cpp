@@ -52,7 +52,7 @@ int main()
         CVideoThread& thread = dlg.m_videoThread;
         thread.m_mainDlg = &dlg;
         dlg.m_frameTime = kFrameTime;
-        dlg.m_mixerSize = SIZE{1280, 720};
+        dlg.m_settings.m_renderWidth = 1280, dlg.m_settings.m_renderHeight = 720;
         ComPtr<IStandinControl> engine;
         if (FAILED(dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER)) ||
             FAILED(dlg.m_renderEngine.As(engine)) ||

@@ -57,7 +57,7 @@ int main()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         CCorvixMavrenDlg dlg;
-        dlg.m_mixerSize = {1920, 1080};
+        dlg.m_settings.m_renderWidth = 1920, dlg.m_settings.m_renderHeight = 1080;
         dlg.m_renderEngine.Attach(new CNullEngine);
         ComPtr<CVideoPlaceConfig> scene;
         CVideoPlaceConfig::CreateInstance(scene);

@@ -22,7 +22,7 @@ int main()
         if (registry) registry->ScriptNext(BStr(L"graph"), BStr(L"node:FileWriter"), BStr(L"IFileWriterControl"));
         CCorvixMavrenDlg dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, L"outputstartbench");
         dlg.m_renderEngine.Attach(new CNullEngine);
-        dlg.m_mixerSize = SIZE{1280, 720};
+        dlg.m_settings.m_renderWidth = 1280, dlg.m_settings.m_renderHeight = 720;
 
         HRESULT failed = S_OK;
         const double startStop = BestSeconds([&] {

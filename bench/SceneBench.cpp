@@ -23,7 +23,7 @@ int main()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         CCorvixMavrenDlg dlg;
-        dlg.m_mixerSize = {1920, 1080};
+        dlg.m_settings.m_renderWidth = 1920, dlg.m_settings.m_renderHeight = 1080;
         dlg.m_renderEngine.Attach(new CNullEngine);
         dlg.m_scenes.EnsureSceneCount(1);
         const ComPtr<CVideoPlaceConfig> scene = dlg.m_scenes.m_scenes.front();

@@ -31,7 +31,7 @@ int main()
     {
         CCorvixMavrenDlg dlg;
         UseNullEngineAt1080p(dlg);
-        dlg.m_mixerSize = {1920, 1080};
+        dlg.m_settings.m_renderWidth = 1920, dlg.m_settings.m_renderHeight = 1080;
         dlg.m_pages.snapEnable = 1;
         // Ten rows of ten items, each 0.08 x 0.08 on a 0.1 grid.
         for (int n = 0; n < kItems; ++n) {

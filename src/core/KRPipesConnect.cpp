@@ -113,10 +113,10 @@ void CKRPipesConnect::BuildSecurity()
 
 HRESULT CKRPipesConnect::OpenAsClient(HANDLE* pipe, const wchar_t* name, HANDLE stopEvent)
 {
-    const DWORD access = m_readOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    const DWORD access = kReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     UniqueHandle handle(CreateFileW(name, access, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
     HRESULT hr = handle ? S_OK : HResultFromLastError();
-    if (handle && !m_readOnly) {
+    if (handle && !kReadOnly) {
         DWORD mode = PIPE_READMODE_BYTE;
         if (!SetNamedPipeHandleState(handle.Get(), &mode, nullptr, nullptr)) {
             hr = HResultFromLastError();
@@ -139,7 +139,7 @@ HRESULT CKRPipesConnect::CreateInstance(const wchar_t* name, HANDLE stopEvent)
     // Remote clients are refused: every peer of these pipes runs on this machine.
     HANDLE pipe = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                   PIPE_UNLIMITED_INSTANCES, m_outBufferSize, m_inBufferSize, 0, attributes);
+                                   PIPE_UNLIMITED_INSTANCES, kOutBufferSize, kInBufferSize, 0, attributes);
     const HRESULT created = pipe != INVALID_HANDLE_VALUE ? S_OK : HResultFromLastError();
     FreeSecurity();
     if (FAILED(created)) {

@@ -39,10 +39,10 @@ protected:
     HANDLE m_pipe = nullptr;
     HANDLE m_connectEvent = nullptr;
     OVERLAPPED m_overlapped{};
-    BOOL m_readOnly = FALSE;
+    static constexpr bool kReadOnly = false;  // a client opens for reading and writing, in byte read mode
     BOOL m_appContainer = FALSE;
-    DWORD m_inBufferSize = 512;
-    DWORD m_outBufferSize = 512;
+    static constexpr DWORD kInBufferSize = 512;
+    static constexpr DWORD kOutBufferSize = 512;
     PipeSecurityRecord m_security;
 
 private:

@@ -84,8 +84,8 @@ HRESULT CStringEncryptor::Crypt(const BYTE* input, size_t byteCount, const wchar
     // A fresh key for every call, so each call starts the key stream from its beginning.
     RETURN_HR_IF(E_FAIL, FAILED(DeriveKey(keyText)));
     const HRESULT hr = ComBoundary([&]() -> HRESULT {
-        const size_t chunkSize = 1000 - 1000 % m_blockSize;
-        std::vector<BYTE> buffer(chunkSize + m_blockSize);
+        const size_t chunkSize = 1000 - 1000 % kBlockSize;
+        std::vector<BYTE> buffer(chunkSize + kBlockSize);
         std::vector<wchar_t> result(byteCount / sizeof(wchar_t));
         BYTE* write = reinterpret_cast<BYTE*>(result.data());
         size_t done = 0;
@@ -127,7 +127,7 @@ HRESULT CStringEncryptor::DeriveKey(const wchar_t* keyText)
             CryptCreateHash(m_provider.Get(), CALG_MD5, 0, 0, m_hash.Put()) &&
             CryptHashData(m_hash.Get(), reinterpret_cast<const BYTE*>(material.GetString()),
                           DWORD(material.GetLength()), 0) &&
-            CryptDeriveKey(m_provider.Get(), m_algorithm, m_hash.Get(), m_keyFlags, m_key.Put());
+            CryptDeriveKey(m_provider.Get(), kAlgorithm, m_hash.Get(), kKeyFlags, m_key.Put());
         const HRESULT result = hashed ? S_OK : HResultFromLastError();
         WipeText(material);
         if (FAILED(result)) m_hash.Reset();

@@ -43,9 +43,9 @@ private:
     void DestroyKey();
 
     CString m_passPhrase;
-    ALG_ID m_algorithm = CALG_RC4;
-    DWORD m_keyFlags = 128 << 16;  // key length in bits in the upper half, no other flags
-    DWORD m_blockSize = 8;
+    static constexpr ALG_ID kAlgorithm = CALG_RC4;
+    static constexpr DWORD kKeyFlags = 128 << 16;  // key length in bits in the upper half, no other flags
+    static constexpr DWORD kBlockSize = 8;
     UniqueCryptProvider m_provider;
     BOOL m_ready = FALSE;
     UniqueCryptHash m_hash;

@@ -282,7 +282,7 @@ public:
     CriticalSection m_scriptContextLock;
     ComPtr<CCorvixScriptDllCtx> m_scriptContext;
     ComPtr<ICefBrowser> m_scriptContextBrowser;
-    int32_t m_keepOpen = 0;
+    static constexpr bool kKeepOpen = false;  // nothing holds a popup open: it closes once the cursor leaves
     DWORD m_leaveTime = 0;
     int32_t m_modal = 0;
     int32_t m_fileDialogCount = 0;

@@ -283,7 +283,7 @@ void CControlHtmlDlg::OnAutoCloseTimer()
 {
     if (!IsWindowVisible() || !::IsWindowEnabled(m_hWnd) || m_modal || m_fileDialogCount >= 1 || m_pinned) return;
     POINT cursor{};
-    const bool inside = m_keepOpen || IsThisWindowOrChild(::GetCapture()) ||
+    const bool inside = kKeepOpen || IsThisWindowOrChild(::GetCapture()) ||
                         (::GetCursorPos(&cursor) && IsThisWindowOrChild(::WindowFromPoint(cursor)));
     if (inside) {
         m_leaveTime = 0;

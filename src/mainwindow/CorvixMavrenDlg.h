@@ -340,12 +340,16 @@ public:
     CString m_channelName;                // the virtual-camera channel
     CString m_audioProxyName;             // "Corvix_AudioProxy_%s"
     int32_t m_elevatedStart = 1;          // start the elevated helper on first show
+    // The construction flags; render engine 3 is always on, which also allows the
+    // engine's newer screen-capture objects.
     uint32_t m_flags = kFlagRenderEngine3;
     uint32_t m_graphFlags = 0;            // options of the capture graphs
     CKRRegParser m_registry;
     CSettings m_settings;
     CCorvixMavrenData m_data;             // the resolution and frame-rate lists
+    // The effect map: scene transitions and the items' show/hide effects by "transitionid".
     CKREffectTransitionList m_transitions{L"transition"};
+    bool HasTransitionEffect(const CString& id) const { return m_transitions.m_entries.count(id) != 0; }
     CKREffectTransitionList m_edgeEffects{L"edgeeffect"};
     CKREffectTransitionList m_effects{L"effect"};
     int64_t m_frameTime = 400000;         // "frametime": the studio's frame time, 100-ns units
@@ -391,7 +395,6 @@ public:
     void SweepRawInputRegistrations();
 
     CVideoPlacementXML m_scenes{this};
-    SIZE m_mixerSize{};  // the output picture's size in pixels
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
     PresentationChangedCallback m_presentationChanged = nullptr;
@@ -439,8 +442,8 @@ public:
     // The render engine items and sources create their objects with: the
     // composition thread's.
     ComPtr<IRenderEngine>& m_renderEngine = m_videoThread.m_renderEngine;
-    int32_t m_allowStrongKeySmoothing = 1;  // 0 forces the light key smoothing
-    int32_t m_outlineInvisible = 1;         // written into the items' outlines and the views' selection frames
+    static constexpr bool kAllowStrongKeySmoothing = true;  // false would force the light key smoothing
+    static constexpr int32_t kOutlineInvisible = 1;  // written into the items' outlines and the views' selection frames
 
     // --- Scenes, presets and the views that show them -------------------------
     // The first view's key is clamped to the last user scene; a later view whose
@@ -451,12 +454,21 @@ public:
     CAppEventQueue m_appEvents{&m_appEventHandlers};
     // Items in a preset transition; the composition thread advances them.
     std::list<ComPtr<CVideoItem>> m_animatingItems;
-    std::set<CString> m_transitionEffects;  // the known "transitionid"s of item show/hide effects
     int32_t m_sceneMaxCount = 0;            // "scenemaxcount"; below 1 no limit
     int32_t m_sceneDrag = 0;                // "scenedrag"
     // The colours of the scene buttons, and of those past the scene limit ("scenedisabledbtnclr").
     static constexpr size_t kSceneButtonColors = 21;
-    uint32_t m_sceneButtonColors[kSceneButtonColors] = {};
+    // The normal ones are the panels' standard scene-button set: fill, frame and
+    // text (COLORREF) for each button state.
+    static constexpr uint32_t kNormalSceneButtonColors[kSceneButtonColors] = {
+        0xBDBDBD, 0x272727, 0,        // normal
+        0xE1E1E1, 0x272727, 0,        // hot
+        0x8C5D02, 0x272727, 0xFFFFFF, // state 1
+        0x8C5D02, 0x272727, 0xFFFFFF, // state 1, hot
+        0,        0,        0,        // disabled
+        0x717171, 0x272727, 0xFFFFFF, // state 2
+        0x717171, 0x272727, 0xFFFFFF, // state 2, hot
+    };
     uint32_t m_disabledSceneButtonColors[kSceneButtonColors] = {};
     // Every view's scene buttons take the colours the scene limit gives them.
     void ColourSceneButtons();
@@ -515,7 +527,7 @@ public:
     int32_t m_internalSplitter = 0;     // "experimental:corvixter"
     // How long the camera-capture helper may take to start, and to end once told (ms).
     DWORD m_captureHelperStartWait = 15000;
-    DWORD m_captureHelperStopWait = 5000;
+    static constexpr DWORD kCaptureHelperStopWait = 5000;
     // Under m_preloadedSourceLock: the entry of the source's object id, preloaded
     // first when the table has none. Null when there is still none; 'result' then
     // holds the preload's failure, or S_FALSE.
@@ -552,7 +564,6 @@ public:
     CString m_audioOutputs[3];               // "sounddev" 0 to 2: audio output device texts
     uint32_t m_soundControl = 0;             // "experimental:sndctrl"
     ComPtr<IUnknown> m_audioObject;          // the outside audio object; none until start-up makes it
-    int32_t m_renderEngine3 = 1;             // also allows the engine's newer screen-capture objects
     int32_t m_softwareGraphics = 0;          // "swgfx": the render engine draws in software (start-up)
     bool m_windows8 = true;                  // system version flags of start-up
     bool m_windows10 = true;
@@ -590,7 +601,7 @@ public:
     void GetPasteText(CString& text);
     HRESULT SetClipboardSourceText(const CString& text);
 
-    int32_t m_visibilityTransitions = 1;  // items animate their show/hide effects
+    static constexpr bool kVisibilityTransitions = true;  // items animate their show/hide effects
     int32_t m_soundUpdate = 0;         // "experimental:sndupdate"
     // ---- end of what the properties use ----
     // ---- What adding and removing items use of the main window (MainDlgItems.cpp) ----

@@ -109,7 +109,7 @@ STDMETHODIMP CCorvixMavrenSkype::QueryInterface(REFIID iid, void** object)
     if (!object) return E_POINTER;
     *object = nullptr;
     if (iid == GUID_NULL) return E_NOINTERFACE;
-    if (iid == DIID_SkypeEvents || iid == IID_IUnknown || iid == IID_IDispatch || iid == m_advisedIid) {
+    if (iid == DIID_SkypeEvents || iid == IID_IUnknown || iid == IID_IDispatch) {
         *object = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;

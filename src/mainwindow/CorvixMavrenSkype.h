@@ -59,7 +59,6 @@ private:
     HRESULT FindEventsConnection(ComPtr<IConnectionPoint>& point);
 
     CCorvixMavrenDlg* m_dialog;
-    IID m_advisedIid = DIID_SkypeEvents;
 };
 
 // Whether a '|'-separated list of Skype names holds the sender (exact names,

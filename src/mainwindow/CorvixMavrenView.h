@@ -117,7 +117,7 @@ public:
     ComPtr<CVideoItem> m_highlightedItem;  // "viewitemhighlighted:"; none while nothing is highlighted
 
     // ---- What loading a scene uses (MainDlgSceneLoading.cpp) ----
-    int32_t m_transitionsDisabled = 0;
+    static constexpr bool kTransitionsDisabled = false;  // every view plays its scene transitions
 
     // ---- Where its windows go (MainDlgViewLayout.cpp) ----
     ViewLayout m_layout;

@@ -159,7 +159,7 @@ HRESULT CCorvixMavrenDlg::StartIsolatedCapture(ExtSourceEntry& entry, const CVid
     if (entry.m_audioOnly || isolation ||
         !DeviceMonikerHasFlags(GetKnownCaptureDeviceMap(), upper.MakeUpper(), kDeviceOwnProcess))
         return S_OK;
-    RETURN_IF_FAILED(StartCaptureHelper(settings.m_item, m_captureHelperStartWait, m_captureHelperStopWait, isolation));
+    RETURN_IF_FAILED(StartCaptureHelper(settings.m_item, m_captureHelperStartWait, kCaptureHelperStopWait, isolation));
     held = static_cast<IUnknown*>(isolation.Get());
     return S_OK;
 }

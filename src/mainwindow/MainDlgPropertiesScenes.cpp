@@ -202,7 +202,7 @@ HRESULT SetSceneMaxCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
 HRESULT SetDisabledButtonColours(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
 {
     constexpr size_t kMostGiven = 15;
-    std::copy(std::begin(dlg.m_sceneButtonColors), std::end(dlg.m_sceneButtonColors),
+    std::copy(std::begin(CCorvixMavrenDlg::kNormalSceneButtonColors), std::end(CCorvixMavrenDlg::kNormalSceneButtonColors),
               std::begin(dlg.m_disabledSceneButtonColors));
     std::vector<CString> colours;
     SplitToVector(colours, value, L',');

@@ -90,8 +90,8 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
                                         RandomUnit(),
                                         1.0f,
                                         0.0f,
-                                        float(m_mixerSize.cx),
-                                        float(m_mixerSize.cy),
+                                        float(m_settings.m_renderWidth),
+                                        float(m_settings.m_renderHeight),
                                         1.0f,
                                         float(std::max(oldScene->m_items.size(), scene->m_items.size()) + 101)};
             std::copy(std::begin(registers), std::end(registers), transition.m_registers);
@@ -131,7 +131,7 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
 
     // A stinger or luma wipe plays its media; anything else needs its effect.
     const bool effectFound =
-        !view->m_transitionsDisabled && (transition.m_stingerItem || SUCCEEDED(transition.FindEffect()));
+        !CCorvixMavrenView::kTransitionsDisabled && (transition.m_stingerItem || SUCCEEDED(transition.FindEffect()));
     {
         ScopedLock lock(m_videoThread.m_sceneLock);
         if (!effectFound || !userSwitch || !transitionAllowed) transition.Finish();

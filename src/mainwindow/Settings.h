@@ -79,6 +79,8 @@ public:
     bool MakeOwnDllGrantText();
 
     uint32_t m_renderWidth, m_renderHeight;   // "rwidth", "rheight": the studio's resolution
+    // The studio's resolution as one size: outputs, thumbnails and items in pixels take it.
+    SIZE RenderSize() const { return {LONG(m_renderWidth), LONG(m_renderHeight)}; }
     uint32_t m_customWidth, m_customHeight;   // "cwidth", "cheight": the resolution menu's custom entry
     int64_t m_frameTime, m_customFrameTime;   // "frametime", "cframetime", 100-ns units
     int32_t m_enableDevOut;                   // "EnableDevOut"

@@ -66,7 +66,7 @@ bool CSliderVol::SetPosFromPoint(POINT point)
 {
     RECT client{};
     GetClientRect(&client);
-    const int w = client.right - client.left, pitch = m_barWidth + 1;
+    const int w = client.right - client.left, pitch = kBarWidth + 1;
     if (pitch <= 0) return false;
     const int r = w % pitch;
     // Narrower than one bar: no bars to point at.
@@ -99,7 +99,7 @@ void CSliderVol::DrawItem(const DRAWITEMSTRUCT& item)
     const RECT& rc = item.rcItem;
     const LONG rows = LONG(m_meter.size());
     const LONG barsBottom = rc.bottom - rows;
-    const LONG pitch = m_barWidth + 1;
+    const LONG pitch = kBarWidth + 1;
     const LONG count = pitch > 0 ? (rc.right - rc.left) / pitch : 0;
     // Narrower than one bar: nothing to draw.
     if (count <= 0) return;

@@ -12,7 +12,7 @@ class CSliderVol : public CSliderBase {
 public:
     BOOL m_markEnabled = FALSE;   // the selection beyond the mark has its own colour
     int m_mark = 0;
-    int m_barWidth = 5;           // pixels; bars are one pixel apart
+    static constexpr int kBarWidth = 5;  // pixels; bars are one pixel apart
     COLORREF m_channelColour = 0;           // "volch"
     COLORREF m_selectionColour = 0xFFFFFF;  // "volsel"
     COLORREF m_beyondMarkColour = 0x80FF80; // "volselamp"

@@ -152,7 +152,7 @@ HRESULT SetWriterTrackName(IGraphBuilderEngine* graph, const wchar_t* name)
 HRESULT CCorvixMavrenDlg::BuildOutputGraph(COutputChannel& output, CKRXMLParser2& channel)
 {
     CChannelDescription description;
-    RETURN_IF_FAILED(description.Read(channel, L"", m_mixerSize));
+    RETURN_IF_FAILED(description.Read(channel, L"", m_settings.RenderSize()));
     const int64_t window = int64_t(reinterpret_cast<intptr_t>(GetSafeHwnd()));
     outputdocs::OutputGraphInput input;
     if (FAILED(channel.GetNodeXml(L"configuration\\graphcontrol", TRUE, input.head)) || input.head.IsEmpty())

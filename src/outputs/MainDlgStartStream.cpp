@@ -15,7 +15,7 @@ HRESULT CCorvixMavrenDlg::StartStream(const wchar_t* descriptionText)
     CKRXMLParser2 document;
     RETURN_IF_FAILED(document.LoadXml(descriptionText));
     CChannelDescription description;
-    RETURN_IF_FAILED(description.Read(document, L"", m_mixerSize));
+    RETURN_IF_FAILED(description.Read(document, L"", m_settings.RenderSize()));
     RETURN_HR_IF(E_INVALIDARG, description.name.IsEmpty());
 
     ScopedLock lock(m_outputs.lock);
@@ -83,7 +83,7 @@ HRESULT SetupFrameRateConverter(const CChannelDescription& description, ComPtr<I
 HRESULT CCorvixMavrenDlg::BuildEncoderWorkspace(COutputChannel& output, CKRXMLParser2& document)
 {
     CChannelDescription description;
-    RETURN_IF_FAILED(description.Read(document, L"", m_mixerSize));
+    RETURN_IF_FAILED(description.Read(document, L"", m_settings.RenderSize()));
     RETURN_HR_IF(E_INVALIDARG, description.hasView && description.ViewIndex() < 0);
     output.encoderEventId = output.instanceId;
     output.hwCodec = description.hwCodec;

@@ -43,9 +43,9 @@ int32_t& SaturationOf(Item& item) { return item.GetPresetSaturation(); }
 bool WantsVisibilityEffect(Item& item, bool show)
 {
     CCorvixMavrenDlg* owner = item.GetOwnerWindow();
-    return owner && (item.GetVisibleRef() != 0) != show && owner->m_visibilityTransitions &&
+    return owner && (item.GetVisibleRef() != 0) != show && CCorvixMavrenDlg::kVisibilityTransitions &&
            !item.m_transitionId.IsEmpty() && item.m_transitionTime > 0 &&
-           owner->m_transitionEffects.count(item.m_transitionId) != 0;
+           owner->HasTransitionEffect(item.m_transitionId);
 }
 
 void RemoveFromAnimated(CCorvixMavrenDlg& owner, Item& item)

@@ -250,7 +250,7 @@ HRESULT AssembleShaderPasses(CVideoItem& item, const ColorKeyShader& colorKey, b
     if (colorKey.shaderId != L"{ccshader_nokeynocc}") add(colorKey.shaderId, colorKey.registers, CString());
     if (item.m_keyAntialiasing && colorKey.keyed) {
         CCorvixMavrenDlg* owner = item.GetOwnerWindow();
-        const bool strong = item.m_keyAntialiasing != 1 && owner && owner->m_allowStrongKeySmoothing;
+        const bool strong = item.m_keyAntialiasing != 1 && owner && CCorvixMavrenDlg::kAllowStrongKeySmoothing;
         add(strong ? L"internal:alphasmoothing5" : L"internal:alphasmoothing3", CString(), CString());
     }
 

@@ -138,7 +138,7 @@ void CVideoPlaceConfig::SchedulePresetAnimation(int64_t now)
 
     const auto hasEffect = [this](const CVideoItem& item) {
         return item.m_transitionTime > 0 && !item.m_transitionId.IsEmpty() && m_owner &&
-               m_owner->m_transitionEffects.count(item.m_transitionId) != 0;
+               m_owner->HasTransitionEffect(item.m_transitionId);
     };
     int64_t longestEffect = 0;
     for (CVideoItem* item : appearing)

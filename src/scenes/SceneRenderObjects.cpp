@@ -47,7 +47,7 @@ void CVideoPlaceConfig::BuildSceneObjectsXml()
 {
     ObjectTexts& texts = m_objectTexts;
     GetItemsRenderXml(texts.items);
-    const SIZE mixer = m_owner ? m_owner->m_mixerSize : SIZE{};
+    const SIZE mixer = m_owner ? m_owner->m_settings.RenderSize() : SIZE{};
     texts.header.Format(L"\t<bitmapinfoheader biWidth=\"%d\" biHeight=\"%d\" biCompression=\"0\" biBitCount=\"0\" />\r\n"
                         L"\t<params composition=\"1\" msaasample=\"%d\" msaaquality=\"%d\" mlaa=\"%s\" mipmaps=\"0\" />\r\n",
                         int(mixer.cx), int(mixer.cy), m_owner ? m_owner->m_msaaSamples : 1,

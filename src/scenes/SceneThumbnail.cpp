@@ -76,7 +76,7 @@ HRESULT CVideoPlaceConfig::CreateThumbnail(CString& thumbnail, int width, int he
     // the output size: an object of that size does it for the thumbnail's time.
     ComPtr<IRenderEngineObject> resize;
     if (ViewsShowingScene().empty()) {
-        const SIZE mixer = m_owner->m_mixerSize;
+        const SIZE mixer = m_owner->m_settings.RenderSize();
         const CString resizeXml =
             FormatString(L"<object id=\"workspace-thumbnail-resize-%s-%I64u\" type=\"scene\">\r\n%s%s</object>", id,
                          uint64_t(NextObjectId()), items, ThumbnailHeader(int(mixer.cx), int(mixer.cy)));

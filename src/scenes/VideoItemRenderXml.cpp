@@ -270,7 +270,7 @@ HRESULT CVideoItem::BuildRenderObjectXml()
     if (m_highlight == 1 || m_highlight == 2 || m_selectedOutline == 1) {
         CCorvixMavrenDlg* owner = GetOwnerWindow();
         CString outline;
-        MakeItemRectObjectXml(outline, GetMixerSize(), m_fittedTargetRect, owner ? owner->m_outlineInvisible : 0,
+        MakeItemRectObjectXml(outline, GetMixerSize(), m_fittedTargetRect, owner ? CCorvixMavrenDlg::kOutlineInvisible : 0,
                               m_pixAlign, kOpaqueWhite);
         m_outlineXml += outline;
     }

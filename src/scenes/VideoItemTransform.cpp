@@ -95,7 +95,7 @@ void RotateNormalizedRect(float rect[4], int32_t degrees)
 SIZE CVideoItem::GetMixerSize() const
 {
     const CCorvixMavrenDlg* owner = GetOwnerWindow();
-    return owner ? owner->m_mixerSize : SIZE{0, 0};
+    return owner ? owner->m_settings.RenderSize() : SIZE{0, 0};
 }
 
 void CVideoItem::GetMirrorFlags(int32_t rotateX, int32_t rotateY, bool& horizontal, bool& vertical) const

@@ -103,7 +103,7 @@ HRESULT CheckCaptureInputResolution(CCorvixMavrenDlg* owner, CVideoPlaceGlobalCa
                                     int32_t width, int32_t height)
 {
     RETURN_HR_IF_NULL(E_POINTER, card);
-    const SIZE output = owner ? owner->m_mixerSize : SIZE{0, 0};
+    const SIZE output = owner ? owner->m_settings.RenderSize() : SIZE{0, 0};
     const int64_t frameTime = owner ? owner->m_frameTime : 0;
     uint32_t format[4] = {2, uint32_t(output.cx), uint32_t(output.cy),
                           frameTime >= 0 && frameTime <= 0xFFFFFFFF ? uint32_t(frameTime) : 0};

@@ -40,6 +40,7 @@ HRESULT ApplyRenderParams(CVideoSource& source, const wchar_t* xml)
 
 HRESULT ApplyPageParams(CVideoSource& source, const wchar_t* xml)
 {
+    source.m_pageParams = xml;  // kept even when it does not parse
     CKRXMLParser2 parsed;
     RETURN_IF_FAILED(parsed.LoadXml(xml));
     ScopedLockIf hold(source.GetOwnerLock());

@@ -150,7 +150,7 @@ HRESULT GetDeviceState(Source& source, CString& value, const PropertyRequest&)
 
 HRESULT GetFlashParams(Source& source, CString& value, const PropertyRequest&)
 {
-    value.Format(L"%s", source.m_flashParams);
+    value.Format(L"%s", source.m_pageParams);
     return S_OK;
 }
 

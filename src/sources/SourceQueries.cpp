@@ -227,7 +227,7 @@ HRESULT SyncGroupQuery(SourceQuery& query, const wchar_t* rest)
     if (!query.get) return E_INVALIDARG;
     if (name == L"duration") property_text::FormatInt64(query.value, group->GetLatestTime());
     else if (name == L"count") property_text::FormatInt(query.value, int32_t(group->GetCount()));
-    else if (name == L"syncable") property_text::FormatFlag(query.value, source.m_syncable);
+    else if (name == L"syncable") property_text::FormatFlag(query.value, source.m_positionTracking);
     else return FormatJoinableSyncGroups(source, query.value);
     return S_OK;
 }
@@ -251,7 +251,7 @@ HRESULT MixerResolutionQuery(SourceQuery& query, const wchar_t*)
 {
     if (!query.get) return E_INVALIDARG;
     if (!query.source.m_owner) return E_UNEXPECTED;
-    property_text::FormatSize(query.value, query.source.m_owner->m_mixerSize);
+    property_text::FormatSize(query.value, query.source.m_owner->m_settings.RenderSize());
     return S_OK;
 }
 
@@ -367,7 +367,7 @@ HRESULT FormatJoinableSyncGroups(CVideoSource& source, CString& xml)
         for (const ComPtr<CVideoItem>& other : item->m_scene->m_items) {
             CVideoSource* shown = other->GetSource();
             CVideoSync* group = shown ? shown->m_syncGroup.Get() : nullptr;
-            if (!group || !shown->m_syncable) continue;
+            if (!group || !shown->m_positionTracking) continue;
             std::erase(groups, group);
             groups.push_back(group);
         }

@@ -311,10 +311,9 @@ public:
     // What follows the end of the media: 2 (play again) for a playlist of fewer
     // than two entries, else "OpWhenFinished".
     int32_t GetPlaylistMode() const { return !m_fileList.empty() && m_fileList.size() < 2 ? 2 : m_opWhenFinished; }
-    bool m_syncable = false;  // the source can play in a sync group
     // Run-time readings of the property tables.
     int32_t m_dcCaptureDisabled = 0; // window-DC capture is off for this source
-    CString m_flashParams;           // the parameter text a Flash movie was started with
+    CString m_pageParams;            // "SetParams": the parameter text the page or movie last gave ("SwfParams")
     bool m_dllGranted = false;       // the stored DLL grant matches the content
     // --- end of the property interface block
 

@@ -165,7 +165,7 @@ HRESULT CVideoSource::WriteCommonAttributes(CKRXMLParser2& xml)
 // to an older one. Mode 5 is captured as video: 'type' then says so.
 HRESULT CVideoSource::WriteScreenAttributes(CKRXMLParser2& xml, const CString& path, uint32_t& type)
 {
-    const bool newerObjects = m_owner && m_owner->m_renderEngine3;
+    const bool newerObjects = m_owner && (m_owner->m_flags & CCorvixMavrenDlg::kFlagRenderEngine3);
     const bool windows8 = m_owner ? m_owner->m_windows8 : true;
     const bool windows10 = m_owner ? m_owner->m_windows10 : true;
     int mode = m_screenMode;

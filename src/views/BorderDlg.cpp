@@ -102,7 +102,7 @@ LRESULT CBorderDlg::OnMouseMove(WPARAM, LPARAM lParam)
         RECT client{};
         GetClientRect(&client);
         const POINT point{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
-        ::SetCursor(::LoadCursorW(nullptr, CursorFor(HitTest(point, {client.right, client.bottom}, m_grabZone))));
+        ::SetCursor(::LoadCursorW(nullptr, CursorFor(HitTest(point, {client.right, client.bottom}, kGrabZone))));
         return 0;
     }
     POINT cursor{};
@@ -126,7 +126,7 @@ LRESULT CBorderDlg::OnLButtonDown(WPARAM, LPARAM lParam)
     ::GetCursorPos(&m_pressPoint);
     RECT client{};
     GetClientRect(&client);
-    m_hit = HitTest({int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))}, {client.right, client.bottom}, m_grabZone);
+    m_hit = HitTest({int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))}, {client.right, client.bottom}, kGrabZone);
     if (m_hit) {
         m_dragging = 1;
         ::SetCapture(m_hWnd);

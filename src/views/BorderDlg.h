@@ -34,7 +34,7 @@ public:
     static RECT DragRect(const RECT& start, int hit, POINT delta, SIZE minimum);
 
     int32_t m_borderWidth = 20;
-    int32_t m_grabZone = 40;
+    static constexpr int32_t kGrabZone = 40;  // pixels from a side within which a press grabs it
     HWND m_target = nullptr;
     SIZE m_minimum{320, 240};
     int32_t m_scaleMinimum = 0;  // the minimum size is scaled by the target monitor's DPI

@@ -36,10 +36,15 @@ constexpr PanelColourSet kDark{{Triple(0x191919, 0x666666, 0xBDBDBD), Triple(0x5
 constexpr PanelColourSet kPushLiveWide{{Triple(0x191919, 0x666666, 0xBDBDBD), Triple(0x025D8C, 0x666666, 0xFFFFFF),
                                         Triple(0x191919, 0x666666, 0xBDBDBD), Triple(0x025D8C, 0x666666, 0xFFFFFF),
                                         kBlack, kBlack, kBlack}};
-constexpr PanelColourSet kSceneStandard{{Triple(0xBDBDBD, 0x272727, 0x000000), Triple(0xE1E1E1, 0x272727, 0x000000),
-                                         Triple(0x025D8C, 0x272727, 0xFFFFFF), Triple(0x025D8C, 0x272727, 0xFFFFFF),
-                                         kBlack, Triple(0x717171, 0x272727, 0xFFFFFF),
-                                         Triple(0x717171, 0x272727, 0xFFFFFF)}};
+// The 21 numbers of a main-window colour table as a set.
+constexpr PanelColourSet SetFromTable(const uint32_t (&table)[CCorvixMavrenDlg::kSceneButtonColors])
+{
+    PanelColourSet set{};
+    for (size_t n = 0; n < 7; ++n) set.states[n] = {table[3 * n], table[3 * n + 1], table[3 * n + 2]};
+    return set;
+}
+// The main window's normal scene-button table, which its disabled table starts from.
+constexpr PanelColourSet kSceneStandard = SetFromTable(CCorvixMavrenDlg::kNormalSceneButtonColors);
 constexpr PanelColourSet kSceneWide{{Triple(0xBDBDBD, 0x272727, 0x000000), Triple(0xE1E1E1, 0x272727, 0x000000),
                                      Triple(0x717171, 0x272727, 0xFFFFFF), Triple(0x717171, 0x272727, 0xFFFFFF), kBlack,
                                      Triple(0x025D8C, 0x272727, 0xFFFFFF), Triple(0x025D8C, 0x272727, 0xFFFFFF)}};
@@ -77,14 +82,6 @@ constexpr PanelSkinRow kStartRows[] = {
 };
 constexpr PanelSkinRow kPushLiveRows[] = {{P::kPushLive, &kDark, true, 0, 0, 0}};
 constexpr PanelSkinRow kPushLiveWideRows[] = {{P::kPushLive, &kPushLiveWide, true, 0, 0, 0}};
-
-// The 21 numbers of a main-window colour table as a set.
-PanelColourSet SetFromTable(const uint32_t (&table)[CCorvixMavrenDlg::kSceneButtonColors])
-{
-    PanelColourSet set{};
-    for (size_t n = 0; n < 7; ++n) set.states[n] = {table[3 * n], table[3 * n + 1], table[3 * n + 2]};
-    return set;
-}
 
 HICON LoadPanelIcon(int id)
 {

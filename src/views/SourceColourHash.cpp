@@ -14,14 +14,14 @@ COLORREF CSourceColourHash::ColourOf(const GUID& sourceId) const
             hash ^= uint16_t(byte << 8);
             for (int bit = 0; bit < 8; ++bit) {
                 const uint16_t shifted = uint16_t(hash << 1);
-                hash = (hash & m_testMask) ? uint16_t(shifted ^ m_polynomial) : shifted;
+                hash = (hash & kTestMask) ? uint16_t(shifted ^ kPolynomial) : shifted;
             }
         }
     }
     ::CoTaskMemFree(text);
-    const uint16_t value = hash & m_valueMask;
-    const uint8_t red = uint8_t(m_factor * ((value & m_redMask) >> m_redShift));
-    const uint8_t green = uint8_t(m_factor * ((value & m_greenMask) >> m_greenShift));
-    const uint8_t blue = uint8_t(m_factor * (value & m_blueMask));
+    const uint16_t value = hash & kValueMask;
+    const uint8_t red = uint8_t(kFactor * ((value & kRedMask) >> kRedShift));
+    const uint8_t green = uint8_t(kFactor * ((value & kGreenMask) >> kGreenShift));
+    const uint8_t blue = uint8_t(kFactor * (value & kBlueMask));
     return RGB(red, green, blue);
 }

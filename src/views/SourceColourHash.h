@@ -14,10 +14,10 @@ public:
     COLORREF ColourOf(const GUID& sourceId) const;
 
 private:
-    uint16_t m_testMask = 0x0800;
-    uint16_t m_polynomial = 0x180F;
-    uint16_t m_redMask = 0x0F00, m_greenMask = 0x00F0, m_blueMask = 0x000F;
-    uint8_t m_redShift = 8, m_greenShift = 4;
-    uint16_t m_valueMask = 0x0FFF;
-    uint8_t m_factor = 9;
+    static constexpr uint16_t kTestMask = 0x0800;
+    static constexpr uint16_t kPolynomial = 0x180F;
+    static constexpr uint16_t kRedMask = 0x0F00, kGreenMask = 0x00F0, kBlueMask = 0x000F;
+    static constexpr uint8_t kRedShift = 8, kGreenShift = 4;
+    static constexpr uint16_t kValueMask = 0x0FFF;
+    static constexpr uint8_t kFactor = 9;
 };

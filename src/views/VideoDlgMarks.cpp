@@ -39,8 +39,7 @@ void CVideoDlg::GetItemViewRect(CVideoItem& item, float rect[4])
 
 void CVideoDlg::BuildSelectionObjectsXml(CString& text, SIZE size)
 {
-    const CCorvixMavrenDlg* owner = m_view.m_owner;
-    const int invisible = owner ? owner->m_outlineInvisible : 1;
+    const int invisible = CCorvixMavrenDlg::kOutlineInvisible;
     const CVideoItem* tutorial = m_view.m_tutorialItem.Get();
     CVideoItem* highlighted = m_view.m_highlightedItem.Get();
     const auto frame = [&](CVideoItem& item) {

@@ -163,7 +163,7 @@ int64_t CViewTransition::LongestItemEffect(CVideoPlaceConfig* scene, bool exit) 
     for (const ComPtr<CVideoItem>& item : scene->m_items) {
         const int32_t wanted = exit ? item->m_trsCExit : item->m_trsCenter;
         if (!item->GetVisibleRef() || !wanted || item->m_transitionTime <= 0 || item->m_transitionId.IsEmpty() ||
-            !owner->m_transitions.m_entries.count(item->m_transitionId))
+            !owner->HasTransitionEffect(item->m_transitionId))
             continue;
         longest = std::max<int64_t>(longest, item->m_transitionTime);
     }
@@ -178,7 +178,7 @@ void CViewTransition::StartItemEffects(CVideoPlaceConfig* scene, bool exit, int6
     for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items)) {
         const int32_t wanted = exit ? item->m_trsCExit : item->m_trsCenter;
         if (!item->GetVisibleRef() || !wanted || item->m_transitionTime <= 0 || item->m_transitionId.IsEmpty() ||
-            !owner->m_transitions.m_entries.count(item->m_transitionId))
+            !owner->HasTransitionEffect(item->m_transitionId))
             continue;
         // A hide effect ends exactly at the blend's start; a show effect begins
         // when the blend is over.

@@ -307,17 +307,16 @@ TEST_F(SceneProperties, TheSceneLimitMovesViewsAndDisablesSceneSources)
 
 TEST_F(SceneProperties, DisabledButtonColoursStartFromTheNormalOnes)
 {
-    std::fill(std::begin(dlg.m_sceneButtonColors), std::end(dlg.m_sceneButtonColors), 7u);
     ASSERT_EQ(Set(L"scenedisabledbtnclr", L"1,4294967298,3"), S_OK);
     EXPECT_EQ(dlg.m_disabledSceneButtonColors[0], 1u);
     EXPECT_EQ(dlg.m_disabledSceneButtonColors[1], 2u);  // the low 32 bits
     EXPECT_EQ(dlg.m_disabledSceneButtonColors[2], 3u);
-    EXPECT_EQ(dlg.m_disabledSceneButtonColors[3], 7u);
+    EXPECT_EQ(dlg.m_disabledSceneButtonColors[3], 0xE1E1E1u);  // the rest are the normal ones
     CString many;
     for (int n = 0; n < 20; ++n) many += L"9,";
     ASSERT_EQ(Set(L"scenedisabledbtnclr", many), S_OK);
     EXPECT_EQ(dlg.m_disabledSceneButtonColors[14], 9u);
-    EXPECT_EQ(dlg.m_disabledSceneButtonColors[15], 7u);  // past the fifteenth: ignored
+    EXPECT_EQ(dlg.m_disabledSceneButtonColors[15], 0x717171u);  // past the fifteenth: ignored
 
     CString value;
     EXPECT_EQ(Get(L"scenedisabledbtnclr", value, 255), E_NOTIMPL);

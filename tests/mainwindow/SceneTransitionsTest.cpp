@@ -277,6 +277,29 @@ TEST_F(SceneTransitions, ItemEffectsDelayTheBlendByTheLongestHide)
     EXPECT_TRUE(dlg->m_animatingItems.empty());
 }
 
+// Hiding an item whose "transitionid" names an effect of the transitions
+// catalogue fades it out on the engine clock; an id the catalogue lacks hides it at once.
+TEST_F(SceneTransitions, HidingAnItemPlaysItsCatalogueEffect)
+{
+    const auto fading = AddItem(0, [](CVideoItem& item) { item.m_transitionTime = 400; });
+    const auto unknown = AddItem(0, [](CVideoItem& item) {
+        item.m_transitionTime = 400;
+        item.m_transitionId = L"nope";
+    });
+    ASSERT_EQ(fading->PropertySet(L"prop:visible", L"0", 255), S_OK);
+    ASSERT_EQ(unknown->PropertySet(L"prop:visible", L"0", 255), S_OK);
+
+    EXPECT_EQ(fading->GetVisibleRef(), 0);
+    EXPECT_EQ(fading->m_itemTransitionRunning, 1);
+    EXPECT_TRUE(Animating(fading.Get()));
+    EXPECT_EQ(fading->m_itemTransitionRegisters[0][0], 1.0f);   // from fully shown
+    EXPECT_EQ(fading->m_itemTransitionRegisters[0][2], -1.0f);  // towards hidden
+    EXPECT_EQ(fading->m_effectStartTime, kT0);
+    EXPECT_EQ(unknown->GetVisibleRef(), 0);
+    EXPECT_EQ(unknown->m_itemTransitionRunning, 0);
+    EXPECT_FALSE(Animating(unknown.Get()));
+}
+
 // Stingers and luma wipes play a media file of 4 s.
 class MediaTransitions : public SceneTransitions {
 protected:

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-        dlg.m_mixerSize = SIZE{320, 240};
+        dlg.m_settings.m_renderWidth = 320, dlg.m_settings.m_renderHeight = 240;
         ScriptWriterNodes();
     }
     // Every graph made from now on has a writer node.

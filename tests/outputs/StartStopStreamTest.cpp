@@ -64,6 +64,25 @@ TEST_F(StartStopStream, WriterOutputGetsItsGraphWriterCallbackAndRunState)
     EXPECT_TRUE(dlg.m_outputs.streams.empty());
 }
 
+// A recording that names no picture size takes the studio's resolution, as it
+// stands when the recording starts; one that names its size keeps it.
+TEST_F(StartStopStream, RecordingWithoutASizeTakesTheStudioResolution)
+{
+    ASSERT_EQ(dlg.ApplyResolution(1280, 720), S_OK);
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"rec\" file=\"C:\\out.mp4\" />"), S_OK);
+    ASSERT_NE(Find(L"rec"), nullptr);
+    EXPECT_EQ(Find(L"rec")->outputView->width, 1280);
+    EXPECT_EQ(Find(L"rec")->outputView->height, 720);
+
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"sized\" file=\"C:\\b.mp4\"><configuration><video width=\"640\" "
+                              L"height=\"360\" /></configuration></channel>"),
+              S_OK);
+    ASSERT_NE(Find(L"sized"), nullptr);
+    EXPECT_EQ(Find(L"sized")->outputView->width, 640);
+    EXPECT_EQ(Find(L"sized")->outputView->height, 360);
+    EXPECT_EQ(dlg.StopStream(nullptr), S_OK);
+}
+
 TEST_F(StartStopStream, RenderDeviceOutputDelaysBothStreamsAndRuns)
 {
     ASSERT_EQ(dlg.StartStream(L"<channel name=\"mon\" filetype=\"renderdev\" file=\"dev1\" />"), S_OK);

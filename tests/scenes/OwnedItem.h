@@ -13,7 +13,7 @@
 struct OwnedItem {
     OwnedItem()
     {
-        dlg.m_mixerSize = {1920, 1080};
+        dlg.m_settings.m_renderWidth = 1920, dlg.m_settings.m_renderHeight = 1080;
         CVideoPlaceConfig::CreateInstance(scene);
         CreateVideoItem(item);
         scene->m_items.push_back(item);

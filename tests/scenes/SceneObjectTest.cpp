@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(window.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-        window.m_mixerSize = SIZE{1280, 720};
+        window.m_settings.m_renderWidth = 1280, window.m_settings.m_renderHeight = 720;
         ASSERT_EQ(window.m_scenes.EnsureSceneCount(1), S_OK);
         scene = window.m_scenes.m_scenes.front();
     }

@@ -116,7 +116,7 @@ TEST_F(ScenePreset, AppearingDisappearingAndMovingItemsEndTogetherOnTheEngineClo
     ASSERT_EQ(scene->AddPreset(&preset), S_OK);
     EXPECT_EQ(scene->m_presets.back()->m_name, CString(L"Preset 2"));
     scene->m_presetTransitionTime = 500;
-    window.m_transitionEffects.insert(L"fade");
+    window.m_transitions.m_entries[L"fade"];  // the transitions catalogue knows "fade"
 
     const ComPtr<CVideoItem> moving = AddItem(preset, 1, 1, 0.25f);
     const ComPtr<CVideoItem> appearing = AddItem(preset, 0, 1, 0);

@@ -163,9 +163,6 @@ TEST_F(VideoItemRenderXml, ColourAndKeyRegisters)
         {"colour key, strong smoothing",
          [](CVideoItem& i, CCorvixMavrenDlg&) { i.m_keyChromaKey = 1, i.m_keyChromaKeyType = 1, i.m_keyColorRgb = 0x0000FF00, i.m_keyColorRangA = 51; },
          {L"{ccshader_colorkeynocc}", L"internal:alphasmoothing5"}, nullptr},
-        {"colour key, strong smoothing not allowed",
-         [](CVideoItem& i, CCorvixMavrenDlg& d) { i.m_keyChromaKey = 1, i.m_keyChromaKeyType = 1, d.m_allowStrongKeySmoothing = 0; },
-         {L"{ccshader_colorkeynocc}", L"internal:alphasmoothing3"}, nullptr},
         {"primary-colour key, light smoothing",
          [](CVideoItem& i, CCorvixMavrenDlg&) { i.m_keyChromaKey = 1, i.m_keyChromaKeyType = 2, i.m_keyChromaRgbPrimary = 2, i.m_keyAntialiasing = 1; },
          {L"{ccshader_chromargbkeynocc}", L"internal:alphasmoothing3"}, nullptr},
@@ -175,7 +172,6 @@ TEST_F(VideoItemRenderXml, ColourAndKeyRegisters)
         SCOPED_TRACE(c.name);
         CVideoItemPlace defaults;
         static_cast<CVideoItemPlace&>(*item) = defaults;
-        dlg.m_allowStrongKeySmoothing = 1;
         c.set(*item, dlg);
         item->RefreshLook();
         EXPECT_EQ(Shaders(), c.shaders);

@@ -297,7 +297,7 @@ TEST_F(VideoItemSourceBinding, ASourceMadeForAGroupListsItsScene)
 TEST_F(VideoItemSourceBinding, ContentJoinedWhileNoSceneRunsTakesItsSizeFromItsItems)
 {
     OwnedScene s;
-    s.dlg.m_mixerSize = {1920, 1080};
+    s.dlg.m_settings.m_renderWidth = 1920, s.dlg.m_settings.m_renderHeight = 1080;
     ComPtr<CVideoItem> first = s.AddItem(), second = s.AddItem();
     CVideoSource& source = *first->GetSource();
     source.m_type = kSourceWebPage;

@@ -117,6 +117,9 @@ TEST_F(ControlExternal, FunctionsAnswerFromTheSourceAndTheMainWindow)
     world.source->m_browserRightClick = 0;
     ASSERT_EQ(Call(L"SetParams", {Variant(L"<r><RightClickEnabled>true</RightClickEnabled></r>")}, &result), S_OK);
     EXPECT_EQ(world.source->m_browserRightClick, 1);
+    CString params;
+    ASSERT_EQ(world.source->PropertyCall(L"prop:SwfParams", params, 1, 255), S_OK);
+    EXPECT_EQ(params, L"<r><RightClickEnabled>true</RightClickEnabled></r>");
 }
 
 TEST_F(ControlExternal, TheObjectAnswersNothingOnceItsSourceDisconnected)

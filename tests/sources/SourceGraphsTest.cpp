@@ -77,9 +77,13 @@ TEST_F(SourceGraphs, StreamsAndPicturesChooseTheEnginesReader)
         bool started = false;
         for (const CString& line : JournalOf(chosen.Get())) started |= line == L"SetParameter(state\\state, running)";
         EXPECT_EQ(started, c.running);
-        // A file that keeps its position plays in its group, which it has entered now.
+        // A file that keeps its position plays in its group, which it has entered
+        // now, and says it can play in one; a stream plays on its own.
         ASSERT_TRUE(world.source->m_syncGroup.Get());
         EXPECT_EQ(world.source->m_syncGroup.Get()->GetCount(), c.running ? 0u : 1u);
+        CString syncable;
+        EXPECT_EQ(world.source->PropertyCall(L"sync:syncable", syncable, 1, 255), S_OK);
+        EXPECT_EQ(syncable, c.running ? L"0" : L"1");
     }
 }
 
@@ -230,7 +234,7 @@ TEST_F(SourceGraphs, TheCardsInputSizeIsComparedWithTheCaptureSize)
                                         {KsGetKey(kCardOutputFormatSet, 0), c.outputSet},
                                         {KsGetKey(kCardInputFormatSet, 20), c.inputSet}});
         CCorvixMavrenDlg dlg;
-        dlg.m_mixerSize = c.output;
+        dlg.m_settings.m_renderWidth = c.output.cx, dlg.m_settings.m_renderHeight = c.output.cy;
         dlg.m_frameTime = 333333;
         CVideoPlaceGlobalCam record;
         EXPECT_EQ(CheckCaptureInputResolution(&dlg, record, capture.Face<IKsPropertySet>(L"Live:VideoSource").Get(),
@@ -246,7 +250,7 @@ TEST_F(SourceGraphs, TheCardsInputSizeIsComparedWithTheCaptureSize)
     CheckedGraph capture;
     const auto node = capture.Node(L"Live:VideoSource", L"IKsPropertySet");
     CCorvixMavrenDlg dlg;
-    dlg.m_mixerSize = {1280, 720};
+    dlg.m_settings.m_renderWidth = 1280, dlg.m_settings.m_renderHeight = 720;
     dlg.m_frameTime = 0x100000000;
     CVideoPlaceGlobalCam record;
     CheckCaptureInputResolution(&dlg, record, capture.Face<IKsPropertySet>(L"Live:VideoSource").Get(), 1280, 720);

@@ -186,7 +186,7 @@ TEST_F(SourceObjectXml, ScreenModesFallBackToWhatTheSystemServes)
         world.dlg.m_settings.m_scrCap.m_allowedModes = c.allowed;
         world.dlg.m_windows8 = c.windows8;
         world.dlg.m_windows10 = c.windows10;
-        world.dlg.m_renderEngine3 = c.newerObjects;
+        if (!c.newerObjects) world.dlg.m_flags &= ~CCorvixMavrenDlg::kFlagRenderEngine3;
         world.source->m_type = kSourceScreen;
         world.source->m_item = c.path;
         world.source->m_scrCapMethod = c.method;

@@ -103,7 +103,7 @@ TEST_F(SourceQueries, RememberedDeviceSettings)
 TEST_F(SourceQueries, ItemListAndMixerSize)
 {
     Camera camera;
-    camera.dlg.m_mixerSize = SIZE{1920, 1080};
+    camera.dlg.m_settings.m_renderWidth = 1920, camera.dlg.m_settings.m_renderHeight = 1080;
     ComPtr<CVideoItem> first, second;
     CreateVideoItem(first);
     CreateVideoItem(second);
@@ -183,7 +183,7 @@ TEST_F(SourceQueries, SyncListNamesTheOtherGroupsOfTheScenesOfTheSource)
         ComPtr<CVideoItem> item;
         CreateVideoItem(item);
         item->GetSource()->m_syncGroup.Join(s.group);
-        item->GetSource()->m_syncable = s.syncable;
+        item->GetSource()->m_positionTracking = s.syncable;
         item->GetSource()->CVideoSourcePlace::m_name = s.name;
         scene->m_items.push_back(item);
         item->BindOwnerFromSource(scene);

@@ -12,7 +12,7 @@
 struct SourceWorld {
     SourceWorld()
     {
-        dlg.m_mixerSize = {1920, 1080};
+        dlg.m_settings.m_renderWidth = 1920, dlg.m_settings.m_renderHeight = 1080;
         // A current system, whatever the test prefix reports.
         dlg.m_windows8 = dlg.m_windows10 = true;
         dlg.m_settings.m_scrCap.m_allowedModes = 0x1FE;

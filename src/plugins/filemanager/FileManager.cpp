@@ -27,6 +27,14 @@ bool IsExistingFolder(const CString& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// "png,jpg": extensions without their dots.
+std::vector<CString> SplitExtensions(const wchar_t* text)
+{
+    std::vector<CString> extensions;
+    SplitToVector(extensions, text, L',');
+    return extensions;
+}
+
 UniqueHandle OpenVolume(const CString& root)
 {
     return UniqueHandle(CreateFileW(CString(L"\\\\.\\") + root.Left(2), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -37,6 +45,7 @@ UniqueHandle OpenVolume(const CString& root)
 
 FileManager::FileManager(ICorvixScriptDllContext* context, const wchar_t* extensions)
     : CAMThread2(TRUE, COINIT_APARTMENTTHREADED),
+      m_allowedExtensions(SplitExtensions(extensions)),
       m_watcher(new DirectoryChangeWatcher),
       m_collector(new MetadataCollector(this)),
       m_deviceHandler(new DeviceNotificationHandler(this)),
@@ -49,7 +58,6 @@ FileManager::FileManager(ICorvixScriptDllContext* context, const wchar_t* extens
       m_doneEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
       m_reactionEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr))
 {
-    SplitToVector(m_allowedExtensions, extensions, L',');
     Create();
 }
 

@@ -125,7 +125,7 @@ private:
     // Opens the requested file with the requested program handler.
     void ServeRequest();
 
-    std::vector<CString> m_allowedExtensions;
+    const std::vector<CString> m_allowedExtensions;  // given at construction
     CString m_root;
     CString m_currentDirectory;
     CString m_watchedRootParent;

@@ -104,7 +104,7 @@ HRESULT MetadataCollector::Collect(const CString& folder, const CString& name)
         CString& text = record.properties[property];
         ReadProperty(property, path, text);
     }
-    MakeThumbnail(path, ThumbnailPixels(m_thumbnailSize), record.thumbnail);
+    MakeThumbnail(path, ThumbnailPixels(kThumbnailSize), record.thumbnail);
     record.fileName = name;
     // The page has moved on to another folder: the record is not one of its files.
     RETURN_HR_IF(E_ABORT, Directory() != folder);

@@ -56,7 +56,7 @@ private:
 
     FileManager* m_owner;
     CString m_directory;
-    const CString m_thumbnailSize = L"extralarge";
+    static constexpr const wchar_t* kThumbnailSize = L"extralarge";
     CriticalSection m_lock;
     UniqueHandle m_stopEvent, m_wakeEvent;
 };

@@ -1,5 +1,6 @@
 #include "plugins/gametracker/SteamGameDetailsHandler.h"
 
+#include <cwchar>
 #include <memory>
 
 #include "core/StringHelpers.h"
@@ -97,9 +98,9 @@ bool SteamGameDetailsHandler::Lookup(const CString& lowerPath, GameFingerprintDe
 void SteamGameDetailsHandler::FindAppId(GameFingerprintDetails& details)
 {
     const CString path = LowerAscii(details.fileex.FullPath);
-    const int marker = path.Find(m_marker);
+    const int marker = path.Find(kMarker);
     if (marker < 0 || Lookup(path, details)) return;
-    m_commonFolder = path.Left(marker + m_marker.GetLength() - 1);
+    m_commonFolder = path.Left(marker + int(wcslen(kMarker)) - 1);
     const CString library = GetFolderOfPath(m_commonFolder);
     if (EnumerateFolderFiles(library, [this](const CString& full, const CString& name) { ReadManifest(full, name); }))
         Lookup(path, details);

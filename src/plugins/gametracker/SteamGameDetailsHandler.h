@@ -27,7 +27,7 @@ private:
     bool Lookup(const CString& lowerPath, GameFingerprintDetails& details) const;
     void ReadManifest(const CString& fullPath, const CString& fileName);
 
-    const CString m_marker = L"steamapps\\common\\";
+    static constexpr const wchar_t* kMarker = L"steamapps\\common\\";
     CString m_commonFolder;
     std::vector<SteamAppEntry> m_apps;
 };
