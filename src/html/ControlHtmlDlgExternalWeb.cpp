@@ -48,12 +48,12 @@ HRESULT Cookie(ExternalCall& call, bool set)
 
 HRESULT CryptText(ExternalCall& call, bool encrypt)
 {
-    CStringEncryptor encryptor;
+    CControlHtmlDlg& dialog = call.dialog;
+    CStringEncryptor encryptor(dialog.m_owner ? dialog.m_owner->m_settings.m_cryptPassPhrase.GetString() : nullptr);
     if (!encryptor.IsReady()) {
         ReplyNullText(call.result);
         return S_OK;
     }
-    CControlHtmlDlg& dialog = call.dialog;
     if (dialog.m_owner && !dialog.m_owner->m_plugins.enableCrypt.load()) {
         // A copy by length: a cipher text may hold U+0000.
         BStr copy(call.Text(0), SysStringLen(call.Text(0)));

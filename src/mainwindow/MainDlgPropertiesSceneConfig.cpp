@@ -141,7 +141,9 @@ CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, 
         if (!existing->MayChangePathAt(source.m_item, source.m_type, CCallerSourceXml::CallerLevel()))
             source.m_item = existing->m_item;
         source.m_fullAccessPath = existing->m_fullAccessPath;
+        source.NotePathStoredBelowFullAccess();
         source.m_browserJs = existing->m_browserJs;
+        source.m_fullAccessScript = existing->m_fullAccessScript;
     }
     refresh = existing->m_useCount > 0 && settings.Of(*existing) != settings.Of(source);
     static_cast<CVideoSourcePlace&>(*existing) = static_cast<const CVideoSourcePlace&>(source);

@@ -5,6 +5,7 @@
 #include "core/KRRegParser.h"
 #include "core/Log.h"
 #include "core/RandomSecret.h"
+#include "core/StringEncryptor.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ const SettingRow<CSettings> kSettingRows[] = {
     {L"ShowEmptySceneHint", &CSettings::m_showEmptySceneHint, 1, nullptr, 0},
     {kDllGrantTextValue, &CSettings::m_dllGrantText, 0, L"", 0},
     {L"PageKeySalt", &CSettings::m_pageKeySalt, 0, kDefaultPageKeySalt, 0},
+    {L"CryptPassPhrase", &CSettings::m_cryptPassPhrase, 0, CStringEncryptor::kDefaultPassPhrase, 0},
 };
 
 const SettingRow<CSettingsScrCap> kScrCapRows[] = {

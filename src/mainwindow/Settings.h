@@ -95,6 +95,7 @@ public:
     int32_t m_showEmptySceneHint;             // "ShowEmptySceneHint"
     CString m_dllGrantText;                   // "DllGrantText": mixed into every plug-in grant; the installation's own
     CString m_pageKeySalt;                    // "PageKeySalt": salts the pages' "EncryptString" keys
+    CString m_cryptPassPhrase;                // "CryptPassPhrase": the pass phrase of those keys' encryptor
 
     // Run-time values, not persisted.
     int32_t m_transitionTime = 300;  // "transitiontime"

@@ -26,6 +26,37 @@ CVideoSourcePlace::CVideoSourcePlace()
     CoCreateGuid(&m_id);
 }
 
+void SplitSourcePath(CString& path, CString& extra, const CString& text)
+{
+    const int star = text.Find(L'*');
+    if (star >= 0 && !StringStartsWith(text, L"<") && !StringStartsWith(text, L"htmlurl:")) {
+        path = text.Left(star);
+        extra = text.Mid(star + 1);
+        return;
+    }
+    path = text;
+    extra.Empty();
+}
+
+CString CVideoSourcePlace::ContentIdentityOf(uint32_t type, const CString& path)
+{
+    CString identity = path, extra;
+    if (HasMediaPath(VideoSourceType(type))) SplitSourcePath(identity, extra, path);
+    return identity;
+}
+
+bool CVideoSourcePlace::ContentStoredAtFullAccess() const
+{
+    // An empty mark stands for none: only an empty path matches it.
+    if (m_fullAccessPath.IsEmpty()) return m_item.IsEmpty();
+    return ContentIdentityOf(m_type, m_fullAccessPath) == GetGrantIdentity();
+}
+
+void CVideoSourcePlace::NotePathStoredBelowFullAccess()
+{
+    if (!ContentStoredAtFullAccess()) m_fullAccessPath.Empty();
+}
+
 void CVideoSourcePlace::FormatTobiiConfig(CString& text) const
 {
     text = FormatCompactForm(L'&', TobiiForm, *this);
@@ -121,8 +152,11 @@ bool CVideoSourcePlace::Serialize(CXMLSerializeContext& context)
     // come back as the program's own. Without the mark, full access stored it.
     // A caller below full access may see the mark (it only takes rights away),
     // but never sets it.
-    int32_t foreignItem = !loading && m_fullAccessPath != m_item ? 1 : 0;
+    int32_t foreignItem = !loading && !ContentStoredAtFullAccess() ? 1 : 0;
     if (loading ? !grantLeftOut : foreignItem != 0) field(L"ForeignItem", foreignItem, 0);
+    // The same for the script that runs in the page.
+    int32_t foreignScript = !loading && m_fullAccessScript != m_browserJs ? 1 : 0;
+    if (loading ? !grantLeftOut : foreignScript != 0) field(L"ForeignBrowserJs", foreignScript, 0);
     field(L"custom", m_custom, L"");
     const bool result = ExchangeStringMap(m_presProperties, context, L"presproperty");
     if (context.HasOption(L"stats")) field(L"StatsFramesRendered", m_statsFramesRendered, int64_t(0));
@@ -131,6 +165,10 @@ bool CVideoSourcePlace::Serialize(CXMLSerializeContext& context)
         ParseMediaFileList();
         RebuildFileList();
         m_fullAccessPath = grantLeftOut || foreignItem ? CString() : m_item;
+        // Nor does such a caller bring a script in: it would run with the rights
+        // of the page it names.
+        if (grantLeftOut) m_browserJs.Empty();
+        m_fullAccessScript = foreignScript ? CString() : m_browserJs;
     }
     return result;
 }

@@ -28,6 +28,35 @@ HRESULT WriteGameSourceFixAttributes(const std::pair<CString, CString>& fix, CKR
 HRESULT WriteGameSourceXml(CString& xml, const CCorvixGameSourceXML_src& record, const CString& imageName,
                            const std::pair<CString, CString>& fix);
 
+// The "type" of a source's settings.
+enum VideoSourceType : uint32_t {
+    kSourceMediaFile = 1,      // media file or network stream, also an animated ".gif"
+    kSourceDevice = 2,         // live capture device (DirectShow moniker)
+    kSourcePicture = 4,
+    kSourceScreen = 5,         // screen or window region
+    kSourceFlash = 6,
+    kSourceGame = 7,           // game capture
+    kSourceWebPage = 8,
+    kSourceModel3d = 9,
+    kSourcePowerPoint = 10,
+    kSourceSceneById = 11,
+    kSourceNestedScene = 12,
+    kSourceOutputVideo = 13,   // video of a started output
+    kSourceWorkspace = 14,
+};
+
+// The types whose path names a file or an address: media files, pictures, Flash,
+// pages, 3D models and slide shows.
+constexpr bool HasMediaPath(VideoSourceType type)
+{
+    return type == kSourceMediaFile || type == kSourcePicture || type == kSourceFlash || type == kSourceWebPage ||
+           type == kSourceModel3d || type == kSourcePowerPoint;
+}
+
+// Unless the text is inline content ("<") or a page address ("htmlurl:"), the
+// path before the first '*' and the extra text after it; else the whole text.
+void SplitSourcePath(CString& path, CString& extra, const CString& text);
+
 class CVideoSourcePlace {
 public:
     CVideoSourcePlace();  // every member at its default, a new random identity
@@ -68,6 +97,19 @@ public:
     int PlayNextFileEntry();
     int PlayFirstFileEntry();
     void StoreCurrentFileEntry();
+
+    // What a grant is given to and what full access stored: the path, for
+    // types with a media path up to its first '*' (what follows is the
+    // configuration the content reads).
+    static CString ContentIdentityOf(uint32_t type, const CString& path);
+    CString GetGrantIdentity() const { return ContentIdentityOf(m_type, m_item); }
+    // Whether the content shown is what full access stored, whatever its
+    // configuration: the program's own pages save their configuration themselves.
+    bool ContentStoredAtFullAccess() const;
+    // A caller below full access stored the path: other content than what
+    // full access stored loses that mark for good, so that pointed back later,
+    // with a configuration of that caller's, it is not the program's own.
+    void NotePathStoredBelowFullAccess();
     // The number of cue points, or -1 when no entry is current.
     int LoadCurrentFileEntry();
     bool GetCurrentEntryVolume(int32_t& percentage) const;
@@ -172,8 +214,11 @@ public:
     CString m_dllGrant;  // stored and copied only
     // The path as the program or a full-access caller last stored it: content a
     // caller below that level wrote is not the program's own. Written as the
-    // mark "ForeignItem" where the path differs, beside the grant.
+    // mark "ForeignItem" where the content differs, beside the grant.
     CString m_fullAccessPath;
+    // The same for the script that runs in the page ("ForeignBrowserJs"): a
+    // script stored below full access never runs with the page's rights.
+    CString m_fullAccessScript;
     CString m_custom;
     CStringMap m_presProperties;
     // Run-time playback data, rebuilt after every load and never written.

@@ -69,6 +69,7 @@ HRESULT MakeCopyXml(CVideoItem& item, CString& xml, int level)
         if (level < kDllGrantLevel) {
             copy->m_source->m_dllGrant.Empty();
             copy->m_source->m_fullAccessPath.Empty();  // pasted back, not the program's own
+            copy->m_source->m_fullAccessScript.Empty();
         }
     }
     TakeEffectiveValues(*copy, item);

@@ -230,6 +230,7 @@ public:
     // A replacement picture (a picture, GIF, movie or page file) as a new child;
     // E_INVALIDARG for other files, 0x80070002 for a missing drive path.
     HRESULT SetChildMediaFile(const wchar_t* path);
+    // The program's own road to the content an item of its own shows, and loads it.
     HRESULT SetSourceMoniker(const wchar_t* path, uint32_t type);
     // Shows the program's own PNG resource 'resource' (the type follows what its
     // bytes are) and reloads; E_POINTER for none.

@@ -7,6 +7,7 @@
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "model/KnownCaptureDevices.h"
+#include "model/SourceGrantXml.h"
 #include "platform/HResult.h"
 #include "scenes/ContentSources.h"
 #include "scenes/VideoItem.h"
@@ -237,7 +238,11 @@ HRESULT CVideoItem::SetChildMediaFile(const wchar_t* path)
 HRESULT CVideoItem::SetSourceMoniker(const wchar_t* path, uint32_t type)
 {
     RETURN_HR_IF_NULL(E_UNEXPECTED, m_source);
+    // The program's own items name their content here; the same path again
+    // (a reload) keeps the mark it has.
+    const bool newContent = path && m_source->m_item != path;
     RETURN_IF_FAILED(m_source->SetMoniker(path, type));
+    if (newContent) m_source->NotePathStoredAt(kDllGrantLevel);
     return ReloadSource(true);
 }
 

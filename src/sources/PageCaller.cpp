@@ -1,5 +1,6 @@
 #include "sources/PageCaller.h"
 
+#include "core/PageOrigin.h"
 #include "model/SourceGrantXml.h"
 #include "sources/VideoItemCefBrowserCB.h"
 #include "sources/VideoSource.h"
@@ -14,6 +15,14 @@ PageRights RightsOfPage(CVideoSource& source)
 {
     if (source.MayCallDlls()) return PageRights::kGranted;
     return source.m_pageCallback && source.m_pageCallback->ShowsOwnPage() ? PageRights::kOwnPage : PageRights::kNone;
+}
+
+PageRights StoredRightsOfPage(const CVideoSource& source)
+{
+    if (source.m_dllGranted) return PageRights::kGranted;
+    const bool own = source.m_type == kSourceWebPage && source.ContentStoredAtFullAccess() &&
+                     PageOriginOf(source.GetGrantIdentity()) == kLocalPageOrigin;
+    return own ? PageRights::kOwnPage : PageRights::kNone;
 }
 
 CPageCallerScope::CPageCallerScope(const CVideoSource* own, PageRights rights)
@@ -35,4 +44,11 @@ bool CPageCallerScope::MayCallInto(CVideoSource& target)
 {
     const CPageCallerScope* caller = g_pageCaller;
     return !caller || caller->m_own == &target || RightsOfPage(target) <= caller->m_rights;
+}
+
+bool CPageCallerScope::MayReconfigure(const CVideoSource& target)
+{
+    const CPageCallerScope* caller = g_pageCaller;
+    if (caller && caller->m_own == &target) return true;
+    return StoredRightsOfPage(target) <= (caller ? caller->m_rights : PageRights::kNone);
 }

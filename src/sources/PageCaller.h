@@ -13,6 +13,9 @@ enum class PageRights { kNone, kOwnPage, kGranted };
 
 // The rights of the page a source shows.
 PageRights RightsOfPage(CVideoSource& source);
+// The rights the source's stored content earns, shown or not: its grant, or a
+// page of the program's own origin that full access stored.
+PageRights StoredRightsOfPage(const CVideoSource& source);
 
 class CPageCallerScope {
 public:
@@ -29,6 +32,11 @@ public:
     // 'target': its own, or one without rights it lacks. Without a page caller
     // (the program, the automation clients): yes.
     static bool MayCallInto(CVideoSource& target);
+    // Whether the caller on this thread, below full access, may change the
+    // configuration of the content 'target' stores: the page itself, or a
+    // caller with no fewer rights than that content earns. Without a page
+    // caller: only content that earns none.
+    static bool MayReconfigure(const CVideoSource& target);
 
 private:
     const CPageCallerScope* m_outer;

@@ -114,12 +114,12 @@ HRESULT GetProtectedProperty(PageCall& call) { return LookUpMapValue(call, true)
 
 HRESULT CryptText(PageCall& call, bool encrypt)
 {
-    CStringEncryptor encryptor;
+    CCorvixMavrenDlg* owner = call.source->m_owner;
+    CStringEncryptor encryptor(owner ? owner->m_settings.m_cryptPassPhrase.GetString() : nullptr);
     if (!encryptor.IsReady()) {
         ReplyNullText(call.result);
         return S_OK;
     }
-    CCorvixMavrenDlg* owner = call.source->m_owner;
     if (owner && !owner->m_plugins.enableCrypt.load()) {
         ReplyText(call.result, call.Text(0));
         return S_OK;

@@ -11,7 +11,14 @@ namespace seams = connection_seams;
 void CVideoSource::SaveContentState()
 {
     SaveSyncPosition();
-    if (!StringStartsWith(m_item, L"<") && !StringStartsWith(m_item, L"htmlurl:")) {
+    // The running content's configuration, unless another path was stored
+    // since it connected: what a caller stored wins over what is running.
+    bool storedSinceConnect = false;
+    {
+        ScopedLock lock(m_sourceLock);
+        storedSinceConnect = m_item != m_connectedPath;
+    }
+    if (!storedSinceConnect && !StringStartsWith(m_item, L"<") && !StringStartsWith(m_item, L"htmlurl:")) {
         CString configuration;
         if (SUCCEEDED(seams::GetContentConfiguration(*this, configuration))) {
             const int star = m_item.Find(L'*');

@@ -50,11 +50,15 @@ HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
 
 void CVideoSource::NotePathStoredAt(int64_t callerLevel)
 {
-    if (callerLevel >= kDllGrantLevel) m_fullAccessPath = m_item;
+    if (callerLevel >= kDllGrantLevel) {
+        m_fullAccessPath = m_item;
+        return;
+    }
     // Below it a path the stored grant does not cover takes the grant away:
     // pointed back at the granted address, with a configuration of that
-    // caller's, the page has none.
-    else if (!m_dllGranted) m_dllGrant.Empty();
+    // caller's, the page has none. So goes the mark of the program's own content.
+    NotePathStoredBelowFullAccess();
+    if (!m_dllGranted) m_dllGrant.Empty();
 }
 
 HRESULT CVideoSource::ReloadItems()
@@ -87,16 +91,4 @@ HRESULT CVideoSource::ChangeSource(const wchar_t* path, uint32_t type)
     if (m_owner) m_owner->RefreshScenesOfSource(*this);
     if (m_positionTracking) RestoreSyncPosition();
     return S_OK;
-}
-
-void SplitSourcePath(CString& path, CString& extra, const CString& text)
-{
-    const int star = text.Find(L'*');
-    if (star >= 0 && !StringStartsWith(text, L"<") && !StringStartsWith(text, L"htmlurl:")) {
-        path = text.Left(star);
-        extra = text.Mid(star + 1);
-        return;
-    }
-    path = text;
-    extra.Empty();
 }

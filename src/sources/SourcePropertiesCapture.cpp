@@ -1,5 +1,6 @@
 // The settings of web pages and Flash movies, screen capture and game capture.
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "model/SourceGrantXml.h"
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
 #include "sources/ConnectionSeams.h"
@@ -25,11 +26,13 @@ HRESULT SetContentConfiguration(Source& source, CString& value, const PropertyRe
 }
 
 // The script runs with the rights of the source's page: below full access only
-// its own page or a granted page may set it.
+// its own page or a granted page may set it, and at later loads it runs only
+// in a page without rights.
 HRESULT SetPageScript(Source& source, CString& value, const PropertyRequest& request)
 {
     if (!CPageCallerScope::MaySetScriptOf(source, request.level)) return E_ACCESSDENIED;
     source.m_browserJs = value;
+    if (request.level >= kDllGrantLevel) source.m_fullAccessScript = value;
     source_settings::ExecuteScript(source, source.m_browserJs);  // its outcome is the page's
     return S_OK;
 }

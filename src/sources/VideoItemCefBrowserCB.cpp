@@ -225,7 +225,12 @@ HRESULT CVideoItemCefBrowserCB::RunAsyncCall(CCefBrowserCBUIEvent* event)
             reply = kValue;
             break;
         }
-        case kPageLoaded: hr = source->ExecuteScript(source->m_browserJs); break;
+        case kPageLoaded:
+            // A script a caller below full access stored never runs with the page's rights.
+            hr = source->m_browserJs == source->m_fullAccessScript || RightsOfPage(*source) == PageRights::kNone
+                     ? source->ExecuteScript(source->m_browserJs)
+                     : E_ACCESSDENIED;
+            break;
         case kPageSubscribe:
         case kPageUnsubscribe: hr = RunSubscription(*source, *event); reply = kYesNo; break;
         default: return E_NOTIMPL;

@@ -48,31 +48,6 @@ class CKRXMLParser;
 class CXMLSerializeContext;
 class ExtSourceEntry;
 
-// The "type" of a source's settings.
-enum VideoSourceType : uint32_t {
-    kSourceMediaFile = 1,      // media file or network stream, also an animated ".gif"
-    kSourceDevice = 2,         // live capture device (DirectShow moniker)
-    kSourcePicture = 4,
-    kSourceScreen = 5,         // screen or window region
-    kSourceFlash = 6,
-    kSourceGame = 7,           // game capture
-    kSourceWebPage = 8,
-    kSourceModel3d = 9,
-    kSourcePowerPoint = 10,
-    kSourceSceneById = 11,
-    kSourceNestedScene = 12,
-    kSourceOutputVideo = 13,   // video of a started output
-    kSourceWorkspace = 14,
-};
-
-// The types whose path names a file or an address: media files, pictures, Flash,
-// pages, 3D models and slide shows.
-constexpr bool HasMediaPath(VideoSourceType type)
-{
-    return type == kSourceMediaFile || type == kSourcePicture || type == kSourceFlash || type == kSourceWebPage ||
-           type == kSourceModel3d || type == kSourcePowerPoint;
-}
-
 class CVideoSource : public IUnknown, public CUnknown, public CVideoSourcePlace, public ISceneEvents {
 public:
     // Settings at their defaults; 'result' (optional) receives the construction's outcome.
@@ -342,11 +317,10 @@ public:
     int UpdateBrowserSizeFromItems();
     // "UpdateLocalProperty(name, value, item id)" to each page the source has.
     HRESULT NotifyLocalProperty(const wchar_t* name, const wchar_t* value, const wchar_t* itemId);
-    // What a grant is given to: the path, for content types up to its first '*'.
-    CString GetGrantIdentity() const;
     // Whether a caller of that level may point the source at 'path' of 'type':
-    // below the grant's level the part of a granted page's address after its
-    // identity (the configuration the page reads) stays as it is.
+    // below the grant's level the part of the address after its identity (the
+    // configuration the page reads) of content with rights (a grant, or a page
+    // of the program's own origin) changes only for a caller with those rights.
     bool MayChangePathAt(const CString& path, uint32_t type, int64_t callerLevel) const;
     // The grant text of the content's identity; the key text of "EncryptString".
     HRESULT ComputeDllGrant(CString& grant) const;
@@ -354,7 +328,7 @@ public:
     // run whenever the path or the grant changes.
     void UpdateDllGrantFlag();
     // The path was just set by a caller of that level: at the grant level it is
-    // the program's own content (m_fullAccessPath).
+    // the program's own content (m_fullAccessPath); below it other content is not.
     void NotePathStoredAt(int64_t callerLevel);
     HRESULT MakePageKeyText(CString& key);
     // The owner lock of the first item (the main window's scene lock); null without items.
@@ -479,10 +453,6 @@ SIZE NestedSceneSize(const float bounds[4], double extent, SIZE mixer);
 // Turns a rectangle a quarter turn about its centre: the new width is the old
 // height in mixer terms and the other way round. Unchanged on an empty mixer.
 void TurnRectQuarter(float rect[4], SIZE mixer);
-
-// Unless the text is inline content ("<") or a page address ("htmlurl:"), the
-// path before the first '*' and the extra text after it; else the whole text.
-void SplitSourcePath(CString& path, CString& extra, const CString& text);
 
 // "obj-{GUID}-N" with a new GUID and the next process-wide object number.
 HRESULT MakeUniqueObjectId(CString& id);

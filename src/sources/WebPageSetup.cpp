@@ -15,6 +15,7 @@
 #include "platform/HResult.h"
 #include "platform/Variant.h"
 #include "scenes/VideoItem.h"
+#include "sources/PageCaller.h"
 #include "sources/VideoItemCefBrowserCB.h"
 #include "sources/SourceSideFiles.h"
 #include "sources/VideoItemWebBrowserCB.h"
@@ -142,9 +143,8 @@ HRESULT CVideoSource::SetupWebPageSource(const CString& path)
         }
     }
 
-    // Inline content is the program's own only as the program stored it.
-    const bool inlineContent = StringStartsWith(path, L"<") || StringStartsWith(path, L"htmlurl:");
-    m_pageCallback->SetLocalOriginTrusted(!inlineContent || path == m_fullAccessPath);
+    // Content is the program's own only as the program or a full-access caller stored it.
+    m_pageCallback->SetLocalOriginTrusted(ContentStoredAtFullAccess());
     SetPageSetting(L"Configuration", configuration);
 
     if (html) m_pageBrowser->LoadHtml(BStr(base), BStr(text));
@@ -161,26 +161,12 @@ bool CVideoSource::ResolveHtmlName(const CString& name, CString& page, CString& 
     return true;
 }
 
-namespace {
-
-CString GrantIdentityOf(uint32_t type, const CString& path)
-{
-    CString identity = path, extra;
-    static const uint32_t kCutTypes[] = {kSourceMediaFile, kSourcePicture, kSourceFlash, kSourceWebPage,
-                                         kSourceModel3d, kSourcePowerPoint};
-    if (std::find(std::begin(kCutTypes), std::end(kCutTypes), type) != std::end(kCutTypes))
-        SplitSourcePath(identity, extra, path);
-    return identity;
-}
-
-} // namespace
-
-CString CVideoSource::GetGrantIdentity() const { return GrantIdentityOf(m_type, m_item); }
-
 bool CVideoSource::MayChangePathAt(const CString& path, uint32_t type, int64_t callerLevel) const
 {
-    if (callerLevel >= kDllGrantLevel || !m_dllGranted || path == m_item) return true;
-    return GrantIdentityOf(type, path) != GetGrantIdentity();  // another content, without the grant
+    if (callerLevel >= kDllGrantLevel || path == m_item) return true;
+    if (ContentIdentityOf(type, path) != GetGrantIdentity()) return true;  // another content, without the rights
+    // The same content with another configuration: only a caller with the rights of the page.
+    return CPageCallerScope::MayReconfigure(*this);
 }
 
 HRESULT CVideoSource::ComputeDllGrant(CString& grant) const

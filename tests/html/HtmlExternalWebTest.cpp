@@ -4,6 +4,7 @@
 #include "DownloadServer.h"
 #include "HtmlExternalCalls.h"
 #include "app/GlobalScriptContext.h"
+#include "core/StringEncryptor.h"
 #include "core/WebAddressOpener.h"
 #include "html/HtmlDialogHelpers.h"
 #include "interfaces/BrowserHost.h"
@@ -137,6 +138,12 @@ TEST_F(HtmlExternalWeb, TextsAreEncipheredForTheIdentity)
     EXPECT_EQ(SysStringLen(cipher.bstrVal), 10u);
     EXPECT_NE(CString(cipher.bstrVal, 10), L"plain text");
     EXPECT_EQ(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
+    // The encryptor's pass phrase is a setting, by default the built-in text.
+    EXPECT_EQ(owner.m_settings.m_cryptPassPhrase, CStringEncryptor::kDefaultPassPhrase);
+    owner.m_settings.m_cryptPassPhrase = L"another phrase";
+    EXPECT_NE(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
+    EXPECT_EQ(CString(crypt(L"DecryptString", crypt(L"EncryptString", Variant(L"plain text"))).bstrVal), L"plain text");
+    owner.m_settings.m_cryptPassPhrase = CStringEncryptor::kDefaultPassPhrase;
     dialog.SetIdentity(L"Y", CControlHtmlDlg::kDefaultAccess);
     EXPECT_NE(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
 

@@ -14,6 +14,7 @@
 #include "mainwindow/MainDlgTesting.h"
 #include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
+#include "sources/PageCaller.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -354,6 +355,132 @@ TEST_F(PluginGrantRoads, OnlyTheProgramsOwnCopyPastesAGrantOrAnOwnPage)
         ASSERT_TRUE(PageSource() && PageSource(kPage)) << plainText;
         EXPECT_EQ(Granted(*PageSource()), L"1") << plainText;
         EXPECT_TRUE(ShowsOwnInlinePage(*PageSource(kPage))) << plainText;
+    }
+}
+
+// Pages of the program's own origin: a drive path and a page the program
+// registered, each with a configuration.
+struct OwnOriginPage {
+    const wchar_t* name;
+    const wchar_t* address;
+};
+const OwnOriginPage kOwnOriginPages[] = {
+    {L"drive", L"C:\\pages\\tool.html*cfg"},
+    {L"registered", L"html:tool*cfg"},
+};
+CString OwnPageXml(const OwnOriginPage& page, const wchar_t* script)
+{
+    return FormatString(L"<item type=\"8\" item=\"%s\" BrowserJs=\"%s\"/>", page.address, script);
+}
+// Item XML below full access brings neither a script nor the program's own
+// page in: the page it adds has no rights and no script of the caller's. At
+// full access both come in.
+TEST_F(PluginGrantRoads, ItemXmlBringsAScriptAndAnOwnPageInAtFullAccessOnly)
+{
+    dlg.m_pages.html[L"tool"] = L"<p>tool</p>";
+    using Add = HRESULT (*)(PluginGrantRoads&, const CString& itemXml, UINT level);
+    const struct {
+        const wchar_t* name;
+        Add add;
+    } roads[] = {
+        {L"additem", [](PluginGrantRoads& t, const CString& xml, UINT level) { return t.dlg.Call(L"additem", xml, level); }},
+        {L"sceneconfig:0",
+         [](PluginGrantRoads& t, const CString& xml, UINT level) {
+             return t.Set(L"sceneconfig:0", L"<placement>" + xml + L"</placement>", level);
+         }},
+    };
+    for (const auto& road : roads) {
+        for (const OwnOriginPage& page : kOwnOriginPages) {
+            for (const UINT level : {20u, 255u}) {
+                ASSERT_EQ(dlg.NewPresentation(), S_OK);
+                dlg.m_views[0]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(0));
+                ASSERT_EQ(road.add(*this, OwnPageXml(page, L"run();"), level), S_OK) << road.name << " " << level;
+                CVideoSource* source = PageSource(page.address);
+                ASSERT_TRUE(source) << road.name << " " << page.name << " " << level;
+                const bool full = level == 255;
+                EXPECT_EQ(source->m_browserJs, full ? L"run();" : L"") << road.name << " " << page.name;
+                EXPECT_EQ(StoredRightsOfPage(*source), full ? PageRights::kOwnPage : PageRights::kNone)
+                    << road.name << " " << page.name << " " << level;
+            }
+        }
+    }
+}
+
+// A copy made below full access goes to the clipboard in the program's own
+// format: Ctrl+V brings its script and address in marked as that caller's, and
+// so they stay across a restart. The page then has no rights.
+TEST_F(PluginGrantRoads, ACopyBelowFullAccessPastesAsThatCallersContent)
+{
+    const OwnOriginPage& page = kOwnOriginPages[0];
+    ASSERT_EQ(dlg.Call(L"additem", OwnPageXml(page, L"run();"), 255), S_OK);
+    ASSERT_TRUE(PageSource(page.address));
+    CString copy = L"copy";
+    ASSERT_EQ(PageSource(page.address)->m_itemList.front()->PropertyCall(L"copy", copy, 0, 20), S_OK);
+    ASSERT_EQ(dlg.NewPresentation(), S_OK);
+    PressCtrlV();
+    for (const bool restarted : {false, true}) {
+        if (restarted) Restart();
+        CVideoSource* source = PageSource(page.address);
+        ASSERT_TRUE(source) << restarted;
+        EXPECT_EQ(source->m_browserJs, L"run();") << restarted;
+        EXPECT_NE(source->m_fullAccessScript, source->m_browserJs) << restarted;
+        EXPECT_EQ(StoredRightsOfPage(*source), PageRights::kNone) << restarted;
+    }
+}
+
+// Below full access the configuration of a page of the program's own origin
+// (what follows its address's '*') stays as it is on every road; a page of no
+// rights takes a caller's. At full access it changes.
+TEST_F(PluginGrantRoads, TheConfigurationOfAnOwnPageChangesAtFullAccessOnly)
+{
+    dlg.m_pages.html[L"tool"] = L"<p>tool</p>";
+    using Change = HRESULT (*)(PluginGrantRoads&, CVideoItem&, const CString& address, UINT level);
+    const struct {
+        const wchar_t* name;
+        Change change;
+    } roads[] = {
+        {L"item", [](PluginGrantRoads&, CVideoItem& item, const CString& address, UINT level) {
+             CString value = address;
+             return item.PropertyCall(L"prop:item", value, 0, level);
+         }},
+        {L"srcitem", [](PluginGrantRoads&, CVideoItem& item, const CString& address, UINT level) {
+             CString value = address;
+             return item.GetSource()->PropertyCall(L"prop:srcitem", value, 0, level);
+         }},
+        {L"sceneconfig:0", [](PluginGrantRoads& t, CVideoItem& item, const CString& address, UINT level) {
+             CString served;
+             const HRESULT read = t.Get(L"sceneconfig:0", served, level);
+             if (FAILED(read)) return read;
+             served.Replace(L"\"" + item.GetSource()->m_item + L"\"", L"\"" + address + L"\"");
+             return t.Set(L"sceneconfig:0", served, level);
+         }},
+    };
+    const OwnOriginPage noRights = {L"web", L"http://pages.example/tool.html*cfg"};
+    std::vector<OwnOriginPage> pages(std::begin(kOwnOriginPages), std::end(kOwnOriginPages));
+    pages.push_back(noRights);
+    for (const auto& road : roads) {
+        for (const OwnOriginPage& page : pages) {
+            for (const UINT level : {20u, 255u}) {
+                ASSERT_EQ(dlg.NewPresentation(), S_OK);
+                dlg.m_views[0]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(0));
+                ASSERT_EQ(dlg.Call(L"additem", OwnPageXml(page, L""), 255), S_OK);
+                const ComPtr<CVideoSource> source(PageSource(page.address));
+                ASSERT_TRUE(source) << page.name;
+                const ComPtr<CVideoItem> item(source->m_itemList.front());
+                const CString changed = CString(page.address).Left(CString(page.address).Find(L'*')) + L"*mine";
+                const bool refused = level < 255 && &page != &pages.back();
+                const HRESULT hr = road.change(*this, *item, changed, level);
+                // A scene document keeps what it may not change and applies the rest.
+                const HRESULT expected = refused && road.name != CString(L"sceneconfig:0") ? E_ACCESSDENIED : S_OK;
+                EXPECT_EQ(hr, expected) << road.name << " " << page.name << " " << level;
+                CVideoSource* now = item->GetSource();
+                ASSERT_TRUE(now) << road.name;
+                EXPECT_EQ(now->m_item, refused ? CString(page.address) : changed)
+                    << road.name << " " << page.name << " " << level;
+                EXPECT_EQ(StoredRightsOfPage(*now), &page == &pages.back() ? PageRights::kNone : PageRights::kOwnPage)
+                    << road.name << " " << page.name << " " << level;
+            }
+        }
     }
 }
 

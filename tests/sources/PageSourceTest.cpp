@@ -10,6 +10,7 @@
 #include "html/DownloadServer.h"
 #include "html/HtmlDialogHelpers.h"
 #include "interfaces/BrowserHost.h"
+#include "model/SourceGrantXml.h"
 #include "core/StringHelpers.h"
 #include "scenes/PropertyTable.h"
 #include "scenes/TestSubscriber.h"
@@ -28,12 +29,16 @@ protected:
         StandinTest::TearDown();
     }
 
-    // Connects the source as a page of that path (a path change disconnects first).
+    // Connects the source as a page of that path (a path change disconnects
+    // first). A new path is the program's; the same path keeps who stored it.
     HRESULT Open(const wchar_t* path)
     {
         world.source->Disconnect();
         world.source->m_type = kSourceWebPage;
-        world.source->m_item = path;
+        if (world.source->m_item != path) {
+            world.source->m_item = path;
+            world.source->NotePathStoredAt(kDllGrantLevel);
+        }
         return world.source->Connect();
     }
     // The same, shown through the web-browser control.
@@ -83,6 +88,21 @@ protected:
         while (PeekMessageW(&message, world.dlg.m_hWnd, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
     void Grant() { world.source->m_dllGranted = true; }
+    // The browser reports that the page 'browser' shows loaded at 'address';
+    // then what that brought runs. The scripts the page ran.
+    std::vector<CString> Loaded(const ComPtr<IStandinControl>& browser, const wchar_t* address)
+    {
+        RunQueued();  // what earlier loads brought
+        browser->ClearJournal();
+        Variant arguments[] = {Variant(address), Variant(int32_t(200))};
+        browser->Fire(BStr(L"LoadStart"), 1, arguments, nullptr);
+        browser->Fire(BStr(L"LoadEnd"), 2, arguments, nullptr);
+        RunQueued();
+        std::vector<CString> scripts;
+        for (const CString& line : JournalOf(browser))
+            if (line.Find(L"ExecuteScript(") == 0) scripts.push_back(line);
+        return scripts;
+    }
 
     SourceWorld world;
     CPageListener ui{world.dlg.m_appEventHandlers};
@@ -326,10 +346,11 @@ TEST_F(PageSource, InlinePagesAreTheProgramsOwnOnlyAsAFullAccessCallerStoredThem
     }
 }
 
-// A second page in the world's scene, granted by the program at its address.
+// A second page in the world's scene at an address the program stored, by
+// default granted by the program at it.
 struct GrantedPage {
     static constexpr wchar_t kAddress[] = L"http://granted.example/tool.html";
-    explicit GrantedPage(SourceWorld& world)
+    explicit GrantedPage(SourceWorld& world, const wchar_t* address = kAddress, bool grant = true)
     {
         CreateVideoSource(source);
         source->m_owner = &world.dlg;
@@ -339,9 +360,12 @@ struct GrantedPage {
         item->BindOwnerFromSource(world.scene.Get());
         item->AttachSource(source.Get());
         source->m_type = kSourceWebPage;
-        source->m_item = kAddress;
+        source->m_item = address;
+        source->NotePathStoredAt(kDllGrantLevel);
         CString granted = L"1";
-        EXPECT_EQ(source->PropertyCall(L"prop:dlldogrant", granted, 0, 255), S_OK);
+        if (grant) {
+            EXPECT_EQ(source->PropertyCall(L"prop:dlldogrant", granted, 0, 255), S_OK);
+        }
         EXPECT_EQ(source->Connect(), S_OK);
     }
     ~GrantedPage()
@@ -457,13 +481,97 @@ TEST_F(PageSource, APageRunsNoScriptInAPageWithRightsItLacks)
     EXPECT_EQ(JournalOf(granted.Browser()), (std::vector<CString>{L"ExecuteScript(shared();)",
                                                                   L"ExecuteScript(SetConfiguration('c');)",
                                                                   L"ExecuteScript(f('x');)"}));
+    // At the granted page's next load the script a page stored stays still;
+    // the program's runs.
+    EXPECT_TRUE(Loaded(granted.Browser(), GrantedPage::kAddress).empty());
     EXPECT_EQ(granted.source->SetProperty(L"prop:BrowserJs", L"program();", 255), S_OK);
     EXPECT_EQ(granted.source->m_browserJs, L"program();");
+    EXPECT_EQ(Loaded(granted.Browser(), GrantedPage::kAddress), std::vector<CString>{L"ExecuteScript(program();)"});
 
     CString result;
     for (const wchar_t* name : {L"eval", L"Function", L"setTimeout", L"window.setInterval", L"execScript", L"EVAL"})
         EXPECT_EQ(world.source->InvokeContentFunction(result, name, L"alert(1)"), E_ACCESSDENIED) << name;
     EXPECT_EQ(world.source->InvokeContentFunction(result, L"evaluate", L"x"), S_OK);
+}
+
+// A script a page stores for its own page runs at its loads only while the
+// page has no rights: not once the page leads itself to a page of the
+// program's own origin, and a drive path the page points its own source at is
+// not the program's own. The program's script runs in its own page.
+TEST_F(PageSource, APagesScriptRunsAtLoadsOnlyWithoutRights)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(L"mine();")}), S_OK);
+    RunQueued();
+    EXPECT_EQ(Loaded(Browser(), L"http://h/p.html"), std::vector<CString>{L"ExecuteScript(mine();)"});
+    EXPECT_TRUE(Loaded(Browser(), L"file:///C:/p/tool.html").empty());
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);  // where it is now, the program's own
+
+    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:srcitem"), Variant(L"C:\\p\\tool.html")}), S_OK);
+    RunQueued();
+    ASSERT_EQ(world.source->m_item, L"C:\\p\\tool.html");
+    ASSERT_EQ(world.source->Connect(), S_OK);
+    EXPECT_EQ(Loaded(Browser(), L"file:///C:/p/tool.html"), std::vector<CString>{L"ExecuteScript(mine();)"});
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
+
+    ASSERT_EQ(world.source->SetProperty(L"prop:BrowserJs", L"program();", 255), S_OK);
+    ASSERT_EQ(Open(L"C:\\p\\own.html"), S_OK);
+    EXPECT_EQ(Loaded(Browser(), L"file:///C:/p/own.html"), std::vector<CString>{L"ExecuteScript(program();)"});
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
+}
+
+// The configuration of a page of the program's own origin (what follows its
+// address's '*') changes below full access only by the page itself or a page
+// with its rights; pointed elsewhere and back by another page, with a
+// configuration of its own, the page is no longer the program's own.
+TEST_F(PageSource, AnOwnPagesConfigurationChangesOnlyWithItsRights)
+{
+    constexpr wchar_t kOwn[] = L"C:\\p\\tool.html*cfg";
+    GrantedPage own(world, kOwn, false);
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    ASSERT_EQ(Call(L"AttachVideoItem1", {Variant(own.ItemId())}), S_OK);
+    Variant refused;
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(L"C:\\p\\tool.html*mine")}, &refused),
+              S_OK);
+    RunQueued();
+    EXPECT_EQ(own.source->m_item, kOwn);
+    EXPECT_EQ(Lines(FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d,", refused.lVal)),
+              (std::vector<CString>{FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, %d);, f1)", refused.lVal,
+                                                 int(E_ACCESSDENIED))}));
+
+    // The page saves its own configuration and stays the program's own.
+    ASSERT_EQ(CallFrom(*own.source, L"SetLocalProperty", {Variant(L"prop:srcitem"), Variant(L"C:\\p\\tool.html*saved")}),
+              S_OK);
+    RunQueued();
+    EXPECT_EQ(own.source->m_item, L"C:\\p\\tool.html*saved");
+    ASSERT_EQ(own.source->Connect(), S_OK);
+    EXPECT_EQ(CallFrom(*own.source, L"CallDll", {Variant(L"f")}), E_NOTIMPL);
+
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(L"http://h/q.html")}), S_OK);
+    RunQueued();
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(L"C:\\p\\tool.html*mine")}), S_OK);
+    RunQueued();
+    ASSERT_EQ(own.source->m_item, L"C:\\p\\tool.html*mine");
+    ASSERT_EQ(own.source->Connect(), S_OK);
+    EXPECT_EQ(CallFrom(*own.source, L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
+}
+
+// A configuration full access gives a shown page stays: the reload it brings
+// does not write the running one back over it.
+TEST_F(PageSource, AConfigurationGivenToAShownPageStays)
+{
+    ASSERT_EQ(Open(L"C:\\p\\tool.html*cfg"), S_OK);
+    world.item->m_holdsSourceUse = 1;  // as a scene that shows the item loads it
+    ++world.source->m_useCount;
+    for (const wchar_t* name : {L"prop:item", L"prop:srcitem"}) {
+        CString changed = FormatString(L"C:\\p\\tool.html*%s", name);
+        ASSERT_EQ(world.item->PropertyCall(name, changed, 0, 255), S_OK) << name;
+        EXPECT_EQ(world.source->m_item, changed) << name;
+        ASSERT_TRUE(world.source->m_pageCallback) << name;
+        Variant configuration;
+        ASSERT_EQ(Call(L"GetConfiguration", {}, &configuration), S_OK);
+        EXPECT_EQ(configuration.ToString(), changed.Mid(changed.Find(L'*') + 1)) << name;
+    }
 }
 
 TEST_F(PageSource, SetUpLoadsWhatThePathNames)
