@@ -105,7 +105,8 @@ STDMETHODIMP CCorvixScriptDllPropertyBagReg::GetValue(BSTR name, BSTR* value)
     RETURN_HR_IF_NULL(E_POINTER, value);
     ScopedLock lock(m_lock);
     RETURN_HR_IF(E_UNEXPECTED, !m_store);
-    return m_store->ReadBSTR(name, value, L"");
+    // No name is the key's default value, as SetValue writes it.
+    return m_store->ReadBSTR(name ? name : L"", value, L"");
 }
 
 STDMETHODIMP CCorvixScriptDllPropertyBagReg::SetValue(BSTR name, BSTR value)

@@ -64,9 +64,10 @@ HRESULT CKRXMLParser::CreateNew(const wchar_t* rootName, const wchar_t* encoding
 HRESULT CKRXMLParser::Load(const wchar_t* source, BOOL fromFile)
 {
     RETURN_HR_IF(E_POINTER, !source);
-    // An empty text parses as nothing: the document loaded before goes too.
-    RETURN_IF_FAILED(CreateDocument());
+    // Refused before anything is replaced: the document loaded before stays.
     RETURN_HR_IF(E_INVALIDARG, !*source);
+    // From here on the earlier document is gone, also when this load fails.
+    RETURN_IF_FAILED(CreateDocument());
 
     bool parsed = false;
     if (fromFile) {

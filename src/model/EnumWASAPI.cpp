@@ -1,7 +1,5 @@
 #include "model/EnumWASAPI.h"
 
-#include <utility>
-
 #include "core/XMLSerializeContext.h"
 #include "model/RecordCollections.h"
 
@@ -24,9 +22,9 @@ void CEnumWASAPI_dev::SanitizeNames()
 
 bool CEnumWASAPI_dev::Serialize(CXMLSerializeContext& context)
 {
-    const bool loading = context.IsLoading();
-    if (!loading) {
+    if (!context.IsLoading()) {
         SanitizeNames();
+        // The id is an attribute's text too, where control characters cannot stand.
         BlankControlCharacters(m_id);
     }
     context.ExchangeField(L"name", m_name, L"");
@@ -37,12 +35,10 @@ bool CEnumWASAPI_dev::Serialize(CXMLSerializeContext& context)
     context.ExchangeField(L"State", m_state, L"");
     context.ExchangeField(L"DSoundGuid", m_dsoundGuid, L"");
     context.ExchangeField(L"WaveId", m_waveId, L"");
-    // A page tells the default devices by the attributes being there at all.
-    for (const auto& [name, flag] : {std::pair{L"DefaultConsole", &m_defaultConsole},
-                                     std::pair{L"DefaultMultimedia", &m_defaultMultimedia},
-                                     std::pair{L"DefaultCommunication", &m_defaultCommunication}})
-        if (loading || *flag != 0) context.ExchangeField(name, *flag, 0);
-    if (loading || !m_instanceId.IsEmpty()) context.ExchangeField(L"InstanceId", m_instanceId, L"");
+    context.ExchangeField(L"DefaultConsole", m_defaultConsole, 0);
+    context.ExchangeField(L"DefaultMultimedia", m_defaultMultimedia, 0);
+    context.ExchangeField(L"DefaultCommunication", m_defaultCommunication, 0);
+    context.ExchangeField(L"InstanceId", m_instanceId, L"");
     return true;
 }
 

@@ -12,8 +12,8 @@ class CXMLSerializeContext;
 class CEnumWASAPI_dev {
 public:
     virtual ~CEnumWASAPI_dev() = default;
-    // Saving cleans the three names and the id first (SanitizeNames) and leaves
-    // out default flags of 0 and an empty instance id; never fails.
+    // Saving cleans the three names (SanitizeNames) and the id first; every
+    // attribute is written. Never fails.
     virtual bool Serialize(CXMLSerializeContext& context);
 
     // Control characters 1..31 in name, adapter and adapterdev become blanks.

@@ -2,8 +2,6 @@
 // and the engine objects it reads.
 #pragma once
 
-#include <new>
-
 #include "platform/String.h"
 
 struct ShaderEntry {
@@ -12,10 +10,10 @@ struct ShaderEntry {
     CString resources;  // object ids joined with ","; may be empty
 };
 
-// Constructs the entry in 'place'; a null text gives an empty member.
-inline ShaderEntry* MakeShaderEntry(void* place, const wchar_t* shader, const wchar_t* registers = nullptr,
-                                    const wchar_t* resources = nullptr)
+// An entry from three texts; a null text gives an empty member.
+inline ShaderEntry MakeShaderEntry(const wchar_t* shader, const wchar_t* registers = nullptr,
+                                   const wchar_t* resources = nullptr)
 {
-    return new (place) ShaderEntry{CString(shader ? shader : L""), CString(registers ? registers : L""),
-                                   CString(resources ? resources : L"")};
+    return ShaderEntry{CString(shader ? shader : L""), CString(registers ? registers : L""),
+                       CString(resources ? resources : L"")};
 }

@@ -54,11 +54,15 @@ CompactForm<7> BrowserForm(CVideoSourcePlace& s)
              {L"z", &s.m_browserZoom, 1.0}}};
 }
 
-template <class Form>
-void ExchangeGroup(CXMLSerializeContext& context, const wchar_t* name, bool compact, CVideoSourcePlace& source, Form form)
+using GroupWriter = void (*)(CString& text, const CVideoSourcePlace& source);
+using GroupParser = void (*)(CVideoSourcePlace& source, const wchar_t* text);
+
+// The group's compact attribute, through the form's own writer and parser.
+void ExchangeGroup(CXMLSerializeContext& context, const wchar_t* name, bool compact, CVideoSourcePlace& source,
+                   GroupWriter write, GroupParser parse)
 {
-    ExchangeCompactGroup(context, name, compact, [&](CString& text) { text = FormatCompactFields(L'|', form(source)); },
-                         [&](const wchar_t* text) { ParseCompactFields(text, L'|', form(source)); });
+    ExchangeCompactGroup(context, name, compact, [&](CString& text) { write(text, source); },
+                         [&](const wchar_t* text) { parse(source, text); });
 }
 
 } // namespace
@@ -87,7 +91,7 @@ void CVideoSourcePlace::ExchangeMediaFileGroup(CXMLSerializeContext& context, bo
         context.ExchangeField(L"LastPosition", m_lastPosition, int64_t(0));
         context.ExchangeField(L"LastRunState", m_lastRunState, -1);
     }
-    ExchangeGroup(context, L"File", compact, *this, MediaFileForm);
+    ExchangeGroup(context, L"File", compact, *this, &FormatMediaFileParams, &ParseMediaFileParams);
 }
 
 void CVideoSourcePlace::ExchangeScreenCaptureGroup(CXMLSerializeContext& context, bool separate, bool compact)
@@ -100,7 +104,7 @@ void CVideoSourcePlace::ExchangeScreenCaptureGroup(CXMLSerializeContext& context
         context.ExchangeField(L"ScrCapShowClicks", m_scrCapShowClicks, 1);
         context.ExchangeField(L"ScrCapTrackWindowTitle", m_scrCapTrackWindowTitle, 0);
     }
-    ExchangeGroup(context, L"ScrCap", compact, *this, ScrCapForm);
+    ExchangeGroup(context, L"ScrCap", compact, *this, &FormatScrCapParams, &ParseScrCapParams);
 }
 
 void CVideoSourcePlace::ExchangeGameCaptureGroup(CXMLSerializeContext& context, bool separate, bool compact)
@@ -116,7 +120,7 @@ void CVideoSourcePlace::ExchangeGameCaptureGroup(CXMLSerializeContext& context, 
         context.ExchangeField(L"GameCapTrackActiveFullscreen", m_gameCapTrackActiveFullscreen, 1);
         context.ExchangeField(L"GameCapHideInactive", m_gameCapHideInactive, 0);
     }
-    ExchangeGroup(context, L"GameCap", compact, *this, GameCapForm);
+    ExchangeGroup(context, L"GameCap", compact, *this, &FormatGameCapParams, &ParseGameCapParams);
     if (context.IsLoading() || m_gameCapFormat != 0) context.ExchangeField(L"GameCapFormat", m_gameCapFormat, 0u);
 }
 
@@ -133,5 +137,5 @@ void CVideoSourcePlace::ExchangeBrowserGroup(CXMLSerializeContext& context, bool
         context.ExchangeField(L"Browser60fps", m_browser60fps, 0);
         context.ExchangeField(L"BrowserZoom", m_browserZoom, 1.0f);
     }
-    ExchangeGroup(context, L"Browser", compact, *this, BrowserForm);
+    ExchangeGroup(context, L"Browser", compact, *this, &FormatBrowserParams, &ParseBrowserParams);
 }

@@ -242,16 +242,16 @@ HRESULT AssembleShaderPasses(CVideoItem& item, const ColorKeyShader& colorKey, b
     std::vector<ShaderEntry>& passes = item.m_shaderPasses;
     passes.clear();
     item.m_effectPassIndex = item.m_panoramaPassIndex = item.m_edgeEffectPassIndex = item.m_maskPassIndex = -1;
-    const auto add = [&passes](const CString& shader, const CString& registers, const CString& resources) {
-        passes.push_back(ShaderEntry{shader, registers, resources});
+    const auto add = [&passes](const wchar_t* shader, const wchar_t* registers, const wchar_t* resources) {
+        passes.push_back(MakeShaderEntry(shader, registers, resources));
         return int32_t(passes.size() - 1);
     };
 
-    if (colorKey.shaderId != L"{ccshader_nokeynocc}") add(colorKey.shaderId, colorKey.registers, CString());
+    if (colorKey.shaderId != L"{ccshader_nokeynocc}") add(colorKey.shaderId, colorKey.registers, nullptr);
     if (item.m_keyAntialiasing && colorKey.keyed) {
         CCorvixMavrenDlg* owner = item.GetOwnerWindow();
         const bool strong = item.m_keyAntialiasing != 1 && owner && CCorvixMavrenDlg::kAllowStrongKeySmoothing;
-        add(strong ? L"internal:alphasmoothing5" : L"internal:alphasmoothing3", CString(), CString());
+        add(strong ? L"internal:alphasmoothing5" : L"internal:alphasmoothing3", nullptr, nullptr);
     }
 
     std::map<CString, ComPtr<CVideoItem>> usedAuxItems;
@@ -269,12 +269,12 @@ HRESULT AssembleShaderPasses(CVideoItem& item, const ColorKeyShader& colorKey, b
         const int32_t index = add(FormatString(L"{pixshader-effect-%s}", effect.m_id), effect.m_cfg, resources);
         if (item.m_effectPassIndex < 0) item.m_effectPassIndex = index;
     }
-    if (item.m_pan) item.m_panoramaPassIndex = add(L"{shader_panorama}", MakePanoramaRegisters(item), CString());
+    if (item.m_pan) item.m_panoramaPassIndex = add(L"{shader_panorama}", MakePanoramaRegisters(item), nullptr);
     if (!item.m_edgeEffectId.IsEmpty())
         item.m_edgeEffectPassIndex =
-            add(FormatString(L"{pixshader-edgeeffect-%s}", item.m_edgeEffectId), item.m_edgeEffectCfg, CString());
+            add(FormatString(L"{pixshader-edgeeffect-%s}", item.m_edgeEffectId), item.m_edgeEffectCfg, nullptr);
     if (item.m_itemTransitionRunning)
-        add(FormatString(L"{pixshader-transition-%s}", item.m_transitionId), CString(), CString());
+        add(FormatString(L"{pixshader-transition-%s}", item.m_transitionId), nullptr, nullptr);
     if (item.m_edgeEffectMaskMode && item.m_maskItem && item.m_maskItem->m_source) {
         int32_t mode = item.m_edgeEffectMaskMode;
         if ((mode == 3 || mode == 4) && invisible && !item.m_itemTransitionRunning) mode -= 2;
@@ -283,7 +283,7 @@ HRESULT AssembleShaderPasses(CVideoItem& item, const ColorKeyShader& colorKey, b
     }
 
     item.BuildRegisterTexts();
-    if (passes.empty()) add(colorKey.shaderId, colorKey.registers, CString());
+    if (passes.empty()) add(colorKey.shaderId, colorKey.registers, nullptr);
     // Auxiliary items no effect uses any more are released with the old map.
     item.m_effectAuxItems.swap(usedAuxItems);
     return S_OK;

@@ -24,10 +24,8 @@ int CFakeCursor::LoadCursorShape(uint16_t id, BOOL fromSystem)
 {
     m_cursorId = id;
     m_systemCursor = fromSystem ? 1 : 0;
-    const HINSTANCE module = fromSystem ? nullptr
-                             : m_resourceModule ? m_resourceModule.Get()
-                                                : ::GetModuleHandleW(nullptr);
-    m_cursor = ::LoadCursorW(module, MAKEINTRESOURCEW(id));
+    // Without a module loaded the null module answers: the system cursor of that id.
+    m_cursor = ::LoadCursorW(fromSystem ? nullptr : m_resourceModule.Get(), MAKEINTRESOURCEW(id));
     ICONINFO info{};
     if (m_cursor && ::GetIconInfo(m_cursor, &info)) {
         // Only the hotspot is kept.

@@ -22,8 +22,8 @@ public:
     // loaded again from the module now in place. The failure as HRESULT.
     HRESULT LoadResourceModule(const wchar_t* path);
     // Stores the id and loads that cursor from the system cursors or from the
-    // resource module (the program's own without one); the shape is none when
-    // that fails. Redraws when the window exists. Always 0.
+    // resource module (the system cursors again without one); the shape is none
+    // when that fails. Redraws when the window exists. Always 0.
     int LoadCursorShape(uint16_t id, BOOL fromSystem);
     // Draws the shape at the size of the current DPI into the window; moves the
     // window first when the DPI changed, so that the hotspot stays put.

@@ -116,6 +116,14 @@ TEST(ScriptPluginBag, RegistryMissingValuesReadEmpty)
     EXPECT_EQ(result, S_OK);
     EXPECT_EQ(bag->SetValue(BStr(L"sub\\name"), BStr(L"v")), S_OK);
     EXPECT_EQ(Read(bag.Get(), L"sub\\name"), L"v");
+
+    // No name is the key's default value, for reads as for writes.
+    EXPECT_EQ(bag->SetValue(nullptr, BStr(L"default")), S_OK);
+    BStr value;
+    EXPECT_EQ(bag->GetValue(nullptr, value.Put()), S_OK);
+    EXPECT_EQ(value.ToString(), L"default");
+    EXPECT_EQ(Read(bag.Get(), L""), L"default");
+    EXPECT_EQ(bag->GetValue(nullptr, nullptr), E_POINTER);
 }
 
 } // namespace

@@ -137,7 +137,9 @@ TEST_F(KRXMLParserTest, AppendAndReplaceXml)
     EXPECT_EQ(xml.AppendXml(L"", L"<a/>"), E_FAIL);
 }
 
-TEST(KRXMLParser, LoadFailuresLeaveAnEmptyDocument)
+// A text that does not parse leaves an empty document; an empty or null
+// source is refused before anything is replaced.
+TEST(KRXMLParser, LoadFailuresLeaveAnEmptyDocumentAndRefusalsKeepTheOldOne)
 {
     CKRXMLParser2 xml;
     ASSERT_EQ(xml.LoadXml(L"<a x='1'/>"), S_OK);
@@ -145,8 +147,9 @@ TEST(KRXMLParser, LoadFailuresLeaveAnEmptyDocument)
     EXPECT_EQ(xml.GetAttributeValue(L"x", L"gone"), L"gone");
     ASSERT_EQ(xml.LoadXml(L"<a x='1'/>"), S_OK);
     EXPECT_EQ(xml.LoadXml(L""), E_INVALIDARG);
-    EXPECT_EQ(xml.GetAttributeValue(L"x", L"gone"), L"gone");
+    EXPECT_EQ(xml.Parser().Load(L"", TRUE), E_INVALIDARG);
     EXPECT_EQ(xml.LoadXml(nullptr), E_POINTER);
+    EXPECT_EQ(xml.GetAttributeValue(L"x", L"gone"), L"1");
     EXPECT_EQ(xml.Parser().Load(L"C:\\no\\such\\file.xml", TRUE), E_ACCESSDENIED);
 }
 

@@ -123,6 +123,21 @@ TEST_F(FileOperations, SavesReplaceATargetWholeOrNotAtAll)
     EXPECT_FALSE(Exists(m_scratch.File(L"shots\\b.PNG")) || Exists(m_scratch.File(L"shots\\c.png")));
 }
 
+// A file at a drive root has the drive alone ("C:") as its folder.
+TEST_F(FileOperations, SavesLandAtADriveRoot)
+{
+    const CString name = FormatString(L"C:\\corvix-save-%lu", GetCurrentProcessId());
+    const CString shot = name + L".png", show = name + L".mpres";
+    WritePluginSetting(kSettingExtensions, L"png");
+    FileManagerPlugin::DeleteInstance();
+    EXPECT_EQ(CallPlugin(L"corvix.FileManager.SaveScreenshotToFile", {shot, L"iVBORw0KGgoAAA=="}), L"result:0");
+    EXPECT_EQ(ReadFileBytes(shot), std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    EXPECT_EQ(CallPlugin(L"corvix.FileManager.SavePresentation", {name, L"<s/>"}), L"result:0");
+    EXPECT_EQ(ReadFileBytes(show), std::string("<\0s\0/\0>\0", 8));
+    ::DeleteFileW(shot);
+    ::DeleteFileW(show);
+}
+
 TEST_F(FileOperations, SystemMessagesNameTheirCode)
 {
     EXPECT_EQ(SystemMessageText(0), L"No error");

@@ -43,6 +43,8 @@ TEST_F(PathRules, GetSupportedPathAnswersTheRuleThatRefused)
         {L"C:\\x\\CON", L"result:0(FileWithReservedNameException)"},
         {L"C:\\missing-folder\\CONSOLE.txt", L"result:0(PathInvalidException)"},
         {L"C:\\missing-folder\\con.txt", L"result:0(PathInvalidException)"},
+        {L"C:", L"result:0"},  // a drive alone: its current folder
+        {L"Z:", L"result:0"},
         {m_scratch.File(L"clips"), L"result:0"},
         {m_scratch.File(L"clips\\a.mp4"), L"result:0"},
         {m_scratch.File(L"clips\\b.mp4"), L"result:0(PathNotExistsException)"},

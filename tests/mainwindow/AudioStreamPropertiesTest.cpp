@@ -11,6 +11,7 @@
 #include "common/StandinAccess.h"
 #include "common/StandinGraphs.h"
 #include "common/Test.h"
+#include "core/StringHelpers.h"
 #include "interfaces/ElgatoCapture.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -344,6 +345,10 @@ TEST_F(GroupProperties, DeviceListsOfACategoryAndOfTheAudioEndpoints)
     const CString list = Read(L"wasapienum");
     EXPECT_EQ(list.Left(5), L"<list");
     EXPECT_NE(list.Find(L"{0.0.1.00000000}.{endpoint}"), -1);
+    // Every endpoint says its default roles and its hardware, also when it is no default and has none.
+    for (const wchar_t* attribute : {L"DefaultConsole=\"0\"", L"DefaultMultimedia=\"0\"",
+                                     L"DefaultCommunication=\"0\"", L"InstanceId=\"\""})
+        EXPECT_NE(list.Find(attribute), -1) << ToUtf8(attribute) << " in " << ToUtf8(list);
     endpoints.FailEnumeration(E_OUTOFMEMORY);
     EXPECT_EQ(Get(L"wasapienum", value), E_OUTOFMEMORY);
 }

@@ -78,6 +78,19 @@ TEST_F(GameCaptureProperties, ACursorReachesTheControlOnlyWhenItChanges)
     EXPECT_EQ(ControlJournal(), journal);
 }
 
+// Without a cursor module a module's id names the system cursor of that id.
+TEST_F(GameCaptureProperties, ACursorWithoutItsModuleIsTheSystemCursorOfThatId)
+{
+    ASSERT_EQ(Set(L"game:connect", L"type:0"), S_OK);
+    const CFakeCursor& drawn = dlg.m_gameControl.cursorWindow;
+    ASSERT_EQ(Set(L"game:cursor", L"32512"), S_OK);
+    EXPECT_EQ(drawn.m_cursor, ::LoadCursorW(nullptr, IDC_ARROW));
+    ASSERT_EQ(Set(L"game:cursor", L"sys:32649"), S_OK);
+    EXPECT_EQ(drawn.m_cursor, ::LoadCursorW(nullptr, IDC_HAND));
+    ASSERT_EQ(Set(L"game:cursor", L"200"), S_OK);  // no system cursor has that id
+    EXPECT_EQ(drawn.m_cursor, nullptr);
+}
+
 TEST_F(GameCaptureProperties, TakingAndReleasingControlOfAWindow)
 {
     ASSERT_EQ(Set(L"game:connect", L"type:0"), S_OK);

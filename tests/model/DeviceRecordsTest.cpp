@@ -7,10 +7,10 @@
 #include "model/KRAudioInputMixDevices.h"
 #include "model/KRMediaEnumDev.h"
 
-// Saving blanks control characters in the names and the id, and writes the
-// default flags and the instance id only where they say something: a page
-// looks for the attributes themselves.
-TEST(EnumWASAPI, SavingBlanksControlCharactersAndLeavesOutUnsetDefaultsAndInstance)
+// Saving blanks control characters in the names and the id (an attribute
+// cannot hold them), and writes every attribute, the default flags and the
+// instance id included.
+TEST(EnumWASAPI, SavingBlanksControlCharactersAndWritesEveryAttribute)
 {
     CEnumWASAPI list;
     list.m_devices.resize(2);
@@ -27,9 +27,11 @@ TEST(EnumWASAPI, SavingBlanksControlCharactersAndLeavesOutUnsetDefaultsAndInstan
     EXPECT_EQ(dev.m_id, CString(L"{0.0.1} x"));
     EXPECT_EQ(WithoutLayout(root.GetXml()),
               CString(L"<list><dev name=\"Mic Array \" adapter=\"A \" adapterdev=\"\" id=\"{0.0.1} x\" DataFlow=\"\" "
-                      L"State=\"\" DSoundGuid=\"\" WaveId=\"\" DefaultCommunication=\"1\"/>"
+                      L"State=\"\" DSoundGuid=\"\" WaveId=\"\" DefaultConsole=\"0\" DefaultMultimedia=\"0\" "
+                      L"DefaultCommunication=\"1\" InstanceId=\"\"/>"
                       L"<dev name=\"\" adapter=\"\" adapterdev=\"\" id=\"\" DataFlow=\"\" State=\"\" DSoundGuid=\"\" "
-                      L"WaveId=\"\" InstanceId=\"USB\\1\"/></list>"));
+                      L"WaveId=\"\" DefaultConsole=\"0\" DefaultMultimedia=\"0\" DefaultCommunication=\"0\" "
+                      L"InstanceId=\"USB\\1\"/></list>"));
 }
 
 TEST(EnumWASAPI, LoadDefaultsAndEmptyList)

@@ -240,10 +240,8 @@ TEST(KRRenderEngineObj2XML_render, RoundTripAndMissingHandle)
 
 TEST(ShaderEntry, MissingTextsAreEmpty)
 {
-    alignas(ShaderEntry) unsigned char place[sizeof(ShaderEntry)];
-    ShaderEntry* entry = MakeShaderEntry(place, L"{pixshader-effect-blur}");
-    EXPECT_EQ(entry->shader, CString(L"{pixshader-effect-blur}"));
-    EXPECT_TRUE(entry->registers.IsEmpty());
-    EXPECT_TRUE(entry->resources.IsEmpty());
-    entry->~ShaderEntry();
+    const ShaderEntry entry = MakeShaderEntry(L"{pixshader-effect-blur}");
+    EXPECT_EQ(entry.shader, CString(L"{pixshader-effect-blur}"));
+    EXPECT_TRUE(entry.registers.IsEmpty());
+    EXPECT_TRUE(entry.resources.IsEmpty());
 }

@@ -61,9 +61,10 @@ bool FileManager::ValidatePath(const CString& path, PathError* code)
     };
     if (PathIsRelativeW(path)) return refuse(kPathNotRooted);
     if (path.FindOneOf(kInvalidChars) >= 0) return refuse(kPathInvalidChar);
-    // A drive path only, decided before anything is opened: a network path
-    // would open a session with the user's credentials.
-    if (!IsDriveLetterPath(path)) return refuse(kPathUnsupported);
+    // No drive, or a network or device form (which may hold a ":" further on),
+    // decided before anything is opened: a network path would open a session
+    // with the user's credentials.
+    if (path.Find(L':') < 0 || IsNetworkOrDevicePath(path)) return refuse(kPathUnsupported);
     const CString compact = WithoutWhiteSpace(path);
     for (const wchar_t* reserved : kReservedNames)
         if (compact.Find(reserved) >= 0) return refuse(kPathWithReservedName);
