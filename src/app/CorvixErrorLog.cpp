@@ -238,9 +238,10 @@ HRESULT OpenLogFile(const wchar_t* path)
         // The file open so far is closed first: opening the same path again
         // would otherwise meet its own earlier writer and end the logging.
         log.SetLogFile(nullptr, false);
-        // Readers may look while it is written; most of them open with write sharing.
-        UniqueHandle opened(CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        // Readers may look while it is written; no other writer may join it (a
+        // second studio given the same file goes without one).
+        UniqueHandle opened(CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!opened) {
             const HRESULT error = HResultFromLastError();
             log.SetLogFile(nullptr, false);

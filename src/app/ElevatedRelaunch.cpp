@@ -50,41 +50,15 @@ IElevationSystem& SystemElevation()
     return system;
 }
 
-CString QuoteCommandLineWord(const CString& word)
-{
-    CString quoted(L'"');
-    int backslashes = 0;
-    for (int i = 0; i < word.GetLength(); ++i) {
-        const wchar_t ch = word[i];
-        if (ch == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes before a quote are doubled, and the quote itself escaped.
-        quoted += CString(L'\\', ch == L'"' ? backslashes * 2 + 1 : backslashes);
-        quoted += ch;
-        backslashes = 0;
-    }
-    // Backslashes before the closing quote are doubled.
-    quoted += CString(L'\\', backslashes * 2);
-    quoted += L'"';
-    return quoted;
-}
-
 HRESULT RelaunchElevated(IElevationSystem& system)
 {
     if (system.IsAdministrator()) return 1;
     return ComBoundary([&] {
-        // Each of this copy's words is passed on quoted on its own: the raw command
-        // line glued to the first word would join a quoted program path and the
-        // word that follows it.
+        // This copy's whole command line follows the process id: split at ":", the
+        // wait word takes the program path as a third part, and this copy's own
+        // words follow it as they were.
         CString parameters;
-        parameters.Format(L"waitpid:%u", unsigned(system.ProcessId()));
-        int count = 0;
-        LPWSTR* words = CommandLineToArgvW(system.CommandLine(), &count);
-        RETURN_LAST_ERROR_IF(!words);
-        for (int i = 1; i < count; ++i) parameters += L" " + QuoteCommandLineWord(words[i]);
-        LocalFree(words);
+        parameters.Format(L"waitpid:%u:%s", unsigned(system.ProcessId()), system.CommandLine().GetString());
         return system.RunAs(system.ProgramPath(), parameters);
     });
 }

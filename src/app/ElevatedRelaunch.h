@@ -1,5 +1,5 @@
 // Restarting the program with administrator rights: the new copy gets
-// "waitpid:<this process id>" and then this copy's own words, so it waits for
+// "waitpid:<this process id>:" and this copy's command line, so it waits for
 // this copy to end and then starts as this one was asked to.
 #pragma once
 
@@ -21,10 +21,6 @@ public:
 };
 
 IElevationSystem& SystemElevation();
-
-// One command-line word quoted so that the runtime's command-line splitting
-// gives it back unchanged (spaces, quotes and trailing backslashes included).
-CString QuoteCommandLineWord(const CString& word);
 
 // 1 when already an administrator (nothing done), 0 when an elevated copy was
 // started, else the system error as HRESULT.

@@ -249,7 +249,8 @@ public:
     void MakeChannelName(const wchar_t* channel);
     // Whether a capture device of this program serves the instance's static source.
     static bool HasStaticSourceDevice(uint32_t instance);
-    // A new GUID as text: UuidToString's form, or StringFromGUID2's without braces.
+    // A new GUID as text: UuidToString's RPC form (lower-case), or with
+    // 'withoutBraces' StringFromGUID2's registry form (upper-case) without braces.
     static CString NewGuidText(bool withoutBraces);
     // The three effect catalogues of "<folder>\\CorvixMavren" (the program's folder at construction).
     void LoadEffectFiles(const CString& folder);
@@ -411,8 +412,9 @@ public:
     // address. 'windowParams' receives the key's window parameters.
     void OpenHtmlWindow(CString& page, const wchar_t* key, const wchar_t* defaultPage, CString& baseUrl,
                         CString& windowParams, const wchar_t* defaultBaseUrl, const wchar_t* folder);
-    // A new connection channel "CorvixMavren_%d_%s" for a page of the source's
-    // own; the source's Flash movie, when it has one, is told it.
+    // A new connection channel "CorvixMavren_%d_%s", the UUID in its RPC string
+    // form, for a page of the source's own; the source's Flash movie, when it has
+    // one, is told it.
     CString NewSourceChannel(CVideoSource* source);
     // The page of 'key' (else 'defaultPage') for a file of the item's source, run
     // modally over the item's view with the item attached and the channel; the
@@ -583,7 +585,8 @@ public:
     // run state. E_INVALIDARG for an empty or unknown name.
     HRESULT ChangeOutput(const wchar_t* commandXml, int vcam);
     // The channel commands' parts (src/outputs/MainDlgChangeOutput.cpp).
-    HRESULT ApplyFileStep(COutputChannel& output, CKRXMLParser2& document);
+    // The file step of the output under 'name' in 'outputs'.
+    HRESULT ApplyFileStep(std::map<CString, COutputChannel>& outputs, const CString& name, CKRXMLParser2& document);
     HRESULT SetOutputTargetFile(COutputChannel& output);
     HRESULT ApplyStreamSchedule(COutputChannel& output, CKRXMLParser2& command);
     HRESULT SwitchOutputSource(COutputChannel& output, CKRXMLParser2& command);

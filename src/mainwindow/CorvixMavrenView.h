@@ -102,7 +102,9 @@ public:
     CVideoPlaceConfigActivator m_sceneHolder;
 
     // ---- What the view properties read and write ----
-    SIZE m_viewportSize{};               // "viewport"; 0 x 0 fills the host
+    // "viewport", or the size of the view's place when it is laid out inside the
+    // HTML interface; 0 x 0 works at the output size.
+    SIZE m_viewportSize{};
     uint32_t m_clientWidth = 0;          // "client"
     uint32_t m_clientHeight = 0;
     int32_t m_enhancedScaling = 0;       // "enhancescalingvp"

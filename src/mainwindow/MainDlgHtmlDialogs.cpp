@@ -39,7 +39,9 @@ HRESULT CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
     {
         const int viewCount = int(m_views.size());
         const int index = event->m_viewId;
-        HWND parent = index >= 1 && index < viewCount && m_views[index] ? m_views[index]->m_window : m_hWnd;
+        // A secondary view's dialogs belong to its preview dialog, wherever a page
+        // has put its workspace.
+        HWND parent = index >= 1 && index < viewCount && m_views[index] ? m_views[index]->m_previewDlg.m_hWnd : m_hWnd;
         if (m_embeddedHost) parent = m_embeddedHost;
 
         CControlHtmlDlg dialog(nullptr, this);
@@ -50,6 +52,7 @@ HRESULT CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
         if (event->m_item) {
             if (CCorvixMavrenView* preview = event->m_item->FindPreviewView()) dialog.m_viewIndex = preview->m_index;
             dialog.m_slots[0].Attach(event->m_item.Get());
+            event->m_item.Reset();  // the dialog holds it now
         }
         if (event->m_auto) {
             dialog.m_auto = 1;

@@ -98,7 +98,7 @@ LRESULT CCorvixMavrenDlg::OnFlashConfigRequest(WPARAM key, LPARAM)
 CString CCorvixMavrenDlg::NewSourceChannel(CVideoSource* source)
 {
     CString connection;
-    connection.Format(L"CorvixMavren_%d_%s", int(m_instance), NewGuidText(true));
+    connection.Format(L"CorvixMavren_%d_%s", int(m_instance), NewGuidText(false));
     if (source && source->m_flashControl) {
         CString reply;
         source->InvokeContentFunction(reply, L"SetConnectionChannel", connection);
@@ -130,7 +130,7 @@ void CCorvixMavrenDlg::OpenSourceFilePage(CVideoItem& item, const CString& path,
     dialog.m_connectionChannel = channel;
     // A page address takes the file as its query; inline HTML takes it on its base address.
     if (page.Left(1) == L"<")
-        base.Format(L"%s?config=%s%s", base, escaped, size);
+        base.Format(L"%s?config=%s%s", CString(base), escaped, size);
     else
         page.Format(L"%s?config=%s%s", CString(page), escaped, size);
     WriteLogLine(AddressForLog(page));

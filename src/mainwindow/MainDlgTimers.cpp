@@ -355,10 +355,12 @@ void CCorvixMavrenDlg::OnReplayScheduleTimer()
     std::vector<CString> due;
     {
         ScopedLock lock(m_outputs.lock);
-        for (auto& [name, output] : m_outputs.streams)
+        // The hold time compares as an unsigned number, as the schedule command
+        // compares it: a negative one never passes.
+        for (const auto& [name, output] : m_outputs.streams)
             if (output.type == L"replay" && !output.streamSchedule &&
-                int64_t(now - output.startTick) * 10000 >= output.scheduledDuration)
-                due.push_back(output.name);
+                (now - output.startTick) * 10000 >= uint64_t(output.scheduledDuration))
+                due.push_back(name);
     }
     for (const CString& name : due) {
         CKRXMLParser2 xml;

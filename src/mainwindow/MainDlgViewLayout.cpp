@@ -40,7 +40,8 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
             ::SetWindowPos(layout.htmlPanel, view.m_window, client.left, client.top, client.right - client.left,
                            client.bottom - client.top, view.m_window ? SWP_NOACTIVATE : kPlace);
         }
-        layout.videoSize = {layout.viewRect.right - layout.viewRect.left, layout.viewRect.bottom - layout.viewRect.top};
+        // The view works at the size of its place in the page.
+        view.m_viewportSize = {layout.viewRect.right - layout.viewRect.left, layout.viewRect.bottom - layout.viewRect.top};
         if (view.m_window) Place(view.m_window, layout.viewRect);
         return;
     }
@@ -48,7 +49,7 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
     if (layout.fit) {
         FitViewVideoRect(view);
     } else {
-        SIZE video = layout.videoSize;
+        SIZE video = view.m_viewportSize;
         if (video.cx == 0 || video.cy == 0) video = render;
         layout.videoRect = {0, 0, video.cx, video.cy};
         layout.panelRect = {0, 0, layout.panelSize.cx, layout.panelSize.cy};
@@ -60,7 +61,7 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
     }
 
     if (m_freeControlMode == 1) {
-        SIZE video = layout.videoSize;
+        SIZE video = view.m_viewportSize;
         if (video.cx == 0 || video.cy == 0) video = render;
         if (view.m_window) Resize(view.m_window, video);
         return;
@@ -102,6 +103,6 @@ int CCorvixMavrenDlg::FitViewVideoRect(CCorvixMavrenView& view)
         const LONG left = LONG(float(total.cx - cx) * 0.5f), top = LONG(float(space - cy) * 0.5f);
         layout.videoRect = {left, top, left + cx, top + cy};
     }
-    layout.videoSize = {layout.videoRect.right - layout.videoRect.left, layout.videoRect.bottom - layout.videoRect.top};
+    view.m_viewportSize = {layout.videoRect.right - layout.videoRect.left, layout.videoRect.bottom - layout.videoRect.top};
     return 0;
 }

@@ -1,5 +1,6 @@
 // Channel commands: a running output's writer, encoder, schedule and picture
 // changed without a restart, and a writer output's file and run state.
+#include "app/CorvixMavrenProxy.h"
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "interfaces/GraphNodes.h"
@@ -128,6 +129,23 @@ int32_t StateOf(const CString& text)
     return text == L"running" ? 1 : text == L"paused" ? 2 : 0;
 }
 
+// The automation client hears of the file an output leaves at once, not through
+// the event queue (which would tell the pages too). It may call back into the
+// studio while it is told: the output is looked up again afterwards, and none
+// comes back when it was stopped or started anew meanwhile.
+COutputChannel* TellNewFile(CCorvixMavrenDlg& dlg, std::map<CString, COutputChannel>& outputs, const CString& key,
+                            const CString& file, int32_t flags)
+{
+    const auto before = outputs.find(key);
+    if (before == outputs.end()) return nullptr;
+    CCorvixMavrenProxy* automation = dlg.m_appEvents.GetConsumer();
+    if (!automation) return &before->second;
+    const int32_t instance = before->second.instanceId;
+    automation->Fire_OnNewFile(BStr(file), flags, 0, BStr(before->second.name));
+    const auto after = outputs.find(key);
+    return after != outputs.end() && after->second.instanceId == instance ? &after->second : nullptr;
+}
+
 } // namespace
 
 HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int vcam)
@@ -165,35 +183,36 @@ HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int vcam)
         }
     }
     if (output.type != L"file") return S_OK;
-    return ApplyFileStep(output, document);
+    return ApplyFileStep(map, name, document);
 }
 
 // Only a failed state read is returned; the steps after it report nothing.
-HRESULT CCorvixMavrenDlg::ApplyFileStep(COutputChannel& output, CKRXMLParser2& document)
+HRESULT CCorvixMavrenDlg::ApplyFileStep(std::map<CString, COutputChannel>& outputs, const CString& name,
+                                        CKRXMLParser2& document)
 {
+    COutputChannel* output = &outputs.at(name);
     CString file, runText;
     const bool hasFile = document.GetAttribute(L"file", file) == S_OK;
     const bool hasRun = document.GetAttribute(L"run", runText) == S_OK;
     BStr stateText;
-    RETURN_IF_FAILED(output.graph->GetParameter(BStr(kState), stateText.Put()));
+    RETURN_IF_FAILED(output->graph->GetParameter(BStr(kState), stateText.Put()));
     const int32_t current = StateOf(stateText.Get() ? stateText.Get() : L"");
     const int32_t run = _wtoi(runText);
     const bool runChange = hasRun && run != current;
     const int32_t target = runChange ? run : current;
-    if (hasFile && (file == output.currentFile || runChange)) {
-        if (output.encoderGraph) output.encoderGraph->SetParameter(BStr(kState), BStr(L"paused"));
-        output.graph->SetParameter(BStr(kState), BStr(L"stopped"));
-        if (m_automationOwner)
-            m_appEvents.NotifyNewFile(output.currentFile, file == output.currentFile ? 1 : 0, 0, output.name);
-        output.currentFile = file;
-        if (SUCCEEDED(SetOutputTargetFile(output))) SetOutputRunState(output, target);
+    if (hasFile && (file == output->currentFile || runChange)) {
+        if (output->encoderGraph) output->encoderGraph->SetParameter(BStr(kState), BStr(L"paused"));
+        output->graph->SetParameter(BStr(kState), BStr(L"stopped"));
+        output = TellNewFile(*this, outputs, name, output->currentFile, file == output->currentFile ? 1 : 0);
+        if (!output) return S_OK;
+        output->currentFile = file;
+        if (SUCCEEDED(SetOutputTargetFile(*output))) SetOutputRunState(*output, target);
     } else if (hasFile) {
-        const CString old = output.currentFile;
-        output.currentFile = file;
-        if (SUCCEEDED(SetOutputTargetFile(output)) && m_automationOwner)
-            m_appEvents.NotifyNewFile(old, 0, 0, output.name);
+        const CString old = output->currentFile;
+        output->currentFile = file;
+        if (SUCCEEDED(SetOutputTargetFile(*output))) TellNewFile(*this, outputs, name, old, 0);
     } else if (runChange) {
-        SetOutputRunState(output, target);
+        SetOutputRunState(*output, target);
     }
     return S_OK;
 }

@@ -15,7 +15,12 @@ const wchar_t kStreamScheduleCommand[] =
     L"<configuration name=\"\">\r\n  <cmd name=\"StreamSchedule\" enable=\"\" />\r\n</configuration>";
 const wchar_t kSoundDevicePath[] = L"configuration\\audio\\sounddev";  // below the description's root
 
-// The replay output the source shows; null when there is none or it is another kind.
+// The main window's outputs lock, held while a record of its outputs is read or
+// changed (other threads read the replay's objects under it); none without a window.
+CriticalSection* OutputsLock(Source& source) { return source.m_owner ? &source.m_owner->m_outputs.lock : nullptr; }
+
+// The replay output the source shows; null when there is none or it is another
+// kind. The caller holds the OutputsLock while it uses the record.
 CCorvixMavrenDlg::Output* FindOutput(Source& source, bool& isReplay)
 {
     isReplay = false;
@@ -28,6 +33,7 @@ CCorvixMavrenDlg::Output* FindOutput(Source& source, bool& isReplay)
 
 HRESULT GetReplayActive(Source& source, CString& value, const PropertyRequest&)
 {
+    ScopedLockIf lock(OutputsLock(source));
     bool isReplay = false;
     const CCorvixMavrenDlg::Output* output = FindOutput(source, isReplay);
     if (!output) value = L"-1";
@@ -53,6 +59,7 @@ HRESULT SetReplayActive(Source& source, CString& value, const PropertyRequest&)
 
 HRESULT GetReplaySoundDevice(Source& source, CString& value, const PropertyRequest&)
 {
+    ScopedLockIf lock(OutputsLock(source));
     bool isReplay = false;
     const CCorvixMavrenDlg::Output* output = FindOutput(source, isReplay);
     CKRXMLParser configuration;
@@ -75,6 +82,7 @@ HRESULT SetReplaySoundDevice(Source& source, CString& value, const PropertyReque
         CString device = value;
         replay->PropertyCall(L"prop:sounddev", device, 0, request.level);
     }
+    ScopedLock lock(owner->m_outputs.lock);  // the rebuild changes the record
     bool isReplay = false;
     CCorvixMavrenDlg::Output* output = FindOutput(source, isReplay);
     if (!output || !isReplay) return kPropertyNotFound;

@@ -190,7 +190,7 @@ public:
     CPanelLayoutTable m_captured, m_working;
     SIZE m_capturedSize{}, m_referenceSize{};
     int32_t m_narrowWidth = 0, m_wideWidth = 0;
-    int32_t m_scrollBarShown = 1;
+    int32_t m_scrollBarShown = 0;
     struct ImageListOwner {
         HIMAGELIST list = nullptr;
         ~ImageListOwner();

@@ -154,7 +154,9 @@ void CVideoDlg::PressLeftButton(UINT flags, POINT point)
     auto& selection = m_view.m_selection;
     CVideoItem* tutorial = m_view.m_tutorialItem.Get();
     m_mouse.pressSelected = 0;
-    if (selection.empty() && m_view.m_highlightedItem && m_view.m_highlightedItem.Get() != tutorial) {
+    // The tutorial item too: the press below, on no item of the scene, empties the
+    // selection again, and the pages hear both.
+    if (selection.empty() && m_view.m_highlightedItem) {
         m_mouse.pressTarget = m_view.m_highlightedItem;
         AddToSelection(m_view.m_highlightedItem.Get());
         m_mouse.pressSelected = 1;

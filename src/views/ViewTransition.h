@@ -84,7 +84,7 @@ public:
     ComPtr<CVideoItem> m_stingerItem;  // the media of a stinger or luma wipe; swapped under the scene lock
     int64_t m_switchPosition = 0;  // media time at which the old picture goes, 100 ns
     int64_t m_mediaLength = 0;
-    int32_t m_mode = kModeNone;
+    int32_t m_mode = kModeEffect;  // a named effect until a name says otherwise
     ComPtr<IUnknown> m_effect;  // the named effect's shader object; swapped under the scene lock
     ComPtr<IRenderEngineObject> m_transitionObject;  // "obj-transition-%u": the old picture
     CVideoPlaceConfigActivator m_oldScene;  // keeps the outgoing scene alive and active

@@ -91,22 +91,25 @@ TEST(ErrorLog, LogFilePathTakesTheDateAndTimeAndAMissingFolderLeavesNone)
     SetLogClock(nullptr);
 }
 
-TEST(ErrorLog, ReadersThatShareWritingOpenTheFileWhileItIsWritten)
+TEST(ErrorLog, ReadersOpenTheFileWhileItIsWrittenAndOtherWritersDoNot)
 {
     ScratchFolder folder;
     const CString path = folder.File(L"shared.txt");
     ASSERT_EQ(OpenLogFile(path), S_OK);
     const std::string written = "written\n";
     CCorvixErrorLog::Instance().OnRawData(reinterpret_cast<const BYTE*>(written.data()), DWORD(written.size()));
-    for (DWORD access : {DWORD(GENERIC_READ), DWORD(GENERIC_READ | GENERIC_WRITE)}) {
-        UniqueHandle reader(
-            CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(reader) << std::hex << access;
-        char text[16] = {};
-        DWORD read = 0;
-        EXPECT_TRUE(ReadFile(reader.Get(), text, sizeof(text), &read, nullptr));
-        EXPECT_EQ(std::string(text, read), written);
-    }
+    UniqueHandle reader(
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader);
+    char text[16] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(reader.Get(), text, sizeof(text), &read, nullptr));
+    EXPECT_EQ(std::string(text, read), written);
+    // A second writer, such as another studio given the same log, is refused.
+    UniqueHandle writer(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    0, nullptr));
+    EXPECT_FALSE(writer);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(OpenLogFile(L""), S_OK);
 }
 

@@ -117,16 +117,18 @@ TEST(ServerRegistration, ElevatedCopyGetsTheWaitAndEveryWordUnchanged)
     EXPECT_EQ(RelaunchElevated(system), 1);
     EXPECT_TRUE(system.started.empty());
 
-    // A quoted program path directly followed by a word, and words holding a
-    // space, a quote and a trailing backslash.
+    // The command line as the system reports it follows the wait word; the
+    // quoted program path joins that word and every word after it comes back as
+    // it was (a space, a quote and a trailing backslash inside).
     system.administrator = false;
-    system.commandLine = LR"("C:\Studio Folder\CorvixMavren.exe"no-htmlindex "p:title=a b" "say \"hi\"" "C:\out dir\\")";
+    system.commandLine = LR"("C:\Studio Folder\CorvixMavren.exe" no-htmlindex "p:title=a b" "say \"hi\"" "C:\out dir\\")";
     ASSERT_EQ(RelaunchElevated(system), S_OK);
     ASSERT_EQ(system.started.size(), 2u);
     EXPECT_EQ(system.started[0], CString(L"C:\\Studio Folder\\CorvixMavren.exe"));
+    EXPECT_EQ(system.started[1], L"waitpid:4242:" + system.commandLine);
     EXPECT_EQ(SplitWords(system.started[1]),
-              (std::vector<CString>{L"waitpid:4242", L"no-htmlindex", L"p:title=a b", L"say \"hi\"",
-                                    L"C:\\out dir\\"}));
+              (std::vector<CString>{L"waitpid:4242:C:\\Studio Folder\\CorvixMavren.exe", L"no-htmlindex",
+                                    L"p:title=a b", L"say \"hi\"", L"C:\\out dir\\"}));
 }
 
 } // namespace

@@ -420,7 +420,8 @@ TEST_F(HtmlExternal, AHostedViewTakesItsViewportAndItsSourcesListFollowsThePage)
     // The viewport rectangles need the view hosted here.
     ASSERT_EQ(Call(L"SetViewportRect", {Variant(L"-1"), Variant(L"10"), Variant(L"20"), Variant(L"110"),
                                         Variant(L"220")}, reply), S_OK);
-    EXPECT_EQ(view.m_layout.viewRect.right, 0);
+    const RECT start{10, 10, 650, 370};  // the view's place until a page gives one
+    EXPECT_TRUE(EqualRect(&view.m_layout.viewRect, &start));
     ASSERT_EQ(Call(L"AttachView", {Variant(L"1")}, reply), S_OK);
     EXPECT_EQ(view.m_host, dialog.m_hWnd);
     ASSERT_EQ(Call(L"SetViewportRect", {Variant(L"-1"), Variant(L"10"), Variant(L"20"), Variant(L"110"),

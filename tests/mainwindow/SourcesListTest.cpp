@@ -64,6 +64,27 @@ TEST_F(SourcesList, SelectionChangesReachThePagesAndTheRowsOnce)
     EXPECT_FALSE(View(0).m_highlightedItem);
 }
 
+// A press on the empty workspace while the tutorial is under the cursor selects
+// it for the press and empties the selection again; the pages hear both.
+TEST_F(SourcesList, APressOnTheTutorialSelectsItAndEmptiesTheSelectionAgain)
+{
+    // The tutorial movie comes from "respath": a movie header with an empty frame.
+    ScratchFolder scratch;
+    WriteFileBytes(scratch.File(L"tutorial.swf"), std::string("FWS\x0a\x12\0\0\0\0\0\x18\x01\0\0\0\0\0\0", 18));
+    dlg->m_panelSettings[L"respath"] = scratch.Path();
+    ASSERT_EQ(Video().ShowTutorial(), S_OK);
+    const ComPtr<CVideoItem> tutorial = View(0).m_tutorialItem;
+    ASSERT_TRUE(tutorial);
+    FollowList();
+    ::SendMessageW(Video().m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_EQ(View(0).m_highlightedItem.Get(), tutorial.Get());
+    ::SendMessageW(Video().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageW(Video().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(page->Scripts(L"SourcesListSelect"),
+              (std::vector<CString>{SelectScript({&tutorial}), L"SourcesListSelect(0, \"\");"}));
+    EXPECT_TRUE(View(0).m_selection.empty());
+}
+
 TEST_F(SourcesList, NoticesAreBuiltOnlyForListenersAndTheUpdateCarriesTheScene)
 {
     const ComPtr<CVideoItem> a = Add(L"a");

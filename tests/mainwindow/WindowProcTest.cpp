@@ -17,7 +17,10 @@
 #include "common/TestFiles.h"
 #include "common/WaitUntil.h"
 #include "core/StringHelpers.h"
+#include "html/ControlHtmlDlg.h"
 #include "interfaces/ElgatoCapture.h"
+#include "mainwindow/CorvixMavrenDlgUIEvent.h"
+#include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
@@ -482,7 +485,16 @@ TEST_F(WindowProc, FlashSettingsRequestOpensTheMoviePageUnderHtmlProperties)
     ASSERT_EQ(sink->calls.size(), 1u);
     EXPECT_EQ(sink->calls[0].dispid, CProxy_ICorvixMavrenEvents::kOnFlashConfig);
     EXPECT_EQ(sink->calls[0].arguments[1].ToString(), movie + L"*colour=red");
-    EXPECT_EQ(sink->calls[0].arguments[0].ToString().Left(15), FormatString(L"CorvixMavren_%d_", int(dlg->m_instance)).Left(15));
+    // The connection carries a UUID in its RPC string form: lower-case, no braces.
+    const CString prefix = FormatString(L"CorvixMavren_%d_", int(dlg->m_instance));
+    const CString connection = sink->calls[0].arguments[0].ToString();
+    ASSERT_EQ(connection.Left(prefix.GetLength()), prefix);
+    const CString uuid = connection.Mid(prefix.GetLength());
+    GUID parsed{};
+    EXPECT_EQ(CLSIDFromString(CString(L"{" + uuid + L"}"), &parsed), NOERROR) << uuid.GetString();
+    CString lower = uuid;
+    lower.MakeLower();
+    EXPECT_EQ(uuid, lower);
 
     dlg->m_flags |= CCorvixMavrenDlg::kFlagHtmlProperties;
     CString address = L"file:///" + movie, escaped;
@@ -682,6 +694,35 @@ TEST_F(WindowProc, TheMenusDialogsAnswerTheirCommands)
         Command(32790);
         EXPECT_TRUE(driver.Acted());
     }
+}
+
+// A page's modal dialog for a secondary view belongs to that view's preview
+// dialog, also once a page hosts the view's workspace in a window of its own.
+TEST_F(WindowProc, APageDialogOfASecondaryViewIsOwnedByItsPreviewDialog)
+{
+    ASSERT_GE(dlg->m_views.size(), 2u);
+    CCorvixMavrenView& view = *dlg->m_views[1];
+    ASSERT_TRUE(view.m_previewDlg.m_hWnd);
+    TestWindows hosts;
+    const HWND host = hosts.New();
+    ASSERT_TRUE(dlg->AttachView(1, host));
+
+    ComPtr<CCorvixMavrenDlgUIEvent> event;
+    ASSERT_EQ(CCorvixMavrenDlgUIEvent::CreateInstance(event), S_OK);
+    event->m_kind = CCorvixMavrenDlgUIEvent::kOpenItemDialog;
+    event->m_viewId = 1;
+    event->m_text = L"<p>modal</p>";
+    HWND owner = nullptr;
+    {
+        ModalWindowDriver driver(&IsWindowOf<CControlHtmlDlg>, [&](HWND window) {
+            owner = ::GetWindow(window, GW_OWNER);
+            ::PostMessageW(window, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(dlg->OnDlgUIEvent(event), 0);
+        EXPECT_TRUE(driver.Acted());
+    }
+    EXPECT_EQ(owner, view.m_previewDlg.m_hWnd);
+    EXPECT_TRUE(dlg->DetachView(1, host));
 }
 
 } // namespace

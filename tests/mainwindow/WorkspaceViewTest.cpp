@@ -11,6 +11,8 @@
 #include "core/PictureLoader.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "mainwindow/MainDlgTesting.h"
+#include "platform/BStr.h"
 #include "model/CorvixGameSourceXML.h"
 #include "scenes/TestSubscriber.h"
 #include "sources/VideoSource.h"
@@ -158,6 +160,39 @@ TEST_F(WorkspaceView, ViewPartsPointBackAndOnlyTheFirstViewStartsEnabled)
     std::set<HCURSOR> crop(std::begin(Video().m_cursors.crop), std::end(Video().m_cursors.crop));
     crop.erase(nullptr);
     EXPECT_EQ(crop.size(), 8u);
+}
+
+// A new view starts on a named-effect transition with its panel's scroll fields
+// clear; laid out inside the HTML interface (free control mode 2, or hosted by a
+// page) it works at 640 x 360 at (10, 10) before any page gives it a place.
+TEST_F(WorkspaceView, AViewLaidOutInTheHtmlInterfaceIs640By360BeforeAnyPageCall)
+{
+    ComPtr<CCorvixMavrenView> fresh;
+    ASSERT_EQ(CCorvixMavrenView::CreateInstance(fresh), S_OK);
+    EXPECT_EQ(fresh->m_transition.m_mode, CViewTransition::kModeEffect);
+    const CPropsDlg& panel = fresh->m_props;
+    EXPECT_EQ(panel.m_firstShown | panel.m_narrowWidth | panel.m_wideWidth | panel.m_scrollBarShown, 0);
+
+    const auto viewport = [&](const wchar_t* name) {
+        BStr value;
+        EXPECT_EQ(dlg->GetProperty(name, value.Put(), 255), S_OK);
+        return CString(value.Get() ? value.Get() : L"");
+    };
+    TestWindows hosts;
+    const HWND host = hosts.New();
+    EXPECT_EQ(viewport(L"viewport:1"), L"0,0");
+    ASSERT_TRUE(dlg->AttachView(1, host));
+    EXPECT_EQ(viewport(L"viewport:1"), L"640,360");
+    EXPECT_TRUE(dlg->DetachView(1, host));
+
+    EXPECT_EQ(viewport(L"viewport"), L"0,0");
+    ASSERT_EQ(dlg->SetProperty(L"freectrlmode", L"2", 255), S_OK);
+    EXPECT_EQ(viewport(L"viewport"), L"640,360");
+    RECT placed{};
+    ::GetWindowRect(View(0).m_window, &placed);
+    ::MapWindowPoints(nullptr, ::GetParent(View(0).m_window), reinterpret_cast<POINT*>(&placed), 2);
+    const RECT expected{10, 10, 650, 370};
+    EXPECT_TRUE(::EqualRect(&placed, &expected));
 }
 
 // With view option bit 1 the workspace window opens the item properties page as

@@ -150,6 +150,19 @@ TEST_F(ReplaySchedule, HoldsForItsTimeThenTheTimerReenablesIt)
     EXPECT_EQ(StandinDocumentValue(ControlOf(effect.Get()).Get(), 1, L"enable"), L"1");
 }
 
+// The hold time compares as an unsigned number: a negative one never passes, so
+// a disable is always held and the timer never turns a schedule on by itself.
+TEST_F(ReplaySchedule, ANegativeHoldTimeNeverPasses)
+{
+    output->scheduledDuration = -10000000;
+    dlg.m_timers.clock.Set(100000);
+    EXPECT_EQ(dlg.ChangeOutput(Command(L"r", L"<cmd name=\"StreamSchedule\" enable=\"0\" />"), 0), S_OK);
+    EXPECT_EQ(output->streamSchedule, 1);
+    output->streamSchedule = 0;
+    dlg.OnTimer(107);
+    EXPECT_EQ(output->streamSchedule, 0);
+}
+
 TEST_F(ReplaySchedule, ItsPictureIsDrawnOnlyWhileTheScheduleIsOff)
 {
     // Connected while the schedule runs: the output's picture is hidden.

@@ -80,18 +80,48 @@ TEST_F(OutputEvents, ReplyTextsAreEscapedForTheScript)
     EXPECT_EQ(page.Scripts(), std::vector<CString>{L"AppOnStreamEvent_RTMP_ReserveAsync('w\\'1', 'a\\'b', '7');"});
 }
 
-// A file step reports the file it leaves: flags 1 when the same file restarts,
-// 0 when a live switch moves to another.
-TEST_F(OutputEvents, FileStepsReportTheFileTheyLeave)
+// A file step tells the automation client the file it leaves, at once: flags 1
+// when the same file restarts, 0 when a live switch moves to another. The pages
+// hear nothing of it, and nothing waits in the queue.
+TEST_F(OutputEvents, FileStepsTellTheClientTheFileTheyLeave)
 {
     ScriptNext(L"graph", L"answer:state\\state", L"running");
     ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
     page.Clear();
     ASSERT_EQ(dlg.ChangeOutput(L"<configuration name=\"w\" file=\"C:\\w.flv\" />", 0), S_OK);
     ASSERT_EQ(dlg.ChangeOutput(L"<configuration name=\"w\" file=\"C:\\x.flv\" />", 0), S_OK);
-    EXPECT_EQ(page.Scripts(), (std::vector<CString>{L"AppOnNewFile('C:\\\\w.flv', 1, 0, 'w');",
-                                                    L"AppOnNewFile('C:\\\\w.flv', 0, 0, 'w');"}));
+    dlg.m_appEvents.Drain();
+    ASSERT_EQ(sink->calls.size(), 2u);
+    const int32_t flags[] = {1, 0};
+    for (size_t i = 0; i < 2; ++i) {
+        const CRecordingSink::Call& call = sink->calls[i];
+        EXPECT_EQ(call.dispid, CProxy_ICorvixMavrenEvents::kOnNewFile);
+        ASSERT_EQ(call.arguments.size(), 4u);  // the last declared first
+        EXPECT_STREQ(call.arguments[3].bstrVal, L"C:\\w.flv");
+        EXPECT_EQ(call.arguments[2].lVal, flags[i]);
+        EXPECT_STREQ(call.arguments[0].bstrVal, L"w");
+    }
+    EXPECT_TRUE(page.Scripts().empty());
     EXPECT_EQ(Find(L"w")->currentFile, L"C:\\x.flv");
+}
+
+// A client that stops the output while it hears of the file: the restart that
+// told it goes no further.
+TEST_F(OutputEvents, ASinkThatStopsTheOutputDuringARestartEndsTheFileStep)
+{
+    ScriptNext(L"graph", L"answer:state\\state", L"running");
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
+    bool stopped = false;
+    sink->onInvoke = [&] {
+        if (!std::exchange(stopped, true)) EXPECT_EQ(dlg.StopStream(L"w"), S_OK);
+    };
+    EXPECT_EQ(dlg.ChangeOutput(L"<configuration name=\"w\" file=\"C:\\w.flv\" />", 0), S_OK);
+    sink->onInvoke = nullptr;
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Find(L"w"), nullptr);
+    // The stop told the client of the file as well; the restart set no new one.
+    ASSERT_EQ(sink->calls.size(), 2u);
+    EXPECT_STREQ(sink->calls[1].arguments[3].bstrVal, L"C:\\w.flv");
 }
 
 } // namespace

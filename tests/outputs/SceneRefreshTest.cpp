@@ -134,7 +134,7 @@ TEST_F(SceneRefresh, PanelLayoutsStackTheVideoOverItsPanel)
     layout.container = windows.New();
     view.m_window = windows.New();
     view.m_panelWindow = windows.New();
-    layout.videoSize = {1280, 720};
+    view.m_viewportSize = {1280, 720};
     layout.panelSize = {1400, 200};
     layout.panelShown = true;
     dlg.UpdateViewWindowRect(view);
@@ -152,8 +152,8 @@ TEST_F(SceneRefresh, PanelLayoutsStackTheVideoOverItsPanel)
     layout.totalSize = {800, 200};
     dlg.FitViewVideoRect(view);
     EXPECT_EQ(Text(layout.videoRect), "-1, -1, 0, 0");
-    EXPECT_EQ(layout.videoSize.cx, 1);
-    EXPECT_EQ(layout.videoSize.cy, 1);
+    EXPECT_EQ(view.m_viewportSize.cx, 1);
+    EXPECT_EQ(view.m_viewportSize.cy, 1);
     // With room, the studio's 16:9 picture centred above it.
     dlg.m_settings.m_renderWidth = 1280;
     dlg.m_settings.m_renderHeight = 720;

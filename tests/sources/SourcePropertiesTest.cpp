@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "common/FakeDeviceEnum.h"
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
@@ -219,6 +222,21 @@ TEST_F(SourceProperties, ReplaySoundDeviceRewritesTheOutputAndStopsTheReplay)
     EXPECT_EQ(answer, L"2");
     EXPECT_EQ(source.m_soundDev, 2);         // the replay sources play to it
     EXPECT_EQ(output.streamSchedule, 1);     // the rebuilt replay waits to be started
+
+    // The rebuild changes the record under the outputs lock, which other threads
+    // read it under: it waits while another thread holds the lock.
+    std::atomic<bool> held{false}, released{false};
+    std::thread holder([&] {
+        ScopedLock lock(world.dlg.m_outputs.lock);
+        held = true;
+        ::Sleep(200);
+        released = true;
+    });
+    while (!held) ::Sleep(1);
+    EXPECT_EQ(source.SetProperty(L"prop:ReplaySounddev", L"1", 255), S_OK);
+    EXPECT_TRUE(released);
+    holder.join();
+
     output.configuration = L"not xml";
     source.PropertyCall(L"prop:ReplaySounddev", answer, 1, 255);
     EXPECT_EQ(answer, L"-1");
