@@ -73,6 +73,7 @@
 //                      "stats\graphtime" moves on with that clock while it runs;
 //                      "paused" and "stopped" freeze it, a write seeks.
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
+//   "allocator"        object: "none" makes it offer no IVMRSurfaceAllocator9
 //   "clock"            render: the virtual clock time (100-ns units)
 //   "answer:stats\frames" object: frames rendered; a "scene" object answers 1
 //                      unless scripted. GetSnapshot answers a grey 32-bit frame

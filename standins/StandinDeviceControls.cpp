@@ -570,6 +570,7 @@ private:
         if (!instance || instanceLength < 8 || !block || dataLength < 28) return E_INVALIDARG;
         const uint32_t code = Word(static_cast<const BYTE*>(instance), 0);
         m_owner.Record().JournalFormat(L"EncoderGet(0x%08X, %u)", code, unsigned(dataLength));
+        RETURN_IF_FAILED(m_owner.Record().InjectedFailure(L"EncoderGet"));
         if (code == kConfigMode) {
             // The mode follows the last request once "modeafter" reads (default 1) asked.
             const long reads = ParseLong(m_owner.m_state[L"enc:reads"]) + 1;

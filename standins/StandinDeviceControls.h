@@ -40,7 +40,8 @@
 //   "modeafter"                   encoder: reads of the configuration mode until it follows
 //                                 the last request (default 1)
 //   "enc:<code>[:<sub>:<+28>]"    encoder: what a read of that command answers from +24 on
-//                                 (space-separated words) until the program wrote it
+//                                 (space-separated words) until the program wrote it;
+//                                 "hr:EncoderGet" makes every read fail
 // Interfaces by name also "IKsPropertySet", "IElgatoDevice", "IElgatoDeviceSettings",
 // "IAMAnalogVideoDecoder", "IPin", "IPersistStream", "ILiveSourceExtension", "IStudioRangeRenderer",
 // "IAMAudioRendererStats".

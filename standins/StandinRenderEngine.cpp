@@ -118,8 +118,11 @@ public:
         if (iid == __uuidof(IRenderEngineObject)) return GetInterface(static_cast<IRenderEngineObject*>(this), object);
         // The control face outside callers ask for: the object itself here.
         if (iid == IID_IRenderObjectControl) return GetInterface(static_cast<IRenderEngineObject*>(this), object);
-        if (iid == __uuidof(IVMRSurfaceAllocator9))
+        if (iid == __uuidof(IVMRSurfaceAllocator9)) {
+            CString allocator;
+            if (m_record->Scripted(L"allocator", allocator) && allocator == L"none") return E_NOINTERFACE;
             return GetInterface(static_cast<IVMRSurfaceAllocator9*>(this), object);
+        }
         if (iid == __uuidof(ICefBrowser)) {
             ScopedLock lock(m_lock);
             if (m_browser) return m_browser->QueryInterface(iid, object);

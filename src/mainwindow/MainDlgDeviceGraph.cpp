@@ -87,22 +87,23 @@ void ResetVendorProperties(IGraphBuilderEngine* graph)
         encoder->Set(kVendorEncoderSet, kVendorResetId, zeros, 8, zeros, 32);
 }
 
-// A classic HD PVR's encoder: prepared, then given the studio's parameters. The
-// flag is set only when prepare succeeded, so restore never writes settings that
-// were not saved.
+// A classic HD PVR's encoder: prepared, then given the studio's parameters
+// whatever prepare answered. The flag (and the entry's saved settings) follow a
+// prepare that succeeded only, so restore never writes settings that were not saved.
 void PrepareHardwareEncoder(IGraphBuilderEngine* graph, ExtSourceEntry& entry, const CVideoSourcePlace& settings)
 {
     entry.m_encoderPrepared = false;
     const ComPtr<IBaseFilter> encoder = QueryGraphNode<IBaseFilter>(graph, L"Live:HwVideoEncoder");
     if (IsNotClassicHdPvr(settings.m_item) || !encoder) return;
     HdPvrSavedSettings saved;
-    if (PrepareHdPvrEncoder(encoder.Get(), saved) != 1) return;
-    entry.m_encoderSettings = saved;
+    const bool prepared = PrepareHdPvrEncoder(encoder.Get(), saved) == 1;
     SetHdPvrBitrates(encoder.Get(), 11000000, saved.legacy);
     SetHdPvrAudio(encoder.Get(), 1, 256000, 48000);
     SetHdPvrSingle(encoder.Get(), kHdPvrSingleE, 3);
     SetHdPvrSingle(encoder.Get(), kHdPvrSingle3, 1);
     SetHdPvrSingle(encoder.Get(), kHdPvrSingle2, 35);
+    if (!prepared) return;
+    entry.m_encoderSettings = saved;
     entry.m_encoderPrepared = true;
 }
 

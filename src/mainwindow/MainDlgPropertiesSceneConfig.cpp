@@ -211,6 +211,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
 
         ComPtr<CVideoPlaceConfig> holding;
         RETURN_IF_FAILED(dlg.m_scenes.CreateScene(holding));
+        holding->m_holding = true;  // the window's own: its items are in no regular scene
         std::vector<ComPtr<CVideoSource>> refreshed;
         {
             // From the items' move on: the composition thread never draws the scene half made.

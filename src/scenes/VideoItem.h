@@ -38,6 +38,14 @@ enum : uint32_t {
     kTransitionStep = 1,  // from values before the start, target values from it on
 };
 
+// Where an item is: its rectangle in force (the current preset's while the item
+// follows presets; for a nested scene the box its items cover) and that box's
+// size on screen in pixels.
+struct ItemPlacementInfo {
+    float rect[4] = {0, 0, 0, 0};
+    SIZE pixels{0, 0};
+};
+
 class CVideoItem : public IUnknown, public CUnknown, public CVideoItemPlace, public CCorvixMavrenEventHandlers {
 public:
     // 'result' receives the failure of creating the item's own new source.
@@ -122,6 +130,8 @@ public:
     // is the nested canvas and the mapped form is the box its items cover.
     HRESULT UpdateTransform();
     void GetEffectiveRect(float rect[4]);
+    // The placement for the scene's current preset.
+    void GetPlacementInfo(ItemPlacementInfo& info);
     void SetEffectiveRectFromScene(const float rect[4]);
     void MapRectFromSceneSource(float rect[4], int32_t rotateX, int32_t rotateY);
     void UnmapRectFromSceneSource(float rect[4], int32_t rotateX, int32_t rotateY);
@@ -201,6 +211,8 @@ public:
     bool IsInPrimaryView();
     // 'scene' holds the item, directly or through one of its group items.
     bool IsShownByScene(CVideoPlaceConfig& scene) const;
+    // The item is in a scene that carries no internal mark.
+    bool InRegularScene() const;
 
     // ---- Source binding and placeholder pages ----
     // Drops the per-source state and the item's use of its source (the last user

@@ -142,6 +142,15 @@ void CVideoItem::GetEffectiveRect(float rect[4])
     MapRectFromSceneSource(rect, GetRotateXRef(), GetRotateYRef());
 }
 
+void CVideoItem::GetPlacementInfo(ItemPlacementInfo& info)
+{
+    SyncCurrentPreset();
+    GetEffectiveRect(info.rect);
+    const SIZE mixer = GetMixerSize();
+    info.pixels = {LONG((info.rect[2] - info.rect[0]) * float(mixer.cx) + 0.5f),
+                   LONG((info.rect[3] - info.rect[1]) * float(mixer.cy) + 0.5f)};
+}
+
 void CVideoItem::SetEffectiveRectFromScene(const float rect[4])
 {
     float position[4];

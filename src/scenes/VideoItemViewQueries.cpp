@@ -23,6 +23,8 @@ bool CVideoItem::IsShownByScene(CVideoPlaceConfig& scene) const
     return m_scene == &scene || scene.FindSceneSourceItem(group, this);
 }
 
+bool CVideoItem::InRegularScene() const { return m_scene && !m_scene->IsInternal(); }
+
 CCorvixMavrenView* CVideoItem::FindPreviewView()
 {
     CCorvixMavrenDlg* owner = GetOwnerWindow();
@@ -49,7 +51,7 @@ int CVideoSource::CountItemsInRegularScenes() const
 {
     int count = 0;
     for (const CVideoItem* shown : m_itemList)
-        if (shown->m_scene && !shown->m_scene->m_holding) ++count;
+        if (shown->InRegularScene()) ++count;
     return count;
 }
 

@@ -107,8 +107,10 @@ public:
     // The empty scene a view shows when it has none to show ("none", or after a
     // reset); nothing can be added to it, as nothing would keep what was added.
     bool m_blank = false;
-    // Whether items can be added: not to the holding scene nor to a blank one.
-    bool AcceptsItems() const { return !m_holding && !m_blank; }
+    // The internal mark: a scene the main window made for its own use (the
+    // holding scene, a blank one). Items cannot be added to it.
+    bool IsInternal() const { return m_holding || m_blank; }
+    bool AcceptsItems() const { return !IsInternal(); }
     CriticalSection m_lock;  // guards the scene's listener list
 
     // --- The run-time scene ---------------------------------------------------

@@ -116,9 +116,8 @@ HRESULT NoReconnect(CVideoSource& source)
     return S_OK;
 }
 
-} // namespace
-
-HRESULT RefreshSource(CVideoSource& source)
+// "refresh", the full rebuild.
+HRESULT Rebuild(CVideoSource& source)
 {
     const ComPtr<CVideoSource> held(&source);  // reloading items may let the last item go
     source.SaveContentState();
@@ -148,12 +147,20 @@ HRESULT RefreshSource(CVideoSource& source)
     return S_OK;
 }
 
+} // namespace
+
+HRESULT RefreshSource(CVideoSource& source)
+{
+    // Through the dispatcher: the pages that follow the source's items hear it.
+    return source.SetProperty(L"refresh", L"", CCorvixMavrenDlg::kFullAccess);
+}
+
 HRESULT DispatchSourceCommand(CVideoSource& source, const wchar_t* name, int get)
 {
     HRESULT (*command)(CVideoSource&) = nullptr;
     if (wcscmp(name, L"reconnect") == 0) command = &Reconnect;
     else if (wcscmp(name, L"noreconnect") == 0) command = &NoReconnect;
-    else if (wcscmp(name, L"refresh") == 0) command = &RefreshSource;
+    else if (wcscmp(name, L"refresh") == 0) command = &Rebuild;
     if (!command) return kPropertyNotFound;
     return get ? E_INVALIDARG : command(source);
 }

@@ -184,9 +184,6 @@ std::unique_ptr<SourceContent> FindContent(CVideoSource& source)
     return nullptr;
 }
 
-// Not a scene the main window made for its own use (those carry the internal mark).
-bool InRegularScene(const CVideoItem& item) { return item.m_scene && !item.m_scene->m_holding; }
-
 } // namespace
 
 bool CVideoSource::GetPageSetting(const wchar_t* name, CString& value)
@@ -300,13 +297,13 @@ int CVideoSource::UpdateBrowserSizeFromItems()
     if (m_itemList.empty()) return 1;
     CVideoItem* chosen = m_itemList.front();
     for (CVideoItem* item : m_itemList)
-        if (InRegularScene(*item)) {
+        if (item->InRegularScene()) {
             chosen = item;
             break;
         }
-    const SIZE mixer = chosen->GetMixerSize();
-    const SIZE size{LONG((chosen->m_position[2] - chosen->m_position[0]) * float(mixer.cx) + 0.5f),
-                    LONG((chosen->m_position[3] - chosen->m_position[1]) * float(mixer.cy) + 0.5f)};
+    ItemPlacementInfo placement;
+    chosen->GetPlacementInfo(placement);
+    const SIZE size = placement.pixels;
     if (m_owner) {
         CString items;
         PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);

@@ -61,6 +61,14 @@ int DecoderCount(IGraphBuilderEngine* graph)
     return count;
 }
 
+// The engine object's face that graphs draw into; none without an object.
+ComPtr<IVMRSurfaceAllocator9> VideoAllocatorOf(IRenderEngineObject* object)
+{
+    ComPtr<IVMRSurfaceAllocator9> allocator;
+    if (object) object->QueryInterface(__uuidof(IVMRSurfaceAllocator9), allocator.PutVoid());
+    return allocator;
+}
+
 } // namespace
 
 // Binds the engine object as the graph's video allocator, sets the audio render
@@ -68,8 +76,8 @@ int DecoderCount(IGraphBuilderEngine* graph)
 HRESULT CVideoSource::BuildGraphForObject(IGraphBuilderEngine* graph, const CString& document, bool bindAllocator)
 {
     if (bindAllocator) {
-        ComPtr<IVMRSurfaceAllocator9> allocator;
-        RETURN_HR_IF(E_FAIL, !m_engineObject || FAILED(m_engineObject.As(allocator)));
+        const ComPtr<IVMRSurfaceAllocator9> allocator = VideoAllocatorOf(m_engineObject.Get());
+        RETURN_HR_IF_NULL(E_FAIL, allocator);
         RETURN_IF_FAILED(graph->BindNode(BStr(L"Render:VMR9Allocator"), allocator.Get()));
     }
     RETURN_IF_FAILED(SetWasapiRenderDevice(m_owner, graph));
@@ -116,6 +124,8 @@ HRESULT CVideoSource::BuildFileGraph(const CString& path)
     }
     if (fallbackClass) {
         ComPtr<IGraphBuilderEngine> fallback = ConfiguredGraph(*fallbackClass, documents.fallback);
+        // No graph can draw into an object that offers no allocator: the build ends here.
+        RETURN_HR_IF(E_FAIL, fallback && !VideoAllocatorOf(m_engineObject.Get()));
         if (fallback && SUCCEEDED(BuildGraphForObject(fallback.Get(), documents.fallback, true))) {
             const LONG video = StreamCount(fallback.Get(), false);
             if (video + StreamCount(fallback.Get(), true) != 0) {

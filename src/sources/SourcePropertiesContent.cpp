@@ -50,7 +50,8 @@ HRESULT SetPath(Source& source, CString& value, const PropertyRequest& request)
     return ChangePath(source, value, source.m_type, request);
 }
 
-// The views' source lists show the name.
+// The views' source lists show the name: the pages that follow a list hear it
+// again and the list's column fits it. Nothing else of the view changes.
 HRESULT RefreshSourceLists(Source& source)
 {
     if (!source.m_owner) return S_OK;
@@ -58,7 +59,8 @@ HRESULT RefreshSourceLists(Source& source)
         if (!view || !view->m_shown || !view->m_currentScene) continue;
         for (CVideoItem* item : source.m_itemList)
             if (item->IsShownByScene(*view->m_currentScene)) {
-                view->m_video.RefreshSourcesList(0);
+                view->m_video.SendSourcesListUpdate();
+                view->m_props.FitListColumns();
                 break;
             }
     }

@@ -33,5 +33,6 @@ template <void (*Apply)(CVideoSource&)> HRESULT RunSetter(CVideoSource& source)
     return S_OK;
 }
 
-// The source's own "refresh", run after a setting that needs a rebuild.
+// The source's own command "refresh" (a set through the source's property
+// interface at full access), run after a setting that needs a rebuild.
 HRESULT RefreshSource(CVideoSource& source);

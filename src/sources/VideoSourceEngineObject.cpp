@@ -392,7 +392,8 @@ HRESULT CVideoSource::FinishEngineObject(uint32_t type, const CString& path, con
 {
     if (m_owner && m_owner->m_audioObject)
         RETURN_IF_FAILED(m_engineObject->BindObject(BStr(L"audio:custom"), 0, m_owner->m_audioObject.Get()));
-    if (type == kSourceScreen && m_screenMode != 5) {
+    // Every screen mode, the video form (5) too: the game timer follows the window's process.
+    if (type == kSourceScreen) {
         CScreenSourceXML screen;
         if (LoadRecordXml(screen, path, false, L"screen")) {
             m_window = reinterpret_cast<HWND>(INT_PTR(screen.m_hwnd));

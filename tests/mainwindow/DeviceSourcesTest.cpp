@@ -680,6 +680,32 @@ TEST_F(HdPvrEncoder, DestructionEndsSharingRestoresEncodersAndTellsTheLastChange
     }
 }
 
+// The studio's parameters follow a prepare whatever it answered; a failed
+// prepare leaves the entry unprepared, so no settings it never saved are restored.
+TEST_F(HdPvrEncoder, TheStudiosParametersFollowEvenAFailedPrepare)
+{
+    devices.SetDevices(kCategoryVideoInput, {});
+    ScriptGraphs(L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+    StandinRegistry()->ScriptNext(BStr(L"node"), BStr(L"encoder"), BStr(L"refuse"));  // table entries at 5 only
+    StandinRegistry()->ScriptNext(BStr(L"node"), BStr(L"hr:EncoderGet"), BStr(L"0x80004005"));
+    ExtSourceEntry entry;
+    Start(2, kClassicHdPvr, entry);
+    ASSERT_TRUE(entry.m_objects[ExtSourceEntry::kCaptureGraph]);
+    EXPECT_FALSE(entry.m_encoderPrepared);
+    ComPtr<IUnknown> encoder;
+    ASSERT_EQ(ControlOf(entry.m_objects[ExtSourceEntry::kCaptureGraph].Get())
+                  ->FindObject(BStr(L"node:Live:HwVideoEncoder"), encoder.Put()),
+              S_OK);
+    EXPECT_EQ(Writes(encoder.Get()), (std::vector<CString>{
+                                         L"EncoderSet(0x38384001, 28: 1)",  // refused: prepare stops at its first read
+                                         L"EncoderSet(0x38382008, 76: 5 35 2 0 0 11000 0 0 0)",
+                                         L"EncoderSet(0x38383004, 36: 1 256000 48000)",
+                                         L"EncoderSet(0x3838400E, 28: 3)",
+                                         L"EncoderSet(0x38384003, 28: 1)",
+                                         L"EncoderSet(0x38384002, 28: 35)",
+                                     }));
+}
+
 TEST_F(HdPvrEncoder, PrepareWritesTheIdentityAndTheModesInTableOrder)
 {
     const ComPtr<IUnknown> encoder = Encoder(L"1");

@@ -123,6 +123,22 @@ TEST_F(SourcesList, NoticesAreBuiltOnlyForListenersAndTheUpdateCarriesTheScene)
     EXPECT_EQ(text.find(L"DllGrant"), std::wstring::npos) << text;
 }
 
+// A source's new name reaches the pages that follow a list that shows it, and
+// nothing else of the view changes: the frame counts of its scene's sources stay.
+TEST_F(SourcesList, ANewNameIsSentToTheListsPagesAlone)
+{
+    const ComPtr<CVideoItem> a = Add(L"a"), b = Add(L"b");
+    dlg->m_presentationReady = 1;
+    FollowList();
+    b->GetSource()->m_frameCount = 7;
+    ASSERT_EQ(a->GetSource()->SetProperty(L"prop:name", L"renamed", 255), S_OK);
+    const std::vector<CString> scripts = page->Scripts();
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].Find(L"SourcesListUpdate(0, \""), 0) << scripts[0].GetString();
+    EXPECT_GE(scripts[0].Find(L"renamed"), 0);
+    EXPECT_EQ(b->GetSource()->m_frameCount, 7);
+}
+
 TEST_F(SourcesList, RowsFollowTheSceneTopMostFirstWithExpandedGroups)
 {
     const ComPtr<CVideoItem> c = Add(L"c"), b = Add(L"b"), a = Add(L"a");  // a on top

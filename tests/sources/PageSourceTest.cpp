@@ -914,24 +914,32 @@ TEST_F(PageSource, ContentCallsCheckNamesAndEscapeArguments)
     EXPECT_EQ(decrypted.ToString(), L"secret");
 }
 
-TEST_F(PageSource, AnUnsizedPageTakesItsFirstUserItemsSize)
+TEST_F(PageSource, AnUnsizedPageTakesItsFirstUserItemsSizeOnScreen)
 {
     // The second item is in a scene of no list (a keyed or nested one counts too),
-    // first while the main window marks it as its own.
+    // first while the main window marks it as its own: holding or blank.
     ComPtr<CVideoPlaceConfig> other;
     ASSERT_EQ(world.dlg.m_scenes.CreateScene(other), S_OK);
-    other->m_holding = true;
     ComPtr<CVideoItem> second;
     CreateVideoItem(second);
     other->m_items.push_back(second);
     second->BindOwnerFromSource(other.Get());
     second->AttachSource(world.source.Get());
-    const float rect[] = {0.0f, 0.0f, 0.5f, 0.25f};
-    std::copy(std::begin(rect), std::end(rect), world.item->m_position);
+    // The first item follows its scene's preset, whose box is not the item's own.
+    const float own[] = {0.0f, 0.0f, 0.25f, 0.5f}, inPreset[] = {0.0f, 0.0f, 0.5f, 0.25f};
+    std::copy(std::begin(own), std::end(own), world.item->m_position);
+    const GUID presetId{0x9E, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+    world.scene->m_presetId = presetId;
+    const ComPtr<CVideoItemPreset> preset = world.item->FindOrCreatePreset(presetId);
+    ASSERT_TRUE(preset);
+    std::copy(std::begin(inPreset), std::end(inPreset), preset->m_position);
     world.source->m_type = kSourceWebPage;
-    EXPECT_EQ(world.source->UpdateContentSize(), S_OK);
-    EXPECT_EQ(world.source->m_contentSize.cx, 0);  // one regular item: no size of its own
-    other->m_holding = false;
+    for (bool* mark : {&other->m_holding, &other->m_blank}) {
+        *mark = true;
+        EXPECT_EQ(world.source->UpdateContentSize(), S_OK);
+        EXPECT_EQ(world.source->m_contentSize.cx, 0);  // one regular item: no size of its own
+        *mark = false;
+    }
     EXPECT_EQ(world.source->UpdateContentSize(), S_OK);
     EXPECT_EQ(world.source->m_contentSize.cx, 960);
     EXPECT_EQ(world.source->m_contentSize.cy, 270);

@@ -108,6 +108,38 @@ TEST_F(SourceGraphs, AnAudioCaptureDeviceBuildsItsGraphWithoutAPicture)
     }
 }
 
+// The renderer fallback, when the options allow it, draws into the engine object:
+// an object without an allocator ends the build there, and no other graph is
+// tried (nor marks the source audio-only).
+TEST_F(SourceGraphs, TheFallbackGraphNeedsTheObjectsAllocator)
+{
+    for (const bool allocator : {true, false}) {
+        SCOPED_TRACE(allocator ? "allocator" : "no allocator");
+        StandinRegistry()->Reset();
+        SourceWorld world;
+        world.dlg.m_flags |= 0x101;  // the first fallback class
+        ScriptGraphs(L"streams", L"0");
+        ScriptGraphs(L"audiostreams", L"1");
+        if (!allocator) StandinRegistry()->ScriptNext(BStr(L"object"), BStr(L"allocator"), BStr(L"none"));
+        world.source->m_type = kSourceMediaFile;
+        EXPECT_EQ(world.source->BuildEngineObject(kSourceMediaFile, L"C:\\clip.mp4", nullptr),
+                  allocator ? S_OK : E_FAIL);
+        EXPECT_EQ(world.source->m_audioOnly, allocator);  // the fallback has sound only
+        LONG graphs = 0;
+        StandinRegistry()->GetCount(BStr(L"graph"), &graphs);
+        EXPECT_EQ(graphs, 3);  // the engine's reader, system filters, the fallback
+        if (!allocator) {
+            EXPECT_FALSE(world.source->m_sourceGraph);
+            continue;
+        }
+        ComPtr<IPersist> persist;
+        ASSERT_EQ(world.source->m_sourceGraph.As(persist), S_OK);
+        CLSID graphClass{};
+        persist->GetClassID(&graphClass);
+        EXPECT_TRUE(IsEqualCLSID(graphClass, CLSID_GraphBuilderEngineFallback2));
+    }
+}
+
 TEST_F(SourceGraphs, AFileWithoutStreamsFails)
 {
     SourceWorld world;

@@ -325,12 +325,23 @@ TEST_F(SourceObjectXml, ObjectsAreFinishedByKind)
         EXPECT_EQ(0, world.source->m_nativeSize.cx);
         EXPECT_EQ(L"\\\\.\\pipe\\CorvixGameSource_pid4242", DocumentValue(world, L"data\\filename"));
     }
-    // A screen capture learns its window from its description.
+    // A screen capture learns its window and that window's process from its
+    // description, in every mode: the video form (5) that a newer mode the window
+    // does not allow steps down to as well.
     {
-        SourceWorld world;
-        world.source->m_scrCapMethod = 1;
-        ASSERT_EQ(S_OK, world.source->BuildEngineObject(kSourceScreen, L"<screen hwnd=\"4660\"/>", nullptr));
-        EXPECT_EQ(reinterpret_cast<HWND>(4660), world.source->m_window);
+        const ClassWindow window(L"CorvixPlainFrame");
+        const CString path =
+            FormatString(L"<screen hwnd=\"%I64d\"/>", int64_t(reinterpret_cast<INT_PTR>(window.window)));
+        for (const int method : {1, 6}) {
+            SCOPED_TRACE(method);
+            SourceWorld world;
+            world.dlg.m_settings.m_scrCap.m_allowedModes = 0x3E;
+            world.source->m_scrCapMethod = method;
+            ASSERT_EQ(S_OK, world.source->BuildEngineObject(kSourceScreen, path, nullptr));
+            EXPECT_EQ(world.source->m_screenMode, method == 6 ? 5 : 1);
+            EXPECT_EQ(window.window, world.source->m_window);
+            EXPECT_EQ(GetCurrentProcessId(), world.source->m_processId);
+        }
     }
     // A model keeps the page interface of its object.
     {

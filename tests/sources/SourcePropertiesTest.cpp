@@ -8,6 +8,7 @@
 #include "sources/KRMediaEnum.h"
 #include "sources/SourceWorld.h"
 #include "scenes/PropertyTable.h"
+#include "scenes/TestSubscriber.h"
 
 namespace {
 
@@ -119,6 +120,48 @@ TEST_F(SourceProperties, AnswersForNamesThatAreNotSettingsOfThisSource)
     EXPECT_EQ(source.PropertyCall(L"prop:ReplayActive", value, 1, 255), E_UNEXPECTED);
     EXPECT_EQ(source.PropertyCall(L"refresh", value, 1, 255), E_INVALIDARG);
     EXPECT_EQ(value, L"untouched");
+}
+
+// A setting that needs a rebuild runs the source's own "refresh" through its
+// property interface: the pages that follow its items hear the refresh, then the
+// setting. A value that does not change rebuilds nothing where the row says so.
+TEST_F(SourceProperties, SettingsThatRebuildTellThePagesOfTheRefreshFirst)
+{
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* value;
+        bool soundUpdate;  // "experimental:sndupdate"
+        bool refreshed;
+    } cases[] = {
+        {L"prop:SwfWrapper", L"1", false, true},
+        {L"prop:itemaudio", L"none", false, true},
+        {L"prop:sounddev", L"2", false, true},
+        {L"prop:sounddev", L"2", true, false},  // the render target is changed in place
+        {L"prop:key_smartcamenable", L"1", false, true},
+        {L"prop:key_smartcamenable", L"0", false, false},
+        {L"prop:BrowserTransparent", L"1", false, true},
+        {L"prop:Browser60fps", L"1", false, true},
+        {L"prop:Browser60fps", L"0", false, false},
+        {L"prop:LiveClockSync", L"1", false, true},
+        {L"prop:LiveSrcMode", L"1", false, true},
+    };
+    for (const Case& c : cases) {
+        const CString name(c.name);
+        SCOPED_TRACE(testing::PrintToString(name) + (c.soundUpdate ? " sndupdate" : ""));
+        SourceWorld world;
+        world.dlg.m_soundUpdate = c.soundUpdate;
+        world.item->m_id = GUID{0x5E, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+        const ComPtr<CTestSubscriber> page(new CTestSubscriber(true));
+        world.item->AddEventHandler(page, BStr(L"f"), L"");
+        ASSERT_EQ(world.source->SetProperty(c.name, c.value, 255), S_OK);
+        std::vector<CString> expected;
+        const CString event = L"ExecuteScriptInFrame(OnEvent('itempropchange', '{0000005E-0000-0000-0000-000000000001}', ";
+        if (c.refreshed) expected.push_back(event + L"'refresh', '', '');, f)");
+        const std::vector<CString> runs = Deliveries(page.Get());
+        ASSERT_EQ(runs.size(), expected.size() + 1);
+        for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(runs[i], expected[i]);
+        EXPECT_EQ(runs.back().Find(event + L"'" + name + L"', "), 0) << runs.back().GetString();
+    }
 }
 
 // The DLL grants are the only settings this interface guards by level.
