@@ -2,12 +2,17 @@
 // clock, with 100 items in a long preset move, for 600 frames: how evenly frames
 // reach the engine (each frame call's lead on its due time against the median
 // lead), how many grid points were skipped, and the thread's processor time per
-// frame against the same items' per-frame update run directly.
+// frame against the same items' per-frame update run directly. The baseline of
+// the pacing is the same road with no work: a thread of the same priority paced
+// by the same clock and wait, with no items and no engine calls; its jitter is
+// the platform's own wake-up jitter.
 #include <objbase.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchHarness.h"
@@ -15,6 +20,7 @@
 #include "platform/BStr.h"
 #include "scenes/VideoItem.h"
 #include "standins/StandinControl.h"
+#include "views/FramePacing.h"
 
 namespace {
 
@@ -39,6 +45,55 @@ int64_t FramesRendered(CVideoThread& thread)
 {
     ScopedLock lock(thread.m_sceneLock);
     return thread.m_framesRendered;
+}
+
+// Frames as (due time, clock when the frame went), 100-ns units.
+using Frames = std::vector<std::pair<long long, long long>>;
+
+struct PacingFigures {
+    double p50 = 0, p99 = 0, settledP99 = 0;  // 100-ns units
+    long long missed = 0;                       // grid points skipped
+};
+
+// Each frame's lead on its due time against the median lead; the settled p99
+// leaves out the first frames, which fill the engine's 100 ms lead at start-up.
+PacingFigures MeasurePacing(const Frames& frames)
+{
+    std::vector<double> leads;
+    for (const auto& [due, at] : frames) leads.push_back(double(due - at));
+    const double median = Percentile(leads, 0.5);
+    std::vector<double> jitter;
+    for (double lead : leads) jitter.push_back(std::abs(lead - median));
+    PacingFigures figures;
+    for (size_t index = 1; index < frames.size(); ++index) {
+        const long long step = frames[index].first - frames[index - 1].first;
+        if (step > kFrameTime) figures.missed += step / kFrameTime - 1;
+    }
+    figures.p50 = Percentile(jitter, 0.5);
+    figures.p99 = Percentile(jitter, 0.99);
+    const std::vector<double> settled(jitter.begin() + std::min<size_t>(jitter.size() - 1, 10), jitter.end());
+    figures.settledP99 = Percentile(settled, 0.99);
+    return figures;
+}
+
+// The composition thread's road with no work, on a thread of its priority.
+Frames IdlePacing(IReferenceClock& clock)
+{
+    Frames frames;
+    std::thread([&] {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+        HANDLE never = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        CFramePacer pacer(clock, never);
+        while (int(frames.size()) < kFrames) {
+            if (!pacer.WaitForFrame(kFrameTime, 0)) continue;
+            REFERENCE_TIME at = 0;
+            clock.GetTime(&at);
+            frames.emplace_back(pacer.Due(), at);
+            pacer.FrameDone(kFrameTime);
+        }
+        CloseHandle(never);
+    }).join();
+    return frames;
 }
 
 } // namespace
@@ -91,6 +146,7 @@ int main()
             }
         }) / kFrames;
 
+        const Frames idle = IdlePacing(*clock.Get());
         engine->ClearJournal();
         if (!thread.Create()) return 1;
         HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, thread.ThreadId());
@@ -104,40 +160,34 @@ int main()
 
         BStr journal;
         engine->GetJournal(journal.Put());
-        std::vector<long long> dues, clocks;
+        Frames frames;
         const CString text = journal.ToString();
-        for (int position = 0; position >= 0 && int(dues.size()) < kFrames;) {
+        for (int position = 0; position >= 0 && int(frames.size()) < kFrames;) {
             long long due = 0, at = 0;
             const int found = text.Find(L"Frame(", position);
             if (found < 0) break;
-            if (swscanf(text.GetString() + found, L"Frame(%lld, %lld)", &due, &at) == 2) {
-                dues.push_back(due);
-                clocks.push_back(at);
-            }
+            if (swscanf(text.GetString() + found, L"Frame(%lld, %lld)", &due, &at) == 2) frames.emplace_back(due, at);
             position = found + 6;
         }
-        if (dues.size() < 2 || !timed) {
-            std::printf("composition: %d frames journalled\n", int(dues.size()));
+        if (frames.size() < 2 || idle.size() < 2 || !timed) {
+            std::printf("composition: %d frames journalled\n", int(frames.size()));
             result = 1;
         } else {
-            std::vector<double> leads;
-            for (size_t index = 0; index < dues.size(); ++index) leads.push_back(double(dues[index] - clocks[index]));
-            const double median = Percentile(leads, 0.5);
-            std::vector<double> jitter;
-            for (double lead : leads) jitter.push_back(std::abs(lead - median));
-            long long missed = 0;
-            for (size_t index = 1; index < dues.size(); ++index)
-                if (dues[index] - dues[index - 1] > kFrameTime) missed += (dues[index] - dues[index - 1]) / kFrameTime - 1;
-            const double p50 = Percentile(jitter, 0.5), p99 = Percentile(jitter, 0.99);
+            const PacingFigures composed = MeasurePacing(frames), baseline = MeasurePacing(idle);
             const double cpuPerFrame = (Seconds(kernel) + Seconds(user)) / double(rendered);
-            ReportFigure("composition_jitter_p50_60fps", p50 / 1e4, "ms", p50 / double(kFrameTime));
-            ReportFigure("composition_jitter_p99_60fps", p99 / 1e4, "ms", p99 / double(kFrameTime));
-            // Without the first frames, which fill the engine's 100 ms lead at start-up.
-            const std::vector<double> settled(jitter.begin() + std::min<size_t>(jitter.size() - 1, 10), jitter.end());
-            const double settledP99 = Percentile(settled, 0.99);
-            ReportFigure("composition_jitter_p99_60fps_after_start", settledP99 / 1e4, "ms",
-                         settledP99 / double(kFrameTime));
-            ReportFigure("composition_missed_frames_600", double(missed), "frames", double(missed) / double(dues.size()));
+            ReportFigure("composition_jitter_p50_60fps", composed.p50 / 1e4, "ms", composed.p50 / double(kFrameTime));
+            ReportFigure("composition_jitter_p99_60fps", composed.p99 / 1e4, "ms", composed.p99 / double(kFrameTime));
+            ReportFigure("composition_jitter_p99_60fps_after_start", composed.settledP99 / 1e4, "ms",
+                         composed.settledP99 / double(kFrameTime));
+            ReportFigure("composition_idle_pacing_jitter_p99_after_start", baseline.settledP99 / 1e4, "ms",
+                         baseline.settledP99 / double(kFrameTime));
+            // The composition's jitter against the platform's own (target: at most 1.2).
+            ReportFigure("composition_jitter_p99_after_start_vs_idle_pacing", composed.settledP99 / 1e4, "ms",
+                         composed.settledP99 / std::max(baseline.settledP99, 1.0));
+            ReportFigure("composition_missed_frames_600", double(composed.missed), "frames",
+                         double(composed.missed) / double(frames.size()));
+            ReportFigure("composition_idle_pacing_missed_frames_600", double(baseline.missed), "frames",
+                         double(baseline.missed) / double(idle.size()));
             ReportFigure("composition_thread_cpu_per_frame_100_items", cpuPerFrame * 1e6, "us", cpuPerFrame / direct);
         }
         dlg.m_animatingItems.clear();

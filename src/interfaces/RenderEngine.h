@@ -36,6 +36,10 @@ inline constexpr CLSID CLSID_RenderEngine = corvix_uuid::Parse("1D1DE70E-A5D5-4F
 // The third engine generation.
 inline constexpr CLSID CLSID_RenderEngine3 = corvix_uuid::Parse("947725DA-7341-4824-A8F1-BAD8BE437871");
 
+// The largest frame side the engine composes: no output or remix larger than
+// this is asked of it (a larger frame would only exhaust its memory).
+inline constexpr uint32_t kRenderEngineLargestSide = 16384;
+
 struct IRenderEngineObject : public IUnknown {
     CORVIX_RESERVED_SLOT(3)
     CORVIX_RESERVED_SLOT(4)

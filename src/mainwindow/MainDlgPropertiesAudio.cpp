@@ -75,15 +75,28 @@ bool MicrophoneControlsApply(const Dlg& dlg) { return dlg.m_audio.microphone != 
 
 // The microphone's volume or capture switch: applied to the views' controls and
 // the input mute while the microphone's own controls apply, then saved.
-template <class Kind, auto Member, void (Dlg::*Apply)(int)>
-HRESULT SetMicrophoneSetting(Dlg& dlg, CString& value, const PropertyRequest&)
+template <auto Member, void (Dlg::*Apply)(int)> HRESULT StoreMicrophoneSetting(Dlg& dlg, int32_t value)
 {
-    dlg.m_settings.*Member = Kind::Parse(value);
+    dlg.m_settings.*Member = value;
     if (MicrophoneControlsApply(dlg)) {
         (dlg.*Apply)(dlg.m_settings.*Member);
         dlg.SetAudioInputMute();
     }
     return dlg.SaveSettings();
+}
+
+template <class Kind, auto Member, void (Dlg::*Apply)(int)>
+HRESULT SetMicrophoneSetting(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    return StoreMicrophoneSetting<Member, Apply>(dlg, Kind::Parse(value));
+}
+
+// The volume stays within the slider's range: the mixer is given no negative
+// level and none the user could not set with the slider.
+HRESULT SetMicrophoneVolume(Dlg& dlg, CString& value, const PropertyRequest&)
+{
+    const int32_t volume = std::clamp(property_text::ParseInt(value), 0, dlg.m_audio.maxMicVolume);
+    return StoreMicrophoneSetting<&CSettings::m_micVolume, &Dlg::SetMicVolume>(dlg, volume);
 }
 
 HRESULT SetCaptureSpeaker(Dlg& dlg, CString& value, const PropertyRequest&)
@@ -301,8 +314,7 @@ const Row kAudioRows[] = {
     {L"microphonedev", &GetMicrophone, &SetMicrophone},
     {L"microphonedevcaplatency", &AudioField<IntText, &MainDlgAudio::captureLatency>::Get, &SetCaptureLatency},
     {L"microphonedev2", &GetInputDevices, &SetInputDevices},
-    {L"microphonevol", &SettingsField<IntText, &CSettings::m_micVolume>::Get,
-     &SetMicrophoneSetting<IntText, &CSettings::m_micVolume, &Dlg::SetMicVolume>},
+    {L"microphonevol", &SettingsField<IntText, &CSettings::m_micVolume>::Get, &SetMicrophoneVolume},
     EffectRow<&MainDlgAudio::gainConfiguration, kGain>(L"microphonegain"),
     EffectRow<&MainDlgAudio::dspConfiguration, kDsp>(L"sounddsp"),
     EffectRow<&MainDlgAudio::secondDspConfiguration, kDspSox>(L"sound_dspsox"),

@@ -150,8 +150,10 @@ HRESULT SetSceneName(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene));
     scene->m_name = value;
     dlg.m_scenes.UpdateSceneSourceNames(scene.Get());
+    // With notice, a view that shows the scene also takes the new name into its
+    // name field; the field's old text would otherwise rename it back on the next edit.
     for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
-        if (view) view->m_props.UpdateSceneButtons();
+        if (view) view->m_props.UpdateSceneButtons(true);
     dlg.BuildPresentationXml();
     return dlg.SaveSettings();
 }

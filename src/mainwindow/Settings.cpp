@@ -1,11 +1,13 @@
 #include "mainwindow/Settings.h"
 
+#include <algorithm>
 #include <span>
 
 #include "core/KRRegParser.h"
 #include "core/Log.h"
 #include "core/RandomSecret.h"
 #include "core/StringEncryptor.h"
+#include "interfaces/RenderEngine.h"
 
 namespace {
 
@@ -125,7 +127,8 @@ void CSettings::ClampLoadedValues()
     for (const SettingRow<CSettings>& row : kSettingRows) {
         if (row.minimum == 0) continue;
         std::visit(Overloaded{[&](uint32_t CSettings::*size) {
-                                  if (this->*size < uint32_t(row.minimum)) this->*size = uint32_t(row.minimum);
+                                  this->*size = std::clamp(this->*size, uint32_t(row.minimum),
+                                                           kRenderEngineLargestSide);
                               },
                               [&](int64_t CSettings::*time) {
                                   if (this->*time < row.minimum) this->*time = row.minimum;
@@ -141,7 +144,7 @@ uint32_t CSettings::ClampedSize(uint32_t CSettings::*member, int32_t value)
         const auto* size = std::get_if<uint32_t CSettings::*>(&row.member);
         if (size && *size == member && value < row.minimum) return uint32_t(row.minimum);
     }
-    return uint32_t(value);
+    return std::min(uint32_t(value), kRenderEngineLargestSide);
 }
 
 void CSettings::SetGsUniqueId(const wchar_t* text)

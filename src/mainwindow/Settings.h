@@ -67,9 +67,11 @@ public:
     CSettings();
     // The persisted values only; the embedded screen-capture record is not part of it.
     HRESULT Exchange(CKRRegParser& store, int write) override;
-    // Raises sizes below 80 x 60 and frame times below 100000 (100 frames per second).
+    // Raises sizes below 80 x 60 and frame times below 100000 (100 frames per second);
+    // lowers sizes above the render engine's largest side.
     void ClampLoadedValues();
-    // The size a setting takes for 'value': its lower bound when 'value' is below it.
+    // The size a setting takes for 'value': its lower bound when 'value' is below it,
+    // the render engine's largest side when 'value' is above that.
     static uint32_t ClampedSize(uint32_t CSettings::*member, int32_t value);
     // Replaces the game-source unique id under the record's lock.
     void SetGsUniqueId(const wchar_t* text);

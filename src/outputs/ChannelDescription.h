@@ -8,13 +8,14 @@
 
 #include <cstdint>
 
+#include "interfaces/RenderEngine.h"
 #include "platform/String.h"
 
 class CKRXMLParser2;
 
 struct CChannelDescription {
     // Frame sizes beyond this are refused: the render engine is not asked for them.
-    static constexpr int32_t kMaxFrameSide = 16384;
+    static constexpr int32_t kMaxFrameSide = int32_t(kRenderEngineLargestSide);
 
     // Root attributes.
     CString name, rtmpUrl, streamName, file, fileType, extraConfig;

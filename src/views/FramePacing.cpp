@@ -31,3 +31,39 @@ FramePacing DecideFramePacing(int64_t due, int64_t clock, int64_t frameTime, int
     }
     return pacing;
 }
+
+namespace {
+
+// At least once per 100 ms of frames without a wait the thread lets others run.
+void YieldIfBusy(DWORD& tick)
+{
+    const DWORD now = GetTickCount();
+    if (now - tick < 100) return;
+    while (now - tick >= 100) tick += 100;
+    if (!SwitchToThread()) Sleep(1);
+}
+
+} // namespace
+
+CFramePacer::CFramePacer(IReferenceClock& clock, HANDLE wake) : m_clock(clock), m_wake(wake), m_tick(GetTickCount())
+{
+    REFERENCE_TIME start = 0;
+    m_clock.GetTime(&start);
+    m_due = start;
+}
+
+bool CFramePacer::WaitForFrame(int64_t frameTime, int32_t delayMs)
+{
+    REFERENCE_TIME now = 0;
+    m_clock.GetTime(&now);
+    const FramePacing pacing = DecideFramePacing(m_due, now, frameTime, delayMs);
+    if (!pacing.waitMs) {
+        m_due = pacing.due;
+        YieldIfBusy(m_tick);
+        return true;
+    }
+    // An early frame still goes once the wait is over.
+    const bool woken = WaitForSingleObject(m_wake, pacing.waitMs) == WAIT_OBJECT_0;
+    m_tick = GetTickCount();
+    return !woken;
+}

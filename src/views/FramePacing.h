@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <strmif.h>
+
 #include <cstdint>
 
 struct FramePacing {
@@ -23,3 +25,25 @@ int64_t EffectiveFrameTime(int64_t frameTime);
 // 100 ms: go on. On time or late: go on with the first grid point after now plus
 // one more frame.
 FramePacing DecideFramePacing(int64_t due, int64_t clock, int64_t frameTime, int32_t delayMs);
+
+// The road from one frame to the next on a reference clock: the pacing decision,
+// the wait on 'wake' while far ahead, and the grid of due times. The composition
+// thread takes it for every frame; a benchmark takes it with no frame work to
+// tell the platform's own wake-up jitter from the composition's.
+class CFramePacer {
+public:
+    // The first frame is due at the clock's present time.
+    CFramePacer(IReferenceClock& clock, HANDLE wake);
+    // Returns when the frame due at Due() may go; false when 'wake' was signalled
+    // first (the due time stays, the caller looks at why it was woken).
+    bool WaitForFrame(int64_t frameTime, int32_t delayMs);
+    int64_t Due() const { return m_due; }
+    // The frame due at Due() went: the next one is due a frame later.
+    void FrameDone(int64_t frameTime) { m_due += EffectiveFrameTime(frameTime); }
+
+private:
+    IReferenceClock& m_clock;
+    HANDLE m_wake;
+    int64_t m_due = 0;  // 100-ns units
+    DWORD m_tick;       // when the pacer last let other threads run
+};

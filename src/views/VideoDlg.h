@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "html/ControlHtmlDlg.h"
+#include "interfaces/RenderEngine.h"
 #include "mainwindow/ButtonSkin.h"
 #include "platform/Dialog.h"
 #include "views/ControlDlg.h"
@@ -376,7 +377,7 @@ public:
     // its engine id and a remover; the remix lives while one of its removers does.
     // E_INVALIDARG for a zero side, a side above kMostRemixSide or a negative
     // frame time; the engine's failure when the remix cannot be made.
-    static constexpr uint32_t kMostRemixSide = 16384;
+    static constexpr uint32_t kMostRemixSide = kRenderEngineLargestSide;
     HRESULT AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t width, uint32_t height,
                          int64_t frameTime, uint32_t colorFormat, int32_t watermark);
 

@@ -90,19 +90,6 @@ CVideoThread::~CVideoThread()
     m_renderEngine.Reset();
 }
 
-namespace {
-
-// At least once per 100 ms of frames without a wait the thread lets others run.
-void YieldIfBusy(DWORD& tick)
-{
-    const DWORD now = GetTickCount();
-    if (now - tick < 100) return;
-    while (now - tick >= 100) tick += 100;
-    if (!SwitchToThread()) Sleep(1);
-}
-
-} // namespace
-
 DWORD CVideoThread::ThreadProc()
 {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
@@ -115,10 +102,7 @@ DWORD CVideoThread::ThreadProc()
         Reply(0);
         return 0;
     }
-    REFERENCE_TIME start = 0;
-    clock->GetTime(&start);
-    m_nextDueTime = start;
-    DWORD tick = GetTickCount();
+    CFramePacer pacer(*clock.Get(), RequestEvent());
     for (;;) {
         DWORD request = 0;
         if (CheckRequest(&request)) break;
@@ -129,22 +113,12 @@ DWORD CVideoThread::ThreadProc()
             frameTime = m_mainDlg->m_frameTime;
             delayMs = m_mainDlg->m_options.framePrePost;
         }
-        REFERENCE_TIME now = 0;
-        clock->GetTime(&now);
-        const FramePacing pacing = DecideFramePacing(m_nextDueTime, now, frameTime, delayMs);
-        if (pacing.waitMs) {
-            // An early frame still goes once the wait is over; a request comes first.
-            const bool requested = WaitForSingleObject(RequestEvent(), pacing.waitMs) == WAIT_OBJECT_0;
-            tick = GetTickCount();
-            if (requested) continue;
-        } else {
-            m_nextDueTime = pacing.due;
-            YieldIfBusy(tick);
-        }
+        // A request comes before the frame.
+        if (!pacer.WaitForFrame(frameTime, delayMs)) continue;
         REFERENCE_TIME frameStart = 0;
         clock->GetTime(&frameStart);
-        ComposeFrame(frameStart, m_nextDueTime);
-        m_nextDueTime += EffectiveFrameTime(frameTime);
+        ComposeFrame(frameStart, pacer.Due());
+        pacer.FrameDone(frameTime);
     }
     Reply(0);
     return 0;

@@ -62,7 +62,6 @@ public:
     // By slot of the shader table (VideoShaders.h); null for a program the engine
     // generation has none of.
     ComPtr<IRenderEngineObject> m_shaderObjects[kShaderSlots];
-    int64_t m_nextDueTime = 0;  // 100-ns units
     HWND m_startupWindow = nullptr;  // handed to the engine's initialisation
 
 private:

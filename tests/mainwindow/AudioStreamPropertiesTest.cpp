@@ -45,6 +45,12 @@ TEST_F(GroupProperties, AudioValuesAreStoredWithinTheirLimits)
         {L"microphonedevcaplatency", L"5000", L"1000"},
         {L"microphonedevcaplatency", L"2", L"2"},
         {L"micvolrange", L"50", L"100"},
+        // The microphone's volume stays within the slider's range.
+        {L"microphonevol", L"-5", L"0"},
+        {L"microphonevol", L"250", L"100"},
+        {L"micvolrange", L"200", L"200"},
+        {L"microphonevol", L"250", L"200"},
+        {L"microphonevol", L"150", L"150"},
         {L"spkvolrange", L"250", L"250"},
         {L"microphonedev", L"Mic,48000,2", L"Mic,48000,2"},
         {L"microphonedev", L"USB Mic", L"USB Mic,48000,2"},  // a name alone keeps the numbers

@@ -607,6 +607,28 @@ TEST_F(ScenePanel, SwitchingScenesKeepsEveryNameAndTheFieldStillRenames)
     }
 }
 
+// A rename from outside reaches the name field of the view that shows the scene,
+// so the user's next edit there starts from the new name; other views' fields keep theirs.
+TEST_F(ScenePanel, RenamingTheShownSceneRenamesItsNameField)
+{
+    LoadScenes(3);
+    ASSERT_EQ(dlg->SetProperty(L"scene:1", L"2", 255), S_OK);
+    const auto fieldText = [&](size_t view) {
+        wchar_t text[32] = {};
+        GetWindowTextW(GetDlgItem(Panel(view), P::kSceneName), text, 32);
+        return CString(text);
+    };
+    ASSERT_EQ(dlg->SetProperty(L"scenename:0", L"Amber", 255), S_OK);
+    EXPECT_EQ(fieldText(0), L"Amber");
+    EXPECT_EQ(fieldText(1), L"S2");
+
+    const HWND field = GetDlgItem(Panel(0), P::kSceneName);
+    SendMessageW(field, EM_SETSEL, 5, 5);
+    SendMessageW(field, EM_REPLACESEL, TRUE, LPARAM(L"!"));
+    EXPECT_EQ(SceneName(0), L"Amber!");
+    EXPECT_EQ(SceneName(2), L"S2");
+}
+
 // The tooltip text of a control of the panel; empty without a tool.
 CString TipOf(HWND toolTip, HWND control)
 {

@@ -43,6 +43,21 @@ TEST(Settings, ConstructionLoadsTheKeyAndRaisesTooSmallValues)
     }
 }
 
+TEST(Settings, ConstructionLowersSizesPastTheEnginesLargest)
+{
+    TestRegistryKey key(L"SettingsLargest");
+    const DWORD huge = 100000, largest = 16384;
+    key.Write(L"rwidth", REG_DWORD, &huge, sizeof(huge));
+    key.Write(L"rheight", REG_DWORD, &largest, sizeof(largest));
+    key.Write(L"cwidth", REG_DWORD, &huge, sizeof(huge));
+    HRESULT hr = E_FAIL;
+    CCorvixMavrenDlg dlg(nullptr, key.Path(), 0, TestChannel(L"settings"), &hr);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(dlg.m_settings.m_renderWidth, 16384u);
+    EXPECT_EQ(dlg.m_settings.m_renderHeight, 16384u);
+    EXPECT_EQ(dlg.m_settings.m_customWidth, 16384u);
+}
+
 TEST(Settings, ASaveWritesEveryValueInItsRegistryForm)
 {
     TestRegistryKey key(L"SettingsSave");

@@ -225,6 +225,28 @@ TEST(AboutDlg, TheBoxShowsTheVersionOpensTheLinkAndClosesFromItsArea)
     EXPECT_TRUE(IsWebAddress(opened));
 }
 
+// The click areas are invisible: the picture itself shows the close button's
+// label and the link's text, each in ink that differs from its area's ground.
+TEST(AboutDlg, ThePictureLabelsTheCloseButtonAndTheLink)
+{
+    const CPictureLoader picture(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(CAboutDlg::kPictureId), L"PNG",
+                                 CPictureLoader::kFillAlpha);
+    ASSERT_FALSE(picture.IsEmpty());
+    const auto* pixels = reinterpret_cast<const uint32_t*>(picture.Pixels().data());
+    const auto pixel = [&](LONG x, LONG y) {  // top-down; the rows are stored bottom-up
+        return pixels[size_t(picture.Height() - 1 - y) * size_t(picture.Width()) + size_t(x)];
+    };
+    // The link's area without its underline, the last row but one.
+    const RECT link = CAboutDlg::kLinkRect;
+    for (const RECT& area : {CAboutDlg::kCloseRect, RECT{link.left, link.top, link.right, link.bottom - 2}}) {
+        const uint32_t ground = pixel(area.left + 1, area.top + 1);
+        int ink = 0;
+        for (LONG y = area.top; y < area.bottom; ++y)
+            for (LONG x = area.left; x < area.right; ++x) ink += pixel(x, y) != ground;
+        EXPECT_GT(ink, 40) << "area at " << area.left << "," << area.top;
+    }
+}
+
 TEST(AboutDlg, TheVersionIsDrawnInDarkGreyAboveItsBaseLine)
 {
     SIZE size{};

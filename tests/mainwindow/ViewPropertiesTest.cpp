@@ -13,13 +13,18 @@ protected:
     ViewProperties() : MainDlgPropertyFixture(L"views") {}
 };
 
-TEST_F(ViewProperties, ResolutionIsRaisedToTheSmallestOutput)
+TEST_F(ViewProperties, ResolutionStaysWithinTheSizesTheEngineComposes)
 {
-    // A width of 0 would leave the items' placement dividing by it.
+    // A width of 0 would leave the items' placement dividing by it; a side past
+    // the engine's largest would ask it for a frame of gigabytes.
     EXPECT_EQ(Set(L"resolution", L"0,0"), S_OK);
     EXPECT_EQ(Read(L"resolution"), L"80,60");
     EXPECT_EQ(Set(L"resolution", L"-5,1080"), S_OK);
     EXPECT_EQ(Read(L"resolution"), L"80,1080");
+    EXPECT_EQ(Set(L"resolution", L"100000,100000"), S_OK);
+    EXPECT_EQ(Read(L"resolution"), L"16384,16384");
+    EXPECT_EQ(Set(L"resolution", L"16384,16385"), S_OK);
+    EXPECT_EQ(Read(L"resolution"), L"16384,16384");
     EXPECT_EQ(Set(L"resolution", L"1280,720"), S_OK);
     EXPECT_EQ(Read(L"resolution"), L"1280,720");
     EXPECT_EQ(Set(L"resolution", L"1280"), E_INVALIDARG);

@@ -269,8 +269,13 @@ TEST_F(WatermarkTest, FlagsSwitchedWhileFramesFlowGiveWholeFrames)
     const std::vector<BYTE> frame = Noise(FrameBytes(c), 11);
     const std::vector<BYTE> drawn = Reference(c, frame);
     std::atomic<bool> done{false};
+    // Between switches the switcher lets others run: a switcher that spins takes a
+    // whole core, and on a busy machine the frames' own thread waits for one.
     std::thread switcher([&] {
-        for (ULONGLONG i = 0; !done; ++i) filter->SetFlags(i & 1);
+        for (ULONGLONG i = 0; !done; ++i) {
+            filter->SetFlags(i & 1);
+            std::this_thread::yield();
+        }
     });
     int seen[2] = {0, 0};
     for (int i = 0; i < 200; ++i) {
