@@ -109,7 +109,7 @@ namespace {
 
 HRESULT GetResolution(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&)
 {
-    property_text::FormatSize(value, SIZE{LONG(dlg.m_settings.m_renderWidth), LONG(dlg.m_settings.m_renderHeight)});
+    property_text::FormatSize(value, dlg.m_settings.RenderSize());
     return S_OK;
 }
 

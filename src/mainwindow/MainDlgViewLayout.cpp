@@ -31,7 +31,7 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
 {
     ViewLayout& layout = view.m_layout;
     const HWND holder = layout.container ? layout.container : m_hWnd;
-    const SIZE render{LONG(m_settings.m_renderWidth), LONG(m_settings.m_renderHeight)};
+    const SIZE render = m_settings.RenderSize();
 
     if (m_freeControlMode == 2 || view.m_host) {
         if (layout.htmlPanel) {

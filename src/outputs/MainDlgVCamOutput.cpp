@@ -48,7 +48,7 @@ HRESULT CCorvixMavrenDlg::StartStreamVCam(const wchar_t* documentText)
     // The start document is a channel description without the encoder's parts;
     // its picture defaults to the studio's resolution, letterboxed.
     CChannelDescription description;
-    const SIZE resolution{LONG(m_settings.m_renderWidth), LONG(m_settings.m_renderHeight)};
+    const SIZE resolution = m_settings.RenderSize();
     RETURN_IF_FAILED(description.Read(document, L"", resolution));
     const CString target = document.GetAttributeValue(L"vcam", L"");
     RETURN_HR_IF(E_INVALIDARG, description.name.IsEmpty() || target.IsEmpty());

@@ -89,7 +89,7 @@ bool CVideoDlg::MapPointToItemContent(CVideoItem* item, POINT& point)
         if (size.cx <= 0 || size.cy <= 0) {
             // The size the item has on the output, before its crop.
             const CCorvixMavrenDlg* owner = m_view.m_owner;
-            SIZE output = owner ? SIZE{LONG(owner->m_settings.m_renderWidth), LONG(owner->m_settings.m_renderHeight)} : SIZE{};
+            SIZE output = owner ? owner->m_settings.RenderSize() : SIZE{};
             if (item == m_view.m_tutorialItem.Get() && m_objects.scaledWorkspace) output = m_view.m_viewportSize;
             size = {RoundToInt((rect[2] - rect[0]) * float(output.cx)), RoundToInt((rect[3] - rect[1]) * float(output.cy))};
             if (canvas == 90 || canvas == 270) std::swap(size.cx, size.cy);

@@ -61,7 +61,7 @@ void CVideoDlg::BuildGuideObjectsXml(CString& text)
 {
     const CCorvixMavrenDlg* owner = m_view.m_owner;
     if (!owner) return;
-    const SIZE output{LONG(owner->m_settings.m_renderWidth), LONG(owner->m_settings.m_renderHeight)};
+    const SIZE output = owner->m_settings.RenderSize();
     const bool sized = output.cx && output.cy;
     const float px = sized ? 1.0f / float(output.cx) : 0, py = sized ? 1.0f / float(output.cy) : 0;
     const SnapGuide& x = m_snapGuides[0];

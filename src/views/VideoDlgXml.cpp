@@ -89,7 +89,7 @@ HRESULT CVideoDlg::BuildWorkspaceXml(CString& object, CString& parameters, int c
 {
     const CCorvixMavrenDlg* owner = m_view.m_owner;
     RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
-    const SIZE output{LONG(owner->m_settings.m_renderWidth), LONG(owner->m_settings.m_renderHeight)};
+    const SIZE output = owner->m_settings.RenderSize();
     // With a scaled workspace this one renders off screen and the marks go there.
     const bool marked = !m_objects.scaledWorkspace;
     const CString render = marked ? RenderLineXml() : CString();
@@ -143,8 +143,7 @@ HRESULT CVideoDlg::BuildWorkspaceCopyXml(CString& object)
     if (!target.m_hwnd) return S_OK;
 
     const SIZE window{target.m_rect.right - target.m_rect.left, target.m_rect.bottom - target.m_rect.top};
-    const SIZE bitmap = targetSize ? window
-                                   : SIZE{LONG(owner->m_settings.m_renderWidth), LONG(owner->m_settings.m_renderHeight)};
+    const SIZE bitmap = targetSize ? window : owner->m_settings.RenderSize();
     const int filter = window.cx == bitmap.cx && window.cy == bitmap.cy ? 1 : 2;
     const unsigned index = unsigned(m_view.m_index);
     object.Format(kWorkspaceCopy, index, int(bitmap.cx), int(bitmap.cy), m_preview, index, filter, filter,

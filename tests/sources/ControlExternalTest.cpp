@@ -120,6 +120,10 @@ TEST_F(ControlExternal, FunctionsAnswerFromTheSourceAndTheMainWindow)
     CString params;
     ASSERT_EQ(world.source->PropertyCall(L"prop:SwfParams", params, 1, 255), S_OK);
     EXPECT_EQ(params, L"<r><RightClickEnabled>true</RightClickEnabled></r>");
+    // The text is kept before it is parsed: one that does not parse fails the call but is still the answer.
+    EXPECT_TRUE(FAILED(Call(L"SetParams", {Variant(L"<r")})));
+    ASSERT_EQ(world.source->PropertyCall(L"prop:SwfParams", params, 1, 255), S_OK);
+    EXPECT_EQ(params, L"<r");
 }
 
 TEST_F(ControlExternal, TheObjectAnswersNothingOnceItsSourceDisconnected)
