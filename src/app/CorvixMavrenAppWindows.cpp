@@ -111,14 +111,14 @@ BOOL CCorvixMavrenApp::CreateMainWindow()
     CCorvixMavrenDlg& main = *m_mainWindow;
     if (!m_options.colourScheme.IsEmpty()) main.LoadMainDialogSkin(m_options.colourScheme);
     // The heads of the graph documents: capture and probe graphs (source filters
-    // denied as "stdsrc" says), output graphs, replay graphs and audio graphs;
-    // and the main sound device. Configuration properties set next may replace them.
+    // denied as "stdsrc" says), output graphs, replay graphs and audio graphs.
+    // The main sound device is the window's own default. Configuration
+    // properties set next may replace them.
     main.m_graphControl = FormatString(L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"%d\" />",
                                        m_options.denySourceFilters ? 1 : 0);
     main.m_outputs.graphControlStream = L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"0\" denyall=\"1\" />";
     main.m_outputs.graphControlReplay = L"<graphcontrol debuggraph=\"1\" log=\"1\" denysourcefilters=\"0\" denyall=\"0\" />";
     main.m_audio.graphControl = L"<graphcontrol debuggraph=\"1\" log=\"1\" />";
-    main.m_audioOutputs[0] = L"<audio wasapi=\"default\" DirectSound=\"{00000000-0000-0000-0000-000000000000}\" />";
     for (const auto& [key, value] : m_options.properties) main.SetProperty(key, value, CCorvixMavrenDlg::kFullAccess);
     m_options.properties.clear();
     const CString get = Setting(L"blacklist_appprop_get"), put = Setting(L"blacklist_appprop_put"),

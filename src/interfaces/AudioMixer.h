@@ -1,6 +1,7 @@
 // The sound engine: the studio's audio mixer, created at start-up (the main
-// window's m_audioObject), and the device helper that suggests the audio device
-// of a video capture device. Entry numbers count the three IUnknown entries.
+// window's capture and render proxies, unless a client gave its own), and the
+// device helper that suggests the audio device of a video capture device.
+// Entry numbers count the three IUnknown entries.
 //
 // Choices where the numbering leaves the form open:
 // - IAudioMixer: GetRenderDevice is the first entry (3) and hands out the object

@@ -365,8 +365,11 @@ public:
     // The automation object the window was made for; not counted, as that object
     // owns the window and destroys it before it goes.
     IUnknown* m_automationOwner = nullptr;
-    // The audio proxies an automation client handed over before the window was
-    // made; none: the window makes its own.
+    // The sound engine's two holders: the capture proxy gives the audio inputs'
+    // custom capture object and takes the mix format, the render proxy gives the
+    // sources' graphs and engine objects their audio renderer. An automation
+    // client may hand over its own before the window is made; start-up fills
+    // whichever is still empty with the sound engine it creates.
     ComPtr<IUnknown> m_audioCaptureProxy, m_audioRenderProxy;
     int32_t m_createdForAutomation = 0;
     volatile LONG m_modelessCount = 0;
@@ -563,9 +566,9 @@ public:
     // ---- end of preloaded sources ----
 
     // What the sources' engine objects read of the window's settings.
-    CString m_audioOutputs[3];               // "sounddev" 0 to 2: audio output device texts
+    // "sounddev" 0 to 2: audio output device texts; the first is the default device.
+    CString m_audioOutputs[3] = {L"<audio wasapi=\"default\" DirectSound=\"{00000000-0000-0000-0000-000000000000}\" />"};
     uint32_t m_soundControl = 0;             // "experimental:sndctrl"
-    ComPtr<IUnknown> m_audioObject;          // the outside audio object; none until start-up makes it
     int32_t m_softwareGraphics = 0;          // "swgfx": the render engine draws in software (start-up)
     bool m_windows8 = true;                  // system version flags of start-up
     bool m_windows10 = true;
@@ -783,7 +786,6 @@ public:
     // scene of that exact name in the first view: S_OK; S_FALSE for no command,
     // E_INVALIDARG for another command or an unknown scene. 'reply' is not written.
     HRESULT HandleSkypeChatCommand(const wchar_t* message, CString& reply);
-    ComPtr<IUnknown> m_soundEngine;  // the second holder of the sound engine
 
     // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable.
     void OnTimer(UINT_PTR id);

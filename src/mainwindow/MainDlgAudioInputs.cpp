@@ -25,10 +25,10 @@ HRESULT CCorvixMavrenDlg::UpdateAudioInputMixDevices(const wchar_t* xml, bool fu
     }
     if (!read) {
         if (!fullAccess) return E_INVALIDARG;
-        // "default" is the playback device: it takes the speaker's settings.
+        // The one "default" input takes the microphone's stored level and switch.
         CKRAudioInputMixDev device;
-        device.m_level = m_settings.m_speakerVolume / 100.0;
-        device.m_enable = m_settings.m_captureSpeaker;
+        device.m_level = m_settings.m_micVolume / 100.0;
+        device.m_enable = m_settings.m_captureMic;
         devices.m_devices.assign(1, device);
     }
     if (!fullAccess && !SameIds(devices, m_audio.inputs)) return E_INVALIDARG;

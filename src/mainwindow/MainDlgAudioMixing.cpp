@@ -103,8 +103,8 @@ HRESULT CCorvixMavrenDlg::ApplyMixDeviceToFilter(IUnknown* node, CKRAudioInputMi
     if (SUCCEEDED(node->QueryInterface(__uuidof(ILoopbackMixFilter), mix.PutVoid()))) {
         ComPtr<IUnknown> capture;
         ComPtr<IAudioMixer> proxy;
-        const ComPtr<IUnknown>& holder = m_audioCaptureProxy ? m_audioCaptureProxy : m_audioObject;
-        if (custom && holder && SUCCEEDED(holder.As(proxy))) proxy->GetCaptureDevice(capture.Put());
+        if (custom && m_audioCaptureProxy && SUCCEEDED(m_audioCaptureProxy.As(proxy)))
+            proxy->GetCaptureDevice(capture.Put());
         mix->SetCaptureObject(capture.Get());
     }
     ComPtr<IFileSourceFilter> file;

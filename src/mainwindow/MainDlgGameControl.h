@@ -32,8 +32,8 @@ struct MainDlgGameControl {
     uint32_t pluginHookThread = 0;   // the thread registered with the hotkey plug-ins; 0 none
 
     CriticalSection cursorLock;      // the hook threads read the cursor settings
-    uint32_t cursorId = 0;
-    int32_t systemCursor = 0;
+    uint32_t cursorId = 0x7F00;  // the system arrow until a page sets another
+    int32_t systemCursor = 1;
     CString cursorModule;
 
     // Under the overlay lock: the drawn cursor, the cursor-hiding window, the two

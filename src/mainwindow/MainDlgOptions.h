@@ -17,7 +17,7 @@ struct MainDlgOptions {
     int32_t outputAudio = 1;            // "enableoutaudio"
     int32_t outputWatermark = 0;        // "enableoutwatermark"
     CString watermarks;                 // "watermark": comma-separated path,flag pairs
-    float watermarkParams[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // "watermarkparams"
+    float watermarkParams[4] = {0.1f, 0.2f, 1.0f, 1.0f};  // "watermarkparams"
     CString gameSourceExtraConfig;      // "gsextraconfig"
     uint32_t overlaySettings = 0;       // bit value 4: "overlayss"; handed to the overlay layers
 

@@ -27,8 +27,10 @@ struct MainDlgOutputs {
     ComPtr<IGraphBuilderEngine> vcamGraph;
     int32_t vcamState = 0;         // "vcamconn", kept by UpdateVCamState
     int32_t streamsConnected = 0;  // "streamsconnected": only kept
-    // The graph-control fragments of the stream and replay output graphs.
-    CString graphControlStream, graphControlReplay;
+    // The graph-control fragments of the stream and replay output graphs; the
+    // application's start-up gives its own window fuller ones.
+    CString graphControlStream = L"<graphcontrol denyall=\"1\" />";
+    CString graphControlReplay = L"<graphcontrol denyall=\"0\" />";
 
     // Gives each started output its instance id; a failed start puts it back.
     int32_t startedCounter = 1;

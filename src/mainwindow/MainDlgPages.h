@@ -33,9 +33,9 @@ struct MainDlgPages {
     CString sourceHtmlParams;  // "videoitemhtmlparams": XML web-page sources read when they connect
     // The mix preview of view 0: the view it shows, its scale, alpha and border colour.
     int32_t mixPreviewView = 0;
-    float mixPreviewScale = 0;
-    float mixPreviewAlpha = 0;
-    uint32_t mixPreviewBorder = 0;
+    float mixPreviewScale = 0.25f;
+    float mixPreviewAlpha = 0.8f;
+    uint32_t mixPreviewBorder = 0xFFFFFF;
     float sourceMouseEventRate = 0;  // "srcmouseeventrate"
     int32_t rememberCameras = 0;     // "remembercams"
     int32_t snapEnable = 0;          // "snapenable"

@@ -112,8 +112,9 @@ CString GuidText(const GUID& id)
     return text;
 }
 
-// Items with a repeated id get a new one. A source with a path takes the id of the
-// first source of its type with the same path (letter case ignored), and
+// Items with a repeated id get a new one. A device or external source takes the
+// id of the first such source of its type with the same path (letter case
+// ignored), and
 // the items of one source id all show the first source of that id, except where
 // that source is a group holding the item's own scene: that item keeps a source
 // of its own under a new id. Answers the groups' scenes that the items show now,
@@ -121,7 +122,7 @@ CString GuidText(const GUID& id)
 CVideoPlaceConfigList MergeItemsAndSources(const CVideoPlaceConfigList& scenes)
 {
     std::set<GUID, GuidLess> itemIds;
-    CSourceMatcher sources(CSourceMatcher::PathKeys::AnyPath);
+    CSourceMatcher sources;
     // A scene's groups are walked after its items were merged: a group scene that
     // lost its source to another one is never reached.
     return CVideoPlacementXML::WalkSceneTree(scenes, [&](CVideoPlaceConfig& scene) {

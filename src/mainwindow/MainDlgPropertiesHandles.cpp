@@ -30,13 +30,10 @@ HRESULT GetFrameCounter(Dlg& dlg, CString& value, const PropertyRequest&)
 
 // ---- Screen capture ----
 
-// The screen-capture record is kept apart from the settings' own values.
-HRESULT SaveScreenCaptureSettings(Dlg& dlg)
-{
-    RETURN_IF_FAILED(dlg.SaveSettings());
-    if (dlg.m_flags & Dlg::kFlagNoRegistry) return S_OK;
-    return dlg.m_settings.m_scrCap.Save(dlg.m_registry);
-}
+// A change saves the settings' own values; the screen-capture options are not
+// among them, so they last as long as the window (a new window starts from the
+// defaults).
+HRESULT SaveWindowSettings(Dlg& dlg) { return dlg.SaveSettings(); }
 
 HRESULT SetScreenCaptureCaps(Dlg& dlg, CString& value, const PropertyRequest&)
 {
@@ -87,7 +84,7 @@ template <class Kind, auto Member> struct ScreenCaptureField {
     }
     static constexpr MainDlgPropertyRow Row(const wchar_t* name, HRESULT (*set)(Dlg&, CString&, const PropertyRequest&) = &Set)
     {
-        return {name, &Get, set, &SaveScreenCaptureSettings};
+        return {name, &Get, set, &SaveWindowSettings};
     }
 };
 

@@ -144,7 +144,7 @@ HRESULT CCorvixMavrenDlg::Initialize()
 
     if (!m_createdForAutomation) BuildViewMenus();
     PositionAllViewWindows();
-    if (!(m_audioObject && m_soundEngine) && step(StartSoundEngine())) return m_startup.result;
+    if (!(m_audioCaptureProxy && m_audioRenderProxy) && step(StartSoundEngine())) return m_startup.result;
     if (step(LoadDefaultPresentation())) return m_startup.result;
 
     // The two default inputs: the panels' microphone controls follow input 0,
@@ -254,8 +254,8 @@ HRESULT CCorvixMavrenDlg::StartSoundEngine()
     RETURN_IF_FAILED(engine.As(channel));
     RETURN_IF_FAILED(channel->SetProxyName(name));
     m_audio.soundWorker.m_object = proxy;
-    if (!m_audioObject) m_audioObject = engine;
-    if (!m_soundEngine) m_soundEngine = engine;
+    if (!m_audioCaptureProxy) m_audioCaptureProxy = engine;
+    if (!m_audioRenderProxy) m_audioRenderProxy = engine;
     return S_OK;
 }
 

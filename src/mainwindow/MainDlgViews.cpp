@@ -102,8 +102,10 @@ void CCorvixMavrenDlg::OpenHtmlWindow(CString& page, const wchar_t* key, const w
         page = UnderFolder(folder, location);
     }
 
+    // The window parameters are looked up under the key as given: the control
+    // surface stores keys in lower case, so only a lower-case key finds them.
     if (key)
-        if (auto params = m_pages.params.find(lowerKey); params != m_pages.params.end()) windowParams = params->second;
+        if (auto params = m_pages.params.find(CString(key)); params != m_pages.params.end()) windowParams = params->second;
 }
 
 int CCorvixMavrenDlg::QueueItemUiEvent(CVideoItem* item)

@@ -45,6 +45,9 @@ template <class Record> struct SettingRow {
     int64_t minimum;
 };
 
+// The screen-capture options. The record can exchange its values like the
+// settings, but the main window keeps them only in memory: neither its load nor
+// its save covers them.
 class CSettingsScrCap : public CRegistrySettings {
 public:
     CSettingsScrCap();

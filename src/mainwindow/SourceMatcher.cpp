@@ -10,8 +10,7 @@ bool CSourceMatcher::GuidLess::operator()(const GUID& a, const GUID& b) const
 CString CSourceMatcher::PathKey(const CVideoSource& source) const
 {
     CString key;
-    const bool keyed = m_keys == PathKeys::AnyPath ? !source.m_item.IsEmpty() : *source.GetSourceKind() != 0;
-    if (!keyed) return key;
+    if (!*source.GetSourceKind()) return key;
     key.Format(L"%u:%s", source.m_type, source.m_item);
     key.MakeLower();
     return key;

@@ -1,9 +1,8 @@
 // CSourceMatcher: which source a source read from a document is. Sources are
-// known by their id, and by their type and their path with letter case ignored:
-// every source with a path when a presentation loads, only device and external
-// sources (those with a source kind) when a scene's document replaces its
-// content. Two sources known under one type and path are one source whatever
-// ids they were saved with.
+// known by their id, and device and external sources (those with a source kind)
+// also by their type and their path with letter case ignored: two of them
+// known under one type and path are one source whatever ids they were saved
+// with. Other sources of one path (two pictures of one file) stay apart.
 #pragma once
 
 #include <map>
@@ -14,9 +13,6 @@
 
 class CSourceMatcher {
 public:
-    enum class PathKeys { DevicesOnly, AnyPath };
-    explicit CSourceMatcher(PathKeys keys = PathKeys::DevicesOnly) : m_keys(keys) {}
-
     // Knows the source under its id, unless a source is known under it already,
     // and under its type and path likewise.
     void Add(CVideoSource& source);
@@ -32,7 +28,6 @@ private:
     };
     CString PathKey(const CVideoSource& source) const;  // "type:lower-case path"; empty for a source not keyed
 
-    PathKeys m_keys;
     std::map<GUID, ComPtr<CVideoSource>, GuidLess> m_byId;
     std::map<CString, GUID> m_idsByPath;
 };

@@ -77,7 +77,8 @@ HRESULT SetWasapiRenderDevice(CCorvixMavrenDlg* owner, IGraphBuilderEngine* grap
     RETURN_HR_IF_NULL(E_POINTER, graph);
     ComPtr<IUnknown> device;
     ComPtr<IAudioMixer> mixer;
-    if (owner && owner->m_audioObject && SUCCEEDED(owner->m_audioObject.As(mixer))) mixer->GetRenderDevice(device.Put());
+    if (owner && owner->m_audioRenderProxy && SUCCEEDED(owner->m_audioRenderProxy.As(mixer)))
+        mixer->GetRenderDevice(device.Put());
     return graph->BindNode(BStr(L"Render:WASAPIDev"), device.Get());
 }
 

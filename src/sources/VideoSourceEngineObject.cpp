@@ -132,7 +132,7 @@ HRESULT CVideoSource::WriteCommonAttributes(CKRXMLParser2& xml)
             if (!wasapi.IsEmpty()) RETURN_IF_FAILED(xml.SetAttribute(L"audio\\wasapi", wasapi));
         }
         ComPtr<IAudioProxyChannel> proxy;
-        if (m_owner->m_audioObject && SUCCEEDED(m_owner->m_audioObject.As(proxy))) {
+        if (m_owner->m_audioRenderProxy && SUCCEEDED(m_owner->m_audioRenderProxy.As(proxy))) {
             BStr channel;
             if (SUCCEEDED(proxy->GetChannelText(channel.Put())))
                 RETURN_IF_FAILED(xml.SetAttribute(L"audio\\prxch", channel.ToString()));
@@ -390,8 +390,8 @@ HRESULT CVideoSource::BuildEngineObjectOfType(uint32_t type, const CString& path
 // interface of a model, the captured process and window.
 HRESULT CVideoSource::FinishEngineObject(uint32_t type, const CString& path, const CCorvixGameSourceXML_src* game)
 {
-    if (m_owner && m_owner->m_audioObject)
-        RETURN_IF_FAILED(m_engineObject->BindObject(BStr(L"audio:custom"), 0, m_owner->m_audioObject.Get()));
+    if (m_owner && m_owner->m_audioRenderProxy)
+        RETURN_IF_FAILED(m_engineObject->BindObject(BStr(L"audio:custom"), 0, m_owner->m_audioRenderProxy.Get()));
     // Every screen mode, the video form (5) too: the game timer follows the window's process.
     if (type == kSourceScreen) {
         CScreenSourceXML screen;

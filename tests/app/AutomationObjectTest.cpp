@@ -7,10 +7,12 @@
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "interfaces/AudioMixer.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "platform/BstrArray.h"
+#include "sources/SourceAudio.h"
 
 namespace {
 
@@ -178,7 +180,40 @@ TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesKeepThe
     EXPECT_FALSE(out);
     EXPECT_EQ(Interface(L"workspacex", out), E_INVALIDARG);
     EXPECT_EQ(Interface(L"audioproxy:capture", out), S_OK);
-    EXPECT_FALSE(out);
+    EXPECT_TRUE(out);  // no client gave one: the window's own
+}
+
+// A client's proxy takes the place of the sound engine that the window makes
+// for the other; the window's sources use the one the getter answers.
+TEST_F(AutomationObject, AClientsAudioProxyTakesThePlaceOfTheWindowsOwn)
+{
+    const auto identity = [](IUnknown* object) {
+        ComPtr<IUnknown> unknown;
+        if (object) object->QueryInterface(IID_IUnknown, unknown.PutVoid());
+        return unknown;
+    };
+    ComPtr<IAudioMixer> clients;
+    ASSERT_EQ(clients.CreateInstance(CLSID_SoundEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(client->put_Interface(BStr(L"AudioProxy:Render"), clients.Get()), S_OK);
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    ComPtr<IUnknown> render, capture;
+    ASSERT_EQ(Interface(L"audioproxy:render", render), S_OK);
+    EXPECT_EQ(identity(render.Get()), identity(clients.Get()));
+    ASSERT_EQ(Interface(L"audioproxy:capture", capture), S_OK);
+    ASSERT_TRUE(capture);  // the window's own sound engine
+    EXPECT_NE(identity(capture.Get()), identity(clients.Get()));
+
+    // A source graph's renderer is bound to the client's device.
+    ComPtr<IGraphBuilderEngine> graph;
+    ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    EXPECT_EQ(SetWasapiRenderDevice(object->MainWindow(), graph.Get()), S_OK);
+    EXPECT_TRUE(JournalHas(ControlOf(clients.Get()).Get(), L"GetRenderDevice()"));
+    EXPECT_FALSE(JournalHas(ControlOf(capture.Get()).Get(), L"GetRenderDevice()"));
+
+    // Once the window exists a put changes only the object's copy.
+    ASSERT_EQ(client->put_Interface(BStr(L"audioproxy:render"), nullptr), S_OK);
+    ASSERT_EQ(Interface(L"audioproxy:render", render), S_OK);
+    EXPECT_EQ(identity(render.Get()), identity(clients.Get()));
 }
 
 TEST_F(AutomationObject, ScriptCallsChooseAnExistingListAndTakeOnlyArraysOfText)

@@ -1,10 +1,12 @@
 #include "common/Test.h"
 
 #include <string>
+#include <utility>
 
 #include "app/CorvixMavrenApp.h"
 #include "app/CorvixMavrenAppXML.h"
 #include "app/CorvixMavrenModule.h"
+#include "app/CorvixMavrenProxy.h"
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "app/GameHookModule.h"
 #include "FakeElevation.h"
@@ -12,6 +14,7 @@
 #include "common/TestFiles.h"
 #include "html/ControlHtmlDlg.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgTesting.h"
 #include "core/KRXMLParser.h"
 #include "platform/BStr.h"
 
@@ -163,7 +166,7 @@ protected:
     }
 };
 
-TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndItsSoundDevice)
+TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndAClientsWindowStartsLikeIt)
 {
     AppConfiguration().m_settings[L"registry"] = L"-";
     CCorvixMavrenApp app;
@@ -194,6 +197,53 @@ TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndItsSoundDevice)
         EXPECT_EQ(StandinDocumentValue(FindStandin(L"graph", probe).Get(), 0, L"graphcontrol\\denysourcefilters"),
                   CString(L"1"))
             << probe;
+
+    // The window's own starting values hold whoever makes it: an automation
+    // object makes one on a client's first need.
+    ComPtr<ICorvixMavren> client;
+    ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, client.PutVoid()), S_OK);
+    ASSERT_EQ(client->put_Property(BStr(L"registrykey"), BStr(L"-")), S_OK);
+    ASSERT_EQ(client->put_Property(BStr(L"vcamchannel"), BStr(TestChannel(L"clientdefaults"))), S_OK);
+    ASSERT_EQ(client->put_Property(BStr(L"visible"), BStr(L"0")), S_OK);
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;  // none: the two windows agree
+    } defaults[] = {
+        {L"watermarkparams", L"0.100000,0.200000,1.000000,1.000000"},
+        {L"mixpreview:scale", L"0.250000"},
+        {L"mixpreview:alpha", L"0.800000"},
+        {L"mixpreview:border", L"16777215"},
+        {L"sounddev", L"<audio wasapi=\"default\" DirectSound=\"{00000000-0000-0000-0000-000000000000}\" />"},
+        {L"game:cursor", L"sys::32512"},
+        {L"scrcap:caplayered", L"0"},
+        {L"scrcap:mouse", L"1"},
+        {L"scrcap:mouseclicks", L"1"},
+        {L"transitiontime", L"300"},
+        {L"microphonedev", L"empty"},
+        {L"microphonedevcaplatency", L"100"},
+        {L"enablegs", L"1"},
+        {L"enablegsself", L"0"},
+        {L"copypastetext", L"0"},
+        {L"experimental:presformat", L"0"},
+        {L"microphonegain", L"<configuration />"},
+        {L"microphonedev2", nullptr},
+    };
+    for (const auto& c : defaults) {
+        CString own;
+        EXPECT_EQ(app.MainWindow()->AccessProperty(c.name, own, 1, 255), S_OK) << c.name;
+        BStr made;
+        EXPECT_EQ(client->get_Property(BStr(c.name), made.Put()), S_OK) << c.name;
+        EXPECT_EQ(made.ToString(), own) << c.name;
+        if (c.value) EXPECT_EQ(own, c.value) << c.name;
+    }
+    // The output graphs' heads: start-up gives its own window fuller ones.
+    for (const auto& [name, head] : {std::pair{L"graphcontrolstream", L"<graphcontrol denyall=\"1\" />"},
+                                     std::pair{L"graphcontrolreplay", L"<graphcontrol denyall=\"0\" />"}}) {
+        BStr made;
+        EXPECT_EQ(client->get_Property(BStr(name), made.Put()), S_OK) << name;
+        EXPECT_EQ(made.ToString(), head) << name;
+    }
+    client.Reset();
     app.ExitInstance();
 }
 

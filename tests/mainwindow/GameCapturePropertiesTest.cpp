@@ -64,16 +64,18 @@ TEST_F(GameCaptureProperties, ACursorReachesTheControlOnlyWhenItChanges)
 {
     ASSERT_EQ(Set(L"game:connect", L"type:0"), S_OK);
     FindStandin(L"gamecontrol")->ClearJournal();
+    EXPECT_EQ(Read(L"game:cursor"), L"sys::32512");  // the system arrow before any set
+    ASSERT_EQ(Set(L"game:cursor", L"sys:32512"), S_OK);
+    ASSERT_EQ(Set(L"game:cursor", L"5"), S_OK);
+    EXPECT_EQ(Read(L"game:cursor"), L":5");
     ASSERT_EQ(Set(L"game:cursor", L"sys:32512"), S_OK);
     ASSERT_EQ(Set(L"game:cursor", L"sys:32512"), S_OK);
     const CString answered = Read(L"game:cursor");
     EXPECT_EQ(answered, L"sys::32512");
     ASSERT_EQ(Set(L"game:cursor", answered), S_OK);  // the get's own form reads back the same
-    ASSERT_EQ(Set(L"game:cursor", L"5"), S_OK);
-    EXPECT_EQ(Read(L"game:cursor"), L":5");
     ASSERT_EQ(Set(L"game:cursordll", L"cursors.dll"), S_OK);
     ASSERT_EQ(Set(L"game:cursordll", L""), S_OK);
-    const std::vector<CString> journal{L"SetSystemCursor(32512)", L"SetCursor(5)", L"SetCursorModule(cursors.dll)",
+    const std::vector<CString> journal{L"SetCursor(5)", L"SetSystemCursor(32512)", L"SetCursorModule(cursors.dll)",
                                        L"SetCursorModule(null)"};
     EXPECT_EQ(ControlJournal(), journal);
 }

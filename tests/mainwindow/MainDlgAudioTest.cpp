@@ -23,7 +23,7 @@ protected:
     MainDlgAudioGraphs() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"audio"))
     {
         dlg.m_hWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        dlg.m_audioObject.CreateInstance(CLSID_SoundEngine, nullptr, CLSCTX_INPROC_SERVER);
+        dlg.m_audioCaptureProxy.CreateInstance(CLSID_SoundEngine, nullptr, CLSCTX_INPROC_SERVER);
         devices.SetDevices(kCategoryAudioInput, {FakeDevice::Named(L"Mic", kMicrophone)});
         dlg.m_audio.graphControl = L"<graphcontrol />";
     }
@@ -207,9 +207,11 @@ TEST_F(MainDlgAudioGraphs, StopSoundEndsTheRelayAndLeavesNoMeterGraph)
 
 TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)
 {
-    // The fallback input is the playback device: the speaker's settings, not the microphone's.
+    // The fallback input takes the microphone's settings, not the speaker's.
     dlg.m_settings.m_speakerVolume = 75;
     dlg.m_settings.m_micVolume = 30;
+    dlg.m_settings.m_captureSpeaker = 1;
+    dlg.m_settings.m_captureMic = 0;
     struct Case {
         const wchar_t* xml;
         bool full;
@@ -219,7 +221,7 @@ TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)
         int32_t inputCount;
     };
     const Case cases[] = {
-        {L"", true, S_OK, 1, 0.75, 1},  // the one "default" input
+        {L"", true, S_OK, 1, 0.30, 1},  // the one "default" input
         {L"<devices><dev id=\"default\" level=\"0.5\"/></devices>", false, S_OK, 1, 0.5, 1},
         {L"<devices><dev id=\"default\"/><dev id=\"x\"/></devices>", false, E_INVALIDARG, 1, 0.5, 1},
         {L"<devices><dev id=\"other\"/></devices>", false, E_INVALIDARG, 1, 0.5, 1},
@@ -234,6 +236,7 @@ TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)
         ASSERT_EQ(dlg.m_audio.inputs.m_devices.size(), c.devices) << c.xml;
         if (c.devices) {
             EXPECT_DOUBLE_EQ(dlg.m_audio.inputs.m_devices[0].m_level, c.level0) << c.xml;
+            if (!*c.xml) EXPECT_EQ(dlg.m_audio.inputs.m_devices[0].m_enable, 0);  // "CaptureMic"
         }
         EXPECT_EQ(dlg.m_audio.inputCount, c.inputCount) << c.xml;
         LONG graphsAfter = 0;

@@ -118,7 +118,7 @@ TEST_F(MainDlgStart, BuildsTitleScenesMenusAndTheSoundEngine)
               (std::vector<CString>{L"SetProxyName(" + name + L")", L"SetDevice(-1)", L"Start()"}));
     const std::vector<CString> sound = JournalOf(FindStandin(L"sound").Get());
     EXPECT_NE(std::find(sound.begin(), sound.end(), L"SetProxyName(" + name + L")"), sound.end());
-    EXPECT_TRUE(dlg->m_audioObject && dlg->m_soundEngine);
+    EXPECT_TRUE(dlg->m_audioCaptureProxy && dlg->m_audioCaptureProxy.Get() == dlg->m_audioRenderProxy.Get());
     ASSERT_EQ(dlg->m_audio.inputs.m_devices.size(), 2u);
     EXPECT_EQ(dlg->m_audio.inputs.m_devices[0].m_id, L"default:1");
     EXPECT_EQ(dlg->m_audio.inputs.m_devices[1].m_id, L"default");

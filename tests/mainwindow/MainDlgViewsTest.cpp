@@ -17,7 +17,9 @@ TEST(MainDlgPages, PagesResolveByKeyUnderTheFolderUnlessTheyAreAbsolute)
         const wchar_t* params;
     };
     const Case cases[] = {
-        {L"NoSignal", L"x.html", L"C:\\pages\\custom\\nosignal.html", L"", L"width=300"},  // keys in lower case
+        // Pages are looked up under the lower-case key, window parameters under the key as given.
+        {L"NoSignal", L"x.html", L"C:\\pages\\custom\\nosignal.html", L"", L""},
+        {L"nosignal", L"x.html", L"C:\\pages\\custom\\nosignal.html", L"", L"width=300"},
         {L"devrestart", L"devrestart.html", L"C:\\pages\\devrestart.html", L"", L""},
         {nullptr, L"D:\\other\\page.html", L"D:\\other\\page.html", L"", L""},
         {nullptr, L"https://example.invalid/", L"https://example.invalid/", L"", L""},

@@ -68,10 +68,12 @@ TEST(Presentation, RepeatedItemIdsAndSourcesOfOnePathOrIdAreSettled)
     EXPECT_EQ(guest[0]->GetSource(), studio[0]->GetSource());
     EXPECT_EQ(Text(studio[0]->GetSource()->m_id), CString(L"{50C00000-0000-0000-0000-0000000000A1}"));
     EXPECT_EQ(studio[0]->GetSource()->m_itemList, (std::vector<CVideoItem*>{studio[0], guest[0]}));
-    // One source per source id, and per type and path whatever their letter case.
+    // One source per source id; a media file of the same path under another id
+    // is a source of its own.
     EXPECT_EQ(guest[1]->GetSource(), studio[1]->GetSource());
-    EXPECT_EQ(guest[2]->GetSource(), studio[1]->GetSource());
     EXPECT_EQ(Text(studio[1]->GetSource()->m_id), CString(L"{50C00000-0000-0000-0000-0000000000B1}"));
+    EXPECT_NE(guest[2]->GetSource(), studio[1]->GetSource());
+    EXPECT_EQ(Text(guest[2]->GetSource()->m_id), CString(L"{50C00000-0000-0000-0000-0000000000C1}"));
 
     // Everything is bound to the window, the nested scene included.
     EXPECT_EQ(guest[0]->GetOwnerWindow(), &dlg);
@@ -85,6 +87,30 @@ TEST(Presentation, RepeatedItemIdsAndSourcesOfOnePathOrIdAreSettled)
     EXPECT_EQ(guest[0]->GetPresetPos()[0], 0.1f);
     EXPECT_EQ(dlg.m_scenes.m_global.m_cameras.size(), 1u);
     EXPECT_EQ(dlg.m_scenes.m_scriptProperties.at(L"shell").m_properties.at(L"layout"), CString(L"wide"));
+}
+
+// Only devices and scene files are one source per path: two pictures of one
+// file keep their own sources, positions and settings through a save and a load.
+TEST(Presentation, TwoPicturesOfOnePathStayTwoSources)
+{
+    CCorvixMavrenDlg dlg;
+    ASSERT_EQ(dlg.LoadPresentation(L"<configuration><placement name=\"A\">"
+                                   L"<item type=\"4\" item=\"C:\\p\\logo.png\" pos_left=\"0.1\" volume=\"10\"/>"
+                                   L"<item type=\"4\" item=\"c:\\P\\LOGO.png\" pos_left=\"0.6\" volume=\"90\"/>"
+                                   L"</placement></configuration>"),
+              S_OK);
+    ScratchFolder folder;
+    const CString file = folder.File(L"pictures.MPres");
+    ASSERT_EQ(dlg.SavePresentation(file), S_OK);
+    ASSERT_EQ(dlg.LoadPresentation(file), S_OK);
+    const auto items = Items(Scenes(dlg)[0]);
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_NE(items[0]->GetSource(), items[1]->GetSource());
+    EXPECT_NE(items[0]->GetSource()->m_id, items[1]->GetSource()->m_id);
+    EXPECT_EQ(items[0]->m_position[0], 0.1f);
+    EXPECT_EQ(items[1]->m_position[0], 0.6f);
+    EXPECT_EQ(items[0]->GetSource()->m_volume, 10);
+    EXPECT_EQ(items[1]->GetSource()->m_volume, 90);
 }
 
 TEST(Presentation, RelativeMediaPathsAreResolvedAgainstTheMediaFolder)

@@ -123,6 +123,41 @@ TEST(Settings, WithoutARegistryNothingIsReadOrWritten)
     EXPECT_EQ(stored, 1000u);
 }
 
+// A "scrcap:" change saves the settings, which do not hold the screen-capture
+// options: none of them is written, and the next window on the key starts from
+// their defaults.
+TEST(Settings, ScreenCaptureOptionsLastAsLongAsTheWindow)
+{
+    TestRegistryKey key(L"SettingsScrCap");
+    const struct {
+        const wchar_t* name;
+        const wchar_t* changed;
+        const wchar_t* initial;
+    } options[] = {{L"scrcap:caplayered", L"1", L"0"}, {L"scrcap:mouse", L"0", L"1"}, {L"scrcap:mouseclicks", L"0", L"1"}};
+    {
+        HRESULT hr = E_FAIL;
+        CCorvixMavrenDlg dlg(nullptr, key.Path(), 0, TestChannel(L"scrcap"), &hr);
+        ASSERT_EQ(hr, S_OK);
+        for (const auto& option : options) {
+            ASSERT_EQ(dlg.SetProperty(option.name, option.changed, 255), S_OK) << option.name;
+            CString value;
+            EXPECT_EQ(dlg.AccessProperty(option.name, value, 1, 255), S_OK);
+            EXPECT_EQ(value, option.changed) << option.name;
+        }
+    }
+    EXPECT_EQ(key.TypeOf(L"rwidth"), DWORD(REG_DWORD));  // the settings were saved
+    for (const wchar_t* name : {L"CapLayered", L"ShowMouse", L"ShowMouseClicks"})
+        EXPECT_EQ(key.TypeOf(name), DWORD(REG_NONE)) << name;
+    HRESULT hr = E_FAIL;
+    CCorvixMavrenDlg next(nullptr, key.Path(), 0, TestChannel(L"scrcap"), &hr);
+    ASSERT_EQ(hr, S_OK);
+    for (const auto& option : options) {
+        CString value;
+        EXPECT_EQ(next.AccessProperty(option.name, value, 1, 255), S_OK);
+        EXPECT_EQ(value, option.initial) << option.name;
+    }
+}
+
 // The plug-in grants are made with the installation's own text: one that
 // holds none, or the text every installation once shared, draws a random one
 // at its first start and keeps it, so no grant computed elsewhere is valid.

@@ -204,7 +204,7 @@ TEST_F(SourceAudio, WasapiRendererIsBoundToTheSoundEnginesDevice)
     ComPtr<IStandinControl> graph = GiveGraph();
     EXPECT_EQ(SetWasapiRenderDevice(&dlg, nullptr), E_POINTER);
     EXPECT_EQ(SetWasapiRenderDevice(&dlg, source->m_sourceGraph), S_OK);  // no sound engine: bound to none
-    ASSERT_EQ(dlg.m_audioObject.CreateInstance(CLSID_SoundEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ASSERT_EQ(dlg.m_audioRenderProxy.CreateInstance(CLSID_SoundEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     EXPECT_EQ(SetWasapiRenderDevice(&dlg, source->m_sourceGraph), S_OK);
     ComPtr<IUnknown> bound, device;
     graph->FindObject(BStr(L"bound:Render:WASAPIDev"), bound.Put());

@@ -86,7 +86,7 @@ TEST_F(SourceObjectXml, EachKindWritesItsDocument)
              t.dlg.m_soundControl = 1;
              t.dlg.m_audioOutputs[0] = L"<device wasapi=\"speakers\"/>";
              t.dlg.m_audioOutputs[2] = L"<device wasapi=\"headset\"/>";
-             t.dlg.m_audioObject = NewAudioProxy();
+             t.dlg.m_audioRenderProxy = NewAudioProxy();
              t.source->m_soundDev = 2;
              t.source->m_volume = 40;
              t.source->m_fDeinterlace = 2;
@@ -296,7 +296,7 @@ TEST_F(SourceObjectXml, ObjectsAreFinishedByKind)
     // Objects described in part are completed by "init", then get the audio object.
     {
         SourceWorld world;
-        world.dlg.m_audioObject = NewAudioProxy();
+        world.dlg.m_audioRenderProxy = NewAudioProxy();
         ASSERT_EQ(S_OK, world.source->BuildEngineObject(kSourceMediaFile, L"C:\\clip.mp4", nullptr));
         const std::vector<CString> journal = JournalOf(world.EngineObject().Get());
         EXPECT_EQ((std::vector<CString>{L"Created(doc#0)", L"SetIntParameter(init, 0)", L"BindObject(audio:custom)"}),
