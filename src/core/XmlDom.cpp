@@ -1,8 +1,8 @@
 #include "core/XmlDom.h"
 
 #include "core/FileStream.h"
-#include "core/ReadOnlyFile.h"
 #include "core/Log.h"
+#include "core/ReadOnlyFile.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "platform/Handles.h"
