@@ -2,6 +2,7 @@
 
 #include "core/FileStream.h"
 #include "core/Log.h"
+#include "core/ReadOnlyFile.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "platform/Handles.h"
@@ -235,8 +236,7 @@ HRESULT ReplaceWithFile(const wchar_t* path, const wchar_t* replacement)
 }
 
 // What a save may replace: nothing, or a regular file that is not read-only. A
-// folder or a device is refused before anything is written, and so is a
-// read-only file, as Windows refuses to rename over one (Wine's rename does not).
+// folder, a device or a read-only file is refused before anything is written.
 HRESULT CheckSaveTarget(const wchar_t* path)
 {
     const UniqueHandle existing(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -246,8 +246,7 @@ HRESULT CheckSaveTarget(const wchar_t* path)
     const bool regular = GetFileType(existing.Get()) == FILE_TYPE_DISK &&
                          GetFileInformationByHandle(existing.Get(), &information) &&
                          !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    if (!regular) return HRESULT_FROM_WIN32(ERROR_DIRECTORY);
-    return (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) : S_OK;
+    return regular ? RefuseReadOnlyFile(path) : HRESULT_FROM_WIN32(ERROR_DIRECTORY);
 }
 
 } // namespace

@@ -7,8 +7,9 @@
 // lacks IDispatch, so that step is C++); each time the server ends once its
 // client lets go. A copy that a user started with its classic window serves
 // script clients one after another and at once, and still ends on WM_CLOSE; one
-// whose client holds an object lives on after the user leaves, until the client
-// lets go.
+// whose clients hold objects lives on after the user leaves, serves them and a
+// client that comes later, until the last lets go; a user who left the HTML
+// shell while a client holds an object can start it again at once.
 // /UnregServer removes the class again. Every wait is bounded.
 #include <windows.h>
 
@@ -653,18 +654,14 @@ void RunUrlDialogClient(const std::wstring& registryKey)
     ::DeleteFileW(movie.c_str());
 }
 
-// Script clients of a copy that a user started with its classic window: the
-// running copy serves them (its class object is registered as it starts), three
-// one after another, then two at once. Each gets its own main window and has a
-// save onto a folder refused, the folder untouched; WM_CLOSE then still ends the
-// copy with 0.
 // The settings file of the copy a user starts: its studio keeps its settings
-// under the registry key with "-user" after it.
-std::wstring WriteUserSettings(const std::string& registryKey)
+// under the registry key with "-user" after it; more settings may follow.
+std::wstring WriteUserSettings(const std::string& registryKey, const std::string& moreSettings = std::string())
 {
     const std::wstring settings = kCopy + L".config";
     const std::string settingsText = "<?xml version=\"1.0\"?>\n<configuration><appSettings><param key=\"registry\" "
-                                     "value=\"" + registryKey + "-user\" /></appSettings></configuration>\n";
+                                     "value=\"" + registryKey + "-user\" />" + moreSettings +
+                                     "</appSettings></configuration>\n";
     HANDLE file = ::CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     Expect(file != INVALID_HANDLE_VALUE &&
@@ -674,10 +671,11 @@ std::wstring WriteUserSettings(const std::string& registryKey)
     return settings;
 }
 
-// The copy as a user starts it, with its classic window; the window once shown, else null.
-HWND StartUserStudio(Started& user)
+// The copy as a user starts it, with its classic window or as the HTML shell;
+// the window once shown, else null.
+HWND StartUserStudio(Started& user, bool htmlShell = false)
 {
-    Expect(Start(L"\"" + kCopy + L"\" no-htmlindex", user, false), L"the user started the studio");
+    Expect(Start(L"\"" + kCopy + L"\"" + (htmlShell ? L"" : L" no-htmlindex"), user, false), L"the user started the studio");
     WindowSearch search{user.process.dwProcessId};
     const ULONGLONG deadline = ::GetTickCount64() + kServerWaitMs;
     while (user.process.hProcess && !search.found && ::GetTickCount64() < deadline) {
@@ -703,6 +701,11 @@ bool UserStudioEndsWithZero(Started& user)
     return ended && code == 0;
 }
 
+// Script clients of a copy that a user started with its classic window: the
+// running copy serves them (its class object is registered as it starts), three
+// one after another, then two at once. Each gets its own main window and has a
+// save onto a folder refused, the folder untouched; WM_CLOSE then still ends the
+// copy with 0.
 void RunClientsOfARunningStudio(const std::wstring& script, const std::string& registryKey)
 {
     const std::wstring settings = WriteUserSettings(registryKey);
@@ -747,13 +750,36 @@ void RunClientsOfARunningStudio(const std::wstring& script, const std::string& r
     ::RemoveDirectoryW(taken.c_str());
 }
 
-// A client whose object the user's running copy serves holds it while the user
-// leaves, by File > Exit and by the close box: the user's window goes, the
-// process lives on, and the client's studio still has the scene it made and
-// saves it; the process ends once the client lets go.
+// One client's studio with its event sink connected; let go at the latest when
+// the holder goes.
+struct HeldStudio {
+    explicit HeldStudio(const std::wstring& registryKey) : studio(OpenStudio(sink, registryKey, point, cookie)) {}
+    HeldStudio(const HeldStudio&) = delete;
+    HeldStudio& operator=(const HeldStudio&) = delete;
+    ~HeldStudio() { LetGo(); }
+    void LetGo()
+    {
+        if (point) point->Unadvise(cookie), point->Release(), point = nullptr;
+        if (studio) studio->Release(), studio = nullptr;
+    }
+    EventSink sink;
+    IConnectionPoint* point = nullptr;
+    DWORD cookie = 0;
+    ICorvixMavren* studio = nullptr;
+};
+
+// Two clients whose objects the user's running copy serves hold them while the
+// user leaves, by File > Exit and by the close box: the user's window goes, the
+// process lives on, the first client's studio still has the scene it made,
+// saves it and still sends its events; a client that comes after the user left
+// is served by the same process with a studio of its own; the process ends with
+// 0 once the last client lets go, and its log says so.
 void RunClientAcrossTheUsersExit(const std::string& registryKey)
 {
-    const std::wstring settings = WriteUserSettings(registryKey);
+    const std::wstring log = kFolder + L"\\user.log";
+    const std::wstring settings =
+        WriteUserSettings(registryKey, "<prop key=\"global:logoutput\" value=\"" + std::string(log.begin(), log.end()) + "\" />");
+    const std::wstring key(registryKey.begin(), registryKey.end());
     const std::wstring saved = kFolder + L"\\after-exit.MPres";
     struct Leaving {
         const wchar_t* how;
@@ -764,42 +790,94 @@ void RunClientAcrossTheUsersExit(const std::string& registryKey)
     for (const Leaving& leaving : {Leaving{L"File > Exit", WM_COMMAND, kFileExit}, Leaving{L"the close box", WM_CLOSE, 0}}) {
         const std::wstring how = leaving.how;
         ::DeleteFileW(saved.c_str());
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(registryKey.begin(), registryKey.end()).c_str());
+        ::DeleteFileW(log.c_str());
+        for (const std::wstring& studioKey : {key, key + L"-late"}) ::RegDeleteTreeW(HKEY_CURRENT_USER, studioKey.c_str());
         Started user;
         const HWND window = StartUserStudio(user);
         if (!window) {
             UserStudioEndsWithZero(user);
             break;
         }
-        EventSink sink;
-        IConnectionPoint* point = nullptr;
-        DWORD cookie = 0;
-        ICorvixMavren* studio = OpenStudio(sink, std::wstring(registryKey.begin(), registryKey.end()), point, cookie);
-        Expect(CopyServers() == std::vector<DWORD>{user.process.dwProcessId}, L"the user's copy serves the client");
-        if (studio) {
-            // The scene after the last: made and shown.
-            const std::wstring before = GetProperty(studio, L"scenecount");
-            const HRESULT shown = PutProperty(studio, L"scene", before.c_str());
-            const std::wstring scenes = GetProperty(studio, L"scenecount");
-            Expect(shown == S_OK && _wtoi(scenes.c_str()) == _wtoi(before.c_str()) + 1,
-                   L"the client's studio made a scene (" + Hex(shown) + L", " + scenes + L" scenes)");
-            ::PostMessageW(window, leaving.message, leaving.wParam, 0);
-            Expect(PumpUntil([&] { return !::IsWindow(window); }, kServerWaitMs), how + L" closed the user's window");
-            Pump(500);
-            Expect(::WaitForSingleObject(user.process.hProcess, 0) == WAIT_TIMEOUT,
-                   L"the process lives on while the client holds its object");
-            Expect(GetProperty(studio, L"scenecount") == scenes, L"the client's studio kept its scenes");
-            const HRESULT save = CallFunc(studio, L"savepresets", saved.c_str());
-            const size_t placements = Count(ReadFileText(saved), "<placement");
-            Expect(save == S_OK && placements == size_t(_wtoi(scenes.c_str())),
-                   L"after " + how + L" the client saved its scenes (" + Hex(save) + L", " +
-                       std::to_wstring(placements) + L" placements)");
-            if (point) point->Unadvise(cookie), point->Release();
-            studio->Release();
+        const auto servedByTheUsersCopy = [&] { return CopyServers() == std::vector<DWORD>{user.process.dwProcessId}; };
+        const auto lives = [&] { return ::WaitForSingleObject(user.process.hProcess, 0) == WAIT_TIMEOUT; };
+        {
+            HeldStudio first(key), second(key);
+            Expect(servedByTheUsersCopy(), L"the user's copy serves both clients");
+            if (first.studio && second.studio) {
+                // The scene after the last: made and shown.
+                const std::wstring before = GetProperty(first.studio, L"scenecount");
+                const HRESULT shown = PutProperty(first.studio, L"scene", before.c_str());
+                const std::wstring scenes = GetProperty(first.studio, L"scenecount");
+                Expect(shown == S_OK && _wtoi(scenes.c_str()) == _wtoi(before.c_str()) + 1,
+                       L"the client's studio made a scene (" + Hex(shown) + L", " + scenes + L" scenes)");
+                ::PostMessageW(window, leaving.message, leaving.wParam, 0);
+                Expect(PumpUntil([&] { return !::IsWindow(window); }, kServerWaitMs), how + L" closed the user's window");
+                Pump(500);
+                Expect(lives(), L"the process lives on while the clients hold their objects");
+                Expect(GetProperty(first.studio, L"scenecount") == scenes, L"the client's studio kept its scenes");
+                const HRESULT save = CallFunc(first.studio, L"savepresets", saved.c_str());
+                const size_t placements = Count(ReadFileText(saved), "<placement");
+                Expect(save == S_OK && placements == size_t(_wtoi(scenes.c_str())),
+                       L"after " + how + L" the client saved its scenes (" + Hex(save) + L", " +
+                           std::to_wstring(placements) + L" placements)");
+                first.sink.events.clear();
+                Expect(PutProperty(first.studio, L"resolution", L"320,240") == S_OK &&
+                           PumpUntil([&] { return first.sink.Has(L"12|OnPropertyChange|resolution|"); }, kServerWaitMs),
+                       L"after " + how + L" the client's events still come");
+                {
+                    HeldStudio late(key + L"-late");
+                    Expect(servedByTheUsersCopy(), L"a client that came after the user left is served by the same process");
+                    Expect(late.studio && GetProperty(late.studio, L"scenecount") == before,
+                           L"the late client's studio is its own");
+                }
+                first.LetGo();
+                Pump(500);
+                Expect(lives() && GetProperty(second.studio, L"scenecount") == before,
+                       L"the process serves the second client after the first let go");
+            }
         }
-        Expect(UserStudioEndsWithZero(user), L"the process ended with 0 once the client let go");
+        Expect(UserStudioEndsWithZero(user), L"the process ended with 0 once the last client let go");
+        const std::string told = ReadFileText(log);
+        Expect(told.find("serving automation clients until the last one lets go") != std::string::npos &&
+                   told.find("ending (0)") != std::string::npos,
+               L"the log tells that the process served its clients and then ended");
     }
     ::DeleteFileW(saved.c_str());
+    ::DeleteFileW(log.c_str());
+    ::DeleteFileW(settings.c_str());
+}
+
+// A user who leaves the HTML shell while a client holds an object can start the
+// studio again at once: the copy that lives on for the client has let go of the
+// single-instance name, so the new copy shows its own window.
+void RunShellStartedAgainWhileAClientHolds(const std::string& registryKey)
+{
+    const std::string name = "corvix-e2e-single-" + std::to_string(::GetCurrentProcessId());
+    const std::wstring settings =
+        WriteUserSettings(registryKey, "<param key=\"singleinstance\" value=\"" + name + "\" />");
+    Started user;
+    const HWND window = StartUserStudio(user, true);
+    if (window) {
+        HeldStudio client(std::wstring(registryKey.begin(), registryKey.end()));
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        Expect(PumpUntil([&] { return !::IsWindow(window); }, kServerWaitMs), L"closing the shell ended the user's studio");
+        const std::wstring mutexName(name.begin(), name.end());
+        Expect(PumpUntil(
+                   [&] {
+                       HANDLE held = ::OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str());
+                       if (held) ::CloseHandle(held);
+                       return held == nullptr;
+                   },
+                   kServerWaitMs),
+               L"the copy that serves the client let go of the single-instance name");
+        Started again;
+        const HWND shown = StartUserStudio(again, true);
+        Expect(shown != nullptr && ::WaitForSingleObject(user.process.hProcess, 0) == WAIT_TIMEOUT,
+               L"the user started the shell again while the first copy serves its client");
+        if (shown) ::PostMessageW(shown, WM_CLOSE, 0, 0);
+        Expect(UserStudioEndsWithZero(again), L"the second shell ended with 0");
+    }
+    Expect(UserStudioEndsWithZero(user), L"the first copy ended with 0 once its client let go");
     ::DeleteFileW(settings.c_str());
 }
 
@@ -851,12 +929,14 @@ int wmain(int argc, wchar_t** argv)
         RunClientsOfARunningStudio(folder + L"\\RunningStudioClient.js",
                                    std::string(registryKey.begin(), registryKey.end()));
         RunClientAcrossTheUsersExit(std::string(registryKey.begin(), registryKey.end()));
+        RunShellStartedAgainWhileAClientHolds(std::string(registryKey.begin(), registryKey.end()));
     }
 
     Expect(Run(L"\"" + kCopy + L"\" /UnregServer", code), L"/UnregServer ended");
     Expect(ReadClassesRoot(kClassKey) == L"<missing>", L"the class is gone");
     ::RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
     ::RegDeleteTreeW(HKEY_CURRENT_USER, (registryKey + L"-user").c_str());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, (registryKey + L"-late").c_str());
     ::DeleteFileW((kFolder + L"\\saved.MPres").c_str());
     ::DeleteFileW(kJournal.c_str());
     ::DeleteFileW(kPluginJournal.c_str());

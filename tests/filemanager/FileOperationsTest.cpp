@@ -138,6 +138,34 @@ TEST_F(FileOperations, SavesLandAtADriveRoot)
     ::DeleteFileW(show);
 }
 
+// A file the user marked read-only is neither saved over nor renamed over, as
+// Windows refuses both (Wine's rename would replace it): it keeps its bytes and
+// its attribute, and no temporary file is left beside it.
+TEST_F(FileOperations, AReadOnlyFileIsNeitherSavedOverNorRenamedOver)
+{
+    const CString show = Media(L"show.mpres"), kept = Media(L"kept.mp4"), moved = Media(L"moved.mp4");
+    WriteFileBytes(show, "old show");
+    WriteFileBytes(kept, "kept");
+    WriteFileBytes(moved, "moved");
+    for (const CString& file : {show, kept}) ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));
+    StartOverOnceWalked();
+
+    EXPECT_EQ(CallPlugin(L"corvix.FileManager.SavePresentation", {show, L"<new/>"}), L"result:2147942405()");
+    EXPECT_EQ(Verb(L"RenameFile", {L"moved.mp4", L"kept.mp4"}),
+              L"result:2147500037(" + SystemMessageText(ERROR_ACCESS_DENIED) + L")");
+    const DWORD showAttributes = GetFileAttributesW(show), keptAttributes = GetFileAttributesW(kept);
+    const std::string showBytes = ReadFileBytes(show), keptBytes = ReadFileBytes(kept);
+    for (const CString& file : {show, kept}) SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);  // the folder can go
+    EXPECT_EQ(showBytes, "old show");
+    EXPECT_EQ(keptBytes, "kept");
+    EXPECT_EQ(ReadFileBytes(moved), "moved");
+    EXPECT_NE(showAttributes & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_NE(keptAttributes & FILE_ATTRIBUTE_READONLY, 0u);
+    size_t files = 0;
+    EnumerateDirectory(m_root, [&](const wchar_t*) { return ++files, true; });
+    EXPECT_EQ(files, 3u);
+}
+
 TEST_F(FileOperations, SystemMessagesNameTheirCode)
 {
     EXPECT_EQ(SystemMessageText(0), L"No error");

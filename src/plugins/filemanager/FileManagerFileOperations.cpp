@@ -5,6 +5,7 @@
 
 #include <cwctype>
 
+#include "core/ReadOnlyFile.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "plugins/filemanager/FileManager.h"
@@ -106,6 +107,9 @@ HRESULT FileManager::RenameFile(BSTR oldName, BSTR newName, BSTR* error)
     if (!ValidatePath(oldFull, &code)) return Answer(error, E_FAIL, PathErrorName(code));
     code = kPathNoException;
     if (!ValidatePath(newFull, &code) && code != kPathNotExists) return Answer(error, E_FAIL, PathErrorName(code));
+    // An existing target of the same name is replaced, unless it is read-only.
+    if (const HRESULT kept = RefuseReadOnlyFile(newFull); FAILED(kept))
+        return Answer(error, E_FAIL, SystemMessageText(HRESULT_CODE(kept)));
     if (!MoveFileExW(oldFull, newFull, MOVEFILE_REPLACE_EXISTING))
         return Answer(error, E_FAIL, SystemMessageText(GetLastError()));
     return Answer(error, S_OK, CString());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Base64Codec.h"
+#include "core/ReadOnlyFile.h"
 #include "core/StringHelpers.h"
 #include "platform/BStr.h"
 #include "platform/Handles.h"
@@ -27,9 +28,11 @@ HRESULT WriteWhole(const CString& path, const void* data, UINT bytes)
     return written == bytes ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 }
 
-// Writes a temporary file in the target's folder and moves it over the target.
+// Writes a temporary file in the target's folder and moves it over the target;
+// a read-only target is refused (access denied, no text) and kept.
 HRESULT ReplaceFileContent(const CString& folder, const CString& path, const void* data, UINT bytes)
 {
+    RETURN_IF_FAILED(RefuseReadOnlyFile(path));
     wchar_t temporary[MAX_PATH] = {};
     if (!GetTempFileNameW(folder, L"sav", 0, temporary)) return LastErrorResult();
     HRESULT result = WriteWhole(temporary, data, bytes);
