@@ -141,6 +141,7 @@ CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, 
         if (!existing->MayChangePathAt(source.m_item, source.m_type, CCallerSourceXml::CallerLevel()))
             source.m_item = existing->m_item;
         source.m_fullAccessPath = existing->m_fullAccessPath;
+        source.m_fullAccessType = existing->m_fullAccessType;
         source.NotePathStoredBelowFullAccess();
         source.m_browserJs = existing->m_browserJs;
         source.m_fullAccessScript = existing->m_fullAccessScript;

@@ -54,7 +54,17 @@ bool CVideoSourcePlace::ContentStoredAtFullAccess() const
 
 void CVideoSourcePlace::NotePathStoredBelowFullAccess()
 {
-    if (!ContentStoredAtFullAccess()) m_fullAccessPath.Empty();
+    // A type that splits the path otherwise ends the mark too: through a type
+    // whose path is one whole name, the configuration of a page would change
+    // as new content and come back as the program's own with the type.
+    const bool sameSplit = HasMediaPath(VideoSourceType(m_type)) == HasMediaPath(VideoSourceType(m_fullAccessType));
+    if (!sameSplit || !ContentStoredAtFullAccess()) m_fullAccessPath.Empty();
+}
+
+void CVideoSourcePlace::NotePathStoredAtFullAccess()
+{
+    m_fullAccessPath = m_item;
+    m_fullAccessType = m_type;
 }
 
 void CVideoSourcePlace::FormatTobiiConfig(CString& text) const
@@ -164,7 +174,8 @@ bool CVideoSourcePlace::Serialize(CXMLSerializeContext& context)
     if (loading) {
         ParseMediaFileList();
         RebuildFileList();
-        m_fullAccessPath = grantLeftOut || foreignItem ? CString() : m_item;
+        NotePathStoredAtFullAccess();
+        if (grantLeftOut || foreignItem) m_fullAccessPath.Empty();
         // Nor does such a caller bring a script in: it would run with the rights
         // of the page it names.
         if (grantLeftOut) m_browserJs.Empty();

@@ -110,6 +110,8 @@ public:
     // full access stored loses that mark for good, so that pointed back later,
     // with a configuration of that caller's, it is not the program's own.
     void NotePathStoredBelowFullAccess();
+    // The program or a full-access caller stored the path: it is the program's own content.
+    void NotePathStoredAtFullAccess();
     // The number of cue points, or -1 when no entry is current.
     int LoadCurrentFileEntry();
     bool GetCurrentEntryVolume(int32_t& percentage) const;
@@ -216,6 +218,8 @@ public:
     // caller below that level wrote is not the program's own. Written as the
     // mark "ForeignItem" where the content differs, beside the grant.
     CString m_fullAccessPath;
+    // The type it was stored with: the mark compares content as that type splits its path.
+    uint32_t m_fullAccessType = 0;
     // The same for the script that runs in the page ("ForeignBrowserJs"): a
     // script stored below full access never runs with the page's rights.
     CString m_fullAccessScript;

@@ -50,5 +50,7 @@ bool CPageCallerScope::MayReconfigure(const CVideoSource& target)
 {
     const CPageCallerScope* caller = g_pageCaller;
     if (caller && caller->m_own == &target) return true;
-    return StoredRightsOfPage(target) <= (caller ? caller->m_rights : PageRights::kNone);
+    // Another page of the program's own origin, or a dialog below full access,
+    // does not choose the configuration of one: that takes the grant.
+    return StoredRightsOfPage(target) == PageRights::kNone || (caller && caller->m_rights == PageRights::kGranted);
 }

@@ -34,8 +34,7 @@ public:
     static bool MayCallInto(CVideoSource& target);
     // Whether the caller on this thread, below full access, may change the
     // configuration of the content 'target' stores: the page itself, or a
-    // caller with no fewer rights than that content earns. Without a page
-    // caller: only content that earns none.
+    // caller holding the grant; any caller for content that earns no rights.
     static bool MayReconfigure(const CVideoSource& target);
 
 private:

@@ -51,7 +51,7 @@ HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
 void CVideoSource::NotePathStoredAt(int64_t callerLevel)
 {
     if (callerLevel >= kDllGrantLevel) {
-        m_fullAccessPath = m_item;
+        NotePathStoredAtFullAccess();
         return;
     }
     // Below it a path the stored grant does not cover takes the grant away:

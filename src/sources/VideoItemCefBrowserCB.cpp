@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -114,16 +115,28 @@ HRESULT CVideoItemCefBrowserCB::QueueCall(int32_t kind, int32_t target, BSTR fir
         event->m_second = BStr(second);
         event->m_frame = BStr(frame);
         event->m_callId = callId = NextAsyncCallId();
+        if (const ComPtr<CVideoSource> source = GetSource()) {
+            event->m_callerRights = source->MayCallDlls() ? PageRights::kGranted
+                                    : ShowsOwnPage()      ? PageRights::kOwnPage
+                                                          : PageRights::kNone;
+        }
         return PostUIEvent(event.Get());
     });
 }
 
 // ---- Running queued calls on the UI thread ----
 
+PageRights CVideoItemCefBrowserCB::RightsOfCall(CVideoSource& source, const CCefBrowserCBUIEvent& event)
+{
+    return std::min(RightsOfPage(source), event.m_callerRights);
+}
+
 HRESULT CVideoItemCefBrowserCB::RunPropertyCall(CVideoSource& source, CCefBrowserCBUIEvent& event, bool get)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, RightsOfPage(source));
+    // A page that has more rights now than when it called is not the page that called.
+    const PageRights rights = RightsOfCall(source, event);
+    const CPageCallerScope caller(rights < RightsOfPage(source) ? nullptr : &source, rights);
     CString value = event.m_kind == kPageRefresh ? CString() : event.m_second.ToString();
     const wchar_t* name = event.m_kind == kPageRefresh ? L"refresh" : event.m_first.Get();
     HRESULT hr = E_UNEXPECTED;
@@ -218,7 +231,7 @@ HRESULT CVideoItemCefBrowserCB::RunAsyncCall(CCefBrowserCBUIEvent* event)
             }
             CString result;
             // What runs in a page runs with its rights.
-            hr = target != source.Get() && RightsOfPage(*target) > RightsOfPage(*source)
+            hr = RightsOfPage(*target) > RightsOfCall(*source, *event)
                      ? E_ACCESSDENIED
                      : target->InvokeContentFunction(result, event->m_first, event->m_second.Get());
             if (SUCCEEDED(hr)) event->m_second = BStr(result);

@@ -16,6 +16,7 @@
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "sources/PageCallbackBase.h"
+#include "sources/PageCaller.h"
 #include "sources/PageDownloads.h"
 
 class CVideoItem;
@@ -50,6 +51,9 @@ public:
         ComPtr<CVideoItemCefBrowserCB> m_owner;
         int32_t m_callId = 0;
         BStr m_frame;   // the frame the call came from
+        // The rights of the page when it made the call: it may have led itself
+        // to a page with more before the call runs.
+        PageRights m_callerRights = PageRights::kNone;
     };
 
     // A new callback for 'source' in 'place' (released first); E_OUTOFMEMORY.
@@ -114,6 +118,9 @@ private:
     HRESULT RunAttach(CVideoSource& source, CCefBrowserCBUIEvent& event);
     HRESULT RunSubscription(CVideoSource& source, CCefBrowserCBUIEvent& event);
     HRESULT RunAppGetProperty(CVideoSource& source, CCefBrowserCBUIEvent& event);
+    // The rights a queued call runs with: those the page had when it called,
+    // and no more than it has now.
+    static PageRights RightsOfCall(CVideoSource& source, const CCefBrowserCBUIEvent& event);
 
     LONG m_closed = 0;
     CriticalSection m_lock;  // lock A: the closed flag, the source and the browser

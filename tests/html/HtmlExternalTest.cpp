@@ -10,6 +10,7 @@
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "model/SourceGrantXml.h"
 #include "platform/Handles.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
@@ -315,6 +316,28 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
     EXPECT_TRUE(reach(L"steal();").empty());
     EXPECT_EQ(source.m_browserJs, L"own();");
     source.m_pageBrowser.Reset();
+}
+
+// The configuration of a page of the program's own origin (after its '*'): a
+// dialog below full access does not choose it, the program's own dialog does.
+TEST_F(HtmlExternal, OnlyTheProgramsOwnDialogChangesAnOwnPagesConfiguration)
+{
+    CVideoSource& source = *item->GetSource();
+    source.m_type = kSourceWebPage;
+    source.m_item = L"C:\\p\\tool.html*cfg";
+    source.NotePathStoredAt(kDllGrantLevel);
+    Variant reply;
+    ASSERT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(*item))}, reply), S_OK);
+    for (const UINT level : {CControlHtmlDlg::kDefaultAccess, CControlHtmlDlg::kFullAccess}) {
+        dialog.SetLevelCap(level);
+        for (const wchar_t* name : {L"prop:item", L"prop:srcitem"}) {
+            source.m_item = L"C:\\p\\tool.html*cfg";
+            const CString mine = FormatString(L"C:\\p\\tool.html*%s", name);
+            EXPECT_EQ(Call(L"SetLocalProperty", {Variant(name), Variant(mine)}, reply), S_OK);
+            EXPECT_EQ(item->GetSource()->m_item, level == CControlHtmlDlg::kFullAccess ? mine : L"C:\\p\\tool.html*cfg")
+                << name << " " << level;
+        }
+    }
 }
 
 TEST_F(HtmlExternal, SearchesFindTheFirstItemAndBadViewsChangeNothing)

@@ -75,40 +75,42 @@ public:  // the roads of the table reach the fixture
     CCorvixMavrenDlg dlg;
 };
 
+// Each road that adds or replaces sources from XML.
+struct ItemXmlRoad {
+    const wchar_t* name;
+    HRESULT (*apply)(PluginGrantRoads&, const CString& itemXml, UINT level);
+};
+const ItemXmlRoad kItemXmlRoads[] = {
+    {L"additem", [](PluginGrantRoads& t, const CString& xml, UINT level) { return t.dlg.Call(L"additem", xml, level); }},
+    {L"addcollection",
+     [](PluginGrantRoads& t, const CString& xml, UINT level) { return t.dlg.Call(L"addcollection", xml, level); }},
+    {L"pastesrc",
+     [](PluginGrantRoads& t, const CString& xml, UINT level) {
+         const HRESULT copied = t.dlg.SetClipboardSourceText(xml);
+         return FAILED(copied) ? copied : t.dlg.Call(L"pastesrc", nullptr, level);
+     }},
+    {L"sceneconfig:",
+     [](PluginGrantRoads& t, const CString& xml, UINT level) {
+         return t.Set(L"sceneconfig:0", L"<placement>" + xml + L"</placement>", level);
+     }},
+    {L"sceneconfig",
+     [](PluginGrantRoads& t, const CString& xml, UINT level) {
+         return t.Set(L"sceneconfig", L"<configuration><placement>" + xml + L"</placement></configuration>", level);
+     }},
+    {L"loadpresets",
+     [](PluginGrantRoads& t, const CString& xml, UINT level) {
+         const CString file = t.folder.File(L"granted.MPres");
+         WriteFileBytes(file, "<configuration><placement>" + ToUtf8(xml) +
+                                  "</placement></configuration>");
+         return t.dlg.Call(L"loadpresets", file, level);
+     }},
+};
+
 // Each road that adds or replaces sources from XML, at a page's level and at
 // full access: the grant comes in at full access only.
 TEST_F(PluginGrantRoads, ItemXmlBringsAGrantInAtFullAccessOnly)
 {
-    using Apply = HRESULT (*)(PluginGrantRoads&, const CString& itemXml, UINT level);
-    struct Road {
-        const wchar_t* name;
-        Apply apply;
-    } roads[] = {
-        {L"additem", [](PluginGrantRoads& t, const CString& xml, UINT level) { return t.dlg.Call(L"additem", xml, level); }},
-        {L"addcollection",
-         [](PluginGrantRoads& t, const CString& xml, UINT level) { return t.dlg.Call(L"addcollection", xml, level); }},
-        {L"pastesrc",
-         [](PluginGrantRoads& t, const CString& xml, UINT level) {
-             const HRESULT copied = t.dlg.SetClipboardSourceText(xml);
-             return FAILED(copied) ? copied : t.dlg.Call(L"pastesrc", nullptr, level);
-         }},
-        {L"sceneconfig:",
-         [](PluginGrantRoads& t, const CString& xml, UINT level) {
-             return t.Set(L"sceneconfig:0", L"<placement>" + xml + L"</placement>", level);
-         }},
-        {L"sceneconfig",
-         [](PluginGrantRoads& t, const CString& xml, UINT level) {
-             return t.Set(L"sceneconfig", L"<configuration><placement>" + xml + L"</placement></configuration>", level);
-         }},
-        {L"loadpresets",
-         [](PluginGrantRoads& t, const CString& xml, UINT level) {
-             const CString file = t.folder.File(L"granted.MPres");
-             WriteFileBytes(file, "<configuration><placement>" + ToUtf8(xml) +
-                                      "</placement></configuration>");
-             return t.dlg.Call(L"loadpresets", file, level);
-         }},
-    };
-    for (const Road& road : roads) {
+    for (const ItemXmlRoad& road : kItemXmlRoads) {
         for (const UINT level : {20u, 255u}) {
             ASSERT_EQ(dlg.NewPresentation(), S_OK);
             ASSERT_EQ(road.apply(*this, ItemXml(), level), S_OK) << road.name << " " << level;
@@ -368,9 +370,10 @@ const OwnOriginPage kOwnOriginPages[] = {
     {L"drive", L"C:\\pages\\tool.html*cfg"},
     {L"registered", L"html:tool*cfg"},
 };
-CString OwnPageXml(const OwnOriginPage& page, const wchar_t* script)
+CString OwnPageXml(const OwnOriginPage& page, const wchar_t* script, bool grouped = false)
 {
-    return FormatString(L"<item type=\"8\" item=\"%s\" BrowserJs=\"%s\"/>", page.address, script);
+    const CString xml = FormatString(L"<item type=\"8\" item=\"%s\" BrowserJs=\"%s\"/>", page.address, script);
+    return grouped ? L"<item type=\"12\"><placement>" + xml + L"</placement></item>" : xml;
 }
 // Item XML below full access brings neither a script nor the program's own
 // page in: the page it adds has no rights and no script of the caller's. At
@@ -378,29 +381,25 @@ CString OwnPageXml(const OwnOriginPage& page, const wchar_t* script)
 TEST_F(PluginGrantRoads, ItemXmlBringsAScriptAndAnOwnPageInAtFullAccessOnly)
 {
     dlg.m_pages.html[L"tool"] = L"<p>tool</p>";
-    using Add = HRESULT (*)(PluginGrantRoads&, const CString& itemXml, UINT level);
-    const struct {
-        const wchar_t* name;
-        Add add;
-    } roads[] = {
-        {L"additem", [](PluginGrantRoads& t, const CString& xml, UINT level) { return t.dlg.Call(L"additem", xml, level); }},
-        {L"sceneconfig:0",
-         [](PluginGrantRoads& t, const CString& xml, UINT level) {
-             return t.Set(L"sceneconfig:0", L"<placement>" + xml + L"</placement>", level);
-         }},
-    };
-    for (const auto& road : roads) {
-        for (const OwnOriginPage& page : kOwnOriginPages) {
+    // The page alone, and inside a group.
+    for (const ItemXmlRoad& road : kItemXmlRoads) {
+        for (const auto& [page, grouped] : {std::pair{kOwnOriginPages[0], false}, std::pair{kOwnOriginPages[1], false},
+                                            std::pair{kOwnOriginPages[0], true}}) {
             for (const UINT level : {20u, 255u}) {
                 ASSERT_EQ(dlg.NewPresentation(), S_OK);
                 dlg.m_views[0]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(0));
-                ASSERT_EQ(road.add(*this, OwnPageXml(page, L"run();"), level), S_OK) << road.name << " " << level;
-                CVideoSource* source = PageSource(page.address);
-                ASSERT_TRUE(source) << road.name << " " << page.name << " " << level;
-                const bool full = level == 255;
-                EXPECT_EQ(source->m_browserJs, full ? L"run();" : L"") << road.name << " " << page.name;
-                EXPECT_EQ(StoredRightsOfPage(*source), full ? PageRights::kOwnPage : PageRights::kNone)
-                    << road.name << " " << page.name << " " << level;
+                ASSERT_EQ(road.apply(*this, OwnPageXml(page, L"run();", grouped), level), S_OK)
+                    << road.name << " " << level << " " << grouped;
+                // So it stays at the next start, which reads the presentation at full access.
+                for (const bool restarted : {false, true}) {
+                    if (restarted) Restart();
+                    CVideoSource* source = PageSource(page.address);
+                    ASSERT_TRUE(source) << road.name << " " << page.name << " " << level << " " << restarted;
+                    const bool full = level == 255;
+                    EXPECT_EQ(source->m_browserJs, full ? L"run();" : L"") << road.name << " " << page.name;
+                    EXPECT_EQ(StoredRightsOfPage(*source), full ? PageRights::kOwnPage : PageRights::kNone)
+                        << road.name << " " << page.name << " " << level << " " << restarted;
+                }
             }
         }
     }
@@ -481,6 +480,53 @@ TEST_F(PluginGrantRoads, TheConfigurationOfAnOwnPageChangesAtFullAccessOnly)
                     << road.name << " " << page.name << " " << level;
             }
         }
+    }
+}
+
+// A detour through a type whose path has no configuration part (a screen
+// source takes the whole text as its name): turned back into a page with a
+// configuration of the caller's, the page is not the program's own.
+TEST_F(PluginGrantRoads, AnOwnPageTurnedIntoAnotherTypeAndBackIsNotTheProgramsOwn)
+{
+    const OwnOriginPage& page = kOwnOriginPages[0];
+    const CString mine = L"C:\\pages\\tool.html*mine";
+    using Step = HRESULT (*)(PluginGrantRoads&, CVideoItem&, const CString& value);
+    const struct {
+        const wchar_t* name;
+        Step step;
+    } roads[] = {
+        {L"type", [](PluginGrantRoads&, CVideoItem& item, const CString& value) {
+             CString text = value;
+             return item.PropertyCall(L"prop:type", text, 0, 20);
+         }},
+        {L"srctype", [](PluginGrantRoads&, CVideoItem& item, const CString& value) {
+             CString text = value;
+             return item.GetSource()->PropertyCall(L"prop:srctype", text, 0, 20);
+         }},
+        {L"sceneconfig:0", [](PluginGrantRoads& t, CVideoItem& item, const CString& value) {
+             CString served;
+             const HRESULT read = t.Get(L"sceneconfig:0", served, 20);
+             if (FAILED(read)) return read;
+             const int comma = value.Find(L',');
+             const CVideoSource& source = *item.GetSource();
+             served.Replace(FormatString(L"type=\"%u\"", source.m_type), L"type=\"" + value.Left(comma) + L"\"");
+             if (comma + 1 < value.GetLength())
+                 served.Replace(L"\"" + source.m_item + L"\"", L"\"" + value.Mid(comma + 1) + L"\"");
+             return t.Set(L"sceneconfig:0", served, 20);
+         }},
+    };
+    for (const auto& road : roads) {
+        ASSERT_EQ(dlg.NewPresentation(), S_OK);
+        dlg.m_views[0]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(0));
+        ASSERT_EQ(dlg.Call(L"additem", OwnPageXml(page, L""), 255), S_OK);
+        const ComPtr<CVideoItem> item(PageSource(page.address)->m_itemList.front());
+        road.step(*this, *item, L"5,");
+        road.step(*this, *item, L"8," + mine);
+        CVideoSource* source = item->GetSource();
+        ASSERT_TRUE(source) << road.name;
+        EXPECT_FALSE(source->m_type == kSourceWebPage && source->m_item == mine &&
+                     StoredRightsOfPage(*source) != PageRights::kNone)
+            << road.name << ": " << source->m_type << " " << source->m_item.GetString();
     }
 }
 

@@ -25,6 +25,7 @@ TEST(Settings, ConstructionLoadsTheKeyAndRaisesTooSmallValues)
         key.Write(L"cwidth", REG_DWORD, &bigWidth, sizeof(bigWidth));
         if (c.frameTime) key.Write(L"frametime", REG_QWORD, &*c.frameTime, sizeof(uint64_t));
         key.WriteText(L"HistoryURL", REG_EXPAND_SZ, L"%SystemRoot%\\history");
+        key.WriteText(L"CryptPassPhrase", REG_SZ, L"the installation's phrase");
 
         HRESULT hr = E_FAIL;
         CCorvixMavrenDlg dlg(nullptr, key.Path(), 0, TestChannel(L"settings"), &hr);
@@ -37,6 +38,7 @@ TEST(Settings, ConstructionLoadsTheKeyAndRaisesTooSmallValues)
         EXPECT_EQ(settings.m_customWidth, 1280u);
         EXPECT_EQ(settings.m_renderHeight, 300u);  // missing: the default
         EXPECT_EQ(settings.m_transition, L"fade");
+        EXPECT_EQ(settings.m_cryptPassPhrase, L"the installation's phrase");
         wchar_t expanded[MAX_PATH] = {};
         ExpandEnvironmentStringsW(L"%SystemRoot%\\history", expanded, MAX_PATH);
         EXPECT_EQ(settings.m_historyUrl, expanded);

@@ -520,6 +520,32 @@ TEST_F(PageSource, APagesScriptRunsAtLoadsOnlyWithoutRights)
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
 }
 
+// A page's calls act with the rights it had when it made them: a page that
+// queues its own script, or a call into its content, and then leads itself to a
+// page of the program's own origin before the call runs, does not run it there.
+TEST_F(PageSource, AQueuedCallRunsWithTheRightsOfThePageThatMadeIt)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    RunQueued();
+    for (const auto& [name, value] : {std::pair{L"prop:BrowserJs", L"mine();"},
+                                      std::pair{L"prop:BrowserConfiguration", L"mine"}}) {
+        ASSERT_EQ(Call(L"SetLocalProperty", {Variant(name), Variant(value)}), S_OK) << name;
+        Navigated(L"file:///C:/p/tool.html");
+        Browser()->ClearJournal();
+        RunQueued();
+        EXPECT_TRUE(Lines(L"ExecuteScript(").empty()) << name;
+        Navigated(L"http://h/p.html");
+    }
+    Variant id;
+    ASSERT_EQ(Call(L"CallInner", {Variant(L"f"), Variant(L"x")}, &id), S_OK);
+    Navigated(L"file:///C:/p/tool.html");
+    Browser()->ClearJournal();
+    RunQueued();
+    EXPECT_TRUE(Lines(L"ExecuteScript(").empty());
+    // Where it is now, it calls with the program's own page rights.
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
+}
+
 // The configuration of a page of the program's own origin (what follows its
 // address's '*') changes below full access only by the page itself or a page
 // with its rights; pointed elsewhere and back by another page, with a
