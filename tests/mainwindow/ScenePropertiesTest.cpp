@@ -11,6 +11,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "scenes/SceneActivator.h"
 #include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
@@ -409,6 +410,31 @@ TEST_F(SceneDocuments, AnotherKindOfSourceUnderTheSameIdIsNew)
     CVideoSource* now = Scene(0).m_items.front()->GetSource();
     EXPECT_NE(now, source.Get());
     EXPECT_FALSE(IsEqualGUID(now->m_id, source->m_id));
+}
+
+// While a document replaces a scene, the items it replaces wait in a scene of the
+// window's own: a page source refreshed then counts only its item in the scene,
+// so one item gives the page no size of its own.
+TEST_F(SceneDocuments, TheReplacedItemsAreNoItemsOfAScene)
+{
+    ComPtr<IRenderEngine> engine;
+    ASSERT_EQ(engine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    dlg.m_renderEngine = engine;
+    CVideoPlaceConfigActivator shown;
+    shown.Set(&Scene(0), 1);
+    const ComPtr<CVideoItem> item = AddLoaded(L"C:\\page.html", kSourceWebPage);
+    const ComPtr<CVideoSource> source(item->GetSource());
+    ASSERT_TRUE(source->m_engineObject);
+    CString xml = Document();
+    ASSERT_GT(xml.Replace(L"BrowserRightClick=\"0\"", L"BrowserRightClick=\"1\""), 0) << xml;  // a refresh follows
+    page.Clear();
+    ASSERT_EQ(Set(L"sceneconfig:0", xml, 20), S_OK);
+    EXPECT_EQ(source->m_browserRightClick, 1);
+    CString size;
+    ASSERT_EQ(source->PropertyCall(L"prop:BrowserSize", size, 1, 255), S_OK);
+    EXPECT_EQ(size, L"0,0");
+    dlg.m_appEvents.Drain();
+    EXPECT_TRUE(page.Scripts(L"browsersizeforce").empty());
 }
 
 TEST_F(SceneDocuments, WhatIsNoSceneDocumentChangesNothing)
