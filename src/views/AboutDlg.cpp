@@ -38,6 +38,14 @@ CString TextFamilyName()
     return name;
 }
 
+// Whether the button that presses (the left one unless the user swapped them) is
+// down now, not as of the message being handled.
+bool PrimaryButtonHeld()
+{
+    const int physical = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    return (::GetAsyncKeyState(physical) & 0x8000) != 0;
+}
+
 } // namespace
 
 CString CAboutDlg::VersionText(HMODULE module)
@@ -164,8 +172,15 @@ LRESULT CAboutDlg::OnLButtonDown(WPARAM, LPARAM lParam)
     case kLinkArea: OpenWebAddress(LinkAddress(), SW_SHOWNORMAL); break;
     default:
         ::SetFocus(m_hWnd);
-        ::ReleaseCapture();
-        PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, lParam);
+        // Only a press still held moves the box. A move begun once the button is
+        // up (a quick click) would go on after it: a desktop's window manager then
+        // takes the next click, one on the close area too, to end that move.
+        if (PrimaryButtonHeld()) {
+            POINT screen{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))};
+            ::ClientToScreen(m_hWnd, &screen);
+            ::ReleaseCapture();
+            SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+        }
         break;
     }
     return 0;

@@ -225,6 +225,113 @@ TEST(AboutDlg, TheBoxShowsTheVersionOpensTheLinkAndClosesFromItsArea)
     EXPECT_TRUE(IsWebAddress(opened));
 }
 
+// Real input goes through the queue, with the activation and cursor messages
+// a click brings. The box's moves are counted as the system starts them.
+class AboutInput : public ::testing::Test {
+protected:
+    AboutInput() : m_hook(::SetWindowsHookExW(WH_CALLWNDPROC, &CountMoves, nullptr, ::GetCurrentThreadId()))
+    {
+        s_moves = 0;
+    }
+    ~AboutInput() override { ::UnhookWindowsHookEx(m_hook); }
+
+    static void Mouse(DWORD flags, LONG dx = 0, LONG dy = 0)
+    {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flags;
+        input.mi.dx = dx;
+        input.mi.dy = dy;
+        ::SendInput(1, &input, sizeof(input));
+    }
+    static void PointAt(HWND window, POINT client)
+    {
+        ::ClientToScreen(window, &client);
+        ::SetCursorPos(client.x, client.y);
+    }
+    static void ClickAt(HWND window, POINT client)
+    {
+        PointAt(window, client);
+        Mouse(MOUSEEVENTF_LEFTDOWN);
+        Mouse(MOUSEEVENTF_LEFTUP);
+    }
+    // Should a click be lost, the box ends with Cancel instead of waiting for ever.
+    static UINT_PTR CancelLater(UINT milliseconds)
+    {
+        return ::SetTimer(nullptr, 0, milliseconds, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            ::KillTimer(nullptr, timer);
+            EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM) {
+                if (IsWindowOf<CAboutDlg>(window)) ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                return TRUE;
+            }, 0);
+        });
+    }
+
+    static constexpr POINT kBeside{60, 150};  // on the picture, in neither area
+    static constexpr POINT kClose{(CAboutDlg::kCloseRect.left + CAboutDlg::kCloseRect.right) / 2,
+                                  (CAboutDlg::kCloseRect.top + CAboutDlg::kCloseRect.bottom) / 2};
+    inline static int s_moves = 0;
+
+private:
+    static LRESULT CALLBACK CountMoves(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_ENTERSIZEMOVE) ++s_moves;
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK m_hook;
+};
+
+// A quick click beside the areas moves nothing: a move begun after the release
+// would, on a desktop, hold the next click. The click on the close area that
+// follows ends the box at once.
+TEST_F(AboutInput, AQuickClickBesideTheAreasStartsNoMoveAndTheNextClickCloses)
+{
+    CAboutDlg about;
+    UINT_PTR giveUp = 0;
+    ModalWindowDriver driver(&IsWindowOf<CAboutDlg>, [&](HWND window) {
+        ClickAt(window, kBeside);
+        ClickAt(window, kClose);
+        giveUp = CancelLater(3000);
+    });
+    EXPECT_EQ(about.DoModal(), IDOK);
+    ::KillTimer(nullptr, giveUp);
+    EXPECT_EQ(s_moves, 0);
+}
+
+// A press held beside the areas drags the box by the pointer's way.
+TEST_F(AboutInput, APressHeldBesideTheAreasDragsTheBoxByThePointersWay)
+{
+    CAboutDlg about;
+    static RECT before{}, after{};
+    static POINT from{}, to{};
+    ModalWindowDriver driver(&IsWindowOf<CAboutDlg>, [](HWND window) {
+        ::GetWindowRect(window, &before);
+        PointAt(window, kBeside);
+        ::GetCursorPos(&from);
+        Mouse(MOUSEEVENTF_LEFTDOWN);
+        // Inside the move: the pointer goes 30 right and 20 down, and lets go.
+        ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            ::KillTimer(nullptr, timer);
+            Mouse(MOUSEEVENTF_MOVE, 30, 20);
+            Mouse(MOUSEEVENTF_LEFTUP);
+            ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                ::KillTimer(nullptr, timer);
+                ::GetCursorPos(&to);
+                EnumThreadWindows(::GetCurrentThreadId(), [](HWND window, LPARAM) {
+                    if (IsWindowOf<CAboutDlg>(window)) ::GetWindowRect(window, &after);
+                    return TRUE;
+                }, 0);
+                CancelLater(1);
+            });
+        });
+    });
+    EXPECT_EQ(about.DoModal(), IDCANCEL);
+    EXPECT_EQ(s_moves, 1);
+    ASSERT_NE(to.x, from.x);
+    EXPECT_EQ(after.left - before.left, to.x - from.x);
+    EXPECT_EQ(after.top - before.top, to.y - from.y);
+}
+
 // The click areas are invisible: the picture itself shows the close button's
 // label and the link's text, each in ink that differs from its area's ground.
 TEST(AboutDlg, ThePictureLabelsTheCloseButtonAndTheLink)
