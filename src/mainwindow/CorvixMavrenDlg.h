@@ -366,8 +366,9 @@ public:
     // owns the window and destroys it before it goes.
     IUnknown* m_automationOwner = nullptr;
     // The sound engine's two holders: the capture proxy gives the audio inputs'
-    // custom capture object and takes the mix format, the render proxy gives the
-    // sources' graphs and engine objects their audio renderer. An automation
+    // custom capture object; the render proxy is the mixer the sources play
+    // into: it gives their graphs and engine objects the audio renderer and takes
+    // the mix format. An automation
     // client may hand over its own before the window is made; start-up fills
     // whichever is still empty with the sound engine it creates.
     ComPtr<IUnknown> m_audioCaptureProxy, m_audioRenderProxy;

@@ -118,7 +118,7 @@ HRESULT CCorvixMavrenDlg::InitAudioMeters()
         m_audio.meterTable.clear();
     }
     ComPtr<IAudioMixer> mixer;
-    if (m_audioCaptureProxy && SUCCEEDED(m_audioCaptureProxy.As(mixer))) {
+    if (m_audioRenderProxy && SUCCEEDED(m_audioRenderProxy.As(mixer))) {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
         format.nChannels = WORD(m_audio.channels ? m_audio.channels : 2);

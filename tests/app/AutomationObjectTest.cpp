@@ -209,6 +209,14 @@ TEST_F(AutomationObject, AClientsAudioProxyTakesThePlaceOfTheWindowsOwn)
     EXPECT_EQ(SetWasapiRenderDevice(object->MainWindow(), graph.Get()), S_OK);
     EXPECT_TRUE(JournalHas(ControlOf(clients.Get()).Get(), L"GetRenderDevice()"));
     EXPECT_FALSE(JournalHas(ControlOf(capture.Get()).Get(), L"GetRenderDevice()"));
+    // The mixer the sources play into is the one that took the mix format at start-up.
+    const auto tookFormat = [](IUnknown* mixer) {
+        for (const CString& line : JournalOf(ControlOf(mixer).Get()))
+            if (line.Left(10) == L"SetFormat(") return true;
+        return false;
+    };
+    EXPECT_TRUE(tookFormat(clients.Get()));
+    EXPECT_FALSE(tookFormat(capture.Get()));
 
     // Once the window exists a put changes only the object's copy.
     ASSERT_EQ(client->put_Interface(BStr(L"audioproxy:render"), nullptr), S_OK);

@@ -23,7 +23,9 @@ protected:
     MainDlgAudioGraphs() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"audio"))
     {
         dlg.m_hWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        // Start-up puts its one sound engine in both holders.
         dlg.m_audioCaptureProxy.CreateInstance(CLSID_SoundEngine, nullptr, CLSCTX_INPROC_SERVER);
+        dlg.m_audioRenderProxy = dlg.m_audioCaptureProxy;
         devices.SetDevices(kCategoryAudioInput, {FakeDevice::Named(L"Mic", kMicrophone)});
         dlg.m_audio.graphControl = L"<graphcontrol />";
     }
