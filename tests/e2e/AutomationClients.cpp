@@ -354,6 +354,31 @@ void CheckSharedRemix(ICorvixMavren* studio)
     Expect(Count(ReadFileText(kJournal), gone) == 1, L"the remix goes with the second duplicate");
 }
 
+// A main window made for a client starts from the window's own values, as the
+// application's does: the watermark and mix-preview placement, the default sound
+// device, the output graphs' heads and the system arrow as the game cursor.
+void CheckClientWindowStartingValues(ICorvixMavren* studio)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+    } values[] = {
+        {L"watermarkparams", L"0.100000,0.200000,1.000000,1.000000"},
+        {L"mixpreview:scale", L"0.250000"},
+        {L"mixpreview:alpha", L"0.800000"},
+        {L"mixpreview:border", L"16777215"},
+        {L"sounddev", L"<audio wasapi=\"default\" DirectSound=\"{00000000-0000-0000-0000-000000000000}\" />"},
+        {L"graphcontrolstream", L"<graphcontrol denyall=\"1\" />"},
+        {L"graphcontrolreplay", L"<graphcontrol denyall=\"0\" />"},
+        {L"game:cursor", L"sys::32512"},
+        {L"microphonedev", L"empty"},
+    };
+    for (const auto& [name, value] : values) {
+        const std::wstring read = GetProperty(studio, name);
+        Expect(read == value, std::wstring(name) + L" starts as " + value + L" (" + read + L")");
+    }
+}
+
 void RunSinkClient(const std::wstring& presentation, const std::wstring& registryKey)
 {
     EventSink sink;
@@ -362,6 +387,7 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
         DWORD cookie = 0;
         ICorvixMavren* studio = OpenStudio(sink, registryKey, point, cookie);
         if (!studio) return;
+        CheckClientWindowStartingValues(studio);
         Expect(CallFunc(studio, L"loadpresets", presentation.c_str()) == S_OK, L"the presentation loaded");
         sink.events.clear();
         Expect(PutProperty(studio, L"resolution", L"320,240") == S_OK, L"resolution written");
