@@ -153,7 +153,8 @@ HRESULT GetClient(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& 
 {
     CCorvixMavrenView* view = nullptr;
     RETURN_IF_FAILED(AddressedView<Addressing::kIndexed>(dlg, request, view));
-    value.Format(L"%u,%u", view->m_clientWidth, view->m_clientHeight);
+    // Read back as signed numbers, as the viewport is.
+    value.Format(L"%d,%d", int(view->m_clientWidth), int(view->m_clientHeight));
     return S_OK;
 }
 

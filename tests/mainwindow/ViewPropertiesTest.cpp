@@ -51,6 +51,9 @@ TEST_F(ViewProperties, AZeroSideClearsViewportAndClient)
 
     EXPECT_EQ(Set(L"client:1", L"640,0"), S_OK);
     EXPECT_EQ(Read(L"client:1"), L"0,0");
+    // Parsed unsigned, read back signed.
+    ASSERT_EQ(Set(L"client:1", L"4294967295,5"), S_OK);
+    EXPECT_EQ(Read(L"client:1"), L"-1,5");
     EXPECT_EQ(Set(L"viewport:1", L"1280"), E_INVALIDARG);
     EXPECT_EQ(Set(L"viewport:2", L"1,1"), E_INVALIDARG);
 }
