@@ -244,8 +244,12 @@ protected:
         input.mi.dy = dy;
         ::SendInput(1, &input, sizeof(input));
     }
+    // The desktop is shared with the other test programs: the box is put on
+    // top of their windows, so the pointer lands on it.
     static void PointAt(HWND window, POINT client)
     {
+        ::SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ::SetForegroundWindow(window);
         ::ClientToScreen(window, &client);
         ::SetCursorPos(client.x, client.y);
     }
