@@ -237,7 +237,7 @@ void CCorvixMavrenProxy::FinalRelease()
 {
     m_released = true;
     DestroyMainWindow();
-    m_container.reset();
+    if (m_container) m_container.release()->DeleteWhenUnwound();
 }
 
 STDMETHODIMP CCorvixMavrenProxy::InterfaceSupportsErrorInfo(REFIID iid)

@@ -151,6 +151,9 @@ public:
     // The current video item with a reference; E_UNEXPECTED while there is none.
     HRESULT GetVideoItem(IUnknown** item) const;
     CCorvixMavrenDlg* MainWindow() const { return m_mainWindow.get(); }
+    // A reference that keeps the object through an event a sink may let go of it
+    // in; none for an object that was never counted (tests keep it on the stack).
+    ComPtr<ICorvixMavren> HoldWhileFiring() { return m_holdsModule ? this : nullptr; }
 
     // The start-up options, written before the main window exists.
     CString m_registryKey;  // "registrykey": the main window's registry root; "-": none

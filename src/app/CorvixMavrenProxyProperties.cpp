@@ -279,6 +279,10 @@ void CCorvixMavrenProxy::DestroyMainWindow()
     if (!m_mainWindow) return;
     m_mainWindow->StopStream(nullptr);
     m_mainWindow->OnPresentationModified();
+    // The window may be this object's last release's way in (a client let go in
+    // an event the window fired): it fires nothing more, and is deleted once its
+    // handlers have returned.
+    m_mainWindow->m_appEvents.SetConsumer(nullptr);
     if (m_mainWindow->m_hWnd) m_mainWindow->DestroyWindow();
-    m_mainWindow.reset();
+    m_mainWindow.release()->DeleteWhenUnwound();
 }

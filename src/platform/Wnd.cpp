@@ -197,13 +197,23 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
 
     const HandledMessage outer = self->m_current;
     self->m_current = {message, wParam, lParam};
+    ++self->m_handlerDepth;
     LRESULT result = 0;
     if (!ReflectToChild(message, wParam, lParam, &result)) result = self->WindowProc(message, wParam, lParam);
     self->m_current = outer;
+    --self->m_handlerDepth;
 
     if (message == WM_NCDESTROY) {
         self->Detach();
-        self->PostNcDestroy();
+        self->PostNcDestroy();  // a class that deletes itself does it here
+    } else if (self->m_handlerDepth == 0 && self->m_deleteWhenUnwound) {
+        delete self;
     }
     return result;
+}
+
+void CWnd::DeleteWhenUnwound()
+{
+    if (m_handlerDepth == 0) delete this;
+    else m_deleteWhenUnwound = true;
 }

@@ -71,6 +71,10 @@ public:
     // Takes over the dialog item 'id' of 'parent'.
     BOOL SubclassDlgItem(UINT id, HWND parent);
     virtual BOOL DestroyWindow();
+    // Deletes the object now, or, while one of its messages is being handled,
+    // once the outermost handler has returned: an outgoing call from a handler
+    // (an automation event) can let in the release that ends the window's owner.
+    void DeleteWhenUnwound();
     // A message about to be dispatched by a message loop; true when it was
     // consumed. The window that gets it and then each parent up to its top-level
     // window are asked in turn (WalkPreTranslateTree).
@@ -139,6 +143,8 @@ private:
     static bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     HandledMessage m_current{};
+    int m_handlerDepth = 0;  // handlers of this window's messages on the stack
+    bool m_deleteWhenUnwound = false;
 };
 
 // The window of an optional CWnd, or null.

@@ -5,6 +5,7 @@
 #include "app/CorvixMavrenProxy.h"
 
 #include "app/CorvixScriptDllPropertyBag.h"
+#include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "interfaces/AudioMixer.h"
@@ -78,6 +79,34 @@ TEST_F(AutomationObject, OptionsWaitForTheMainWindowWhichVisibleMakesAndFreezesT
     EXPECT_EQ(Get(L"registrykey"), registry.Path());
     EXPECT_EQ(Put(L"resolution", L"1280,720"), S_OK);
     EXPECT_EQ(Get(L"resolution"), CString(L"1280,720"));
+}
+
+// A client may let go of its last reference in an event the window fires (the
+// call out lets the release in): the object ends after the firing, and its
+// window once the window's handler has returned; the events still queued go nowhere.
+TEST_F(AutomationObject, AClientThatLetsGoInAnEventEndsTheWindowAfterItsHandler)
+{
+    ASSERT_EQ(Put(L"visible", L"1"), S_OK);
+    CCorvixMavrenDlg* window = object->MainWindow();
+    ASSERT_NE(window, nullptr);
+    ComPtr<IConnectionPointContainer> points;
+    ASSERT_EQ(client.As(points), S_OK);
+    ComPtr<IConnectionPoint> point;
+    ASSERT_EQ(points->FindConnectionPoint(DIID__ICorvixMavrenEvents, point.Put()), S_OK);
+    ComPtr<CRecordingSink> sink;
+    sink.Attach(new CRecordingSink());
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(sink.Get(), &cookie), S_OK);
+    points.Reset();
+    point.Reset();
+    sink->onInvoke = [&] { client.Reset(); };
+
+    EXPECT_EQ(window->m_appEvents.FireItemRemoved(L"first"), S_OK);
+    EXPECT_EQ(window->m_appEvents.FireItemRemoved(L"second"), S_OK);
+    const HWND handle = window->m_hWnd;
+    ::SendMessageW(handle, CAppEventQueue::kQueuedMessage, 0, 0);
+    EXPECT_EQ(sink->calls.size(), 1u);
+    EXPECT_FALSE(::IsWindow(handle));
 }
 
 TEST_F(AutomationObject, TheMainWindowsPluginListsGetStartUpsBag)
