@@ -107,9 +107,7 @@ HRESULT CBase64Codec::Encode(const BYTE* data, size_t length, std::string& out) 
 HRESULT CBase64Codec::Decode(const char* text, size_t length, std::string& out) const
 {
     RETURN_HR_IF(E_POINTER, !text);
-    const HRESULT hr = IntoString(out, GetDecodedLength(length), [&](char* buffer, size_t* written) {
+    return IntoString(out, GetDecodedLength(length), [&](char* buffer, size_t* written) {
         return DecodeBlock(text, length, reinterpret_cast<BYTE*>(buffer), written);
     });
-    out.resize(strnlen(out.data(), out.size()));
-    return hr;
 }

@@ -21,7 +21,7 @@ public:
     HRESULT DecodeBlock(const char* text, size_t length, BYTE* out, size_t* outLength) const;
 
     HRESULT Encode(const BYTE* data, size_t length, std::string& out) const;
-    // The result ends at the first zero byte decoded; binary data goes through DecodeBlock.
+    // The bytes decoded, zero bytes included.
     HRESULT Decode(const char* text, size_t length, std::string& out) const;
 
 private:

@@ -37,8 +37,11 @@ HRESULT CControlHtmlDlgHook::Restart()
 
 void CControlHtmlDlgHook::Post(WPARAM what, LPARAM point)
 {
+    // The hook packs the point into 32 bits; the message carries them sign-extended,
+    // so a point above or left of the primary monitor stays negative for the pages.
+    const LPARAM packed = what == kCancel ? 0 : LPARAM(int32_t(uint32_t(point)));
     ScopedLock lock(m_lock);
-    if (m_window) ::PostMessageW(m_window, kMessage, what, what == kCancel ? 0 : point);
+    if (m_window) ::PostMessageW(m_window, kMessage, what, packed);
 }
 
 int CControlHtmlDlgHook::OnMouse(UINT message, DWORD, LPARAM point, const MSLLHOOKSTRUCT*)

@@ -932,6 +932,11 @@ private:
     CCorvixMavrenDlg* m_dialog;
 };
 
+// Tracks a menu that a view opens, owned by the main window, with the main
+// window's modeless state off around it (no dialog: no owner, nothing switched);
+// the chosen command id, 0 for none.
+int RunViewMenu(CCorvixMavrenDlg* dialog, HMENU menu, UINT flags, POINT at);
+
 // What start-up loads before the stored presentation: four empty scenes.
 extern const wchar_t kDefaultPresentation[];
 

@@ -4,6 +4,7 @@
 
 #include "app/CorvixMavrenProxy.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/PopupMenu.h"
 
 HRESULT CAppEventQueue::NotifyBandwidthUsage(const wchar_t* id, const wchar_t* channel, const wchar_t* usage)
 {
@@ -48,4 +49,10 @@ CModelessGuard::CModelessGuard(CCorvixMavrenDlg* dialog) : m_dialog(dialog)
 CModelessGuard::~CModelessGuard()
 {
     if (m_dialog) m_dialog->EnableHtmlModeless(TRUE);
+}
+
+int RunViewMenu(CCorvixMavrenDlg* dialog, HMENU menu, UINT flags, POINT at)
+{
+    CModelessGuard modeless(dialog);
+    return RunPopupMenu(menu, flags, at.x, at.y, SafeHwnd(dialog));
 }

@@ -141,6 +141,8 @@ private:
     // Runs a menu under a button, owned by the main window, with the menu-open flag set.
     int RunMenuUnder(HMENU menu, const CButtonSkin& button);
     void ShowDevicePages(IGraphBuilderEngine* graph);
+    // The settings pages of a node of the graph, owned by the main window; their result.
+    HRESULT ShowNodePages(IGraphBuilderEngine* graph, const wchar_t* node);
     void ShowFlashConfiguration(CVideoSource& source);
     // What the source's Flash movie answers to an empty SetConnectionChannel: the
     // text of a "true" or "string" answer; a failure for anything else.

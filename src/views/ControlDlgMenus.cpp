@@ -48,9 +48,16 @@ int CControlDlg::RunMenuUnder(HMENU menu, const CButtonSkin& button)
     RECT rect{};
     button.GetWindowRect(&rect);
     m_menuOpen = 1;
-    const int chosen = RunPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, rect.left, rect.bottom, MainWindow());
+    const int chosen = RunViewMenu(MainDlg(), menu, TPM_LEFTALIGN | TPM_TOPALIGN, POINT{rect.left, rect.bottom});
     m_menuOpen = 0;
     return chosen;
+}
+
+HRESULT CControlDlg::ShowNodePages(IGraphBuilderEngine* graph, const wchar_t* node)
+{
+    // Modal like the menus: the pages' modeless windows are held meanwhile.
+    CModelessGuard modeless(MainDlg());
+    return IsolationGraphPropertyCall(graph, node, MainWindow(), 0);
 }
 
 void CControlDlg::ShowSyncMenu()
@@ -86,7 +93,7 @@ void CControlDlg::ShowSourceMenu()
     if (!source) return;
     if (source->m_type == kSourceScreen) {
         if (source->m_sourceGraph)
-            IsolationGraphPropertyCall(source->m_sourceGraph.Get(), L"Live:VideoSource", MainWindow(), 0);
+            ShowNodePages(source->m_sourceGraph.Get(), L"Live:VideoSource");
         return;
     }
     if (source->m_type == kSourceFlash) {
@@ -117,7 +124,7 @@ void CControlDlg::ShowDevicePages(IGraphBuilderEngine* graph)
                                     [&](const ControlConfigureNode& node) { return int(node.command) == chosen; });
     if (found == nodes.end() || !m_item) return;
     const ComPtr<CVideoItem> item(m_item);
-    const HRESULT shown = IsolationGraphPropertyCall(graph, found->node, MainWindow(), 0);
+    const HRESULT shown = ShowNodePages(graph, found->node);
     // The device would not take the new settings: its graph was restarted and
     // the source connects again.
     if (shown == VFW_E_CANNOT_CONNECT) UpdatePositionSlider();

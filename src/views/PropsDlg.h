@@ -106,7 +106,7 @@ public:
     // from the URL history (which the main window keeps), rewritten as below.
     void AddLiveStream(const ItemAddParams& options, const wchar_t* url = nullptr);
     // The picker's window, monitor or rectangle becomes a screen-region item of
-    // 'scene' (the view's current scene when none is given).
+    // 'scene', or without one of the scene the view shows when the picker answers.
     void PickScreenRegion(const ItemAddParams& options, CVideoPlaceConfig* scene = nullptr);
     // The source text of a chosen address: "rtmp://server+stream" plays through
     // the handler movie in the program's folder, "dsrtmp://" loses its "ds",

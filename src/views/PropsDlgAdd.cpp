@@ -73,14 +73,17 @@ void CPropsDlg::PickScreenRegion(const ItemAddParams& options, CVideoPlaceConfig
 {
     CCorvixMavrenDlg* owner = Owner();
     if (!owner) return;
-    // Held across the picker: the scene may be deleted while it is open.
-    const ComPtr<CVideoPlaceConfig> target(scene ? scene : CurrentScene());
+    // A scene the caller chose is held across the picker, as it may be deleted
+    // meanwhile; without one the region goes to the scene the view shows once
+    // the picker answers, which a client or a page may have switched.
+    const ComPtr<CVideoPlaceConfig> chosen(scene);
     CCorvixMavrenDlg::MenuPrompts::ScreenRegion region;
     {
         CModelessGuard modeless(owner);
         const HWND dialogOwner = CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr);
         if (!CCorvixMavrenDlg::s_menuPrompts.pickScreenRegion(dialogOwner, region)) return;
     }
+    const ComPtr<CVideoPlaceConfig> target(chosen ? chosen.Get() : CurrentScene());
     if (target)
         target->AddScreenRegionItem(options, region.window, region.rect, region.client, region.monitor, nullptr);
     owner->OnPresentationModified();

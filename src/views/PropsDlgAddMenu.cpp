@@ -212,8 +212,8 @@ void CPropsDlg::ShowAddSourceMenu()
     // It unfolds upward from the panel's top edge.
     RECT panel{};
     ::GetWindowRect(m_hWnd, &panel);
-    const UINT chosen = UINT(RunPopupMenu(menu.Get(), TPM_BOTTOMALIGN | TPM_VERNEGANIMATION | TPM_RETURNCMD, panel.left,
-                                          panel.top, owner->m_hWnd));
+    const UINT chosen = UINT(RunViewMenu(owner, menu.Get(), TPM_BOTTOMALIGN | TPM_VERNEGANIMATION | TPM_RETURNCMD,
+                                         POINT{panel.left, panel.top}));
 
     const ItemAddParams request = ItemAddParams::ForCommand(L"user_add");
     const wchar_t* const dialogs[] = {L"File:AddLiveStream", L"File:AddTitle", L"File:AddSwfPlugin"};
@@ -245,8 +245,7 @@ void CPropsDlg::ShowGameSourceMenu(const ItemAddParams& options, const POINT* at
     if (games.empty()) return;
     UniqueMenu menu = GameMenu(games, 1);
     if (!menu) return;
-    const POINT place = MenuPlace(*owner, at);
-    const int chosen = RunPopupMenu(menu.Get(), flags | TPM_RETURNCMD, place.x, place.y, owner->m_hWnd);
+    const int chosen = RunViewMenu(owner, menu.Get(), flags | TPM_RETURNCMD, MenuPlace(*owner, at));
     if (chosen < 1 || size_t(chosen) > games.size()) return;
     const CCorvixGameSourceXML_src game = games[size_t(chosen) - 1];
     m_view.m_video.AddWindowSourceItem(options, game, trackActive ? 1 : 0, nullptr);
@@ -264,8 +263,7 @@ void CPropsDlg::ShowCameraMenu(const ItemAddParams& options, const POINT* at, ui
     if (!menu) return;
     for (size_t n = 0; n < devices.size(); ++n)
         if (IsOffered(*devices[n], kCameraMenu)) ::AppendMenuW(menu.Get(), MF_STRING, UINT(n) + 1, devices[n]->m_name);
-    const POINT place = MenuPlace(*owner, at);
-    const int chosen = RunPopupMenu(menu.Get(), flags | TPM_RETURNCMD, place.x, place.y, owner->m_hWnd);
+    const int chosen = RunViewMenu(owner, menu.Get(), flags | TPM_RETURNCMD, MenuPlace(*owner, at));
     if (chosen < 1 || size_t(chosen) > devices.size()) return;
     const CKRMediaEnumDev& device = *devices[size_t(chosen) - 1];
     m_view.m_video.AddSourceToScene(options, device.m_displayName, device.m_name, kSourceDevice);

@@ -15,13 +15,6 @@ namespace {
 
 enum PresetMenuId : int { kTransitionTime = 1, kAddPreset = 2, kLearnMore = 3, kFirstRemove = 101 };
 
-// The view's menus run with the pages' modeless windows held.
-int RunPanelMenu(CCorvixMavrenDlg& owner, HMENU menu, POINT at)
-{
-    CModelessGuard modeless(&owner);
-    return RunPopupMenu(menu, 0, at.x, at.y, owner.m_hWnd);
-}
-
 } // namespace
 
 void CPropsDlg::ShowPresetMenu()
@@ -64,7 +57,7 @@ void CPropsDlg::RunPresetMenu(CVideoPlaceConfig& scene)
     ::AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu.Get(), MF_STRING, kLearnMore, L"Learn more about presets");
 
-    const int chosen = RunPanelMenu(*Owner(), menu.Get(), BottomLeftOf(m_hWnd));
+    const int chosen = RunViewMenu(Owner(), menu.Get(), 0, BottomLeftOf(m_hWnd));
     if (chosen == kTransitionTime) AskPresetTransitionTime(scene);
     else if (chosen == kAddPreset) scene.AddPreset();
     else if (chosen >= kFirstRemove && chosen < kFirstRemove + count - 1) scene.RemovePresetByIndex(chosen - kFirstRemove + 1);
@@ -104,6 +97,6 @@ void CPropsDlg::ShowSceneMenu()
                       scene ? scene->m_name.GetString() : L"");
         ++index;
     }
-    const int chosen = RunPanelMenu(*owner, menu.Get(), corner);
+    const int chosen = RunViewMenu(owner, menu.Get(), 0, corner);
     if (chosen > 0) SelectScene(SceneKey(chosen - 1, CString()));
 }

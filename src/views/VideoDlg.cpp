@@ -75,8 +75,8 @@ HRESULT CVideoDlg::AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t
                                       width, height, frameTime, colorFormat, watermark ? 1u : 0u);
     // The lock is held across the engine's create call: two callers asking for
     // the same remix at once make one object.
-    ScopedLock lock(m_remixes->lock);
-    if (!m_remixes->live.count(made)) {
+    ScopedLock lock(m_remixes.lock);
+    if (!m_remixes.live.count(made)) {
         CViewRemixes::Remix remix;
         remix.id = made;
         remix.width = width;
@@ -87,13 +87,13 @@ HRESULT CVideoDlg::AcquireRemix(ComPtr<IUnknown>& remover, CString& id, uint32_t
         CString text;
         RETURN_IF_FAILED(BuildRemixXml(text, remix, remix.parameters));
         RETURN_IF_FAILED(engine->CreateObject(BStr(text), nullptr, remix.object.Put()));
-        m_remixes->live.emplace(made, std::move(remix));
+        m_remixes.live.emplace(made, std::move(remix));
     }
     ComPtr<CViewRemixRemover> taken;
-    const HRESULT created = CViewRemixRemover::Create(m_remixes, made, taken);
+    const HRESULT created = CViewRemixRemover::Create(m_view, made, taken);
     if (FAILED(created)) {
-        const auto found = m_remixes->live.find(made);
-        if (found != m_remixes->live.end() && found->second.users == 0) m_remixes->live.erase(found);
+        const auto found = m_remixes.live.find(made);
+        if (found != m_remixes.live.end() && found->second.users == 0) m_remixes.live.erase(found);
         return created;
     }
     remover = ComPtr<IUnknown>(static_cast<IUnknown*>(taken.Get()));

@@ -296,8 +296,8 @@ public:
         ComPtr<CVideoItem> builtIn[5];
         std::vector<ComPtr<CVideoItem>> custom;
     } m_watermarks;
-    // The remixes by id with their lock; the removers share them.
-    std::shared_ptr<CViewRemixes> m_remixes = std::make_shared<CViewRemixes>();
+    // The remixes by id with their lock; their removers hold the view.
+    CViewRemixes m_remixes;
     struct Cursors {
         HCURSOR arrow = nullptr, cross = nullptr, resize[8] = {}, crop[8] = {};
     } m_cursors;

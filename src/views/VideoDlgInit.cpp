@@ -178,7 +178,9 @@ HRESULT CVideoDlg::ShowTutorial()
     item->BindOwnerFromSource(m_view.m_overlayScene.Get());
     item->m_lockMove = 1;
     item->SetEffectiveRectFromScene(kWholeFrame);
-    // No "zorder": the item is in no scene's list; the guide objects draw it last.
+    // Below every item of a scene when a press weighs it against them; the item
+    // is in no scene's list, and the guide objects draw it last.
+    item->m_zOrder = -1;
     if (CVideoSource* source = item->GetSource()) source->m_invisible = 1;
     CString folder = owner->m_panelSettings[L"respath"];
     if (folder.IsEmpty()) folder = CCorvixMavrenDlg::GetProgramFolder();

@@ -58,8 +58,8 @@ void CVideoDlg::RefreshRemixObjects(bool watermarkedOnly)
 {
     const BStr objects(L"objects");
     CString text, parameters;
-    ScopedLock remixes(m_remixes->lock);
-    for (const auto& entry : m_remixes->live) {
+    ScopedLock remixes(m_remixes.lock);
+    for (const auto& entry : m_remixes.live) {
         const CViewRemixes::Remix& remix = entry.second;
         if (!remix.object || (watermarkedOnly && !remix.watermark)) continue;
         if (SUCCEEDED(BuildRemixXml(text, remix, parameters))) remix.object->SetParameter(objects, BStr(text));
@@ -78,8 +78,8 @@ HRESULT CVideoDlg::SyncWorkspaceObjects()
     ScopedLock scene(owner->m_videoThread.m_sceneLock);
     CString text, parameters;
     {
-        ScopedLock remixes(m_remixes->lock);
-        for (auto& entry : m_remixes->live) {
+        ScopedLock remixes(m_remixes.lock);
+        for (auto& entry : m_remixes.live) {
             CViewRemixes::Remix& remix = entry.second;
             if (remix.object && SUCCEEDED(BuildRemixXml(text, remix, parameters)))
                 ApplyObjectText(*remix.object, text, parameters, remix.parameters);
@@ -124,8 +124,8 @@ HRESULT CVideoDlg::SetWorkspaceProperty(const wchar_t* name, const wchar_t* valu
     ScopedLock scene(owner->m_videoThread.m_sceneLock);
     const BStr property(name), text(value);
     {
-        ScopedLock remixes(m_remixes->lock);
-        for (const auto& entry : m_remixes->live)
+        ScopedLock remixes(m_remixes.lock);
+        for (const auto& entry : m_remixes.live)
             if (entry.second.object) entry.second.object->SetParameter(property, text);
     }
     return m_objects.workspace->SetParameter(property, text);

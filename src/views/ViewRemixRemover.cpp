@@ -2,22 +2,23 @@
 
 #include <new>
 
+#include "mainwindow/CorvixMavrenView.h"
 #include "platform/HResult.h"
 
-HRESULT CViewRemixRemover::Create(const std::shared_ptr<CViewRemixes>& remixes, const CString& id,
-                                  ComPtr<CViewRemixRemover>& place)
+HRESULT CViewRemixRemover::Create(CCorvixMavrenView& view, const CString& id, ComPtr<CViewRemixRemover>& place)
 {
     auto* made = new (std::nothrow) CViewRemixRemover;
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, made);
-    ScopedLock lock(remixes->lock);
-    const auto found = remixes->live.find(id);
-    if (found == remixes->live.end()) {
+    CViewRemixes& remixes = view.m_video.m_remixes;
+    ScopedLock lock(remixes.lock);
+    const auto found = remixes.live.find(id);
+    if (found == remixes.live.end()) {
         delete made;
         return E_UNEXPECTED;
     }
     ++found->second.users;
-    made->m_remixes = remixes;
     made->m_id = id;
+    made->m_view = &view;
     made->m_object = found->second.object;
     place = ComPtr<CViewRemixRemover>(made);
     return S_OK;
@@ -35,11 +36,12 @@ STDMETHODIMP CViewRemixRemover::NonDelegatingQueryInterface(REFIID iid, void** o
 
 CViewRemixRemover::~CViewRemixRemover()
 {
-    if (!m_remixes) return;
+    if (!m_view) return;
+    CViewRemixes& remixes = m_view->m_video.m_remixes;
     ComPtr<IRenderEngineObject> dropped;  // released outside the lock
-    ScopedLock lock(m_remixes->lock);
-    const auto found = m_remixes->live.find(m_id);
-    if (found == m_remixes->live.end() || --found->second.users > 0) return;
+    ScopedLock lock(remixes.lock);
+    const auto found = remixes.live.find(m_id);
+    if (found == remixes.live.end() || --found->second.users > 0) return;
     dropped = std::move(found->second.object);
-    m_remixes->live.erase(found);
+    remixes.live.erase(found);
 }

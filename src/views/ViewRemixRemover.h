@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 
 #include "interfaces/RenderEngine.h"
 #include "platform/ComPtr.h"
@@ -14,8 +13,9 @@
 #include "platform/String.h"
 #include "platform/Unknown.h"
 
-// The remixes of one view by id with their count of removers; shared with the
-// removers, which may outlive the view.
+class CCorvixMavrenView;
+
+// The remixes of one view by id with their count of removers.
 struct CViewRemixes {
     struct Remix {
         CString id;
@@ -33,9 +33,9 @@ struct CViewRemixes {
 
 class CViewRemixRemover : public IUnknown, public CUnknown {
 public:
-    // A remover of the remix 'id', which 'remixes' lists with its engine object.
-    static HRESULT Create(const std::shared_ptr<CViewRemixes>& remixes, const CString& id,
-                          ComPtr<CViewRemixRemover>& place);
+    // A remover of the remix 'id', which the view's workspace window lists with
+    // its engine object. It holds the view, and so the list, while it lives.
+    static HRESULT Create(CCorvixMavrenView& view, const CString& id, ComPtr<CViewRemixRemover>& place);
     CORVIX_DECLARE_IUNKNOWN
     // The control interface goes to the remix's engine object.
     STDMETHODIMP NonDelegatingQueryInterface(REFIID iid, void** object) override;
@@ -44,7 +44,7 @@ public:
 
 private:
     CViewRemixRemover() : CUnknown(L"remix remover", nullptr) {}
-    std::shared_ptr<CViewRemixes> m_remixes;
     CString m_id;
+    ComPtr<CCorvixMavrenView> m_view;
     ComPtr<IRenderEngineObject> m_object;
 };

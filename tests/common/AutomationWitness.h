@@ -42,3 +42,30 @@ inline std::vector<CRecordingSink::Call> DrainAutomationEvents(CCorvixMavrenDlg&
     calls.swap(sink.calls);
     return calls;
 }
+
+// An automation client that consumes the window's events while it lives, for
+// what it hears of the modeless state around modal menus and dialogs.
+class ModelessListener {
+public:
+    explicit ModelessListener(CCorvixMavrenDlg& dlg) : m_dlg(dlg) { ConsumeAsAutomation(dlg, m_automation, m_sink); }
+    ~ModelessListener() { m_dlg.m_appEvents.SetConsumer(nullptr); }
+    ModelessListener(const ModelessListener&) = delete;
+    ModelessListener& operator=(const ModelessListener&) = delete;
+
+    // The switches heard since the last call, in order: "0" off, "1" on.
+    std::vector<CString> TakeSwitches()
+    {
+        std::vector<CString> switches;
+        // Arguments come last declared first: the event id is the last one.
+        for (const CRecordingSink::Call& call : m_sink->calls)
+            if (call.arguments.size() == 3 && call.arguments[2].ToString() == L"EnableModeless")
+                switches.push_back(call.arguments[1].ToString());
+        m_sink->calls.clear();
+        return switches;
+    }
+
+private:
+    CCorvixMavrenDlg& m_dlg;
+    CCorvixMavrenProxy m_automation;
+    ComPtr<CRecordingSink> m_sink;
+};

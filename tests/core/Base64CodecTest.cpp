@@ -66,7 +66,7 @@ TEST(Base64Codec, BinaryRoundTripThroughTheBlockCalls)
     }
 }
 
-TEST(Base64Codec, DecodeStopsTheTextAtAZeroByteButDecodeBlockKeepsAll)
+TEST(Base64Codec, DecodeAndDecodeBlockKeepZeroBytes)
 {
     const CBase64Codec codec;
     const BYTE data[] = {'A', 0, 'B', 'C'};
@@ -74,7 +74,9 @@ TEST(Base64Codec, DecodeStopsTheTextAtAZeroByteButDecodeBlockKeepsAll)
     ASSERT_EQ(codec.Encode(data, sizeof(data), text), S_OK);
     std::string out;
     ASSERT_EQ(codec.Decode(text.data(), text.size(), out), S_OK);
-    EXPECT_EQ(out, "A");
+    EXPECT_EQ(out, std::string("A\0BC", 4));
+    ASSERT_EQ(codec.Decode("AAA=", 4, out), S_OK);  // zeros only
+    EXPECT_EQ(out, std::string(2, '\0'));
     BYTE block[6];
     size_t length = sizeof(block);
     ASSERT_EQ(codec.DecodeBlock(text.data(), text.size(), block, &length), S_OK);

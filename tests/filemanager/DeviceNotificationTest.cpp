@@ -65,6 +65,21 @@ TEST_F(DeviceNotifications, ARemovalQueryFreesTheVolumeAndMovesTheRootToTheSyste
     EXPECT_TRUE(NotificationWindows().empty());
 }
 
+// The window's class is registered for the program's module, the window names
+// none; its end answers 1 and ends its thread.
+TEST_F(DeviceNotifications, TheWindowsClassIsTheProgramsAndItsEndEndsTheThread)
+{
+    FileManager manager(nullptr, L"mp4");
+    manager.DeviceHandler().WatchVolume(OpenStandIn(m_root), m_root.Left(2));
+    const HWND window = manager.DeviceHandler().Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetClassLongPtrW(window, GCLP_HMODULE), reinterpret_cast<ULONG_PTR>(GetModuleHandleW(nullptr)));
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_HINSTANCE), 0);
+    EXPECT_EQ(SendMessageW(window, WM_DESTROY, 0, 0), TRUE);
+    EXPECT_TRUE(WaitUntil([&] { return manager.DeviceHandler().Window() == nullptr; }));
+    EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(DeviceNotifications, EveryInstanceHasAWindowOfItsOwn)
 {
     for (int round = 0; round < 2; ++round) {

@@ -78,6 +78,29 @@ TEST_F(FileManagerLoad, RootsAreTrimmedAndMadeWhenMissing)
     EXPECT_EQ(manager.Root(), missing);
 }
 
+// A drive root is its own parent: ".." from one of its folders still goes up.
+TEST_F(FileManagerLoad, UpGoesToTheParentFolderAndStopsAtTheRootAlsoAtADriveRoot)
+{
+    const CString driveFolder = FormatString(L"C:\\corvix-up-%lu", GetCurrentProcessId());
+    CreateDirectoryW(m_root + L"\\clips", nullptr);
+    ASSERT_TRUE(CreateDirectoryW(driveFolder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    for (const CString& root : {m_root, CString(L"C:\\")}) {
+        SCOPED_TRACE(ToUtf8(root.GetString()));
+        FileManager manager(nullptr, L"mp4");
+        BStr error;
+        ASSERT_EQ(manager.SetRoot(BStr(root), error.Put()), S_OK);
+        const CString folder = root == m_root ? CString(L"clips") : FileNameOf(driveFolder);
+        ASSERT_EQ(manager.ChangeDirectory(BStr(folder), error.Put()), S_OK);
+        EXPECT_EQ(RootSetting(), JoinPath(root, folder));
+        for (int up = 0; up < 2; ++up) {
+            EXPECT_EQ(manager.ChangeDirectory(BStr(L".."), error.Put()), S_OK);
+            EXPECT_EQ(error.ToString(), L"PathNoException");
+            EXPECT_EQ(RootSetting(), root);
+        }
+    }
+    EXPECT_TRUE(WaitUntil([&] { return RemoveDirectoryW(driveFolder) != FALSE; }));
+}
+
 TEST_F(FileManagerLoad, ARemovedCurrentFolderGivesWayToASiblingThenToTheRoot)
 {
     CreateDirectoryW(m_root + L"\\clips", nullptr);

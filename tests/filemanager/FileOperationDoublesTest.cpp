@@ -4,6 +4,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -173,11 +174,28 @@ HRESULT FakeEnumHandlers(PCWSTR type, ASSOC_FILTER filter, IEnumAssocHandlers** 
     return S_OK;
 }
 
-// ".mp4" opens with the player by default.
+// The default programs of the types: ".mp4" opens with the player, ".avi" with
+// a viewer whose friendly name is empty, and ".mkv" names an executable but no
+// friendly name. A null text is a failing query.
+struct DefaultProgram {
+    const wchar_t* type;
+    const wchar_t* friendlyName;
+    const wchar_t* executable;
+};
+constexpr DefaultProgram kDefaultPrograms[] = {
+    {L".mp4", L"Player", L"C:\\players\\player.exe"},
+    {L".avi", L"", L"C:\\viewers\\viewer.exe"},
+    {L".mkv", nullptr, L"C:\\players\\player.exe"},
+};
+
 HRESULT FakeQueryString(ASSOCF, ASSOCSTR what, LPCWSTR type, LPCWSTR, LPWSTR out, DWORD* size)
 {
-    if (wcscmp(type, L".mp4") != 0) return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
-    const wchar_t* text = what == ASSOCSTR_FRIENDLYAPPNAME ? L"Player" : L"C:\\players\\player.exe";
+    const auto found = std::find_if(std::begin(kDefaultPrograms), std::end(kDefaultPrograms),
+                                    [&](const DefaultProgram& program) { return wcscmp(type, program.type) == 0; });
+    const wchar_t* text = found == std::end(kDefaultPrograms) ? nullptr
+                          : what == ASSOCSTR_FRIENDLYAPPNAME  ? found->friendlyName
+                                                              : found->executable;
+    if (!text) return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
     const DWORD needed = DWORD(wcslen(text) + 1);
     if (!out || *size < needed) {
         *size = needed;
@@ -283,6 +301,18 @@ TEST_F(FileOperationDoubles, EachRegisteredProgramIsOneElement)
     ASSERT_EQ(CBase64Codec().DecodeBlock(text.data(), text.size(), reinterpret_cast<BYTE*>(png.data()), &length), S_OK);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_NE(withIcon.Find(L"default=\"false\""), -1);
+
+    // An empty friendly name still lets the executable name the default; a
+    // failing friendly-name query marks none, whatever the executable.
+    const std::vector<Program> programs = {{L"C:\\players\\player.exe", L"Player", L""},
+                                           {L"C:\\viewers\\viewer.exe", L"Viewer", L""}};
+    m_registered.byType[L".avi"] = m_registered.byType[L".mkv"] = programs;
+    EXPECT_EQ(Verb(L"GetAssociatedPrograms", {L"clip.avi"}),
+              L"<?xml version='1.0' encoding='UTF-8'?>\r\n<AssociatedPrograms>\r\n"
+              L"\t<AssocProg index=\"0\" name=\"C:\\players\\player.exe\" uiname=\"Player\" default=\"false\"/>\r\n"
+              L"\t<AssocProg index=\"1\" name=\"C:\\viewers\\viewer.exe\" uiname=\"Viewer\" default=\"true\"/>\r\n"
+              L"</AssociatedPrograms>\r\n");
+    EXPECT_EQ(Verb(L"GetAssociatedPrograms", {L"clip.mkv"}).Find(L"default=\"true\""), -1);
 
     EXPECT_EQ(Verb(L"GetAssociatedPrograms", {L"clip"}), L"result:2147942487");
 }

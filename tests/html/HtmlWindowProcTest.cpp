@@ -127,7 +127,16 @@ TEST_F(HtmlWindowProc, TheEyedropperReportsToItsFrameUntilAPickOrACancel)
             moved = moved || (StringStartsWith(line, L"ExecuteScriptInFrame(OnMouseMove(") && line.Find(L", eye)") > 0);
     }
     EXPECT_TRUE(moved);
-    const LPARAM at = LPARAM(int32_t((7u << 16) | uint16_t(-5)));
+    // The hook thread packs x = -5, y = 7 into 32 bits, as it does every point.
+    const LPARAM at = LPARAM((7u << 16) | uint16_t(-5));
+    // A point above the primary monitor (x = 0, y = -5) reaches a page that
+    // listens to the message itself sign-extended.
+    dialog.m_messageSubscriptions[CControlHtmlDlgHook::kMessage] = {L"listener"};
+    ASSERT_EQ(hook.OnMouse(WM_MOUSEMOVE, 0, LPARAM(uint32_t(uint16_t(-5)) << 16), nullptr), 0);
+    PumpMessages();
+    EXPECT_TRUE(JournalHas(page.Get(), L"ExecuteScriptInFrame(OnWindowMessage(1040, '0', '-327680');, listener)"));
+    EXPECT_TRUE(JournalHas(page.Get(), L"ExecuteScriptInFrame(OnMouseMove(0,-5);, eye)"));
+    dialog.m_messageSubscriptions.clear();
     const struct {
         uint64_t now;
         UINT message;

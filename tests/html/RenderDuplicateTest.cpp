@@ -242,12 +242,18 @@ TEST_F(RenderDuplicate, RemixSizesAndFrameTimesOutsideTheirRangeAreRefused)
             << test.width << "x" << test.height << " " << test.frameTime;
         EXPECT_EQ(bool(remover), test.result == S_OK);
     }
-    EXPECT_TRUE(video.m_remixes->live.empty());
+    EXPECT_TRUE(video.m_remixes.live.empty());
 }
 
 TEST_F(RenderDuplicate, RemixWatermarkFlagsShareOneIdAndAFailedCreateKeepsNoEntry)
 {
-    CVideoDlg& video = owner.m_views[0]->m_video;
+    CCorvixMavrenView& view = *owner.m_views[0];
+    CVideoDlg& video = view.m_video;
+    const auto viewReferences = [&] {
+        view.AddRef();
+        return view.Release();
+    };
+    const ULONG unshared = viewReferences();
     const CString id = L"workspace-remix-id:0-w:640-h:360-ft:0-c:0-wm:1";
     ComPtr<IUnknown> five, one;
     CString fiveId, oneId;
@@ -255,20 +261,22 @@ TEST_F(RenderDuplicate, RemixWatermarkFlagsShareOneIdAndAFailedCreateKeepsNoEntr
     ASSERT_EQ(video.AcquireRemix(one, oneId, 640, 360, 0, 0, 1), S_OK);
     EXPECT_EQ(fiveId, id);
     EXPECT_EQ(oneId, id);
-    ASSERT_EQ(video.m_remixes->live.size(), 1u);
+    ASSERT_EQ(video.m_remixes.live.size(), 1u);
+    EXPECT_EQ(viewReferences(), unshared + 2);  // each remover holds the view
     // Outside callers reach the remix's engine object through its control interface.
     ComPtr<IUnknown> control;
     ASSERT_EQ(five->QueryInterface(IID_IRenderObjectControl, reinterpret_cast<void**>(control.Put())), S_OK);
     EXPECT_EQ(StandinDocumentValue(ControlOf(control.Get()).Get(), 0, L"id"), id);
     control.Reset();
-    const CViewRemixes::Remix& entry = video.m_remixes->live.begin()->second;
+    const CViewRemixes::Remix& entry = video.m_remixes.live.begin()->second;
     EXPECT_EQ(entry.watermark, 5);
     EXPECT_EQ(entry.users, 2);
     EXPECT_EQ(entry.parameters.Find(L"\t<bitmapinfoheader biWidth=\"640\" biHeight=\"360\" "), 0)
         << entry.parameters.GetString();
     five.Reset();
     one.Reset();
-    EXPECT_TRUE(video.m_remixes->live.empty());
+    EXPECT_TRUE(video.m_remixes.live.empty());
+    EXPECT_EQ(viewReferences(), unshared);
 
     const CString refused = L"workspace-remix-id:0-w:320-h:180-ft:0-c:0-wm:0";
     ASSERT_EQ(ScriptStandin(engine.Get(), CString(L"hr:CreateObject:") + refused, L"0x80004005"), S_OK);
@@ -276,7 +284,7 @@ TEST_F(RenderDuplicate, RemixWatermarkFlagsShareOneIdAndAFailedCreateKeepsNoEntr
     CString got;
     EXPECT_EQ(video.AcquireRemix(remover, got, 320, 180, 0, 0, 0), E_FAIL);
     EXPECT_FALSE(remover);
-    EXPECT_TRUE(video.m_remixes->live.empty());
+    EXPECT_TRUE(video.m_remixes.live.empty());
 }
 
 } // namespace

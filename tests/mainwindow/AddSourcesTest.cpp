@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/AutomationWitness.h"
 #include "common/FakeClassObject.h"
 #include "common/FakeDeviceEnum.h"
 #include "common/ModalWindowDriver.h"
@@ -80,6 +81,7 @@ struct PromptAnswers {
     bool pick = false;
     CString path, extension, filter;
     CCorvixMavrenDlg::MenuPrompts::ScreenRegion region;
+    std::function<void()> whilePicking;  // what happens while the region picker is open
 };
 PromptAnswers g_answers;
 
@@ -104,6 +106,7 @@ protected:
             return g_answers.pick;
         };
         CCorvixMavrenDlg::s_menuPrompts.pickScreenRegion = [](HWND, CCorvixMavrenDlg::MenuPrompts::ScreenRegion& region) {
+            if (g_answers.whilePicking) g_answers.whilePicking();
             region = g_answers.region;
             return g_answers.pick;
         };
@@ -409,6 +412,73 @@ TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)
     const CVideoSource* region = Added(before + 1);
     ASSERT_TRUE(region);
     EXPECT_NE(region->m_item.Find(L"DISPLAY2"), -1) << ToUtf8(region->m_item);
+}
+
+// While the picker is open a client may switch the view to another scene or
+// delete the scene it shows: the region goes to the scene shown at the answer.
+TEST_F(AddSources, TheAddMenusRegionGoesToTheSceneShownWhenThePickerAnswers)
+{
+    ASSERT_EQ(dlg->m_scenes.EnsureSceneCount(3), S_OK);
+    const auto regionsIn = [](const CVideoPlaceConfig& scene, const wchar_t* monitor) {
+        int count = 0;
+        for (const ComPtr<CVideoItem>& item : scene.m_items)
+            count += item->GetSource() && item->GetSource()->m_item.Find(monitor) >= 0 ? 1 : 0;
+        return count;
+    };
+    const struct {
+        const wchar_t* monitor;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {L"DISPLAY2", [&] { Panel().SelectScene(SceneKey(1, CString())); }},
+        {L"DISPLAY3", [&] { EXPECT_EQ(dlg->Call(L"deletepreset", L"1", 255), S_OK); }},
+    };
+    g_answers.pick = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.monitor));
+        const ComPtr<CVideoPlaceConfig> before = View(0).m_currentScene;
+        g_answers.region = {nullptr, RECT{0, 0, 1920, 1080}, 0, CString(L"\\\\.\\") + c.monitor};
+        g_answers.whilePicking = c.meanwhile;
+        MenuUser user;
+        user.answer = 2;
+        Panel().ShowAddSourceMenu();
+        const ComPtr<CVideoPlaceConfig> after = View(0).m_currentScene;
+        ASSERT_TRUE(after);
+        ASSERT_NE(after.Get(), before.Get());
+        EXPECT_EQ(regionsIn(*after, c.monitor), 1);
+        EXPECT_EQ(regionsIn(*before, c.monitor), 0);
+    }
+}
+
+// The view's menus hold the pages' modeless windows while they are open: an
+// automation client hears them switched off and on again around each.
+TEST_F(AddSources, TheAddCameraAndGameMenusRunWithThePagesModelessWindowsOff)
+{
+    devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"USB Cam", kUsbCam)});
+    dlg->m_timers.games.m_sources = {Game(0xFFFFFFF0u, L"D3D11")};
+    ModelessListener client(*dlg);
+    const struct {
+        const char* menu;
+        std::function<void()> open;
+    } cases[] = {
+        {"add", [&] { Panel().ShowAddSourceMenu(); }},
+        {"camera", [&] { Panel().ShowCameraMenu(ItemAddParams{}, nullptr, 0); }},
+        {"game", [&] { Panel().ShowGameSourceMenu(ItemAddParams{}, nullptr, 0, false); }},
+    };
+    for (const auto& c : cases) {
+        LONG whileOpen = 0;
+        int shown = 0;
+        {
+            ScopedPopupMenuAnswerer user([&](HMENU, UINT, POINT, HWND) {
+                whileOpen = dlg->m_modelessCount;
+                ++shown;
+                return 0;
+            });
+            c.open();
+        }
+        EXPECT_EQ(shown, 1) << c.menu;
+        EXPECT_EQ(whileOpen, -1) << c.menu;
+        EXPECT_EQ(client.TakeSwitches(), (std::vector<CString>{L"0", L"1"})) << c.menu;
+    }
 }
 
 TEST_F(AddSources, AnEmptyAddScreenPutsThePickedRegionIntoTheSceneChosenByItsScenePrefix)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SourcesListTesting.h"
+#include "common/AutomationWitness.h"
 #include "common/TestFiles.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "platform/PopupMenu.h"
@@ -244,7 +245,9 @@ TEST_F(ControlPanel, SyncMenuOffersOtherLocalGroupsOnceThenJoinsOrLeaves)
     const ComPtr<CVideoItem> remote = Media(L"e.mp4", nullptr, false);
     Open(a);
 
+    ModelessListener client(*dlg);
     MenuAnswer menu = ClickAnswering(C::kSync, 3);
+    EXPECT_EQ(client.TakeSwitches(), (std::vector<CString>{L"0", L"1"}));  // the pages' windows held meanwhile
     ASSERT_EQ(menu.shown.size(), 1u);
     EXPECT_EQ(Entries(menu.shown[0]), (std::vector<std::pair<UINT, CString>>{{2, L"d.mp4"}, {3, L"b.mp4"}}));
     EXPECT_EQ(menu.owner, dlg->m_hWnd);
@@ -286,6 +289,7 @@ TEST_F(ControlPanel, ConfigureListsNodesWithPagesAndReconnectsARefusingDevice)
 
     MenuAnswer menu;
     menu.answer = 6;
+    ModelessListener client(*dlg);
     {
         const ScopedPopupMenuAnswerer answerer = menu.Install();
         Click(C::kConfigure);
@@ -293,6 +297,8 @@ TEST_F(ControlPanel, ConfigureListsNodesWithPagesAndReconnectsARefusingDevice)
         menu.answer = 1;
         Click(C::kConfigure);
     }
+    // The menu and then the pages chosen from it hold the pages' windows.
+    EXPECT_EQ(client.TakeSwitches(), (std::vector<CString>{L"0", L"1", L"0", L"1", L"0", L"1", L"0", L"1"}));
     ASSERT_EQ(menu.shown.size(), 2u);
     using E = std::vector<std::pair<UINT, CString>>;
     EXPECT_EQ(Entries(menu.shown[0]), (E{{1, L"Video Input"}, {6, L"Audio Input"}}));
@@ -307,6 +313,24 @@ TEST_F(ControlPanel, ConfigureListsNodesWithPagesAndReconnectsARefusingDevice)
             if (run.Find(name) >= 0) commands.push_back(name);
     EXPECT_EQ(commands, (std::vector<CString>{L"'reconnect'", L"'noreconnect'"}));
     item->RemoveAllEventHandlers(page.Get());
+    item->GetSource()->SetSourceGraph(nullptr);
+}
+
+// A screen source's Configure shows its capture node's pages at once, with the
+// pages' windows held meanwhile.
+TEST_F(ControlPanel, ConfigureOfAScreenShowsItsCaptureNodesPagesWithoutAMenu)
+{
+    const ComPtr<CVideoItem> item = Add(L"screen");
+    item->GetSource()->m_type = kSourceScreen;
+    const ComPtr<IGraphBuilderEngine> graph = GiveGraph(*item);
+    const ComPtr<IStandinControl> journal = ControlOf(graph.Get());
+    ScriptStandin(journal.Get(), L"pages", L"Live:VideoSource");
+    Open(item);
+    ModelessListener client(*dlg);
+    const MenuAnswer menu = ClickAnswering(C::kConfigure, 0);
+    EXPECT_TRUE(menu.shown.empty());
+    EXPECT_TRUE(JournalHas(journal.Get(), L"PropertyCall(Live:VideoSource, window, 0)"));
+    EXPECT_EQ(client.TakeSwitches(), (std::vector<CString>{L"0", L"1"}));
     item->GetSource()->SetSourceGraph(nullptr);
 }
 

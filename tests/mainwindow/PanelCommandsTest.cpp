@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "SourcesListTesting.h"
+#include "common/AutomationWitness.h"
 #include "common/ModalWindowDriver.h"
 #include "platform/PopupMenu.h"
 #include "views/InputDlg.h"
@@ -142,7 +143,9 @@ TEST_F(PanelCommands, ThePresetMenuOffersAddAndRemoveByThePresetCount)
         scene->GetPresetGuids(ids);
         return ids;
     }();
+    ModelessListener client(*dlg);
     const std::vector<PopupMenuEntry> menu = ChooseFromMenu(CPropsDlg::kPresetMenu, 102);
+    EXPECT_EQ(client.TakeSwitches(), (std::vector<CString>{L"0", L"1"}));  // the pages' windows held meanwhile
     ASSERT_EQ(menu.size(), 6u);
     EXPECT_EQ(menu[0].text, L"Preset transitions (Off)");
     EXPECT_EQ(menu[0].id, 1u);
@@ -216,7 +219,9 @@ TEST_F(PanelCommands, TheSceneMenuListsTheScenesAndSwitchesTheView)
                                     L"<placement name=\"S2\"/></configuration>"),
               S_OK);
     Panel().SelectScene(SceneKey(0, CString()));
+    ModelessListener client(*dlg);
     const std::vector<PopupMenuEntry> menu = ChooseFromMenu(CPropsDlg::kNameMenu, 3);
+    EXPECT_EQ(client.TakeSwitches(), (std::vector<CString>{L"0", L"1"}));  // the pages' windows held meanwhile
     ASSERT_EQ(menu.size(), 3u);
     for (size_t n = 0; n < 3; ++n) {
         EXPECT_EQ(menu[n].text, FormatString(L"S%d", int(n)));

@@ -316,10 +316,10 @@ TEST_F(WorkspaceTexts, TheLightUpdateRenewsWorkspacesAndRemixesOnly)
     CString workspace, scaledText, remixText, parameters;
     video.BuildWorkspaceXml(workspace, parameters, 0, 0);
     video.BuildScaledWorkspaceXml(scaledText);
-    video.BuildRemixXml(remixText, video.m_remixes->live.at(remixId), parameters);
+    video.BuildRemixXml(remixText, video.m_remixes.live.at(remixId), parameters);
     EXPECT_EQ(ParameterOf(video.m_objects.workspace.Get(), L"objects"), workspace);
     EXPECT_EQ(ParameterOf(scaled.Get(), L"objects"), scaledText);
-    EXPECT_EQ(ParameterOf(video.m_remixes->live.at(remixId).object.Get(), L"objects"), remixText);
+    EXPECT_EQ(ParameterOf(video.m_remixes.live.at(remixId).object.Get(), L"objects"), remixText);
     EXPECT_NE(remixText.Find(L"<object id=\"added\" />"), -1);
     EXPECT_EQ(ParameterOf(video.m_objects.watermarkWorkspace.Get(), L"objects"), watermarkBefore);
     video.m_objects.scaledWorkspace = nullptr;

@@ -130,7 +130,7 @@ TEST_F(WorkspaceUpkeep, NewParametersReconfigureAndAMovedItemOnlyReplacesTheList
     ComPtr<IUnknown> remover;
     CString remixId;
     ASSERT_EQ(video.AcquireRemix(remover, remixId, 640, 360, 333333, 0, 0), S_OK);
-    IRenderEngineObject* remix = video.m_remixes->live.at(remixId).object.Get();
+    IRenderEngineObject* remix = video.m_remixes.live.at(remixId).object.Get();
     IRenderEngineObject* watermark = video.m_objects.watermarkWorkspace.Get();
     const ComPtr<CVideoItem> item = AddItem(*View(0).m_currentScene, L"item");
 
@@ -141,7 +141,7 @@ TEST_F(WorkspaceUpkeep, NewParametersReconfigureAndAMovedItemOnlyReplacesTheList
         EXPECT_EQ(StandinDocumentValue(ControlOf(object).Get(), -1, L"params\\msaasample"), L"4");
     }
     EXPECT_NE(ParameterOf(Workspace(), L"opt").Find(L"msaasample=\"4\" msaaquality=\"2\""), -1);
-    EXPECT_NE(video.m_remixes->live.at(remixId).parameters.Find(L"msaasample=\"4\""), -1);
+    EXPECT_NE(video.m_remixes.live.at(remixId).parameters.Find(L"msaasample=\"4\""), -1);
     EXPECT_EQ(CountLines(watermark, L"SetObjectXml("), 0u) << "its parameters carry no msaa";
     EXPECT_EQ(CountLines(watermark, L"SetParameter(objects, "), 1u);
 
@@ -289,8 +289,8 @@ TEST_F(WorkspaceUpkeep, TheWatermarkUpdateRenewsOnlyWatermarkedRemixes)
     CString ids[2];
     for (int watermark = 0; watermark < 2; ++watermark)
         ASSERT_EQ(video.AcquireRemix(removers[watermark], ids[watermark], 320, 180, 333333, 0, watermark), S_OK);
-    IRenderEngineObject* plain = video.m_remixes->live.at(ids[0]).object.Get();
-    IRenderEngineObject* marked = video.m_remixes->live.at(ids[1]).object.Get();
+    IRenderEngineObject* plain = video.m_remixes.live.at(ids[0]).object.Get();
+    IRenderEngineObject* marked = video.m_remixes.live.at(ids[1]).object.Get();
     ClearJournals({plain, marked, Workspace(), video.m_objects.watermarkWorkspace.Get()});
     ASSERT_EQ(video.UpdateWatermarkWorkspace(), S_OK);
     EXPECT_EQ(CountLines(video.m_objects.watermarkWorkspace.Get(), L"SetParameter(objects, "), 1u);

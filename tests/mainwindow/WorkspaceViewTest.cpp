@@ -370,6 +370,8 @@ TEST_F(WorkspaceView, TheTutorialIsMadeOnceAndHotkeysReachThePages)
     EXPECT_EQ(View(0).m_tutorialItem.Get(), tutorial.Get());
     EXPECT_EQ(tutorial->m_scene, View(0).m_overlayScene.Get());
     EXPECT_EQ(tutorial->GetSource()->m_invisible, 1);
+    EXPECT_EQ(tutorial->m_lockMove, 1);
+    EXPECT_EQ(tutorial->m_zOrder, -1);
     EXPECT_NE(tutorial->GetSource()->m_item.Find(L"tutorial.swf"), -1) << tutorial->GetSource()->m_item.GetString();
 
     CPageListener pages(dlg->m_appEventHandlers);

@@ -4,15 +4,10 @@
 
 namespace {
 
-HINSTANCE ThisModule()
-{
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
+// The class belongs to the program's main module; the window names no instance.
+HINSTANCE ProgramModule() { return GetModuleHandleW(nullptr); }
 
-// The window class is registered once per module while any window thread
+// The window class is registered once per process while any window thread
 // needs it: a second instance's thread shares it instead of failing.
 class WindowClassUse {
 public:
@@ -23,7 +18,7 @@ public:
             WNDCLASSEXW windowClass{};
             windowClass.cbSize = sizeof(windowClass);
             windowClass.lpfnWndProc = procedure;
-            windowClass.hInstance = ThisModule();
+            windowClass.hInstance = ProgramModule();
             windowClass.lpszClassName = DeviceNotificationHandler::kWindowClass;
             if (!RegisterClassExW(&windowClass)) return;
         }
@@ -34,7 +29,7 @@ public:
     {
         if (!m_held) return;
         ScopedLock lock(Lock());
-        if (--Users() == 0) UnregisterClassW(DeviceNotificationHandler::kWindowClass, ThisModule());
+        if (--Users() == 0) UnregisterClassW(DeviceNotificationHandler::kWindowClass, ProgramModule());
     }
     WindowClassUse(const WindowClassUse&) = delete;
     WindowClassUse& operator=(const WindowClassUse&) = delete;
@@ -111,7 +106,7 @@ DWORD DeviceNotificationHandler::ThreadProc()
 {
     const WindowClassUse windowClass(&WindowProc);
     HWND window = windowClass ? CreateWindowExW(0, kWindowClass, kWindowName, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                                ThisModule(), this)
+                                                nullptr, this)
                               : nullptr;
     if (!window) {
         SetEvent(m_readyEvent.Get());
@@ -157,22 +152,18 @@ LRESULT CALLBACK DeviceNotificationHandler::WindowProc(HWND window, UINT message
         auto* handler = static_cast<DeviceNotificationHandler*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
         handler->RegisterNotification(window);
-        return 0;
+        return TRUE;
     }
     auto* handler = reinterpret_cast<DeviceNotificationHandler*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!handler) return DefWindowProcW(window, message, wParam, lParam);
-    switch (message) {
-    case WM_DESTROY: {
-        ScopedLock lock(handler->m_lock);
-        handler->UnregisterNotification();
-        handler->m_volume.Reset();
-        PostQuitMessage(0);
-        return 0;
-    }
-    case WM_DEVICECHANGE:
+    if (message == WM_DEVICECHANGE)
         return handler->OnDeviceChange(window, wParam, reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam));
-    default: return DefWindowProcW(window, message, wParam, lParam);
-    }
+    ScopedLock lock(handler->m_lock);
+    if (message != WM_DESTROY) return DefWindowProcW(window, message, wParam, lParam);
+    handler->UnregisterNotification();
+    handler->m_volume.Reset();
+    PostQuitMessage(0);
+    return TRUE;
 }
 
 LRESULT DeviceNotificationHandler::OnDeviceChange(HWND window, WPARAM event, const DEV_BROADCAST_HDR* header)

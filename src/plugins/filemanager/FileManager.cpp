@@ -219,7 +219,9 @@ HRESULT FileManager::ChangeDirectory(BSTR name, BSTR* error)
     if (text == L"..") {
         CString parent;
         RETURN_IF_FAILED(ParentDirectory(m_currentDirectory, parent));
-        if (parent != m_watchedRootParent) m_currentDirectory = parent;
+        // ".." never leaves the root. A drive root such as C:\ is its own parent:
+        // its folders have the watched root parent as theirs, and go up to it.
+        if (parent != m_watchedRootParent || m_currentDirectory != m_root) m_currentDirectory = parent;
         SetText(error, PathErrorName(kPathNoException));
         LoadCurrentDirectory();
         return S_OK;

@@ -59,15 +59,19 @@ std::vector<BYTE> ProgramIconPicture(const wchar_t* location, int index)
     return location[0] == L'@' ? LogoFileBytes(location) : IconPictureBytes(location, index);
 }
 
-// One of a file type's default-program texts; empty when the query fails.
-CString DefaultProgramText(ASSOCSTR what, const CString& type)
+// One of a file type's default-program texts; false when the query fails (an
+// empty text is an answer too).
+bool DefaultProgramText(ASSOCSTR what, const CString& type, CString& text)
 {
+    text.Empty();
     DWORD size = 0;
-    if (FAILED(CurrentShellCalls().assocQueryString(0, what, type, nullptr, nullptr, &size)) || size == 0) return {};
-    std::wstring text(size, L'\0');
-    if (FAILED(CurrentShellCalls().assocQueryString(0, what, type, nullptr, text.data(), &size))) return {};
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return CString(text.c_str());
+    if (FAILED(CurrentShellCalls().assocQueryString(0, what, type, nullptr, nullptr, &size))) return false;
+    if (size == 0) return true;
+    std::wstring answer(size, L'\0');
+    if (FAILED(CurrentShellCalls().assocQueryString(0, what, type, nullptr, answer.data(), &size))) return false;
+    answer.resize(wcsnlen(answer.c_str(), answer.size()));
+    text = answer.c_str();
+    return true;
 }
 
 // A text a handler hands out, freed once read; the call's failure leaves it empty.
@@ -136,8 +140,11 @@ HRESULT FileManager::GetAssociatedPrograms(BSTR file, BSTR* xml)
 
     CKRXMLParser document;
     RETURN_IF_FAILED(document.CreateNew(L"AssociatedPrograms", nullptr));
-    const CString friendlyName = DefaultProgramText(ASSOCSTR_FRIENDLYAPPNAME, type);
-    const CString executable = friendlyName.IsEmpty() ? CString() : DefaultProgramText(ASSOCSTR_EXECUTABLE, type);
+    // Without a friendly name no program is the default; without an executable
+    // only the friendly name is compared.
+    CString friendlyName, executable;
+    if (DefaultProgramText(ASSOCSTR_FRIENDLYAPPNAME, type, friendlyName))
+        DefaultProgramText(ASSOCSTR_EXECUTABLE, type, executable);
     for (size_t i = 0; i < m_programHandlers.size(); ++i)
         RETURN_IF_FAILED(DescribeProgram(document, i, *m_programHandlers[i], executable, friendlyName));
     return document.GetXml(xml);

@@ -86,9 +86,7 @@ HRESULT FileManager::SaveScreenshotToFile(BSTR path, BSTR base64, const wchar_t*
     if (!found) return E_ACCESSDENIED;
     std::string text;
     RETURN_IF_FAILED(WideToUtf8(base64, text));
-    std::vector<BYTE> picture(CBase64Codec::GetDecodedLength(text.size()));
-    size_t length = picture.size();
-    if (FAILED(CBase64Codec().DecodeBlock(text.data(), text.size(), picture.data(), &length)) || length == 0)
-        return S_FALSE;
-    return WriteFileData(CString(path), picture.data(), UINT(length), nullptr, error);
+    std::string picture;
+    if (FAILED(CBase64Codec().Decode(text.data(), text.size(), picture)) || picture.empty()) return S_FALSE;
+    return WriteFileData(CString(path), picture.data(), UINT(picture.size()), nullptr, error);
 }
