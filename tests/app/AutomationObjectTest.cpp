@@ -174,6 +174,20 @@ TEST_F(AutomationObject, StartUpTellsTheClientsAroundTheFirstAudioGraphs)
     EXPECT_EQ(heard, (std::vector<std::pair<CString, bool>>{{L"audio:freeresources", false}, {L"audio:ready", true}}));
 }
 
+// A start-up that fails tells the clients at once, before "visible" answers the
+// failure: the engine's error, then OnClose.
+TEST_F(AutomationObject, AFailedStartUpTellsTheClientsBeforeVisibleAnswers)
+{
+    const ComPtr<CRecordingSink> sink = AdviseSink();
+    ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"render"), BStr(L"hr:Initialize"), BStr(L"0x80004005")), S_OK);
+    ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"render"), BStr(L"answer:error"), BStr(L"no device")), S_OK);
+    EXPECT_TRUE(FAILED(Put(L"visible", L"1")));
+    std::vector<DISPID> heard;
+    for (const CRecordingSink::Call& call : sink->calls) heard.push_back(call.dispid);
+    EXPECT_EQ(heard, (std::vector<DISPID>{CProxy_ICorvixMavrenEvents::kOnEvent, CProxy_ICorvixMavrenEvents::kOnClose}));
+    EXPECT_EQ(object->MainWindow(), nullptr);
+}
+
 TEST_F(AutomationObject, TheMainWindowsPluginListsGetStartUpsBag)
 {
     ComPtr<CCorvixScriptDllPropertyBagXml> bag;
