@@ -151,9 +151,6 @@ public:
     // The current video item with a reference; E_UNEXPECTED while there is none.
     HRESULT GetVideoItem(IUnknown** item) const;
     CCorvixMavrenDlg* MainWindow() const { return m_mainWindow.get(); }
-    // A reference that keeps the object through an event a sink may let go of it
-    // in; none for an object that was never counted (tests keep it on the stack).
-    ComPtr<ICorvixMavren> HoldWhileFiring() { return m_holdsModule ? this : nullptr; }
 
     // The start-up options, written before the main window exists.
     CString m_registryKey;  // "registrykey": the main window's registry root; "-": none
@@ -168,6 +165,11 @@ public:
     uint32_t StartupFlags() const;
 
 private:
+    friend class CAutomationHold;
+    // A reference that keeps the object through an event a sink may let go of it
+    // in; none for an object that was never counted (tests keep it on the stack).
+    ComPtr<ICorvixMavren> HoldWhileFiring() { return m_holdsModule ? this : nullptr; }
+
     struct InterfaceRequest;
     struct InterfaceRow;
     static const InterfaceRow kInterfaceRows[];
@@ -200,4 +202,26 @@ private:
     ComPtr<ICorvixMavrenHostContext> m_hostContext;
     bool m_released = false;
     bool m_holdsModule = false;  // made for a client: counted in the module's locks
+};
+
+// An automation object held while the studio fires its events straight to the
+// clients (null: there is none, and nothing is fired). A client may let go of its
+// last reference in its handler: the object, and the main window that only its
+// final release destroys, stay until the hold ends. A command that fires holds
+// from its start, so it goes on with both until it returns.
+class CAutomationHold {
+public:
+    explicit CAutomationHold(CCorvixMavrenProxy* object)
+        : m_object(object), m_reference(object ? object->HoldWhileFiring() : nullptr)
+    {
+    }
+    CAutomationHold(const CAutomationHold&) = delete;
+    CAutomationHold& operator=(const CAutomationHold&) = delete;
+
+    explicit operator bool() const { return m_object != nullptr; }
+    CCorvixMavrenProxy* operator->() const { return m_object; }
+
+private:
+    CCorvixMavrenProxy* m_object;
+    ComPtr<ICorvixMavren> m_reference;
 };

@@ -133,6 +133,9 @@ HRESULT CCorvixMavrenProxy::OnGetProperty(BSTR name, BSTR* value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     RETURN_HR_IF_NULL(E_POINTER, value);
+    // The main window's start-up tells the clients of its audio at once: one that
+    // lets go of this object there ends it after the read.
+    const CAutomationHold self(this);
     return ComBoundary([&] {
         const CString lower = Lowered(name);
         int view = 0;
@@ -164,6 +167,8 @@ HRESULT CCorvixMavrenProxy::OnPutProperty(BSTR name, BSTR value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     const wchar_t* text = value ? value : L"";
+    // As for a read: the start-up a write may run tells the clients at once.
+    const CAutomationHold self(this);
     return ComBoundary([&] {
         const CString lower = Lowered(name);
         int view = 0;

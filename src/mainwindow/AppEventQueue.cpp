@@ -163,10 +163,9 @@ HRESULT CAppEventQueue::DispatchEvent(const CAppEvent& record)
 
 HRESULT CAppEventQueue::FireEvent(const CAppEvent& record)
 {
-    CCorvixMavrenProxy* consumer = GetConsumer();
-    if (!consumer) return S_OK;
     // A sink may let go of the object in the event: it ends after the firing.
-    const ComPtr<ICorvixMavren> holding = consumer->HoldWhileFiring();
+    const CAutomationHold consumer(GetConsumer());
+    if (!consumer) return S_OK;
     const BSTR text1 = record.texts[0], text2 = record.texts[1], text3 = record.texts[2];
     switch (record.kind) {
     case CAppEvent::kClose: return consumer->Fire_OnClose();

@@ -833,6 +833,9 @@ public:
     // Ends the dialog and with it the studio's message loop, as closing the
     // window does: a hidden modeless main window would keep the process running.
     void EndMainDialog(int result);
+    // Closing an automation client's window only hides it: the client owns it and
+    // hears OnClose. False, and nothing done, without a client.
+    bool HideForAutomationClient();
 
 protected:
     const MessageMap* GetMessageMap() const override;

@@ -3,6 +3,7 @@
 // graph, and the single-input graphs of multi-track recording.
 #include <mmreg.h>
 
+#include "app/CorvixMavrenProxy.h"
 #include "interfaces/AudioMixer.h"
 #include "interfaces/GraphNodes.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -77,10 +78,12 @@ CString ChooseMicrophone(const CString& name)
 HRESULT CCorvixMavrenDlg::FreeAudioResources()
 {
     // Automation clients let go of the audio devices while the graphs are rebuilt
-    // and take them again afterwards, whatever the rebuild gave.
-    if (m_automationOwner) m_appEvents.FireShowSettings(L"audio:freeresources");
+    // and take them again afterwards, whatever the rebuild gave: they are told at
+    // once, not through the pages' queue, which would tell them too late.
+    const CAutomationHold automation(m_appEvents.GetConsumer());
+    if (automation) automation->Fire_OnShowSettings(BStr(L"audio:freeresources"));
     const HRESULT rebuilt = InitAudioMeters();
-    if (m_automationOwner) m_appEvents.FireShowSettings(L"audio:ready");
+    if (automation) automation->Fire_OnShowSettings(BStr(L"audio:ready"));
     return rebuilt;
 }
 

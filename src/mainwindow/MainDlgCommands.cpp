@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/CorvixMavrenProxy.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgCommands.h"
 #include "mainwindow/AccessLevels.h"
@@ -187,6 +188,9 @@ ItemAddParams& CommandCall::AddParams()
 HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT level)
 {
     RETURN_HR_IF_NULL(E_POINTER, command);
+    // A command may fire events straight to the clients; one that lets go of the
+    // studio there ends it only after the command has returned.
+    const CAutomationHold automation(m_appEvents.GetConsumer());
     return ComBoundary([&] {
         CommandCall call(*this, command, text, level);
         wchar_t* rest = call.buffer.Text();

@@ -1,5 +1,6 @@
 // Commands for the view's panel, dialogs, item editing, outputs, sound,
 // advertisements and the composition.
+#include "app/CorvixMavrenProxy.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgCommands.h"
@@ -78,7 +79,10 @@ HRESULT NewAutoDialog(CommandCall& call) { return PostNewDialog(call, true); }
 HRESULT StopSound(CommandCall& call)
 {
     CCorvixMavrenDlg& dlg = call.dlg;
-    if (dlg.m_automationOwner) dlg.m_appEvents.FireShowSettings(L"audio:freeresources");
+    // Told at once, not through the pages' queue: the clients let go of the audio
+    // devices before the graphs go.
+    if (const CAutomationHold automation{dlg.m_appEvents.GetConsumer()})
+        automation->Fire_OnShowSettings(BStr(L"audio:freeresources"));
     // The meters' relay stops before the graphs it watches go.
     dlg.ReleaseAudioGraphs();
     ScopedLock lock(dlg.m_audio.lock);
@@ -128,13 +132,13 @@ HRESULT StartEditItem(CommandCall& call)
         RETURN_HR_IF(E_INVALIDARG, n < 0 || size_t(n) >= items.size());
         item = *std::next(items.begin(), n);
     }
-    if (call.dlg.m_automationOwner) call.dlg.QueueItemUiEvent(item.Get());
+    if (const CAutomationHold automation{call.dlg.m_appEvents.GetConsumer()}) automation->SetVideoItem(item.Get());
     return S_OK;
 }
 
 HRESULT StopEditItem(CommandCall& call)
 {
-    if (call.dlg.m_automationOwner) call.dlg.QueueItemUiEvent(nullptr);
+    if (const CAutomationHold automation{call.dlg.m_appEvents.GetConsumer()}) automation->SetVideoItem(nullptr);
     return S_OK;
 }
 

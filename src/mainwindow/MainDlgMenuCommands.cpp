@@ -167,13 +167,7 @@ void RemoveSource(Dlg& dlg) { PanelAction<&CPropsDlg::RemoveSelectedItems>(dlg);
 
 void Exit(Dlg& dlg)
 {
-    // With an automation client the window only hides: the client owns it.
-    if (dlg.m_automationOwner) {
-        dlg.m_appEvents.DispatchEvent(CAppEvent{});  // OnClose
-        dlg.ShowWindow(SW_HIDE);
-        return;
-    }
-    dlg.EndMainDialog(IDOK);
+    if (!dlg.HideForAutomationClient()) dlg.EndMainDialog(IDOK);
 }
 
 void CustomResolution(Dlg& dlg)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 
+#include "app/CorvixMavrenProxy.h"
 #include "core/KeyValueNode.h"
 #include "core/Log.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -154,13 +155,18 @@ LRESULT CCorvixMavrenDlg::OnTimerMessage(WPARAM id, LPARAM)
     return Default();
 }
 
+bool CCorvixMavrenDlg::HideForAutomationClient()
+{
+    if (!m_automationOwner) return false;
+    const CAutomationHold automation(m_appEvents.GetConsumer());
+    if (automation) automation->Fire_OnClose();
+    ShowWindow(SW_HIDE);
+    return true;
+}
+
 LRESULT CCorvixMavrenDlg::OnClose(WPARAM, LPARAM)
 {
-    if (m_automationOwner) {
-        m_appEvents.DispatchEvent(CAppEvent{});  // OnClose
-        ShowWindow(SW_HIDE);
-        return 0;
-    }
+    if (HideForAutomationClient()) return 0;
     ::PostQuitMessage(0);
     return Default();
 }

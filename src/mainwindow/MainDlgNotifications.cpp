@@ -36,7 +36,7 @@ LONG CCorvixMavrenDlg::EnableHtmlModeless(BOOL enable)
     // Only the first disable and the enable that undoes the last one are told.
     const LONG now = enable ? InterlockedIncrement(&m_modelessCount) : InterlockedDecrement(&m_modelessCount);
     if (now != (enable ? 0 : -1)) return now;
-    if (CCorvixMavrenProxy* automation = m_appEvents.GetConsumer())
+    if (const CAutomationHold automation{m_appEvents.GetConsumer()})
         automation->Fire_OnEvent(BStr(L"EnableModeless"), BStr(enable ? L"1" : L"0"), nullptr);
     return now;
 }

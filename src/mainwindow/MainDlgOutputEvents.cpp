@@ -102,7 +102,7 @@ LRESULT CCorvixMavrenDlg::OnOutputGraphEvent(WPARAM key, LPARAM)
     if (audioCodec) m_appEvents.FireAppOnEvent(L"streaming:unsupported_audio_codec", name, nullptr);
     if (frameRateReset) m_appEvents.FireAppOnEvent(L"streaming:framerate_mode_reset", name, nullptr);
     if (!restart) return 0;
-    CCorvixMavrenProxy* automation = m_appEvents.GetConsumer();
+    const CAutomationHold automation(m_appEvents.GetConsumer());
     if (automation) automation->Fire_OnEvent(BStr(L"streaming:restart"), BStr(name), BStr(L""));
     SetGraphState(graph.Get(), L"stopped");
     if (automation && !file.IsEmpty()) automation->Fire_OnNewFile(BStr(file), newFileFlags, 0, BStr(name));

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cwchar>
 
+#include "app/CorvixMavrenProxy.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
@@ -43,6 +44,9 @@ HRESULT CCorvixMavrenDlg::GetProperty(const wchar_t* name, BSTR* value, UINT lev
 HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value, UINT level)
 {
     RETURN_HR_IF(E_POINTER, !name || !value);
+    // A write may fire events straight to the clients (an audio rebuild); one that
+    // lets go of the studio there ends it only after the write has returned.
+    const CAutomationHold automation(m_appEvents.GetConsumer());
     return ComBoundary([&] {
         CString written(value);
         RETURN_IF_FAILED(AccessProperty(name, written, 0, level));

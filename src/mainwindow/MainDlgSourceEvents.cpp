@@ -84,7 +84,8 @@ LRESULT CCorvixMavrenDlg::OnFlashConfigRequest(WPARAM key, LPARAM)
     const ComPtr<CVideoSource> source(item->GetSource());
     const CString connection = NewSourceChannel(source.Get());
     HRESULT result = S_OK;
-    if (CCorvixMavrenProxy* automation = m_appEvents.GetConsumer()) {
+    const CAutomationHold automation(m_appEvents.GetConsumer());
+    if (automation) {
         automation->SetVideoItem(item.Get());
         result = automation->Fire_OnFlashConfig(BStr(source ? source->m_item.GetString() : L""), BStr(connection));
         automation->SetVideoItem(nullptr);

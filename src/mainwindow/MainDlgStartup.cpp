@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "app/CorvixMavrenProxy.h"
 #include "core/KRXMLParser.h"
 #include "core/Log.h"
 #include "core/XMLSerializeContext.h"
@@ -97,7 +98,7 @@ BOOL CCorvixMavrenDlg::OnInitDialog()
     }
     if (SUCCEEDED(Initialize())) return TRUE;
     LogPrintf(L"CCorvixMavrenDlg: start-up failed 0x%08X", unsigned(m_startup.result));
-    if (m_automationOwner) m_appEvents.DispatchEvent(CAppEvent{});  // OnClose
+    if (const CAutomationHold automation{m_appEvents.GetConsumer()}) automation->Fire_OnClose();
     EndDialog(2);
     return FALSE;
 }

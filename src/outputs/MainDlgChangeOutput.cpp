@@ -138,7 +138,7 @@ COutputChannel* TellNewFile(CCorvixMavrenDlg& dlg, std::map<CString, COutputChan
 {
     const auto before = outputs.find(key);
     if (before == outputs.end()) return nullptr;
-    CCorvixMavrenProxy* automation = dlg.m_appEvents.GetConsumer();
+    const CAutomationHold automation(dlg.m_appEvents.GetConsumer());
     if (!automation) return &before->second;
     const int32_t instance = before->second.instanceId;
     automation->Fire_OnNewFile(BStr(file), flags, 0, BStr(before->second.name));
@@ -155,6 +155,9 @@ HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int vcam)
     RETURN_IF_FAILED(document.LoadXml(commandXml));
     const CString name = document.GetAttributeValue(L"name", L"");
     RETURN_HR_IF(E_INVALIDARG, name.IsEmpty());
+    // A client told of a file may let go of the studio: the outputs stay until
+    // the command has returned.
+    const CAutomationHold automation(m_appEvents.GetConsumer());
     ScopedLock lock(m_outputs.lock);
     auto& map = vcam ? m_outputs.vcams : m_outputs.streams;
     const auto found = map.find(name);

@@ -36,6 +36,9 @@ void StopAndErase(CCorvixMavrenDlg& dlg, std::map<CString, COutputChannel>::iter
 
 HRESULT CCorvixMavrenDlg::StopStream(const wchar_t* name)
 {
+    // A client told of a stopped file may let go of the studio: the outputs stay
+    // until every stop is done.
+    const CAutomationHold automation(m_appEvents.GetConsumer());
     ScopedLock lock(m_outputs.lock);
     if (name) {
         const auto found = m_outputs.streams.find(CString(name));
@@ -78,6 +81,6 @@ void CCorvixMavrenDlg::StopOutput(COutputChannel& output)
     // records destroys the window right after this stop, before a queued event
     // would be drained. The record is not touched once the sinks are called.
     const CString file = std::exchange(output.currentFile, CString()), name = output.name;
-    if (CCorvixMavrenProxy* automation = m_appEvents.GetConsumer())
+    if (const CAutomationHold automation{m_appEvents.GetConsumer()})
         automation->Fire_OnNewFile(BStr(file), 0, 0, BStr(name));
 }

@@ -63,7 +63,10 @@ void CVideoDlg::ShowItemPage(CVideoItem* item, uint32_t flags, int x, int y)
     if (!item) return;
     const ComPtr<CVideoItem> held(item);
     CCorvixMavrenDlg* owner = m_view.m_owner;
-    if (CCorvixMavrenProxy* automation = owner ? owner->m_appEvents.GetConsumer() : nullptr) {
+    // The client may let go of the studio in its handler: the views stay until
+    // the page is shown.
+    const CAutomationHold automation(owner ? owner->m_appEvents.GetConsumer() : nullptr);
+    if (automation) {
         automation->SetVideoItem(item);
         const HRESULT answered = automation->FireDispatch(CProxy_ICorvixMavrenEvents::kOnShowSourceSettings, nullptr, 0);
         automation->SetVideoItem(nullptr);

@@ -160,7 +160,7 @@ HRESULT CVideoThread::InitRenderEngine(HWND window)
     const HRESULT initialized = engine.Initialize(window);
     if (FAILED(initialized)) {
         BStr error;
-        CCorvixMavrenProxy* automation = dlg.m_appEvents.GetConsumer();
+        const CAutomationHold automation(dlg.m_appEvents.GetConsumer());
         if (engine.GetParameter(BStr(L"error"), error.Put()) == S_OK && error.Length() > 0 && automation)
             automation->Fire_OnEvent(BStr(L"RE init fail"), error.Get(), nullptr);
         return initialized;

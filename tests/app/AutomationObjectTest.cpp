@@ -4,6 +4,9 @@
 // stand-ins with a registry key of the test's own.
 #include "app/CorvixMavrenProxy.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
@@ -41,6 +44,19 @@ protected:
     HRESULT Interface(const wchar_t* id, ComPtr<IUnknown>& out)
     {
         return client->get_Interface(BStr(id), out.Put());
+    }
+    // A recording sink advised through the client's connection point.
+    ComPtr<CRecordingSink> AdviseSink()
+    {
+        ComPtr<CRecordingSink> sink;
+        sink.Attach(new CRecordingSink());
+        ComPtr<IConnectionPointContainer> points;
+        ComPtr<IConnectionPoint> point;
+        DWORD cookie = 0;
+        EXPECT_EQ(client.As(points), S_OK);
+        EXPECT_EQ(points ? points->FindConnectionPoint(DIID__ICorvixMavrenEvents, point.Put()) : E_NOINTERFACE, S_OK);
+        EXPECT_EQ(point ? point->Advise(sink.Get(), &cookie) : E_NOINTERFACE, S_OK);
+        return sink;
     }
 
     TestRegistryKey registry{L"automation"};
@@ -89,16 +105,7 @@ TEST_F(AutomationObject, AClientThatLetsGoInAnEventEndsTheWindowAfterItsHandler)
     ASSERT_EQ(Put(L"visible", L"1"), S_OK);
     CCorvixMavrenDlg* window = object->MainWindow();
     ASSERT_NE(window, nullptr);
-    ComPtr<IConnectionPointContainer> points;
-    ASSERT_EQ(client.As(points), S_OK);
-    ComPtr<IConnectionPoint> point;
-    ASSERT_EQ(points->FindConnectionPoint(DIID__ICorvixMavrenEvents, point.Put()), S_OK);
-    ComPtr<CRecordingSink> sink;
-    sink.Attach(new CRecordingSink());
-    DWORD cookie = 0;
-    ASSERT_EQ(point->Advise(sink.Get(), &cookie), S_OK);
-    points.Reset();
-    point.Reset();
+    const ComPtr<CRecordingSink> sink = AdviseSink();
     sink->onInvoke = [&] { client.Reset(); };
 
     EXPECT_EQ(window->m_appEvents.FireItemRemoved(L"first"), S_OK);
@@ -107,6 +114,78 @@ TEST_F(AutomationObject, AClientThatLetsGoInAnEventEndsTheWindowAfterItsHandler)
     ::SendMessageW(handle, CAppEventQueue::kQueuedMessage, 0, 0);
     EXPECT_EQ(sink->calls.size(), 1u);
     EXPECT_FALSE(::IsWindow(handle));
+}
+
+// A client that lets go of its last reference while a command it called tells it
+// of a file (no window message on the way): the command finishes its work on the
+// output first, and the object and its window end once it has returned.
+TEST_F(AutomationObject, AClientThatLetsGoInACommandsEventEndsTheStudioAfterTheCommand)
+{
+    ASSERT_EQ(Put(L"visible", L"1"), S_OK);
+    CCorvixMavrenDlg* window = object->MainWindow();
+    ASSERT_NE(window, nullptr);
+    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"answer:state\\state"), BStr(L"running"));
+    ASSERT_EQ(client->CallFunc(BStr(L"startstream"), BStr(L"<channel name=\"w\" file=\"C:\\w.flv\" />")), S_OK);
+    ASSERT_EQ(window->m_outputs.streams.count(L"w"), 1u);
+    const ComPtr<IStandinControl> graph = ControlOf(window->m_outputs.streams.at(L"w").graph.Get());
+    ASSERT_TRUE(graph);
+    graph->ClearJournal();
+    const ComPtr<CRecordingSink> sink = AdviseSink();
+    const HWND handle = window->m_hWnd;
+    bool windowInHandler = false;
+    sink->onInvoke = [&] {
+        if (!client) return;
+        client.Reset();
+        windowInHandler = ::IsWindow(handle) != FALSE;
+    };
+
+    // The same file again: the output stops, tells of the file, and runs on it anew.
+    ICorvixMavren* calling = client.Get();
+    EXPECT_EQ(calling->CallFunc(BStr(L"changestream"), BStr(L"<configuration name=\"w\" file=\"C:\\w.flv\" />")),
+              S_OK);
+    EXPECT_TRUE(windowInHandler);
+    EXPECT_FALSE(::IsWindow(handle));
+    EXPECT_EQ(graph->IsAlive(), S_FALSE);
+    const std::vector<CString> journal = JournalOf(graph.Get());
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(journal[journal.size() - 2].Left(34), L"SetParameter(target\\file, C:\\w.flv");
+    EXPECT_EQ(journal.back(), L"SetParameter(state\\state, running)");
+    // The file it left, then the same file once more from the studio's end.
+    ASSERT_EQ(sink->calls.size(), 2u);
+    for (const CRecordingSink::Call& call : sink->calls) {
+        EXPECT_EQ(call.dispid, CProxy_ICorvixMavrenEvents::kOnNewFile);
+        EXPECT_STREQ(call.arguments.back().bstrVal, L"C:\\w.flv");
+    }
+}
+
+// Start-up tells the clients of the audio at once, before "visible" returns:
+// "audio:freeresources" before the first meters graph, "audio:ready" with it.
+TEST_F(AutomationObject, StartUpTellsTheClientsAroundTheFirstAudioGraphs)
+{
+    const ComPtr<CRecordingSink> sink = AdviseSink();
+    std::vector<std::pair<CString, bool>> heard;
+    sink->onInvoke = [&] {
+        const CRecordingSink::Call& call = sink->calls.back();
+        const CCorvixMavrenDlg* window = object->MainWindow();
+        if (call.dispid == CProxy_ICorvixMavrenEvents::kOnShowSettings && !call.arguments.empty())
+            heard.emplace_back(call.arguments[0].ToString(), window && window->m_audio.meters);
+    };
+    ASSERT_EQ(Put(L"visible", L"1"), S_OK);
+    EXPECT_EQ(heard, (std::vector<std::pair<CString, bool>>{{L"audio:freeresources", false}, {L"audio:ready", true}}));
+}
+
+// A start-up that fails tells the clients at once, before "visible" answers the
+// failure: the engine's error, then OnClose.
+TEST_F(AutomationObject, AFailedStartUpTellsTheClientsBeforeVisibleAnswers)
+{
+    const ComPtr<CRecordingSink> sink = AdviseSink();
+    ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"render"), BStr(L"hr:Initialize"), BStr(L"0x80004005")), S_OK);
+    ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"render"), BStr(L"answer:error"), BStr(L"no device")), S_OK);
+    EXPECT_TRUE(FAILED(Put(L"visible", L"1")));
+    std::vector<DISPID> heard;
+    for (const CRecordingSink::Call& call : sink->calls) heard.push_back(call.dispid);
+    EXPECT_EQ(heard, (std::vector<DISPID>{CProxy_ICorvixMavrenEvents::kOnEvent, CProxy_ICorvixMavrenEvents::kOnClose}));
+    EXPECT_EQ(object->MainWindow(), nullptr);
 }
 
 TEST_F(AutomationObject, TheMainWindowsPluginListsGetStartUpsBag)

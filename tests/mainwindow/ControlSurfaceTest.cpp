@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/CorvixMavrenVideoItem.h"
 #include "common/AutomationWitness.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -252,6 +253,33 @@ TEST_F(ControlSurface, CommandLevelsAndFailuresOfTheOperations)
     EXPECT_EQ(dlg.Call(L"removesrc", L"7", 10), E_INVALIDARG);
     EXPECT_EQ(dlg.Call(L"newpresets", nullptr, 10), E_ACCESSDENIED);
     EXPECT_EQ(dlg.Call(L"tr:x|newpresets", nullptr, 20), S_OK);
+}
+
+// "startedititem" and "stopedititem" change the clients' current item before
+// they return, not through the queue.
+TEST_F(ControlSurface, EditItemCommandsSetTheClientsItemAtOnce)
+{
+    const wchar_t* id = L"{00000000-0000-0000-0000-0000000000CC}";
+    ASSERT_EQ(dlg.Call(CString(L"id:") + id + L"|addfile", L"C:\\media\\c.mp4", 10), S_OK);
+    FirstTexts();
+    const auto current = [&]() -> CVideoItem* {
+        ComPtr<IUnknown> item;
+        ComPtr<ICorvixMavrenVideoItem> wrapper;
+        if (FAILED(automation.GetVideoItem(item.Put())) || FAILED(item.As(wrapper))) return nullptr;
+        return static_cast<CCorvixMavrenVideoItem*>(wrapper.Get())->Item();
+    };
+    ComPtr<CVideoItem> added;
+    GUID guid{};
+    ASSERT_EQ(IIDFromString(id, &guid), S_OK);
+    ASSERT_TRUE(Scene(0)->FindItemByGuid(added, guid, false));
+
+    EXPECT_EQ(dlg.Call(L"startedititem:0", id, 254), E_ACCESSDENIED);
+    ASSERT_EQ(dlg.Call(L"startedititem:0", id, 255), S_OK);
+    EXPECT_EQ(current(), added.Get());
+    ASSERT_EQ(dlg.Call(L"stopedititem", nullptr, 255), S_OK);
+    EXPECT_EQ(current(), nullptr);
+    EXPECT_TRUE(FirstTexts().empty());
+    EXPECT_EQ(current(), nullptr);  // nothing was queued to set it again
 }
 
 TEST_F(ControlSurface, AddCollectionNeedsTheContentLevel)

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <functional>
+
+#include "common/AutomationWitness.h"
 #include "common/FakeDeviceEnum.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -205,6 +208,85 @@ TEST_F(MainDlgAudioGraphs, StopSoundEndsTheRelayAndLeavesNoMeterGraph)
     CountPosts(0);
     Sleep(200);
     EXPECT_EQ(CountPosts(0), 0);
+}
+
+// Automation clients let go of the audio devices while the graphs are rebuilt:
+// each road tells them at once, before its call returns, "audio:freeresources"
+// while the old graphs still live and "audio:ready" once the new ones exist. The
+// pages hear nothing of it and nothing waits in the queue.
+class AudioRebuildClients : public MainDlgAudioGraphs {
+protected:
+    struct Heard {
+        CString text;
+        bool oldGraphLives;  // the meters graph the road found
+        bool newGraph;       // another meters graph in its place
+        bool operator==(const Heard&) const = default;
+    };
+    void SetUp() override
+    {
+        ASSERT_EQ(AdviseRecordingSink(automation, sink), S_OK);
+        dlg.m_appEvents.SetConsumer(&automation);
+        dlg.m_automationOwner = static_cast<ICorvixMavren*>(&automation);
+        dlg.m_audio.microphone = L"empty";
+    }
+    void TearDown() override
+    {
+        dlg.m_appEvents.SetConsumer(nullptr);
+        dlg.m_automationOwner = nullptr;
+    }
+    // What the clients hear while 'road' runs on graphs built before it.
+    std::vector<Heard> HeardDuring(const std::function<HRESULT()>& road)
+    {
+        EXPECT_EQ(dlg.InitAudioMeters(), S_OK);
+        const ComPtr<IStandinControl> oldGraph = ControlOf(dlg.m_audio.meters.Get());
+        std::vector<Heard> heard;
+        sink->onInvoke = [&] {
+            const CRecordingSink::Call& call = sink->calls.back();
+            if (call.dispid == CProxy_ICorvixMavrenEvents::kOnShowSettings && !call.arguments.empty())
+                heard.push_back({call.arguments[0].ToString(), oldGraph && oldGraph->IsAlive() == S_OK,
+                                 dlg.m_audio.meters && ControlOf(dlg.m_audio.meters.Get()).Get() != oldGraph.Get()});
+        };
+        EXPECT_EQ(road(), S_OK);
+        sink->onInvoke = nullptr;
+        sink->calls.clear();  // heard at once; what the queue holds comes next
+        for (const CRecordingSink::Call& call : DrainAutomationEvents(dlg, *sink)) {
+            EXPECT_NE(call.dispid, CProxy_ICorvixMavrenEvents::kOnShowSettings) << "queued as well";
+        }
+        return heard;
+    }
+
+    CCorvixMavrenProxy automation;
+    ComPtr<CRecordingSink> sink;
+    CPageListener page{dlg.m_appEventHandlers};
+};
+
+TEST_F(AudioRebuildClients, EveryRebuildRoadTellsTheClientsAroundTheRebuildAndThePagesNothing)
+{
+    const auto set = [this](const wchar_t* name, const wchar_t* value) {
+        return [this, name, value] { return dlg.SetProperty(name, value, CCorvixMavrenDlg::kFullAccess); };
+    };
+    const struct {
+        const wchar_t* road;
+        std::function<HRESULT()> run;
+    } roads[] = {
+        {L"start-up and the other callers", [this] { return dlg.FreeAudioResources(); }},
+        {L"microphonedev", set(L"microphonedev", L"empty,48000,2")},
+        {L"microphonedevcaplatency", set(L"microphonedevcaplatency", L"250")},
+        {L"sound_dspsoxenable", set(L"sound_dspsoxenable", L"1")},
+        {L"sound_nsenable", set(L"sound_nsenable", L"1")},
+        {L"experimental:multitrackrec", set(L"experimental:multitrackrec", L"1")},
+        {L"microphonedev2 with one input more",
+         set(L"microphonedev2", L"<devices><dev id=\"a\" enable=\"1\"/><dev id=\"b\" enable=\"1\"/>"
+                                L"<dev id=\"c\" enable=\"1\"/></devices>")},
+    };
+    const std::vector<Heard> rebuilt = {{L"audio:freeresources", true, false}, {L"audio:ready", false, true}};
+    for (const auto& road : roads) EXPECT_EQ(HeardDuring(road.run), rebuilt) << road.road;
+
+    // "stopsound" only lets go: the clients hear it while the graphs still live.
+    EXPECT_EQ(HeardDuring([this] { return dlg.Call(L"stopsound", nullptr, CCorvixMavrenDlg::kFullAccess); }),
+              (std::vector<Heard>{{L"audio:freeresources", true, false}}));
+    EXPECT_FALSE(dlg.m_audio.meters);
+    EXPECT_TRUE(page.Scripts(L"AppOnShowSettings").empty());
 }
 
 TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)

@@ -119,27 +119,6 @@ TEST_F(Notifications, ProducersOnAnotherThreadPostOneWakeUpAndOneDrainFiresAllIn
     EXPECT_EQ(sink->calls.size(), producers.size() + 1);
 }
 
-TEST_F(Notifications, AutomationClientsHearTheAudioRebuildBeginAndEnd)
-{
-    constexpr DISPID kOnShowSettings = 2;
-    const auto settingsShown = [&] {
-        dlg.m_appEvents.Drain();
-        std::vector<CString> texts;
-        for (const CRecordingSink::Call& call : sink->calls)
-            if (call.dispid == kOnShowSettings) texts.push_back(Arguments(call).front());
-        sink->calls.clear();
-        return texts;
-    };
-    dlg.m_appEvents.SetConsumer(&automation);
-    dlg.FreeAudioResources();  // not served by an automation object: the clients hear nothing
-    EXPECT_TRUE(settingsShown().empty());
-
-    dlg.m_automationOwner = static_cast<ICorvixMavren*>(&automation);
-    dlg.FreeAudioResources();
-    dlg.m_automationOwner = nullptr;
-    EXPECT_EQ(settingsShown(), (std::vector<CString>{L"audio:freeresources", L"audio:ready"}));
-}
-
 TEST_F(Notifications, WithoutAnAutomationObjectOnlyPagesHear)
 {
     EXPECT_EQ(dlg.m_appEvents.NotifyBandwidthUsage(L"out", L"rtmp", L"1"), S_OK);

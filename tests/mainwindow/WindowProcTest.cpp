@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -229,6 +230,8 @@ TEST_F(WindowProc, EnterAndEscapeTypedInTheWindowLeaveTheStudioRunning)
     }
 }
 
+// "Exit" and closing the window: the client hears OnClose before the message
+// returns, and the window only hides.
 TEST_F(WindowProc, ExitWithAnAutomationClientHidesAndKeepsTheWindow)
 {
     CCorvixMavrenProxy automation;
@@ -236,12 +239,22 @@ TEST_F(WindowProc, ExitWithAnAutomationClientHidesAndKeepsTheWindow)
     ASSERT_EQ(AdviseRecordingSink(automation, sink), S_OK);
     dlg->m_appEvents.SetConsumer(&automation);
     dlg->m_automationOwner = static_cast<ICorvixMavren*>(&automation);
-    dlg->ShowWindow(SW_SHOW);
-    Command(32776);
-    ASSERT_EQ(sink->calls.size(), 1u);
-    EXPECT_EQ(sink->calls[0].dispid, CProxy_ICorvixMavrenEvents::kOnClose);
-    EXPECT_TRUE(IsWindow(dlg->m_hWnd));
-    EXPECT_FALSE(IsWindowVisible(dlg->m_hWnd));
+    const struct {
+        const wchar_t* road;
+        std::function<void()> close;
+    } roads[] = {
+        {L"Exit", [&] { Command(32776); }},
+        {L"WM_CLOSE", [&] { dlg->SendMessage(WM_CLOSE); }},
+    };
+    for (const auto& road : roads) {
+        dlg->ShowWindow(SW_SHOW);
+        road.close();
+        ASSERT_EQ(sink->calls.size(), 1u) << road.road;
+        EXPECT_EQ(sink->calls[0].dispid, CProxy_ICorvixMavrenEvents::kOnClose) << road.road;
+        EXPECT_TRUE(IsWindow(dlg->m_hWnd)) << road.road;
+        EXPECT_FALSE(IsWindowVisible(dlg->m_hWnd)) << road.road;
+        sink->calls.clear();
+    }
     dlg->m_automationOwner = nullptr;
     dlg->m_appEvents.SetConsumer(nullptr);
 }
