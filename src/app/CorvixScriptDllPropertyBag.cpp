@@ -166,8 +166,10 @@ STDMETHODIMP CCorvixScriptDllPropertyBagXml::SetValue(BSTR name, BSTR value)
 {
     ScopedLock lock(m_lock);
     return OnApartmentWorker([&] {
+        // Outside an update every set saves, whatever it answered: the file keeps
+        // up with the document (and a new bag's file is made) at each call.
         const HRESULT result = m_document.SetAttribute(name ? name : L"", value ? value : L"");
-        if (SUCCEEDED(result) && m_updates < 1) SaveToFile();
+        if (m_updates < 1) SaveToFile();
         return result;
     });
 }

@@ -15,8 +15,11 @@ class CKRXMLParser {
 public:
     CKRXMLParser() = default;
     virtual ~CKRXMLParser() = default;
-    CKRXMLParser(const CKRXMLParser&) = delete;
-    CKRXMLParser& operator=(const CKRXMLParser&) = delete;
+    // A copy shares the document (it is reference counted and free-threaded), so
+    // a copy may go to another thread; loading or making a new one in either
+    // parser leaves the other with the old one.
+    CKRXMLParser(const CKRXMLParser&) = default;
+    CKRXMLParser& operator=(const CKRXMLParser&) = default;
     CKRXMLParser(CKRXMLParser&&) = default;
     CKRXMLParser& operator=(CKRXMLParser&&) = default;
 
@@ -62,6 +65,11 @@ class CKRXMLParser2 {
 public:
     CKRXMLParser2() = default;
     virtual ~CKRXMLParser2() = default;
+    // Copies share the loaded document, as parser copies do.
+    CKRXMLParser2(const CKRXMLParser2&) = default;
+    CKRXMLParser2& operator=(const CKRXMLParser2&) = default;
+    CKRXMLParser2(CKRXMLParser2&&) = default;
+    CKRXMLParser2& operator=(CKRXMLParser2&&) = default;
 
     CKRXMLParser& Parser() { return m_parser; }
     const CKRXMLParser& Parser() const { return m_parser; }

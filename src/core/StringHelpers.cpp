@@ -1,6 +1,7 @@
 #include "core/StringHelpers.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <cwchar>
 
@@ -191,6 +192,19 @@ HRESULT BoolToHResult(BOOL flag)
 }
 
 uint64_t NextObjectId() { return uint64_t(InterlockedIncrement64(&g_objectCounter)); }
+
+CString FormatObjectId(const wchar_t* format, const GUID* guid)
+{
+    CString guidText;
+    if (guid) FormatGuid(guidText, *guid);
+    return FormatString(format, guidText, NextObjectId());
+}
+
+CString NewObjectId(const wchar_t* format)
+{
+    GUID guid{};
+    return FormatObjectId(format, SUCCEEDED(::CoCreateGuid(&guid)) ? &guid : nullptr);
+}
 
 namespace {
 

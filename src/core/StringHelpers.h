@@ -60,6 +60,12 @@ HRESULT BoolToHResult(BOOL flag);
 // The next value of the process-wide object counter: 1, 2, 3 ... 64 bits wide,
 // so ids made from it never repeat.
 uint64_t NextObjectId();
+// An engine object's name: 'format' ("%s" then "%I64u") with the GUID in braces
+// and the next object number; without a GUID (none could be made) its part is
+// empty, as in "obj--7".
+CString FormatObjectId(const wchar_t* format, const GUID* guid);
+// The same with a new GUID.
+CString NewObjectId(const wchar_t* format);
 
 // UTF-16 to UTF-8 and back, for hashes, files and sockets.
 std::string ToUtf8(const wchar_t* text, int length = -1);

@@ -168,7 +168,10 @@ HRESULT CHtmlExternalKinds::NewDialog(CControlHtmlDlg& dialog, Event& event)
     opened.SetParentWindow(dialog.ViewTarget());
     opened.m_viewIndex = dialog.m_viewIndex;
     opened.m_opener = &dialog;
-    opened.m_creator = &dialog;  // hears the child's loads, titles and navigations
+    // The opener hears the child's loads, titles and navigations in the frame
+    // that opened it for as long as the child lives: a hidden auto dialog's page
+    // goes on.
+    opened.m_creator = &dialog;
     opened.m_creatingEvent = ComPtr<Event>(&event);
     opened.m_slots[0].Attach(dialog.m_slots[0].GetObject().Get());
     dialog.CopyAccessTo(opened);
@@ -194,7 +197,6 @@ HRESULT CHtmlExternalKinds::NewDialog(CControlHtmlDlg& dialog, Event& event)
     opened.DetachItems();
     dialog.RecaptureCursor();
     dialog.CloseIfInactive();
-    opened.m_creatingEvent.Reset();
     CString result, escaped;
     {
         ScopedLock lock(opened.m_resultLock);

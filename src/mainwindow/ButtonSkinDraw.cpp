@@ -130,12 +130,14 @@ void CButtonSkin::DrawCaption(HDC dc, const RECT& itemRect, const ButtonColours&
     RECT placed = area;
     ::DrawTextW(dc, text.GetString(), -1, &placed, flags | DT_CALCRECT);
     const int width = placed.right - placed.left, height = placed.bottom - placed.top;
-    // BS_CENTER holds the bits of both BS_LEFT and BS_RIGHT.
-    switch (style & BS_CENTER) {
-    case BS_LEFT: placed.left = area.left + 2; break;
-    case BS_RIGHT: placed.left = area.right - 2 - width; break;
-    default: placed.left = area.left + (area.right - area.left - width) / 2; break;
-    }
+    // The left bit is tested first, so BS_CENTER, which holds both bits, sets
+    // its caption on the left as well.
+    if (style & BS_LEFT)
+        placed.left = area.left + 2;
+    else if (style & BS_RIGHT)
+        placed.left = area.right - 2 - width;
+    else
+        placed.left = area.left + (area.right - area.left - width) / 2;
     placed.top = area.top + (area.bottom - area.top - height) / 2;
     placed.right = placed.left + width;
     placed.bottom = placed.top + height;

@@ -347,6 +347,9 @@ public:
     uint32_t m_graphFlags = 0;            // options of the capture graphs
     CKRRegParser m_registry;
     CSettings m_settings;
+    // How often the settings key could not be written: a property set whose value
+    // took effect but did not reach the key is still announced.
+    uint32_t m_failedSettingsSaves = 0;
     CCorvixMavrenData m_data;             // the resolution and frame-rate lists
     // The effect map: scene transitions and the items' show/hide effects by "transitionid".
     CKREffectTransitionList m_transitions{L"transition"};

@@ -3,6 +3,7 @@
 // found again, and a message for one that is gone does nothing), the keyboard
 // hook's keys and the presentation-modified step.
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <iterator>
 
@@ -28,6 +29,14 @@ constexpr UINT kTransitionDoneMessage = CVideoThread::kTransitionDoneMessage;  /
 constexpr UINT kReplayObjectMessage = WM_USER + 28;    // 1052
 constexpr int kBackground = 0, kText = 1, kPanel = 2;  // of m_skinColors
 constexpr int kBackgroundBrush = 0, kPanelBrush = 1;   // of m_skinBrushes
+
+// Whether the window is an edit box, where keys are text.
+bool IsTextBox(HWND window)
+{
+    wchar_t className[16] = {};
+    return window && ::GetClassNameW(window, className, int(std::size(className))) &&
+           (_wcsicmp(className, L"Edit") == 0 || _wcsnicmp(className, L"RichEdit", 8) == 0);
+}
 
 // The 'B' key's prompts for a streaming command, by the modifiers held: Ctrl and
 // Alt stop, Ctrl alone starts a local test recording, no Ctrl changes an output.
@@ -277,8 +286,14 @@ void CCorvixMavrenDlg::OnMenuKeys(WPARAM key, LPARAM flags)
         if (state) *state = 0;
         return;
     }
-    if (state) *state = 1;
-    else if (key == VK_PRIOR) StepScene(-1);
+    if (state) {
+        *state = 1;
+        return;
+    }
+    // Keys typed into a text box (the panel's scene name, a dialog's field) are
+    // the box's: the hook sees them too, but they step no scene and open no prompt.
+    if (IsTextBox(::GetFocus())) return;
+    if (key == VK_PRIOR) StepScene(-1);
     else if (key == VK_NEXT) StepScene(+1);
     else if (key == 'B') PromptStreamingCommand(*this);
     else if (key == 'P' && m_keyStates[0] && m_views.size() > 1 && m_views[1] && m_views[1]->m_previewDlg.m_hWnd) {

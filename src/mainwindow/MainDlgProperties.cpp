@@ -49,10 +49,15 @@ HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value,
     const CAutomationHold automation(m_appEvents.GetConsumer());
     return ComBoundary([&] {
         CString written(value);
-        RETURN_IF_FAILED(AccessProperty(name, written, 0, level));
+        const uint32_t failedSaves = m_failedSettingsSaves;
+        const HRESULT set = AccessProperty(name, written, 0, level);
+        // A value in effect is announced even when the settings key refused it;
+        // the answer still reports the failed save.
+        if (FAILED(set) && m_failedSettingsSaves == failedSaves) return set;
         CString lowerName(name);
         lowerName.MakeLower();
-        if (StringStartsWith(lowerName, L"html:")) return S_OK;
+        const HRESULT answer = FAILED(set) ? set : S_OK;
+        if (StringStartsWith(lowerName, L"html:")) return answer;
 
         CString readBack;
         const bool readBackFailed = FAILED(AccessProperty(name, readBack, 1, kFullAccess));
@@ -68,7 +73,7 @@ HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value,
             return readBackFailed && read != E_ACCESSDENIED ? readBack : CString();
         };
         m_appEvents.FireAppOnEvent(L"OnPropertyChange", name, readBack, valueForLevel);
-        return S_OK;
+        return answer;
     });
 }
 

@@ -30,11 +30,12 @@ std::vector<CVideoSource*> SourcesOf(const CVideoPlaceConfig* scene)
 // Whether a source shown again starts afresh. The first view restarts a source
 // that does not remember its position once its playlist begins again at the first
 // playable entry; any view restarts one that asks for a reload with every load
-// of its scene ("RefreshOnScnLoad").
+// of its scene ("RefreshOnScnLoad"). The playlist is asked first: a source that
+// reloads anyway still goes back to its first entry.
 bool NeedsRestart(CVideoSource& source, bool firstView)
 {
-    if (source.m_refreshOnScnLoad) return true;
-    return firstView && source.m_rememberPosition == 0 && source.PlayFirstFileEntry() == 1;
+    const bool rewound = firstView && source.m_rememberPosition == 0 && source.PlayFirstFileEntry() == 1;
+    return rewound || source.m_refreshOnScnLoad;
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 HRESULT CCorvixMavrenDlg::SaveSettings()
 {
     if (m_flags & kFlagNoRegistry) return S_OK;
-    return m_settings.Save(m_registry);
+    const HRESULT saved = m_settings.Save(m_registry);
+    if (FAILED(saved)) ++m_failedSettingsSaves;
+    return saved;
 }
 
 void CCorvixMavrenDlg::LoadEffectFiles(const CString& folder)

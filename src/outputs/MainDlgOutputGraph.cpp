@@ -4,6 +4,7 @@
 // stream key) goes into the graph's "target\file" and nowhere else.
 #include <strmif.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/KRXMLParser.h"
@@ -260,7 +261,10 @@ HRESULT CCorvixMavrenDlg::AddExtraAudioTracks(COutputChannel& output, const CCha
 {
     std::vector<ComPtr<IGraphBuilderEngine>> candidates = m_audio.inputGraphs;
     if (m_audio.applicationTrack) candidates.push_back(m_audio.applicationTrackGraph);
-    const bool duplicate = description.multitrack == 2 && !candidates.empty();
+    // The copy of the mixed track goes with other extra tracks only: an input or
+    // application graph that is not there is no track.
+    const bool duplicate = description.multitrack == 2 &&
+                           std::any_of(candidates.begin(), candidates.end(), [](const auto& graph) { return bool(graph); });
     if (duplicate) candidates.push_back(m_audio.meters);
     output.extraAudioTracks.assign(candidates.size(), nullptr);
     const CString text = outputdocs::ExtraTrackGraph(m_outputs.graphControlStream, description.audioBitrate,

@@ -1,21 +1,11 @@
 #include "outputs/OutputGraphDocuments.h"
 
-#include <objbase.h>
-
 #include "core/StringHelpers.h"
 #include "platform/HResult.h"
 
 namespace outputdocs {
 
 namespace {
-
-CString FreshObjectId(const wchar_t* format)
-{
-    GUID guid{};
-    CString guidText;
-    if (SUCCEEDED(CoCreateGuid(&guid))) FormatGuid(guidText, guid);
-    return FormatString(format, guidText, uint64_t(NextObjectId()));
-}
 
 CString Decimal(int64_t value) { return FormatString(L"%I64d", value); }
 
@@ -33,7 +23,7 @@ CString EffectNode(const wchar_t* effectId) { return FormatString(L"EffectUnk:%s
 CString EncodeObject(const CChannelDescription& description, const CString& sourceId, int64_t window,
                      int32_t eventId, CString& objectId)
 {
-    objectId = FreshObjectId(L"workspace_wm_enc-%s-%I64u");
+    objectId = NewObjectId(L"workspace_wm_enc-%s-%I64u");
     CKRXMLParser2 document;
     document.LoadXml(L"<object><bitmapinfoheader/><data filename=\"nvenc\" value=\"\"/><params/><event/></object>");
     document.SetAttribute(L"id", objectId);
@@ -135,7 +125,7 @@ HRESULT AppendEffect(CKRXMLParser2& document, const wchar_t* stream, const wchar
 
 CString ReplayVideoObject(int64_t window, int32_t instanceId, CString& objectId)
 {
-    objectId = FreshObjectId(L"obj-%s-%I64u");
+    objectId = NewObjectId(L"obj-%s-%I64u");
     CKRXMLParser2 document;
     CString text = L"<object id=\"\" type=\"video\">\n\t<bitmapinfoheader/>\n\t<params mipmaps=\"0\" deinterlace=\"0\" "
                    L"postproc=\"\" />\n\t<event />\n</object>";

@@ -47,8 +47,8 @@ CVideoItem::CVideoItem(HRESULT* result) : CUnknown(L"scene item", nullptr)
     } else {
         AttachSource(source);
     }
-    if (FAILED(MakeUniqueObjectId(m_objectId))) m_objectId.Empty();
-    if (FAILED(MakeUniqueObjectId(m_overlayObjectId))) m_overlayObjectId.Empty();
+    m_objectId = NewObjectId(L"obj-%s-%I64u");
+    m_overlayObjectId = NewObjectId(L"obj-%s-%I64u");
     UpdateColorMatrices();
 }
 

@@ -26,11 +26,11 @@ HRESULT CVideoItemWebBrowserCB::NonDelegatingQueryInterface(REFIID iid, void** o
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
+// The object describes itself by names only: no type information.
 HRESULT CVideoItemWebBrowserCB::GetTypeInfoCount(UINT* count)
 {
-    RETURN_HR_IF_NULL(E_POINTER, count);
-    *count = 0;
-    return S_OK;
+    if (count) *count = 0;
+    return E_NOTIMPL;
 }
 
 HRESULT CVideoItemWebBrowserCB::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }

@@ -78,6 +78,20 @@ TEST(ScriptPluginBag, XmlSavesOutsideUpdatesAndOnceAtTheOutermostEnd)
     DeleteFileW(path);
 }
 
+// A set that fails still saves outside an update: a new bag's file is written.
+TEST(ScriptPluginBag, XmlSavesOutsideUpdatesAlsoAfterAFailedSet)
+{
+    const CString path = TempXml(L"corvix-bag-failed-set.xml");
+    ComPtr<CCorvixScriptDllPropertyBagXml> bag;
+    ASSERT_EQ(CCorvixScriptDllPropertyBagXml::CreateInstance(bag), S_OK);
+    bag->Load(path);
+    EXPECT_EQ(bag->SetValue(nullptr, BStr(L"1")), E_FAIL);  // no name: no attribute to set
+    ASSERT_TRUE(Exists(path));
+    EXPECT_NE(FileText(path).Find(L"<configuration"), -1);
+    bag.Reset();
+    DeleteFileW(path);
+}
+
 // The bag serves callers in any COM state.
 TEST(ScriptPluginBag, XmlAnswersFromEveryApartment)
 {

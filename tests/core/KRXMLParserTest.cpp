@@ -1,5 +1,8 @@
 #include "common/Test.h"
 
+#include <memory>
+#include <thread>
+
 #include "common/TestFiles.h"
 #include "core/KRXMLParser.h"
 #include "platform/BStr.h"
@@ -151,6 +154,33 @@ TEST(KRXMLParser, LoadFailuresLeaveAnEmptyDocumentAndRefusalsKeepTheOldOne)
     EXPECT_EQ(xml.LoadXml(nullptr), E_POINTER);
     EXPECT_EQ(xml.GetAttributeValue(L"x", L"gone"), L"1");
     EXPECT_EQ(xml.Parser().Load(L"C:\\no\\such\\file.xml", TRUE), E_ACCESSDENIED);
+}
+
+// Copies of a holder share its document, also on another thread and after the
+// first holder went; a new document in one copy leaves the others the old one.
+TEST(KRXMLParser, CopiesShareTheLoadedDocument)
+{
+    auto original = std::make_unique<CKRXMLParser2>();
+    ASSERT_EQ(original->LoadXml(L"<channel name='a'/>"), S_OK);
+    CKRXMLParser2 copy = *original;
+    ASSERT_EQ(copy.SetAttribute(L"name", L"b"), S_OK);
+    EXPECT_EQ(original->GetAttributeValue(L"name"), L"b");
+
+    CString seen;
+    std::thread reader([handed = *original, &seen]() mutable {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        seen = handed.GetAttributeValue(L"name");
+        handed.SetAttribute(L"run", L"1");
+        if (SUCCEEDED(com)) CoUninitialize();
+    });
+    original.reset();
+    reader.join();
+    EXPECT_EQ(seen, L"b");
+    EXPECT_EQ(copy.GetAttributeValue(L"run"), L"1");
+
+    CKRXMLParser2 other = copy;
+    ASSERT_EQ(other.LoadXml(L"<other/>"), S_OK);
+    EXPECT_EQ(copy.GetAttributeValue(L"name"), L"b");
 }
 
 TEST(KRXMLParser, WithoutADocument)

@@ -110,6 +110,9 @@ TEST(StringHelpers, NumbersGuidsAndCounters)
 
     const uint64_t first = NextObjectId();
     EXPECT_EQ(NextObjectId(), first + 1);
+    // Object names take the next numbers; a GUID that could not be made leaves its part empty.
+    EXPECT_EQ(FormatObjectId(L"obj-%s-%I64u", &guid), FormatString(L"obj-%s-%I64u", text, first + 2));
+    EXPECT_EQ(FormatObjectId(L"obj-%s-%I64u", nullptr), FormatString(L"obj--%I64u", first + 3));
 
     SetLastError(ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(BoolToHResult(FALSE), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));

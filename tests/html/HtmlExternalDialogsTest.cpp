@@ -57,6 +57,19 @@ TEST_F(HtmlExternalDialogs, AnAutoDialogActsAsItsOpenerAndAQuitStillEndsTheProgr
     EXPECT_EQ(access.identity, L"X");
     EXPECT_EQ(access.level, CControlHtmlDlg::kDefaultAccess);
 
+    // Hidden (as when it loses the user's attention), the child's page goes on:
+    // the opener still hears of it in the frame that made the call.
+    CControlHtmlDlg& child = *dialog.m_childDialog;
+    child.ShowWindow(SW_HIDE);
+    child.OnLoadStart(L"http://h/later");
+    child.OnTitleChange(L"later");
+    child.OnLoadEnd(L"http://h/later", 200);
+    child.OnBeforeNavigation(L"http://h/next");
+    for (const wchar_t* statement :
+         {L"OnDialogLoadStart(\"http://h/later\");, f)", L"OnDialogTitleChange(\"later\");, f)",
+          L"OnDialogLoadEnd(\"http://h/later\", 200);, f)", L"OnDialogBeforeNavigation(\"http://h/next\");, f)"})
+        EXPECT_EQ(Lines(statement), 1) << ToUtf8(statement);
+
     // An auto dialog opens no further auto dialog.
     Variant refused;
     dialog.m_auto = 1;

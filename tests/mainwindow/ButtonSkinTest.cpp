@@ -63,11 +63,14 @@ struct SkinnedButton {
         ::SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
         for (int i = 0; i < 10; ++i) button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 15));
     }
+    void Draw(DibCanvas& canvas, UINT itemState, const RECT& rect)
+    {
+        DRAWITEMSTRUCT item{ODT_BUTTON, kButtonId, 0, ODA_DRAWENTIRE, itemState, button.m_hWnd, canvas.Dc(), rect, 0};
+        EXPECT_EQ(host.SendMessage(WM_DRAWITEM, kButtonId, reinterpret_cast<LPARAM>(&item)), TRUE);
+    }
     COLORREF DrawAndRead(DibCanvas& canvas, UINT itemState, int x, int y)
     {
-        DRAWITEMSTRUCT item{ODT_BUTTON, kButtonId, 0, ODA_DRAWENTIRE, itemState, button.m_hWnd, canvas.Dc(),
-                            {0, 0, 40, 30}, 0};
-        EXPECT_EQ(host.SendMessage(WM_DRAWITEM, kButtonId, reinterpret_cast<LPARAM>(&item)), TRUE);
+        Draw(canvas, itemState, {0, 0, 40, 30});
         return canvas.At(x, y);
     }
 };
@@ -145,6 +148,35 @@ TEST(ButtonSkin, DrawsFaceShadowAndColoursByState)
     {
         DibCanvas canvas(40, 30, kBackground);
         EXPECT_EQ(skinned.DrawAndRead(canvas, 0, 10, 10), 0x1E85E4u);
+    }
+}
+
+// The caption sits by its alignment bits, the left one tested first: BS_CENTER,
+// which holds both, draws on the left.
+TEST(ButtonSkin, CaptionAlignmentFollowsTheLeftBitFirst)
+{
+    enum Side { kLeft, kCentre, kRight };
+    const struct {
+        DWORD style;
+        Side side;
+    } cases[] = {{0, kCentre}, {BS_LEFT, kLeft}, {BS_RIGHT, kRight}, {BS_CENTER, kLeft}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        SkinnedButton skinned(BS_PUSHBUTTON | c.style);
+        DibCanvas canvas(200, 30, RGB(255, 255, 255));
+        skinned.Draw(canvas, 0, {0, 0, 200, 30});
+        // The columns of the face that the caption's pixels fall in.
+        int first = 200, last = -1;
+        for (int y = 3; y < 25; ++y)
+            for (int x = 3; x < 196; ++x)
+                if (canvas.At(x, y) != 0x767676u) first = std::min(first, x), last = std::max(last, x);
+        ASSERT_LE(first, last);
+        const int middle = (first + last) / 2;
+        switch (c.side) {
+        case kLeft: EXPECT_LT(first, 20); break;
+        case kRight: EXPECT_GT(last, 176); break;
+        case kCentre: EXPECT_NEAR(middle, 99, 10); break;
+        }
     }
 }
 

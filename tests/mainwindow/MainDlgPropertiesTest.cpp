@@ -6,6 +6,7 @@
 #include "common/AutomationWitness.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "core/StringHelpers.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "scenes/TestSubscriber.h"
 
@@ -13,7 +14,9 @@ namespace {
 
 class MainDlgProperties : public StandinTest {
 protected:
-    MainDlgProperties() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"props"))
+    MainDlgProperties() : MainDlgProperties(nullptr, CCorvixMavrenDlg::kFlagNoRegistry) {}
+    MainDlgProperties(const wchar_t* registryRoot, uint32_t flags)
+        : dlg(nullptr, registryRoot, flags, TestChannel(L"props"))
     {
         ConsumeAsAutomation(dlg, automation, sink);
     }
@@ -83,6 +86,39 @@ TEST_F(MainDlgProperties, PagesBelowAPropertysLevelHearOfItsChangeWithoutItsValu
     EXPECT_EQ(Events(), std::vector<CString>{L"OnPropertyChange|protectedprop:key|secret"});
     dlg.m_appEventHandlers.RemoveAllEventHandlers(guest);
     dlg.m_appEventHandlers.RemoveAllEventHandlers(studio);
+}
+
+// A main window whose settings key is gone once it started: every save fails.
+struct LostKeyHolder {
+    TestRegistryKey key{L"PropsLostKey"};
+};
+class LostSettingsKey : private LostKeyHolder, public MainDlgProperties {
+protected:
+    LostSettingsKey() : MainDlgProperties(key.Path(), 0)
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, key.Path());
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, key.Path());
+    }
+};
+
+// The value in effect is announced, though the answer reports the failed save.
+TEST_F(LostSettingsKey, ASettingThatTookEffectIsAnnouncedThoughItsSaveFailed)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+    } cases[] = {{L"resolution", L"640,360"}, {L"frametime", L"333333"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(FAILED(dlg.SetProperty(c.name, c.value, 255)));
+        BStr inEffect;
+        ASSERT_EQ(dlg.GetProperty(c.name, inEffect.Put(), 255), S_OK);
+        EXPECT_EQ(inEffect.ToString(), c.value);
+        EXPECT_EQ(Events(), std::vector<CString>{FormatString(L"OnPropertyChange|%s|%s", c.name, c.value)});
+    }
+    // A set refused before anything changed is still not announced.
+    EXPECT_EQ(dlg.SetProperty(L"resolution", L"640", 255), E_INVALIDARG);
+    EXPECT_TRUE(Events().empty());
 }
 
 TEST(NormalizeGuidText, GivesLowerCaseBracedTextAndEmptyForNoGuid)

@@ -356,6 +356,33 @@ TEST_F(MainDlgStart, TheBKeyAsksForAStreamingCommandByTheModifiersHeld)
     }
 }
 
+// Keys typed into the panel's scene name are text: they open no prompt and step
+// no scene. Elsewhere the same keys act.
+TEST_F(MainDlgStart, KeysTypedIntoTheSceneNameStayInTheBox)
+{
+    Start();
+    ASSERT_GE(dlg->m_scenes.m_scenes.size(), 2u);
+    const HWND box = dlg->m_views[0]->m_props.m_sceneName;
+    ASSERT_TRUE(box);
+    ::SetFocus(box);
+    ASSERT_EQ(::GetFocus(), box);
+    dlg->FirstViewScene() = SceneKey(0, CString());
+    {
+        ModalWindowDriver driver(&IsWindowOf<CInputDlg>,
+                                 [](HWND window) { ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0); });
+        for (const WPARAM key : {WPARAM('B'), WPARAM(VK_NEXT), WPARAM(VK_PRIOR)}) {
+            dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, key, 0);
+            Pump();
+        }
+        EXPECT_FALSE(driver.Acted());
+        EXPECT_EQ(dlg->FirstViewScene().index, 0);
+    }
+    ::SetFocus(dlg->m_hWnd);
+    dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_NEXT, 0);
+    Pump();
+    EXPECT_EQ(dlg->FirstViewScene().index, 1);
+}
+
 TEST_F(MainDlgStart, PageKeysWithoutUserScenesDoNothing)
 {
     Start();

@@ -46,6 +46,18 @@ protected:
         return scripts;
     }
     CVideoPlaceConfig* Scene(size_t index) { return std::next(dlg.m_scenes.m_scenes.begin(), long(index))->Get(); }
+    // A new item of the second scene over a new source of the main window, set up
+    // before it is attached. The test detaches the source at its end.
+    template <class Setup> void AddSceneItem(ComPtr<CVideoItem>& item, ComPtr<CVideoSource>& source, Setup setup)
+    {
+        CreateVideoItem(item);
+        CreateVideoSource(source);
+        source->m_owner = &dlg;
+        setup(*source);
+        Scene(1)->m_items.push_back(item);
+        item->BindOwnerFromSource(Scene(1));
+        item->AttachSource(source.Get());
+    }
 
     CCorvixMavrenDlg dlg;
     ComPtr<IStandinControl> page;
@@ -273,20 +285,48 @@ TEST_F(SceneLoading, ALoadReloadsTheSourcesInsideAGroup)
     groupItem->AttachSource(nullptr);
 }
 
+// A source that reloads with every load of its scene and does not remember its
+// position goes back to its playlist's first entry when the first view loads
+// the scene; another view reloads it where it is.
+TEST_F(SceneLoading, TheFirstViewRewindsTheListOfASourceThatReloadsAnyway)
+{
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> source;
+    AddSceneItem(item, source, [](CVideoSource& media) {
+        media.m_type = kSourceMediaFile;
+        media.m_refreshOnScnLoad = 1;
+        media.m_rememberPosition = 0;
+        for (const wchar_t* path : {L"C:\\clips\\a.mp4", L"C:\\clips\\b.mp4"}) {
+            media.m_fileList.emplace_back();
+            media.m_fileList.back().path = path;
+            media.m_fileList.back().enabled = 1;
+        }
+    });
+    const struct {
+        unsigned view;
+        const wchar_t* playing;
+    } cases[] = {{1, L"C:\\clips\\b.mp4*"}, {0, L"C:\\clips\\a.mp4*"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        source->m_item = L"C:\\clips\\b.mp4*";  // the second entry plays
+        for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) view->m_sceneKey = SceneKey();
+        dlg.m_views[c.view]->m_sceneKey = SceneKey(1, CString());
+        ASSERT_EQ(dlg.LoadScene(c.view, 1, 0, 1), S_OK);
+        EXPECT_EQ(source->m_item, c.playing);
+    }
+    item->AttachSource(nullptr);
+}
+
 // A user switch in the first view lets a replay follow whether its item is
 // visible there: the replay of a hidden item pauses. Other loads leave it.
 TEST_F(SceneLoading, AUserSwitchInTheFirstViewPausesTheReplayOfAHiddenItem)
 {
     ComPtr<CVideoItem> item;
     ComPtr<CVideoSource> source;
-    CreateVideoItem(item);
-    CreateVideoSource(source);
-    source->m_owner = &dlg;
-    source->m_type = kSourceOutputVideo;
-    source->m_item = L"Replay 1";
-    Scene(1)->m_items.push_back(item);
-    item->BindOwnerFromSource(Scene(1));
-    item->AttachSource(source.Get());
+    AddSceneItem(item, source, [](CVideoSource& replay) {
+        replay.m_type = kSourceOutputVideo;
+        replay.m_item = L"Replay 1";
+    });
     item->GetVisibleRef() = 0;
     CCorvixMavrenDlg::Output& output = dlg.m_outputs.streams[L"Replay 1"];
     output.type = L"replay";

@@ -1,6 +1,7 @@
 // Starting and stopping stream outputs on the stand-ins: the graph a writer and
 // a render-device output get, a failed start that leaves nothing behind (and
 // never repeats the stream key), and outputs that share one encoder.
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -368,13 +369,25 @@ TEST_F(StartStopStream, MultitrackRecordsOneTrackPerInputAndTheDuplicateLast)
                                            L"SetTrackName(Game)",
                                            L"SetTrackName(Mixed Audio (Duplicate Fix for WMP))"}));
 
-    // No inputs and no application track: no duplicate of the mixed track either.
-    dlg.m_audio.inputGraphs.clear();
-    dlg.m_audio.applicationTrack = false;
-    ASSERT_EQ(dlg.StartStream(L"<channel name=\"m\" filetype=\"mp4\" file=\"C:\\m.mp4\"><configuration>"
-                              L"<audio multitrack=\"2\" /></configuration></channel>"),
-              S_OK);
-    EXPECT_TRUE(Find(L"m")->extraAudioTracks.empty());
+    // Without another extra track there is no duplicate of the mixed track either:
+    // inputs and an application track that have no graph are no tracks.
+    const struct {
+        std::vector<ComPtr<IGraphBuilderEngine>> inputs;
+        bool applicationTrack;
+        size_t slots;
+    } alone[] = {{{}, false, 0}, {{nullptr}, false, 1}, {{}, true, 1}, {{nullptr, nullptr}, true, 3}};
+    dlg.m_audio.applicationTrackGraph = nullptr;
+    for (const auto& c : alone) {
+        SCOPED_TRACE(c.slots);
+        dlg.m_audio.inputGraphs = c.inputs;
+        dlg.m_audio.applicationTrack = c.applicationTrack;
+        ASSERT_EQ(dlg.StartStream(L"<channel name=\"m\" filetype=\"mp4\" file=\"C:\\m.mp4\"><configuration>"
+                                  L"<audio multitrack=\"2\" /></configuration></channel>"),
+                  S_OK);
+        const std::vector<ComPtr<IGraphBuilderEngine>>& tracks = Find(L"m")->extraAudioTracks;
+        EXPECT_EQ(tracks.size(), c.slots);
+        EXPECT_TRUE(std::none_of(tracks.begin(), tracks.end(), [](const auto& track) { return bool(track); }));
+    }
 }
 
 // A main window on a message-only window, so that the audio options rebuild its

@@ -66,6 +66,13 @@ TEST_F(ControlExternal, NamesAreExactAndUnknownOnesStillLetTheOthersThrough)
     EXPECT_EQ(result.vt, VT_I4);
     EXPECT_EQ(external->Invoke(10, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
+
+    // Names only: the object has no type information to give.
+    UINT count = 1;
+    EXPECT_EQ(external->GetTypeInfoCount(&count), E_NOTIMPL);
+    EXPECT_EQ(count, 0u);
+    ComPtr<ITypeInfo> info;
+    EXPECT_EQ(external->GetTypeInfo(0, 0, info.Put()), E_NOTIMPL);
 }
 
 TEST_F(ControlExternal, ArgumentsMustBeTextsOfTheExactCount)
