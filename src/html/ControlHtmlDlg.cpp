@@ -48,10 +48,7 @@ CControlHtmlDlg::~CControlHtmlDlg()
             ScopedLock lock(m_scriptContextLock);
             if (m_scriptContext) m_owner->m_appEventHandlers.RemoveAllEventHandlers(m_scriptContext.Get());
         }
-        if (m_hWnd) {
-            const int count = int(m_owner->m_views.size());
-            for (int index = 0; index < count; ++index) m_owner->DetachView(index, m_hWnd);
-        }
+        ReleaseHostedViews();
     }
     DetachItems();
     std::map<CString, CControlHtmlDlg*> windows;
@@ -262,6 +259,7 @@ const MessageMap* CControlHtmlDlg::GetMessageMap() const
         OnMessage(WM_CLOSE, &CControlHtmlDlg::OnClose),
         OnMessage(WM_DEVICECHANGE, &CControlHtmlDlg::FireDeviceChange),
         OnMessage(WM_GETMINMAXINFO, &CControlHtmlDlg::OnGetMinMaxInfo),
+        OnMessage(WM_DESTROY, &CControlHtmlDlg::OnDestroy),
     };
     static const MessageMap map{CCefDialog::GetMessageMap(), entries};
     return &map;
@@ -276,6 +274,22 @@ LRESULT CControlHtmlDlg::OnCtlColor(WPARAM, LPARAM)
 LRESULT CControlHtmlDlg::OnClose(WPARAM, LPARAM)
 {
     return Default();  // the close sequence already ran in the window procedure
+}
+
+// A view's window that the page hosts is a child of this window: it goes back
+// to its own place before this window takes its children along (a modal page
+// ends so), and can be hosted again.
+LRESULT CControlHtmlDlg::OnDestroy(WPARAM, LPARAM)
+{
+    ReleaseHostedViews();
+    return Default();
+}
+
+void CControlHtmlDlg::ReleaseHostedViews()
+{
+    if (!m_owner || !m_hWnd) return;
+    const int count = int(m_owner->m_views.size());
+    for (int index = 0; index < count; ++index) m_owner->DetachView(index, m_hWnd);
 }
 
 LRESULT CControlHtmlDlg::FireDeviceChange(WPARAM wParam, LPARAM lParam)

@@ -371,6 +371,9 @@ protected:
     LRESULT OnClose(WPARAM wParam, LPARAM lParam);
     LRESULT FireDeviceChange(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetMinMaxInfo(WPARAM wParam, LPARAM lParam);
+    LRESULT OnDestroy(WPARAM wParam, LPARAM lParam);
+    // The main window takes back every view this window hosts.
+    void ReleaseHostedViews();
 
 private:
     void OnActivate(int state);

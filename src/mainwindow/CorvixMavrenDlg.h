@@ -238,8 +238,10 @@ public:
     // Hosts a view's window in 'host'; false for a bad index, a view without a
     // window, or one that another host holds.
     bool AttachView(int viewIndex, HWND host);
-    // Places a view's window inside its host (or the main window).
+    // Places a view's window inside its host (or the window that holds it).
     void UpdateViewWindowRect(CCorvixMavrenView& view);
+    // The window that holds a view that no page hosts: its own window, else the main window.
+    HWND ViewHolder(const CCorvixMavrenView& view) const;
 
     // ---- Construction steps (CorvixMavrenDlg.cpp, MainDlgInstance.cpp, MainDlgSettings.cpp) ----
     HRESULT CreateViews();
@@ -712,7 +714,7 @@ public:
     // 'window', or when none is given the view's window (index 0: the main
     // window's). Without a main window: 'window'.
     static HWND GetViewTarget(CCorvixMavrenDlg* dialog, int index, HWND window);
-    // Gives a view that 'host' holds back to the main window; false when the
+    // Gives a view that 'host' holds back to the window that holds it; false when the
     // view is not held by that host (a view in its own window is not).
     bool DetachView(int index, HWND host);
     // Every valid view shows a new blank scene and lets go of what it showed.

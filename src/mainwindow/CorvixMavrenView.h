@@ -103,10 +103,9 @@ public:
 
     // ---- What the view properties read and write ----
     // "viewport", or the size of the view's place when it is laid out inside the
-    // HTML interface; 0 x 0 works at the output size.
+    // HTML interface; 0 x 0 works at the output size. The client size is the
+    // layout's (m_layout).
     SIZE m_viewportSize{};
-    uint32_t m_clientWidth = 0;          // "client"
-    uint32_t m_clientHeight = 0;
     int32_t m_enhancedScaling = 0;       // "enhancescalingvp"
     int32_t m_enabled = 0;               // "enableview"; a view not enabled at its start makes no engine objects
     int32_t m_displayed = 1;             // "displayview"

@@ -133,9 +133,11 @@ HRESULT GetViewport(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest
 void ClearViewSizes(CCorvixMavrenView& view)
 {
     view.m_viewportSize = SIZE{};
-    view.m_clientWidth = view.m_clientHeight = 0;
+    view.m_layout.clientSize = SIZE{};
+    view.m_layout.fit = false;
 }
 
+// A viewport of its own: the layout sizes the view from it again.
 HRESULT SetViewport(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
     CCorvixMavrenView* view = nullptr;
@@ -143,6 +145,7 @@ HRESULT SetViewport(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest
     CString width, height;
     RETURN_IF_FAILED(SplitPair(value, width, height));
     view->m_viewportSize = SIZE{_wtoi(width), _wtoi(height)};
+    view->m_layout.fit = false;
     if (!view->m_viewportSize.cx || !view->m_viewportSize.cy) ClearViewSizes(*view);
     dlg.UpdateViewWindowRect(*view);
     view->m_video.UpdateScaledWorkspace();
@@ -153,20 +156,25 @@ HRESULT GetClient(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& 
 {
     CCorvixMavrenView* view = nullptr;
     RETURN_IF_FAILED(AddressedView<Addressing::kIndexed>(dlg, request, view));
-    // Read back as signed numbers, as the viewport is.
-    value.Format(L"%d,%d", int(view->m_clientWidth), int(view->m_clientHeight));
+    property_text::FormatSize(value, view->m_layout.clientSize);
     return S_OK;
 }
 
+// A client size of its own: the view's video fits into it.
 HRESULT SetClient(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
     CCorvixMavrenView* view = nullptr;
     RETURN_IF_FAILED(AddressedView<Addressing::kIndexed>(dlg, request, view));
     CString width, height;
     RETURN_IF_FAILED(SplitPair(value, width, height));
-    view->m_clientWidth = property_text::ParseUInt(width);
-    view->m_clientHeight = property_text::ParseUInt(height);
-    if (!view->m_clientWidth || !view->m_clientHeight) ClearViewSizes(*view);
+    // Parsed unsigned, read back signed, as the viewport is.
+    const SIZE client{LONG(property_text::ParseUInt(width)), LONG(property_text::ParseUInt(height))};
+    if (client.cx && client.cy) {
+        view->m_layout.clientSize = client;
+        view->m_layout.fit = true;
+    } else {
+        ClearViewSizes(*view);
+    }
     dlg.UpdateViewWindowRect(*view);
     return S_OK;
 }

@@ -296,6 +296,7 @@ HRESULT CCorvixMavrenDlg::CreateViewWindows(CCorvixMavrenView& view)
         RETURN_HR_IF(E_FAIL, !view.m_previewDlg.Create(CCorvixMavrenPreviewDlg::kTemplateId));
         if (m_createdForAutomation) MakeChildWindow(view.m_previewDlg.m_hWnd);
         parent = view.m_previewDlg.m_hWnd;
+        view.m_layout.container = parent;  // the layout sizes this window, not the main one
     }
     // Making the workspace window runs its start-up; a window whose start-up
     // failed only hides itself, so it is destroyed here and the creation fails.

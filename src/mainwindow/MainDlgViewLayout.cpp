@@ -27,57 +27,65 @@ int CCorvixMavrenDlg::UpdateAllViewWindowRects()
     return 0;
 }
 
+HWND CCorvixMavrenDlg::ViewHolder(const CCorvixMavrenView& view) const
+{
+    return view.m_layout.container ? view.m_layout.container : m_hWnd;
+}
+
 void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
 {
+    if (!view.m_window) return;  // nothing to place yet: its sizes stay as given
     ViewLayout& layout = view.m_layout;
-    const HWND holder = layout.container ? layout.container : m_hWnd;
-    const SIZE render = m_settings.RenderSize();
+    const HWND holder = ViewHolder(view);
+    // The video's own size: the viewport, or the output size without one.
+    const auto videoSize = [&] {
+        const SIZE viewport = view.m_viewportSize;
+        return viewport.cx == 0 || viewport.cy == 0 ? m_settings.RenderSize() : viewport;
+    };
 
     if (m_freeControlMode == 2 || view.m_host) {
         if (layout.htmlPanel) {
             RECT client{};
             ::GetClientRect(holder, &client);
             ::SetWindowPos(layout.htmlPanel, view.m_window, client.left, client.top, client.right - client.left,
-                           client.bottom - client.top, view.m_window ? SWP_NOACTIVATE : kPlace);
+                           client.bottom - client.top, SWP_NOACTIVATE);
         }
         // The view works at the size of its place in the page.
         view.m_viewportSize = {layout.viewRect.right - layout.viewRect.left, layout.viewRect.bottom - layout.viewRect.top};
-        if (view.m_window) Place(view.m_window, layout.viewRect);
+        Place(view.m_window, layout.viewRect);
         return;
     }
 
     if (layout.fit) {
         FitViewVideoRect(view);
     } else {
-        SIZE video = view.m_viewportSize;
-        if (video.cx == 0 || video.cy == 0) video = render;
+        // The video over its panel; together they make the client size.
+        const SIZE video = videoSize();
         layout.videoRect = {0, 0, video.cx, video.cy};
         layout.panelRect = {0, 0, layout.panelSize.cx, layout.panelSize.cy};
-        layout.totalSize = {std::max(video.cx, layout.panelShown ? layout.panelSize.cx : 0L),
-                            video.cy + (layout.panelShown ? layout.panelSize.cy : 0)};
-        OffsetRect(&layout.videoRect, (layout.totalSize.cx - video.cx) / 2, 0);
+        layout.clientSize = {std::max(video.cx, layout.panelShown ? layout.panelSize.cx : 0L),
+                             video.cy + (layout.panelShown ? layout.panelSize.cy : 0)};
+        OffsetRect(&layout.videoRect, (layout.clientSize.cx - video.cx) / 2, 0);
         OffsetRect(&layout.panelRect, 0, video.cy);
-        layout.panelRect.right = layout.panelRect.left + layout.totalSize.cx;
+        layout.panelRect.right = layout.panelRect.left + layout.clientSize.cx;
     }
 
     if (m_freeControlMode == 1) {
-        SIZE video = view.m_viewportSize;
-        if (video.cx == 0 || video.cy == 0) video = render;
-        if (view.m_window) Resize(view.m_window, video);
+        Resize(view.m_window, videoSize());
         return;
     }
     if (m_freeControlMode != 0) return;
-    // The holder's client area becomes the total size: its non-client margins are added.
-    RECT frame{0, 0, layout.totalSize.cx, layout.totalSize.cy};
+    // The holder's client area becomes the client size: its non-client margins
+    // are added. The main window's own resize lays the first view out again,
+    // fitted into what the window became.
     if (holder) {
         RECT window{}, client{};
         ::GetWindowRect(holder, &window);
         ::GetClientRect(holder, &client);
-        frame.right += (window.right - window.left) - client.right;
-        frame.bottom += (window.bottom - window.top) - client.bottom;
-        Resize(holder, {frame.right, frame.bottom});
+        Resize(holder, {layout.clientSize.cx + (window.right - window.left) - client.right,
+                        layout.clientSize.cy + (window.bottom - window.top) - client.bottom});
     }
-    if (view.m_window) Place(view.m_window, layout.videoRect);
+    Place(view.m_window, layout.videoRect);
     if (layout.htmlPanel)
         Place(layout.htmlPanel, layout.panelRect);
     else if (view.m_panelWindow)
@@ -87,7 +95,7 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
 int CCorvixMavrenDlg::FitViewVideoRect(CCorvixMavrenView& view)
 {
     ViewLayout& layout = view.m_layout;
-    const SIZE total = layout.totalSize;
+    const SIZE total = layout.clientSize;
     layout.panelRect = {0, 0, std::max(layout.panelSize.cx, total.cx), layout.panelSize.cy};
     if (!layout.panelShown)
         OffsetRect(&layout.panelRect, 0, total.cy);  // out of view

@@ -45,7 +45,7 @@ bool CCorvixMavrenDlg::DetachView(int index, HWND host)
     if (!host || !GetViewRef(view, index) || view->m_host != host) return false;
     view->m_host = nullptr;
     if (view->m_window) {
-        ::SetParent(view->m_window, m_hWnd);
+        ::SetParent(view->m_window, ViewHolder(*view));
         ::SetWindowRgn(view->m_window, nullptr, TRUE);
     }
     UpdateViewWindowRect(*view);

@@ -4,7 +4,7 @@
 // WM_CLOSE the first, each with exit code 0. In the first copy the
 // scenes-and-sources panel's controls are visible, inside the main window's
 // client area and covered by none of its other windows, after start-up and
-// after the window was made larger and smaller; Enter and Escape typed in it
+// after the window was made larger and smaller (it keeps each size); Enter and Escape typed in it
 // leave it running. Every wait is bounded.
 #include <windows.h>
 
@@ -118,14 +118,20 @@ bool PanelShown(HWND main, const char* when)
     return ok;
 }
 
-// The user drags the main window's frame to another size.
+// The user drags the main window's frame to another size, which it keeps: the
+// workspace fits into the room the panel leaves.
 bool PanelShownAfterResize(HWND main, int dx, int dy, const char* when)
 {
     RECT frame{};
     ::GetWindowRect(main, &frame);
-    ::SetWindowPos(main, nullptr, 0, 0, frame.right - frame.left + dx, frame.bottom - frame.top + dy,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return PanelShown(main, when);
+    const SIZE wanted{frame.right - frame.left + dx, frame.bottom - frame.top + dy};
+    ::SetWindowPos(main, nullptr, 0, 0, wanted.cx, wanted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::GetWindowRect(main, &frame);
+    const bool kept = frame.right - frame.left == wanted.cx && frame.bottom - frame.top == wanted.cy;
+    if (!kept)
+        wprintf(L"%hs: the window is %ldx%ld, not the %ldx%ld it was given\n", when, frame.right - frame.left,
+                frame.bottom - frame.top, wanted.cx, wanted.cy);
+    return PanelShown(main, when) && kept;
 }
 
 // The menu's "Exit".
@@ -178,8 +184,9 @@ int wmain(int argc, wchar_t** argv)
     bool ok = Start(program.c_str(), first);
     if (ok) {
         ok = PanelShown(first.window, "after start-up");
-        ok = PanelShownAfterResize(first.window, 300, 200, "larger") && ok;
-        ok = PanelShownAfterResize(first.window, -500, -350, "smaller") && ok;
+        ok = PanelShownAfterResize(first.window, 200, 200, "larger") && ok;
+        // Lower than at start, as wide: the panel keeps its width.
+        ok = PanelShownAfterResize(first.window, -200, -350, "smaller") && ok;
         ok = KeysLeaveTheStudioRunning(first) && ok;
         ok = Start(program.c_str(), second) && ok;
     }

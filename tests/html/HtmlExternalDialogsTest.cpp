@@ -132,6 +132,57 @@ TEST_F(HtmlExternalDialogs, AModalChildTellsItsOpenerOfItsLoadsAndHandsItsResult
     EXPECT_EQ(Call(L"NewDialog", {}, refused), E_INVALIDARG);
 }
 
+// The modal child of g_modalOpener hosts view 1 of its main window once it
+// shows; on the next tick, hosting it, the child ends.
+HWND g_hostedViewParent = nullptr;
+void CALLBACK HostViewThenEnd(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    CControlHtmlDlg* child = g_modalOpener ? g_modalOpener->m_childDialog.get() : nullptr;
+    if (!child || !child->m_hWnd || !child->IsWindowVisible()) return;
+    CCorvixMavrenView& view = *child->m_owner->m_views[1];
+    if (view.m_host != child->m_hWnd) {
+        child->m_owner->AttachView(1, child->m_hWnd);  // as the page's AttachView does
+        return;
+    }
+    ::KillTimer(nullptr, timer);
+    g_hostedViewParent = ::GetParent(view.m_window);
+    child->FireClose();
+}
+
+// The view goes back to its own window before the ended page's window goes, so
+// it lives on and another page can host it.
+TEST_F(HtmlExternalDialogs, AViewHostedByAModalPageOutlivesThePageAndCanBeHostedAgain)
+{
+    const auto window = [](DWORD style, HWND parent) {
+        return ::CreateWindowExW(0, L"STATIC", L"", style, 0, 0, 64, 48, parent, nullptr, nullptr, nullptr);
+    };
+    CCorvixMavrenView& view = *owner.m_views[1];
+    const HWND own = window(WS_POPUP, nullptr), next = window(WS_POPUP, nullptr);
+    view.m_layout.container = own;
+    view.m_window = window(WS_CHILD, own);
+    view.m_created = 1;
+    g_modalOpener = &dialog;
+    g_hostedViewParent = nullptr;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, HostViewThenEnd);
+    ASSERT_NE(timer, 0u);
+    Variant reply;
+    ASSERT_EQ(Call(L"NewDialog", {Variant(L"<p>hosts view 1</p>")}, reply), S_OK);
+    ::KillTimer(nullptr, timer);
+    g_modalOpener = nullptr;
+    ASSERT_TRUE(dialog.m_childDialog);
+    EXPECT_NE(g_hostedViewParent, own) << "the page hosted it";
+
+    EXPECT_TRUE(::IsWindow(view.m_window));
+    EXPECT_EQ(view.m_host, nullptr);
+    EXPECT_EQ(::GetParent(view.m_window), own);
+    EXPECT_TRUE(owner.AttachView(1, next));
+    EXPECT_TRUE(owner.DetachView(1, next));
+    view.m_created = 0;
+    view.m_window = view.m_layout.container = nullptr;
+    ::DestroyWindow(own);
+    ::DestroyWindow(next);
+}
+
 // The function black list stops a command and the page function that does the
 // same: the dialogs and the presentation save.
 TEST_F(HtmlExternalDialogs, ABlackListedCommandStopsItsPageFunction)

@@ -5,9 +5,17 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/String.h"
+
+// "left, top, right, bottom" of a rectangle, for messages that show the four.
+inline std::string RectText(const RECT& rect)
+{
+    return std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) + ", " +
+           std::to_string(rect.bottom);
+}
 
 // A virtual-camera channel name of the test's own.
 inline CString TestChannel(const wchar_t* name)

@@ -164,17 +164,19 @@ TEST_F(WorkspaceUpkeep, MovingTheMainWindowSynchronisesTheFirstViewsWorkspace)
     EXPECT_EQ(CountLines(Workspace(), L"SetParameter(objects, "), 1u);
 }
 
+// The main window lays the first view out at the output size, and its resize
+// fits the view into it: a view at a size of its own renders through a scaled
+// workspace at that size.
 TEST_F(WorkspaceUpkeep, AViewportOfItsOwnWithEnhancedScalingGetsAScaledWorkspaceUntilItIsCleared)
 {
-    dlg->m_settings.m_renderWidth = 1920;
-    dlg->m_settings.m_renderHeight = 1080;
+    ASSERT_EQ(Set(L"resolution", L"400,300"), S_OK);
     ASSERT_EQ(Set(L"enhancescalingvp", L"1"), S_OK);
-    EXPECT_FALSE(Video().m_objects.scaledWorkspace) << "no viewport of its own yet";
-    ASSERT_EQ(Set(L"viewport", L"1280,720"), S_OK);
+    EXPECT_FALSE(Video().m_objects.scaledWorkspace) << "laid out at the output size";
+    ASSERT_EQ(Set(L"viewport", L"320,240"), S_OK);
     const ComPtr<IStandinControl> scaled = ControlOf(Video().m_objects.scaledWorkspace.Get());
     ASSERT_TRUE(scaled);
     EXPECT_EQ(StandinDocumentValue(scaled.Get(), 0, L"id"), L"workspace-scaled-0");
-    EXPECT_EQ(StandinDocumentValue(scaled.Get(), 0, L"bitmapinfoheader\\biWidth"), L"1280");
+    EXPECT_EQ(StandinDocumentValue(scaled.Get(), 0, L"bitmapinfoheader\\biWidth"), L"320");
     EXPECT_NE(StandinDocumentValue(scaled.Get(), 0, L"render\\hwnd"), L"<missing>");
     // The workspace renders off screen for it.
     const ComPtr<IStandinControl> workspace = ControlOf(Workspace());
@@ -188,18 +190,17 @@ TEST_F(WorkspaceUpkeep, AViewportOfItsOwnWithEnhancedScalingGetsAScaledWorkspace
     EXPECT_NE(ParameterOf(Workspace(), L"opt").Find(L"<render "), -1);
 }
 
-// The view keeps its window size; only the new resolution makes its viewport
-// the output's own size, and the scaled workspace goes.
+// The main window keeps its size; the view fits into it at the new output's
+// aspect: the scaled workspace goes when that is the output's own size.
 TEST_F(WorkspaceUpkeep, AResolutionEqualToTheViewportEndsTheScaledWorkspace)
 {
-    dlg->m_settings.m_renderWidth = 1920;
-    dlg->m_settings.m_renderHeight = 1080;
+    ASSERT_EQ(Set(L"resolution", L"400,300"), S_OK);
     ASSERT_EQ(Set(L"enhancescalingvp", L"1"), S_OK);
-    ASSERT_EQ(Set(L"viewport", L"1280,720"), S_OK);
+    ASSERT_EQ(Set(L"viewport", L"320,240"), S_OK);
     ASSERT_TRUE(Video().m_objects.scaledWorkspace);
-    ASSERT_EQ(Set(L"resolution", L"1280,720"), S_OK);
+    ASSERT_EQ(Set(L"resolution", L"320,240"), S_OK);
     EXPECT_FALSE(Video().m_objects.scaledWorkspace);
-    ASSERT_EQ(Set(L"resolution", L"1920,1080"), S_OK);
+    ASSERT_EQ(Set(L"resolution", L"400,300"), S_OK);
     EXPECT_TRUE(Video().m_objects.scaledWorkspace);
 }
 

@@ -185,7 +185,8 @@ TEST_F(WorkspaceView, AViewLaidOutInTheHtmlInterfaceIs640By360BeforeAnyPageCall)
     EXPECT_EQ(viewport(L"viewport:1"), L"640,360");
     EXPECT_TRUE(dlg->DetachView(1, host));
 
-    EXPECT_EQ(viewport(L"viewport"), L"0,0");
+    // The main window lays the first view out at the output size.
+    EXPECT_EQ(viewport(L"viewport"), viewport(L"resolution"));
     ASSERT_EQ(dlg->SetProperty(L"freectrlmode", L"2", 255), S_OK);
     EXPECT_EQ(viewport(L"viewport"), L"640,360");
     RECT placed{};

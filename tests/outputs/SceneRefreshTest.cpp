@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string Text(const RECT& rect)
-{
-    return std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " + std::to_string(rect.right) + ", " +
-           std::to_string(rect.bottom);
-}
-
 class SceneRefresh : public StandinTest {
 protected:
     SceneRefresh() : dlg(nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"refresh")) {}
@@ -127,40 +121,50 @@ TEST_F(SceneRefresh, ARebuildReachesEveryOutputViewOnceAndNotAViewNoOutputUses)
     EXPECT_EQ(rebuilt, 1);
 }
 
-TEST_F(SceneRefresh, PanelLayoutsStackTheVideoOverItsPanel)
+// A viewport of its own stacks the video over the panel and makes the client
+// size; a client size of its own takes the video fitted into it.
+TEST_F(SceneRefresh, AViewportStacksTheVideoOverItsPanelAndAClientSizeFitsItIn)
 {
     CCorvixMavrenView& view = *dlg.m_views[1];
     ViewLayout& layout = view.m_layout;
     layout.container = windows.New();
     view.m_window = windows.New();
     view.m_panelWindow = windows.New();
-    view.m_viewportSize = {1280, 720};
     layout.panelSize = {1400, 200};
-    layout.panelShown = true;
-    dlg.UpdateViewWindowRect(view);
-    RECT client{}, video{};
-    GetClientRect(layout.container, &client);
-    EXPECT_EQ(client.right, 1400);
-    EXPECT_EQ(client.bottom, 920);
-    EXPECT_EQ(Text(layout.videoRect), "60, 0, 1340, 720");
-    EXPECT_EQ(Text(layout.panelRect), "0, 720, 1400, 920");
-    GetWindowRect(view.m_window, &video);
-    EXPECT_EQ(video.right - video.left, 1280);
+    const auto property = [&](const wchar_t* name) {
+        BStr value;
+        EXPECT_EQ(dlg.GetProperty(name, value.Put(), 255), S_OK);
+        return value.ToString();
+    };
+    const auto clientOf = [](HWND window) {
+        RECT client{};
+        GetClientRect(window, &client);
+        return std::to_string(client.right) + "x" + std::to_string(client.bottom);
+    };
+    ASSERT_EQ(dlg.SetProperty(L"viewport:1", L"1280,720", 255), S_OK);
+    EXPECT_EQ(clientOf(layout.container), "1400x920");
+    EXPECT_EQ(property(L"client:1"), L"1400,920");
+    EXPECT_EQ(RectText(layout.videoRect), "60, 0, 1340, 720");
+    EXPECT_EQ(RectText(layout.panelRect), "0, 720, 1400, 920");
+    EXPECT_EQ(clientOf(view.m_window), "1280x720");
 
-    // Fit mode without room above the panel.
-    layout.fit = true;
-    layout.totalSize = {800, 200};
-    dlg.FitViewVideoRect(view);
-    EXPECT_EQ(Text(layout.videoRect), "-1, -1, 0, 0");
-    EXPECT_EQ(view.m_viewportSize.cx, 1);
-    EXPECT_EQ(view.m_viewportSize.cy, 1);
+    // No room above the panel.
+    ASSERT_EQ(dlg.SetProperty(L"client:1", L"800,200", 255), S_OK);
+    EXPECT_EQ(RectText(layout.videoRect), "-1, -1, 0, 0");
+    EXPECT_EQ(property(L"viewport:1"), L"1,1");
     // With room, the studio's 16:9 picture centred above it.
     dlg.m_settings.m_renderWidth = 1280;
     dlg.m_settings.m_renderHeight = 720;
-    layout.totalSize = {800, 600};
-    dlg.FitViewVideoRect(view);
-    EXPECT_EQ(Text(layout.panelRect), "0, 400, 1400, 600");
-    EXPECT_EQ(Text(layout.videoRect), "44, 0, 755, 400");
+    ASSERT_EQ(dlg.SetProperty(L"client:1", L"800,600", 255), S_OK);
+    EXPECT_EQ(clientOf(layout.container), "800x600");
+    EXPECT_EQ(RectText(layout.panelRect), "0, 400, 1400, 600");
+    EXPECT_EQ(RectText(layout.videoRect), "44, 0, 755, 400");
+    EXPECT_EQ(property(L"viewport:1"), L"711,400");
+
+    // A viewport again: stacked, the client size follows.
+    ASSERT_EQ(dlg.SetProperty(L"viewport:1", L"640,360", 255), S_OK);
+    EXPECT_EQ(property(L"client:1"), L"1400,560");
+    EXPECT_EQ(clientOf(layout.container), "1400x560");
 }
 
 } // namespace
