@@ -121,9 +121,7 @@ BOOL CCorvixMavrenApp::CreateMainWindow()
     main.m_audio.graphControl = L"<graphcontrol debuggraph=\"1\" log=\"1\" />";
     for (const auto& [key, value] : m_options.properties) main.SetProperty(key, value, CCorvixMavrenDlg::kFullAccess);
     m_options.properties.clear();
-    const CString get = Setting(L"blacklist_appprop_get"), put = Setting(L"blacklist_appprop_put"),
-                  both = Setting(L"blacklist_appprop"), functions = Setting(L"blacklist_appfunc");
-    main.SetBlackLists(get, put, both, functions);
+    main.ApplyBlackListSettings();
 
     m_indexWindow = std::make_unique<CControlHtmlDlg>(nullptr, m_mainWindow.get());
     m_indexWindow->m_shell = 1;

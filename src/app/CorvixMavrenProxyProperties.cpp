@@ -264,6 +264,8 @@ HRESULT CCorvixMavrenProxy::EnsureMainWindow()
             m_mainWindow->SetProperty(pending.first, pending.second ? pending.second.Get() : L"",
                                       CCorvixMavrenDlg::kFullAccess);
         }
+        // A client's studio holds its pages to the user's black lists too.
+        m_mainWindow->ApplyBlackListSettings();
         HRESULT hr = InstallHostContext();
         if (SUCCEEDED(hr) && (!m_mainWindow->Create(CCorvixMavrenDlg::kTemplateId, m_container.get()) ||
                               FAILED(m_mainWindow->m_startup.result)))

@@ -143,3 +143,13 @@ CString PageOriginOf(const CString& address)
     return origin == local ? CString(kLocalPageOrigin) : origin;
 }
 
+CString ContentPageOrigin(const CString& content)
+{
+    if (StringStartsWith(content, L"<")) return kLocalPageOrigin;
+    if (StartsWithNoCase(content, L"htmlurl:")) {
+        const CString rest = content.Mid(8);
+        const int star = rest.Find(L'*');
+        return PageOriginOf(star < 0 ? rest : rest.Left(star));
+    }
+    return PageOriginOf(content);
+}

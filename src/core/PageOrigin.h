@@ -16,3 +16,7 @@ inline constexpr wchar_t kLocalPageBaseAddress[] = L"http://127.0.0.1/";
 // "file://host" for another machine's files ("\\host\..", "//host/.."),
 // "scheme:" for other addresses; empty for "about:blank" and no address.
 CString PageOriginOf(const CString& address);
+// The origin the browser shows content a source stores at: inline pages load
+// under the local base address, an "htmlurl:" page under its base, an address
+// at its own origin.
+CString ContentPageOrigin(const CString& content);

@@ -56,6 +56,14 @@ HRESULT Subscription(ExternalCall& call, bool add)
     return S_OK;
 }
 
+// The dialog's page as the caller of what runs on this thread: who it is now,
+// at its level, so that what it opens acts as it does.
+CPageCallerScope AsCaller(CControlHtmlDlg& dialog)
+{
+    const CHtmlAccess access = dialog.GetAccess();
+    return CPageCallerScope(nullptr, CHtmlExternalKinds::CallerRights(dialog), access.identity, access.level);
+}
+
 } // namespace
 
 // ---- At once ----
@@ -149,7 +157,7 @@ HRESULT CHtmlExternalKinds::SetLocalProperty(CControlHtmlDlg& dialog, Event& eve
         ScopedLockIf hold(item->GetOwnerLock());
         // A dialog shows no source: its page sets another page's script only with
         // the grant, and calls its functions only with its rights.
-        const CPageCallerScope caller(nullptr, CallerRights(dialog));
+        const CPageCallerScope caller = AsCaller(dialog);
         hr = item->PropertyCall(name, value, 0, kItemLevel);
     }
     if (rebuilds) slot.SyncCount();
@@ -175,6 +183,7 @@ HRESULT CHtmlExternalKinds::AppSetProperty(CControlHtmlDlg& dialog, Event& event
 HRESULT CHtmlExternalKinds::AppCallFunc(CControlHtmlDlg& dialog, Event& event)
 {
     RETURN_HR_IF_NULL(E_UNEXPECTED, dialog.m_owner);
+    const CPageCallerScope caller = AsCaller(dialog);
     return dialog.m_owner->Call(event.m_text1, event.m_text2, dialog.GetAccess().level);
 }
 

@@ -63,7 +63,7 @@ HRESULT CryptText(ExternalCall& call, bool encrypt)
         return S_OK;
     }
     CString key = dialog.GetAccess().identity;
-    const CString salt = dialog.m_owner ? dialog.m_owner->m_settings.m_pageKeySalt : CString(kDefaultPageKeySalt);
+    const CString salt = dialog.m_owner ? dialog.m_owner->m_settings.m_dialogKeySalt : CString(kDefaultDialogKeySalt);
     RETURN_IF_FAILED(MakeEncryptionKeyText(key, ToUtf8(salt).c_str()));
     return ReplyCipherText(encryptor, encrypt, call.Text(0), key, call.result);
 }

@@ -106,6 +106,10 @@ public:
     // property lists refuse gets, sets or both; the function list commands.
     void SetBlackLists(const wchar_t* propertyGet, const wchar_t* propertyPut, const wchar_t* property,
                        const wchar_t* functions);
+    // The black lists of the application's settings "blacklist_appprop_get",
+    // "blacklist_appprop_put", "blacklist_appprop" and "blacklist_appfunc":
+    // every main window applies them once its starting properties are set.
+    void ApplyBlackListSettings();
     // The command interpreter (MainDlgCommands*.cpp): modifiers, then a command
     // word with its colon arguments; 'text' may be null. E_POINTER for no
     // command, E_ACCESSDENIED below the command's level or for a black-listed

@@ -34,6 +34,7 @@ public:
     int32_t m_auto = 0;          // kind 1: 1 modeless with its own message loop, 0 modal
     int32_t m_viewId = 0;        // kind 1: the view the item shows in, 0 for none
     UINT m_level = 255;          // kind 1: the level of the caller; the page acts at no more
+    CString m_callerIdentity;    // kind 1: who a page caller below full access is; the page acts as it
     ComPtr<CVideoItem> m_item;
     CString m_thirdText;
     int64_t m_value64 = 0;

@@ -7,6 +7,7 @@
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
+#include "sources/PageCaller.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ HRESULT PostNewDialog(CommandCall& call, bool automatic)
     event->m_viewId = index;
     event->m_text = call.text;
     event->m_level = call.level;
+    CPageCallerScope::LimitToCaller(event->m_level, event->m_callerIdentity);
     event->m_owner = &call.dlg;
     return call.dlg.PostEvent(event.Get());
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cwchar>
 
+#include "app/CorvixMavrenAppXML.h"
 #include "app/CorvixMavrenProxy.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -112,4 +113,14 @@ void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* 
     AddBlackListEntries(m_plugins.blacklistPut, propertyPut);
     AddBlackListEntries(m_plugins.blacklistPut, property);
     AddBlackListEntries(m_plugins.blacklistFunc, functions);
+}
+
+void CCorvixMavrenDlg::ApplyBlackListSettings()
+{
+    CString get, put, both, functions;
+    GetAppSetting(L"blacklist_appprop_get", get);
+    GetAppSetting(L"blacklist_appprop_put", put);
+    GetAppSetting(L"blacklist_appprop", both);
+    GetAppSetting(L"blacklist_appfunc", functions);
+    SetBlackLists(get, put, both, functions);
 }

@@ -32,6 +32,7 @@ const SettingRow<CSettings> kSettingRows[] = {
     {L"ShowEmptySceneHint", &CSettings::m_showEmptySceneHint, 1, nullptr, 0},
     {kDllGrantTextValue, &CSettings::m_dllGrantText, 0, L"", 0},
     {L"PageKeySalt", &CSettings::m_pageKeySalt, 0, kDefaultPageKeySalt, 0},
+    {L"DialogKeySalt", &CSettings::m_dialogKeySalt, 0, kDefaultDialogKeySalt, 0},
     {L"CryptPassPhrase", &CSettings::m_cryptPassPhrase, 0, CStringEncryptor::kDefaultPassPhrase, 0},
 };
 

@@ -17,8 +17,11 @@ class CKRRegParser;
 // compute a grant with it, so an installation that holds it makes its own.
 inline constexpr wchar_t kFormerDllGrantText[] = L"Corvix plug-in grant 1";
 inline constexpr wchar_t kDllGrantTextValue[] = L"DllGrantText";  // its registry value
-// The default of the text the page keys are made with.
+// The defaults of the texts the "EncryptString" keys are made with: one for
+// web-page sources, one for HTML dialogs, so that a source pointed at a site
+// holds no key of that site's page in a dialog.
 inline constexpr wchar_t kDefaultPageKeySalt[] = L"Vantory Brackenhollows 738";
+inline constexpr wchar_t kDefaultDialogKeySalt[] = L"Orrinmoss Kettlewharf 5217";
 
 // Save and load are one exchange with a direction; both records share them.
 class CRegistrySettings {
@@ -99,7 +102,8 @@ public:
     int32_t m_speakerVolume, m_captureSpeaker; // "SpkVolume", "CaptureSpk"
     int32_t m_showEmptySceneHint;             // "ShowEmptySceneHint"
     CString m_dllGrantText;                   // "DllGrantText": mixed into every plug-in grant; the installation's own
-    CString m_pageKeySalt;                    // "PageKeySalt": salts the pages' "EncryptString" keys
+    CString m_pageKeySalt;                    // "PageKeySalt": salts the web-page sources' "EncryptString" keys
+    CString m_dialogKeySalt;                  // "DialogKeySalt": salts the HTML dialogs' "EncryptString" keys
     CString m_cryptPassPhrase;                // "CryptPassPhrase": the pass phrase of those keys' encryptor
 
     // Run-time values, not persisted.

@@ -10,6 +10,7 @@
 #include "scenes/ItemPropertyRows.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/PageCaller.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -108,6 +109,7 @@ HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic, UINT l
     event->m_auto = automatic ? 1 : 0;
     event->m_text = page;
     event->m_level = level;
+    CPageCallerScope::LimitToCaller(event->m_level, event->m_callerIdentity);
     event->m_item = &item;
     const CCorvixMavrenView* view = item.FindPreviewView();
     event->m_viewId = view ? view->m_index : 0;

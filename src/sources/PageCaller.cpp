@@ -1,5 +1,7 @@
 #include "sources/PageCaller.h"
 
+#include <algorithm>
+
 #include "core/PageOrigin.h"
 #include "model/SourceGrantXml.h"
 #include "sources/VideoItemCefBrowserCB.h"
@@ -25,8 +27,8 @@ PageRights StoredRightsOfPage(const CVideoSource& source)
     return own ? PageRights::kOwnPage : PageRights::kNone;
 }
 
-CPageCallerScope::CPageCallerScope(const CVideoSource* own, PageRights rights)
-    : m_outer(g_pageCaller), m_own(own), m_rights(rights)
+CPageCallerScope::CPageCallerScope(const CVideoSource* own, PageRights rights, const CString& identity, UINT level)
+    : m_outer(g_pageCaller), m_own(own), m_rights(rights), m_identity(identity), m_level(level)
 {
     g_pageCaller = this;
 }
@@ -49,8 +51,18 @@ bool CPageCallerScope::MayCallInto(CVideoSource& target)
 bool CPageCallerScope::MayReconfigure(const CVideoSource& target)
 {
     const CPageCallerScope* caller = g_pageCaller;
-    if (caller && caller->m_own == &target) return true;
+    // The page itself only while it holds the rights its stored content earns:
+    // a site an own or granted page led the browser to is not that page.
+    if (caller && caller->m_own == &target && caller->m_rights >= StoredRightsOfPage(target)) return true;
     // Another page of the program's own origin, or a dialog below full access,
     // does not choose the configuration of one: that takes the grant.
     return StoredRightsOfPage(target) == PageRights::kNone || (caller && caller->m_rights == PageRights::kGranted);
+}
+
+void CPageCallerScope::LimitToCaller(UINT& level, CString& identity)
+{
+    const CPageCallerScope* caller = g_pageCaller;
+    if (!caller || caller->m_level >= kDllGrantLevel) return;
+    level = std::min(level, caller->m_level);
+    identity = caller->m_identity;
 }

@@ -5,6 +5,10 @@
 // of a page with rights it lacks.
 #pragma once
 
+#include <windows.h>
+
+#include "platform/String.h"
+
 class CVideoSource;
 
 // What a page may do beyond its own content, in rising order: the public
@@ -19,8 +23,10 @@ PageRights StoredRightsOfPage(const CVideoSource& source);
 
 class CPageCallerScope {
 public:
-    // 'own' is the caller's source, or none (a dialog page).
-    CPageCallerScope(const CVideoSource* own, PageRights rights);
+    // 'own' is the caller's source, or none (a dialog page); 'identity' who
+    // the caller is (a page's origin, a dialog's identity) and 'level' the
+    // level it acts at.
+    CPageCallerScope(const CVideoSource* own, PageRights rights, const CString& identity, UINT level);
     ~CPageCallerScope();
     CPageCallerScope(const CPageCallerScope&) = delete;
     CPageCallerScope& operator=(const CPageCallerScope&) = delete;
@@ -33,12 +39,19 @@ public:
     // (the program, the automation clients): yes.
     static bool MayCallInto(CVideoSource& target);
     // Whether the caller on this thread, below full access, may change the
-    // configuration of the content 'target' stores: the page itself, or a
-    // caller holding the grant; any caller for content that earns no rights.
+    // configuration of the content 'target' stores: the page itself while it
+    // shows what earns those rights, or a caller holding the grant; any caller
+    // for content that earns no rights.
     static bool MayReconfigure(const CVideoSource& target);
+    // What a dialog opened at 'level' acts as: for a page caller below full
+    // access on this thread, no higher than that caller and under its
+    // identity; otherwise as asked, without identity.
+    static void LimitToCaller(UINT& level, CString& identity);
 
 private:
     const CPageCallerScope* m_outer;
     const CVideoSource* m_own;
     PageRights m_rights;
+    CString m_identity;
+    UINT m_level;
 };

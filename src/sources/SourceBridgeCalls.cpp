@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/KRXMLParser.h"
+#include "core/PageOrigin.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -48,19 +49,28 @@ HRESULT ApplyPageParams(CVideoSource& source, const wchar_t* xml)
     return S_OK;
 }
 
-HRESULT GetLocalProperty(CVideoSource& source, const wchar_t* name, CString& value)
+namespace {
+
+// The content calls as itself, under the origin of what the source stores.
+HRESULT ContentPropertyCall(CVideoSource& source, const wchar_t* name, CString& value, int get)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, RightsOfPage(source));
-    return source.PropertyCall(name, value, 1, kContentLevel);
+    const CPageCallerScope caller(&source, RightsOfPage(source), ContentPageOrigin(source.GetGrantIdentity()),
+                                  kContentLevel);
+    return source.PropertyCall(name, value, get, kContentLevel);
+}
+
+} // namespace
+
+HRESULT GetLocalProperty(CVideoSource& source, const wchar_t* name, CString& value)
+{
+    return ContentPropertyCall(source, name, value, 1);
 }
 
 HRESULT SetLocalProperty(CVideoSource& source, const wchar_t* name, const wchar_t* value)
 {
     CString text = value;
-    ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, RightsOfPage(source));
-    return source.PropertyCall(name, text, 0, kContentLevel);
+    return ContentPropertyCall(source, name, text, 0);
 }
 
 HRESULT CopyToClipboard(CVideoSource& source, const wchar_t* text)

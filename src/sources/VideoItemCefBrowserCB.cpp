@@ -116,9 +116,8 @@ HRESULT CVideoItemCefBrowserCB::QueueCall(int32_t kind, int32_t target, BSTR fir
         event->m_frame = BStr(frame);
         event->m_callId = callId = NextAsyncCallId();
         if (const ComPtr<CVideoSource> source = GetSource()) {
-            event->m_callerRights = source->MayCallDlls() ? PageRights::kGranted
-                                    : ShowsOwnPage()      ? PageRights::kOwnPage
-                                                          : PageRights::kNone;
+            event->m_callerRights = RightsOfPage(*source);
+            event->m_callerOrigin = ShownOrigin();
         }
         return PostUIEvent(event.Get());
     });
@@ -131,20 +130,25 @@ PageRights CVideoItemCefBrowserCB::RightsOfCall(CVideoSource& source, const CCef
     return std::min(RightsOfPage(source), event.m_callerRights);
 }
 
+template <class Work>
+HRESULT CVideoItemCefBrowserCB::AsCaller(CVideoSource& source, const CCefBrowserCBUIEvent& event, Work work)
+{
+    const PageRights rights = RightsOfCall(source, event);
+    const CPageCallerScope caller(rights < RightsOfPage(source) ? nullptr : &source, rights, event.m_callerOrigin,
+                                  kPageLevel);
+    return work();
+}
+
 HRESULT CVideoItemCefBrowserCB::RunPropertyCall(CVideoSource& source, CCefBrowserCBUIEvent& event, bool get)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    // A page that has more rights now than when it called is not the page that called.
-    const PageRights rights = RightsOfCall(source, event);
-    const CPageCallerScope caller(rights < RightsOfPage(source) ? nullptr : &source, rights);
     CString value = event.m_kind == kPageRefresh ? CString() : event.m_second.ToString();
     const wchar_t* name = event.m_kind == kPageRefresh ? L"refresh" : event.m_first.Get();
-    HRESULT hr = E_UNEXPECTED;
-    if (event.m_target == 0) {
-        hr = source.PropertyCall(name, value, get ? 1 : 0, kPageLevel);
-    } else if (const ComPtr<CVideoItem> item = GetAttachedItem(event.m_target)) {
-        hr = item->PropertyCall(name, value, get ? 1 : 0, kPageLevel);
-    }
+    const HRESULT hr = AsCaller(source, event, [&] {
+        if (event.m_target == 0) return source.PropertyCall(name, value, get ? 1 : 0, kPageLevel);
+        const ComPtr<CVideoItem> item = GetAttachedItem(event.m_target);
+        return item ? item->PropertyCall(name, value, get ? 1 : 0, kPageLevel) : E_UNEXPECTED;
+    });
     if (SUCCEEDED(hr) && get) event.m_second = BStr(value);
     return hr;
 }
@@ -218,7 +222,9 @@ HRESULT CVideoItemCefBrowserCB::RunAsyncCall(CCefBrowserCBUIEvent* event)
             reply = kCode;
             break;
         case kPageAppCall:
-            hr = source->m_owner ? source->m_owner->Call(event->m_first, event->m_second, kPageLevel) : E_UNEXPECTED;
+            hr = E_UNEXPECTED;
+            if (CCorvixMavrenDlg* owner = source->m_owner)
+                hr = AsCaller(*source, *event, [&] { return owner->Call(event->m_first, event->m_second, kPageLevel); });
             reply = kCode;
             break;
         case kPageAttachItem: hr = RunAttach(*source, *event); break;

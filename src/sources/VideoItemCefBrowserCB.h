@@ -54,6 +54,7 @@ public:
         // The rights of the page when it made the call: it may have led itself
         // to a page with more before the call runs.
         PageRights m_callerRights = PageRights::kNone;
+        CString m_callerOrigin;  // the origin of that page: who opens what the call opens
     };
 
     // A new callback for 'source' in 'place' (released first); E_OUTOFMEMORY.
@@ -121,6 +122,9 @@ private:
     // The rights a queued call runs with: those the page had when it called,
     // and no more than it has now.
     static PageRights RightsOfCall(CVideoSource& source, const CCefBrowserCBUIEvent& event);
+    // Runs 'work' as the page that made the call, at the page level: a page
+    // that has more rights now than when it called is not the page that called.
+    template <class Work> static HRESULT AsCaller(CVideoSource& source, const CCefBrowserCBUIEvent& event, Work work);
 
     LONG m_closed = 0;
     CriticalSection m_lock;  // lock A: the closed flag, the source and the browser

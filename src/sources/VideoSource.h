@@ -333,7 +333,8 @@ public:
     HRESULT MakePageKeyText(CString& key);
     // The owner lock of the first item (the main window's scene lock); null without items.
     CriticalSection* GetOwnerLock() const;
-    // Marked granted, or the main window grants every page.
+    // Marked granted while the page shown is of the granted address's origin,
+    // or the main window grants every page. Every check of the grant asks here.
     bool MayCallDlls() const;
     // Fires "OnDllGrantRequestForSource" with the item list; E_ACCESSDENIED.
     HRESULT RequestDllGrant();

@@ -7,6 +7,7 @@
 #include "app/CorvixScriptDllCtx.h"
 #include "app/GlobalScriptContext.h"
 #include "core/KRXMLParser.h"
+#include "core/PageOrigin.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -200,7 +201,12 @@ CriticalSection* CVideoSource::GetOwnerLock() const
 
 bool CVideoSource::MayCallDlls() const
 {
-    return m_dllGranted || (m_owner && m_owner->m_plugins.grantAll);
+    if (m_owner && m_owner->m_plugins.grantAll) return true;
+    if (!m_dllGranted || !m_pageCallback) return false;
+    // The grant is given to an address: a site its page leads the browser to
+    // does not hold it.
+    const CString granted = ContentPageOrigin(GetGrantIdentity());
+    return !granted.IsEmpty() && m_pageCallback->ShownOrigin() == granted;
 }
 
 HRESULT CVideoSource::RequestDllGrant()

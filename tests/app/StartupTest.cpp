@@ -169,6 +169,7 @@ protected:
 TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndAClientsWindowStartsLikeIt)
 {
     AppConfiguration().m_settings[L"registry"] = L"-";
+    AppConfiguration().m_settings[L"blacklist_appprop_get"] = L"frametime";
     CCorvixMavrenApp app;
     ASSERT_TRUE(app.InitInstance(L"CorvixMavren.exe stdsrc no-htmlindex"));
     CCorvixMavrenDlg& main = *app.MainWindow();
@@ -242,6 +243,14 @@ TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndAClientsWindowStartsLi
         BStr made;
         EXPECT_EQ(client->get_Property(BStr(name), made.Put()), S_OK) << name;
         EXPECT_EQ(made.ToString(), head) << name;
+    }
+    // Both studios hold their pages to the user's black lists.
+    CCorvixMavrenDlg* clients = static_cast<CCorvixMavrenProxy*>(client.Get())->MainWindow();
+    ASSERT_NE(clients, nullptr);
+    for (CCorvixMavrenDlg* studio : {app.MainWindow(), clients}) {
+        CString value;
+        EXPECT_EQ(studio->AccessProperty(L"frametime", value, 1, 10), E_ACCESSDENIED);
+        EXPECT_EQ(studio->AccessProperty(L"resolution", value, 1, 10), S_OK);
     }
     client.Reset();
     app.ExitInstance();

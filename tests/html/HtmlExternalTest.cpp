@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "HtmlDialogTesting.h"
+#include "common/TestFiles.h"
 #include "app/ElevatedRelaunch.h"
 #include "app/CorvixScriptDllCtx.h"
 #include "core/StringHelpers.h"
@@ -13,6 +14,7 @@
 #include "model/SourceGrantXml.h"
 #include "platform/Handles.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoItemCefBrowserCB.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -297,8 +299,12 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
     Variant reply;
     ASSERT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(*item))}, reply), S_OK);
     CVideoSource& source = *item->GetSource();
+    source.m_item = L"http://granted.example/tool.html";
     source.m_dllGranted = true;
     source.m_pageBrowser = dialog.m_browser;  // its page: the dialog's browser and journal
+    // The grant holds while the page shown is of the granted origin.
+    ASSERT_EQ(CVideoItemCefBrowserCB::Create(&source, source.m_pageCallback), S_OK);
+    source.m_pageCallback->OnLoadStart(BStr(L"http://granted.example/tool.html"));
     const auto reach = [&](const wchar_t* script) {
         page->ClearJournal();
         EXPECT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(script)}, reply), S_OK);
@@ -315,6 +321,8 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
     dialog.OnLoadStart(L"https://evil.example/");
     EXPECT_TRUE(reach(L"steal();").empty());
     EXPECT_EQ(source.m_browserJs, L"own();");
+    source.m_pageCallback->Detach();
+    source.m_pageCallback.Reset();
     source.m_pageBrowser.Reset();
 }
 
@@ -337,6 +345,40 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnDialogChangesAnOwnPagesConfiguration)
             EXPECT_EQ(item->GetSource()->m_item, level == CControlHtmlDlg::kFullAccess ? mine : L"C:\\p\\tool.html*cfg")
                 << name << " " << level;
         }
+    }
+}
+
+// A dialog that a dialog's page opens by an item's command or the control
+// surface acts as that page: a page of another origin opens one under its
+// origin at its own level, not the program's own at the item level. The
+// program's own dialog opens what it always did.
+TEST_F(HtmlExternal, ADialogAPageOfAnotherOriginOpensActsAsThatPage)
+{
+    ScratchFolder folder;
+    const CString file = folder.File(L"secret.txt");
+    WriteFileBytes(file, "abc");
+    Variant reply;
+    ASSERT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(*item))}, reply), S_OK);
+    const auto open = [&] {
+        EXPECT_EQ(Call(L"SetLocalProperty", {Variant(L"NewDialog"), Variant(L"<p>d</p>")}, reply), S_OK);
+        EXPECT_EQ(Call(L"AppCallFunc", {Variant(L"newdialog"), Variant(L"<p>d</p>")}, reply), S_OK);
+        return RunQueuedDialogs(owner, file);
+    };
+    const std::vector<OpenedDialog> own = open();
+    ASSERT_EQ(own.size(), 2u);
+    for (const auto& [opened, level] : {std::pair{own[0], 20u}, std::pair{own[1], 255u}}) {
+        EXPECT_EQ(opened.access.identity, L"");
+        EXPECT_EQ(opened.access.level, level);
+        EXPECT_EQ(opened.fileContent, S_OK);
+    }
+
+    dialog.OnLoadStart(L"https://evil.example/");
+    const std::vector<OpenedDialog> foreign = open();
+    ASSERT_EQ(foreign.size(), 2u);
+    for (const OpenedDialog& opened : foreign) {
+        EXPECT_EQ(opened.access.identity, L"https://evil.example");
+        EXPECT_EQ(opened.access.level, CControlHtmlDlg::kForeignAccess);
+        EXPECT_TRUE(FAILED(opened.fileContent));
     }
 }
 

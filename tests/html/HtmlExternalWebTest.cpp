@@ -144,6 +144,13 @@ TEST_F(HtmlExternalWeb, TextsAreEncipheredForTheIdentity)
     EXPECT_NE(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
     EXPECT_EQ(CString(crypt(L"DecryptString", crypt(L"EncryptString", Variant(L"plain text"))).bstrVal), L"plain text");
     owner.m_settings.m_cryptPassPhrase = CStringEncryptor::kDefaultPassPhrase;
+    // The dialogs' keys take a salt of their own, not the page sources' one.
+    owner.m_settings.m_pageKeySalt = L"another salt";
+    EXPECT_EQ(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
+    owner.m_settings.m_dialogKeySalt = L"another salt";
+    EXPECT_NE(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
+    owner.m_settings.m_pageKeySalt = kDefaultPageKeySalt;
+    owner.m_settings.m_dialogKeySalt = kDefaultDialogKeySalt;
     dialog.SetIdentity(L"Y", CControlHtmlDlg::kDefaultAccess);
     EXPECT_NE(CString(crypt(L"DecryptString", cipher).bstrVal), L"plain text");
 

@@ -278,10 +278,10 @@ TEST_F(PluginGrantRoads, AnAddressPointedAwayAndBackBelowFullAccessHasNoGrant)
             ASSERT_EQ(dlg.Call(L"additem", ItemXml(), 255), S_OK);
             const ComPtr<CVideoItem> item(PageSource()->m_itemList.front());
             ASSERT_EQ(road.point(*item, L"http://elsewhere.example/p.html", level), S_OK) << road.name;
-            ASSERT_FALSE(item->GetSource()->MayCallDlls()) << road.name;
+            ASSERT_FALSE(item->GetSource()->m_dllGranted) << road.name;
             ASSERT_EQ(road.point(*item, configured, level), S_OK) << road.name << " " << level;
             ASSERT_EQ(item->GetSource()->m_item, configured) << road.name;
-            EXPECT_EQ(item->GetSource()->MayCallDlls(), level == 255) << road.name << " " << level;
+            EXPECT_EQ(item->GetSource()->m_dllGranted, level == 255) << road.name << " " << level;
             EXPECT_EQ(Granted(*item->GetSource()), level == 255 ? L"1" : L"0") << road.name << " " << level;
         }
     }

@@ -26,6 +26,7 @@ TEST(Settings, ConstructionLoadsTheKeyAndRaisesTooSmallValues)
         if (c.frameTime) key.Write(L"frametime", REG_QWORD, &*c.frameTime, sizeof(uint64_t));
         key.WriteText(L"HistoryURL", REG_EXPAND_SZ, L"%SystemRoot%\\history");
         key.WriteText(L"CryptPassPhrase", REG_SZ, L"the installation's phrase");
+        key.WriteText(L"DialogKeySalt", REG_SZ, L"the installation's dialog salt");
 
         HRESULT hr = E_FAIL;
         CCorvixMavrenDlg dlg(nullptr, key.Path(), 0, TestChannel(L"settings"), &hr);
@@ -39,6 +40,8 @@ TEST(Settings, ConstructionLoadsTheKeyAndRaisesTooSmallValues)
         EXPECT_EQ(settings.m_renderHeight, 300u);  // missing: the default
         EXPECT_EQ(settings.m_transition, L"fade");
         EXPECT_EQ(settings.m_cryptPassPhrase, L"the installation's phrase");
+        EXPECT_EQ(settings.m_dialogKeySalt, L"the installation's dialog salt");
+        EXPECT_EQ(settings.m_pageKeySalt, kDefaultPageKeySalt);  // missing: the default
         wchar_t expanded[MAX_PATH] = {};
         ExpandEnvironmentStringsW(L"%SystemRoot%\\history", expanded, MAX_PATH);
         EXPECT_EQ(settings.m_historyUrl, expanded);

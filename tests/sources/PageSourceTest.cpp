@@ -73,10 +73,17 @@ protected:
                                                      BStr(L"f1"), 0, result ? result : &ignored);
     }
     // The browser reports that the page now shows 'address'.
-    void Navigated(const wchar_t* address)
+    void Navigated(const wchar_t* address) { Navigated(Browser(), address); }
+    static void Navigated(const ComPtr<IStandinControl>& browser, const wchar_t* address)
     {
         Variant arguments[] = {Variant(address)};
-        Browser()->Fire(BStr(L"LoadStart"), 1, arguments, nullptr);
+        browser->Fire(BStr(L"LoadStart"), 1, arguments, nullptr);
+    }
+    static CString ItemIdOf(const CVideoItem& item)
+    {
+        CString id;
+        FormatGuid(id, item.m_id);
+        return id;
     }
     // Runs what the page queued, as the main window's procedure would; then the
     // application events.
@@ -580,6 +587,80 @@ TEST_F(PageSource, AnOwnPagesConfigurationChangesOnlyWithItsRights)
     ASSERT_EQ(own.source->m_item, L"C:\\p\\tool.html*mine");
     ASSERT_EQ(own.source->Connect(), S_OK);
     EXPECT_EQ(CallFrom(*own.source, L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
+}
+
+// A site an own or granted page leads the browser to is not that page: it does
+// not choose the page's configuration, which the page itself still does once
+// it is back.
+TEST_F(PageSource, ASiteThePageLeadsToDoesNotChooseItsConfiguration)
+{
+    GrantedPage granted(world);
+    constexpr wchar_t kOwn[] = L"C:\\p\\tool.html*cfg";
+    GrantedPage own(world, kOwn, false);
+    const struct {
+        GrantedPage& page;
+        const wchar_t* shown;  // where the browser reports the page at first
+        CString address;       // without its configuration
+    } cases[] = {{granted, GrantedPage::kAddress, GrantedPage::kAddress},
+                 {own, L"file:///C:/p/tool.html", L"C:\\p\\tool.html"}};
+    for (const auto& c : cases) {
+        const CString stored = c.page.source->m_item;
+        Navigated(c.page.Browser(), L"https://evil.example/landing");
+        ASSERT_EQ(CallFrom(*c.page.source, L"SetLocalProperty", {Variant(L"prop:srcitem"), Variant(c.address + L"*evil")}),
+                  S_OK);
+        RunQueued();
+        EXPECT_EQ(c.page.source->m_item, stored) << c.shown;
+
+        Navigated(c.page.Browser(), c.shown);
+        ASSERT_EQ(CallFrom(*c.page.source, L"SetLocalProperty", {Variant(L"prop:srcitem"), Variant(c.address + L"*saved")}),
+                  S_OK);
+        RunQueued();
+        EXPECT_EQ(c.page.source->m_item, c.address + L"*saved") << c.shown;
+    }
+}
+
+// The grant is the granted address's: once its page leads the browser to
+// another site, that site holds it on no road that asks for it (the page's
+// calls, what they queue, "CheckDllGrant", the download folder); a page of the
+// granted origin holds it again.
+TEST_F(PageSource, TheGrantHoldsOnlyWhileThePageShownIsOfTheGrantedOrigin)
+{
+    ScratchFolder folder;
+    const CString file = folder.File(L"secret.txt");
+    WriteFileBytes(file, "abc");
+    GrantedPage granted(world);
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    ASSERT_EQ(CallFrom(*granted.source, L"AttachVideoItem1", {Variant(ItemIdOf(*world.item))}), S_OK);
+    RunQueued();
+    const struct {
+        const wchar_t* name;
+        std::vector<Variant> arguments;
+        HRESULT granted;
+    } calls[] = {
+        {L"GetFileContent", {Variant(file)}, S_OK},
+        {L"CallDll", {Variant(L"f")}, E_NOTIMPL},  // asked; no plug-in answers here
+        {L"CallDllEx", {Variant(L"f")}, E_NOTIMPL},
+        {L"DownloadSetDetails", {Variant(L"C:\\dl"), Variant(L"0"), Variant(L"1")}, S_OK},
+    };
+    int scripts = 0;
+    const auto holds = [&](const wchar_t* shown, bool expected) {
+        Navigated(granted.Browser(), shown);
+        EXPECT_EQ(granted.Checked(), expected ? L"1" : L"0") << shown;
+        EXPECT_EQ(RightsOfPage(*granted.source), expected ? PageRights::kGranted : PageRights::kNone) << shown;
+        for (const auto& c : calls)
+            EXPECT_EQ(CallFrom(*granted.source, c.name, c.arguments), expected ? c.granted : E_ACCESSDENIED)
+                << c.name << " " << shown;
+        // A queued call that sets the script of another page takes the grant.
+        const CString script = FormatString(L"s%d();", ++scripts);
+        ASSERT_EQ(CallFrom(*granted.source, L"SetLocalProperty1", {Variant(L"prop:BrowserJs"), Variant(script)}), S_OK);
+        RunQueued();
+        EXPECT_EQ(world.source->m_browserJs == script, expected) << shown;
+    };
+    holds(GrantedPage::kAddress, true);
+    holds(L"http://granted.example/other.html", true);
+    holds(L"https://evil.example/landing", false);
+    holds(L"http://granted.example.evil.example/", false);
+    holds(GrantedPage::kAddress, true);
 }
 
 // A configuration full access gives a shown page stays: the reload it brings

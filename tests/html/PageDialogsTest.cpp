@@ -1,0 +1,106 @@
+// What a web-page source's page gets from HTML dialogs: a dialog it asks the
+// main window for acts as that page, and the keys of dialogs and page sources
+// are salted apart.
+#include "HtmlDialogTesting.h"
+#include "common/TestFiles.h"
+#include "core/StringHelpers.h"
+#include "sources/SourceWorld.h"
+#include "sources/VideoItemCefBrowserCB.h"
+
+namespace {
+
+class PageDialogs : public StandinTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(world.OwnWindowAndEngine()); }
+    void TearDown() override
+    {
+        world.source->Disconnect();
+        StandinTest::TearDown();
+    }
+    // Connects the source as a page of that address, stored by the program.
+    HRESULT Open(const wchar_t* address)
+    {
+        world.source->m_type = kSourceWebPage;
+        world.source->m_item = address;
+        world.source->NotePathStoredAt(255);
+        return world.source->Connect();
+    }
+    // The page calls 'name' with text arguments; the reply.
+    Variant Call(const wchar_t* name, std::vector<Variant> arguments, HRESULT expected = S_OK)
+    {
+        Variant reply;
+        EXPECT_EQ(world.source->m_pageCallback->OnExternalCall(BStr(name), arguments.data(), LONG(arguments.size()),
+                                                                BStr(L"f1"), 0, reply.Put()),
+                  expected)
+            << name;
+        return reply;
+    }
+    // The plain text the file of the test holds, for "GetFileContent".
+    CString SecretFile()
+    {
+        const CString file = folder.File(L"secret.txt");
+        WriteFileBytes(file, "abc");
+        return file;
+    }
+
+    ScratchFolder folder;
+    SourceWorld world;
+};
+
+// A dialog a page asks the main window for, by the control surface or by an
+// item's command, acts as that page: under its origin and at its level, not as
+// the program's own (which reads any file). The program's own call opens the
+// program's own dialog.
+TEST_F(PageDialogs, ADialogAPageOpensActsAsThatPage)
+{
+    const CString file = SecretFile();
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    CString item;
+    FormatGuid(item, world.item->m_id);
+    Call(L"AttachVideoItem1", {Variant(item)});
+    while (world.dlg.RunNextEvent()) {
+    }  // the load and the attach
+    Call(L"AppCallFunc", {Variant(L"newdialog"), Variant(L"<p>d</p>")});
+    Call(L"SetLocalProperty1", {Variant(L"NewDialog"), Variant(L"<p>d</p>")});
+    ASSERT_TRUE(world.dlg.RunNextEvent());  // the page's two calls; each queues its dialog
+    ASSERT_TRUE(world.dlg.RunNextEvent());
+    const std::vector<OpenedDialog> pages = RunQueuedDialogs(world.dlg, file);
+    ASSERT_EQ(pages.size(), 2u);
+    for (const OpenedDialog& opened : pages) {
+        EXPECT_EQ(opened.access.identity, L"http://h");
+        EXPECT_EQ(opened.access.level, 10u);
+        EXPECT_TRUE(FAILED(opened.fileContent));
+    }
+
+    ASSERT_EQ(world.dlg.Call(L"newdialog", L"<p>d</p>", 255), S_OK);
+    const std::vector<OpenedDialog> own = RunQueuedDialogs(world.dlg, file);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].access.identity, L"");
+    EXPECT_EQ(own[0].access.level, 255u);
+    EXPECT_EQ(own[0].fileContent, S_OK);
+}
+
+// A page source pointed at a site's bare origin reads nothing that site's page
+// enciphered in a dialog; each reads its own texts.
+TEST_F(PageDialogs, APageSourceReadsNoTextASitesPageEncipheredInADialog)
+{
+    CTestHtmlDlg dialog(&world.dlg);
+    ASSERT_TRUE(dialog.Create(CControlHtmlDlg::kTemplateId));
+    dialog.OnLoadStart(L"https://site.example/page.html");
+    ASSERT_EQ(dialog.GetAccess().identity, L"https://site.example");
+    const auto crypt = [](ICefBrowserCB* callback, const wchar_t* name, const CString& text) {
+        Variant argument(text), reply;
+        EXPECT_EQ(callback->OnExternalCall(BStr(name), &argument, 1, BStr(L"f"), 0, reply.Put()), S_OK) << name;
+        return reply.ToString();
+    };
+    const CString inDialog = crypt(dialog.Callback(), L"EncryptString", L"secret");
+    ASSERT_EQ(crypt(dialog.Callback(), L"DecryptString", inDialog), L"secret");
+
+    ASSERT_EQ(Open(L"https://site.example"), S_OK);
+    ICefBrowserCB* page = world.source->m_pageCallback.Get();
+    EXPECT_NE(crypt(page, L"DecryptString", inDialog), L"secret");
+    EXPECT_EQ(crypt(page, L"DecryptString", crypt(page, L"EncryptString", L"secret")), L"secret");
+    dialog.DestroyWindow();
+}
+
+} // namespace
