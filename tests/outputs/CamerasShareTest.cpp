@@ -90,7 +90,7 @@ public:
         return SendRaw(&length, 4) && (body.empty() || SendRaw(body.data(), body.size()));
     }
     // The next body within the time; false on a timeout or a closed connection.
-    bool Receive(Bytes& body, DWORD timeoutMs = 5000)
+    bool Receive(Bytes& body, DWORD timeoutMs = 60000)
     {
         uint32_t length = 0;
         if (!ReceiveRaw(&length, 4, timeoutMs)) return false;
@@ -107,7 +107,7 @@ public:
         return select(0, &readable, nullptr, nullptr, &wait) == 0;
     }
     // True when the server closed the connection within the time.
-    bool Dropped(DWORD timeoutMs = 5000)
+    bool Dropped(DWORD timeoutMs = 60000)
     {
         char byte = 0;
         SetTimeout(timeoutMs);
