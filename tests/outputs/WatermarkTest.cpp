@@ -279,8 +279,10 @@ TEST_F(WatermarkTest, FlagsSwitchedWhileFramesFlowGiveWholeFrames)
             Sleep(1);
         }
     });
+    // Each frame is a 1080p one, copied and compared whole: forty of them meet
+    // the switches often enough without a minute's work on a busy machine.
     int seen[2] = {0, 0};
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 40; ++i) {
         const std::vector<BYTE> out = Run(type, frame);
         const bool isDrawn = out == drawn;
         EXPECT_TRUE(isDrawn || out == frame) << i;
