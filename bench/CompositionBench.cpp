@@ -1,11 +1,13 @@
 // The composition thread at 60 frames a second on the stand-in engine's real-time
-// clock, with 100 items in a long preset move, for 600 frames: how evenly frames
-// reach the engine (each frame call's lead on its due time against the median
-// lead), how many grid points were skipped, and the thread's processor time per
-// frame against the same items' per-frame update run directly. The baseline of
-// the pacing is the same road with no work: a thread of the same priority paced
-// by the same clock and wait, with no items and no engine calls; its jitter is
-// the platform's own wake-up jitter.
+// clock, with 100 items in a long preset move: how evenly frames reach the engine
+// (each frame call's lead on its due time against the median lead), how many grid
+// points were skipped, and the thread's processor time per frame against the same
+// items' per-frame update run directly. The baseline of the pacing is the same
+// road with no work: a thread of the same priority paced by the same clock and
+// wait, with no items and no engine calls; its jitter is the platform's own
+// wake-up jitter. The two run in turns (measured, idle, measured, idle ...), so
+// that a change of the machine's load falls on both: each pair gives a ratio, and
+// the figure is their median.
 #include <objbase.h>
 
 #include <algorithm>
@@ -24,7 +26,8 @@
 
 namespace {
 
-constexpr int kFrames = 600;
+constexpr int kPairs = 6;
+constexpr int kFrames = 200;  // a block's frames
 constexpr int kItems = 100;
 constexpr int64_t kFrameTime = 166667;  // 60 frames a second, 100-ns units
 constexpr int64_t kHour = 36000000000;
@@ -96,6 +99,54 @@ Frames IdlePacing(IReferenceClock& clock)
     return frames;
 }
 
+// The engine's "Frame(due, clock)" lines since its journal was last cleared.
+Frames JournalledFrames(IStandinControl& engine)
+{
+    BStr journal;
+    engine.GetJournal(journal.Put());
+    Frames frames;
+    const CString text = journal.ToString();
+    for (int position = 0; int(frames.size()) < kFrames;) {
+        long long due = 0, at = 0;
+        const int found = text.Find(L"Frame(", position);
+        if (found < 0) break;
+        if (swscanf(text.GetString() + found, L"Frame(%lld, %lld)", &due, &at) == 2) frames.emplace_back(due, at);
+        position = found + 6;
+    }
+    return frames;
+}
+
+// One block of the composition thread: started, left to render a block's frames, stopped.
+struct ComposedBlock {
+    Frames frames;
+    int64_t rendered = 0;
+    double cpuSeconds = 0;
+    bool timed = false;
+};
+
+ComposedBlock ComposeBlock(CVideoThread& thread, IStandinControl& engine)
+{
+    ComposedBlock block;
+    engine.ClearJournal();
+    const int64_t before = FramesRendered(thread);
+    if (!thread.Create()) return block;
+    HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, thread.ThreadId());
+    // The count is read under the scene lock: this thread takes it as seldom as it can.
+    Sleep(DWORD(kFrames * kFrameTime / 10000));
+    while (FramesRendered(thread) - before < kFrames) Sleep(20);
+    // Read while the thread still runs: an ended thread may report no times.
+    FILETIME created{}, ended{}, kernel{}, user{};
+    block.timed = worker && GetThreadTimes(worker, &created, &ended, &kernel, &user);
+    block.cpuSeconds = Seconds(kernel) + Seconds(user);
+    block.rendered = FramesRendered(thread) - before;
+    thread.Stop();
+    if (worker) CloseHandle(worker);
+    block.frames = JournalledFrames(engine);
+    return block;
+}
+
+double Median(std::vector<double> values) { return values.empty() ? 0 : Percentile(std::move(values), 0.5); }
+
 } // namespace
 
 int main()
@@ -146,48 +197,57 @@ int main()
             }
         }) / kFrames;
 
-        const Frames idle = IdlePacing(*clock.Get());
-        engine->ClearJournal();
-        if (!thread.Create()) return 1;
-        HANDLE worker = OpenThread(THREAD_QUERY_INFORMATION, FALSE, thread.ThreadId());
-        while (FramesRendered(thread) < kFrames) Sleep(20);
-        // Read while the thread still runs: an ended thread may report no times.
-        FILETIME created{}, ended{}, kernel{}, user{};
-        const bool timed = worker && GetThreadTimes(worker, &created, &ended, &kernel, &user);
-        const int64_t rendered = FramesRendered(thread);
-        thread.Stop();
-        if (worker) CloseHandle(worker);
-
-        BStr journal;
-        engine->GetJournal(journal.Put());
-        Frames frames;
-        const CString text = journal.ToString();
-        for (int position = 0; position >= 0 && int(frames.size()) < kFrames;) {
-            long long due = 0, at = 0;
-            const int found = text.Find(L"Frame(", position);
-            if (found < 0) break;
-            if (swscanf(text.GetString() + found, L"Frame(%lld, %lld)", &due, &at) == 2) frames.emplace_back(due, at);
-            position = found + 6;
+        // Measured and idle blocks in turns; each pair gives a ratio.
+        std::vector<PacingFigures> composedBlocks, idleBlocks;
+        std::vector<double> ratios;
+        long long framesComposed = 0, framesIdle = 0, rendered = 0;
+        double cpuSeconds = 0;
+        for (int pair = 0; pair < kPairs && result == 0; ++pair) {
+            const ComposedBlock composed = ComposeBlock(thread, *engine.Get());
+            const Frames idle = IdlePacing(*clock.Get());
+            if (composed.frames.size() < 2 || idle.size() < 2 || !composed.timed) {
+                std::printf("composition: %d frames journalled\n", int(composed.frames.size()));
+                result = 1;
+                break;
+            }
+            composedBlocks.push_back(MeasurePacing(composed.frames));
+            idleBlocks.push_back(MeasurePacing(idle));
+            framesComposed += (long long)composed.frames.size();
+            framesIdle += (long long)idle.size();
+            rendered += composed.rendered;
+            cpuSeconds += composed.cpuSeconds;
+            const double composedP99 = composedBlocks.back().settledP99, idleP99 = idleBlocks.back().settledP99;
+            ratios.push_back(composedP99 / std::max(idleP99, 1.0));
+            char name[96];
+            std::snprintf(name, sizeof name, "composition_jitter_p99_after_start_vs_idle_pacing_pair_%d", pair + 1);
+            ReportFigure(name, composedP99 / 1e4, "ms", ratios.back());
         }
-        if (frames.size() < 2 || idle.size() < 2 || !timed) {
-            std::printf("composition: %d frames journalled\n", int(frames.size()));
-            result = 1;
-        } else {
-            const PacingFigures composed = MeasurePacing(frames), baseline = MeasurePacing(idle);
-            const double cpuPerFrame = (Seconds(kernel) + Seconds(user)) / double(rendered);
-            ReportFigure("composition_jitter_p50_60fps", composed.p50 / 1e4, "ms", composed.p50 / double(kFrameTime));
-            ReportFigure("composition_jitter_p99_60fps", composed.p99 / 1e4, "ms", composed.p99 / double(kFrameTime));
-            ReportFigure("composition_jitter_p99_60fps_after_start", composed.settledP99 / 1e4, "ms",
-                         composed.settledP99 / double(kFrameTime));
-            ReportFigure("composition_idle_pacing_jitter_p99_after_start", baseline.settledP99 / 1e4, "ms",
-                         baseline.settledP99 / double(kFrameTime));
-            // The composition's jitter against the platform's own (target: at most 1.2).
-            ReportFigure("composition_jitter_p99_after_start_vs_idle_pacing", composed.settledP99 / 1e4, "ms",
-                         composed.settledP99 / std::max(baseline.settledP99, 1.0));
-            ReportFigure("composition_missed_frames_600", double(composed.missed), "frames",
-                         double(composed.missed) / double(frames.size()));
-            ReportFigure("composition_idle_pacing_missed_frames_600", double(baseline.missed), "frames",
-                         double(baseline.missed) / double(idle.size()));
+        if (result == 0) {
+            const auto median = [](const std::vector<PacingFigures>& blocks, double PacingFigures::*figure) {
+                std::vector<double> values;
+                for (const PacingFigures& block : blocks) values.push_back(block.*figure);
+                return Median(values);
+            };
+            const auto missed = [](const std::vector<PacingFigures>& blocks) {
+                long long sum = 0;
+                for (const PacingFigures& block : blocks) sum += block.missed;
+                return double(sum);
+            };
+            const double p50 = median(composedBlocks, &PacingFigures::p50), p99 = median(composedBlocks, &PacingFigures::p99);
+            const double settled = median(composedBlocks, &PacingFigures::settledP99);
+            const double idleSettled = median(idleBlocks, &PacingFigures::settledP99);
+            const double cpuPerFrame = cpuSeconds / double(rendered);
+            ReportFigure("composition_jitter_p50_60fps", p50 / 1e4, "ms", p50 / double(kFrameTime));
+            ReportFigure("composition_jitter_p99_60fps", p99 / 1e4, "ms", p99 / double(kFrameTime));
+            ReportFigure("composition_jitter_p99_60fps_after_start", settled / 1e4, "ms", settled / double(kFrameTime));
+            ReportFigure("composition_idle_pacing_jitter_p99_after_start", idleSettled / 1e4, "ms",
+                         idleSettled / double(kFrameTime));
+            // The median of the pairs' ratios (target: at most 1.2).
+            ReportFigure("composition_jitter_p99_after_start_vs_idle_pacing", settled / 1e4, "ms", Median(ratios));
+            ReportFigure("composition_missed_frames", missed(composedBlocks), "frames",
+                         missed(composedBlocks) / double(framesComposed));
+            ReportFigure("composition_idle_pacing_missed_frames", missed(idleBlocks), "frames",
+                         missed(idleBlocks) / double(framesIdle));
             ReportFigure("composition_thread_cpu_per_frame_100_items", cpuPerFrame * 1e6, "us", cpuPerFrame / direct);
         }
         dlg.m_animatingItems.clear();

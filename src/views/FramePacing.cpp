@@ -45,7 +45,8 @@ void YieldIfBusy(DWORD& tick)
 
 } // namespace
 
-CFramePacer::CFramePacer(IReferenceClock& clock, HANDLE wake) : m_clock(clock), m_wake(wake), m_tick(GetTickCount())
+CFramePacer::CFramePacer(IReferenceClock& clock, HANDLE wake)
+    : m_clock(clock), m_wake(wake), m_timer(CreateWaitableTimerW(nullptr, FALSE, nullptr)), m_tick(GetTickCount())
 {
     REFERENCE_TIME start = 0;
     m_clock.GetTime(&start);
@@ -63,7 +64,21 @@ bool CFramePacer::WaitForFrame(int64_t frameTime, int32_t delayMs)
         return true;
     }
     // An early frame still goes once the wait is over.
-    const bool woken = WaitForSingleObject(m_wake, pacing.waitMs) == WAIT_OBJECT_0;
+    const bool woken = WaitOnWake(pacing.waitMs);
     m_tick = GetTickCount();
     return !woken;
+}
+
+bool CFramePacer::WaitOnWake(DWORD ms)
+{
+    LARGE_INTEGER dueIn;
+    dueIn.QuadPart = -int64_t(ms) * kUnitsPerMs;  // relative, 100-ns units
+    if (!m_timer || !SetWaitableTimer(m_timer.Get(), &dueIn, 0, nullptr, nullptr, FALSE))
+        return WaitForSingleObject(m_wake, ms) == WAIT_OBJECT_0;
+    const HANDLE waits[] = {m_wake, m_timer.Get()};
+    // The time-out only backs the timer up.
+    const DWORD waited = WaitForMultipleObjects(2, waits, FALSE, ms + 1000);
+    if (waited == WAIT_OBJECT_0 + 1) return false;
+    CancelWaitableTimer(m_timer.Get());
+    return waited == WAIT_OBJECT_0;
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "platform/Handles.h"
+
 struct FramePacing {
     // Wait this long on the request event before the frame (0: go on at once).
     DWORD waitMs = 0;
@@ -42,8 +44,15 @@ public:
     void FrameDone(int64_t frameTime) { m_due += EffectiveFrameTime(frameTime); }
 
 private:
+    // Waits 'ms' on 'wake'; true when 'wake' was signalled.
+    bool WaitOnWake(DWORD ms);
+
     IReferenceClock& m_clock;
     HANDLE m_wake;
+    // Ends the wait before a frame by being signalled: a wait that times out
+    // gives up the processor as it ends, and on a busy machine the thread then
+    // waits for other programs' turns before its frame.
+    UniqueHandle m_timer;
     int64_t m_due = 0;  // 100-ns units
     DWORD m_tick;       // when the pacer last let other threads run
 };

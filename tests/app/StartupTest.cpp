@@ -235,7 +235,9 @@ TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndAClientsWindowStartsLi
         BStr made;
         EXPECT_EQ(client->get_Property(BStr(c.name), made.Put()), S_OK) << c.name;
         EXPECT_EQ(made.ToString(), own) << c.name;
-        if (c.value) EXPECT_EQ(own, c.value) << c.name;
+        if (c.value) {
+            EXPECT_EQ(own, c.value) << c.name;
+        }
     }
     // The output graphs' heads: start-up gives its own window fuller ones.
     for (const auto& [name, head] : {std::pair{L"graphcontrolstream", L"<graphcontrol denyall=\"1\" />"},

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr DWORD kThreadWaitMs = 5000;
+constexpr DWORD kThreadWaitMs = 60000;
 
 // Serves request 7 with 42 and ends on request 1; with 'quitAtOnce' the body
 // returns without ever replying. Records the COM apartment it ran in.

@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr DWORD kWaitMs = 5000;
+constexpr DWORD kWaitMs = 60000;
 
 CString UniquePipeName()
 {
@@ -600,7 +600,7 @@ TEST(KRPipesConn, CloseReturnsWhileThePeerKeepsThePipeFull)
         client->Close(0);
         returned = true;
     });
-    const bool closed = WaitUntil([&] { return returned.load(); }, 10000);
+    const bool closed = WaitUntil([&] { return returned.load(); });
     stop = true;
     closer.join();
     writer.join();

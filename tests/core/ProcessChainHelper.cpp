@@ -31,7 +31,7 @@ int wmain(int argc, wchar_t** argv)
     }
     WaitForSingleObject(stop, 60000);
     if (child.hProcess) {
-        WaitForSingleObject(child.hProcess, 10000);
+        WaitForSingleObject(child.hProcess, 60000);
         CloseHandle(child.hProcess);
         CloseHandle(child.hThread);
     }

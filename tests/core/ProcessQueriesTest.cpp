@@ -94,14 +94,14 @@ public:
         CloseHandle(store.hThread);
         m_store.Reset(store.hProcess);
         storeId = store.dwProcessId;
-        if (WaitForSingleObject(m_ready.Get(), 20000) != WAIT_OBJECT_0) return;
+        if (WaitForSingleObject(m_ready.Get(), 60000) != WAIT_OBJECT_0) return;
         launcherId = ChildOf(storeId);
         gameId = ChildOf(launcherId);
     }
     ~ProcessChain()
     {
         SetEvent(m_stop.Get());
-        if (m_store) WaitForSingleObject(m_store.Get(), 20000);
+        if (m_store) WaitForSingleObject(m_store.Get(), 60000);
         Sleep(200);
         for (const wchar_t* name : {L"game.exe", L"launcher.exe", L"store.exe"}) DeleteFileW(m_folder + name);
         RemoveDirectoryW(m_folder);

@@ -246,10 +246,10 @@ TEST(XmlDom, ASaveEndedAtAnyMomentLeavesTheOldOrTheWholeNewFile)
         PROCESS_INFORMATION saving{};
         ASSERT_TRUE(StartProcess(nullptr, command.GetBuffer(command.GetLength()), FALSE, startup, saving));
         const UniqueHandle process(saving.hProcess), thread(saving.hThread);
-        EXPECT_EQ(WaitForSingleObject(ready.Get(), 20000), WAIT_OBJECT_0) << "round " << round;
+        EXPECT_EQ(WaitForSingleObject(ready.Get(), 60000), WAIT_OBJECT_0) << "round " << round;
         Sleep(delay(moments));
         TerminateProcess(process.Get(), 9);
-        ASSERT_EQ(WaitForSingleObject(process.Get(), 20000), WAIT_OBJECT_0);
+        ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0);
         ExpectWholeShow(show, kItems, round);
     }
 }

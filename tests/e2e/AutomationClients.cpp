@@ -172,7 +172,9 @@ bool ServersEnd()
 std::string ReadFileText(const std::wstring& path)
 {
     std::string text;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    // The servers append to the journal as it is read: the read shares it with them.
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return text;
     char buffer[4096];
     DWORD read = 0;
@@ -344,13 +346,14 @@ void CheckSharedRemix(ICorvixMavren* studio)
     ::SysFreeString(id);
     Expect(SUCCEEDED(firstAsked) && first && SUCCEEDED(secondAsked) && second,
            L"two duplicates of the remixed workspace (" + Hex(firstAsked) + L", " + Hex(secondAsked) + L")");
+    PumpUntil([&] { return Count(ReadFileText(kJournal), made) > before; }, kServerWaitMs);
     const size_t times = Count(ReadFileText(kJournal), made) - before;
     Expect(times == 1, L"the remix was made once (" + std::to_wstring(times) + L" times)");
     if (first) first->Release();
     Pump(300);
     Expect(Count(ReadFileText(kJournal), gone) == 0, L"the remix outlives the first duplicate");
     if (second) second->Release();
-    PumpUntil([&] { return Count(ReadFileText(kJournal), gone) != 0; }, 20000);
+    PumpUntil([&] { return Count(ReadFileText(kJournal), gone) != 0; }, kServerWaitMs);
     Expect(Count(ReadFileText(kJournal), gone) == 1, L"the remix goes with the second duplicate");
 }
 
@@ -402,7 +405,7 @@ void RunSinkClient(const std::wstring& presentation, const std::wstring& registr
                 return sink.Has(L"12|OnPropertyChange|resolution|") && sink.Has(L"12|OnPropertyChange|scene|2") &&
                        sink.Has(L"12|SceneChange|0|2") && sink.Has(L"10|");
             },
-            20000);
+            kServerWaitMs);
         for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
         Expect(sink.Has(L"12|OnPropertyChange|resolution|"), L"OnEvent OnPropertyChange for resolution");
         Expect(scene == S_OK && sink.Has(L"12|OnPropertyChange|scene|2"), L"OnEvent OnPropertyChange for scene");
@@ -446,7 +449,7 @@ void RunPanelClient(const std::wstring& registryKey)
         ::GetWindowRect(panel, &place);
         const std::wstring goLive =
             L"12|scenedlg:0|OnGoLiveClicked," + std::to_wstring(place.left) + L"," + std::to_wstring(place.bottom) + L"|";
-        PumpUntil([&] { return sink.Has(L"12|scenedlg:0|OnSettingsClicked|") && sink.Has(goLive); }, 20000);
+        PumpUntil([&] { return sink.Has(L"12|scenedlg:0|OnSettingsClicked|") && sink.Has(goLive); }, kServerWaitMs);
         for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
         Expect(sink.Has(L"12|scenedlg:0|OnSettingsClicked|"), L"OnEvent scenedlg:0 OnSettingsClicked");
         Expect(sink.Has(goLive),
@@ -482,7 +485,7 @@ void RunTransitionClient(const std::wstring& presentation, const std::wstring& r
             sink.events.clear();
             Expect(PutProperty(studio, L"tr:fade|scene", L"2") == S_OK, L"the scene switched with the fade");
             const std::wstring done = L"12|OnTransitionDone|view:0,tr:fade|";
-            PumpUntil([&] { return sink.Has(done); }, 20000);
+            PumpUntil([&] { return sink.Has(done); }, kServerWaitMs);
             Pump(1000);  // time for a second report, which must not come
             for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
             const auto reports = std::count(sink.events.begin(), sink.events.end(), done);
@@ -513,7 +516,7 @@ void RunPluginClient(const std::wstring& registryKey)
         std::wstring reply;
         hr = CallScriptDll(studio, L"e2e", &context, L"Signed.later", L"it's later", reply);
         Expect(hr == S_OK && reply == L"later", L"the plug-in took the call: " + Hex(hr) + L" " + reply);
-        PumpUntil([&] { return !context.callbacks.empty(); }, 20000);
+        PumpUntil([&] { return !context.callbacks.empty(); }, kServerWaitMs);
         for (const ClientCallback& callback : context.callbacks) wprintf(L"callback %ls\n", callback.Joined().c_str());
         Expect(context.callbacks.size() == 1 && context.callbacks[0].Joined() == L"Later|it's later",
                L"the later answer reached the client's own context");
@@ -563,7 +566,7 @@ void RunOutputClient(const std::wstring& registryKey)
         sink.events.clear();
         Expect(CallFunc(studio, L"stopstream", L"rec") == S_OK, L"the recording stopped");
         Expect(CallFunc(studio, L"stopstream", L"") == S_OK, L"every other output stopped");
-        PumpUntil([&] { return sink.Has(L"3|"); }, 20000);
+        PumpUntil([&] { return sink.Has(L"3|"); }, kServerWaitMs);
         Pump(1000);  // time for a second report, which must not come
         for (const std::wstring& event : sink.events) wprintf(L"event %ls\n", event.c_str());
         std::vector<std::wstring> newFiles;
@@ -584,7 +587,7 @@ void RunOutputClient(const std::wstring& registryKey)
         sink.events.clear();
         if (point) point->Release();
         studio->Release();
-        Expect(PumpUntil([&] { return sink.Has(L"3|" + second + L"|0|0|rec2"); }, 20000),
+        Expect(PumpUntil([&] { return sink.Has(L"3|" + second + L"|0|0|rec2"); }, kServerWaitMs),
                L"letting the studio go while it records reports the file in OnNewFile");
     }
     Expect(ServersEnd(), L"the server ended after the output client let go");

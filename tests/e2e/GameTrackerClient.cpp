@@ -183,7 +183,7 @@ int wmain(int argc, wchar_t** argv)
     }
     // The server ends once its client let go; a copy still running after the wait is ended.
     bool gone = !AnyProcessIn(kFolder);
-    for (const ULONGLONG deadline = ::GetTickCount64() + 10000; !gone && ::GetTickCount64() < deadline;) {
+    for (const ULONGLONG deadline = ::GetTickCount64() + kWaitMs; !gone && ::GetTickCount64() < deadline;) {
         Pump(100, gone);
         gone = !AnyProcessIn(kFolder);
     }

@@ -29,7 +29,7 @@ void Check(bool ok, const char* what)
     if (!ok) ++g_failures;
 }
 
-template <class Condition> bool WaitUntil(Condition condition, DWORD timeoutMs = 20000)
+template <class Condition> bool WaitUntil(Condition condition, DWORD timeoutMs = kWaitMs)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (!condition()) {

@@ -104,7 +104,7 @@ def flood_beside_list(port, expect):
         started = time.time()
         client = socket.create_connection(("127.0.0.1", port), timeout=30)
         send_body(client, LIST_BODY)
-        answered = receive_list_reply(client, started + 20)
+        answered = receive_list_reply(client, started + 60)
         during = answered and thread.is_alive()
         print("list answered after %.2f s beside the flood" % (time.time() - started))
         expect(during, "a new client's 'list' is answered while the flood goes on")
@@ -213,6 +213,7 @@ def main():
             return 1
         expect(len(names) == 2 and names[1].lower() == device.lower(), "one camera: friendly name, device name")
         listed = names[1]
+        client.settimeout(30)  # frames can come late on a loaded machine
         body = struct.pack("<I", TAG_SUBSCRIBE) + listed.encode("utf-16-le") + b"\0\0"
         send_body(client, body)
         counters, sizes = [], set()
@@ -266,7 +267,7 @@ def main():
         subprocess.run([wine, "taskkill", "/im", image], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        check=False)
         try:
-            expect(studio.wait(30) == 0, "WM_CLOSE ends the program with 0")
+            expect(studio.wait(60) == 0, "WM_CLOSE ends the program with 0")
         except subprocess.TimeoutExpired:
             studio.kill()
             expect(False, "WM_CLOSE ends the program")

@@ -71,8 +71,8 @@ check "the tests run in the null driver's prefix whatever the caller asks" \
 # studio, and the prefix's server only when no other studio uses it.
 : >"$work/studios"
 : >"$work/wineserver"
-# Waits up to ten seconds for a condition.
-wait_until() { local n; for n in $(seq 100); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+# Waits up to a minute for a condition (a loaded machine is slow to end programs).
+wait_until() { local n; for n in $(seq 600); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 start_run() {
   env -u DISPLAY -u WAYLAND_DISPLAY -u CORVIX_WINE_DRIVER -u WINEPREFIX STUDIO_STAYS=1 \
     PATH="$work/bin:$PATH" CORVIX_BUILD="$work/build" CORVIX_JOBS=1 "$project/scripts/run" >/dev/null 2>&1 </dev/null &

@@ -20,7 +20,7 @@ protected:
         ASSERT_EQ(manager.SetRoot(BStr(m_root), error.Put()), S_OK);
         ASSERT_TRUE(WaitUntil([&] { return CountOf(EventsOf(page), L"ListUpdated") >= 2; }));
     }
-    bool Sees(JournalContext& page, const CString& event, DWORD timeoutMs = 5000)
+    bool Sees(JournalContext& page, const CString& event, DWORD timeoutMs = 60000)
     {
         return WaitUntil([&] { return CountOf(EventsOf(page), event) > 0; }, timeoutMs);
     }
@@ -58,7 +58,7 @@ TEST_F(ChangeHandlers, ACopiedFileIsAddedAndUpdatedAndLaterWritesAreReportedOnce
         Append(m_root + L"\\clip.mp4", "more");
     }
     const ULONGLONG lastWrite = GetTickCount64();
-    ASSERT_TRUE(Sees(page, L"FileModified clip.mp4", 8000));
+    ASSERT_TRUE(Sees(page, L"FileModified clip.mp4"));
     const ULONGLONG quiet = GetTickCount64() - lastWrite;
     EXPECT_GE(quiet, 1900u);
     EXPECT_LE(quiet, 6000u);
@@ -91,7 +91,7 @@ TEST_F(ChangeHandlers, AFileBroughtBackAfterItsRemovalIsANewAddition)
     Append(inside, "1");
     Sleep(600);
     Append(inside, "2");
-    EXPECT_TRUE(Sees(page, L"FileModified away.mp4", 8000));
+    EXPECT_TRUE(Sees(page, L"FileModified away.mp4"));
 }
 
 struct FolderMove {

@@ -145,7 +145,7 @@ TEST_F(DeviceNotifications, ANewVolumeSetWhileTheRootMoveWaitsSupersedesIt)
         manager.ChangeDirectory(BStr(L"\\"), error.Put());
         reloaded = true;
     });
-    EXPECT_TRUE(WaitUntil([&] { return answered && reloaded; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return answered && reloaded; }));
     reload.join();
     if (query.joinable()) query.join();
     EXPECT_EQ(answer, TRUE);

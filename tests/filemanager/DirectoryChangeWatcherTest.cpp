@@ -190,7 +190,7 @@ public:
     {
         RecordingHandler::OnAdded(path);
         SetEvent(delivering.Get());
-        WaitForSingleObject(goOn.Get(), 10000);
+        WaitForSingleObject(goOn.Get(), 60000);
         selfStop = StopWatching();
     }
 
@@ -207,7 +207,7 @@ TEST_F(DirectoryChangeWatching, AStopThatWaitsForADeliveryLetsThatDeliveryStopTh
     auto handler = std::make_shared<SelfStoppingHandler>();
     ASSERT_EQ(watcher->Watch(Folder(), kFilter, handler), 0u);
     Write(L"a.txt");
-    ASSERT_EQ(WaitForSingleObject(handler->delivering.Get(), 5000), DWORD(WAIT_OBJECT_0));
+    ASSERT_EQ(WaitForSingleObject(handler->delivering.Get(), 60000), DWORD(WAIT_OBJECT_0));
 
     // Another thread stops the watch; its stop waits for the delivery in progress.
     std::atomic<int> stopped{-1};

@@ -110,7 +110,7 @@ TEST_F(PluginInstances, AnInstanceVerbHoldsTheInstanceLockUntilItReplies)
         {
             if (!m_blocked.exchange(true)) {
                 SetEvent(entered.Get());
-                WaitForSingleObject(release.Get(), 10000);
+                WaitForSingleObject(release.Get(), 60000);
             }
             return JournalContext::Callback(function, parameters, count);
         }
@@ -122,7 +122,7 @@ TEST_F(PluginInstances, AnInstanceVerbHoldsTheInstanceLockUntilItReplies)
     } page;
     CString started, stopped;
     std::thread starting([&] { started = plugin.Call(L"Start", {}, &page); });
-    ASSERT_EQ(WaitForSingleObject(page.entered.Get(), 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(page.entered.Get(), 60000), WAIT_OBJECT_0);
     std::atomic<bool> stopReplied{false};
     std::thread stopping([&] {
         stopped = plugin.Call(L"Stop", {L"FileManager#0"});

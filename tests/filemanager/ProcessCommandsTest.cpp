@@ -48,7 +48,7 @@ protected:
     static CString Ended(const CString& token)
     {
         CString reply;
-        WaitUntil([&] { return (reply = Check(token)) != L"active"; }, 10000);
+        WaitUntil([&] { return (reply = Check(token)) != L"active"; });
         return reply;
     }
     static CString TokenOf(const CString& reply) { return StringStartsWith(reply, L"token:") ? reply.Mid(6) : CString(); }
@@ -161,7 +161,7 @@ TEST_F(ProcessCommands, ShellExecuteStartsAnAllowedProgramWithQuotedParameters)
     const CString out = m_scratch.File(L"shell.txt");
     EXPECT_EQ(CallPlugin(L"corvix.FileManager.ShellExecute", {m_helper, L"args \"" + out + L"\" \"one two\""}),
               L"result:0");
-    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(out).find("one two\n") != std::string::npos; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(out).find("one two\n") != std::string::npos; }));
     FileManagerPlugin::DeleteInstance();
     DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
     EXPECT_EQ(CallPlugin(L"corvix.FileManager.ShellExecute", {m_helper}), L"result:2147943568");

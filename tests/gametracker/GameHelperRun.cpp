@@ -137,7 +137,7 @@ HelperGame::HelperGame(const wchar_t* arguments, const wchar_t* program)
     ::CloseHandle(started.hThread);
     m_process.Reset(started.hProcess);
     m_id = started.dwProcessId;
-    const ULONGLONG deadline = ::GetTickCount64() + 30000;
+    const ULONGLONG deadline = ::GetTickCount64() + 60000;
     while ((!m_window || !m_child) && ::GetTickCount64() < deadline) {
         WindowSearch search{m_id, nullptr};
         ::EnumWindows(&FindWindowOf, reinterpret_cast<LPARAM>(&search));
@@ -152,7 +152,7 @@ void HelperGame::Terminate()
 {
     if (m_process) {
         ::TerminateProcess(m_process.Get(), 0);
-        ::WaitForSingleObject(m_process.Get(), 10000);
+        ::WaitForSingleObject(m_process.Get(), 60000);
     }
 }
 
@@ -162,6 +162,6 @@ HelperGame::~HelperGame()
     // The child ends with its parent.
     if (m_child) {
         UniqueHandle child(::OpenProcess(SYNCHRONIZE, FALSE, m_child));
-        if (child) ::WaitForSingleObject(child.Get(), 10000);
+        if (child) ::WaitForSingleObject(child.Get(), 60000);
     }
 }

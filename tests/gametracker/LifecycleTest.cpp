@@ -29,7 +29,7 @@ TEST_F(Lifecycle, OneProcessIsFingerprintedOnceAndAnsweredFromTheCache)
     detached.valid = false;
     EXPECT_EQ(RequestFingerprint(detached, game.Id(), L"wndname=\"First\""), 0);
     // Its worker has ended once it let go of the context.
-    for (int wait = 0; wait < 600 && detached.References() > 1; ++wait) ::Sleep(50);
+    for (int wait = 0; wait < 1200 && detached.References() > 1; ++wait) ::Sleep(50);
     EXPECT_EQ(detached.References(), 1);
     EXPECT_EQ(RequestFingerprint(m_context, game.Id(), L"wndname=\"Second\""), 1);
     EXPECT_EQ(RequestFingerprint(m_context, game.Id(), L"wndname=\"Third\""), 2);

@@ -76,7 +76,7 @@ protected:
         return download_server::Url(port, path);
     }
     // True when the download ended within 'ms'.
-    static bool WaitForEnd(const CAsyncDownloader& downloader, DWORD ms = 20000)
+    static bool WaitForEnd(const CAsyncDownloader& downloader, DWORD ms = 60000)
     {
         const ULONGLONG end = GetTickCount64() + ms;
         while (downloader.IsRunning() && GetTickCount64() < end) Sleep(5);
@@ -235,7 +235,7 @@ TEST_F(AsyncDownloader, AStoppedDownloadIsNeverReported)
             if (i % 4 == 1) Sleep(20);  // the read is pending by now
             holder->m_downloader.Stop();
         }
-        ASSERT_LT(GetTickCount64() - start, 2000u) << i;
+        ASSERT_LT(GetTickCount64() - start, 30000u) << i;  // far below the server's stall: no wait for it
         EXPECT_TRUE(callback.data.empty() && callback.results.empty())
             << i << ": " << callback.data.size() << " pieces, result " << std::hex
             << (callback.results.empty() ? 0 : callback.results[0]) << std::dec;

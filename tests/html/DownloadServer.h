@@ -47,12 +47,12 @@ inline bool Connects(int port)
 
 inline CString Url(int port, const wchar_t* path) { return FormatString(L"http://127.0.0.1:%d%s", port, path); }
 
-// Waits (up to 20 seconds) for the page's answer to async call 'id': what follows
+// Waits (up to a minute) for the page's answer to async call 'id': what follows
 // "OnAsyncCallback(id, " in the line the page's journal got, or "(no answer)".
 template <class Journal> CString AnswerOf(int32_t id, Journal journal)
 {
     const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", int(id));
-    for (int tries = 0; tries < 800; ++tries) {
+    for (int tries = 0; tries < 2400; ++tries) {
         for (const CString& line : journal())
             if (StringStartsWith(line, prefix)) return line.Mid(prefix.GetLength());
         Sleep(25);
@@ -81,7 +81,7 @@ inline int Start()
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
-    for (int tries = 0; tries < 200 && !Connects(port); ++tries) Sleep(50);
+    for (int tries = 0; tries < 1200 && !Connects(port); ++tries) Sleep(50);
     return Connects(port) ? port : 0;
 }
 

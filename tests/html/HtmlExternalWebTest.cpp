@@ -193,7 +193,7 @@ TEST_F(HtmlExternalWebContent, BodiesComeBackAsBase64AndFinishedDownloadsAreDrop
     ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/3"))}, first), S_OK);
     ASSERT_EQ(first.vt, VT_I4);
     EXPECT_EQ(AnswerOf(first.lVal), L"\"xn6B\");, f)");
-    for (int tries = 0; tries < 800 && AnyRunning(); ++tries) Sleep(25);
+    for (int tries = 0; tries < 2400 && AnyRunning(); ++tries) Sleep(25);
     ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/0"))}, second), S_OK);
     EXPECT_EQ(second.lVal, first.lVal + 1);
     EXPECT_EQ(dialog.m_downloaders.size(), 1u) << "the finished download was dropped";

@@ -129,7 +129,7 @@ TEST(UIEventHandler, ASendWaitsForTheEventAndWakesTheOwnerAgainWhenTheMessageIsL
     MSG message;
     while (!PeekMessageW(&message, owner.m_hWnd, CUIEventHandler::kMessage, CUIEventHandler::kMessage, PM_REMOVE))
         Sleep(1);  // the first wake-up is lost
-    for (int tries = 0; tries < 500 && !remote->m_runs; ++tries) {
+    for (int tries = 0; tries < 12000 && !remote->m_runs; ++tries) {
         owner.Pump();
         Sleep(5);
     }
@@ -160,7 +160,7 @@ TEST(UIEventHandler, DestructionEndsABlockedSendRefusesNewPostsAndDropsTheQueue)
     blocked->m_gate = gate.Get();
     HRESULT sent = E_PENDING;
     std::thread sender([&] { sent = owner.m_queue->SendEvent(blocked); });
-    ASSERT_EQ(WaitForSingleObject(blocked->m_waiting.Get(), 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(blocked->m_waiting.Get(), 60000), WAIT_OBJECT_0);
 
     CUIEventHandler* queue = owner.m_queue.get();
     std::atomic<bool> destroyed{false};
@@ -171,7 +171,7 @@ TEST(UIEventHandler, DestructionEndsABlockedSendRefusesNewPostsAndDropsTheQueue)
     // Posts work until the closing is set, and are refused from then on.
     std::vector<ComPtr<CStepEvent>> late;
     HRESULT posted = S_OK;
-    for (int tries = 0; tries < 5000 && posted == S_OK; ++tries) {
+    for (int tries = 0; tries < 60000 && posted == S_OK; ++tries) {
         late.push_back(CStepEvent::Make());
         posted = queue->PostEvent(late.back());
         if (posted == S_OK) Sleep(1);
@@ -217,7 +217,7 @@ TEST(UIEventHandler, AHandlerDestroyedInsideASendOfItsOwnThreadDoesNotWaitForTha
         EXPECT_EQ(destroying->m_runs, 1);
         SetEvent(finished.Get());
     });
-    if (WaitForSingleObject(finished.Get(), 10000) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(finished.Get(), 60000) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "the destruction waits for the send below it";
         ownerThread.detach();  // stuck for good; the process ends it
         return;

@@ -542,7 +542,7 @@ protected:
             if (StringStartsWith(line, L"pid ")) {
                 HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(ParseULong(line.Mid(4))));
                 if (!process) return true;
-                const bool ended = WaitForSingleObject(process, 3000) == WAIT_OBJECT_0;
+                const bool ended = WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
                 CloseHandle(process);
                 return ended;
             }

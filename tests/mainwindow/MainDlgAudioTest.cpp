@@ -6,6 +6,7 @@
 #include "common/FakeDeviceEnum.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "common/WaitUntil.h"
 #include "interfaces/AudioMixer.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
@@ -172,19 +173,11 @@ TEST_F(MainDlgAudioGraphs, HeldMeterEventIsRelayedUntilReset)
     ASSERT_EQ(dlg.InitAudioMeters(), S_OK);
     CountPosts(LPARAM(E_FAIL));
     ComPtr<IStandinControl> meters = Graph(0);
-    const DWORD until = GetTickCount() + 2000;  // bounded wait for the first relayed posts
     meters->Fire(BStr(L"event"), 0, nullptr, nullptr);
     int posts = 0;
-    while (posts < 3 && GetTickCount() < until) {
-        Sleep(20);
-        posts += CountPosts(0);
-    }
-    EXPECT_GE(posts, 3);
+    EXPECT_TRUE(WaitUntil([&] { return (posts += CountPosts(0)) >= 3; }));
     meters->Fire(BStr(L"reset"), 0, nullptr, nullptr);
-    Sleep(120);
-    CountPosts(0);
-    Sleep(200);
-    EXPECT_EQ(CountPosts(0), 0);
+    EXPECT_TRUE(WaitForQuiet([&] { return CountPosts(0); }, 300));
 }
 
 // "stopsound" frees the audio resources: the meters' relay stops and no meter
@@ -205,9 +198,7 @@ TEST_F(MainDlgAudioGraphs, StopSoundEndsTheRelayAndLeavesNoMeterGraph)
     EXPECT_TRUE(dlg.m_audio.meterTable.empty());
     EXPECT_EQ(meters->IsAlive(), S_FALSE);
     EXPECT_EQ(split->IsAlive(), S_FALSE);
-    CountPosts(0);
-    Sleep(200);
-    EXPECT_EQ(CountPosts(0), 0);
+    EXPECT_TRUE(WaitForQuiet([&] { return CountPosts(0); }, 300));
 }
 
 // Automation clients let go of the audio devices while the graphs are rebuilt:
@@ -320,7 +311,9 @@ TEST_F(MainDlgAudioGraphs, InputListUpdatesByAccessLevel)
         ASSERT_EQ(dlg.m_audio.inputs.m_devices.size(), c.devices) << c.xml;
         if (c.devices) {
             EXPECT_DOUBLE_EQ(dlg.m_audio.inputs.m_devices[0].m_level, c.level0) << c.xml;
-            if (!*c.xml) EXPECT_EQ(dlg.m_audio.inputs.m_devices[0].m_enable, 0);  // "CaptureMic"
+            if (!*c.xml) {
+                EXPECT_EQ(dlg.m_audio.inputs.m_devices[0].m_enable, 0);  // "CaptureMic"
+            }
         }
         EXPECT_EQ(dlg.m_audio.inputCount, c.inputCount) << c.xml;
         LONG graphsAfter = 0;

@@ -160,10 +160,7 @@ TEST(MainDlgObject, TheEventThreadPostsWhileItsEventStaysSignalled)
     int posts = 0;
     EXPECT_TRUE(WaitUntil([&] { return (posts += countPosts()) >= 3; }));
     ResetEvent(event.Get());
-    Sleep(150);
-    countPosts();
-    Sleep(200);
-    EXPECT_EQ(countPosts(), 0);
+    EXPECT_TRUE(WaitForQuiet(countPosts, 300));
     thread.Stop();
     EXPECT_FALSE(thread.ThreadExists());
     DestroyWindow(target);

@@ -37,7 +37,7 @@ public:
     ~HelperWindows()
     {
         SetEvent(m_stop.Get());
-        for (const UniqueHandle& process : m_processes) WaitForSingleObject(process.Get(), 10000);
+        for (const UniqueHandle& process : m_processes) WaitForSingleObject(process.Get(), 60000);
         for (const CString& copy : m_copies) DeleteFileW(copy);
         RemoveDirectoryW(m_folder);
     }
@@ -60,7 +60,7 @@ public:
             return nullptr;
         CloseHandle(process.hThread);
         m_processes.emplace_back(process.hProcess);
-        if (WaitForSingleObject(ready.Get(), 20000) != WAIT_OBJECT_0) return nullptr;
+        if (WaitForSingleObject(ready.Get(), 60000) != WAIT_OBJECT_0) return nullptr;
         return parent ? FindWindowExW(parent, nullptr, windowClass, nullptr) : FindWindowW(windowClass, title);
     }
 

@@ -385,7 +385,9 @@ protected:
 TEST_F(CompositionThreadViews, FramesGoOnWhileTheViewCountChanges)
 {
     ASSERT_EQ(dlg->SetProperty(L"frametime", L"166666", 255), S_OK);
-    for (int change = 0; change < 50; ++change) {
+    // Each change makes or ends two views' windows, thousands of calls into the
+    // system between them: twenty changes meet the frames often enough.
+    for (int change = 0; change < 20; ++change) {
         SCOPED_TRACE(change);
         ASSERT_EQ(dlg->SetProperty(L"viewscount", change % 2 ? L"1" : L"3", 255), S_OK);
         const int64_t before = FramesRendered();

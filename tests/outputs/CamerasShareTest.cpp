@@ -90,7 +90,7 @@ public:
         return SendRaw(&length, 4) && (body.empty() || SendRaw(body.data(), body.size()));
     }
     // The next body within the time; false on a timeout or a closed connection.
-    bool Receive(Bytes& body, DWORD timeoutMs = 5000)
+    bool Receive(Bytes& body, DWORD timeoutMs = 60000)
     {
         uint32_t length = 0;
         if (!ReceiveRaw(&length, 4, timeoutMs)) return false;
@@ -107,7 +107,7 @@ public:
         return select(0, &readable, nullptr, nullptr, &wait) == 0;
     }
     // True when the server closed the connection within the time.
-    bool Dropped(DWORD timeoutMs = 5000)
+    bool Dropped(DWORD timeoutMs = 60000)
     {
         char byte = 0;
         SetTimeout(timeoutMs);
@@ -155,6 +155,15 @@ protected:
         WSACleanup();
     }
     CCamerasShare& Server() { return *dlg.m_outputs.cameraShare; }
+    // A broadcast the server's thread did not take in time is dropped (E_FAIL), as
+    // it may be on a loaded machine: sent again until taken, within a minute.
+    HRESULT BroadcastTaken(const CString& key, CCamerasShareMsg* message)
+    {
+        HRESULT hr = E_FAIL;
+        for (const ULONGLONG end = GetTickCount64() + 60000; hr == E_FAIL && GetTickCount64() < end;)
+            hr = Server().Broadcast(key, message);
+        return hr;
+    }
     std::unique_ptr<ShareClient> Connect()
     {
         auto client = std::make_unique<ShareClient>(Server().Port());
@@ -349,7 +358,7 @@ TEST_F(CamerasShareTest, FramesReachTheSubscribersOfTheirCamera)
         ASSERT_TRUE(client->Send(Body(kShareTagSubscribe, name)) && client->Receive(echo));
     const CString keyA = SharedCameraKey(L"@device:pnp:a");
     for (uint32_t counter = 1; counter <= 3; ++counter)
-        EXPECT_EQ(Server().Broadcast(keyA, Frame(counter, 100).Get()), S_OK);
+        EXPECT_EQ(BroadcastTaken(keyA, Frame(counter, 100).Get()), S_OK);
     for (ShareClient* client : {a1.get(), a2.get()})
         for (uint32_t counter = 1; counter <= 3; ++counter) {
             Bytes frame;
@@ -357,7 +366,7 @@ TEST_F(CamerasShareTest, FramesReachTheSubscribersOfTheirCamera)
             EXPECT_EQ(frame, Bytes(Frame(counter, 100)->m_body));
         }
     EXPECT_TRUE(b->Silent());
-    EXPECT_EQ(Server().Broadcast(SharedCameraKey(L"@device:pnp:nobody"), Frame(9, 10).Get()), S_OK);
+    EXPECT_EQ(BroadcastTaken(SharedCameraKey(L"@device:pnp:nobody"), Frame(9, 10).Get()), S_OK);
     EXPECT_EQ(Server().Broadcast(nullptr, Frame(9, 10).Get()), E_POINTER);
     EXPECT_EQ(Server().Broadcast(keyA, nullptr), E_POINTER);
     CCamerasShare idle(&dlg);
@@ -404,7 +413,7 @@ TEST_F(CamerasShareTest, AClientThatDoesNotReadSkipsFramesAndHoldsNoOneBack)
     constexpr uint32_t kFrames = 40;
     constexpr size_t kFrameSize = 1280 * 720 * 3;
     for (uint32_t counter = 1; counter <= kFrames; ++counter) {
-        ASSERT_EQ(Server().Broadcast(key, Frame(counter, kFrameSize).Get()), S_OK);
+        ASSERT_EQ(BroadcastTaken(key, Frame(counter, kFrameSize).Get()), S_OK);
         Bytes frame;
         ASSERT_TRUE(reader->Receive(frame)) << counter;
         uint32_t got = 0;

@@ -113,7 +113,9 @@ TEST_F(OutputEvents, ASinkThatStopsTheOutputDuringARestartEndsTheFileStep)
     ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" />"), S_OK);
     bool stopped = false;
     sink->onInvoke = [&] {
-        if (!std::exchange(stopped, true)) EXPECT_EQ(dlg.StopStream(L"w"), S_OK);
+        if (!std::exchange(stopped, true)) {
+            EXPECT_EQ(dlg.StopStream(L"w"), S_OK);
+        }
     };
     EXPECT_EQ(dlg.ChangeOutput(L"<configuration name=\"w\" file=\"C:\\w.flv\" />", 0), S_OK);
     sink->onInvoke = nullptr;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr DWORD kWaitMs = 5000;
+constexpr DWORD kWaitMs = 60000;
 
 // A client as the virtual camera runs it: keeps what the server sends.
 class CCamClient : public CKRPipesConn {

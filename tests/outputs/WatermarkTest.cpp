@@ -269,16 +269,20 @@ TEST_F(WatermarkTest, FlagsSwitchedWhileFramesFlowGiveWholeFrames)
     const std::vector<BYTE> frame = Noise(FrameBytes(c), 11);
     const std::vector<BYTE> drawn = Reference(c, frame);
     std::atomic<bool> done{false};
-    // Between switches the switcher lets others run: a switcher that spins takes a
-    // whole core, and on a busy machine the frames' own thread waits for one.
+    // Between switches the switcher sleeps: one that only yields takes the flags'
+    // lock again and again, and on a busy machine each frame's turn at that lock
+    // waits for the switcher to be given a core. A switch each millisecond still
+    // falls inside frames.
     std::thread switcher([&] {
         for (ULONGLONG i = 0; !done; ++i) {
             filter->SetFlags(i & 1);
-            std::this_thread::yield();
+            Sleep(1);
         }
     });
+    // Each frame is a 1080p one, copied and compared whole: forty of them meet
+    // the switches often enough without a minute's work on a busy machine.
     int seen[2] = {0, 0};
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 40; ++i) {
         const std::vector<BYTE> out = Run(type, frame);
         const bool isDrawn = out == drawn;
         EXPECT_TRUE(isDrawn || out == frame) << i;

@@ -48,7 +48,7 @@ protected:
                 return 0;
             },
             &call, 0, nullptr));
-        if (WaitForSingleObject(thread.Get(), 10000) != WAIT_OBJECT_0) {
+        if (WaitForSingleObject(thread.Get(), 60000) != WAIT_OBJECT_0) {
             ADD_FAILURE() << "the apply did not come back";
             control->Fire(BStr(L"unblock"), 0, nullptr, nullptr);
             WaitForSingleObject(thread.Get(), 10000);
