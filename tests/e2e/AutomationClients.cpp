@@ -461,8 +461,6 @@ void RunPanelClient(const std::wstring& registryKey)
 // reports its end through OnEvent, once.
 void RunTransitionClient(const std::wstring& presentation, const std::wstring& registryKey)
 {
-    // The server started for this client runs its engine's clock in real time.
-    ::SetEnvironmentVariableW(L"CORVIX_STANDIN_CLOCK", L"realtime");
     EventSink sink;
     {
         IConnectionPoint* point = nullptr;
@@ -491,7 +489,6 @@ void RunTransitionClient(const std::wstring& presentation, const std::wstring& r
             studio->Release();
         }
     }
-    ::SetEnvironmentVariableW(L"CORVIX_STANDIN_CLOCK", nullptr);
     Expect(ServersEnd(), L"the server ended after the transition client let go");
 }
 
