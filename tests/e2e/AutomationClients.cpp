@@ -494,7 +494,7 @@ void RunTransitionClient(const std::wstring& presentation, const std::wstring& r
 
 // A named plug-in list with the signed test plug-in answers through the client's
 // own context after the call has returned; one with an unsigned plug-in never
-// loads it, and a call through it finds nobody.
+// loads it, its set says so, and a call through it finds nobody.
 void RunPluginClient(const std::wstring& registryKey)
 {
     ::DeleteFileW(kPluginJournal.c_str());
@@ -516,7 +516,7 @@ void RunPluginClient(const std::wstring& registryKey)
                L"the later answer reached the client's own context");
 
         hr = PutProperty(studio, L"globalscriptdll:e2e2", kUnsignedPlugin.c_str());
-        Expect(hr == S_OK, L"the list e2e2 names the unsigned plug-in (" + Hex(hr) + L")");
+        Expect(hr == TRUST_E_NOSIGNATURE, L"the list e2e2 refuses the unsigned plug-in and says why (" + Hex(hr) + L")");
         hr = CallScriptDll(studio, L"e2e2", &context, L"B.name", L"", reply);
         Expect(hr == RPC_E_INVALIDMETHOD, L"nobody answers through e2e2 (" + Hex(hr) + L")");
         if (point) point->Unadvise(cookie), point->Release();
