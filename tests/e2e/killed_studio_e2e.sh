@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# End to end: a client's studio is killed while the client holds it; the next
-# client, run through scripts/wine-exec, creates its studio all the same (the
-# killed one's registration with Wine's COM service is not left in its way).
+# End to end: a running studio is killed; the next client, run through
+# scripts/wine-exec, creates its studio all the same (the killed one's
+# registration with Wine's COM service is not left in its way).
 # Usage: killed_studio_e2e.sh <project folder> <program>
 set -uo pipefail
 project="$1"
@@ -9,11 +9,9 @@ program="$2"
 source "$project/scripts/env.sh"
 work="$(mktemp -d)"
 key='HKCU\Software\Tessaly\CorvixMavren'
-holder=
 # Waits up to two minutes for a condition.
 wait_until() { local n; for n in $(seq 1200); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 cleanup() {
-  [ -z "$holder" ] || kill -KILL "$holder" 2>/dev/null
   corvix_prefix_studios | xargs -r kill -KILL 2>/dev/null
   timeout 120 wine "$program" /UnregServer </dev/null >/dev/null 2>&1
   timeout 60 wine reg delete "$key" /v Placements /f </dev/null >/dev/null 2>&1
@@ -26,42 +24,38 @@ check() {
   if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 
-cat >"$work/hold.js" <<'JS'
-var studio = new ActiveXObject("CorvixMavren.CorvixMavren");
-WScript.Echo("created");
-for (;;) WScript.Sleep(1000);
-JS
 cat >"$work/create.js" <<'JS'
+var step = "CreateObject", made = false;
 try {
     var studio = new ActiveXObject("CorvixMavren.CorvixMavren");
-    WScript.Echo("scenes=" + studio.Property("scenecount"));
-    studio = null;
-    CollectGarbage();
+    step = "visible";
+    WScript.Echo("visible=" + studio.Property("visible"));
+    made = true;
 } catch (e) {
-    WScript.Echo("CreateObject failed: 0x" + (e.number >>> 0).toString(16));
-    WScript.Quit(1);
+    WScript.Echo(step + " failed: 0x" + (e.number >>> 0).toString(16));
 }
+studio = null;
+CollectGarbage();
+WScript.Quit(made ? 0 : 1);
 JS
 
 timeout 120 wine "$program" /RegServer </dev/null >/dev/null 2>&1
 registered=$?
 check "the program registers" '[ "$registered" -eq 0 ]'
-wine cscript //nologo "$(winepath -w "$work/hold.js")" </dev/null >"$work/held" 2>/dev/null &
-holder=$!
-check "a client made a studio" 'wait_until "grep -q created \"$work/held\""'
+# A user's studio offers its class objects to clients, as one a client made does.
+wine "$program" no-htmlindex "p:global:logoutput=$(winepath -w "$work/studio.log")" </dev/null >/dev/null 2>&1 &
+check "a studio runs" 'wait_until "[ -n \"\$(corvix_prefix_studios)\" ]"'
+# Its start is over (class objects offered) once its log says it started.
+check "and has started" 'wait_until "grep -q starting \"$work/studio.log\" 2>/dev/null"'
 killed="$(corvix_prefix_studios)"
-check "which runs" '[ -n "$killed" ]'
 kill -KILL $killed 2>/dev/null
 check "the studio is killed" 'wait_until "[ -z \"\$(corvix_prefix_studios)\" ]"'
-kill -KILL "$holder" 2>/dev/null
-wait "$holder" 2>/dev/null
-holder=
 
 # As a user runs it: scripts/test keeps the COM service for its programs.
 output="$(timeout 300 env -u CORVIX_KEEP_COM_SERVICE "$project/scripts/wine-exec" cscript //nologo "$(winepath -w "$work/create.js")" </dev/null 2>/dev/null)"
 status=$?
 echo "$output"
-check "the next client, through the scripts, makes its studio" '[ "$status" -eq 0 ] && grep -q "^scenes=" <<<"$output"'
+check "the next client, through the scripts, makes its studio" '[ "$status" -eq 0 ] && grep -q "^visible=0" <<<"$output"'
 check "which ends when the client lets go" 'wait_until "[ -z \"\$(corvix_prefix_studios)\" ]"'
 
 [ "$failures" -eq 0 ] && echo PASS || echo FAIL
