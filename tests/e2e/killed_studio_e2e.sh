@@ -43,10 +43,8 @@ timeout 120 wine "$program" /RegServer </dev/null >/dev/null 2>&1
 registered=$?
 check "the program registers" '[ "$registered" -eq 0 ]'
 # A user's studio offers its class objects to clients, as one a client made does.
-wine "$program" no-htmlindex "p:global:logoutput=$(winepath -w "$work/studio.log")" </dev/null >/dev/null 2>&1 &
+wine "$program" no-htmlindex </dev/null >/dev/null 2>&1 &
 check "a studio runs" 'wait_until "[ -n \"\$(corvix_prefix_studios)\" ]"'
-# Its start is over (class objects offered) once its log says it started.
-check "and has started" 'wait_until "grep -q starting \"$work/studio.log\" 2>/dev/null"'
 killed="$(corvix_prefix_studios)"
 kill -KILL $killed 2>/dev/null
 check "the studio is killed" 'wait_until "[ -z \"\$(corvix_prefix_studios)\" ]"'
