@@ -32,6 +32,41 @@ corvix_run_driver() {
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then echo x11; else echo null; fi
 }
 
+# Windows programs of this prefix, one "number program" a line, Wine's own
+# services included: the processes whose environment names the prefix and
+# whose program (a Windows path, or the Linux path it was started by) is an .exe.
+corvix_prefix_programs() {
+  local environ pid program
+  # One grep for every process: a pass with a command or two per process takes
+  # seconds on a machine that runs many.
+  for environ in $(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+    pid="${environ#/proc/}"
+    pid="${pid%/environ}"
+    program=
+    { IFS= read -r -d '' program <"/proc/$pid/cmdline"; } 2>/dev/null
+    case "${program,,}" in *.exe) echo "$pid $program" ;; esac
+  done
+  return 0
+}
+
+# The studios running in this prefix, by process number.
+corvix_prefix_studios() {
+  corvix_prefix_programs | grep -iE '[ /\\]corvixmavren\.exe$' | cut -d' ' -f1 || true
+}
+
+# A studio that was killed leaves its registration as the server of its class
+# with Wine's COM service (Windows drops it with the process), and every later
+# client's CreateObject then fails. With no studio running in this prefix the
+# service serves nobody, so it is ended; COM starts a fresh one for the next
+# client. CORVIX_KEEP_COM_SERVICE set keeps it (the tests run many programs
+# side by side in one prefix: one's start must not cut another's COM call).
+corvix_end_stale_com() {
+  [ -z "${CORVIX_KEEP_COM_SERVICE:-}" ] || return 0
+  [ -z "$(corvix_prefix_studios)" ] || return 0
+  corvix_prefix_programs | grep -iE '^[0-9]+ [a-z]:\\windows\\system32\\rpcss\.exe$' | cut -d' ' -f1 |
+    xargs -r kill -KILL 2>/dev/null || true
+}
+
 # Installs the Debian packages named that are missing, once; prints what it installs.
 corvix_install_packages() {
   local missing=() p

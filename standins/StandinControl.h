@@ -74,15 +74,16 @@
 //                      "paused" and "stopped" freeze it, a write seeks.
 //   "size:<name>"      object: GetSizeParameter answers "cx,cy"
 //   "allocator"        object: "none" makes it offer no IVMRSurfaceAllocator9
-//   "clock"            render: the virtual clock time (100-ns units)
+//   "clock"            render: stops the clock, which runs in real time from
+//                      the engine's creation on, at this time (100-ns units);
+//                      a test moves it on with later "clock" entries
 //   "answer:stats\frames" object: frames rendered; a "scene" object answers 1
 //                      unless scripted. GetSnapshot answers a grey 32-bit frame
 //                      of the object's bitmap header size.
-//   "clock:realtime"   render: "1" makes the clock follow the real time; so does
-//                      the environment variable CORVIX_STANDIN_CLOCK=realtime for
-//                      every engine of the process (servers started for clients)
-//   "clock:frames"     render: "1" makes each RenderFrame move the virtual clock on
-//                      to the due time it is given. RenderFrame journals
+//   "clock:realtime"   render: "1" runs a stopped clock again from where it
+//                      stands, "0" stops it where it is
+//   "clock:frames"     render: "1" stops the clock where it is and makes each
+//                      RenderFrame move it on to the due time it is given. RenderFrame journals
 //                      "Frame(due, clock)" and returns at once ("hr:Frame" fails
 //                      it); every live "scene" object whose XML has a render line
 //                      counts the frame in its "stats\framespresent"

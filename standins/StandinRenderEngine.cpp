@@ -319,11 +319,8 @@ public:
         m_realStart = now.QuadPart;
         // ScriptNext entries arrived before the record was ours.
         OnScript(L"clock");
+        OnScript(L"clock:frames");
         OnScript(L"clock:realtime");
-        wchar_t mode[16] = {};
-        if (GetEnvironmentVariableW(L"CORVIX_STANDIN_CLOCK", mode, DWORD(std::size(mode))) &&
-            std::wstring(mode) == L"realtime")
-            m_realTime = true;
     }
     ~CStandinRenderEngine() override
     {
@@ -560,33 +557,42 @@ private:
         }
         return record->NonDelegatingQueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
     }
-    // "clock" sets the virtual time, "clock:realtime" switches to real time from now.
+    // The clock runs in real time, as the engine's own does. "clock" stops it at
+    // the time given (a test moves it on from there), "clock:frames" stops it
+    // where it is and lets the frames move it; "clock:realtime" "1" runs it
+    // again from where it stands, "0" stops it there.
     void OnScript(const CString& key) override
     {
         if (!m_record) return;
         CString value;
         ScopedLock lock(m_lock);
         if (key == L"clock" && m_record->Scripted(L"clock", value)) {
+            m_realTime = false;
             m_virtualTime = _wcstoi64(value, nullptr, 10);
             FireDueLocked();
+        } else if (key == L"clock:frames" && m_record->Scripted(key, value) && value == L"1") {
+            SetRealTimeLocked(false);
         } else if (key == L"clock:realtime" && m_record->Scripted(key, value)) {
-            const bool realTime = value == L"1";
-            if (realTime && !m_realTime) {
-                LARGE_INTEGER now{};
-                QueryPerformanceCounter(&now);
-                m_realStart = now.QuadPart;
-                m_realBase = m_virtualTime;
-            } else if (!realTime && m_realTime) {
-                m_virtualTime = NowLocked();
-            }
-            m_realTime = realTime;
+            SetRealTimeLocked(value == L"1");
         }
+    }
+    void SetRealTimeLocked(bool realTime)
+    {
+        if (realTime && !m_realTime) {
+            LARGE_INTEGER now{};
+            QueryPerformanceCounter(&now);
+            m_realStart = now.QuadPart;
+            m_realBase = m_virtualTime;
+        } else if (!realTime && m_realTime) {
+            m_virtualTime = NowLocked();
+        }
+        m_realTime = realTime;
     }
 
     const CLSID m_class;
     CriticalSection m_lock;
-    REFERENCE_TIME m_virtualTime = 0;
-    bool m_realTime = false;
+    REFERENCE_TIME m_virtualTime = 0;  // the time while the clock stands still
+    bool m_realTime = true;
     long long m_frequency = 1, m_realStart = 0;
     REFERENCE_TIME m_realBase = 0;
     DWORD_PTR m_nextCookie = 0;

@@ -54,6 +54,7 @@ HRESULT CGlobalScriptContext::LoadScriptDlls()
     }
     ScopedLock table(m_tableLock);
     for (auto& [key, entry] : m_plugins) entry.keep = false;
+    HRESULT answer = S_OK;
     int start = 0;
     for (;;) {
         const int comma = list.Find(L',', start);
@@ -66,9 +67,12 @@ HRESULT CGlobalScriptContext::LoadScriptDlls()
             found->second.keep = true;
         } else {
             ScriptPluginEntry entry;
-            if (LoadPlugin(entry, path)) {
+            HRESULT failure = S_OK;
+            if (LoadPlugin(entry, path, &failure)) {
                 entry.keep = true;
                 m_plugins.emplace(key, entry);
+            } else if (!piece.IsEmpty() && SUCCEEDED(answer)) {
+                answer = failure;  // the first piece that did not load says why
             }
         }
         if (comma < 0) break;
@@ -82,11 +86,13 @@ HRESULT CGlobalScriptContext::LoadScriptDlls()
         UnloadPlugin(entry->second);
         entry = m_plugins.erase(entry);
     }
-    return S_OK;
+    return answer;
 }
 
-bool CGlobalScriptContext::LoadPlugin(ScriptPluginEntry& entry, const wchar_t* path)
+bool CGlobalScriptContext::LoadPlugin(ScriptPluginEntry& entry, const wchar_t* path, HRESULT* failure)
 {
+    HRESULT ignored = S_OK;
+    HRESULT& why = failure ? *failure : ignored;
     entry = ScriptPluginEntry();
     entry.path = path;
     PluginSignaturePolicy policy;
@@ -95,15 +101,18 @@ bool CGlobalScriptContext::LoadPlugin(ScriptPluginEntry& entry, const wchar_t* p
         policy.allowUnsigned = m_allowUnsigned != 0;
     }
     policy.requireMakerSigner = m_requireSigner != 0;
+    why = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     if (entry.path.IsEmpty()) return false;
-    HMODULE module = LoadCheckedLibrary(entry.path, policy);
+    HMODULE module = LoadCheckedLibrary(entry.path, policy, &why);
     if (!module) return false;
     entry.init = PluginExport<CorvixScriptPluginInitFn>(module, kCorvixScriptPluginInit);
     entry.init2 = PluginExport<CorvixScriptPluginInit2Fn>(module, kCorvixScriptPluginInit2);
     entry.call = PluginExport<CorvixScriptPluginCallFn>(module, kCorvixScriptPluginCall);
     entry.destroy = PluginExport<CorvixScriptPluginDestroyFn>(module, kCorvixScriptPluginDestroy);
-    if (!entry.call || !entry.destroy || (!entry.init && !entry.init2) ||
-        !RegisterPluginLoad(module, entry.init, entry.init2, m_propertyBag.Get())) {
+    const bool contract = entry.call && entry.destroy && (entry.init || entry.init2);
+    if (!contract || !RegisterPluginLoad(module, entry.init, entry.init2, m_propertyBag.Get())) {
+        // Not a plug-in, or one that refused to start.
+        why = contract ? E_ABORT : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
         FreeLibrary(module);
         entry.module = nullptr;
         return false;

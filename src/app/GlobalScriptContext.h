@@ -35,11 +35,15 @@ public:
 
     // Makes the loaded set the list: loads the DLLs of the list that are not
     // loaded and unloads those no longer listed (order and case of the pieces do
-    // not matter). Pieces that fail the check or the load are left out.
+    // not matter). Pieces that fail the check or the load are left out, and the
+    // first of them (empty pieces aside) gives the answer; else S_OK.
     HRESULT LoadScriptDlls();
     // Loads one DLL into 'entry': the signature policy of the list, the four
-    // exports, the process-wide initialisation. False leaves nothing loaded.
-    bool LoadPlugin(ScriptPluginEntry& entry, const wchar_t* path);
+    // exports, the process-wide initialisation. False leaves nothing loaded and
+    // writes why into 'failure' when given: the loader's reason,
+    // HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) for a DLL without the plug-in
+    // exports, E_ABORT for a plug-in whose initialiser refused.
+    bool LoadPlugin(ScriptPluginEntry& entry, const wchar_t* path, HRESULT* failure = nullptr);
     // Offers a call to the loaded plug-ins in the order of their lower-case
     // paths; the first nonzero answer ends the walk and is returned, with its
     // reply. 0 when none claims it. The table lock is held for the whole walk.

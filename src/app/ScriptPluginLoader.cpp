@@ -103,8 +103,9 @@ bool SignedByMaker(HANDLE stateData)
     return maker;
 }
 
-// Authenticode check of the open file, without user interface.
-bool SignatureAccepted(const CString& path, HANDLE file, bool requireMakerSigner)
+// Authenticode check of the open file, without user interface: S_OK, or why
+// the file is refused.
+HRESULT SignatureAccepted(const CString& path, HANDLE file, bool requireMakerSigner)
 {
     WINTRUST_FILE_INFO fileInfo{};
     fileInfo.cbStruct = sizeof(fileInfo);
@@ -118,11 +119,12 @@ bool SignatureAccepted(const CString& path, HANDLE file, bool requireMakerSigner
     data.pFile = &fileInfo;
     data.dwStateAction = WTD_STATEACTION_VERIFY;
     GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    bool accepted = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data) == ERROR_SUCCESS;
-    if (accepted && requireMakerSigner) accepted = SignedByMaker(data.hWVTStateData);
+    HRESULT verdict = HRESULT(WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data));
+    if (verdict == S_OK && requireMakerSigner && !SignedByMaker(data.hWVTStateData))
+        verdict = TRUST_E_SUBJECT_NOT_TRUSTED;
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    return accepted;
+    return verdict == S_OK || FAILED(verdict) ? verdict : TRUST_E_SUBJECT_NOT_TRUSTED;
 }
 
 // The module is the file held open when its file and that one are the same.
@@ -219,10 +221,18 @@ bool PageMayProbeDll(const wchar_t* path, bool granted)
     return true;
 }
 
-HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy)
+HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy, HRESULT* failure)
 {
+    HRESULT ignored = S_OK;
+    HRESULT& why = failure ? *failure : ignored;
+    // The reason of a step that failed; E_ACCESSDENIED for a path refused as unsafe.
+    const auto refuse = [&why](HRESULT reason) -> HMODULE {
+        why = reason;
+        return nullptr;
+    };
+    why = S_OK;
     CString full(path ? path : L"");
-    if (full.IsEmpty()) return nullptr;
+    if (full.IsEmpty()) return refuse(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
     // One folder for check and load: a relative piece is the program folder's,
     // never whatever the library search would find.
     if (IsRelative(full)) full = RemoveDots(CCorvixMavrenDlg::GetProgramFolder() + L"\\" + full);
@@ -231,20 +241,24 @@ HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& pol
     // given and of the path it resolved to, so that the path loaded still
     // leads to it. Nothing of the file runs before then.
     std::vector<UniqueHandle> folders;
-    if (!HoldFoldersOf(full, folders)) return nullptr;
+    SetLastError(ERROR_SUCCESS);
+    if (!HoldFoldersOf(full, folders)) return refuse(GetLastError() ? HResultFromLastError() : E_ACCESSDENIED);
     const UniqueHandle file(
         CreateFileW(full, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return nullptr;
+    if (!file) return refuse(HResultFromLastError());
     const CString finalPath = FinalPathOfHandle(file.Get());
-    if (finalPath.IsEmpty() || !HoldFoldersOf(finalPath, folders)) return nullptr;
-    if (FinalPathOfHandle(file.Get()) != finalPath) return nullptr;  // moved before its folders were held
-    if (!policy.allowUnsigned && !SignatureAccepted(finalPath, file.Get(), policy.requireMakerSigner)) return nullptr;
+    if (finalPath.IsEmpty() || !HoldFoldersOf(finalPath, folders)) return refuse(E_ACCESSDENIED);
+    if (FinalPathOfHandle(file.Get()) != finalPath) return refuse(E_ACCESSDENIED);  // moved before its folders were held
+    if (!policy.allowUnsigned) {
+        const HRESULT verdict = SignatureAccepted(finalPath, file.Get(), policy.requireMakerSigner);
+        if (FAILED(verdict)) return refuse(verdict);
+    }
     if (const PluginLoadGapHook hook = g_loadGapHook.load()) hook(full);
     HMODULE module = LoadLibraryExW(finalPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module) return nullptr;
+    if (!module) return refuse(HResultFromLastError());
     if (!ModuleIsFile(module, file.Get())) {
         FreeLibrary(module);
-        return nullptr;
+        return refuse(E_ACCESSDENIED);
     }
     return module;
 }

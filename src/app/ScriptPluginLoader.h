@@ -32,8 +32,9 @@ struct PluginSignaturePolicy {
 // module is mapped, every folder of the path it resolves to is held against
 // renames, and that resolved path is the one loaded; the module must be that
 // very file. Null when the check or the load fails, or a folder of the path is
-// a junction or a link.
-HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy);
+// a junction or a link; then 'failure', when given, says why (the system's
+// error, the signature check's verdict, or E_ACCESSDENIED for a refused path).
+HMODULE LoadCheckedLibrary(const wchar_t* path, const PluginSignaturePolicy& policy, HRESULT* failure = nullptr);
 // For tests: called with the full path between the signature check and the
 // load, while the checked file is held; null removes it.
 using PluginLoadGapHook = void (*)(const wchar_t* path);

@@ -17,13 +17,6 @@ namespace {
 
 using namespace access_level;
 
-struct CommandRow {
-    const wchar_t* word;
-    bool orPrefix;  // also the word followed by ':' and arguments
-    uint8_t level;
-    CommandHandler run;
-};
-
 const CommandRow kCommands[] = {
     {L"newpresets", false, kScenes, &commands::NewPresets},
     {L"loadpresets", false, kScenes, &commands::LoadPresets},
@@ -70,6 +63,12 @@ const CommandRow kCommands[] = {
     {L"restartmixer", false, kFull, &commands::RestartMixer},
     {L"flushcapture", false, kFull, &commands::FlushCapture},
 };
+
+} // namespace
+
+std::span<const CommandRow> MainDlgCommandRows() { return kCommands; }
+
+namespace {
 
 // The words are distinct, so a lookup by word keeps the table's order of matching.
 const CommandRow* FindCommand(std::wstring_view word)

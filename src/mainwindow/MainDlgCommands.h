@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,16 @@ struct CommandCall {
 };
 
 using CommandHandler = HRESULT (*)(CommandCall& call);
+
+// One command of the control surface: its word, the level it needs, its handler.
+struct CommandRow {
+    const wchar_t* word;
+    bool orPrefix;  // also the word followed by ':' and arguments
+    uint8_t level;
+    CommandHandler run;
+};
+// The commands in their order of matching.
+std::span<const CommandRow> MainDlgCommandRows();
 
 namespace commands {
 // Presentations and scene order.

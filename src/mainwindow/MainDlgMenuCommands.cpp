@@ -212,18 +212,31 @@ void InteractSkype(Dlg& dlg)
         CCorvixMavrenSkype::Destroy(dlg.m_skype);
 }
 
+// A file the user picked and that could not be used: told in a box, as the
+// window would otherwise show no change at all (the log has the details).
+void TellFileFailure(Dlg& dlg, const wchar_t* format, const CString& path, HRESULT hr)
+{
+    CString text;
+    text.Format(format, path.GetString(), unsigned(hr));
+    ::MessageBoxW(dlg.m_hWnd, text, dlg.GetWindowText(), MB_OK | MB_ICONERROR);
+}
+
 void LoadPresentation(Dlg& dlg)
 {
     CString path;
-    if (Dlg::s_menuPrompts.pickFile(nullptr, false, L"MPres", L"Mavren presentations|*.MPres||", path))
-        dlg.LoadPresentation(path);
+    if (!Dlg::s_menuPrompts.pickFile(nullptr, false, L"MPres", L"Mavren presentations|*.MPres||", path)) return;
+    const HRESULT hr = dlg.LoadPresentation(path);
+    if (FAILED(hr))
+        TellFileFailure(dlg, L"The presentation could not be loaded from %s (error 0x%08X). The scenes are unchanged.",
+                        path, hr);
 }
 
 void SavePresentation(Dlg& dlg)
 {
     CString path;
-    if (Dlg::s_menuPrompts.pickFile(nullptr, true, L"MPres", L"Mavren presentations|*.MPres||", path))
-        dlg.SavePresentation(path);
+    if (!Dlg::s_menuPrompts.pickFile(nullptr, true, L"MPres", L"Mavren presentations|*.MPres||", path)) return;
+    const HRESULT hr = dlg.SavePresentation(path);
+    if (FAILED(hr)) TellFileFailure(dlg, L"The presentation could not be saved to %s (error 0x%08X).", path, hr);
 }
 
 void NewPresentation(Dlg& dlg) { dlg.NewPresentation(); }

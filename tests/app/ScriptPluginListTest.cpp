@@ -94,6 +94,46 @@ TEST(ScriptPluginList, ModulesThatBreakTheContractAreNotKept)
     EXPECT_EQ(Call(list.Get(), L"OldInit.name"), L"OldInit");
 }
 
+// A list whose pieces do not all load answers why the first of them did not;
+// the others load all the same, and an empty piece is no failure.
+TEST(ScriptPluginList, AListThatDoesNotLoadWholeSaysWhy)
+{
+    const struct {
+        const wchar_t* dlls;
+        HRESULT answer;
+    } rows[] = {
+        {L"", S_OK},
+        {L"TestScriptPluginA.dll,,", S_OK},
+        {L"missing.dll", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {L"TestScriptPluginA.dll,missing.dll,TestScriptPluginNoDestroy.dll", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {L"TestScriptPluginNoDestroy.dll", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)},
+        {L"TestScriptPluginRefuses.dll", E_ABORT},
+    };
+    for (const auto& row : rows) {
+        ComPtr<CGlobalScriptContext> list;
+        ASSERT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+        list->SetLoadSettings(1, CCorvixMavrenDlg::GetProgramFolder());
+        list->SetDllList(row.dlls);
+        EXPECT_EQ(list->LoadScriptDlls(), row.answer) << row.dlls;
+        EXPECT_EQ(Call(list.Get(), L"A.name"), CString(row.dlls).Find(L"PluginA") >= 0 ? L"A" : L"") << row.dlls;
+    }
+    // Signatures required, an unsigned plug-in is refused for the want of one.
+    ComPtr<CGlobalScriptContext> list;
+    ASSERT_EQ(CGlobalScriptContext::CreateInstance(list), S_OK);
+    list->SetLoadSettings(0, CCorvixMavrenDlg::GetProgramFolder());
+    list->SetDllList(L"TestScriptPluginB.dll");
+    EXPECT_EQ(list->LoadScriptDlls(), TRUST_E_NOSIGNATURE);
+
+    // The main window's properties answer the same and keep the list given.
+    CCorvixMavrenDlg dlg;
+    for (const wchar_t* name : {L"globalscriptdll:page", L"globalscriptdll", L"globalscriptdllex"}) {
+        CString value(L"missing.dll");
+        EXPECT_EQ(dlg.AccessProperty(name, value, 0, 255), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) << name;
+        ASSERT_EQ(dlg.AccessProperty(name, value, 1, 255), S_OK) << name;
+        EXPECT_EQ(value, L"missing.dll") << name;
+    }
+}
+
 // The build signs copies of one plug-in under a test root that only this
 // prefix trusts: the maker's chain, another publisher, and a maker-signed copy
 // changed after signing.

@@ -464,8 +464,6 @@ void RunPanelClient(const std::wstring& registryKey)
 // reports its end through OnEvent, once.
 void RunTransitionClient(const std::wstring& presentation, const std::wstring& registryKey)
 {
-    // The server started for this client runs its engine's clock in real time.
-    ::SetEnvironmentVariableW(L"CORVIX_STANDIN_CLOCK", L"realtime");
     EventSink sink;
     {
         IConnectionPoint* point = nullptr;
@@ -494,13 +492,12 @@ void RunTransitionClient(const std::wstring& presentation, const std::wstring& r
             studio->Release();
         }
     }
-    ::SetEnvironmentVariableW(L"CORVIX_STANDIN_CLOCK", nullptr);
     Expect(ServersEnd(), L"the server ended after the transition client let go");
 }
 
 // A named plug-in list with the signed test plug-in answers through the client's
 // own context after the call has returned; one with an unsigned plug-in never
-// loads it, and a call through it finds nobody.
+// loads it, its set says so, and a call through it finds nobody.
 void RunPluginClient(const std::wstring& registryKey)
 {
     ::DeleteFileW(kPluginJournal.c_str());
@@ -522,7 +519,7 @@ void RunPluginClient(const std::wstring& registryKey)
                L"the later answer reached the client's own context");
 
         hr = PutProperty(studio, L"globalscriptdll:e2e2", kUnsignedPlugin.c_str());
-        Expect(hr == S_OK, L"the list e2e2 names the unsigned plug-in (" + Hex(hr) + L")");
+        Expect(hr == TRUST_E_NOSIGNATURE, L"the list e2e2 refuses the unsigned plug-in and says why (" + Hex(hr) + L")");
         hr = CallScriptDll(studio, L"e2e2", &context, L"B.name", L"", reply);
         Expect(hr == RPC_E_INVALIDMETHOD, L"nobody answers through e2e2 (" + Hex(hr) + L")");
         if (point) point->Unadvise(cookie), point->Release();

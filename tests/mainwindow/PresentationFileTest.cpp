@@ -5,9 +5,11 @@
 
 #include "common/DtdDocuments.h"
 #include "common/LogCapture.h"
+#include "common/ModalWindowDriver.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
+#include "mainwindow/CreatedMainDlg.h"
 
 namespace {
 
@@ -51,6 +53,72 @@ TEST(PresentationFile, ANameWithAnEscapeIsSavedAndLoadedAsItIs)
     ASSERT_EQ(copy.LoadPresentation(file), S_OK);
     EXPECT_EQ(SceneNames(copy), (std::vector<CString>{L"Studio", L"Guest", L"Group"}));
     EXPECT_EQ(copy.m_scenes.m_scenes.front()->m_items.size(), 2u);
+}
+
+// File > Load presentation... and File > Save presentation... in the window:
+// a file that cannot be used is told to the user in a message box, which names
+// it; one that can be used shows no box.
+class PresentationMenu : public CreatedMainDlg {
+protected:
+    void SetUp() override
+    {
+        CreatedMainDlg::SetUp();
+        prompts = CCorvixMavrenDlg::s_menuPrompts;
+        CCorvixMavrenDlg::s_menuPrompts.pickFile = [](HWND, bool, const wchar_t*, const wchar_t*, CString& path) {
+            path = s_picked;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        CCorvixMavrenDlg::s_menuPrompts = prompts;
+        CreatedMainDlg::TearDown();
+    }
+    // Runs the menu command on 'file'; the text of the box it showed, empty for none.
+    CString RunMenu(UINT command, const CString& file)
+    {
+        s_picked = file;
+        CString told;
+        HWND owner = dlg->m_hWnd;
+        ModalWindowDriver box([owner](HWND window) { return ::GetWindow(window, GW_OWNER) == owner; },
+                              [&told](HWND window) {
+                                  wchar_t text[512] = {};
+                                  ::GetDlgItemTextW(window, 0xFFFF, text, 512);
+                                  told = text;
+                                  ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+                              });
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        return told;
+    }
+
+    inline static CString s_picked;
+    CCorvixMavrenDlg::MenuPrompts prompts{};
+    static constexpr UINT kLoad = 32786, kSave = 32787;
+};
+
+TEST_F(PresentationMenu, AFileThatCannotBeUsedIsToldInABox)
+{
+    ScratchFolder folder;
+    const CString broken = folder.File(L"broken.MPres"), missing = folder.File(L"missing.MPres");
+    const CString readOnly = folder.File(L"kept.MPres"), good = folder.File(L"good.MPres");
+    WriteFileBytes(broken, "<configuration><placement name=\"cut");
+    WriteFileBytes(readOnly, "");
+    ::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_READONLY);
+    LogCapture log;
+    ASSERT_EQ(dlg->LoadPresentation(L"data\\merges.MPres"), S_OK);
+    const std::vector<CString> before = SceneNames(*dlg);
+
+    for (const CString& file : {broken, missing}) {
+        const CString told = RunMenu(kLoad, file);
+        EXPECT_NE(told.Find(L"could not be loaded from " + file), -1) << told.GetString();
+        EXPECT_EQ(SceneNames(*dlg), before);
+    }
+    EXPECT_NE(RunMenu(kSave, readOnly).Find(L"could not be saved to " + readOnly), -1);
+
+    EXPECT_EQ(RunMenu(kSave, good), L"");
+    EXPECT_EQ(RunMenu(kLoad, good), L"");
+    EXPECT_EQ(SceneNames(*dlg), before);
+    ::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_NORMAL);
 }
 
 } // namespace

@@ -12,6 +12,8 @@ protected:
     void SetUp() override
     {
         CreatedMainDlg::SetUp();
+        // The transition's registers are read where it starts: the engine's clock stands still.
+        ASSERT_EQ(ScriptStandin(FindStandin(L"render").Get(), L"clock:realtime", L"0"), S_OK);
         ASSERT_EQ(dlg->LoadPresentation(L"<configuration><placement name=\"A\"/><placement name=\"B\"/>"
                                         L"<placement name=\"C\"/></configuration>"),
                   S_OK);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/TestFiles.h"
+#include "common/WaitUntil.h"
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CreatedMainDlg.h"
@@ -298,6 +299,28 @@ TEST_F(SceneTransitions, HidingAnItemPlaysItsCatalogueEffect)
     EXPECT_EQ(unknown->GetVisibleRef(), 0);
     EXPECT_EQ(unknown->m_itemTransitionRunning, 0);
     EXPECT_FALSE(Animating(unknown.Get()));
+}
+
+// On the engine's running clock, with the composition thread making the frames,
+// a hide with the fade ends with the item hidden and no longer animated.
+TEST_F(SceneTransitions, AHideWithAFadeEndsHiddenOnTheRunningClock)
+{
+    const auto fading = AddItem(0, [](CVideoItem& item) { item.m_transitionTime = 200; });
+    ScriptStandin(render, L"clock:realtime", L"1");
+    ASSERT_EQ(dlg->m_videoThread.Restart(), S_OK);
+    {
+        ScopedLock lock(dlg->m_videoThread.m_sceneLock);
+        ASSERT_EQ(fading->PropertySet(L"prop:visible", L"0", 255), S_OK);
+        EXPECT_TRUE(Animating(fading.Get()));
+    }
+    const auto ended = [&] {
+        ScopedLock lock(dlg->m_videoThread.m_sceneLock);
+        return !fading->m_itemTransitionRunning && !Animating(fading.Get());
+    };
+    EXPECT_TRUE(WaitUntil(ended, 60000));
+    EXPECT_EQ(dlg->m_videoThread.Stop(), S_OK);
+    EXPECT_EQ(fading->GetVisibleRef(), 0);
+    EXPECT_EQ(fading->m_itemTransitionRegisters[0][1], 0.0f);  // faded out whole
 }
 
 // Stingers and luma wipes play a media file of 4 s.

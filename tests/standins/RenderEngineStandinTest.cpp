@@ -126,6 +126,35 @@ TEST_F(RenderEngineStandin, VirtualClockSignalsAdvisesWhenTheTestMovesIt)
     EXPECT_GE(now, 10000);
 }
 
+// Unscripted, the clock runs in real time from the engine's creation, as the
+// engine's own does, and signals its advises when they come due; a test stops
+// it where it stands.
+TEST_F(RenderEngineStandin, TheClockRunsInRealTimeUntilATestStopsIt)
+{
+    auto engine = CreateEngine();
+    ASSERT_TRUE(engine);
+    ComPtr<IReferenceClock> clock;
+    ASSERT_EQ(engine.As(clock), S_OK);
+    REFERENCE_TIME first = 0, now = 0;
+    ASSERT_EQ(clock->GetTime(&first), S_OK);
+    EXPECT_GE(first, 0);
+    EXPECT_LT(first, 600000000);  // it started with the engine, not at some other zero
+    UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    DWORD_PTR cookie = 0;
+    ASSERT_EQ(clock->AdviseTime(first, 200000, reinterpret_cast<HEVENT>(event.Get()), &cookie), S_OK);
+    EXPECT_EQ(WaitForSingleObject(event.Get(), 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(clock->GetTime(&now), S_OK);
+    EXPECT_GE(now, first + 200000);
+
+    ScriptStandin(ControlOf(engine.Get()).Get(), L"clock:realtime", L"0");
+    ASSERT_EQ(clock->GetTime(&first), S_OK);
+    EXPECT_GE(first, now);
+    const ULONGLONG stopped = GetTickCount64();
+    while (GetTickCount64() < stopped + 20) SwitchToThread();  // real time moves on meanwhile
+    ASSERT_EQ(clock->GetTime(&now), S_OK);
+    EXPECT_EQ(now, first);
+}
+
 TEST_F(RenderEngineStandin, FramesAreJournalledCountedByWindowScenesAndCanMoveTheClock)
 {
     auto engine = CreateEngine();

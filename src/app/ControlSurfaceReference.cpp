@@ -1,0 +1,99 @@
+#include "app/ControlSurfaceReference.h"
+
+#include <span>
+
+#include "core/StringHelpers.h"
+#include "mainwindow/MainDlgCommands.h"
+#include "mainwindow/MainDlgPropertyRows.h"
+#include "scenes/ItemPropertyRows.h"
+#include "sources/SourcePropertyRows.h"
+
+namespace {
+
+constexpr wchar_t kIntroduction[] =
+    L"# The control surface\n"
+    L"\n"
+    L"Made by `scripts/gen-reference` from the tables the program looks names up in;\n"
+    L"a test fails when this file and the tables differ, so edit the tables, not this file.\n"
+    L"\n"
+    L"An automation client reads and writes the studio's properties with `Property`\n"
+    L"and runs its commands with `CallFunc`; an item's properties are read and written\n"
+    L"with the item's own `Property`, each name with the prefix `prop:`. A name the\n"
+    L"studio does not know, and a direction marked `-`, answer E_NOTIMPL; an item's\n"
+    L"name that is not here (one without `prop:`, say) answers 0x80070490 (not found),\n"
+    L"and a direction of it marked `-` E_INVALIDARG.\n"
+    L"\n"
+    L"The numbers are the access levels a get, a set or a command needs. An automation\n"
+    L"client holds 255, the program's own pages 10 and scene editors 20; below its\n"
+    L"level a caller gets E_ACCESSDENIED.\n";
+
+CString Level(bool served, uint8_t level)
+{
+    CString text;
+    if (served) text.Format(L"%u", unsigned(level));
+    else text = L"-";
+    return text;
+}
+
+// How a row's name is written: an argument after a prefix, a view index after
+// an indexed name.
+template <class Owner> CString NameOf(const PropertyRow<Owner>& row, const wchar_t* prefix)
+{
+    CString name;
+    switch (row.match) {
+    case PropertyMatch::kExact:
+        name.Format(L"`%s%s`", prefix, row.name);
+        break;
+    case PropertyMatch::kPrefix:
+        name.Format(L"`%s%s`*...*", prefix, row.name);
+        break;
+    case PropertyMatch::kIndexed:
+        name.Format(L"`%s%s`, `%s%s:`*view*", prefix, row.name, prefix, row.name);
+        break;
+    }
+    return name;
+}
+
+// Rows that serve neither direction (the ends of prefix groups) are left out.
+template <class Owner>
+void AppendRows(CString& text, std::span<const PropertyRow<Owner>> rows, const wchar_t* prefix, const wchar_t* owner)
+{
+    for (const PropertyRow<Owner>& row : rows) {
+        if (!row.get && !row.set) continue;
+        text.AppendFormat(L"| %s |%s %s | %s |\n", NameOf(row, prefix).GetString(), owner,
+                          Level(row.get != nullptr, row.getLevel).GetString(),
+                          Level(row.set != nullptr, row.setLevel).GetString());
+    }
+}
+
+} // namespace
+
+std::string ControlSurfaceReference()
+{
+    CString text = kIntroduction;
+    text += L"\n## The studio's properties\n\n"
+            L"In the order they are matched: the first row that matches a name answers.\n\n"
+            L"| name | get | set |\n|---|---|---|\n";
+    AppendRows(text, MainDlgPropertyRows(), L"", L"");
+
+    text += L"\n## The studio's commands\n\n"
+            L"A command's text goes in the second argument of `CallFunc`; some also take\n"
+            L"arguments after a colon in the command itself.\n\n"
+            L"| command | level |\n|---|---|\n";
+    for (const CommandRow& row : MainDlgCommandRows()) {
+        text.AppendFormat(L"| `%s`", row.word);
+        if (row.orPrefix) text.AppendFormat(L", `%s:`*...*", row.word);
+        text.AppendFormat(L" | %u |\n", unsigned(row.level));
+    }
+
+    text += L"\n## An item's properties\n\n"
+            L"The source's properties come first; they belong to the source and are shared by\n"
+            L"every item that shows it.\n\n"
+            L"| name | of | get | set |\n|---|---|---|---|\n";
+    for (const SourceRows rows :
+         {SourceContentRows(), SourceAudioRows(), SourceVideoRows(), SourceCaptureRows(), SourceReplayRows()})
+        AppendRows(text, rows, kPropPrefix, L" source |");
+    for (const ItemRows rows : {ItemIdentityRows(), ItemPlacementRows(), ItemLookRows(), ItemKeyRows(), ItemOverlayRows()})
+        AppendRows(text, rows, kPropPrefix, L" item |");
+    return ToUtf8(text);
+}
