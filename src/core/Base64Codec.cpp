@@ -98,7 +98,8 @@ HRESULT CBase64Codec::DecodeBlock(const char* text, size_t length, BYTE* out, si
 
 HRESULT CBase64Codec::Encode(const BYTE* data, size_t length, std::string& out) const
 {
-    RETURN_HR_IF(E_POINTER, !data);
+    // No bytes (an empty buffer may have no address) give an empty text.
+    RETURN_HR_IF(E_POINTER, !data && length);
     return IntoString(out, GetEncodedLength(length), [&](char* buffer, size_t* written) {
         return EncodeBlock(data, length, buffer, written);
     });
@@ -106,7 +107,7 @@ HRESULT CBase64Codec::Encode(const BYTE* data, size_t length, std::string& out) 
 
 HRESULT CBase64Codec::Decode(const char* text, size_t length, std::string& out) const
 {
-    RETURN_HR_IF(E_POINTER, !text);
+    RETURN_HR_IF(E_POINTER, !text && length);
     return IntoString(out, GetDecodedLength(length), [&](char* buffer, size_t* written) {
         return DecodeBlock(text, length, reinterpret_cast<BYTE*>(buffer), written);
     });

@@ -26,6 +26,13 @@ TEST(Base64Codec, RfcVectorsBothWays)
         ASSERT_EQ(codec.Decode(encoded.data(), encoded.size(), out), S_OK);
         EXPECT_EQ(out, plain);
     }
+    // An empty buffer need not have an address: no bytes are an empty text and back.
+    std::string out = "stale";
+    ASSERT_EQ(codec.Encode(nullptr, 0, out), S_OK);
+    EXPECT_EQ(out, "");
+    out = "stale";
+    ASSERT_EQ(codec.Decode(nullptr, 0, out), S_OK);
+    EXPECT_EQ(out, "");
 }
 
 TEST(Base64Codec, DecodingSkipsNoiseAndToleratesMissingPadding)

@@ -391,11 +391,18 @@ TEST_F(AddSources, ASourceAddedWithTrackActiveFollowsAFullScreenForegroundGame)
 TEST_F(AddSources, TheFileAndRegionPromptsAddWhatTheyAnswerAndCancelAddsNothing)
 {
     const size_t before = Sources().size();
+    ModelessListener client(*dlg);
     Panel().AddMediaFile(ItemAddParams{});
+    EXPECT_EQ(client.TakeSwitches(), (std::vector<CString>{L"0", L"1"}));  // the pages' windows held meanwhile
     EXPECT_EQ(g_answers.extension, L"avi");
     EXPECT_EQ(g_answers.filter, L"media files|*.*||");
     EXPECT_EQ(Sources().size(), before);
+    LONG modelessWhilePicking = 0;
+    g_answers.whilePicking = [&] { modelessWhilePicking = dlg->m_modelessCount; };
     Panel().PickScreenRegion(ItemAddParams{});
+    EXPECT_EQ(modelessWhilePicking, -1);
+    EXPECT_EQ(client.TakeSwitches(), (std::vector<CString>{L"0", L"1"}));
+    g_answers.whilePicking = nullptr;
     EXPECT_EQ(Sources().size(), before);
 
     g_answers.pick = true;
@@ -638,7 +645,9 @@ TEST_F(AddSources, TheLiveStreamDialogOffersTheHistoryAndAddsTheAddressConfirmed
     CString shown;
     LRESULT listed = 0;
     bool stayedOpen = false;
+    LONG modelessWhileOpen = 0;
     ModalWindowDriver driver(&IsWindowOf<CSelectUrlDlg>, [&](HWND window) {
+        modelessWhileOpen = dlg->m_modelessCount;  // the pages' windows are held meanwhile
         wchar_t text[256] = {};
         ::GetDlgItemTextW(window, CSelectUrlDlg::kUrlCombo, text, int(std::size(text)));
         shown = text;
@@ -652,6 +661,8 @@ TEST_F(AddSources, TheLiveStreamDialogOffersTheHistoryAndAddsTheAddressConfirmed
     const size_t before = Sources().size();
     Panel().AddLiveStream(ItemAddParams{});
     EXPECT_TRUE(driver.Acted());
+    EXPECT_EQ(modelessWhileOpen, -1);
+    EXPECT_EQ(dlg->m_modelessCount, 0);
     EXPECT_EQ(shown, L"rtmp://old/1");
     EXPECT_EQ(listed, 2);
     EXPECT_TRUE(stayedOpen);

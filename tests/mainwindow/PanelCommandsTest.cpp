@@ -195,7 +195,9 @@ TEST_F(PanelCommands, ThePresetTransitionTimeIsAskedForAndANegativeEntryStoresZe
             ::GetWindowTextW(window, title, 64);
             return IsWindowOf<CInputDlg>(window) && CString(title) == L"Presets Transition";
         };
+        LONG modelessWhileOpen = 0;
         ModalWindowDriver driver(presetDialog, [&](HWND window) {
+            modelessWhileOpen = dlg->m_modelessCount;  // the pages' windows are held meanwhile
             wchar_t text[32] = {}, title[64] = {};
             ::GetDlgItemTextW(window, CInputDlg::kTextEdit, text, 32);
             ::GetWindowTextW(window, title, 64);
@@ -205,6 +207,8 @@ TEST_F(PanelCommands, ThePresetTransitionTimeIsAskedForAndANegativeEntryStoresZe
         });
         ChooseFromMenu(CPropsDlg::kPresetMenu, 1);
         EXPECT_TRUE(driver.Acted());
+        EXPECT_EQ(modelessWhileOpen, -1) << c.entered;
+        EXPECT_EQ(dlg->m_modelessCount, 0) << c.entered;
         EXPECT_EQ(scene->m_presetTransitionTime, c.stored) << c.entered;
         EXPECT_EQ(ChooseFromMenu(CPropsDlg::kPresetMenu, 0).at(0).text, c.menuText);
         if (&c == cases) {

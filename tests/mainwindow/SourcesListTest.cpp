@@ -317,11 +317,17 @@ TEST_F(SourcesList, ShiftOpensTheSourceFilesOwnPage)
         ::GetClassNameW(window, name, 16);
         return CString(name) == L"#32770" && std::find(before.begin(), before.end(), window) == before.end();
     };
-    ModalWindowDriver closer(isNewDialog, [](HWND window) { ::PostMessageW(window, WM_CLOSE, 0, 0); });
+    LONG modelessWhileOpen = 0;
+    ModalWindowDriver closer(isNewDialog, [&](HWND window) {
+        modelessWhileOpen = dlg->m_modelessCount;  // the pages' windows are held meanwhile
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+    });
     LogCapture log;
     Video().ShowItemPage(a.Get(), 0, 50, 50);
     PressKey(VK_SHIFT, false);
     EXPECT_TRUE(closer.Acted());
+    EXPECT_EQ(modelessWhileOpen, -1);
+    EXPECT_EQ(dlg->m_modelessCount, 0);
     EXPECT_NE(log.Text().find(L"http://pages.test/show.html?config=file:///C:/m/Tom%20%26%20Jerry%2B1.swf&width=550"
                               L"&height=400"),
               std::wstring::npos)
