@@ -34,7 +34,8 @@ HWND CCorvixMavrenDlg::ViewHolder(const CCorvixMavrenView& view) const
 
 void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
 {
-    if (!view.m_window) return;  // nothing to place yet: its sizes stay as given
+    // A view without its windows yet is laid out all the same: its client size
+    // answers what it will take.
     ViewLayout& layout = view.m_layout;
     const HWND holder = ViewHolder(view);
     // The video's own size: the viewport, or the output size without one.
@@ -48,11 +49,11 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
             RECT client{};
             ::GetClientRect(holder, &client);
             ::SetWindowPos(layout.htmlPanel, view.m_window, client.left, client.top, client.right - client.left,
-                           client.bottom - client.top, SWP_NOACTIVATE);
+                           client.bottom - client.top, view.m_window ? SWP_NOACTIVATE : kPlace);
         }
         // The view works at the size of its place in the page.
         view.m_viewportSize = {layout.viewRect.right - layout.viewRect.left, layout.viewRect.bottom - layout.viewRect.top};
-        Place(view.m_window, layout.viewRect);
+        if (view.m_window) Place(view.m_window, layout.viewRect);
         return;
     }
 
@@ -71,7 +72,7 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
     }
 
     if (m_freeControlMode == 1) {
-        Resize(view.m_window, videoSize());
+        if (view.m_window) Resize(view.m_window, videoSize());
         return;
     }
     if (m_freeControlMode != 0) return;
@@ -85,7 +86,7 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
         Resize(holder, {layout.clientSize.cx + (window.right - window.left) - client.right,
                         layout.clientSize.cy + (window.bottom - window.top) - client.bottom});
     }
-    Place(view.m_window, layout.videoRect);
+    if (view.m_window) Place(view.m_window, layout.videoRect);
     if (layout.htmlPanel)
         Place(layout.htmlPanel, layout.panelRect);
     else if (view.m_panelWindow)

@@ -132,16 +132,25 @@ TEST_F(HtmlExternalDialogs, AModalChildTellsItsOpenerOfItsLoadsAndHandsItsResult
     EXPECT_EQ(Call(L"NewDialog", {}, refused), E_INVALIDARG);
 }
 
-// The modal child of g_modalOpener hosts view 1 of its main window once it
-// shows; on the next tick, hosting it, the child ends.
+// The page of the modal child of g_modalOpener calls AttachView for view 1 of
+// its main window once the child shows; once the view is hosted (or at the
+// deadline), the child ends.
 HWND g_hostedViewParent = nullptr;
+bool g_attachCalled = false;
+ULONGLONG g_hostDeadline = 0;
 void CALLBACK HostViewThenEnd(HWND, UINT, UINT_PTR timer, DWORD)
 {
     CControlHtmlDlg* child = g_modalOpener ? g_modalOpener->m_childDialog.get() : nullptr;
     if (!child || !child->m_hWnd || !child->IsWindowVisible()) return;
     CCorvixMavrenView& view = *child->m_owner->m_views[1];
-    if (view.m_host != child->m_hWnd) {
-        child->m_owner->AttachView(1, child->m_hWnd);  // as the page's AttachView does
+    if (view.m_host != child->m_hWnd && ::GetTickCount64() < g_hostDeadline) {
+        if (!g_attachCalled) {
+            g_attachCalled = true;
+            Variant reply;
+            EXPECT_EQ(FireStandin(ControlOf(child->m_browser.Get()), L"ExternalCall",
+                                  {Variant(L"AttachView"), Variant(L"f"), Variant(L"1")}, reply.Put()),
+                      S_OK);
+        }
         return;
     }
     ::KillTimer(nullptr, timer);
@@ -157,12 +166,14 @@ TEST_F(HtmlExternalDialogs, AViewHostedByAModalPageOutlivesThePageAndCanBeHosted
         return ::CreateWindowExW(0, L"STATIC", L"", style, 0, 0, 64, 48, parent, nullptr, nullptr, nullptr);
     };
     CCorvixMavrenView& view = *owner.m_views[1];
-    const HWND own = window(WS_POPUP, nullptr), next = window(WS_POPUP, nullptr);
+    const HWND own = window(WS_POPUP, nullptr);
     view.m_layout.container = own;
     view.m_window = window(WS_CHILD, own);
     view.m_created = 1;
     g_modalOpener = &dialog;
     g_hostedViewParent = nullptr;
+    g_attachCalled = false;
+    g_hostDeadline = ::GetTickCount64() + 30000;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, HostViewThenEnd);
     ASSERT_NE(timer, 0u);
     Variant reply;
@@ -170,17 +181,21 @@ TEST_F(HtmlExternalDialogs, AViewHostedByAModalPageOutlivesThePageAndCanBeHosted
     ::KillTimer(nullptr, timer);
     g_modalOpener = nullptr;
     ASSERT_TRUE(dialog.m_childDialog);
+    EXPECT_TRUE(g_attachCalled);
+    EXPECT_NE(g_hostedViewParent, nullptr);
     EXPECT_NE(g_hostedViewParent, own) << "the page hosted it";
 
     EXPECT_TRUE(::IsWindow(view.m_window));
     EXPECT_EQ(view.m_host, nullptr);
     EXPECT_EQ(::GetParent(view.m_window), own);
-    EXPECT_TRUE(owner.AttachView(1, next));
-    EXPECT_TRUE(owner.DetachView(1, next));
+    ASSERT_EQ(Call(L"AttachView", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(view.m_host, dialog.m_hWnd);
+    ASSERT_EQ(Call(L"DetachView", {Variant(L"1")}, reply), S_OK);
+    EXPECT_EQ(view.m_host, nullptr);
+    EXPECT_EQ(::GetParent(view.m_window), own);
     view.m_created = 0;
     view.m_window = view.m_layout.container = nullptr;
     ::DestroyWindow(own);
-    ::DestroyWindow(next);
 }
 
 // The function black list stops a command and the page function that does the

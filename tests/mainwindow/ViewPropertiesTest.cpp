@@ -34,23 +34,31 @@ TEST_F(ViewProperties, ResolutionStaysWithinTheSizesTheEngineComposes)
     EXPECT_EQ(value, L"1280,720");
 }
 
+// The sizes of a view that has no windows yet: a client size of its own stays
+// as given; otherwise the layout makes it from the video (the viewport, or the
+// output size once a zero side cleared it) and the panel.
 TEST_F(ViewProperties, AZeroSideClearsViewportAndClient)
 {
+    ASSERT_EQ(Set(L"resolution", L"800,600"), S_OK);
     ASSERT_EQ(Set(L"client:1", L"640,360"), S_OK);
+    EXPECT_EQ(Read(L"client:1"), L"640,360");
     ASSERT_EQ(Set(L"viewport:1", L"1280,720"), S_OK);
     EXPECT_EQ(Read(L"viewport:1"), L"1280,720");
-    EXPECT_EQ(Read(L"client:1"), L"640,360");
+    EXPECT_EQ(Read(L"client:1"), L"1280,720");
 
+    const CString output = L"800,600";
     ASSERT_EQ(Set(L"viewport:1", L"0,720"), S_OK);
     EXPECT_EQ(Read(L"viewport:1"), L"0,0");
-    EXPECT_EQ(Read(L"client:1"), L"0,0");
+    EXPECT_EQ(Read(L"client:1"), output);
     EXPECT_EQ(Read(L"viewport"), L"0,0");  // view 0 untouched
 
     ASSERT_EQ(Set(L"viewport", L"-2147483648,7"), S_OK);
     EXPECT_EQ(Read(L"viewport"), L"-2147483648,7");
 
+    ASSERT_EQ(Set(L"client:1", L"640,360"), S_OK);
     EXPECT_EQ(Set(L"client:1", L"640,0"), S_OK);
-    EXPECT_EQ(Read(L"client:1"), L"0,0");
+    EXPECT_EQ(Read(L"viewport:1"), L"0,0");
+    EXPECT_EQ(Read(L"client:1"), output);
     // Parsed unsigned, read back signed.
     ASSERT_EQ(Set(L"client:1", L"4294967295,5"), S_OK);
     EXPECT_EQ(Read(L"client:1"), L"-1,5");
