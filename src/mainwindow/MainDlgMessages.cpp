@@ -290,16 +290,20 @@ void CCorvixMavrenDlg::OnMenuKeys(WPARAM key, LPARAM flags)
         *state = 1;
         return;
     }
+    // Ctrl+P types nothing into a text box, so it acts wherever the focus is.
+    if (key == 'P') {
+        if (m_keyStates[0] && m_views.size() > 1 && m_views[1] && m_views[1]->m_previewDlg.m_hWnd) {
+            const HWND second = m_views[1]->m_previewDlg.m_hWnd;
+            ::ShowWindow(second, ::IsWindowVisible(second) ? SW_HIDE : SW_SHOW);
+        }
+        return;
+    }
     // Keys typed into a text box (the panel's scene name, a dialog's field) are
     // the box's: the hook sees them too, but they step no scene and open no prompt.
     if (IsTextBox(::GetFocus())) return;
     if (key == VK_PRIOR) StepScene(-1);
     else if (key == VK_NEXT) StepScene(+1);
     else if (key == 'B') PromptStreamingCommand(*this);
-    else if (key == 'P' && m_keyStates[0] && m_views.size() > 1 && m_views[1] && m_views[1]->m_previewDlg.m_hWnd) {
-        const HWND second = m_views[1]->m_previewDlg.m_hWnd;
-        ::ShowWindow(second, ::IsWindowVisible(second) ? SW_HIDE : SW_SHOW);
-    }
 }
 
 void CCorvixMavrenDlg::StepScene(int step)

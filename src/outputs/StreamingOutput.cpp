@@ -23,9 +23,7 @@ HRESULT CCorvixStreamingOutput::CreateInstance(ComPtr<CCorvixStreamingOutput>& o
         object->NonDelegatingAddRef();
         GUID guid{};
         const HRESULT made = CoCreateGuid(&guid);
-        CString guidText;
-        if (SUCCEEDED(made)) FormatGuid(guidText, guid);
-        object->m_sceneObjectId.Format(L"workspace-resize-%s-%I64u", guidText, uint64_t(NextObjectId()));
+        object->m_sceneObjectId = FormatObjectId(L"workspace-resize-%s-%I64u", SUCCEEDED(made) ? &guid : nullptr);
         return made;
     });
 }

@@ -228,9 +228,7 @@ HRESULT MakeUniqueObjectId(CString& id)
 {
     GUID guid{};
     RETURN_IF_FAILED(CoCreateGuid(&guid));
-    CString text;
-    FormatGuid(text, guid);
-    id.Format(L"obj-%s-%I64u", text, uint64_t(NextObjectId()));
+    id = FormatObjectId(L"obj-%s-%I64u", &guid);
     return S_OK;
 }
 

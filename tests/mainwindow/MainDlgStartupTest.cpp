@@ -357,7 +357,7 @@ TEST_F(MainDlgStart, TheBKeyAsksForAStreamingCommandByTheModifiersHeld)
 }
 
 // Keys typed into the panel's scene name are text: they open no prompt and step
-// no scene. Elsewhere the same keys act.
+// no scene. Elsewhere the same keys act; Ctrl+P, which types nothing, acts anyway.
 TEST_F(MainDlgStart, KeysTypedIntoTheSceneNameStayInTheBox)
 {
     Start();
@@ -377,6 +377,15 @@ TEST_F(MainDlgStart, KeysTypedIntoTheSceneNameStayInTheBox)
         EXPECT_FALSE(driver.Acted());
         EXPECT_EQ(dlg->FirstViewScene().index, 0);
     }
+    // Ctrl+P types nothing: it still shows and hides the second view's window.
+    const HWND second = dlg->m_views[1]->m_previewDlg.m_hWnd;
+    ASSERT_TRUE(second);
+    const bool shown = ::IsWindowVisible(second);
+    for (const WPARAM key : {WPARAM(VK_CONTROL), WPARAM('P')})
+        dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, key, 0);
+    dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_CONTROL, LPARAM(int32_t(0x80000000)));
+    Pump();
+    EXPECT_NE(bool(::IsWindowVisible(second)), shown);
     ::SetFocus(dlg->m_hWnd);
     dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, VK_NEXT, 0);
     Pump();
