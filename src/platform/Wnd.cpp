@@ -1,6 +1,7 @@
 #include "platform/Wnd.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -13,6 +14,24 @@ std::unordered_map<HWND, CWnd*>& Windows()
 {
     static auto* const windows = new std::unordered_map<HWND, CWnd*>;
     return *windows;
+}
+
+// The window handlers on this thread's stack, and the objects to delete once
+// the outermost of them has returned.
+struct Unwinding {
+    int handlers = 0;
+    std::vector<CWnd*> deletions;
+};
+thread_local Unwinding t_unwinding;
+
+void DeleteUnwoundWindows()
+{
+    // A deletion destroys windows, whose handlers run and return meanwhile.
+    while (!t_unwinding.deletions.empty()) {
+        std::vector<CWnd*> now;
+        now.swap(t_unwinding.deletions);
+        for (CWnd* window : now) delete window;
+    }
 }
 
 } // namespace
@@ -197,23 +216,26 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
 
     const HandledMessage outer = self->m_current;
     self->m_current = {message, wParam, lParam};
-    ++self->m_handlerDepth;
+    ++t_unwinding.handlers;
     LRESULT result = 0;
     if (!ReflectToChild(message, wParam, lParam, &result)) result = self->WindowProc(message, wParam, lParam);
     self->m_current = outer;
-    --self->m_handlerDepth;
 
     if (message == WM_NCDESTROY) {
         self->Detach();
         self->PostNcDestroy();  // a class that deletes itself does it here
-    } else if (self->m_handlerDepth == 0 && self->m_deleteWhenUnwound) {
-        delete self;
     }
+    // The deletions may take 'self' with them.
+    if (--t_unwinding.handlers == 0) DeleteUnwoundWindows();
     return result;
 }
 
 void CWnd::DeleteWhenUnwound()
 {
-    if (m_handlerDepth == 0) delete this;
-    else m_deleteWhenUnwound = true;
+    if (t_unwinding.handlers == 0) {
+        delete this;
+    } else if (!m_deleteWhenUnwound) {
+        m_deleteWhenUnwound = true;
+        t_unwinding.deletions.push_back(this);
+    }
 }

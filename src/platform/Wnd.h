@@ -71,9 +71,9 @@ public:
     // Takes over the dialog item 'id' of 'parent'.
     BOOL SubclassDlgItem(UINT id, HWND parent);
     virtual BOOL DestroyWindow();
-    // Deletes the object now, or, while one of its messages is being handled,
-    // once the outermost handler has returned: an outgoing call from a handler
-    // (an automation event) can let in the release that ends the window's owner.
+    // Deletes the object now, or, while any window's message is being handled on this thread, once the outermost
+    // handler has returned: an outgoing call from a handler (an automation event) can let in the release that
+    // ends the window's owner, and the handler may be one of a window the object owns (a page of the window).
     void DeleteWhenUnwound();
     // A message about to be dispatched by a message loop; true when it was
     // consumed. The window that gets it and then each parent up to its top-level

@@ -4,6 +4,8 @@
 // stand-ins with a registry key of the test's own.
 #include "app/CorvixMavrenProxy.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -11,9 +13,12 @@
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "common/WaitUntil.h"
+#include "html/ControlHtmlDlg.h"
 #include "interfaces/AudioMixer.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "platform/BstrArray.h"
 #include "sources/SourceAudio.h"
@@ -56,6 +61,18 @@ protected:
         EXPECT_EQ(client.As(points), S_OK);
         EXPECT_EQ(points ? points->FindConnectionPoint(DIID__ICorvixMavrenEvents, point.Put()) : E_NOINTERFACE, S_OK);
         EXPECT_EQ(point ? point->Advise(sink.Get(), &cookie) : E_NOINTERFACE, S_OK);
+        return sink;
+    }
+    // A sink whose first event 'dispid' lets go of the client, noting whether
+    // 'window' still stood in the handler.
+    ComPtr<CRecordingSink> AdviseSinkThatLetsGo(DISPID dispid, HWND window, bool& windowInHandler)
+    {
+        const ComPtr<CRecordingSink> sink = AdviseSink();
+        sink->onInvoke = [this, sink = sink.Get(), dispid, window, &windowInHandler] {
+            if (!client || sink->calls.back().dispid != dispid) return;
+            client.Reset();
+            windowInHandler = ::IsWindow(window) != FALSE;
+        };
         return sink;
     }
 
@@ -130,14 +147,10 @@ TEST_F(AutomationObject, AClientThatLetsGoInACommandsEventEndsTheStudioAfterTheC
     const ComPtr<IStandinControl> graph = ControlOf(window->m_outputs.streams.at(L"w").graph.Get());
     ASSERT_TRUE(graph);
     graph->ClearJournal();
-    const ComPtr<CRecordingSink> sink = AdviseSink();
     const HWND handle = window->m_hWnd;
     bool windowInHandler = false;
-    sink->onInvoke = [&] {
-        if (!client) return;
-        client.Reset();
-        windowInHandler = ::IsWindow(handle) != FALSE;
-    };
+    const ComPtr<CRecordingSink> sink =
+        AdviseSinkThatLetsGo(CProxy_ICorvixMavrenEvents::kOnNewFile, handle, windowInHandler);
 
     // The same file again: the output stops, tells of the file, and runs on it anew.
     ICorvixMavren* calling = client.Get();
@@ -156,6 +169,46 @@ TEST_F(AutomationObject, AClientThatLetsGoInACommandsEventEndsTheStudioAfterTheC
         EXPECT_EQ(call.dispid, CProxy_ICorvixMavrenEvents::kOnNewFile);
         EXPECT_STREQ(call.arguments.back().bstrVal, L"C:\\w.flv");
     }
+}
+
+// The same from a command the panel page asked for: the page's call runs in a
+// handler of its own dialog, which the studio's end takes with it. The window
+// and the page go once that handler has returned, not under it.
+TEST_F(AutomationObject, AClientThatLetsGoInAPagesCommandEndsTheStudioAfterThePagesHandler)
+{
+    ASSERT_EQ(Put(L"enablehtmlpanel", L"1"), S_OK);
+    ASSERT_EQ(Put(L"visible", L"1"), S_OK);
+    CCorvixMavrenDlg* window = object->MainWindow();
+    ASSERT_NE(window, nullptr);
+    const CControlHtmlDlg& panel = window->m_views.at(0)->m_html;
+    const ComPtr<IStandinControl> page = ControlOf(panel.m_browser.Get());
+    ASSERT_TRUE(page);
+    const HWND handle = window->m_hWnd;
+    const auto pumpUntilGone = [handle] {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+        return !::IsWindow(handle);
+    };
+    pumpUntilGone();  // what start-up left queued reaches no sink
+    page->ClearJournal();
+    bool windowInHandler = false;
+    const ComPtr<CRecordingSink> sink =
+        AdviseSinkThatLetsGo(CProxy_ICorvixMavrenEvents::kOnShowSettings, handle, windowInHandler);
+
+    Variant call[] = {Variant(L"AppCallFuncAsync"), Variant(L"f"), Variant(L"stopsound")}, id;
+    ASSERT_EQ(page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, id.Put()), S_OK);
+    ASSERT_EQ(id.vt, VT_I4);
+    EXPECT_TRUE(WaitUntil(pumpUntilGone, 30000));
+    EXPECT_TRUE(windowInHandler);
+    ASSERT_FALSE(sink->calls.empty());
+    EXPECT_EQ(sink->calls.back().arguments.at(0).ToString(), CString(L"audio:freeresources"));
+    // The call finished in the page's dialog: its answer reached the page before
+    // the page was let go of with its dialog.
+    const std::vector<CString> journal = JournalOf(page.Get());
+    const auto answered = std::find(journal.begin(), journal.end(),
+                                    FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, 0);, f)", int(id.lVal)));
+    ASSERT_NE(answered, journal.end());
+    EXPECT_NE(std::find(answered, journal.end(), CString(L"SetCallback(null)")), journal.end());
 }
 
 // Start-up tells the clients of the audio at once, before "visible" returns:
