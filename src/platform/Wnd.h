@@ -143,7 +143,6 @@ private:
     static bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     HandledMessage m_current{};
-    int m_handlerDepth = 0;  // handlers of this window's messages on the stack
     bool m_deleteWhenUnwound = false;
 };
 
