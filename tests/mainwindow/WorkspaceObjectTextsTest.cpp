@@ -230,11 +230,15 @@ TEST_F(WorkspaceTexts, TheTransitionSceneAndTheRemixParse)
 
 TEST_F(WorkspaceTexts, TheNoiseObjectDrawsTheBackbufferThroughTheNoiseShader)
 {
-    const float seeds[4] = {0.25f, 0.5f, 0, 0};
-    std::copy(seeds, seeds + 4, dlg->m_noiseSeeds);
-    ASSERT_EQ(Video().StartNoise(), S_OK);
-    ExpectGolden(L"noise-object.xml", Video().m_noiseXml);
-    EXPECT_NE(Workspace().Find(Video().m_noiseXml), -1);
+    {
+        // Each frame draws a new second seed: the composition thread waits while the text is made.
+        ScopedLock frames(dlg->m_videoThread.m_sceneLock);
+        const float seeds[4] = {0.25f, 0.5f, 0, 0};
+        std::copy(seeds, seeds + 4, dlg->m_noiseSeeds);
+        ASSERT_EQ(Video().StartNoise(), S_OK);
+        ExpectGolden(L"noise-object.xml", Video().m_noiseXml);
+        EXPECT_NE(Workspace().Find(Video().m_noiseXml), -1);
+    }
     ASSERT_EQ(Video().StopNoise(), S_OK);
     EXPECT_EQ(Workspace().Find(L"randomnoise"), -1);
 }
