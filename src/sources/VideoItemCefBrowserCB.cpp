@@ -23,6 +23,15 @@ namespace {
 
 constexpr UINT kPageLevel = 10;
 
+// Who a call of the page is. A call may come before the browser reports its
+// page: it is the page the source loads then. A caller without an origin
+// would pass for the program itself in what the call opens.
+CString CallerOrigin(CVideoItemCefBrowserCB& callback, const CVideoSource& source)
+{
+    const CString shown = callback.ShownOrigin();
+    return shown.IsEmpty() ? ContentPageOrigin(source.GetGrantIdentity()) : shown;
+}
+
 } // namespace
 
 HRESULT CVideoItemCefBrowserCB::CCefBrowserCBUIEvent::Execute()
@@ -117,7 +126,7 @@ HRESULT CVideoItemCefBrowserCB::QueueCall(int32_t kind, int32_t target, BSTR fir
         event->m_callId = callId = NextAsyncCallId();
         if (const ComPtr<CVideoSource> source = GetSource()) {
             event->m_callerRights = RightsOfPage(*source);
-            event->m_callerOrigin = ShownOrigin();
+            event->m_callerOrigin = CallerOrigin(*this, *source);
         }
         return PostUIEvent(event.Get());
     });

@@ -333,8 +333,9 @@ public:
     HRESULT MakePageKeyText(CString& key);
     // The owner lock of the first item (the main window's scene lock); null without items.
     CriticalSection* GetOwnerLock() const;
-    // Marked granted while the page shown is of the granted address's origin,
-    // or the main window grants every page. Every check of the grant asks here.
+    // Marked granted while the page shown is of the granted address's origin (a
+    // movie: always, it shows only its file), or the main window grants every
+    // page. Every check of the grant asks here.
     bool MayCallDlls() const;
     // Fires "OnDllGrantRequestForSource" with the item list; E_ACCESSDENIED.
     HRESULT RequestDllGrant();

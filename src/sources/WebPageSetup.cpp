@@ -202,7 +202,10 @@ CriticalSection* CVideoSource::GetOwnerLock() const
 bool CVideoSource::MayCallDlls() const
 {
     if (m_owner && m_owner->m_plugins.grantAll) return true;
-    if (!m_dllGranted || !m_pageCallback) return false;
+    if (!m_dllGranted) return false;
+    // A movie plays only its own file: it leads no browser anywhere else.
+    if (m_type == kSourceFlash) return true;
+    if (!m_pageCallback) return false;
     // The grant is given to an address: a site its page leads the browser to
     // does not hold it.
     const CString granted = ContentPageOrigin(GetGrantIdentity());

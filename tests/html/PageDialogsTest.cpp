@@ -80,6 +80,29 @@ TEST_F(PageDialogs, ADialogAPageOpensActsAsThatPage)
     EXPECT_EQ(own[0].fileContent, S_OK);
 }
 
+// A page's call that comes before the browser has reported any page still
+// opens a dialog as that page (the one its source loads), never as the
+// program's own.
+TEST_F(PageDialogs, ADialogAPageOpensBeforeItsFirstReportIsNotTheProgramsOwn)
+{
+    const CString file = SecretFile();
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    while (world.dlg.RunNextEvent()) {
+    }  // the load
+    ComPtr<CVideoItemCefBrowserCB> unreported;  // a callback the browser has told nothing yet
+    ASSERT_EQ(CVideoItemCefBrowserCB::Create(world.source.Get(), unreported), S_OK);
+    ASSERT_EQ(unreported->ShownOrigin(), L"");
+    Variant arguments[] = {Variant(L"newdialog"), Variant(L"<p>d</p>")}, reply;
+    ASSERT_EQ(unreported->OnExternalCall(BStr(L"AppCallFunc"), arguments, 2, BStr(L"f1"), 0, reply.Put()), S_OK);
+    ASSERT_TRUE(world.dlg.RunNextEvent());  // the call queues its dialog
+    const std::vector<OpenedDialog> opened = RunQueuedDialogs(world.dlg, file);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].access.identity, L"http://h");
+    EXPECT_EQ(opened[0].access.level, 10u);
+    EXPECT_TRUE(FAILED(opened[0].fileContent));
+    unreported->Detach();
+}
+
 // A page source pointed at a site's bare origin reads nothing that site's page
 // enciphered in a dialog; each reads its own texts.
 TEST_F(PageDialogs, APageSourceReadsNoTextASitesPageEncipheredInADialog)

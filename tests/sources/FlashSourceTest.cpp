@@ -6,6 +6,7 @@
 #include "common/LogCapture.h"
 #include "common/TestFiles.h"
 #include "scenes/TestSubscriber.h"
+#include "sources/PageCaller.h"
 #include "sources/SourceWorld.h"
 #include "sources/VideoItemFlashCB.h"
 #include "platform/Variant.h"
@@ -163,6 +164,21 @@ TEST_F(FlashSource, RequestsAnswerExternalInterfaceValues)
     EXPECT_TRUE(FAILED(Player()->Fire(BStr(L"FlashCall"), 1, &broken, answer.Put())));
     EXPECT_EQ(answer.ToString(), L"<undefined/>");
     EXPECT_EQ(ComPtr<CVideoItemFlashCB>(world.source->m_flashSink)->OnFlashCall(nullptr), E_POINTER);
+}
+
+// A movie holds the grant of its file (it leads no browser to another site):
+// what it calls as itself may change its own configuration, as a movie without
+// rights may.
+TEST_F(FlashSource, AGrantedMovieHoldsItsGrantAndChoosesItsOwnConfiguration)
+{
+    for (const bool granted : {false, true}) {
+        ASSERT_EQ(Open(Movie() + L"*cfg"), S_OK);
+        world.source->m_dllGranted = granted;
+        const PageRights rights = RightsOfPage(*world.source);
+        EXPECT_EQ(rights, granted ? PageRights::kGranted : PageRights::kNone);
+        const CPageCallerScope movie(world.source.Get(), rights, L"file://", 10);
+        EXPECT_TRUE(world.source->MayChangePathAt(Movie() + L"*saved", kSourceFlash, 10)) << granted;
+    }
 }
 
 TEST_F(FlashSource, ARequestIsLoggedOnOneLineAndOnlyWhenItDidSomething)
