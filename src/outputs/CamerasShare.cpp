@@ -324,17 +324,16 @@ HRESULT CCamerasShare::Broadcast(const wchar_t* key, CCamerasShareMsg* message)
         return E_OUTOFMEMORY;
     }
     SetEvent(m_broadcastEvent);
-    const bool served = m_broadcastServed.wait_for(lock, std::chrono::milliseconds(kBroadcastWaitMs), [&] {
-        return m_servedTicket >= ticket || m_threadEnded;
-    });
-    if (served && m_servedTicket >= ticket) return S_OK;
-    // Not taken in time, or never: the frame is dropped.
+    // However long the server thread takes: the caller's frame reaches every
+    // subscriber that has room for it, unless the server is ending.
+    m_broadcastServed.wait(lock, [&] { return m_servedTicket >= ticket || m_threadEnded; });
+    if (m_servedTicket >= ticket) return S_OK;
     for (auto at = m_pending.begin(); at != m_pending.end(); ++at)
         if (at->ticket == ticket) {
             m_pending.erase(at);
             break;
         }
-    return m_threadEnded ? HRESULT(0xFFFFFFFF) : E_FAIL;
+    return HRESULT(0xFFFFFFFF);
 }
 
 void CCamerasShare::ServeBroadcasts()
@@ -431,9 +430,18 @@ void CCamerasShare::ServeSignalledSlots()
     // budget, whichever slot it has.
     const int clientSlots = kSlotCount - kFirstClientSlot;
     m_firstServed = (m_firstServed + 1) % clientSlots;
-    for (int step = 0; step < clientSlots; ++step) {
-        const int slot = kFirstClientSlot + (m_firstServed + step) % clientSlots;
-        if (WaitForSingleObject(m_events[slot], 0) == WAIT_OBJECT_0) ServeSlot(slot);
+    HANDLE inTurn[kSlotCount - kFirstClientSlot];
+    for (int step = 0; step < clientSlots; ++step)
+        inTurn[step] = m_events[kFirstClientSlot + (m_firstServed + step) % clientSlots];
+    // One wait finds the next ready slot of the rest of the round: a wait that
+    // finds nothing ready gives up the processor here, and one such wait per
+    // slot left the thread far behind its clients on a busy machine.
+    for (int step = 0; step < clientSlots;) {
+        const DWORD ready = WaitForMultipleObjects(DWORD(clientSlots - step), inTurn + step, FALSE, 0);
+        if (ready >= WAIT_OBJECT_0 + DWORD(clientSlots - step)) return;
+        step += int(ready - WAIT_OBJECT_0);
+        ServeSlot(kFirstClientSlot + (m_firstServed + step) % clientSlots);
+        ++step;
     }
 }
 
