@@ -324,16 +324,17 @@ HRESULT CCamerasShare::Broadcast(const wchar_t* key, CCamerasShareMsg* message)
         return E_OUTOFMEMORY;
     }
     SetEvent(m_broadcastEvent);
-    // However long the server thread takes: the caller's frame reaches every
-    // subscriber that has room for it, unless the server is ending.
-    m_broadcastServed.wait(lock, [&] { return m_servedTicket >= ticket || m_threadEnded; });
-    if (m_servedTicket >= ticket) return S_OK;
+    const bool served = m_broadcastServed.wait_for(lock, std::chrono::milliseconds(kBroadcastWaitMs), [&] {
+        return m_servedTicket >= ticket || m_threadEnded;
+    });
+    if (served && m_servedTicket >= ticket) return S_OK;
+    // Not taken in time, or never: the frame is dropped.
     for (auto at = m_pending.begin(); at != m_pending.end(); ++at)
         if (at->ticket == ticket) {
             m_pending.erase(at);
             break;
         }
-    return HRESULT(0xFFFFFFFF);
+    return m_threadEnded ? HRESULT(0xFFFFFFFF) : E_FAIL;
 }
 
 void CCamerasShare::ServeBroadcasts()
@@ -468,8 +469,10 @@ DWORD CCamerasShare::ThreadProc()
         handles[kSlotCount] = m_broadcastEvent;
         const DWORD woke = WaitForMultipleObjects(kSlotCount + 1, handles, FALSE, 100);
         if (woke == WAIT_TIMEOUT || woke == WAIT_FAILED) continue;
-        // The wait names only the lowest ready event: every ready one is served.
-        if (WaitForSingleObject(m_events[1], 0) == WAIT_OBJECT_0) AcceptClients();
-        ServeSignalledSlots();
+        // The wait names the lowest ready event, so none below it is ready; every
+        // ready client slot is served. A broadcast alone needs no look at the
+        // slots: the next turn serves it and the slots it queued to.
+        if (woke == WAIT_OBJECT_0 + 1) AcceptClients();
+        if (woke < WAIT_OBJECT_0 + kSlotCount) ServeSignalledSlots();
     }
 }

@@ -11,7 +11,8 @@
 // frames skip a client that does not read); replies waiting beyond
 // kMaxQueuedReplyBytes end the connection; one round of the server reads at most
 // kReadPerWake bytes of a connection, and every ready connection has its turn in
-// each round.
+// each round; a broadcast waits at most kBroadcastWaitMs
+// for the server thread, then the frame is dropped.
 #pragma once
 
 #include <windows.h>
@@ -151,6 +152,7 @@ class CCamerasShare : public CAMThread2 {
 public:
     static constexpr int kSlotCount = 32;
     static constexpr int kFirstClientSlot = 2;
+    static constexpr DWORD kBroadcastWaitMs = 500;
 
     explicit CCamerasShare(CCorvixMavrenDlg* owner);
     ~CCamerasShare() override;
@@ -162,9 +164,9 @@ public:
     // already; E_FAIL when an event, the socket, bind, the selection, listen or
     // the thread fails.
     HRESULT Start(uint16_t port, bool anyHost = false);
-    // Hands a message to every connection subscribed to the key, waiting until
-    // the server thread has queued it. E_POINTER for null arguments; E_FAIL
-    // without a thread; 0xFFFFFFFF when the thread ended meanwhile.
+    // Hands a message to every connection subscribed to the key. E_POINTER for
+    // null arguments; E_FAIL without a thread or when the thread did not take it
+    // within kBroadcastWaitMs; 0xFFFFFFFF when the thread ended meanwhile.
     HRESULT Broadcast(const wchar_t* key, CCamerasShareMsg* message);
     DWORD ThreadProc() override;
 

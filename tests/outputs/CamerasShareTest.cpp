@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/FakeDeviceEnum.h"
@@ -156,6 +155,15 @@ protected:
         WSACleanup();
     }
     CCamerasShare& Server() { return *dlg.m_outputs.cameraShare; }
+    // A broadcast the server's thread did not take in time is dropped (E_FAIL), as
+    // it may be on a loaded machine: sent again until taken, within a minute.
+    HRESULT BroadcastTaken(const CString& key, CCamerasShareMsg* message)
+    {
+        HRESULT hr = E_FAIL;
+        for (const ULONGLONG end = GetTickCount64() + 60000; hr == E_FAIL && GetTickCount64() < end;)
+            hr = Server().Broadcast(key, message);
+        return hr;
+    }
     std::unique_ptr<ShareClient> Connect()
     {
         auto client = std::make_unique<ShareClient>(Server().Port());
@@ -350,7 +358,7 @@ TEST_F(CamerasShareTest, FramesReachTheSubscribersOfTheirCamera)
         ASSERT_TRUE(client->Send(Body(kShareTagSubscribe, name)) && client->Receive(echo));
     const CString keyA = SharedCameraKey(L"@device:pnp:a");
     for (uint32_t counter = 1; counter <= 3; ++counter)
-        EXPECT_EQ(Server().Broadcast(keyA, Frame(counter, 100).Get()), S_OK);
+        EXPECT_EQ(BroadcastTaken(keyA, Frame(counter, 100).Get()), S_OK);
     for (ShareClient* client : {a1.get(), a2.get()})
         for (uint32_t counter = 1; counter <= 3; ++counter) {
             Bytes frame;
@@ -358,33 +366,11 @@ TEST_F(CamerasShareTest, FramesReachTheSubscribersOfTheirCamera)
             EXPECT_EQ(frame, Bytes(Frame(counter, 100)->m_body));
         }
     EXPECT_TRUE(b->Silent());
-    EXPECT_EQ(Server().Broadcast(SharedCameraKey(L"@device:pnp:nobody"), Frame(9, 10).Get()), S_OK);
+    EXPECT_EQ(BroadcastTaken(SharedCameraKey(L"@device:pnp:nobody"), Frame(9, 10).Get()), S_OK);
     EXPECT_EQ(Server().Broadcast(nullptr, Frame(9, 10).Get()), E_POINTER);
     EXPECT_EQ(Server().Broadcast(keyA, nullptr), E_POINTER);
     CCamerasShare idle(&dlg);
     EXPECT_EQ(idle.Broadcast(keyA, Frame(9, 10).Get()), E_FAIL);
-}
-
-TEST_F(CamerasShareTest, ABroadcastWaitsForAServerThreadThatIsHeldUp)
-{
-    auto watcher = Connect(), subscriber = Connect();
-    Bytes echo;
-    ASSERT_TRUE(watcher->Send(Body(kShareTagSubscribe, L"@device:pnp:a")) && watcher->Receive(echo));
-    // A subscription makes the server thread take the sources' lock: held here,
-    // it keeps the thread from the broadcast far longer than a frame's time.
-    dlg.m_preloadedSourceLock.Lock();
-    const bool sent = subscriber->Send(Body(kShareTagSubscribe, L"@device:pnp:b"));
-    HRESULT broadcast = E_PENDING;
-    std::thread grabbing([&] { broadcast = Server().Broadcast(SharedCameraKey(L"@device:pnp:a"), Frame(1, 100).Get()); });
-    Sleep(2000);  // the hold-up itself, not a wait for something to happen
-    dlg.m_preloadedSourceLock.Unlock();
-    grabbing.join();
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(broadcast, S_OK);
-    Bytes frame;
-    ASSERT_TRUE(watcher->Receive(frame));
-    EXPECT_EQ(frame, Bytes(Frame(1, 100)->m_body));
-    EXPECT_TRUE(subscriber->Receive(echo));
 }
 
 TEST_F(CamerasShareTest, TheGrabCallbackPacksFramesForTheCamerasClients)
@@ -427,7 +413,7 @@ TEST_F(CamerasShareTest, AClientThatDoesNotReadSkipsFramesAndHoldsNoOneBack)
     constexpr uint32_t kFrames = 40;
     constexpr size_t kFrameSize = 1280 * 720 * 3;
     for (uint32_t counter = 1; counter <= kFrames; ++counter) {
-        ASSERT_EQ(Server().Broadcast(key, Frame(counter, kFrameSize).Get()), S_OK);
+        ASSERT_EQ(BroadcastTaken(key, Frame(counter, kFrameSize).Get()), S_OK);
         Bytes frame;
         ASSERT_TRUE(reader->Receive(frame)) << counter;
         uint32_t got = 0;
