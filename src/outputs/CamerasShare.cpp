@@ -431,9 +431,18 @@ void CCamerasShare::ServeSignalledSlots()
     // budget, whichever slot it has.
     const int clientSlots = kSlotCount - kFirstClientSlot;
     m_firstServed = (m_firstServed + 1) % clientSlots;
-    for (int step = 0; step < clientSlots; ++step) {
-        const int slot = kFirstClientSlot + (m_firstServed + step) % clientSlots;
-        if (WaitForSingleObject(m_events[slot], 0) == WAIT_OBJECT_0) ServeSlot(slot);
+    HANDLE inTurn[kSlotCount - kFirstClientSlot];
+    for (int step = 0; step < clientSlots; ++step)
+        inTurn[step] = m_events[kFirstClientSlot + (m_firstServed + step) % clientSlots];
+    // One wait finds the next ready slot of the rest of the round: a wait that
+    // finds nothing ready gives up the processor here, and one such wait per
+    // slot left the thread far behind its clients on a busy machine.
+    for (int step = 0; step < clientSlots;) {
+        const DWORD ready = WaitForMultipleObjects(DWORD(clientSlots - step), inTurn + step, FALSE, 0);
+        if (ready >= WAIT_OBJECT_0 + DWORD(clientSlots - step)) return;
+        step += int(ready - WAIT_OBJECT_0);
+        ServeSlot(kFirstClientSlot + (m_firstServed + step) % clientSlots);
+        ++step;
     }
 }
 
@@ -460,8 +469,10 @@ DWORD CCamerasShare::ThreadProc()
         handles[kSlotCount] = m_broadcastEvent;
         const DWORD woke = WaitForMultipleObjects(kSlotCount + 1, handles, FALSE, 100);
         if (woke == WAIT_TIMEOUT || woke == WAIT_FAILED) continue;
-        // The wait names only the lowest ready event: every ready one is served.
-        if (WaitForSingleObject(m_events[1], 0) == WAIT_OBJECT_0) AcceptClients();
-        ServeSignalledSlots();
+        // The wait names the lowest ready event, so none below it is ready; every
+        // ready client slot is served. A broadcast alone needs no look at the
+        // slots: the next turn serves it and the slots it queued to.
+        if (woke == WAIT_OBJECT_0 + 1) AcceptClients();
+        if (woke < WAIT_OBJECT_0 + kSlotCount) ServeSignalledSlots();
     }
 }

@@ -347,14 +347,15 @@ void CheckSharedRemix(ICorvixMavren* studio)
     Expect(SUCCEEDED(firstAsked) && first && SUCCEEDED(secondAsked) && second,
            L"two duplicates of the remixed workspace (" + Hex(firstAsked) + L", " + Hex(secondAsked) + L")");
     PumpUntil([&] { return Count(ReadFileText(kJournal), made) > before; }, kServerWaitMs);
-    const size_t times = Count(ReadFileText(kJournal), made) - before;
-    Expect(times == 1, L"the remix was made once (" + std::to_wstring(times) + L" times)");
     if (first) first->Release();
     Pump(300);
     Expect(Count(ReadFileText(kJournal), gone) == 0, L"the remix outlives the first duplicate");
     if (second) second->Release();
     PumpUntil([&] { return Count(ReadFileText(kJournal), gone) != 0; }, kServerWaitMs);
     Expect(Count(ReadFileText(kJournal), gone) == 1, L"the remix goes with the second duplicate");
+    // Counted once the remix is gone: the engine wrote every making of it before that.
+    const size_t times = Count(ReadFileText(kJournal), made) - before;
+    Expect(times == 1, L"the remix was made once (" + std::to_wstring(times) + L" times)");
 }
 
 // A main window made for a client starts from the window's own values, as the
