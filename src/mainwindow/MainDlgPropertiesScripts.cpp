@@ -175,11 +175,16 @@ HRESULT MakeSetterScript(CString& script, const wchar_t* name, const wchar_t* va
     return S_OK;
 }
 
-// "<context>:<property>": both parts not empty, else E_INVALIDARG.
+// "<context>:<property>[:...]": the first two pieces, both not empty, else
+// E_INVALIDARG; what follows a further ':' names nothing.
 HRESULT SplitContextProperty(const PropertyRequest& request, CString& context, CString& property)
 {
-    SplitAtChar(context, property, SpelledArgument(request), L':');
-    return context.IsEmpty() || property.IsEmpty() ? E_INVALIDARG : S_OK;
+    std::vector<CString> pieces;
+    SplitToVector(pieces, SpelledArgument(request), L':');
+    RETURN_HR_IF(E_INVALIDARG, pieces.size() < 2 || pieces[0].IsEmpty() || pieces[1].IsEmpty());
+    context = pieces[0];
+    property = pieces[1];
+    return S_OK;
 }
 
 HRESULT GetContextProperty(Dlg& dlg, CString& value, const PropertyRequest& request)

@@ -44,14 +44,13 @@ HRESULT UpdateMuteAndSave(Dlg& dlg)
 
 // ---- Transitions ----
 
-// An id the first view does not know clears the stored one and is refused, as a
-// configuration that does not parse is.
+// An id the first view does not know clears the stored one: the studio then runs
+// with no transition, and that is the value pages and clients are told of.
 HRESULT SetTransitionId(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     CString id;
     SplitAtChar(id, dlg.m_options.transitionParams, value, L'|');
-    dlg.SetTransition(id);
-    return dlg.m_settings.m_transition == id ? S_OK : E_INVALIDARG;
+    return dlg.SetTransition(id);
 }
 
 // A configuration replaces its text and its record only when it parses: a text

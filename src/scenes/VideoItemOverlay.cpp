@@ -1,7 +1,5 @@
 // The item's file overlay: a page drawn over the item (its "OverlayURL", or the
 // playback position of a media file), and the configuration sent to that page.
-#include <vector>
-
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
@@ -49,28 +47,16 @@ void FormatPlaybackTimes(CString& text, int64_t position, int64_t duration)
                 durationMinutes, duration / 10000000 - durationMinutes * 60);
 }
 
-HRESULT ResolveOverlayLocation(CString& location, const CString& overlayUrl, const CString& programFolder)
+void ResolveOverlayLocation(CString& location, const CString& overlayUrl, const CString& programFolder)
 {
     location = overlayUrl;
     if (StartsWithNoCase(location, L"html:")) location = location.Mid(location.Find(L':') + 1);
     const bool inlineHtml = !location.IsEmpty() && location[0] == L'<';
-    if (inlineHtml || location.Find(L':') >= 0 || IsNetworkPath(location)) return S_OK;
+    if (inlineHtml || location.Find(L':') >= 0 || IsNetworkPath(location)) return;
     location.TrimLeft(L"\\/");
-    // A stored presentation names the page; it must stay inside the program's folder.
-    CString normalized = location;
-    normalized.Replace(L'/', L'\\');
-    std::vector<CString> pieces;
-    SplitToVector(pieces, normalized, L'\\');
-    int depth = 0;
-    for (const CString& piece : pieces) {
-        if (piece == L"..") --depth;
-        else if (!piece.IsEmpty() && piece != L".") ++depth;
-        if (depth < 0) return E_ACCESSDENIED;
-    }
     CString resolved;
     resolved.Format(L"%s\\%s", programFolder, location);
     location = resolved;
-    return S_OK;
 }
 
 void CVideoItem::ClearOverlayState()
@@ -112,7 +98,7 @@ HRESULT CVideoItem::ShowFileOverlay()
 
     CString location, baseUrl;
     if (!m_overlayUrl.IsEmpty()) {
-        RETURN_IF_FAILED(ResolveOverlayLocation(location, m_overlayUrl, CCorvixMavrenDlg::GetProgramFolder()));
+        ResolveOverlayLocation(location, m_overlayUrl, CCorvixMavrenDlg::GetProgramFolder());
     } else {
         CString windowParams;
         const CString folder = owner->GetLocalPagesFolder();

@@ -86,15 +86,17 @@ HRESULT CVideoSource::SetupFlashControl(const CString& path)
         m_swfWrapped = true;
     }
 
-    HRESULT started = dispatch::Put(player.Get(), L"FlashVars", Variant(variables));
-    if (SUCCEEDED(started)) started = dispatch::Put(player.Get(), L"Movie", Variant(movie));
-    if (SUCCEEDED(started)) {
-        const bool loaded = WaitForMovie(player.Get(), m_flashLoadWaitMs);
-        started = dispatch::Put(player.Get(), L"Loop", Variant(true));
-        if (SUCCEEDED(started)) started = dispatch::Call(player.Get(), L"Play", {});
-        if (SUCCEEDED(started) && !loaded) started = S_FALSE;
+    // Only a movie that was taken is waited for, looped and played; the movie
+    // hears its configuration only when every step of its start went through.
+    bool started = SUCCEEDED(dispatch::Put(player.Get(), L"FlashVars", Variant(variables)));
+    if (SUCCEEDED(dispatch::Put(player.Get(), L"Movie", Variant(movie)))) {
+        started = WaitForMovie(player.Get(), m_flashLoadWaitMs) && started;
+        started = SUCCEEDED(dispatch::Put(player.Get(), L"Loop", Variant(true))) && started;
+        started = SUCCEEDED(dispatch::Call(player.Get(), L"Play", {})) && started;
+    } else {
+        started = false;
     }
-    if (!configuration.IsEmpty() && started == S_OK)
+    if (!configuration.IsEmpty() && started)
         dispatch::Call(player.Get(), L"CallFunction",
                        {Variant(FlashInvokeRequest(L"SetConfiguration", {configuration.GetString()}))});
     dispatch::Put(player.Get(), L"AllowFullScreen", Variant(L"true"));

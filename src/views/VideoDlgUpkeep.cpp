@@ -3,6 +3,8 @@
 // texts when the scene, an item, a transition, the noise or a setting changes;
 // the optional objects come and go; enabling and disabling a view makes and
 // drops its objects.
+#include <algorithm>
+
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
@@ -40,14 +42,12 @@ HRESULT ApplyWorkspaceText(IRenderEngineObject& object, const CString& text, con
     return stored == before ? S_OK : object.SetParameter(BStr(L"opt"), BStr(stored));
 }
 
-bool AnySceneHoldsItems(const CVideoPlacementXML& scenes)
+// Only the scenes of the list count: a keyed or nested scene with items leaves
+// the user's scenes empty.
+bool AnyListSceneHoldsItems(const CVideoPlacementXML& scenes)
 {
-    bool found = false;
-    scenes.ForEachScene([&found](const SceneKey&, CVideoPlaceConfig& scene) {
-        found = !scene.m_items.empty();
-        return !found;
-    });
-    return found;
+    return std::any_of(scenes.m_scenes.begin(), scenes.m_scenes.end(),
+                       [](const ComPtr<CVideoPlaceConfig>& scene) { return scene && !scene->m_items.empty(); });
 }
 
 } // namespace
@@ -215,7 +215,7 @@ HRESULT CVideoDlg::UpdateTutorial()
     RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
     const int32_t hint = owner->m_settings.m_showEmptySceneHint;
     const bool firstView = m_view.m_index == 0;
-    if (firstView && (hint == 2 || (hint != 0 && !AnySceneHoldsItems(owner->m_scenes)))) return ShowTutorial();
+    if (firstView && (hint == 2 || (hint != 0 && !AnyListSceneHoldsItems(owner->m_scenes)))) return ShowTutorial();
     // The workspace texts read the item under the scene lock.
     ComPtr<CVideoItem> released;
     {

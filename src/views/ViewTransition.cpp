@@ -1,7 +1,5 @@
 #include "views/ViewTransition.h"
 
-#include <shlwapi.h>
-
 #include <cstdlib>
 #include <utility>
 
@@ -151,9 +149,11 @@ void CViewTransition::RefreshItems()
         source->InvokeContentFunction(ignored, L"OnSceneLoad", nullptr);
         source->ApplyVolume();
         // A local media file that does not remember its position starts again
-        // from its first entry when the primary view loads the scene.
-        if (m_view->m_index == 0 && source->m_type == kSourceMediaFile && !::PathIsURLW(source->m_item) &&
-            !source->m_rememberPosition && source->PlayFirstFileEntry() == 1) {
+        // from its first entry when the primary view loads the scene. Only one
+        // that plays (it got its engine object) counts: a playlist whose file is
+        // missing, or an animated picture, keeps its place.
+        if (m_view->m_index == 0 && source->m_positionTracking && !source->m_rememberPosition &&
+            source->PlayFirstFileEntry() == 1) {
             source->m_lastPosition = 0;
             source->ReloadItems();
         }

@@ -473,8 +473,11 @@ void RunTransitionClient(const std::wstring& presentation, const std::wstring& r
         if (studio) {
             Expect(CallFunc(studio, L"loadpresets", presentation.c_str()) == S_OK, L"the presentation loaded");
             const HRESULT unknown = PutProperty(studio, L"transitionid", L"fade");
-            Expect(unknown == E_INVALIDARG && GetProperty(studio, L"transitionid").empty(),
-                   L"a transition id nobody knows is refused and stores nothing (" + Hex(unknown) + L")");
+            const std::wstring none = L"12|OnPropertyChange|transitionid|";
+            PumpUntil([&] { return sink.Has(none); }, kServerWaitMs);
+            Expect(unknown == S_OK && GetProperty(studio, L"transitionid").empty() &&
+                       std::find(sink.events.begin(), sink.events.end(), none) != sink.events.end(),
+                   L"a transition id nobody knows leaves none, and that is announced (" + Hex(unknown) + L")");
             Expect(PutProperty(studio, L"transition",
                                L"<configuration><transition id=\"fade\" name=\"Fade\"/></configuration>") == S_OK,
                    L"the transition list holds the fade");

@@ -53,6 +53,8 @@ TEST_F(MainDlgProperties, WritesReportTheValueReadBackExceptHtmlContent)
          {L"OnPropertyChange|GsUniqueId|{abcdef01-2345-6789-abcd-ef0123456789}"}},
         {L"Resolution", L"640,360", 255, S_OK, {L"OnPropertyChange|Resolution|640,360"}},
         {L"resolution", L"640", 255, E_INVALIDARG, {}},
+        // An id nobody knows leaves the studio without a transition: that is announced.
+        {L"transitionid", L"nosuch|x", 10, S_OK, {L"OnPropertyChange|transitionid|"}},
         {L"resolution", L"800,600", 10, E_ACCESSDENIED, {}},
         {L"unknownproperty", L"1", 255, E_NOTIMPL, {}},
     };

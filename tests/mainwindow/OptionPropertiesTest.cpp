@@ -23,8 +23,8 @@ TEST_F(OptionProperties, AConfigurationThatDoesNotParseChangesNothing)
     }
     // A page may pick a transition but not replace the catalogue.
     EXPECT_EQ(Set(L"transition", L"<configuration/>", 10), E_ACCESSDENIED);
-    // An id the catalogue does not know stores nothing and is refused; none is no transition.
-    EXPECT_EQ(Set(L"transitionid", L"nosuch|speed=2", 10), E_INVALIDARG);
+    // An id the catalogue does not know leaves no transition; none is no transition.
+    EXPECT_EQ(Set(L"transitionid", L"nosuch|speed=2", 10), S_OK);
     EXPECT_EQ(Read(L"transitionid"), L"");
     EXPECT_EQ(dlg.m_options.transitionParams, L"speed=2");
     EXPECT_EQ(Set(L"transitionid", L"|speed=3", 10), S_OK);

@@ -214,12 +214,19 @@ TEST_F(PageScriptProperties, ContextPropertiesBecomeEscapedScriptsOfPlainNames)
     EXPECT_EQ(ContextScripts(a.Get()), (std::vector<CString>{L"Setb('1');"}));
     EXPECT_EQ(Set(L"globalscriptprop:none:b", L"1"), E_INVALIDARG);
     EXPECT_EQ(Set(L"globalscriptprop:Ctx:", L"1"), E_INVALIDARG);
+    EXPECT_EQ(Set(L"globalscriptprop:Ctx", L"1"), E_INVALIDARG);
+    EXPECT_EQ(Set(L"globalscriptprop:Ctx::Title", L"1"), E_INVALIDARG);
+    // The property is the piece before any further ':'.
+    ASSERT_EQ(Set(L"globalscriptprop:a:b:c", L"2"), S_OK);
+    EXPECT_EQ(ContextScripts(a.Get()), (std::vector<CString>{L"Setb('1');", L"Setb('2');"}));
 
     CString value;
     EXPECT_EQ(Get(L"globalscriptprop:Ctx:Title", value), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
     context->m_properties[L"Title"] = L"kept";
-    ASSERT_EQ(Get(L"globalscriptprop:Ctx:Title", value), S_OK);
-    EXPECT_EQ(value, L"kept");
+    for (const wchar_t* name : {L"globalscriptprop:Ctx:Title", L"globalscriptprop:Ctx:Title:x"}) {
+        ASSERT_EQ(Get(name, value), S_OK) << name;
+        EXPECT_EQ(value, L"kept") << name;
+    }
 }
 
 TEST_F(PageScriptProperties, AGlobalPropertyReachesEveryContextAndEveryItem)

@@ -130,9 +130,9 @@ TEST_F(ViewMenus, TheTransitionLabelNamesTheMediaOrTheEffectWithItsTime)
     EXPECT_TRUE(Checked(40010));
     EXPECT_FALSE(Checked(kNoTransition));
 
-    // "x|Mine" keeps the label; x, which nobody knows, is refused and leaves no transition.
+    // "x|Mine" keeps the label; x, which nobody knows, leaves no transition.
     CString value = L"x|Mine";
-    ASSERT_EQ(dlg->AccessProperty(L"transitionid", value, 0, 255), E_INVALIDARG);
+    ASSERT_EQ(dlg->AccessProperty(L"transitionid", value, 0, 255), S_OK);
     EXPECT_EQ(dlg->m_options.transitionParams, L"Mine");
     EXPECT_TRUE(Checked(kNoTransition));
     value = L"fade|Mine";

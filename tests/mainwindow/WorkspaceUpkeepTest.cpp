@@ -3,6 +3,7 @@
 // hint, enabling and disabling a view, the watermark workspace and the copy,
 // the popup queue and the workspace window's own messages.
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "CreatedMainDlg.h"
@@ -210,25 +211,39 @@ TEST_F(WorkspaceUpkeep, TheEmptySceneHintShowsOnTheFirstViewWhileEveryListSceneI
     WriteFileBytes(scratch.File(L"tutorial.swf"), std::string("FWS\x0a\x12\0\0\0\0\0\x18\x01\0\0\0\0\0\0", 18));
     dlg->m_panelSettings[L"respath"] = scratch.Path();
     ComPtr<CVideoPlaceConfig> other;  // a scene of the list that view 0 does not show
-    dlg->m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
-        if (&scene != View(0).m_currentScene.Get()) other = &scene;
-        return !other;
-    });
+    for (const ComPtr<CVideoPlaceConfig>& scene : dlg->m_scenes.m_scenes)
+        if (scene != View(0).m_currentScene && !other) other = scene;
     ASSERT_TRUE(other);
-    const ComPtr<CVideoItem> item = AddItem(*other, L"elsewhere");
+    // A keyed and a nested scene are no scenes of the list: their items do not count.
+    ComPtr<CVideoPlaceConfig> keyed, nested;
+    ASSERT_EQ(CVideoPlaceConfig::CreateInstance(keyed), S_OK);
+    ASSERT_EQ(CVideoPlaceConfig::CreateInstance(nested), S_OK);
+    {
+        ScopedLock lock(dlg->m_videoThread.m_sceneLock);
+        dlg->m_scenes.m_keyedScenes[L"hint-test"] = keyed;
+        dlg->m_scenes.m_nestedScenes.push_back(nested);
+    }
     const struct {
         const wchar_t* hint;
-        bool itemElsewhere;
+        const wchar_t* holding;  // the scene with an item; none: every scene is empty
         bool shown;
-    } cases[] = {{L"1", true, false}, {L"1", false, true}, {L"2", true, true}, {L"0", false, false}};
+    } cases[] = {
+        {L"1", L"list", false}, {L"1", L"none", true},  {L"1", L"keyed", true},
+        {L"1", L"nested", true}, {L"2", L"list", true}, {L"0", L"none", false},
+    };
+    const std::map<CString, CVideoPlaceConfig*> scenes{
+        {L"list", other.Get()}, {L"keyed", keyed.Get()}, {L"nested", nested.Get()}};
     for (const auto& c : cases) {
-        other->m_items.clear();
-        if (c.itemElsewhere) other->m_items.push_back(item);
+        for (const auto& entry : scenes) entry.second->m_items.clear();
+        if (scenes.count(c.holding)) AddItem(*scenes.at(c.holding), L"elsewhere");
         ASSERT_EQ(Set(L"enableemptyscenehint", c.hint), S_OK);
-        EXPECT_EQ(static_cast<bool>(View(0).m_tutorialItem), c.shown) << c.hint << c.itemElsewhere;
+        EXPECT_EQ(static_cast<bool>(View(0).m_tutorialItem), c.shown) << c.hint << " " << c.holding;
         EXPECT_FALSE(View(1).m_tutorialItem) << "never on the second view";
     }
-    other->m_items.clear();
+    for (const auto& entry : scenes) entry.second->m_items.clear();
+    ScopedLock lock(dlg->m_videoThread.m_sceneLock);
+    dlg->m_scenes.m_keyedScenes.erase(L"hint-test");
+    dlg->m_scenes.m_nestedScenes.remove(nested);
 }
 
 // ---- Enabling a view ----

@@ -384,41 +384,55 @@ TEST_F(WorkspaceView, TheTutorialIsMadeOnceAndHotkeysReachThePages)
 }
 
 // Loading a scene into the primary view starts its local media files that do
-// not remember their position again from their first entry.
-TEST_F(WorkspaceView, RefreshingItemsRewindsLocalMediaThatDoesNotRememberItsPosition)
+// not remember their position again from their first entry; a media source that
+// plays nothing (its file is gone) or plays from the network keeps its place.
+TEST_F(WorkspaceView, RefreshingItemsRewindsPlayingLocalMediaThatDoesNotRememberItsPosition)
 {
+    ScratchFolder folder;
+    WriteFileBytes(folder.File(L"a.mp4"), "not really a movie");
+    WriteFileBytes(folder.File(L"b.mp4"), "not really a movie");
     const struct {
-        const wchar_t* path;
+        CString playing;  // the playlist entry after the first
+        bool plays;
         int32_t remember;
         size_t view;
         int64_t position;
     } cases[] = {
-        {L"C:\\clips\\a.mp4", 0, 0, 0},
-        {L"C:\\clips\\a.mp4", 1, 0, 5},
-        {L"http://example.test/a.mp4", 0, 0, 5},
-        {L"C:\\clips\\a.mp4", 0, 1, 5},
+        {folder.File(L"b.mp4"), true, 0, 0, 0},
+        {folder.File(L"b.mp4"), true, 1, 0, 5},
+        {folder.File(L"b.mp4"), true, 0, 1, 5},
+        {folder.File(L"gone.mp4"), false, 0, 0, 5},
+        {L"http://example.test/b.mp4", true, 0, 0, 5},
     };
     for (const auto& test : cases) {
         CVideoPlaceConfig* scene = View(test.view).m_currentScene.Get();
         ASSERT_TRUE(scene);
         ComPtr<CVideoSource> source;
         ASSERT_EQ(CreateVideoSource(source), S_OK);
-        source->m_item = CString(test.path) + L".next";  // playing another entry than the first
+        source->m_item = test.playing;
         source->m_type = kSourceMediaFile;
         source->m_rememberPosition = test.remember;
-        source->m_lastPosition = 5;
-        source->m_fileList.emplace_back();
-        source->m_fileList.back().path = test.path;
-        source->m_fileList.back().enabled = 1;
+        for (const CString& path : {folder.File(L"a.mp4"), test.playing}) {
+            source->m_fileList.emplace_back();
+            source->m_fileList.back().path = path;
+            source->m_fileList.back().enabled = 1;
+        }
         ComPtr<CVideoItem> item;
         ASSERT_EQ(CreateVideoItem(item), S_OK);
         scene->m_items.push_back(item);
         item->BindOwnerFromSource(scene);
+        // A graph without streams stands for a file that cannot be opened.
+        ScriptMediaGraphs(L"40000000");
+        StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(test.plays ? L"1" : L"0"));
         item->AttachSource(source.Get());
+        source->Connect();
+        ASSERT_EQ(static_cast<bool>(source->m_engineObject), test.plays) << test.playing.GetString();
+        source->m_lastPosition = 5;
         View(test.view).m_video.m_transition.RefreshItems();
-        EXPECT_EQ(source->m_lastPosition, test.position) << test.path << " view " << test.view;
+        EXPECT_EQ(source->m_lastPosition, test.position) << test.playing.GetString() << " view " << test.view;
         scene->m_items.pop_back();
         item->AttachSource(nullptr);
+        source->Disconnect();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "core/StringHelpers.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
@@ -95,38 +96,44 @@ TEST_F(VideoItemOverlay, WithoutLoadedMediaOrOverlayAddressThereIsNoOverlay)
     EXPECT_EQ(m.Journal(L"ExecuteScript"), std::vector<CString>{L"ExecuteScript(SetConfiguration('it\\'s 2:1');)"});
 }
 
-TEST_F(VideoItemOverlay, AnOverlayAddressThatClimbsOutOfTheProgramFolderIsNotLoaded)
+// A stored relative page stays relative to the program's folder, also when it
+// names a folder beside it.
+TEST_F(VideoItemOverlay, AnOverlayBesideTheProgramFolderIsShown)
 {
     MediaItem m(L"0", L"0");
-    m.item->m_overlayUrl = L"html:..\\..\\Users\\secret.html";
+    m.item->m_overlayUrl = L"..\\overlays\\clock.html";
     EXPECT_EQ(S_OK, m.item->UpdateFileOverlay());
-    EXPECT_FALSE(m.item->m_overlayObject);
+    ASSERT_TRUE(m.item->m_overlayObject);
+    const std::vector<CString> loads = m.Journal(L"LoadUrl");
+    ASSERT_EQ(loads.size(), 1u);
+    CString folder = CCorvixMavrenDlg::GetProgramFolder();
+    folder.Replace(L'\\', L'/');
+    CString expected;
+    ASSERT_TRUE(UrlEscapeString(folder + L"/../overlays/clock.html", expected));
+    EXPECT_EQ(loads[0], L"LoadUrl(" + expected + L")");
 }
 
 TEST(VideoItemOverlayLocation, OverlayAddressesResolveUnderTheProgramFolder)
 {
     struct Case {
         const wchar_t* url;
-        HRESULT result;
         const wchar_t* location;
     };
     const Case cases[] = {
-        {L"html:score.html", S_OK, L"C:\\prog\\score.html"},
-        {L"<p>a</p>", S_OK, L"<p>a</p>"},
-        {L"html:https://example.invalid/a.html", S_OK, L"https://example.invalid/a.html"},
-        {L"\\/pages/score.html", S_OK, L"C:\\prog\\pages/score.html"},
-        {L"D:\\shows\\score.html", S_OK, L"D:\\shows\\score.html"},
-        {L"\\\\server\\share\\score.html", S_OK, L"\\\\server\\share\\score.html"},
-        {L"pages\\..\\score.html", S_OK, L"C:\\prog\\pages\\..\\score.html"},
-        {L"html:..\\secret.html", E_ACCESSDENIED, nullptr},
-        {L"pages/../../secret.html", E_ACCESSDENIED, nullptr},
+        {L"html:score.html", L"C:\\prog\\score.html"},
+        {L"<p>a</p>", L"<p>a</p>"},
+        {L"html:https://example.invalid/a.html", L"https://example.invalid/a.html"},
+        {L"\\/pages/score.html", L"C:\\prog\\pages/score.html"},
+        {L"D:\\shows\\score.html", L"D:\\shows\\score.html"},
+        {L"\\\\server\\share\\score.html", L"\\\\server\\share\\score.html"},
+        {L"pages\\..\\score.html", L"C:\\prog\\pages\\..\\score.html"},
+        {L"html:..\\overlays\\clock.html", L"C:\\prog\\..\\overlays\\clock.html"},
+        {L"pages/../../clock.html", L"C:\\prog\\pages/../../clock.html"},
     };
     for (const Case& c : cases) {
         CString location;
-        EXPECT_EQ(ResolveOverlayLocation(location, c.url, L"C:\\prog"), c.result) << c.url;
-        if (c.location) {
-            EXPECT_EQ(location, c.location) << c.url;
-        }
+        ResolveOverlayLocation(location, c.url, L"C:\\prog");
+        EXPECT_EQ(location, c.location) << c.url;
     }
 }
 

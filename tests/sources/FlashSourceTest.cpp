@@ -1,6 +1,7 @@
 // Flash sources: the movie player's set-up from the source path and the movie's
 // requests answered through the player.
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 #include "common/LogCapture.h"
@@ -98,6 +99,34 @@ TEST_F(FlashSource, AMovieThatNeverLoadsHoldsTheSetUpOnlyForABoundedTime)
     EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_GE(Lines(L"ReadyState").size(), 2u);
     EXPECT_TRUE(Lines(L"CallFunction").empty());
+}
+
+// Each call of the movie's start may fail on its own: only a refused movie stops
+// the wait, the loop and the play; the configuration goes only after a clean start.
+TEST_F(FlashSource, OnlyARefusedMovieStopsItsStartAndAnyFailureKeepsTheConfiguration)
+{
+    const struct {
+        const wchar_t* failing;
+        size_t waits, loops, plays;
+    } cases[] = {
+        {L"FlashVars", 1, 1, 1},
+        {L"Movie", 0, 0, 0},
+        {L"Loop", 1, 1, 1},
+        {L"Play", 1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        // Scripts for the next players stay until replaced: every row sets all four.
+        for (const wchar_t* member : {L"FlashVars", L"Movie", L"Loop", L"Play"})
+            StandinRegistry()->ScriptNext(BStr(L"flash"), BStr(CString(L"hr:") + member),
+                                          BStr(wcscmp(member, c.failing) ? L"0" : L"0x80004005"));
+        ASSERT_EQ(Open(Movie() + L"?x=1*cfg"), S_OK) << c.failing;
+        EXPECT_EQ(Lines(L"put_Movie").size(), 1u) << c.failing;
+        EXPECT_EQ(Lines(L"ReadyState").size(), c.waits) << c.failing;
+        EXPECT_EQ(Lines(L"put_Loop").size(), c.loops) << c.failing;
+        EXPECT_EQ(Lines(L"Play").size(), c.plays) << c.failing;
+        EXPECT_TRUE(Lines(L"CallFunction").empty()) << c.failing;
+        EXPECT_EQ(Lines(L"put_AllowFullScreen").size(), 1u) << c.failing;
+    }
 }
 
 TEST_F(FlashSource, TheWrapperPlaysMoviesFromElsewhereUnlessTheyCarryTheMarker)
