@@ -246,6 +246,9 @@ public:
     void UpdateViewWindowRect(CCorvixMavrenView& view);
     // The window that holds a view that no page hosts: its own window, else the main window.
     HWND ViewHolder(const CCorvixMavrenView& view) const;
+    // The smallest outer size of the main window at which the panel it lays out
+    // under the first view is whole; 0,0 when it lays out none.
+    SIZE SmallestWindowSize() const;
 
     // ---- Construction steps (CorvixMavrenDlg.cpp, MainDlgInstance.cpp, MainDlgSettings.cpp) ----
     HRESULT CreateViews();
@@ -862,6 +865,7 @@ protected:
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnGetMinMaxInfo(WPARAM, LPARAM);
     LRESULT OnShowWindow(WPARAM, LPARAM);
     LRESULT OnTimerMessage(WPARAM, LPARAM);
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
