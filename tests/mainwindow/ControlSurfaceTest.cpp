@@ -282,6 +282,41 @@ TEST_F(ControlSurface, EditItemCommandsSetTheClientsItemAtOnce)
     EXPECT_EQ(current(), nullptr);  // nothing was queued to set it again
 }
 
+// An item added just before the client chooses one is told to the client
+// later, from the queue, with its item current while it is told: the
+// client's choice is current again afterwards, not taken away.
+TEST_F(ControlSurface, QueuedItemEventsLeaveTheClientsChosenItemCurrent)
+{
+    const wchar_t* first = L"{00000000-0000-0000-0000-0000000000C1}";
+    ASSERT_EQ(dlg.Call(CString(L"id:") + first + L"|addfile", L"C:\\media\\c.mp4", 10), S_OK);
+    FirstTexts();
+    const auto current = [&]() -> CVideoItem* {
+        ComPtr<IUnknown> item;
+        ComPtr<ICorvixMavrenVideoItem> wrapper;
+        if (FAILED(automation.GetVideoItem(item.Put())) || FAILED(item.As(wrapper))) return nullptr;
+        return static_cast<CCorvixMavrenVideoItem*>(wrapper.Get())->Item();
+    };
+    ComPtr<CVideoItem> chosen;
+    GUID guid{};
+    ASSERT_EQ(IIDFromString(first, &guid), S_OK);
+    ASSERT_TRUE(Scene(0)->FindItemByGuid(chosen, guid, false));
+    ASSERT_EQ(dlg.Call(L"addfile", L"C:\\media\\d.mp4", 10), S_OK);  // told later
+    ASSERT_EQ(dlg.Call(L"startedititem:0", first, 255), S_OK);
+    EXPECT_EQ(current(), chosen.Get());
+    CVideoItem* duringEvent = nullptr;
+    sink->onInvoke = [&] { duringEvent = current(); };
+    EXPECT_FALSE(FirstTexts().empty());
+    EXPECT_EQ(duringEvent, Scene(0)->m_items.back().Get());  // the added item, while it is told
+    EXPECT_EQ(current(), chosen.Get());
+    sink->onInvoke = nullptr;
+
+    // After "stopedititem" the events leave none current.
+    ASSERT_EQ(dlg.Call(L"stopedititem", nullptr, 255), S_OK);
+    ASSERT_EQ(dlg.Call(L"addfile", L"C:\\media\\e.mp4", 10), S_OK);
+    FirstTexts();
+    EXPECT_EQ(current(), nullptr);
+}
+
 TEST_F(ControlSurface, AddCollectionNeedsTheContentLevel)
 {
     const wchar_t* item = L"<item><src type=\"1\" item=\"C:\\media\\a.mp4\"/></item>";
