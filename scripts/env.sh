@@ -3,11 +3,12 @@ CORVIX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORVIX_BUILD="${CORVIX_BUILD:-$CORVIX_ROOT/build}"
 # Wine's display driver: "null" (windows are real, nothing is drawn) for the
 # tests and headless runs; "x11" only for a run on a desktop (scripts/run
-# chooses). Each driver has a prefix of its own, so a run on the desktop never
-# changes the prefix the tests use.
+# chooses). Each driver has a prefix of its own, and a headless run
+# (CORVIX_RUN_PREFIX=1, which scripts/run sets) has one apart from the tests':
+# nothing a user's run keeps or leaves running reaches a test.
 export CORVIX_WINE_DRIVER="${CORVIX_WINE_DRIVER:-null}"
 case "$CORVIX_WINE_DRIVER" in
-  null) corvix_prefix_name=wineprefix ;;
+  null) corvix_prefix_name=wineprefix${CORVIX_RUN_PREFIX:+-run} ;;
   x11) corvix_prefix_name=wineprefix-x11 ;;
   *) echo "CORVIX_WINE_DRIVER must be null or x11, not '$CORVIX_WINE_DRIVER'" >&2; return 1 ;;
 esac

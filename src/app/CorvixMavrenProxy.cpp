@@ -203,6 +203,7 @@ CCorvixMavrenProxy::~CCorvixMavrenProxy()
     m_audioCaptureProxy.Reset();
     m_audioRenderProxy.Reset();
     m_videoItem.Reset();
+    m_chosenVideoItem.Reset();
     ClearSinks();
     if (m_holdsModule) ComModuleLocks::Unlock();  // may end a server that nothing else holds
 }
@@ -274,8 +275,19 @@ STDMETHODIMP CCorvixMavrenProxy::GetConnectionPointContainer(IConnectionPointCon
 
 HRESULT CCorvixMavrenProxy::SetVideoItem(CVideoItem* item)
 {
+    m_chosenVideoItem.Reset();
+    const HRESULT hr = SetEventVideoItem(item);
+    m_chosenVideoItem = m_videoItem;
+    return hr;
+}
+
+HRESULT CCorvixMavrenProxy::SetEventVideoItem(CVideoItem* item)
+{
     m_videoItem.Reset();
-    if (!item) return S_OK;
+    if (!item) {
+        m_videoItem = m_chosenVideoItem;
+        return S_OK;
+    }
     return CCorvixMavrenVideoItem::CreateInstance(item, IID_ICorvixMavrenVideoItem, m_videoItem.PutVoid());
 }
 

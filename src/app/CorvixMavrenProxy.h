@@ -145,9 +145,13 @@ public:
 
     // Makes this object's main window, hidden, once; S_OK at once when it exists.
     HRESULT EnsureMainWindow();
-    // The current video item becomes one over 'item' (none clears it); a failure
-    // to make it leaves none.
+    // The client's choice ("startedititem", "stopedititem"): the current video
+    // item becomes one over 'item' (none clears it); a failure to make it leaves none.
     HRESULT SetVideoItem(CVideoItem* item);
+    // The item an event is about is current while the event is told ('item'),
+    // then (none) the client's own choice is current again: a queued event
+    // that arrives after the client chose never takes its item away.
+    HRESULT SetEventVideoItem(CVideoItem* item);
     // The current video item with a reference; E_UNEXPECTED while there is none.
     HRESULT GetVideoItem(IUnknown** item) const;
     CCorvixMavrenDlg* MainWindow() const { return m_mainWindow.get(); }
@@ -198,6 +202,7 @@ private:
     std::unique_ptr<CContainerDlg> m_container;
     std::unique_ptr<CCorvixMavrenDlg> m_mainWindow;
     ComPtr<ICorvixMavrenVideoItem> m_videoItem;
+    ComPtr<ICorvixMavrenVideoItem> m_chosenVideoItem;  // the client's last choice
     std::list<std::pair<BStr, BStr>> m_pendingProperties;  // oldest first
     ComPtr<ICorvixMavrenHostContext> m_hostContext;
     bool m_released = false;

@@ -182,7 +182,7 @@ HRESULT CAppEventQueue::FireEvent(const CAppEvent& record)
     case CAppEvent::kItemRemoved: return consumer->Fire_OnItemRemoved(text1);
     case CAppEvent::kOnEvent: return consumer->Fire_OnEvent(text1, text2, text3);
     case CAppEvent::kVideoItem:  // the main window queues its scene items
-        consumer->SetVideoItem(static_cast<CVideoItem*>(record.object.Get()));
+        consumer->SetEventVideoItem(static_cast<CVideoItem*>(record.object.Get()));
         return S_OK;
     default: return E_INVALIDARG;
     }

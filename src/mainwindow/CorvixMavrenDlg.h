@@ -246,6 +246,9 @@ public:
     void UpdateViewWindowRect(CCorvixMavrenView& view);
     // The window that holds a view that no page hosts: its own window, else the main window.
     HWND ViewHolder(const CCorvixMavrenView& view) const;
+    // The smallest outer size of the main window at which the panel it lays out
+    // under the first view is whole; 0,0 when it lays out none.
+    SIZE SmallestWindowSize() const;
 
     // ---- Construction steps (CorvixMavrenDlg.cpp, MainDlgInstance.cpp, MainDlgSettings.cpp) ----
     HRESULT CreateViews();
@@ -862,6 +865,7 @@ protected:
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
+    LRESULT OnGetMinMaxInfo(WPARAM, LPARAM);
     LRESULT OnShowWindow(WPARAM, LPARAM);
     LRESULT OnTimerMessage(WPARAM, LPARAM);
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
@@ -888,6 +892,10 @@ public:
     // Runs the menu command of that id from the command table, else the view
     // menus' entries; false for an id that names nothing.
     bool RunMenuCommand(UINT id);
+    // Something the user asked for failed: a message box over the studio's
+    // window says what, why in words and the code, then 'outcome' (what stays as
+    // it was), if any. The roads of clients and pages show none: they hear the code.
+    void TellUserFailure(const CString& what, HRESULT hr, const wchar_t* outcome = nullptr);
     // What the commands ask of the user and of the shell, one function each so
     // that tests answer them. A prompt answers false when it was cancelled.
     struct MenuPrompts {

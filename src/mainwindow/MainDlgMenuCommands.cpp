@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/FailureWords.h"
 #include "mainwindow/MainMenuIds.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -126,12 +127,12 @@ void AddGameSource(Dlg& dlg)
 
 void AddMediaFile(Dlg& dlg)
 {
-    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.AddMediaFile(UserAdd());
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.AddMediaFileForUser(UserAdd());
 }
 
 void AddUrl(Dlg& dlg)
 {
-    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.AddLiveStream(UserAdd());
+    if (CCorvixMavrenView* view = FirstView(dlg)) view->m_props.AddLiveStreamForUser(UserAdd());
 }
 
 void AddBitmap(Dlg& dlg)
@@ -212,23 +213,13 @@ void InteractSkype(Dlg& dlg)
         CCorvixMavrenSkype::Destroy(dlg.m_skype);
 }
 
-// A file the user picked and that could not be used: told in a box, as the
-// window would otherwise show no change at all (the log has the details).
-void TellFileFailure(Dlg& dlg, const wchar_t* format, const CString& path, HRESULT hr)
-{
-    CString text;
-    text.Format(format, path.GetString(), unsigned(hr));
-    ::MessageBoxW(dlg.m_hWnd, text, dlg.GetWindowText(), MB_OK | MB_ICONERROR);
-}
-
 void LoadPresentation(Dlg& dlg)
 {
     CString path;
     if (!Dlg::s_menuPrompts.pickFile(nullptr, false, L"MPres", L"Mavren presentations|*.MPres||", path)) return;
     const HRESULT hr = dlg.LoadPresentation(path);
     if (FAILED(hr))
-        TellFileFailure(dlg, L"The presentation could not be loaded from %s (error 0x%08X). The scenes are unchanged.",
-                        path, hr);
+        dlg.TellUserFailure(L"The presentation could not be loaded from " + path, hr, L"The scenes are unchanged.");
 }
 
 void SavePresentation(Dlg& dlg)
@@ -236,7 +227,7 @@ void SavePresentation(Dlg& dlg)
     CString path;
     if (!Dlg::s_menuPrompts.pickFile(nullptr, true, L"MPres", L"Mavren presentations|*.MPres||", path)) return;
     const HRESULT hr = dlg.SavePresentation(path);
-    if (FAILED(hr)) TellFileFailure(dlg, L"The presentation could not be saved to %s (error 0x%08X).", path, hr);
+    if (FAILED(hr)) dlg.TellUserFailure(L"The presentation could not be saved to " + path, hr);
 }
 
 void NewPresentation(Dlg& dlg) { dlg.NewPresentation(); }
@@ -309,6 +300,14 @@ bool RunViewMenuEntry(Dlg& dlg, UINT id)
 CCorvixMavrenDlg::MenuPrompts CCorvixMavrenDlg::s_menuPrompts = {&ShellOpen,        &PickFile,
                                                                  &AskVideoSize,     &AskFrameTime,
                                                                  &PickScreenRegion, &ShowAbout};
+
+void CCorvixMavrenDlg::TellUserFailure(const CString& what, HRESULT hr, const wchar_t* outcome)
+{
+    CString text;
+    text.Format(L"%s: %s (error 0x%08X).", what.GetString(), FailureWords(hr).GetString(), unsigned(hr));
+    if (outcome) text += CString(L" ") + outcome;
+    ::MessageBoxW(m_hWnd, text, GetWindowText(), MB_OK | MB_ICONERROR);
+}
 
 bool CCorvixMavrenDlg::RunMenuCommand(UINT id)
 {

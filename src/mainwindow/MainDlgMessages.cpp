@@ -136,6 +136,7 @@ const MessageMap* CCorvixMavrenDlg::GetMessageMap() const
         OnMessage(WM_QUERYDRAGICON, &CCorvixMavrenDlg::OnQueryDragIcon),
         OnMessage(WM_MOVE, &CCorvixMavrenDlg::OnMove),
         OnMessage(WM_SIZE, &CCorvixMavrenDlg::OnSize),
+        OnMessage(WM_GETMINMAXINFO, &CCorvixMavrenDlg::OnGetMinMaxInfo),
         OnMessage(WM_SHOWWINDOW, &CCorvixMavrenDlg::OnShowWindow),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -237,6 +238,16 @@ LRESULT CCorvixMavrenDlg::OnSize(WPARAM, LPARAM lParam)
     CString client;
     client.Format(L"%d,%d", std::max(1, int(LOWORD(lParam))), std::max(1, int(HIWORD(lParam))));
     SetProperty(L"client", client, kFullAccess);
+    return result;
+}
+
+LRESULT CCorvixMavrenDlg::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
+{
+    const LRESULT result = Default();
+    const SIZE smallest = SmallestWindowSize();
+    auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
+    info.ptMinTrackSize.x = std::max(info.ptMinTrackSize.x, smallest.cx);
+    info.ptMinTrackSize.y = std::max(info.ptMinTrackSize.y, smallest.cy);
     return result;
 }
 

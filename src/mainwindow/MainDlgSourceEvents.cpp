@@ -86,9 +86,9 @@ LRESULT CCorvixMavrenDlg::OnFlashConfigRequest(WPARAM key, LPARAM)
     HRESULT result = S_OK;
     const CAutomationHold automation(m_appEvents.GetConsumer());
     if (automation) {
-        automation->SetVideoItem(item.Get());
+        automation->SetEventVideoItem(item.Get());
         result = automation->Fire_OnFlashConfig(BStr(source ? source->m_item.GetString() : L""), BStr(connection));
-        automation->SetVideoItem(nullptr);
+        automation->SetEventVideoItem(nullptr);
     }
     const CString movie = source ? FlashMoviePath(*source) : CString();
     if ((m_flags & kFlagHtmlProperties) && SUCCEEDED(result) && !movie.IsEmpty())

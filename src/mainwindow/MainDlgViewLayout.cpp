@@ -32,6 +32,22 @@ HWND CCorvixMavrenDlg::ViewHolder(const CCorvixMavrenView& view) const
     return view.m_layout.container ? view.m_layout.container : m_hWnd;
 }
 
+SIZE CCorvixMavrenDlg::SmallestWindowSize() const
+{
+    // Only the stacked layout puts the panel in the main window; a page that
+    // hosts the first view, or a free layout, places it themselves.
+    if (m_freeControlMode != 0 || m_views.empty() || !m_views[0] || !m_hWnd || ::IsIconic(m_hWnd)) return {};
+    const CCorvixMavrenView& view = *m_views[0];
+    if (view.m_host || view.m_layout.container || !view.m_layout.panelShown) return {};
+    const SIZE panel = view.m_layout.panelSize;
+    if (panel.cx <= 0 || panel.cy <= 0) return {};
+    // The frame and the menu bar as they are now: a narrow window may wrap its menu.
+    RECT window{}, client{};
+    ::GetWindowRect(m_hWnd, &window);
+    ::GetClientRect(m_hWnd, &client);
+    return {panel.cx + (window.right - window.left) - client.right, panel.cy + (window.bottom - window.top) - client.bottom};
+}
+
 void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
 {
     // A view without its windows yet is laid out all the same: its client size
@@ -85,6 +101,14 @@ void CCorvixMavrenDlg::UpdateViewWindowRect(CCorvixMavrenView& view)
         ::GetClientRect(holder, &client);
         Resize(holder, {layout.clientSize.cx + (window.right - window.left) - client.right,
                         layout.clientSize.cy + (window.bottom - window.top) - client.bottom});
+        // The main window held at its smallest size (or at the screen's) keeps
+        // another client area than asked, without a WM_SIZE when its size did
+        // not change: the first view takes the one it has, as from a resize.
+        ::GetClientRect(holder, &client);
+        if (holder == m_hWnd && m_views[0].Get() == &view && !::IsIconic(holder) &&
+            (client.right != layout.clientSize.cx || client.bottom != layout.clientSize.cy))
+            SetProperty(L"client", FormatString(L"%d,%d", std::max(1, int(client.right)), std::max(1, int(client.bottom))),
+                        kFullAccess);
     }
     if (view.m_window) Place(view.m_window, layout.videoRect);
     if (layout.htmlPanel)

@@ -100,11 +100,16 @@ public:
     // chosen is added with these options.
     void ShowCameraMenu(const ItemAddParams& options, const POINT* at, uint32_t flags);
     void ShowGameSourceMenu(const ItemAddParams& options, const POINT* at, uint32_t flags, bool trackActive);
-    // Adds the path, or without one the file the user picks.
-    void AddMediaFile(const ItemAddParams& options, const wchar_t* path = nullptr);
+    // Adds the path, or without one the file the user picks; the add's result,
+    // S_FALSE when nothing was picked. 'chosen' gets the file tried.
+    HRESULT AddMediaFile(const ItemAddParams& options, const wchar_t* path = nullptr, CString* chosen = nullptr);
     // Adds the address as given, or without one the address the user picks
-    // from the URL history (which the main window keeps), rewritten as below.
-    void AddLiveStream(const ItemAddParams& options, const wchar_t* url = nullptr);
+    // from the URL history (which the main window keeps), rewritten as below;
+    // the result as above, 'chosen' the address as given or typed.
+    HRESULT AddLiveStream(const ItemAddParams& options, const wchar_t* url = nullptr, CString* chosen = nullptr);
+    // The user's own roads to the two (the menus): what fails is told in a box.
+    void AddMediaFileForUser(const ItemAddParams& options);
+    void AddLiveStreamForUser(const ItemAddParams& options);
     // The picker's window, monitor or rectangle becomes a screen-region item of
     // 'scene', or without one of the scene the view shows when the picker answers.
     void PickScreenRegion(const ItemAddParams& options, CVideoPlaceConfig* scene = nullptr);

@@ -27,30 +27,32 @@ CString CPropsDlg::LiveStreamSource(const CString& url, const wchar_t* programFo
     return url;
 }
 
-void CPropsDlg::AddMediaFile(const ItemAddParams& options, const wchar_t* path)
+HRESULT CPropsDlg::AddMediaFile(const ItemAddParams& options, const wchar_t* path, CString* chosen)
 {
     CCorvixMavrenDlg* owner = Owner();
-    if (!owner) return;
-    CString chosen;
+    if (!owner) return E_UNEXPECTED;
+    CString file;
     if (path) {
-        chosen = path;
+        file = path;
     } else {
         CModelessGuard modeless(owner);
         const HWND dialogOwner = CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr);
-        if (!CCorvixMavrenDlg::s_menuPrompts.pickFile(dialogOwner, false, L"avi", L"media files|*.*||", chosen))
-            return;
+        if (!CCorvixMavrenDlg::s_menuPrompts.pickFile(dialogOwner, false, L"avi", L"media files|*.*||", file))
+            return S_FALSE;
     }
-    m_view.m_video.AddSourceToScene(options, chosen, nullptr, kSourceMediaFile);
+    if (chosen) *chosen = file;
+    const HRESULT hr = m_view.m_video.AddSourceToScene(options, file, nullptr, kSourceMediaFile);
     owner->OnPresentationModified();
+    return hr;
 }
 
-void CPropsDlg::AddLiveStream(const ItemAddParams& options, const wchar_t* url)
+HRESULT CPropsDlg::AddLiveStream(const ItemAddParams& options, const wchar_t* url, CString* chosen)
 {
     CCorvixMavrenDlg* owner = Owner();
-    if (!owner) return;
-    CString address;
+    if (!owner) return E_UNEXPECTED;
+    CString typed, address;
     if (url) {
-        address = url;
+        typed = address = url;
     } else {
         CSelectUrlDlg dialog(CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr));
         dialog.m_owner = owner;
@@ -60,13 +62,36 @@ void CPropsDlg::AddLiveStream(const ItemAddParams& options, const wchar_t* url)
             CModelessGuard modeless(owner);
             result = dialog.DoModal();
         }
-        if (result != IDOK) return;
+        if (result != IDOK) return S_FALSE;
         owner->m_settings.m_historyUrl = dialog.m_historyText;
+        typed = dialog.m_url;
         address = LiveStreamSource(dialog.m_url, CCorvixMavrenDlg::GetProgramFolder());
     }
-    m_view.m_video.AddSourceToScene(options, address, address, kSourceMediaFile);
+    if (chosen) *chosen = typed;
+    const HRESULT hr = m_view.m_video.AddSourceToScene(options, address, address, kSourceMediaFile);
     owner->OnPresentationModified();
     owner->SaveSettings();  // nothing while settings saving is off
+    return hr;
+}
+
+void CPropsDlg::AddMediaFileForUser(const ItemAddParams& options)
+{
+    CString file;
+    HRESULT hr = AddMediaFile(options, nullptr, &file);
+    CCorvixMavrenDlg* owner = FAILED(hr) ? Owner() : nullptr;
+    if (!owner) return;
+    // The engine says only that it made nothing of the file; a file that is
+    // not there is the reason the user can act on.
+    if (::GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) hr = HRESULT_FROM_WIN32(::GetLastError());
+    owner->TellUserFailure(L"The media file " + file + L" could not be added", hr);
+}
+
+void CPropsDlg::AddLiveStreamForUser(const ItemAddParams& options)
+{
+    CString address;
+    const HRESULT hr = AddLiveStream(options, nullptr, &address);
+    if (CCorvixMavrenDlg* owner = FAILED(hr) ? Owner() : nullptr)
+        owner->TellUserFailure(L"The address " + address + L" could not be added", hr);
 }
 
 void CPropsDlg::PickScreenRegion(const ItemAddParams& options, CVideoPlaceConfig* scene)

@@ -218,7 +218,7 @@ void CPropsDlg::ShowAddSourceMenu()
     const ItemAddParams request = ItemAddParams::ForCommand(L"user_add");
     const wchar_t* const dialogs[] = {L"File:AddLiveStream", L"File:AddTitle", L"File:AddSwfPlugin"};
     if (chosen == kMediaFile) {
-        AddMediaFile(request);
+        AddMediaFileForUser(request);
     } else if (chosen == kScreenRegion) {
         PickScreenRegion(request);
     } else if (client && chosen >= kLiveStream && chosen <= kSwfPlugin) {

@@ -67,9 +67,9 @@ void CVideoDlg::ShowItemPage(CVideoItem* item, uint32_t flags, int x, int y)
     // the page is shown.
     const CAutomationHold automation(owner ? owner->m_appEvents.GetConsumer() : nullptr);
     if (automation) {
-        automation->SetVideoItem(item);
+        automation->SetEventVideoItem(item);
         const HRESULT answered = automation->FireDispatch(CProxy_ICorvixMavrenEvents::kOnShowSourceSettings, nullptr, 0);
-        automation->SetVideoItem(nullptr);
+        automation->SetEventVideoItem(nullptr);
         if (FAILED(answered)) return;
     }
     if (ShowSourceOwnPage(*item)) return;

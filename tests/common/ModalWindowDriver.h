@@ -1,6 +1,6 @@
 // Answers a modal window from inside its own message loop: a thread timer looks
 // for the first window of the calling thread that the test's match accepts and,
-// once it is shown, runs the test's action on it once.
+// once it is shown, runs the test's action on it once (or again after Rearm).
 #pragma once
 
 #include <windows.h>
@@ -27,6 +27,13 @@ public:
     ModalWindowDriver& operator=(const ModalWindowDriver&) = delete;
 
     bool Acted() const { return m_acted; }
+    // Answers one more window, the next one the match accepts (an action may
+    // call it for a window that the one it answered leads to).
+    void Rearm()
+    {
+        m_acted = false;
+        if (!m_timer) m_timer = ::SetTimer(nullptr, 0, 10, &OnTimer);
+    }
 
 private:
     static BOOL CALLBACK Find(HWND window, LPARAM found)

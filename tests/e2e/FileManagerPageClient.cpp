@@ -97,7 +97,15 @@ int wmain(int argc, wchar_t** argv)
     Check(started, "the program starts");
     if (started) {
         Check(WaitForPageFile(journal, kWaitMs), "every call of the page file made");
-        const std::string lines = ReadAll(journal);
+        // The first load's events, in order, between Start and its reply: the
+        // plug-in's list reaches the page from its own thread, maybe after the last call.
+        const auto listInOrder = [](const std::string& text) {
+            const size_t loading = text.find("OnDllListLoading();"), reset = text.find("OnDllListReset();");
+            const size_t added = text.find("OnDllFileAdded('", reset == std::string::npos ? 0 : reset);
+            const size_t updated = text.find("OnDllListUpdated();", added == std::string::npos ? 0 : added);
+            return loading < reset && reset < added && added < updated && updated != std::string::npos;
+        };
+        const std::string lines = JournalOnce(journal, kWaitMs, listInOrder);
         const auto replied = [&](const char* reply) {
             return lines.find(std::string("browser: PageCall(CallDll) = 0x00000000 VT_BSTR:") + reply + "\n") !=
                    std::string::npos;
@@ -108,12 +116,7 @@ int wmain(int argc, wchar_t** argv)
         Check(replied("result:2147614723"), "an unknown verb answers DISP_E_MEMBERNOTFOUND");
         Check(replied("FileManager#0"), "Start answers the first instance's name");
         Check(replied("result:2147942487(PathAccessUnauthorizedException)"), "a folder outside the root is refused");
-        // The first load's events, in order, between Start and its reply.
-        const size_t loading = lines.find("OnDllListLoading();"), reset = lines.find("OnDllListReset();");
-        const size_t added = lines.find("OnDllFileAdded('", reset == std::string::npos ? 0 : reset);
-        const size_t updated = lines.find("OnDllListUpdated();", added == std::string::npos ? 0 : added);
-        Check(loading < reset && reset < added && added < updated && updated != std::string::npos,
-              "the page receives ListLoading, ListReset, FileAdded and ListUpdated in order");
+        Check(listInOrder(lines), "the page receives ListLoading, ListReset, FileAdded and ListUpdated in order");
         Check(lines.find("a.mp4") != std::string::npos && lines.find("clips") != std::string::npos,
               "the listing names the file and the folder");
         // The helper the page started: running, then its exit code once, then unknown.
@@ -135,16 +138,16 @@ int wmain(int argc, wchar_t** argv)
         // Changes on disk reach the page: the rename and the delete above, then a file
         // copied into the listed folder with its metadata and thumbnail.
         const auto journalHas = [&](const char* call, const char* name, bool thumbnail) {
-            for (const ULONGLONG deadline = GetTickCount64() + kWaitMs; GetTickCount64() < deadline; Sleep(100)) {
-                const std::string now = ReadAll(journal);
+            const auto heard = [&](const std::string& now) {
                 for (size_t at = now.find(call); at != std::string::npos; at = now.find(call, at + 1)) {
                     const std::string line = now.substr(at, now.find('\n', at) - at);
                     if (line.find(name) != std::string::npos &&
                         (!thumbnail || line.find("<thumbnail>") != std::string::npos))
                         return true;
                 }
-            }
-            return false;
+                return false;
+            };
+            return heard(JournalOnce(journal, kWaitMs, heard));
         };
         Check(journalHas("OnDllFileRenamed('", "b.mp4", false), "the page hears OnDllFileRenamed of the renamed file");
         Check(journalHas("OnDllFileRemoved('", "b.mp4", false), "the page hears OnDllFileRemoved of the deleted file");

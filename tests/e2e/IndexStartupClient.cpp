@@ -356,6 +356,13 @@ int wmain(int argc, wchar_t **argv) {
   {
     Copy shell;
     if (StartWithPageFile(program, "page.calls", journal, shell)) {
+      // The asynchronous calls answer in the page's frame in their own time,
+      // maybe after the page's last call.
+      WaitUntil([&] {
+        const std::string sofar = ReadAll(journal);
+        return Contains(sofar, ", 0);, f)") && Contains(sofar, ", \"token:{") &&
+               Contains(sofar, ", \"result:2147942487\");, f)");
+      });
       const std::string lines = ReadAll(journal);
       Check(Contains(lines, "browser: PageCall(AppGetProperty) = 0x00000000 VT_BSTR:"),
             "AppGetProperty replies a text");

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "ProgramCopy.h"
 #include "common/StartProcess.h"
 
 // Whether every check so far held.
@@ -38,11 +39,7 @@ inline std::string ReadAll(const std::wstring& path)
 inline void WriteShellConfig(const std::wstring& program, const std::string& registryKey,
                              const std::string& moreSettings = std::string())
 {
-    std::ofstream((program + L".config").c_str(), std::ios::binary)
-        << "<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n"
-           "    <param key=\"registry\" value=\"" + registryKey + "\" />\n"
-           "    <param key=\"startuphtml\" value=\"page.calls\" />\n" + moreSettings +
-               "  </appSettings>\n</configuration>\n";
+    WriteProgramSettings(program, registryKey, "    <param key=\"startuphtml\" value=\"page.calls\" />\n" + moreSettings);
 }
 
 // Starts the program with its folder as the current one.
@@ -54,12 +51,25 @@ inline bool StartProgram(const std::wstring& program, const std::wstring& folder
     return StartProcess(program.c_str(), commandLine.data(), FALSE, startup, process, folder.c_str()) != FALSE;
 }
 
+// The journal's text once 'ready' holds for it, or at the deadline 'waitMs'
+// from now: what the studio sends a page after the page's own calls (plug-in
+// events, replies in the page's frames) arrives in its own time.
+template <class Ready> std::string JournalOnce(const std::wstring& journal, DWORD waitMs, Ready ready)
+{
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    std::string text = ReadAll(journal);
+    while (!ready(text) && GetTickCount64() < deadline) {
+        Sleep(100);
+        text = ReadAll(journal);
+    }
+    return text;
+}
+
 // Waits, at most 'waitMs', until the journal shows the browser stand-in has played its page file.
 inline bool WaitForPageFile(const std::wstring& journal, DWORD waitMs)
 {
-    for (const ULONGLONG deadline = GetTickCount64() + waitMs; GetTickCount64() < deadline; Sleep(100))
-        if (ReadAll(journal).find("browser: PageFileDone()") != std::string::npos) return true;
-    return false;
+    const auto done = [](const std::string& text) { return text.find("browser: PageFileDone()") != std::string::npos; };
+    return done(JournalOnce(journal, waitMs, done));
 }
 
 // Closes the shell window of the process and waits for it; ends it when it does not go.

@@ -78,23 +78,29 @@ int wmain(int argc, wchar_t** argv)
     Check(started, "the program starts");
     if (started) {
         Check(WaitForPageFile(journal, kWaitMs), "every call of the page file made");
-        const std::string lines = ReadAll(journal);
+        const std::string selected = "ExecuteScriptInFrame(SourcesListSelect(0, \"" + second + "," + first + "\");, f)";
+        const std::string highlighted = "ExecuteScriptInFrame(SourcesListHighlight(0, \"" + first + "\");, f)";
+        // After the order the list is sent again, the second item now the lowest layer.
+        const std::string firstDigits = first.substr(1, 36), secondDigits = second.substr(1, 36);
+        const auto ordered = [&](const std::string& text) {
+            const std::string last = LastLineWith(text, "ExecuteScriptInFrame(SourcesListUpdate(0, ");
+            const size_t firstAt = last.find(firstDigits), secondAt = last.find(secondDigits);
+            return firstAt != std::string::npos && secondAt != std::string::npos && secondAt < firstAt;
+        };
+        // The list's events reach the page in the studio's own time, maybe after its last call.
+        const std::string lines = JournalOnce(journal, kWaitMs, [&](const std::string& text) {
+            return text.find(selected) != std::string::npos && text.find(highlighted) != std::string::npos &&
+                   ordered(text);
+        });
         const auto has = [&lines](const std::string& part) { return lines.find(part) != std::string::npos; };
         Check(has("PageCall(AppCallFunc) = 0x00000000"), "the presentation loads");
         Check(has("PageCall(SourcesListSubscribeEvents) = 0x00000000"), "the page subscribes to view 0's list");
         Check(has("ExecuteScriptInFrame(SourcesListUpdate(0, \"%3C"), "the subscription sends the list");
-        Check(has("ExecuteScriptInFrame(SourcesListSelect(0, \"" + second + "," + first + "\");, f)"),
-              "the selection comes back in the page's order");
+        Check(has(selected), "the selection comes back in the page's order");
         Check(lines.find("SourcesListSelect(0, \"" + first + "\");") == std::string::npos,
               "a selection naming a missing item changes nothing");
-        Check(has("ExecuteScriptInFrame(SourcesListHighlight(0, \"" + first + "\");, f)"),
-              "the highlight reaches the page");
-        // After the order the list is sent again, the second item now the lowest layer.
-        const std::string last = LastLineWith(lines, "ExecuteScriptInFrame(SourcesListUpdate(0, ");
-        const std::string firstDigits = first.substr(1, 36), secondDigits = second.substr(1, 36);
-        const size_t firstAt = last.find(firstDigits), secondAt = last.find(secondDigits);
-        Check(firstAt != std::string::npos && secondAt != std::string::npos && secondAt < firstAt,
-              "the order the page sent is the scene's");
+        Check(has(highlighted), "the highlight reaches the page");
+        Check(ordered(lines), "the order the page sent is the scene's");
         if (!AllChecksHeld()) printf("%s\n", lines.c_str());
         CloseShell(process);
         CloseHandle(process.hThread);

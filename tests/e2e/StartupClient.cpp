@@ -5,16 +5,21 @@
 // scenes-and-sources panel's controls are visible, inside the main window's
 // client area and covered by none of its other windows, after start-up and
 // after the window was made larger and smaller (it keeps each size); Enter and Escape typed in it
-// leave it running. Every wait is bounded.
+// leave it running; made smaller than its panel needs, it keeps the panel
+// whole. The copies are of a program whose settings file names a registry key
+// of the test's own: nothing a user's studio kept decides what they show.
+// Every wait is bounded.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/StartProcess.h"
 #include "MainWindowSearch.h"
+#include "ProgramCopy.h"
 #include "WindowsPath.h"
 
 namespace {
@@ -134,6 +139,21 @@ bool PanelShownAfterResize(HWND main, int dx, int dy, const char* when)
     return PanelShown(main, when) && kept;
 }
 
+// The user drags the frame to about 440x300, smaller than the panel needs:
+// the window stops at the size that keeps the panel whole.
+bool PanelShownWhenMadeTooSmall(HWND main)
+{
+    const SIZE asked{440, 300};
+    ::SetWindowPos(main, nullptr, 0, 0, asked.cx, asked.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT frame{};
+    ::GetWindowRect(main, &frame);
+    wprintf(L"asked %ldx%ld: the window is %ldx%ld\n", asked.cx, asked.cy, frame.right - frame.left,
+            frame.bottom - frame.top);
+    return PanelShown(main, "made too small");
+}
+
+constexpr wchar_t kRegistryKey[] = L"Software\\CorvixMavrenE2E\\Startup";
+
 // The menu's "Exit".
 constexpr WPARAM kExitCommand = 32776;
 
@@ -179,14 +199,18 @@ int wmain(int argc, wchar_t** argv)
         wprintf(L"usage: e2e_startup <CorvixMavren.exe>\n");
         return 2;
     }
-    const std::wstring program = WindowsPath(argv[1]);
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"CorvixStartupE2E" + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring program = CopyProgramWithOwnKey(WindowsPath(argv[1]), folder, kRegistryKey);
     Running first, second;
-    bool ok = Start(program.c_str(), first);
+    bool ok = !program.empty() && Start(program.c_str(), first);
     if (ok) {
         ok = PanelShown(first.window, "after start-up");
         ok = PanelShownAfterResize(first.window, 200, 200, "larger") && ok;
         // Lower than at start, as wide: the panel keeps its width.
         ok = PanelShownAfterResize(first.window, -200, -350, "smaller") && ok;
+        ok = PanelShownWhenMadeTooSmall(first.window) && ok;
         ok = KeysLeaveTheStudioRunning(first) && ok;
         ok = Start(program.c_str(), second) && ok;
     }
@@ -202,6 +226,9 @@ int wmain(int argc, wchar_t** argv)
         ::CloseHandle(running->process.hThread);
         ::CloseHandle(running->process.hProcess);
     }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, kRegistryKey);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     wprintf(ok ? L"PASS\n" : L"FAIL\n");
     return ok ? 0 : 1;
 }

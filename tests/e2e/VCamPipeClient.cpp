@@ -12,15 +12,19 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/StartProcess.h"
 #include "MainWindowSearch.h"
+#include "ProgramCopy.h"
+#include "WindowsPath.h"
 
 namespace {
 
 constexpr DWORD kWaitMs = 60000;
+constexpr wchar_t kRegistryKey[] = L"Software\\CorvixMavrenE2E\\VCam";
 int g_failures = 0;
 
 void Check(bool ok, const char* what)
@@ -310,9 +314,12 @@ int wmain(int argc, wchar_t** argv)
 
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + std::wstring(argv[1]) + L"\" no-htmlindex p:vcamchannel=" + channel +
+    // A copy with settings of its own: what a user's studio kept decides nothing here.
+    const std::wstring folder = std::wstring(temp) + L"corvix-vcam-e2e-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring program = CopyProgramWithOwnKey(WindowsPath(argv[1]), folder, kRegistryKey);
+    std::wstring commandLine = L"\"" + program + L"\" no-htmlindex p:vcamchannel=" + channel +
                                L" \"p:global:logoutput=" + log + L"\"";
-    if (!StartProcess(argv[1], commandLine.data(), FALSE, startup, process)) {
+    if (program.empty() || !StartProcess(program.c_str(), commandLine.data(), FALSE, startup, process)) {
         printf("cannot start the program (%lu)\n", GetLastError());
         return 1;
     }
@@ -430,6 +437,9 @@ int wmain(int argc, wchar_t** argv)
     CloseHandle(process.hProcess);
     DeleteFileW(journal.c_str());
     DeleteFileW(log.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, kRegistryKey);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     printf(g_failures ? "FAIL\n" : "PASS\n");
     return g_failures ? 1 : 0;
 }

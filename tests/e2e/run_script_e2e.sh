@@ -43,8 +43,9 @@ program_prefix() { grep -F "wine $work/build/src/app/CorvixMavren.exe" "$journal
 driver_of() { grep -F "$1 wine reg add HKCU\\Software\\Wine\\Drivers" "$journal" | sed 's/.* \/d \([^ ]*\) .*/\1/'; }
 
 run "$project/scripts/run" no-htmlindex
-check "headless: the studio runs in the tests' prefix" '[ "$(program_prefix)" = "$work/build/wineprefix" ]'
-check "headless: that prefix has the null driver" '[ "$(driver_of "$work/build/wineprefix")" = null ]'
+check "headless: the studio runs in the headless run's own prefix" '[ "$(program_prefix)" = "$work/build/wineprefix-run" ]'
+check "headless: that prefix has the null driver" '[ "$(driver_of "$work/build/wineprefix-run")" = null ]'
+check "headless: nothing touches the tests' prefix" '! grep -q "^$work/build/wineprefix " "$journal"'
 check "headless: no X11 driver packages are wanted" '! grep -q "^dpkg-query fonts-wine$" "$journal"'
 check "the build is the run's own" 'grep -q "^cmake --build $work/build " "$journal"'
 check "the words reach the program" 'grep -q "CorvixMavren.exe no-htmlindex$" "$journal"'
@@ -63,9 +64,9 @@ run DISPLAY=:7 "$project/scripts/wine-exec" test_core.exe
 check "on a desktop the tests' programs keep the null driver's prefix" \
   'grep -q "^$work/build/wineprefix wine test_core.exe" "$journal"'
 
-run DISPLAY=:7 CORVIX_WINE_DRIVER=x11 "$project/scripts/test"
+run DISPLAY=:7 CORVIX_WINE_DRIVER=x11 CORVIX_RUN_PREFIX=1 "$project/scripts/test"
 check "the tests run in the null driver's prefix whatever the caller asks" \
-  'grep -q "^$work/build/wineprefix wine wineboot" "$journal" && ! grep -q "wineprefix-x11" "$journal"'
+  'grep -q "^$work/build/wineprefix wine wineboot" "$journal" && ! grep -q "wineprefix-x11\|wineprefix-run" "$journal"'
 
 # Runs in one prefix: a studio's end ends only its run; a stopped run ends its
 # studio, and the prefix's server only when no other studio uses it.

@@ -49,6 +49,24 @@ protected:
         CString written(value);
         return dlg.AccessProperty(name, written, 0, level);
     }
+    // A media item with that id added to scene 0, its events told; none when it is not there.
+    ComPtr<CVideoItem> AddFile(const wchar_t* id)
+    {
+        EXPECT_EQ(dlg.Call(CString(L"id:") + id + L"|addfile", L"C:\\media\\c.mp4", 10), S_OK);
+        FirstTexts();
+        ComPtr<CVideoItem> added;
+        GUID guid{};
+        if (FAILED(IIDFromString(id, &guid)) || !Scene(0)->FindItemByGuid(added, guid, false)) return nullptr;
+        return added;
+    }
+    // The item behind the client's current video item; none without one.
+    CVideoItem* ClientsItem()
+    {
+        ComPtr<IUnknown> item;
+        ComPtr<ICorvixMavrenVideoItem> wrapper;
+        if (FAILED(automation.GetVideoItem(item.Put())) || FAILED(item.As(wrapper))) return nullptr;
+        return static_cast<CCorvixMavrenVideoItem*>(wrapper.Get())->Item();
+    }
     CCorvixMavrenProxy automation;
     ComPtr<CRecordingSink> sink;
     CCorvixMavrenDlg dlg;
@@ -260,26 +278,41 @@ TEST_F(ControlSurface, CommandLevelsAndFailuresOfTheOperations)
 TEST_F(ControlSurface, EditItemCommandsSetTheClientsItemAtOnce)
 {
     const wchar_t* id = L"{00000000-0000-0000-0000-0000000000CC}";
-    ASSERT_EQ(dlg.Call(CString(L"id:") + id + L"|addfile", L"C:\\media\\c.mp4", 10), S_OK);
-    FirstTexts();
-    const auto current = [&]() -> CVideoItem* {
-        ComPtr<IUnknown> item;
-        ComPtr<ICorvixMavrenVideoItem> wrapper;
-        if (FAILED(automation.GetVideoItem(item.Put())) || FAILED(item.As(wrapper))) return nullptr;
-        return static_cast<CCorvixMavrenVideoItem*>(wrapper.Get())->Item();
-    };
-    ComPtr<CVideoItem> added;
-    GUID guid{};
-    ASSERT_EQ(IIDFromString(id, &guid), S_OK);
-    ASSERT_TRUE(Scene(0)->FindItemByGuid(added, guid, false));
+    const ComPtr<CVideoItem> added = AddFile(id);
+    ASSERT_TRUE(added);
 
     EXPECT_EQ(dlg.Call(L"startedititem:0", id, 254), E_ACCESSDENIED);
     ASSERT_EQ(dlg.Call(L"startedititem:0", id, 255), S_OK);
-    EXPECT_EQ(current(), added.Get());
+    EXPECT_EQ(ClientsItem(), added.Get());
     ASSERT_EQ(dlg.Call(L"stopedititem", nullptr, 255), S_OK);
-    EXPECT_EQ(current(), nullptr);
+    EXPECT_EQ(ClientsItem(), nullptr);
     EXPECT_TRUE(FirstTexts().empty());
-    EXPECT_EQ(current(), nullptr);  // nothing was queued to set it again
+    EXPECT_EQ(ClientsItem(), nullptr);  // nothing was queued to set it again
+}
+
+// An item added just before the client chooses one is told to the client
+// later, from the queue, with its item current while it is told: the
+// client's choice is current again afterwards, not taken away.
+TEST_F(ControlSurface, QueuedItemEventsLeaveTheClientsChosenItemCurrent)
+{
+    const wchar_t* first = L"{00000000-0000-0000-0000-0000000000C1}";
+    const ComPtr<CVideoItem> chosen = AddFile(first);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(dlg.Call(L"addfile", L"C:\\media\\d.mp4", 10), S_OK);  // told later
+    ASSERT_EQ(dlg.Call(L"startedititem:0", first, 255), S_OK);
+    EXPECT_EQ(ClientsItem(), chosen.Get());
+    CVideoItem* duringEvent = nullptr;
+    sink->onInvoke = [&] { duringEvent = ClientsItem(); };
+    EXPECT_FALSE(FirstTexts().empty());
+    EXPECT_EQ(duringEvent, Scene(0)->m_items.back().Get());  // the added item, while it is told
+    EXPECT_EQ(ClientsItem(), chosen.Get());
+    sink->onInvoke = nullptr;
+
+    // After "stopedititem" the events leave none current.
+    ASSERT_EQ(dlg.Call(L"stopedititem", nullptr, 255), S_OK);
+    ASSERT_EQ(dlg.Call(L"addfile", L"C:\\media\\e.mp4", 10), S_OK);
+    FirstTexts();
+    EXPECT_EQ(ClientsItem(), nullptr);
 }
 
 TEST_F(ControlSurface, AddCollectionNeedsTheContentLevel)

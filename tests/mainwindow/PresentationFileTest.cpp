@@ -1,6 +1,8 @@
 // Presentation files from elsewhere and under unusual names.
 #include "mainwindow/CorvixMavrenDlg.h"
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "common/DtdDocuments.h"
@@ -10,6 +12,7 @@
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CreatedMainDlg.h"
+#include "views/SelectUrlDlg.h"
 
 namespace {
 
@@ -74,26 +77,40 @@ protected:
         CCorvixMavrenDlg::s_menuPrompts = prompts;
         CreatedMainDlg::TearDown();
     }
-    // Runs the menu command on 'file'; the text of the box it showed, empty for none.
+    // Runs the menu command on 'file' (the file picked; the address typed where
+    // the command asks for one); the text of the box it showed, empty for none.
     CString RunMenu(UINT command, const CString& file)
+    {
+        return Told([&] { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0); }, file);
+    }
+    // The same for any road that may ask for a file or an address.
+    CString Told(const std::function<void()>& road, const CString& file)
     {
         s_picked = file;
         CString told;
         HWND owner = dlg->m_hWnd;
-        ModalWindowDriver box([owner](HWND window) { return ::GetWindow(window, GW_OWNER) == owner; },
-                              [&told](HWND window) {
-                                  wchar_t text[512] = {};
-                                  ::GetDlgItemTextW(window, 0xFFFF, text, 512);
-                                  told = text;
-                                  ::PostMessageW(window, WM_COMMAND, IDOK, 0);
-                              });
-        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+        ModalWindowDriver* driver = nullptr;
+        ModalWindowDriver answers([owner](HWND window) { return ::GetWindow(window, GW_OWNER) == owner; },
+                                  [&](HWND window) {
+                                      if (IsWindowOf<CSelectUrlDlg>(window)) {
+                                          ::SetDlgItemTextW(window, CSelectUrlDlg::kUrlCombo, file);
+                                          ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+                                          driver->Rearm();  // the box, if any, comes next
+                                          return;
+                                      }
+                                      wchar_t text[512] = {};
+                                      ::GetDlgItemTextW(window, 0xFFFF, text, 512);
+                                      told = text;
+                                      ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+                                  });
+        driver = &answers;
+        road();
         return told;
     }
 
     inline static CString s_picked;
     CCorvixMavrenDlg::MenuPrompts prompts{};
-    static constexpr UINT kLoad = 32786, kSave = 32787;
+    static constexpr UINT kLoad = 32786, kSave = 32787, kAddMediaFile = 32772, kAddUrl = 32774;
 };
 
 TEST_F(PresentationMenu, AFileThatCannotBeUsedIsToldInABox)
@@ -108,9 +125,15 @@ TEST_F(PresentationMenu, AFileThatCannotBeUsedIsToldInABox)
     ASSERT_EQ(dlg->LoadPresentation(L"data\\merges.MPres"), S_OK);
     const std::vector<CString> before = SceneNames(*dlg);
 
-    for (const CString& file : {broken, missing}) {
-        const CString told = RunMenu(kLoad, file);
-        EXPECT_NE(told.Find(L"could not be loaded from " + file), -1) << told.GetString();
+    // The reason in words as well as the code.
+    const struct {
+        CString file;
+        const wchar_t* reason;
+    } loads[] = {{broken, L"the file is not a presentation (error 0x8007000D)"},
+                 {missing, L"the file does not exist (error 0x80070002)"}};
+    for (const auto& load : loads) {
+        const CString told = RunMenu(kLoad, load.file);
+        EXPECT_NE(told.Find(L"could not be loaded from " + load.file + L": " + load.reason), -1) << ToUtf8(told);
         EXPECT_EQ(SceneNames(*dlg), before);
     }
     EXPECT_NE(RunMenu(kSave, readOnly).Find(L"could not be saved to " + readOnly), -1);
@@ -119,6 +142,43 @@ TEST_F(PresentationMenu, AFileThatCannotBeUsedIsToldInABox)
     EXPECT_EQ(RunMenu(kLoad, good), L"");
     EXPECT_EQ(SceneNames(*dlg), before);
     ::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_NORMAL);
+}
+
+// File > Add Media File... and File > Add URL...: what cannot be added is told
+// in a box that names it and says why; the scene stays as it was. What can be
+// added shows no box.
+TEST_F(PresentationMenu, AMediaFileOrAddressThatCannotBeAddedIsToldInABox)
+{
+    ScratchFolder folder;
+    LogCapture log;
+    ASSERT_TRUE(dlg->m_views[0]->m_currentScene);
+    const auto items = [this] { return dlg->m_views[0]->m_currentScene->m_items.size(); };
+    const size_t before = items();
+    const CString missing = folder.File(L"missing.avi");
+    const struct {
+        UINT command;
+        CString chosen;
+        CString told;
+    } failures[] = {
+        {kAddMediaFile, missing,
+         L"The media file " + missing + L" could not be added: the file does not exist (error 0x80070002)."},
+        {kAddUrl, L"nowhere://", L"The address nowhere:// could not be added: the studio could not use it (error 0x80004005)."},
+    };
+    for (const auto& failure : failures) {
+        EXPECT_EQ(RunMenu(failure.command, failure.chosen), failure.told);
+        EXPECT_EQ(items(), before);
+    }
+
+    // A client's road to the same prompts shows no box.
+    for (const wchar_t* command : {L"addfile", L"addurl"}) {
+        const CString chosen = command == std::wstring_view(L"addfile") ? missing : CString(L"nowhere://");
+        EXPECT_EQ(Told([&] { EXPECT_EQ(dlg->Call(command, nullptr, 255), S_OK); }, chosen), L"") << ToUtf8(command);
+        EXPECT_EQ(items(), before);
+    }
+
+    ScriptMediaGraphs(L"10");
+    EXPECT_EQ(RunMenu(kAddMediaFile, L"C:\\media\\clip.avi"), L"");
+    EXPECT_EQ(items(), before + 1);
 }
 
 } // namespace

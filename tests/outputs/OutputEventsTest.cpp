@@ -3,7 +3,10 @@
 // the stream key.
 #include <utility>
 
+#include "common/FakeDeviceEnum.h"
+#include "core/StringHelpers.h"
 #include "outputs/OutputStartTest.h"
+#include "sources/KRMediaEnum.h"
 
 namespace {
 
@@ -46,6 +49,36 @@ TEST_F(OutputEvents, RepliesAndTheStopsRecordingFileCarryNoStreamKey)
         if (argument.vt != VT_BSTR) continue;
         EXPECT_EQ(wcsstr(argument.bstrVal, L"pw9x"), nullptr);
         EXPECT_EQ(wcsstr(argument.bstrVal, L"SECRET"), nullptr);
+    }
+}
+
+// A replay buffer renders into the studio, into no file: without a "file" it
+// tells the client of none however often it starts again; given one, each
+// buffer that stops tells it once, the one a new start of the name ends too.
+TEST_F(OutputEvents, AReplayStartedTwiceTellsAFileOncePerStoppedBuffer)
+{
+    FakeSystemDeviceEnum devices;  // a replay's PCM compressor
+    FakeDevice pcm = FakeDevice::Named(L"PCM", L"@device:acm:pcm");
+    pcm.properties.emplace_back(L"AcmId", Variant(uint32_t(1)));
+    devices.SetDevices(kCategoryAudioCompressor, {pcm});
+    const struct {
+        const wchar_t* channel;
+        size_t told;
+    } cases[] = {
+        {L"<channel name=\"r\" filetype=\"replay\" />", 0},
+        {L"<channel name=\"r\" filetype=\"replay\" file=\"C:\\r.rep\" />", 2},
+    };
+    for (const auto& c : cases) {
+        sink->calls.clear();
+        ASSERT_EQ(dlg.StartStream(c.channel), S_OK);
+        ASSERT_EQ(dlg.StartStream(c.channel), S_OK);
+        EXPECT_EQ(dlg.m_outputs.streams.size(), 1u);
+        ASSERT_EQ(dlg.StopStream(L"r"), S_OK);
+        dlg.m_appEvents.Drain();
+        size_t told = 0;
+        for (const CRecordingSink::Call& call : sink->calls)
+            if (call.dispid == CProxy_ICorvixMavrenEvents::kOnNewFile) ++told;
+        EXPECT_EQ(told, c.told) << ToUtf8(c.channel);
     }
 }
 
