@@ -171,9 +171,6 @@ public:
     CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
     // ---- end of connection ----
 
-    // ---- Frame statistics ----
-    int32_t m_frameCount = 0;       // frames the engine object reported ("stats\frames")
-
     // ---- The capture-graph document of a file or device source ----
     // The "<configure>" document of the settings for the graph-builder engine.
     // 'flags' is the graph flags word of this document (CaptureGraphFlags). The
