@@ -161,10 +161,14 @@ TEST_F(SceneProperties, GroupQuestionsAnswerOneTwoOrZero)
         {L"scenecanremovefromgroup", Ids({group.Get(), items[0].Get()}), L"1"},
         {L"scenecanremovefromgroup", Ids({group.Get(), items[0].Get(), items[1].Get()}), L"2"},
         {L"scenecanremovefromgroupall", Ids({group.Get(), items[2].Get()}), L"0"},
-        {L"scenefindgroup", Ids({group.Get(), items[0].Get()}), GuidText(group->m_id)},
+        // The group that holds the items listed; the group that is listed, with items it holds.
+        {L"scenefindgroup", Ids({items[1].Get(), items[0].Get()}), GuidText(group->m_id)},
+        {L"scenefindgroup", Ids({group.Get(), items[0].Get()}), L""},
         {L"scenefindgroup", Ids({items[2].Get()}), L""},
-        {L"scenefindgroupinlist", Ids({items[0].Get(), items[1].Get()}), GuidText(group->m_id)},
-        {L"scenefindgroupinlist", Ids({items[2].Get()}), L""},
+        {L"scenefindgroupinlist", Ids({group.Get(), items[0].Get()}), GuidText(group->m_id)},
+        {L"scenefindgroupinlist", Ids({group.Get()}), GuidText(group->m_id)},
+        {L"scenefindgroupinlist", Ids({group.Get(), items[2].Get()}), L""},
+        {L"scenefindgroupinlist", Ids({items[0].Get(), items[1].Get()}), L""},
     };
     for (const Case& c : cases) {
         const CString name = CString(c.question) + L":0:" + c.ids;
