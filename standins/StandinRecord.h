@@ -174,8 +174,9 @@ private:
     size_t m_count;
 };
 
-// Parameters of engines, objects and graphs: every set is journalled and kept;
-// reads answer the script ("answer:<name>") or the last value set.
+// Parameters of engines, objects and graphs: every set is journalled and kept
+// unless "hr:<operation>" or "hr:<operation>:<name>" fails it; reads answer the
+// script ("answer:<name>") or the last value set.
 class CParameterStore {
 public:
     explicit CParameterStore(CStandinRecord& record) : m_record(record) {}
@@ -185,7 +186,8 @@ public:
         CString text;
         text.Format(format, value);
         m_record.JournalFormat(L"%s(%s, %s)", operation, standin::Text(name), text);
-        const HRESULT injected = m_record.InjectedFailure(operation);
+        HRESULT injected = m_record.InjectedFailure(operation);
+        if (SUCCEEDED(injected)) injected = m_record.InjectedFailure(CString(operation) + L":" + standin::Text(name));
         if (FAILED(injected)) return injected;
         m_record.StoreValue(standin::Text(name), text);
         return S_OK;

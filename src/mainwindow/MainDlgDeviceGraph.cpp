@@ -248,11 +248,10 @@ HRESULT CCorvixMavrenDlg::StartCaptureGraph(ExtSourceEntry& entry, const CVideoS
             Slot(entry, ExtSourceEntry::kReaderGraph) = reader;
             Slot(entry, ExtSourceEntry::kGrabEffect) = SetUpGrabEffect(reader.Get(), entry);
         }
-    } else {
-        RETURN_IF_FAILED(SetGraphText(capture.Get(), L"state\\state", L"running"));
+    } else if (SUCCEEDED(SetGraphText(capture.Get(), L"state\\state", L"running"))) {
         Slot(entry, ExtSourceEntry::kReaderGraph).Reset();
         reader.Reset();
-    }
+    }  // a start that failed is told below, by the graph's state and its own run error
     ApplyDeviceEffectSettings(capture.Get(), reader.Get(), settings);
     if (reader) RETURN_IF_FAILED(SetGraphText(reader.Get(), L"state\\state", L"running"));
     const CString runError = ReadGraphText(capture.Get(), L"state\\runerror");

@@ -102,13 +102,15 @@ void AnswerGroup(CString& value, HRESULT found, const ComPtr<CVideoItem>& group)
     if (SUCCEEDED(found) && group) FormatGuid(value, group->m_id);
 }
 
-void FindGroupOfItems(CVideoPlaceConfig& scene, const CString& ids, CString& value)
+// The group named in the list, whose other listed items it must hold.
+void FindListedGroup(CVideoPlaceConfig& scene, const CString& ids, CString& value)
 {
     ComPtr<CVideoItem> group;
     CVideoItemList items;
     AnswerGroup(value, scene.ResolveGroup(group, items, ids, false), group);
 }
 
+// The first group of the scene that holds every listed item.
 void FindGroupHoldingItems(CVideoPlaceConfig& scene, const CString& ids, CString& value)
 {
     ComPtr<CVideoItem> group;
@@ -133,8 +135,8 @@ const Row kScenePresetRows[] = {
     Question<&AskGroup<&CVideoPlaceConfig::CanGroupItemsMode1>>(L"scenecanaddtogroup:"),
     Question<&AskGroup<&CVideoPlaceConfig::CanUngroupItemsMode0>>(L"scenecanremovefromgroup:"),
     Question<&AskGroup<&CVideoPlaceConfig::CanUngroupItemsMode1>>(L"scenecanremovefromgroupall:"),
-    Question<&FindGroupOfItems>(L"scenefindgroup:"),
-    Question<&FindGroupHoldingItems>(L"scenefindgroupinlist:"),
+    Question<&FindGroupHoldingItems>(L"scenefindgroup:"),
+    Question<&FindListedGroup>(L"scenefindgroupinlist:"),
 };
 
 } // namespace

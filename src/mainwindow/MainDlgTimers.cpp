@@ -263,8 +263,8 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
         if (source.m_objectState == 1) {
             LONG frames = 0;
             if (source.m_engineObject && SUCCEEDED(source.m_engineObject->GetIntParameter(BStr(L"stats\\frames"), &frames)))
-                source.m_frameCount = frames;
-            if (source.m_frameCount == state.lastFrameCount) {
+                source.m_statsFramesRendered = frames;
+            if (source.m_statsFramesRendered == state.lastFrameCount) {
                 if (now - state.lastFrameTick > kRetrySpacingMs) {
                     if (isAlive(source.m_processId) && findTarget(source) >= 1) {
                         source.ReloadItems();
@@ -274,7 +274,7 @@ void CCorvixMavrenDlg::OnGameSourcesTimer()
                     state.receiving = false;
                 }
             } else {
-                state.lastFrameCount = source.m_frameCount;
+                state.lastFrameCount = source.m_statsFramesRendered;
                 state.lastFrameTick = now;
                 changed = !state.receiving;
                 state.receiving = true;

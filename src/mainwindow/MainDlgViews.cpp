@@ -125,10 +125,10 @@ HRESULT CCorvixMavrenDlg::ResetViewFrameStats(int viewIndex, int read)
         CVideoSource* source = item->GetSource();
         if (!source) continue;
         source->SaveContentState();
-        source->m_frameCount = 0;
+        source->m_statsFramesRendered = 0;
         if (!read || !source->m_engineObject) continue;
         LONG frames = 0;
-        if (SUCCEEDED(source->m_engineObject->GetIntParameter(framesPath, &frames))) source->m_frameCount = frames;
+        if (SUCCEEDED(source->m_engineObject->GetIntParameter(framesPath, &frames))) source->m_statsFramesRendered = frames;
     }
     return S_OK;
 }

@@ -228,6 +228,7 @@ public:
     // Run-time playback data, rebuilt after every load and never written.
     std::vector<MediaCuePoint> m_cueList;
     std::vector<FilePlaylistEntry> m_fileList;
+    // Frames the engine object reported ("stats\frames"), read by the statistics query.
     int64_t m_statsFramesRendered = 0;
 
 private:

@@ -21,11 +21,9 @@ HRESULT RefreshFileOverlay(Item& item)
     return hr;
 }
 
-HRESULT SendOverlayConfiguration(Item& item)
-{
-    item.SetOverlayConfiguration();  // unchanged or no page yet: nothing to send
-    return S_OK;
-}
+// The set answers what the overlay page made of it: no page, the page's error,
+// or 1 when it has the text already.
+HRESULT SendOverlayConfiguration(Item& item) { return item.SetOverlayConfiguration(); }
 
 void UpdateRegistersOf(Item& item)
 {

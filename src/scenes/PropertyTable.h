@@ -63,7 +63,7 @@ enum class PropertyMatch : uint8_t { kExact, kIndexed, kPrefix };
 
 // One name of a table. A missing getter makes the name set-only, a missing setter
 // get-only (the other direction answers the dispatcher's own code). 'refresh'
-// runs after a setter succeeded and its failure is the answer. A setter may
+// runs after a setter succeeded; any answer of it but S_OK is the set's. A setter may
 // write an answer into the value (the names whose set reports the current state).
 // The levels are the caller's level a get or set needs; they are tested before
 // the direction, so a direction that is not served still answers E_ACCESSDENIED
@@ -141,8 +141,9 @@ HRESULT RunPropertyRow(const PropertyRow<Owner>& row, Owner& owner, CString& val
     if (!row.set) return missing;
     const HRESULT hr = row.set(owner, value, request);
     if (FAILED(hr) || !row.refresh) return hr;
+    // The refresh runs what the name is for: its answer is the set's unless it is a plain S_OK.
     const HRESULT refreshed = row.refresh(owner);
-    return FAILED(refreshed) ? refreshed : hr;
+    return refreshed != S_OK ? refreshed : hr;
 }
 
 // Runs the row named 'name' (exact, case-sensitive); kPropertyNotFound when no

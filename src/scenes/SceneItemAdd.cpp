@@ -224,7 +224,8 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
         path = source->m_item;
     }
 
-    if (type != kItemXml || params.placeItemXml) {
+    // Item XML keeps the place it carries unless the caller asks to place it anew.
+    if (!fromXml || params.placeItemXml) {
         const float whole[4] = {0, 0, 1, 1};
         // A place outside the four quarters and the centre (from a document) is the whole canvas.
         const bool quarterOrCentre = m_defaultPosition >= 0 && m_defaultPosition < kDefaultPlacementCount;

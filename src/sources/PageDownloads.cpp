@@ -27,8 +27,9 @@ bool CPageDownloads::Update(uint32_t id, bool finished)
         m_downloads.erase(id);
         return false;
     }
-    const auto found = m_downloads.emplace(id, 0).first;
-    if (!found->second) return false;
+    // A download that is not tracked (canceled already, or never begun here) stays untracked.
+    const auto found = m_downloads.find(id);
+    if (found == m_downloads.end() || !found->second) return false;
     m_downloads.erase(found);
     return true;
 }

@@ -11,7 +11,7 @@ struct SourceTimerState {
     int64_t lastPosition = 0;           // the play position seen on the last tick
 
     // ---- Capture watch ----
-    int32_t lastFrameCount = 0;
+    int64_t lastFrameCount = 0;
     uint64_t lastFrameTick = 0;         // when lastFrameCount was taken
     uint64_t lastAttemptTick = 0;       // the last target search while not connected
     bool receiving = false;

@@ -91,6 +91,7 @@ public:
     SIZE m_nativeSize{};      // what the source knows of its size when the engine cannot tell
     int m_screenMode = -1;    // effective screen-capture mode, chosen at connection
     bool m_positionTracking = false;
+    int64_t m_lastGraphTime = 0;  // where the graph stood when its sync group last ran it
     bool m_animatedPicture = false;
     int32_t m_invisible = 0;  // written into the item objects, with the two filters
     // A replay output's picture: shown while the output's schedule is off.
@@ -169,9 +170,6 @@ public:
     ScreenTarget m_screenTarget;  // the screen description as last read
     CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
     // ---- end of connection ----
-
-    // ---- Frame statistics ----
-    int32_t m_frameCount = 0;       // frames the engine object reported ("stats\frames")
 
     // ---- The capture-graph document of a file or device source ----
     // The "<configure>" document of the settings for the graph-builder engine.

@@ -132,10 +132,11 @@ HRESULT CVideoSync::RunAll(std::optional<int64_t> start)
         source.NotifyItemsReady();
         IGraphBuilderEngine* graph = member.graph.Get();
         if (!graph) continue;
-        source.m_lastPosition = ReadGraphTime(graph);
-        if (source.m_lastPosition < source.m_inPoint) {
+        // The run-time reading, apart from the remembered position the presentation keeps.
+        source.m_lastGraphTime = ReadGraphTime(graph);
+        if (source.m_lastGraphTime < source.m_inPoint) {
             SetGraphText(graph, kGraphTimePath, TimeText(source.m_inPoint));
-            source.m_lastPosition = source.m_inPoint;
+            source.m_lastGraphTime = source.m_inPoint;
         }
         if (start) {
             SetGraphText(graph, kRunPath, TimeText(*start));

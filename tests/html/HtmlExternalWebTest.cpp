@@ -78,6 +78,31 @@ TEST_F(HtmlExternalWeb, DownloadDetailsResetWhatIsLeftOutAndNeedTheGrantOfAnIden
     EXPECT_EQ(cancel.lVal, 1);
 }
 
+// A download is tracked from its beginning until it finishes or is canceled; a
+// report of one the dialog does not track leaves it untracked.
+TEST_F(HtmlExternalWeb, AReportOfAnUntrackedDownloadDoesNotTrackIt)
+{
+    CString path = L"C:\\in\\file.txt";
+    dialog.m_downloads.Begin(7, path, nullptr);
+    auto report = [&](int32_t id) {
+        Variant arguments[] = {Variant(id)};
+        return page->Fire(BStr(L"DownloadUpdate"), 1, arguments, nullptr);
+    };
+    auto cancel = [&](const wchar_t* id) {
+        Variant answer;
+        EXPECT_EQ(Call(L"DownloadCancel", {Variant(id)}, answer), S_OK);
+        return answer.lVal;
+    };
+    EXPECT_EQ(report(9), S_OK);  // never begun
+    EXPECT_EQ(cancel(L"9"), 0);
+    EXPECT_EQ(cancel(L"7"), 1);
+    EXPECT_EQ(report(7), S_FALSE);  // canceled at this report
+    EXPECT_EQ(report(7), S_OK);
+    EXPECT_EQ(cancel(L"7"), 0);
+    EXPECT_EQ(report(7), S_OK);
+    EXPECT_EQ(Lines(L"OnDownloadCancel"), 1);
+}
+
 // Cookies go to the application's browser host, not to the dialog's own; the
 // program's pages touch any site's, a site's page only those of its origin.
 TEST_F(HtmlExternalWeb, CookiesGoToTheApplicationsHostAndASitesPageTouchesOnlyItsOwn)

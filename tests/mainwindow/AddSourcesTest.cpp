@@ -692,4 +692,45 @@ TEST_F(AddSources, TheLiveStreamDialogOffersTheHistoryAndAddsTheAddressConfirmed
     EXPECT_EQ(given->m_item, L"rtmp://host/app+key");
 }
 
+// Item XML pasted or added keeps the place it carries on every road; only the
+// caller's "pover:" flag places it anew, at the rectangle given or the next
+// default quarter.
+TEST_F(AddSources, ItemXmlKeepsItsPlaceUnlessThePlaceFlagIsSet)
+{
+    const CString xml = L"<item pos=\"l:0.1|t:0.2|r:0.35|b:0.45\" name=\"Logo\" item=\"http://pages.example/logo.html\" type=\"8\"/>";
+    const std::vector<float> own = {0.1f, 0.2f, 0.35f, 0.45f}, given = {0.5f, 0.5f, 0.6f, 0.7f};
+    const struct {
+        const wchar_t* road;
+        std::function<HRESULT()> add;
+        std::vector<float> rect;  // empty: the scene's next default place
+    } cases[] = {
+        {L"additem", [&] { return dlg->Call(L"additem", xml, 255); }, own},
+        {L"addcollection", [&] { return dlg->Call(L"addcollection", xml, 255); }, own},
+        {L"pastesrc",
+         [&] {
+             const HRESULT copied = dlg->SetClipboardSourceText(xml);
+             return FAILED(copied) ? copied : dlg->Call(L"pastesrc", nullptr, 255);
+         },
+         own},
+        {L"the workspace's paste",
+         [&] {
+             const HRESULT copied = dlg->SetClipboardSourceText(xml);
+             return FAILED(copied) ? copied : View(0).m_currentScene->PasteItems(L"user_paste", nullptr, 1);
+         },
+         own},
+        {L"p: without pover:", [&] { return dlg->Call(L"p:0.5,0.5,0.6,0.7|additem", xml, 255); }, own},
+        {L"pover:1", [&] { return dlg->Call(L"pover:1|additem", xml, 255); }, {}},
+        {L"pover:1 with p:", [&] { return dlg->Call(L"pover:1|p:0.5,0.5,0.6,0.7|additem", xml, 255); }, given},
+    };
+    for (const auto& c : cases) {
+        const size_t before = Sources().size();
+        View(0).m_currentScene->m_defaultPosition = 1;  // the next default place: the top right quarter
+        ASSERT_EQ(c.add(), S_OK) << c.road;
+        ASSERT_EQ(Sources().size(), before + 1) << c.road;
+        const CVideoItem& item = *View(0).m_currentScene->m_items.back();
+        const std::vector<float> expected = c.rect.empty() ? std::vector<float>{0.5f, 0, 1, 0.5f} : c.rect;
+        EXPECT_EQ(std::vector<float>(item.m_position, item.m_position + 4), expected) << c.road;
+    }
+}
+
 } // namespace

@@ -491,6 +491,37 @@ TEST_F(DeviceSources, AHardwareDumpOfZeroIsNotReadyAndLeavesTheGraphStopped)
     for (const CString& line : JournalOf(FindStandin(L"graph").Get())) EXPECT_EQ(line.Find(L"running"), -1) << line;
 }
 
+// A capture graph that will not run, on its first start (a new graph) and on a
+// later one (the graph kept): the start goes on to the graph's own run error and
+// answers E_FAIL.
+TEST_F(DeviceSources, AGraphThatWillNotRunIsReportedWithItsRunError)
+{
+    constexpr wchar_t kRefused[] = L"0x8007001F";
+    ScriptGraphs(L"hr:SetParameter:state\\state", kRefused);
+    ScriptGraphs(L"answer:state\\runerror", L"no signal");
+    ExtSourceEntry entry;
+    EXPECT_EQ(Start(2, kCamera, entry), E_FAIL);
+    EXPECT_TRUE(entry.m_objects[ExtSourceEntry::kCaptureGraph]);
+    EXPECT_EQ(entry.m_statusText, L"graphrun:no signal");
+
+    // The kept graph runs now, stops, and then refuses again with another error.
+    const auto graph = FindStandin(L"graph");
+    ScriptStandin(graph, L"hr:SetParameter:state\\state", L"0");
+    ScriptStandin(graph, L"answer:state\\runerror", L"");
+    entry.m_statusText = L"old";
+    EXPECT_EQ(Start(2, kCamera, entry), S_OK);
+    EXPECT_EQ(entry.m_statusText, L"old");
+    ComPtr<IGraphBuilderEngine> capture;
+    ASSERT_EQ(entry.m_objects[ExtSourceEntry::kCaptureGraph]->QueryInterface(__uuidof(IGraphBuilderEngine),
+                                                                              capture.PutVoid()),
+              S_OK);
+    ASSERT_EQ(capture->SetParameter(BStr(L"state\\state"), BStr(L"stopped")), S_OK);
+    ScriptStandin(graph, L"hr:SetParameter:state\\state", kRefused);
+    ScriptStandin(graph, L"answer:state\\runerror", L"device busy");
+    EXPECT_EQ(Start(2, kCamera, entry), E_FAIL);
+    EXPECT_EQ(entry.m_statusText, L"graphrun:device busy");
+}
+
 // A start that took over 5 s and left the device not ready is not tried again
 // while the device stays present; one that made it ready is.
 TEST_F(DeviceSources, ASlowStartThatFailedIsNotRetriedWhileTheDeviceStaysPresent)

@@ -134,7 +134,7 @@ TEST_F(GameTimer, AStoppedFrameCountEndsReceivingAfterMoreThan2000Ms)
 {
     SourceTimerState& state = source->m_timerState;
     source->m_objectState = 1;  // its engine object reported that it is ready
-    source->m_frameCount = 5;
+    source->m_statsFramesRendered = 5;
     Tick(1000);  // a new count: receiving
     EXPECT_TRUE(state.receiving);
     Tick(3000);

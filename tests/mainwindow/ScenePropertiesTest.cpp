@@ -9,6 +9,7 @@
 #include "common/Test.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "scenes/SceneActivator.h"
@@ -160,10 +161,14 @@ TEST_F(SceneProperties, GroupQuestionsAnswerOneTwoOrZero)
         {L"scenecanremovefromgroup", Ids({group.Get(), items[0].Get()}), L"1"},
         {L"scenecanremovefromgroup", Ids({group.Get(), items[0].Get(), items[1].Get()}), L"2"},
         {L"scenecanremovefromgroupall", Ids({group.Get(), items[2].Get()}), L"0"},
-        {L"scenefindgroup", Ids({group.Get(), items[0].Get()}), GuidText(group->m_id)},
+        // The group that holds the items listed; the group that is listed, with items it holds.
+        {L"scenefindgroup", Ids({items[1].Get(), items[0].Get()}), GuidText(group->m_id)},
+        {L"scenefindgroup", Ids({group.Get(), items[0].Get()}), L""},
         {L"scenefindgroup", Ids({items[2].Get()}), L""},
-        {L"scenefindgroupinlist", Ids({items[0].Get(), items[1].Get()}), GuidText(group->m_id)},
-        {L"scenefindgroupinlist", Ids({items[2].Get()}), L""},
+        {L"scenefindgroupinlist", Ids({group.Get(), items[0].Get()}), GuidText(group->m_id)},
+        {L"scenefindgroupinlist", Ids({group.Get()}), GuidText(group->m_id)},
+        {L"scenefindgroupinlist", Ids({group.Get(), items[2].Get()}), L""},
+        {L"scenefindgroupinlist", Ids({items[0].Get(), items[1].Get()}), L""},
     };
     for (const Case& c : cases) {
         const CString name = CString(c.question) + L":0:" + c.ids;
@@ -474,11 +479,29 @@ TEST_F(SceneDocuments, ANewIdInTheDocumentIsAnnounced)
     EXPECT_FALSE(page.Scripts(L"OnSceneIdChange").empty());
 }
 
+// The statistics read each source's rendered frames from its engine object as
+// the document is made; the plain document carries none.
 TEST_F(SceneDocuments, StatisticsComeWithTheirOwnName)
 {
+    ASSERT_EQ(dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    CVideoPlaceConfigActivator shown;
+    shown.Set(&Scene(0), 1);
+    const ComPtr<CVideoItem> item = AddLoaded(L"C:\\page.html", kSourceWebPage);
+    ASSERT_TRUE(item->GetSource()->m_engineObject);
+    ScriptStandin(ControlOf(item->GetSource()->m_engineObject.Get()), L"answer:stats\\frames", L"77");
+    CCorvixMavrenView& view = *dlg.m_views[0];
+    view.m_created = 1;
+    view.m_currentScene = dlg.m_scenes.m_scenes.front();
     dlg.m_videoThread.m_framesRendered = 1234;
-    EXPECT_LT(Document().Find(L"1234"), 0);
-    EXPECT_GE(Document(L"sceneconfigstats:0").Find(L"FramesRendered=\"1234\""), 0);
+
+    const CString plain = Document();
+    EXPECT_LT(plain.Find(L"1234"), 0);
+    EXPECT_LT(plain.Find(L"StatsFramesRendered"), 0);
+    const CString stats = Document(L"sceneconfigstats:0");
+    EXPECT_GE(stats.Find(L" FramesRendered=\"1234\""), 0) << stats;
+    EXPECT_GE(stats.Find(L"StatsFramesRendered=\"77\""), 0) << stats;
+    view.m_currentScene.Reset();
+    view.m_created = 0;
 }
 
 TEST_F(SceneDocuments, ThePresentationIsReadAndLoaded)

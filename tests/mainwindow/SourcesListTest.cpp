@@ -130,13 +130,13 @@ TEST_F(SourcesList, ANewNameIsSentToTheListsPagesAlone)
     const ComPtr<CVideoItem> a = Add(L"a"), b = Add(L"b");
     dlg->m_presentationReady = 1;
     FollowList();
-    b->GetSource()->m_frameCount = 7;
+    b->GetSource()->m_statsFramesRendered = 7;
     ASSERT_EQ(a->GetSource()->SetProperty(L"prop:name", L"renamed", 255), S_OK);
     const std::vector<CString> scripts = page->Scripts();
     ASSERT_EQ(scripts.size(), 1u);
     EXPECT_EQ(scripts[0].Find(L"SourcesListUpdate(0, \""), 0) << scripts[0].GetString();
     EXPECT_GE(scripts[0].Find(L"renamed"), 0);
-    EXPECT_EQ(b->GetSource()->m_frameCount, 7);
+    EXPECT_EQ(b->GetSource()->m_statsFramesRendered, 7);
 }
 
 TEST_F(SourcesList, RowsFollowTheSceneTopMostFirstWithExpandedGroups)

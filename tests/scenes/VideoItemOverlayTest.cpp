@@ -3,6 +3,7 @@
 #include "core/StringHelpers.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoItemOverlayLocation.h"
 #include "scenes/VideoPlaceConfig.h"
@@ -94,6 +95,34 @@ TEST_F(VideoItemOverlay, WithoutLoadedMediaOrOverlayAddressThereIsNoOverlay)
     EXPECT_EQ(m.Journal(L"LoadHtml").size(), 1u);
     EXPECT_EQ(S_OK, m.item->SetOverlayConfiguration());
     EXPECT_EQ(m.Journal(L"ExecuteScript"), std::vector<CString>{L"ExecuteScript(SetConfiguration('it\\'s 2:1');)"});
+}
+
+// "prop:OverlayConfig" answers what sending the text to the overlay page
+// answered, and only an answer that is not a failure is announced.
+TEST_F(VideoItemOverlay, SettingTheOverlayConfigurationAnswersWhatTheOverlayPageAnswered)
+{
+    MediaItem m(L"0", L"0");
+    ComPtr<CTestSubscriber> page(new CTestSubscriber(true));
+    m.item->AddEventHandler(page, BStr(L"main"), L"");
+    auto set = [&](const wchar_t* text) {
+        CString value(text);
+        return m.item->PropertyCall(L"prop:OverlayConfig", value, 0, 255);
+    };
+
+    EXPECT_EQ(set(L"2:1"), E_UNEXPECTED);  // no overlay page
+    EXPECT_TRUE(Deliveries(page.Get()).empty());
+
+    m.item->m_overlayUrl = L"<html><body>score</body></html>";
+    ASSERT_EQ(S_OK, m.item->UpdateFileOverlay());
+    EXPECT_EQ(set(L"2:1"), S_OK);
+    EXPECT_EQ(set(L"2:1"), 1);  // the text the page has already
+    EXPECT_EQ(Deliveries(page.Get()).size(), 2u);
+
+    ScriptStandin(m.Browser(), L"hr:ExecuteScript", L"0x80020101");
+    EXPECT_EQ(set(L"3:1"), HRESULT(0x80020101));
+    EXPECT_EQ(Deliveries(page.Get()).size(), 2u);
+    EXPECT_EQ(m.Journal(L"ExecuteScript"), (std::vector<CString>{L"ExecuteScript(SetConfiguration('2:1');)",
+                                                                  L"ExecuteScript(SetConfiguration('3:1');)"}));
 }
 
 // A stored relative page stays relative to the program's folder, also when it

@@ -234,6 +234,11 @@ TEST_F(PageSource, DownloadsAreRedirectedOnlyWhenEnabledAndGranted)
     EXPECT_EQ(Lines(L"ExecuteScript(OnDownloadCancel"),
               (std::vector<CString>{L"ExecuteScript(OnDownloadCancel('{\"Id\":7,\"URL\":\"http://h/f.bin\"}');)"}));
     EXPECT_EQ(Browser()->Fire(BStr(L"DownloadUpdate"), 1, id, nullptr), 0);  // no longer tracked
+    // A report does not track it again: canceling it is refused and nothing more is canceled.
+    ASSERT_EQ(Call(L"DownloadCancel", {Variant(L"7")}, &canceled), S_OK);
+    EXPECT_EQ(canceled.lVal, 0);
+    EXPECT_EQ(Browser()->Fire(BStr(L"DownloadUpdate"), 1, id, nullptr), 0);
+    EXPECT_EQ(Lines(L"ExecuteScript(OnDownloadCancel").size(), 1u);
 }
 
 TEST_F(PageSource, GrantProtectedCallsAskForTheGrantAndWaitForIt)

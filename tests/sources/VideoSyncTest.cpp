@@ -82,7 +82,7 @@ TEST_F(VideoSync, ALoneStoppedSourceIsResyncedOnItsOwnTimeAtTheNextRun)
                                     L"SetParameter(stats\\update, 1)", L"GetParameter(stats\\graphtime)",
                                     L"SetParameter(state\\state, running)", L"GetParameter(state\\run)"}));
     EXPECT_EQ(group.m_resyncPending, 0);
-    EXPECT_EQ(source.m_lastPosition, 7000000);
+    EXPECT_EQ(source.m_lastGraphTime, 7000000);
 }
 
 TEST_F(VideoSync, ASourceJoiningTwoRunningOnesStartsWithThemFromOneTime)
@@ -105,7 +105,7 @@ TEST_F(VideoSync, ASourceJoiningTwoRunningOnesStartsWithThemFromOneTime)
     EXPECT_EQ(Journal(first).back(), L"GetParameter(state\\run)");
     for (const CVideoSource* source : {&first, &second, &third}) {
         EXPECT_EQ(GraphTime(*source), 41000000);
-        EXPECT_EQ(source->m_lastPosition, 41000000);
+        EXPECT_EQ(source->m_lastGraphTime, 41000000);
     }
     // The first graph starts; the others run from the time it started.
     EXPECT_EQ(Count(L"SetParameter(state\\state, running)"), 1);
@@ -133,9 +133,20 @@ TEST_F(VideoSync, AGivenStartAndTheInPointHoldForEveryMember)
         ControlOf(source->m_sourceGraph.Get())->ClearJournal();
     }
 
+    // The positions remembered for the presentation are not the group's business.
+    early.m_rememberPosition = 1;
+    early.m_lastPosition = 5000000;
+    late.m_rememberPosition = 0;
+    late.m_lastPosition = 6000000;
+
     ASSERT_EQ(group.RunAll(123456789), S_OK);
-    EXPECT_EQ(early.m_lastPosition, 30000000);
-    EXPECT_EQ(late.m_lastPosition, 45000000);
+    EXPECT_EQ(early.m_lastGraphTime, 30000000);
+    EXPECT_EQ(late.m_lastGraphTime, 45000000);
+    for (const auto& [source, remembered] : {std::pair{&early, L"5000000"}, std::pair{&late, L"6000000"}}) {
+        CString value;
+        EXPECT_EQ(source->PropertyCall(L"prop:LastPosition", value, 1, 255), S_OK);
+        EXPECT_EQ(value, remembered);
+    }
     EXPECT_EQ(Count(L"SetParameter(stats\\graphtime, 30000000)"), 1);
     EXPECT_EQ(Count(L"SetParameter(state\\run, 123456789)"), 2);
     EXPECT_EQ(Count(L"SetParameter(state\\state, running)"), 0);
