@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kItemDescription = 0;  // AddItem reads an item description instead of a path
-
 // The colon arguments of an add: a view (it overrides "v:" and "s:") and the
 // new item's GUID (it overrides "id:"); then the acting view's scene when none
 // is chosen.
@@ -193,7 +191,7 @@ HRESULT AddItem(CommandCall& call)
     RETURN_HR_IF_NULL(E_INVALIDARG, call.text);
     RETURN_IF_FAILED(call.FallBackToActingScene());
     const CCallerSourceXml callerXml(call.level);
-    return AddAndMark(call, call.text, nullptr, kItemDescription);
+    return AddAndMark(call, call.text, nullptr, kAddItemXml);
 }
 
 HRESULT AddCollection(CommandCall& call)

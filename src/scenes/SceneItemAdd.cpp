@@ -31,9 +31,6 @@ constexpr float kDefaultPlacements[5][4] = {
     {0, 0, 0.5f, 0.5f}, {0.5f, 0, 1, 0.5f}, {0, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 1, 1}, {0.25f, 0.25f, 0.75f, 0.75f}};
 constexpr int32_t kDefaultPlacementCount = 5;
 
-// Item XML is not a source type: the source comes out of the XML.
-constexpr uint32_t kItemXml = 0;
-
 bool IsFileKind(uint32_t type)
 {
     return type == kSourceMediaFile || type == kSourcePicture || type == kSourceFlash || type == kSourceWebPage;
@@ -196,7 +193,7 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
     RETURN_IF_FAILED(CreateVideoItem(item));
     item->BindOwnerFromSource(this);
     CVideoSource* source = item->GetSource();
-    const bool fromXml = type == kItemXml;
+    const bool fromXml = type == kAddItemXml;
     if (!fromXml) {
         if (IsFileKind(type) && !StringStartsWith(name, L"<")) {
             uint32_t detected = 0;
@@ -296,7 +293,7 @@ HRESULT CVideoPlaceConfig::AddItemsFromConfiguration(const wchar_t* text, const 
         for (UINT index = 0; index < count; ++index) {
             CString itemXml;
             if (document.GetNodeXml(FormatString(L"item %u", index), TRUE, itemXml) != S_OK) break;
-            result = AddItem(params, itemXml, nullptr, kItemXml);
+            result = AddItem(params, itemXml, nullptr, kAddItemXml);
             params.itemId = nullptr;
         }
         return result;

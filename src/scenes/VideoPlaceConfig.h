@@ -24,6 +24,9 @@ class CXMLSerializeContext;
 using CVideoItemList = std::list<ComPtr<CVideoItem>>;
 class CVideoPlaceConfig;
 
+// The type an add passes when its text is item XML: the source comes out of the XML.
+constexpr uint32_t kAddItemXml = 0;
+
 // What a caller asks of a new item.
 struct ItemAddParams {
     CString eventType;              // handed back as the first text of "AppOnItemAdded"
