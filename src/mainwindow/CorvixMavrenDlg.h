@@ -893,9 +893,10 @@ public:
     // menus' entries; false for an id that names nothing.
     bool RunMenuCommand(UINT id);
     // Something the user asked for failed: a message box over the studio's
-    // window says what, why in words and the code, then 'outcome' (what stays as
-    // it was), if any. The roads of clients and pages show none: they hear the code.
-    void TellUserFailure(const CString& what, HRESULT hr, const wchar_t* outcome = nullptr);
+    // window ('over', the window the user asked in, else the main window) says
+    // what, why in words and the code, then 'outcome' (what stays as it was), if
+    // any. The roads of clients and pages show none: they hear the code.
+    void TellUserFailure(const CString& what, HRESULT hr, const wchar_t* outcome = nullptr, HWND over = nullptr);
     // What the commands ask of the user and of the shell, one function each so
     // that tests answer them. A prompt answers false when it was cancelled.
     struct MenuPrompts {

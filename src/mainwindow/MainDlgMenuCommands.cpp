@@ -301,12 +301,12 @@ CCorvixMavrenDlg::MenuPrompts CCorvixMavrenDlg::s_menuPrompts = {&ShellOpen,    
                                                                  &AskVideoSize,     &AskFrameTime,
                                                                  &PickScreenRegion, &ShowAbout};
 
-void CCorvixMavrenDlg::TellUserFailure(const CString& what, HRESULT hr, const wchar_t* outcome)
+void CCorvixMavrenDlg::TellUserFailure(const CString& what, HRESULT hr, const wchar_t* outcome, HWND over)
 {
     CString text;
     text.Format(L"%s: %s (error 0x%08X).", what.GetString(), FailureWords(hr).GetString(), unsigned(hr));
     if (outcome) text += CString(L" ") + outcome;
-    ::MessageBoxW(m_hWnd, text, GetWindowText(), MB_OK | MB_ICONERROR);
+    ::MessageBoxW(over ? over : m_hWnd, text, GetWindowText(), MB_OK | MB_ICONERROR);
 }
 
 bool CCorvixMavrenDlg::RunMenuCommand(UINT id)

@@ -83,7 +83,9 @@ void CPropsDlg::AddMediaFileForUser(const ItemAddParams& options)
     // The engine says only that it made nothing of the file; a file that is
     // not there is the reason the user can act on.
     if (::GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) hr = HRESULT_FROM_WIN32(::GetLastError());
-    owner->TellUserFailure(L"The media file " + file + L" could not be added", hr);
+    // Over the window the file was picked in: a second view's own window.
+    owner->TellUserFailure(L"The media file " + file + L" could not be added", hr, nullptr,
+                           CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr));
 }
 
 void CPropsDlg::AddLiveStreamForUser(const ItemAddParams& options)
@@ -91,7 +93,8 @@ void CPropsDlg::AddLiveStreamForUser(const ItemAddParams& options)
     CString address;
     const HRESULT hr = AddLiveStream(options, nullptr, &address);
     if (CCorvixMavrenDlg* owner = FAILED(hr) ? Owner() : nullptr)
-        owner->TellUserFailure(L"The address " + address + L" could not be added", hr);
+        owner->TellUserFailure(L"The address " + address + L" could not be added", hr, nullptr,
+                               CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr));
 }
 
 void CPropsDlg::PickScreenRegion(const ItemAddParams& options, CVideoPlaceConfig* scene)

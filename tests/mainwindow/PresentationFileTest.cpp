@@ -11,7 +11,9 @@
 #include "common/Test.h"
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/CreatedMainDlg.h"
+#include "scenes/VideoPlaceConfig.h"
 #include "views/SelectUrlDlg.h"
 
 namespace {
@@ -78,33 +80,45 @@ protected:
         CreatedMainDlg::TearDown();
     }
     // Runs the menu command on 'file' (the file picked; the address typed where
-    // the command asks for one); the text of the box it showed, empty for none.
+    // the command asks for one); the text of the box it showed over the main
+    // window, empty for none.
     CString RunMenu(UINT command, const CString& file)
     {
-        return Told([&] { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0); }, file);
+        return Told([&] { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0); }, file, dlg->m_hWnd);
     }
-    // The same for any road that may ask for a file or an address.
-    CString Told(const std::function<void()>& road, const CString& file)
+    // The same for any road that may ask for a file or an address, with the box
+    // expected over 'over'.
+    CString Told(const std::function<void()>& road, const CString& file, HWND over)
     {
         s_picked = file;
         CString told;
-        HWND owner = dlg->m_hWnd;
+        HWND toldOver = nullptr;
         ModalWindowDriver* driver = nullptr;
-        ModalWindowDriver answers([owner](HWND window) { return ::GetWindow(window, GW_OWNER) == owner; },
-                                  [&](HWND window) {
-                                      if (IsWindowOf<CSelectUrlDlg>(window)) {
-                                          ::SetDlgItemTextW(window, CSelectUrlDlg::kUrlCombo, file);
-                                          ::PostMessageW(window, WM_COMMAND, IDOK, 0);
-                                          driver->Rearm();  // the box, if any, comes next
-                                          return;
-                                      }
-                                      wchar_t text[512] = {};
-                                      ::GetDlgItemTextW(window, 0xFFFF, text, 512);
-                                      told = text;
-                                      ::PostMessageW(window, WM_COMMAND, IDOK, 0);
-                                  });
+        // The URL dialog, or a message box: a dialog window that is none of the studio's.
+        const auto asks = [](HWND window) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            return IsWindowOf<CSelectUrlDlg>(window) ||
+                   (std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window));
+        };
+        ModalWindowDriver answers(asks, [&](HWND window) {
+            if (IsWindowOf<CSelectUrlDlg>(window)) {
+                ::SetDlgItemTextW(window, CSelectUrlDlg::kUrlCombo, file);
+                ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+                driver->Rearm();  // the box, if any, comes next
+                return;
+            }
+            wchar_t text[512] = {};
+            ::GetDlgItemTextW(window, 0xFFFF, text, 512);
+            told = text;
+            toldOver = ::GetWindow(window, GW_OWNER);
+            ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+        });
         driver = &answers;
         road();
+        if (!told.IsEmpty()) {
+            EXPECT_EQ(toldOver, over) << ToUtf8(told);
+        }
         return told;
     }
 
@@ -172,9 +186,21 @@ TEST_F(PresentationMenu, AMediaFileOrAddressThatCannotBeAddedIsToldInABox)
     // A client's road to the same prompts shows no box.
     for (const wchar_t* command : {L"addfile", L"addurl"}) {
         const CString chosen = command == std::wstring_view(L"addfile") ? missing : CString(L"nowhere://");
-        EXPECT_EQ(Told([&] { EXPECT_EQ(dlg->Call(command, nullptr, 255), S_OK); }, chosen), L"") << ToUtf8(command);
+        const auto road = [&] { EXPECT_EQ(dlg->Call(command, nullptr, 255), S_OK); };
+        EXPECT_EQ(Told(road, chosen, dlg->m_hWnd), L"") << ToUtf8(command);
         EXPECT_EQ(items(), before);
     }
+
+    // The second view's panel, whose view shows no scene: told over that view's
+    // own window, where the user picked the file.
+    const CString present = folder.File(L"present.avi");
+    WriteFileBytes(present, "RIFF");
+    const HWND second = ::GetAncestor(View(1).m_window, GA_ROOT);
+    ASSERT_NE(second, dlg->m_hWnd);
+    const auto secondPanel = [&] { View(1).m_props.AddMediaFileForUser(ItemAddParams::ForCommand(L"user_add")); };
+    EXPECT_EQ(Told(secondPanel, present, second),
+              L"The media file " + present +
+                  L" could not be added: no scene is shown to add it to (error 0x8000FFFF).");
 
     ScriptMediaGraphs(L"10");
     EXPECT_EQ(RunMenu(kAddMediaFile, L"C:\\media\\clip.avi"), L"");
