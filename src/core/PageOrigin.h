@@ -5,6 +5,10 @@
 #include "platform/String.h"
 
 inline constexpr wchar_t kLocalPageOrigin[] = L"local";
+// Who a page without an origin is when it calls (a blank page, inline content
+// without a base): no origin yields it, no grant is given to it, and it is not
+// the program's own, which the empty identity names.
+inline constexpr wchar_t kNoOriginIdentity[] = L"null";
 // The address inline pages of the program load under.
 inline constexpr wchar_t kLocalPageBaseAddress[] = L"http://127.0.0.1/";
 
