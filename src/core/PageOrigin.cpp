@@ -90,13 +90,25 @@ CString FullPathOf(const CString& path)
     return length == 0 || length >= full.size() ? CString() : CString(full.data());
 }
 
+// "\\?\C:\x" and "\\.\C:\x" open the drive path after the prefix, and
+// "\\?\UNC\host\x" the network path "\\host\x": each is judged as that
+// path, not as one host "?" or "." that every file of the machine shares.
+CString WithoutDevicePrefix(const CString& path)
+{
+    if (!StringStartsWith(path, L"\\\\?\\") && !StringStartsWith(path, L"\\\\.\\")) return path;
+    const CString rest = path.Mid(4);
+    if (StartsWithDriveLetter(rest)) return rest;
+    return StartsWithNoCase(rest, L"UNC\\") ? L"\\\\" + rest.Mid(4) : path;
+}
+
 // The origin of a path: the program's folder, and what lies below it, is the
 // program's own. Any other folder of this machine is an origin of its own,
 // "file:///c:/folder" (its files, not its subfolders), as a site is: rights
 // given to a page there do not follow its browser to the machine's other
 // files. A network path is its host's (above).
-CString OriginOfPath(const CString& path)
+CString OriginOfPath(const CString& given)
 {
+    const CString path = WithoutDevicePrefix(given);
     if (StringStartsWith(path, L"\\\\")) return NetworkPathOrigin(path);
     const CString full = FullPathOf(path);
     if (StringStartsWith(full, L"\\\\")) return NetworkPathOrigin(full);
@@ -162,7 +174,7 @@ CString PageOriginOf(const CString& address)
     if (StringStartsWith(address, L"//")) {
         CString path = address;
         path.Replace(L'/', L'\\');
-        return NetworkPathOrigin(path);
+        return OriginOfPath(path);
     }
     const int colon = address.Find(L':');
     if (colon <= 0) return RelativeAddressOrigin(address);

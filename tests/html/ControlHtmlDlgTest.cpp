@@ -29,6 +29,12 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
         {L"file:///C:/dir%20two/page.html", L"file:///c:/dir two"},
         {L"file:///C:/dir/page.html?/../../x/#/y", L"file:///c:/dir"},
         {L"C:/dir%20two/page.html#/../../x/", L"file:///c:/dir two"},
+        // The device forms open the path after their prefix: no one origin for them all.
+        {L"\\\\?\\C:\\dir\\page.html", L"file:///c:/dir"},
+        {L"\\\\.\\C:\\Dir\\sub\\page.html", L"file:///c:/dir/sub"},
+        {L"//?/C:/dir/page.html", L"file:///c:/dir"},
+        {L"file:////%3F/C:/dir/page.html", L"file:///c:/dir"},
+        {L"\\\\?\\UNC\\Server\\share\\page.html", L"file://server"},
         {L"html:settings", L"local"},
         // Without a scheme the browser fetches an address from the web, unless
         // it names a file of the program's folder (below).
@@ -65,6 +71,8 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
     } paths[] = {
         {folder + L"\\index.html", true},
         {folder + L"\\pages\\a.html", true},
+        {L"\\\\?\\" + folder + L"\\pages\\a.html", true},
+        {L"\\\\?\\" + folder + L"\\..\\index.html", false},
         {L"file:///" + slashed + L"/pages/a.html", true},
         {folder + L"\\..\\index.html", false},
         {folder + L"x\\index.html", false},
