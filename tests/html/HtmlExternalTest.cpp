@@ -7,6 +7,7 @@
 #include "common/TestFiles.h"
 #include "app/ElevatedRelaunch.h"
 #include "app/CorvixScriptDllCtx.h"
+#include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -256,6 +257,8 @@ TEST_F(HtmlExternal, PresentationPropertiesStayWithTheirIdentity)
     EXPECT_EQ(as(L"b", L"k"), L"\"\");, f)");
     EXPECT_EQ(as(L"", L"k", L"v"), L"0);, f)");
     EXPECT_EQ(as(L"", L"k"), L"null);, f)");
+    EXPECT_EQ(as(kNoOriginIdentity, L"k", L"v"), L"0);, f)");
+    EXPECT_EQ(as(kNoOriginIdentity, L"k"), L"null);, f)");
     // A name with ':' would reach another identity's values.
     EXPECT_EQ(as(L"a:b", L"k", L"secret"), L"1);, f)");
     EXPECT_EQ(as(L"a", L"b:k"), L"null);, f)");
