@@ -65,6 +65,8 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
     CString slashed = folder;
     slashed.Replace(L'\\', L'/');
     const CString drive = folder.Left(2);
+    CString upper = folder;
+    upper.MakeUpper();
     const struct {
         CString address;
         bool own;
@@ -74,6 +76,11 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
         {L"\\\\?\\" + folder + L"\\pages\\a.html", true},
         {L"\\\\?\\" + folder + L"\\..\\index.html", false},
         {L"file:///" + slashed + L"/pages/a.html", true},
+        {upper + L"\\PAGES\\A.HTML", true},
+        {folder + L"/pages/../index.html", true},
+        {folder + L"/../index.html", false},
+        {L"file:///" + slashed + L"/pages/%2e%2e/index.html", true},
+        {L"file:///" + slashed + L"/%2E%2E/index.html", false},
         {folder + L"\\..\\index.html", false},
         {folder + L"x\\index.html", false},
         {L"file:///" + drive + L"/elsewhere/x.html?/../.." + slashed.Mid(2) + L"/index.html", false},
