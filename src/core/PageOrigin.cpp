@@ -55,6 +55,13 @@ CString ExecutableFolderForOrigins()
     return folder.Left(std::max(folder.ReverseFind(L'\\'), 0));
 }
 
+// Whether a canonical path lies in the program's folder or below it.
+bool InProgramFolder(const wchar_t* canonical)
+{
+    const CString folder = ExecutableFolderForOrigins();
+    return !folder.IsEmpty() && StartsWithNoCase(canonical, folder + L"\\");
+}
+
 bool StartsWithDriveLetter(const CString& path)
 {
     return path.GetLength() >= 2 && path[1] == L':' && iswalpha(path[0]);
@@ -67,27 +74,61 @@ CString NetworkPathOrigin(const CString& path)
     const int hostEnd = path.Find(L'\\', 2);
     const CString host = LowerOriginText(hostEnd < 0 ? path.Mid(2) : path.Mid(2, hostEnd - 2));
     wchar_t canonical[MAX_PATH];
-    if (path.GetLength() < MAX_PATH && PathCanonicalizeW(canonical, path)) {
-        const CString folder = ExecutableFolderForOrigins() + L"\\";
-        if (StartsWithNoCase(canonical, folder)) return kLocalPageOrigin;
-    }
+    if (path.GetLength() < MAX_PATH && PathCanonicalizeW(canonical, path) && InProgramFolder(canonical))
+        return kLocalPageOrigin;
     return L"file://" + host;
 }
 
-// The origin of a path: a drive path or one of the program's folder is the
-// program's own, a network path is handled above.
-CString OriginOfPath(const CString& path)
+// The full path the file system opens for a path of this machine ("..",
+// relative and drive-relative forms resolved); empty when it has none.
+CString FullPathOf(const CString& path)
 {
-    if (StartsWithDriveLetter(path) || !StringStartsWith(path, L"\\\\")) return kLocalPageOrigin;
-    return NetworkPathOrigin(path);
+    const DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (size == 0) return CString();
+    std::vector<wchar_t> full(size + 1);
+    const DWORD length = GetFullPathNameW(path, DWORD(full.size()), full.data(), nullptr);
+    return length == 0 || length >= full.size() ? CString() : CString(full.data());
+}
+
+// "\\?\C:\x" and "\\.\C:\x" open the drive path after the prefix, and
+// "\\?\UNC\host\x" the network path "\\host\x": each is judged as that
+// path, not as one host "?" or "." that every file of the machine shares.
+CString WithoutDevicePrefix(const CString& path)
+{
+    if (!StringStartsWith(path, L"\\\\?\\") && !StringStartsWith(path, L"\\\\.\\")) return path;
+    const CString rest = path.Mid(4);
+    if (StartsWithDriveLetter(rest)) return rest;
+    return StartsWithNoCase(rest, L"UNC\\") ? L"\\\\" + rest.Mid(4) : path;
+}
+
+// The origin of a path: the program's folder, and what lies below it, is the
+// program's own. Any other folder of this machine is an origin of its own,
+// "file:///c:/folder" (its files, not its subfolders), as a site is: rights
+// given to a page there do not follow its browser to the machine's other
+// files. A network path is its host's (above).
+CString OriginOfPath(const CString& given)
+{
+    const CString path = WithoutDevicePrefix(given);
+    if (StringStartsWith(path, L"\\\\")) return NetworkPathOrigin(path);
+    const CString full = FullPathOf(path);
+    if (StringStartsWith(full, L"\\\\")) return NetworkPathOrigin(full);
+    // A relative form depends on the folder the process happens to be in: it
+    // is never taken for one of the program's files.
+    const bool qualified = StartsWithDriveLetter(path) && path.GetLength() > 2 && (path[2] == L'\\' || path[2] == L'/');
+    if (qualified && InProgramFolder(full)) return kLocalPageOrigin;
+    CString folder = LowerOriginText(full.Left(std::max(full.ReverseFind(L'\\'), 0)));
+    folder.Replace(L'\\', L'/');
+    return L"file:///" + folder;
 }
 
 // The path a "file:" address names ('rest' follows "file:"): "file:///C:/x" and
 // "file://localhost/C:/x" are on this machine, "file://host/share/x" and
-// "file:////host/share/x" on another.
+// "file:////host/share/x" on another. A query or fragment names no folder.
 CString PathOfFileAddress(const CString& rest)
 {
-    CString path = rest;
+    int end = 0;
+    while (end < rest.GetLength() && rest[end] != L'?' && rest[end] != L'#') ++end;
+    CString path = rest.Left(end);
     path.Replace(L'/', L'\\');
     if (!path.IsEmpty()) {
         std::vector<wchar_t> text(path.GetString(), path.GetString() + path.GetLength() + 1);
@@ -113,7 +154,7 @@ CString RelativeAddressOrigin(const CString& address)
     wchar_t canonical[MAX_PATH];
     if (!path.IsEmpty() && path[0] != L'\\' && folder.GetLength() > 1 &&
         folder.GetLength() + path.GetLength() < MAX_PATH && PathCanonicalizeW(canonical, folder + path) &&
-        StartsWithNoCase(canonical, folder)) {
+        InProgramFolder(canonical)) {
         const DWORD attributes = GetFileAttributesW(canonical);
         if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return kLocalPageOrigin;
     }
@@ -125,12 +166,15 @@ CString RelativeAddressOrigin(const CString& address)
 CString PageOriginOf(const CString& address)
 {
     if (address.IsEmpty() || LowerOriginText(address) == L"about:blank") return CString();
+    // "C:/dir/a%20b.html" is how a drive path is handed to the browser: escaped,
+    // so a '?' or '#' there is a query or fragment.
+    if (StartsWithDriveLetter(address) && address.Mid(2, 1) == L"/") return OriginOfPath(PathOfFileAddress(address));
     if (StartsWithDriveLetter(address) || StringStartsWith(address, L"\\\\")) return OriginOfPath(address);
     // "//host/path" is how a network path is handed to the browser.
     if (StringStartsWith(address, L"//")) {
         CString path = address;
         path.Replace(L'/', L'\\');
-        return NetworkPathOrigin(path);
+        return OriginOfPath(path);
     }
     const int colon = address.Find(L':');
     if (colon <= 0) return RelativeAddressOrigin(address);

@@ -149,9 +149,10 @@ public:
     // A new dialog opened from this one acts as this one does now: identity, level,
     // cap and own origin (a page of another origin passes on its own).
     void CopyAccessTo(CControlHtmlDlg& child);
-    // The origin of an address: kLocalOrigin, "scheme://host[:port]" (default
-    // ports left out), a bare "scheme:" for other addresses, or empty for
-    // "about:blank", which changes nothing.
+    // The origin of an address (PageOriginOf): kLocalOrigin for the program's
+    // folder, "file:///c:/folder" for another folder of this machine,
+    // "scheme://host[:port]" (default ports left out), a bare "scheme:" for
+    // other addresses, or empty for "about:blank", which changes nothing.
     static CString OriginOf(const CString& address);
     void SetIdentity(const wchar_t* identity, UINT level);
     // No page of this dialog, or of the dialogs it opens, acts above 'cap'.

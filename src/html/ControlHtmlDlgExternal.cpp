@@ -11,7 +11,6 @@
 #include "core/PageCallConventions.h"
 #include "html/ScriptCall.h"
 #include "mainwindow/CorvixMavrenDlg.h"
-#include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
 #include "sources/VideoItemCefBrowserCB.h"
 
@@ -411,9 +410,8 @@ bool BlackListedAsCommand(const CControlHtmlDlg& dialog, const CString& name)
     static const std::map<std::wstring_view, std::wstring_view> kCommandOfFunction = {
         {L"NewDialog", L"newdialog"}, {L"NewAutoDialog", L"newautodialog"}, {L"SaveScenes", L"savepresets"}};
     const auto command = kCommandOfFunction.find(name.View());
-    if (command == kCommandOfFunction.end() || !dialog.m_owner) return false;
-    const BlackList& refused = dialog.m_owner->m_plugins.blacklistFunc;
-    return !refused.empty() && BlackListRefuses(refused, command->second, command->second);
+    return command != kCommandOfFunction.end() && dialog.m_owner &&
+           dialog.m_owner->BlackListRefusesCommand(command->second);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/CorvixScriptDllCtx.h"
 #include "app/ScriptPluginLoader.h"
 #include "app/GlobalScriptContext.h"
+#include "core/PageOrigin.h"
 #include "html/ControlHtmlDlgExternal.h"
 #include "html/ScriptCall.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -54,6 +55,8 @@ ComPtr<ICorvixScriptDllContext> CallContext(ExternalCall& call)
 HRESULT NamedList(CControlHtmlDlg& dialog, CString& identity, ComPtr<CGlobalScriptContext>& named)
 {
     identity = dialog.GetAccess().identity;
+    // A page without an origin holds no grant, whatever list a user named so.
+    if (identity == kNoOriginIdentity) return E_FAIL;
     if (dialog.m_owner && !identity.IsEmpty() && SUCCEEDED(dialog.m_owner->GetScriptDllContext(named, identity, false))) return S_OK;
     named.Reset();
     return E_FAIL;

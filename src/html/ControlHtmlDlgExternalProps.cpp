@@ -6,6 +6,7 @@
 #include "app/CorvixMavrenAppXML.h"
 #include "app/CorvixScriptDllCtx.h"
 #include "app/ElevatedRelaunch.h"
+#include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
 #include "html/ControlHtmlDlgExternal.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -22,11 +23,12 @@ constexpr int kItemLevel = 20;
 
 // The presentation property of the page's identity. The identity may itself
 // hold ':' (an origin), so a name with ':' could reach another identity's
-// group: such a name is refused.
+// group: such a name is refused. Every page without an origin shares one
+// identity: it keeps no values, as no page could tell its own from another's.
 HRESULT PresentationPropertyName(CControlHtmlDlg& dialog, const Event& event, CString& name)
 {
     const CString identity = dialog.GetAccess().identity;
-    if (identity.IsEmpty()) return E_UNEXPECTED;
+    if (identity.IsEmpty() || identity == kNoOriginIdentity) return E_UNEXPECTED;
     const CString own = event.m_text1.ToString();
     if (own.Find(L':') >= 0) return E_INVALIDARG;
     name = FormatString(L"presproperty:%s:%s", identity, own);

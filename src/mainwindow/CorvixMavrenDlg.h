@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "app/CorvixTarvelloHookThr.h"
@@ -110,6 +111,9 @@ public:
     // "blacklist_appprop_put", "blacklist_appprop" and "blacklist_appfunc":
     // every main window applies them once its starting properties are set.
     void ApplyBlackListSettings();
+    // Whether the function black list refuses the command 'word' (its entry or
+    // the word's with ':'): every road to what a command does asks this.
+    bool BlackListRefusesCommand(std::wstring_view word) const;
     // The command interpreter (MainDlgCommands*.cpp): modifiers, then a command
     // word with its colon arguments; 'text' may be null. E_POINTER for no
     // command, E_ACCESSDENIED below the command's level or for a black-listed

@@ -115,6 +115,11 @@ void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* 
     AddBlackListEntries(m_plugins.blacklistFunc, functions);
 }
 
+bool CCorvixMavrenDlg::BlackListRefusesCommand(std::wstring_view word) const
+{
+    return !m_plugins.blacklistFunc.empty() && BlackListRefuses(m_plugins.blacklistFunc, word, word);
+}
+
 void CCorvixMavrenDlg::ApplyBlackListSettings()
 {
     CString get, put, both, functions;

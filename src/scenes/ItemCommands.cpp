@@ -103,6 +103,8 @@ HRESULT PostDialog(CVideoItem& item, const CString& page, bool automatic, UINT l
 {
     CCorvixMavrenDlg* owner = item.GetOwnerWindow();
     if (!owner) return E_UNEXPECTED;
+    // The main window's command of the same name is black-listed for this too.
+    RETURN_HR_IF(E_ACCESSDENIED, owner->BlackListRefusesCommand(automatic ? L"newautodialog" : L"newdialog"));
     ComPtr<CCorvixMavrenDlgUIEvent> event;
     RETURN_IF_FAILED(CCorvixMavrenDlgUIEvent::CreateInstance(event));
     event->m_kind = CCorvixMavrenDlgUIEvent::kOpenItemDialog;

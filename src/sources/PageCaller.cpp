@@ -27,6 +27,11 @@ PageRights StoredRightsOfPage(const CVideoSource& source)
     return own ? PageRights::kOwnPage : PageRights::kNone;
 }
 
+CString PageCallerIdentity(const CString& origin)
+{
+    return origin.IsEmpty() ? CString(kNoOriginIdentity) : origin;
+}
+
 CPageCallerScope::CPageCallerScope(const CVideoSource* own, PageRights rights, const CString& identity, UINT level)
     : m_outer(g_pageCaller), m_own(own), m_rights(rights), m_identity(identity), m_level(level)
 {

@@ -21,6 +21,10 @@ PageRights RightsOfPage(CVideoSource& source);
 // page of the program's own origin that full access stored.
 PageRights StoredRightsOfPage(const CVideoSource& source);
 
+// The identity a page caller of that origin hands on: its origin, or
+// kNoOriginIdentity for a page without one.
+CString PageCallerIdentity(const CString& origin);
+
 class CPageCallerScope {
 public:
     // 'own' is the caller's source, or none (a dialog page); 'identity' who

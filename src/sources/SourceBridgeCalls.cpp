@@ -55,8 +55,8 @@ namespace {
 HRESULT ContentPropertyCall(CVideoSource& source, const wchar_t* name, CString& value, int get)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, RightsOfPage(source), ContentPageOrigin(source.GetGrantIdentity()),
-                                  kContentLevel);
+    const CPageCallerScope caller(&source, RightsOfPage(source),
+                                  PageCallerIdentity(ContentPageOrigin(source.GetGrantIdentity())), kContentLevel);
     return source.PropertyCall(name, value, get, kContentLevel);
 }
 

@@ -143,8 +143,8 @@ template <class Work>
 HRESULT CVideoItemCefBrowserCB::AsCaller(CVideoSource& source, const CCefBrowserCBUIEvent& event, Work work)
 {
     const PageRights rights = RightsOfCall(source, event);
-    const CPageCallerScope caller(rights < RightsOfPage(source) ? nullptr : &source, rights, event.m_callerOrigin,
-                                  kPageLevel);
+    const CPageCallerScope caller(rights < RightsOfPage(source) ? nullptr : &source, rights,
+                                  PageCallerIdentity(event.m_callerOrigin), kPageLevel);
     return work();
 }
 

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "HtmlDialogTesting.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/VideoItem.h"
 
 namespace {
@@ -14,14 +15,26 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
         const wchar_t* address;
         const wchar_t* origin;
     } cases[] = {
-        {L"C:\\dir\\page.html", L"local"},
-        // Another machine is its own origin; only the program's folder is the program's.
+        // A folder of this machine other than the program's is an origin of its
+        // own, its subfolders others; another machine is its own origin.
+        {L"C:\\dir\\page.html", L"file:///c:/dir"},
+        {L"C:\\Dir\\sub\\..\\other.html", L"file:///c:/dir"},
+        {L"C:\\dir\\sub\\page.html", L"file:///c:/dir/sub"},
+        {L"C:\\page.html", L"file:///c:"},
         {L"\\\\Server\\share\\page.html", L"file://server"},
         {L"file://server/share/page.html", L"file://server"},
         {L"file:////server/share/page.html", L"file://server"},
-        {L"FILE://localhost/C:/dir/page.html", L"local"},
-        {L"file:///C:/dir/page.html", L"local"},
-        {L"file:///C:/dir%20two/page.html", L"local"},
+        {L"FILE://localhost/C:/dir/page.html", L"file:///c:/dir"},
+        {L"file:///C:/dir/page.html", L"file:///c:/dir"},
+        {L"file:///C:/dir%20two/page.html", L"file:///c:/dir two"},
+        {L"file:///C:/dir/page.html?/../../x/#/y", L"file:///c:/dir"},
+        {L"C:/dir%20two/page.html#/../../x/", L"file:///c:/dir two"},
+        // The device forms open the path after their prefix: no one origin for them all.
+        {L"\\\\?\\C:\\dir\\page.html", L"file:///c:/dir"},
+        {L"\\\\.\\C:\\Dir\\sub\\page.html", L"file:///c:/dir/sub"},
+        {L"//?/C:/dir/page.html", L"file:///c:/dir"},
+        {L"file:////%3F/C:/dir/page.html", L"file:///c:/dir"},
+        {L"\\\\?\\UNC\\Server\\share\\page.html", L"file://server"},
         {L"html:settings", L"local"},
         // Without a scheme the browser fetches an address from the web, unless
         // it names a file of the program's folder (below).
@@ -45,6 +58,37 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
     EXPECT_EQ(CControlHtmlDlg::OriginOf(file), CString(L"local"));
     EXPECT_EQ(CControlHtmlDlg::OriginOf(L"x/../" + file), CString(L"local"));
     EXPECT_NE(CControlHtmlDlg::OriginOf(L"../" + file), CString(L"local"));
+
+    // By its full path too, in any form the browser reports; a step out of the
+    // folder, or one hidden in a query or fragment, is not the program's.
+    const CString folder = CCorvixMavrenDlg::GetProgramFolder();
+    CString slashed = folder;
+    slashed.Replace(L'\\', L'/');
+    const CString drive = folder.Left(2);
+    CString upper = folder;
+    upper.MakeUpper();
+    const struct {
+        CString address;
+        bool own;
+    } paths[] = {
+        {folder + L"\\index.html", true},
+        {folder + L"\\pages\\a.html", true},
+        {L"\\\\?\\" + folder + L"\\pages\\a.html", true},
+        {L"\\\\?\\" + folder + L"\\..\\index.html", false},
+        {L"file:///" + slashed + L"/pages/a.html", true},
+        {upper + L"\\PAGES\\A.HTML", true},
+        {folder + L"/pages/../index.html", true},
+        {folder + L"/../index.html", false},
+        {L"file:///" + slashed + L"/pages/%2e%2e/index.html", true},
+        {L"file:///" + slashed + L"/%2E%2E/index.html", false},
+        {folder + L"\\..\\index.html", false},
+        {folder + L"x\\index.html", false},
+        {L"file:///" + drive + L"/elsewhere/x.html?/../.." + slashed.Mid(2) + L"/index.html", false},
+        {L"file:///" + drive + L"/elsewhere/x.html#/../.." + slashed.Mid(2) + L"/index.html", false},
+        {drive + L"index.html", false},  // relative to whatever folder the process is in
+    };
+    for (const auto& one : paths)
+        EXPECT_EQ(CControlHtmlDlg::OriginOf(one.address) == L"local", one.own) << one.address;
 }
 
 CString Describe(CControlHtmlDlg& dialog)
@@ -56,7 +100,7 @@ CString Describe(CControlHtmlDlg& dialog)
 TEST(HtmlDialogAccess, APageOfAnotherOriginActsAsAWebPageUntilItsOwnComesBack)
 {
     CTestHtmlDlg shell;
-    shell.SetPage(L"C:\\program\\index.html");
+    shell.SetPage(CCorvixMavrenDlg::GetProgramFolder() + L"\\index.html");
     EXPECT_EQ(Describe(shell), CString(L"255 "));
     shell.OnLoadStart(L"https://evil.example/landing");
     EXPECT_EQ(Describe(shell), CString(L"10 https://evil.example"));
@@ -73,9 +117,14 @@ TEST(HtmlDialogAccess, APageOfAnotherOriginActsAsAWebPageUntilItsOwnComesBack)
 
     shell.OnLoadStart(L"html:x");
     EXPECT_EQ(Describe(shell), CString(L"255 "));
-    // A page on another machine is not the program's own.
-    shell.OnLoadStart(L"file://server/share/page.html");
-    EXPECT_EQ(Describe(shell), CString(L"10 file://server"));
+    // A page on another machine, or in another folder of this one, is not the
+    // program's own: a site that leads there gains nothing.
+    for (const wchar_t* elsewhere : {L"file://server/share/page.html", L"file:///C:/Users/u/Downloads/x.html"}) {
+        shell.OnLoadStart(L"https://evil.example/landing");
+        shell.OnLoadStart(elsewhere);
+        EXPECT_EQ(Describe(shell), L"10 " + CControlHtmlDlg::OriginOf(elsewhere)) << elsewhere;
+        EXPECT_NE(CControlHtmlDlg::OriginOf(elsewhere), CString(L"local")) << elsewhere;
+    }
     shell.OnLoadStart(L"html:x");
     EXPECT_EQ(Describe(shell), CString(L"255 "));
 

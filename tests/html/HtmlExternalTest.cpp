@@ -7,6 +7,7 @@
 #include "common/TestFiles.h"
 #include "app/ElevatedRelaunch.h"
 #include "app/CorvixScriptDllCtx.h"
+#include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -256,6 +257,8 @@ TEST_F(HtmlExternal, PresentationPropertiesStayWithTheirIdentity)
     EXPECT_EQ(as(L"b", L"k"), L"\"\");, f)");
     EXPECT_EQ(as(L"", L"k", L"v"), L"0);, f)");
     EXPECT_EQ(as(L"", L"k"), L"null);, f)");
+    EXPECT_EQ(as(kNoOriginIdentity, L"k", L"v"), L"0);, f)");
+    EXPECT_EQ(as(kNoOriginIdentity, L"k"), L"null);, f)");
     // A name with ':' would reach another identity's values.
     EXPECT_EQ(as(L"a:b", L"k", L"secret"), L"1);, f)");
     EXPECT_EQ(as(L"a", L"b:k"), L"null);, f)");
@@ -332,17 +335,18 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnDialogChangesAnOwnPagesConfiguration)
 {
     CVideoSource& source = *item->GetSource();
     source.m_type = kSourceWebPage;
-    source.m_item = L"C:\\p\\tool.html*cfg";
+    const CString page = CCorvixMavrenDlg::GetProgramFolder() + L"\\p\\tool.html";
+    source.m_item = page + L"*cfg";
     source.NotePathStoredAt(kDllGrantLevel);
     Variant reply;
     ASSERT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(*item))}, reply), S_OK);
     for (const UINT level : {CControlHtmlDlg::kDefaultAccess, CControlHtmlDlg::kFullAccess}) {
         dialog.SetLevelCap(level);
         for (const wchar_t* name : {L"prop:item", L"prop:srcitem"}) {
-            source.m_item = L"C:\\p\\tool.html*cfg";
-            const CString mine = FormatString(L"C:\\p\\tool.html*%s", name);
+            source.m_item = page + L"*cfg";
+            const CString mine = page + L"*" + name;
             EXPECT_EQ(Call(L"SetLocalProperty", {Variant(name), Variant(mine)}, reply), S_OK);
-            EXPECT_EQ(item->GetSource()->m_item, level == CControlHtmlDlg::kFullAccess ? mine : L"C:\\p\\tool.html*cfg")
+            EXPECT_EQ(item->GetSource()->m_item, level == CControlHtmlDlg::kFullAccess ? mine : page + L"*cfg")
                 << name << " " << level;
         }
     }
@@ -379,6 +383,45 @@ TEST_F(HtmlExternal, ADialogAPageOfAnotherOriginOpensActsAsThatPage)
         EXPECT_EQ(opened.access.identity, L"https://evil.example");
         EXPECT_EQ(opened.access.level, CControlHtmlDlg::kForeignAccess);
         EXPECT_TRUE(FAILED(opened.fileContent));
+    }
+}
+
+// The function black list holds a dialog's page on every road to the dialog
+// event: its own functions, the control surface and its item's commands of
+// the same names, by the entries the control surface's commands have.
+TEST_F(HtmlExternal, TheFunctionBlackListHoldsEveryRoadToADialog)
+{
+    Variant reply;
+    ASSERT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(*item))}, reply), S_OK);
+    const struct {
+        const wchar_t* entries;
+        const wchar_t* command;  // the item's, and as a page function
+        bool opens;
+    } cases[] = {
+        {L"newdialog|newautodialog", L"NewDialog", false},
+        {L"newdialog|newautodialog", L"NewAutoDialog", false},
+        {L"NEWDIALOG:", L"NewDialog", false},
+        {L"newdialog", L"NewAutoDialog", true},
+        {L"newdialogs|savepresets", L"NewDialog", true},
+    };
+    for (const auto& c : cases) {
+        owner.SetBlackLists(nullptr, nullptr, nullptr, c.entries);
+        Variant set;
+        EXPECT_EQ(Call(L"SetLocalProperty", {Variant(c.command), Variant(L"<p>d</p>")}, set), S_OK);
+        EXPECT_EQ(set.boolVal == VARIANT_TRUE, c.opens) << c.entries << " " << c.command;
+        CString lower = c.command;
+        lower.MakeLower();
+        Variant called;
+        ASSERT_EQ(Call(L"AppCallFunc", {Variant(lower), Variant(L"<p>d</p>")}, called), S_OK);
+        if (!c.opens) {
+            EXPECT_EQ(called.lVal, E_ACCESSDENIED) << c.entries << " " << c.command;
+        }
+        int queued = 0;
+        while (owner.PopEvent()) ++queued;
+        EXPECT_EQ(queued, c.opens ? 2 : 0) << c.entries << " " << c.command;
+        if (c.opens) continue;  // the page's own function would open its child modally here
+        Variant own;
+        EXPECT_EQ(Call(c.command, {Variant(L"<p>child</p>")}, own), E_ACCESSDENIED) << c.entries << " " << c.command;
     }
 }
 

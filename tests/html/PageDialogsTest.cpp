@@ -2,7 +2,9 @@
 // main window for acts as that page, and the keys of dialogs and page sources
 // are salted apart.
 #include "HtmlDialogTesting.h"
+#include "app/GlobalScriptContext.h"
 #include "common/TestFiles.h"
+#include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
 #include "sources/SourceWorld.h"
 #include "sources/VideoItemCefBrowserCB.h"
@@ -17,13 +19,32 @@ protected:
         world.source->Disconnect();
         StandinTest::TearDown();
     }
-    // Connects the source as a page of that address, stored by the program.
-    HRESULT Open(const wchar_t* address)
+    // Connects the source as a page of that address, stored by a caller of 'level'.
+    HRESULT Open(const wchar_t* address, int level = 255)
     {
         world.source->m_type = kSourceWebPage;
         world.source->m_item = address;
-        world.source->NotePathStoredAt(255);
+        world.source->NotePathStoredAt(level);
         return world.source->Connect();
+    }
+    // Connects the page at 'address' with the world's item attached to it, then
+    // the page asks for a dialog by the control surface and by its item's
+    // command; the dialogs that open.
+    std::vector<OpenedDialog> PageOpensDialogs(const wchar_t* address, int level, const CString& file)
+    {
+        EXPECT_EQ(Open(address, level), S_OK);
+        CString item;
+        FormatGuid(item, world.item->m_id);
+        Call(L"AttachVideoItem1", {Variant(item)});
+        while (world.dlg.RunNextEvent()) {
+        }  // the load and the attach
+        Call(L"AppCallFunc", {Variant(L"newdialog"), Variant(L"<p>d</p>")});
+        Call(L"SetLocalProperty1", {Variant(L"NewDialog"), Variant(L"<p>d</p>")});
+        EXPECT_TRUE(world.dlg.RunNextEvent());  // the page's two calls; each queues its dialog, unless refused
+        EXPECT_TRUE(world.dlg.RunNextEvent());
+        std::vector<OpenedDialog> opened = RunQueuedDialogs(world.dlg, file);
+        world.source->Disconnect();
+        return opened;
     }
     // The page calls 'name' with text arguments; the reply.
     Variant Call(const wchar_t* name, std::vector<Variant> arguments, HRESULT expected = S_OK)
@@ -54,17 +75,7 @@ protected:
 TEST_F(PageDialogs, ADialogAPageOpensActsAsThatPage)
 {
     const CString file = SecretFile();
-    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
-    CString item;
-    FormatGuid(item, world.item->m_id);
-    Call(L"AttachVideoItem1", {Variant(item)});
-    while (world.dlg.RunNextEvent()) {
-    }  // the load and the attach
-    Call(L"AppCallFunc", {Variant(L"newdialog"), Variant(L"<p>d</p>")});
-    Call(L"SetLocalProperty1", {Variant(L"NewDialog"), Variant(L"<p>d</p>")});
-    ASSERT_TRUE(world.dlg.RunNextEvent());  // the page's two calls; each queues its dialog
-    ASSERT_TRUE(world.dlg.RunNextEvent());
-    const std::vector<OpenedDialog> pages = RunQueuedDialogs(world.dlg, file);
+    const std::vector<OpenedDialog> pages = PageOpensDialogs(L"http://h/p.html", 255, file);
     ASSERT_EQ(pages.size(), 2u);
     for (const OpenedDialog& opened : pages) {
         EXPECT_EQ(opened.access.identity, L"http://h");
@@ -101,6 +112,65 @@ TEST_F(PageDialogs, ADialogAPageOpensBeforeItsFirstReportIsNotTheProgramsOwn)
     EXPECT_EQ(opened[0].access.level, 10u);
     EXPECT_TRUE(FAILED(opened[0].fileContent));
     unreported->Detach();
+}
+
+// A page without an origin (its own inline content with no base or a blank
+// one) is nobody in particular: a dialog it opens acts at its
+// level under an identity that no origin has, which holds no grant (not even
+// one a user gave a list of that name) and is not the program's own. It reads
+// no file and cannot decipher what the program's own dialogs enciphered.
+TEST_F(PageDialogs, ADialogAPageWithoutAnOriginOpensIsNotTheProgramsOwn)
+{
+    const CString file = SecretFile();
+    ComPtr<CGlobalScriptContext> named;
+    ASSERT_EQ(world.dlg.GetScriptDllContext(named, kNoOriginIdentity, true), S_OK);
+    named->SetPageText(L"<p>x</p>");  // what a list's grant is made for
+    ASSERT_EQ(world.dlg.SetProperty(FormatString(L"globalscriptdlldogrant:%s", kNoOriginIdentity), L"1", 255), S_OK);
+
+    CTestHtmlDlg own(&world.dlg);
+    ASSERT_TRUE(own.Create(CControlHtmlDlg::kTemplateId));
+    Variant plain(L"secret"), cipher;
+    ASSERT_EQ(own.OnExternalCall(L"EncryptString", &plain, 1, BStr(L"f"), 1, cipher.Put()), S_OK);
+
+    for (const wchar_t* address : {L"htmlurl:about:blank*<p>x</p>", L"htmlurl:*<p>x</p>"}) {
+        const std::vector<OpenedDialog> opened = PageOpensDialogs(address, 10, file);
+        ASSERT_EQ(opened.size(), 2u) << address;
+        for (const OpenedDialog& dialog : opened) {
+            EXPECT_EQ(dialog.access.identity, kNoOriginIdentity) << address;
+            EXPECT_EQ(dialog.access.level, 10u) << address;
+            EXPECT_TRUE(FAILED(dialog.fileContent)) << address;
+        }
+    }
+    // What the dialog's key deciphers: checked on a dialog under that identity.
+    CTestHtmlDlg originless(&world.dlg);
+    originless.SetIdentity(kNoOriginIdentity, 10);
+    ASSERT_TRUE(originless.Create(CControlHtmlDlg::kTemplateId));
+    Variant deciphered;
+    ASSERT_EQ(originless.OnExternalCall(L"DecryptString", &cipher, 1, BStr(L"f"), 1, deciphered.Put()), S_OK);
+    EXPECT_NE(deciphered.ToString(), L"secret");
+    Variant check;
+    EXPECT_TRUE(FAILED(originless.OnExternalCall(L"CheckDllGrant", nullptr, 0, BStr(L"f"), 1, check.Put())));
+    originless.DestroyWindow();
+    own.DestroyWindow();
+}
+
+// The function black list's entries for the control surface's dialog commands
+// hold the item's commands of the same names: a page's own item opens nothing
+// that the page's own "newdialog" may not.
+TEST_F(PageDialogs, TheFunctionBlackListHoldsThePagesItemCommand)
+{
+    const CString file = SecretFile();
+    world.dlg.SetBlackLists(nullptr, nullptr, nullptr, L"newdialog|newautodialog");
+    EXPECT_TRUE(PageOpensDialogs(L"http://h/p.html", 10, file).empty());
+    CString page = L"<p>d</p>";
+    for (const wchar_t* command : {L"NewDialog", L"NewAutoDialog"})
+        EXPECT_EQ(world.item->PropertyCall(command, page, 0, 255), E_ACCESSDENIED) << command;
+    int queued = 0;
+    while (world.dlg.PopEvent()) ++queued;
+    EXPECT_EQ(queued, 0);
+
+    world.dlg.SetBlackLists(nullptr, nullptr, nullptr, L"");
+    EXPECT_EQ(PageOpensDialogs(L"http://h/p.html", 10, file).size(), 2u);
 }
 
 // A page source pointed at a site's bare origin reads nothing that site's page

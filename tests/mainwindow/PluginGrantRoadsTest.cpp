@@ -360,16 +360,20 @@ TEST_F(PluginGrantRoads, OnlyTheProgramsOwnCopyPastesAGrantOrAnOwnPage)
     }
 }
 
-// Pages of the program's own origin: a drive path and a page the program
-// registered, each with a configuration.
+// Pages of the program's own origin: a file of the program's folder and a page
+// the program registered, each with a configuration.
 struct OwnOriginPage {
     const wchar_t* name;
-    const wchar_t* address;
+    CString address;
 };
-const OwnOriginPage kOwnOriginPages[] = {
-    {L"drive", L"C:\\pages\\tool.html*cfg"},
-    {L"registered", L"html:tool*cfg"},
-};
+const std::vector<OwnOriginPage>& OwnOriginPages()
+{
+    static const std::vector<OwnOriginPage> pages = {
+        {L"drive", CCorvixMavrenDlg::GetProgramFolder() + L"\\pages\\tool.html*cfg"},
+        {L"registered", L"html:tool*cfg"},
+    };
+    return pages;
+}
 CString OwnPageXml(const OwnOriginPage& page, const wchar_t* script, bool grouped = false)
 {
     const CString xml = FormatString(L"<item type=\"8\" item=\"%s\" BrowserJs=\"%s\"/>", page.address, script);
@@ -383,8 +387,8 @@ TEST_F(PluginGrantRoads, ItemXmlBringsAScriptAndAnOwnPageInAtFullAccessOnly)
     dlg.m_pages.html[L"tool"] = L"<p>tool</p>";
     // The page alone, and inside a group.
     for (const ItemXmlRoad& road : kItemXmlRoads) {
-        for (const auto& [page, grouped] : {std::pair{kOwnOriginPages[0], false}, std::pair{kOwnOriginPages[1], false},
-                                            std::pair{kOwnOriginPages[0], true}}) {
+        for (const auto& [page, grouped] : {std::pair{OwnOriginPages()[0], false}, std::pair{OwnOriginPages()[1], false},
+                                            std::pair{OwnOriginPages()[0], true}}) {
             for (const UINT level : {20u, 255u}) {
                 ASSERT_EQ(dlg.NewPresentation(), S_OK);
                 dlg.m_views[0]->LoadScene(dlg.m_scenes, SceneKey::FromIndex(0));
@@ -410,7 +414,7 @@ TEST_F(PluginGrantRoads, ItemXmlBringsAScriptAndAnOwnPageInAtFullAccessOnly)
 // so they stay across a restart. The page then has no rights.
 TEST_F(PluginGrantRoads, ACopyBelowFullAccessPastesAsThatCallersContent)
 {
-    const OwnOriginPage& page = kOwnOriginPages[0];
+    const OwnOriginPage& page = OwnOriginPages()[0];
     ASSERT_EQ(dlg.Call(L"additem", OwnPageXml(page, L"run();"), 255), S_OK);
     ASSERT_TRUE(PageSource(page.address));
     CString copy = L"copy";
@@ -455,7 +459,7 @@ TEST_F(PluginGrantRoads, TheConfigurationOfAnOwnPageChangesAtFullAccessOnly)
          }},
     };
     const OwnOriginPage noRights = {L"web", L"http://pages.example/tool.html*cfg"};
-    std::vector<OwnOriginPage> pages(std::begin(kOwnOriginPages), std::end(kOwnOriginPages));
+    std::vector<OwnOriginPage> pages = OwnOriginPages();
     pages.push_back(noRights);
     for (const auto& road : roads) {
         for (const OwnOriginPage& page : pages) {
@@ -488,8 +492,8 @@ TEST_F(PluginGrantRoads, TheConfigurationOfAnOwnPageChangesAtFullAccessOnly)
 // configuration of the caller's, the page is not the program's own.
 TEST_F(PluginGrantRoads, AnOwnPageTurnedIntoAnotherTypeAndBackIsNotTheProgramsOwn)
 {
-    const OwnOriginPage& page = kOwnOriginPages[0];
-    const CString mine = L"C:\\pages\\tool.html*mine";
+    const OwnOriginPage& page = OwnOriginPages()[0];
+    const CString mine = CCorvixMavrenDlg::GetProgramFolder() + L"\\pages\\tool.html*mine";
     using Step = HRESULT (*)(PluginGrantRoads&, CVideoItem&, const CString& value);
     const struct {
         const wchar_t* name;

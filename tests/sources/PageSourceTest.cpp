@@ -20,6 +20,16 @@
 
 namespace {
 
+// A page in the program's folder: as a caller stores it, and as the browser
+// reports it.
+CString OwnPath(const wchar_t* name) { return CCorvixMavrenDlg::GetProgramFolder() + L"\\p\\" + name; }
+CString OwnUrl(const wchar_t* name)
+{
+    CString address = L"file:///" + OwnPath(name);
+    address.Replace(L'\\', L'/');
+    return address;
+}
+
 class PageSource : public StandinTest {
 protected:
     void SetUp() override { ASSERT_TRUE(world.OwnWindowAndEngine()); }
@@ -309,13 +319,13 @@ TEST_F(PageSource, AGrantedLoadReplacesThePagesPluginsAndAnEmptyListUnloadsThem)
 TEST_F(PageSource, OnlyThePagesOfTheProgramsOwnOriginCallThePluginsWithoutTheGrant)
 {
     world.dlg.m_pages.html[L"tool"] = L"<p>tool</p>";
-    for (const wchar_t* page : {L"C:\\p\\tool.html*cfg", L"html:tool"}) {
+    for (const CString& page : {OwnPath(L"tool.html*cfg"), CString(L"html:tool")}) {
         ASSERT_EQ(Open(page), S_OK) << page;
         EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL) << page;  // asked; no plug-in answers here
     }
     RunQueued();
     EXPECT_TRUE(ui.Scripts(L"OnDllGrantRequestForSource").empty());
-    const wchar_t* const foreign[] = {L"http://h/p.html", L"file://server/share/p.html", L"evil.example/p.html",
+    const wchar_t* const foreign[] = {L"http://h/p.html", L"C:\\p\\tool.html", L"file://server/share/p.html", L"evil.example/p.html",
                                       L"//evil.example/p.html", L"\\\\evil.example\\share\\p.html"};
     for (const wchar_t* page : foreign) {
         ASSERT_EQ(Open(page), S_OK) << page;
@@ -331,13 +341,15 @@ TEST_F(PageSource, OnlyThePagesOfTheProgramsOwnOriginCallThePluginsWithoutTheGra
 // is led elsewhere acts as that place until it comes back.
 TEST_F(PageSource, AnOwnPageThatNavigatesAwayIsJudgedWhereItIs)
 {
-    ASSERT_EQ(Open(L"C:\\p\\tool.html"), S_OK);
+    ASSERT_EQ(Open(OwnPath(L"tool.html")), S_OK);
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
     Navigated(L"https://evil.example/landing");
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
     Navigated(L"about:blank");
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
-    Navigated(L"C:/p/tool.html");
+    Navigated(L"C:/p/tool.html");  // a folder of the machine other than the program's
+    EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
+    Navigated(OwnUrl(L"tool.html"));
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
 }
 
@@ -516,19 +528,19 @@ TEST_F(PageSource, APagesScriptRunsAtLoadsOnlyWithoutRights)
     ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(L"mine();")}), S_OK);
     RunQueued();
     EXPECT_EQ(Loaded(Browser(), L"http://h/p.html"), std::vector<CString>{L"ExecuteScript(mine();)"});
-    EXPECT_TRUE(Loaded(Browser(), L"file:///C:/p/tool.html").empty());
+    EXPECT_TRUE(Loaded(Browser(), OwnUrl(L"tool.html")).empty());
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);  // where it is now, the program's own
 
-    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:srcitem"), Variant(L"C:\\p\\tool.html")}), S_OK);
+    ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:srcitem"), Variant(OwnPath(L"tool.html"))}), S_OK);
     RunQueued();
-    ASSERT_EQ(world.source->m_item, L"C:\\p\\tool.html");
+    ASSERT_EQ(world.source->m_item, OwnPath(L"tool.html"));
     ASSERT_EQ(world.source->Connect(), S_OK);
-    EXPECT_EQ(Loaded(Browser(), L"file:///C:/p/tool.html"), std::vector<CString>{L"ExecuteScript(mine();)"});
+    EXPECT_EQ(Loaded(Browser(), OwnUrl(L"tool.html")), std::vector<CString>{L"ExecuteScript(mine();)"});
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
 
     ASSERT_EQ(world.source->SetProperty(L"prop:BrowserJs", L"program();", 255), S_OK);
-    ASSERT_EQ(Open(L"C:\\p\\own.html"), S_OK);
-    EXPECT_EQ(Loaded(Browser(), L"file:///C:/p/own.html"), std::vector<CString>{L"ExecuteScript(program();)"});
+    ASSERT_EQ(Open(OwnPath(L"own.html")), S_OK);
+    EXPECT_EQ(Loaded(Browser(), OwnUrl(L"own.html")), std::vector<CString>{L"ExecuteScript(program();)"});
     EXPECT_EQ(Call(L"CallDll", {Variant(L"f")}), E_NOTIMPL);
 }
 
@@ -542,7 +554,7 @@ TEST_F(PageSource, AQueuedCallRunsWithTheRightsOfThePageThatMadeIt)
     for (const auto& [name, value] : {std::pair{L"prop:BrowserJs", L"mine();"},
                                       std::pair{L"prop:BrowserConfiguration", L"mine"}}) {
         ASSERT_EQ(Call(L"SetLocalProperty", {Variant(name), Variant(value)}), S_OK) << name;
-        Navigated(L"file:///C:/p/tool.html");
+        Navigated(OwnUrl(L"tool.html"));
         Browser()->ClearJournal();
         RunQueued();
         EXPECT_TRUE(Lines(L"ExecuteScript(").empty()) << name;
@@ -550,7 +562,7 @@ TEST_F(PageSource, AQueuedCallRunsWithTheRightsOfThePageThatMadeIt)
     }
     Variant id;
     ASSERT_EQ(Call(L"CallInner", {Variant(L"f"), Variant(L"x")}, &id), S_OK);
-    Navigated(L"file:///C:/p/tool.html");
+    Navigated(OwnUrl(L"tool.html"));
     Browser()->ClearJournal();
     RunQueued();
     EXPECT_TRUE(Lines(L"ExecuteScript(").empty());
@@ -564,12 +576,12 @@ TEST_F(PageSource, AQueuedCallRunsWithTheRightsOfThePageThatMadeIt)
 // configuration of its own, the page is no longer the program's own.
 TEST_F(PageSource, AnOwnPagesConfigurationChangesOnlyWithItsRights)
 {
-    constexpr wchar_t kOwn[] = L"C:\\p\\tool.html*cfg";
+    const CString kOwn = OwnPath(L"tool.html*cfg");
     GrantedPage own(world, kOwn, false);
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
     ASSERT_EQ(Call(L"AttachVideoItem1", {Variant(own.ItemId())}), S_OK);
     Variant refused;
-    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(L"C:\\p\\tool.html*mine")}, &refused),
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(OwnPath(L"tool.html*mine"))}, &refused),
               S_OK);
     RunQueued();
     EXPECT_EQ(own.source->m_item, kOwn);
@@ -578,18 +590,18 @@ TEST_F(PageSource, AnOwnPagesConfigurationChangesOnlyWithItsRights)
                                                  int(E_ACCESSDENIED))}));
 
     // The page saves its own configuration and stays the program's own.
-    ASSERT_EQ(CallFrom(*own.source, L"SetLocalProperty", {Variant(L"prop:srcitem"), Variant(L"C:\\p\\tool.html*saved")}),
+    ASSERT_EQ(CallFrom(*own.source, L"SetLocalProperty", {Variant(L"prop:srcitem"), Variant(OwnPath(L"tool.html*saved"))}),
               S_OK);
     RunQueued();
-    EXPECT_EQ(own.source->m_item, L"C:\\p\\tool.html*saved");
+    EXPECT_EQ(own.source->m_item, OwnPath(L"tool.html*saved"));
     ASSERT_EQ(own.source->Connect(), S_OK);
     EXPECT_EQ(CallFrom(*own.source, L"CallDll", {Variant(L"f")}), E_NOTIMPL);
 
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(L"http://h/q.html")}), S_OK);
     RunQueued();
-    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(L"C:\\p\\tool.html*mine")}), S_OK);
+    ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:srcitem"), Variant(OwnPath(L"tool.html*mine"))}), S_OK);
     RunQueued();
-    ASSERT_EQ(own.source->m_item, L"C:\\p\\tool.html*mine");
+    ASSERT_EQ(own.source->m_item, OwnPath(L"tool.html*mine"));
     ASSERT_EQ(own.source->Connect(), S_OK);
     EXPECT_EQ(CallFrom(*own.source, L"CallDll", {Variant(L"f")}), E_ACCESSDENIED);
 }
@@ -600,14 +612,14 @@ TEST_F(PageSource, AnOwnPagesConfigurationChangesOnlyWithItsRights)
 TEST_F(PageSource, ASiteThePageLeadsToDoesNotChooseItsConfiguration)
 {
     GrantedPage granted(world);
-    constexpr wchar_t kOwn[] = L"C:\\p\\tool.html*cfg";
+    const CString kOwn = OwnPath(L"tool.html*cfg");
     GrantedPage own(world, kOwn, false);
     const struct {
         GrantedPage& page;
-        const wchar_t* shown;  // where the browser reports the page at first
+        CString shown;         // where the browser reports the page at first
         CString address;       // without its configuration
     } cases[] = {{granted, GrantedPage::kAddress, GrantedPage::kAddress},
-                 {own, L"file:///C:/p/tool.html", L"C:\\p\\tool.html"}};
+                 {own, OwnUrl(L"tool.html"), OwnPath(L"tool.html")}};
     for (const auto& c : cases) {
         const CString stored = c.page.source->m_item;
         Navigated(c.page.Browser(), L"https://evil.example/landing");
@@ -666,6 +678,29 @@ TEST_F(PageSource, TheGrantHoldsOnlyWhileThePageShownIsOfTheGrantedOrigin)
     holds(L"https://evil.example/landing", false);
     holds(L"http://granted.example.evil.example/", false);
     holds(GrantedPage::kAddress, true);
+}
+
+// A grant given to a page on the drives is its folder's: another folder of the
+// machine, one below it included, does not hold it.
+TEST_F(PageSource, AGrantedDrivePageKeepsItsGrantOnlyInItsFolder)
+{
+    GrantedPage granted(world, L"C:\\pages\\tool.html");
+    const struct {
+        const wchar_t* shown;
+        bool holds;
+    } cases[] = {
+        {L"file:///C:/pages/tool.html", true},
+        {L"file:///C:/Pages/other.html#x", true},
+        {L"file:///C:/Users/u/Downloads/x.html", false},
+        {L"file:///C:/pages/sub/x.html", false},
+        {L"file:///C:/pages.html", false},
+        {L"file:///C:/pages/tool.html", true},
+    };
+    for (const auto& c : cases) {
+        Navigated(granted.Browser(), c.shown);
+        EXPECT_EQ(granted.Checked(), c.holds ? L"1" : L"0") << c.shown;
+        EXPECT_EQ(RightsOfPage(*granted.source), c.holds ? PageRights::kGranted : PageRights::kNone) << c.shown;
+    }
 }
 
 // A configuration full access gives a shown page stays: the reload it brings
