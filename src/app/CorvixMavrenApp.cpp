@@ -56,7 +56,15 @@ DWORD g_serverLoopThread = 0;
 
 // The last object or lock can go on any thread (an output's worker, a COM call
 // thread), so the quit goes to the serving loop's thread, not the releasing one.
-void EndServerLoop() { ::PostThreadMessageW(g_serverLoopThread, WM_QUIT, 0, 0); }
+// On that thread the class stops being served at once, before the slow end of
+// the process: the next client's create starts a new studio instead of reaching
+// this one as it goes. (Revoking belongs to the registering thread; from another
+// one the end of the loop revokes it.)
+void EndServerLoop()
+{
+    if (::GetCurrentThreadId() == g_serverLoopThread) CCorvixMavrenModule::RevokeClassObjects();
+    ::PostThreadMessageW(g_serverLoopThread, WM_QUIT, 0, 0);
+}
 
 // From now on the loop of this thread ends once the last object and lock are gone.
 void EndLoopWhenIdle()
@@ -292,7 +300,10 @@ void CCorvixMavrenApp::EndUserStudio()
 
 void CCorvixMavrenApp::ServeRemainingClients()
 {
-    if (m_servingAutomation) return;  // its loop ended with its last object
+    if (m_servingAutomation) {
+        CCorvixMavrenModule::RevokeClassObjects();  // its loop ended with its last object
+        return;
+    }
     EndUserStudio();
     EndLoopWhenIdle();
     if (ComModuleLocks::Get() == 0) return;
@@ -301,6 +312,7 @@ void CCorvixMavrenApp::ServeRemainingClients()
     m_singleInstance.Release();  // the user may start the studio again meanwhile
     // A quit that came before the last object went (one of an earlier idle moment) ends no client's studio.
     while (ComModuleLocks::Get() > 0) Run();
+    CCorvixMavrenModule::RevokeClassObjects();
 }
 
 int CCorvixMavrenApp::ExitInstance()

@@ -215,8 +215,8 @@ HRESULT CCorvixMavrenProxy::OnGetVideoMixerEngine(IUnknown** out)
     return HandOut(m_mainWindow->m_renderEngine.Get(), out);
 }
 
-STDMETHODIMP CCorvixMavrenProxy::CallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func,
-                                               SAFEARRAY* params, BSTR* reply)
+HRESULT CCorvixMavrenProxy::OnCallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func,
+                                            SAFEARRAY* params, BSTR* reply)
 {
     RETURN_HR_IF_NULL(E_POINTER, reply);
     *reply = nullptr;

@@ -158,7 +158,7 @@ HRESULT CCorvixMavrenProxy::OnGetProperty(BSTR name, BSTR* value)
             return S_OK;
         }
         if (StartsWith(lower, L"handle:")) RETURN_IF_FAILED(EnsureMainWindow());
-        if (!m_mainWindow) return E_UNEXPECTED;
+        if (!m_mainWindow) return CCorvixMavrenDlg::ServesProperty(name) ? E_UNEXPECTED : E_NOTIMPL;
         return m_mainWindow->GetProperty(name, value, CCorvixMavrenDlg::kFullAccess);
     });
 }
@@ -186,6 +186,8 @@ HRESULT CCorvixMavrenProxy::OnPutProperty(BSTR name, BSTR value)
             return S_OK;
         }
         if (m_mainWindow) return m_mainWindow->SetProperty(name, text, CCorvixMavrenDlg::kFullAccess);
+        // A name the window would refuse is refused now, not kept to fail unseen.
+        if (!CCorvixMavrenDlg::ServesProperty(name)) return E_NOTIMPL;
         m_pendingProperties.emplace_back(BStr(name), BStr(text));
         return S_FALSE;
     });
@@ -214,7 +216,7 @@ HRESULT CCorvixMavrenProxy::OnCallFunc(BSTR func, BSTR args)
             ::SetWindowPos(window, nullptr, 0, 0, first, second, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             return S_OK;
         }
-        if (!m_mainWindow) return E_UNEXPECTED;
+        if (!m_mainWindow) return CCorvixMavrenDlg::ServesCommand(func) ? E_UNEXPECTED : E_NOTIMPL;
         return m_mainWindow->Call(func, args, CCorvixMavrenDlg::kFullAccess);
     });
 }

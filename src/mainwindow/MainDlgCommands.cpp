@@ -2,6 +2,7 @@
 // and describe a new item, the function black list, and the commands found by
 // their word.
 #include <cwchar>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -212,6 +213,17 @@ HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT
         RETURN_HR_IF(E_ACCESSDENIED, level < row->level);
         return row->run(call);
     });
+}
+
+bool CCorvixMavrenDlg::ServesCommand(const wchar_t* command)
+{
+    if (!command) return false;
+    const wchar_t* bar = wcsrchr(command, L'|');
+    std::wstring word(bar ? bar + 1 : command);
+    LowerCaseName(word.data(), word.size());
+    const size_t colon = word.find(L':');
+    const CommandRow* row = FindCommand(std::wstring_view(word).substr(0, colon));
+    return row && (colon == std::wstring::npos || row->orPrefix);
 }
 
 CCorvixMavrenView* CommandCall::View(int index) const
