@@ -152,8 +152,14 @@ public:
         return Answer(OnCallScriptDll(scriptId, scriptEx, context, func, params, reply),
                       {AutomationCall::kCommand, L"CallScriptDll", func, nullptr});
     }
-    STDMETHODIMP get_HostContext(ICorvixMavrenHostContext** out) override;
-    STDMETHODIMP put_HostContext(ICorvixMavrenHostContext* context) override;
+    STDMETHODIMP get_HostContext(ICorvixMavrenHostContext** out) override
+    {
+        return Answer(OnGetHostContext(out), {AutomationCall::kObject, L"HostContext", nullptr, nullptr});
+    }
+    STDMETHODIMP put_HostContext(ICorvixMavrenHostContext* context) override
+    {
+        return Answer(OnPutHostContext(context), {AutomationCall::kWrite, L"HostContext", nullptr, nullptr});
+    }
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
     // IConnectionPointContainer: the one point, of _ICorvixMavrenEvents.
@@ -209,6 +215,8 @@ private:
     HRESULT Answer(HRESULT hr, const AutomationCall& call) const;
     HRESULT OnCallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func, SAFEARRAY* params,
                             BSTR* reply);
+    HRESULT OnGetHostContext(ICorvixMavrenHostContext** out);
+    HRESULT OnPutHostContext(ICorvixMavrenHostContext* context);
 
     struct InterfaceRequest;
     struct InterfaceRow;

@@ -244,13 +244,13 @@ HRESULT CCorvixMavrenProxy::OnCallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx
     });
 }
 
-STDMETHODIMP CCorvixMavrenProxy::get_HostContext(ICorvixMavrenHostContext** out)
+HRESULT CCorvixMavrenProxy::OnGetHostContext(ICorvixMavrenHostContext** out)
 {
     RETURN_HR_IF_NULL(E_POINTER, out);
     return m_hostContext.CopyTo(out);
 }
 
-STDMETHODIMP CCorvixMavrenProxy::put_HostContext(ICorvixMavrenHostContext* context)
+HRESULT CCorvixMavrenProxy::OnPutHostContext(ICorvixMavrenHostContext* context)
 {
     m_hostContext = context;
     return m_mainWindow ? InstallHostContext() : S_OK;

@@ -157,6 +157,9 @@ TEST_F(AutomationObject, BeforeVisibleServedNamesWaitAndUnknownNamesAnswerAsAfte
             EXPECT_NE(ErrorDescription().Find(row.words), -1) << row.name;
         }
     }
+    // A command is known by its word after the modifiers, whatever its arguments hold.
+    EXPECT_EQ(call(L'c', L"v:0|tr:fade|addurl:http://host/?a|b"), E_UNEXPECTED);
+    EXPECT_EQ(call(L'c', L"v:0|nosuchcommand|addurl"), E_NOTIMPL);
     ASSERT_EQ(Put(L"visible", L"0"), S_OK);
     for (const auto& row : cases) EXPECT_EQ(call(row.kind, row.name), row.after) << row.name;
 
