@@ -3,7 +3,6 @@
 #include <olectl.h>
 
 #include <algorithm>
-#include <cwchar>
 #include <array>
 
 #include "app/ContainerDlg.h"
@@ -269,25 +268,6 @@ STDMETHODIMP CCorvixMavrenProxy::GetConnectionPointContainer(IConnectionPointCon
     *container = static_cast<IConnectionPointContainer*>(this);
     AddRef();
     return S_OK;
-}
-
-HRESULT CCorvixMavrenProxy::Answer(HRESULT hr, const AutomationCall& call) const
-{
-    if (SUCCEEDED(hr)) return hr;
-    const wchar_t* reason = nullptr;
-    if (hr == E_UNEXPECTED) {
-        const bool videoItem = wcscmp(call.member, L"VideoItem") == 0 ||
-                               (call.name && _wcsicmp(call.name, L"videoitem") == 0);
-        if (!m_mainWindow && call.kind != AutomationCall::kWrite)
-            reason = L"the studio is not made yet: set Property(\"visible\") first (\"1\" shows its window, "
-                     L"\"0\" keeps it hidden)";
-        else if (call.kind == AutomationCall::kWrite)
-            reason = L"a start-up option: it is set before Property(\"visible\"), and fixed after";
-        else if (videoItem && !m_videoItem)
-            reason = L"no current item yet: CallFunc \"startedititem\" chooses one, and it arrives shortly after "
-                     L"the call";
-    }
-    return ReportAutomationFailure(hr, IID_ICorvixMavren, call, reason);
 }
 
 // ---- The current video item ----

@@ -193,6 +193,25 @@ HRESULT CCorvixMavrenProxy::OnPutProperty(BSTR name, BSTR value)
     });
 }
 
+HRESULT CCorvixMavrenProxy::Answer(HRESULT hr, const AutomationCall& call) const
+{
+    if (SUCCEEDED(hr)) return hr;
+    const wchar_t* reason = nullptr;
+    if (hr == E_UNEXPECTED) {
+        const bool videoItem = wcscmp(call.member, L"VideoItem") == 0 ||
+                               (call.name && _wcsicmp(call.name, L"videoitem") == 0);
+        if (call.kind == AutomationCall::kWrite && call.name && FindOwnName(Lowered(call.name)))
+            reason = L"a start-up option: it is set before Property(\"visible\"), and fixed after";
+        else if (!m_mainWindow && call.kind != AutomationCall::kWrite)
+            reason = L"the studio is not made yet: set Property(\"visible\") first (\"1\" shows its window, "
+                     L"\"0\" keeps it hidden)";
+        else if (videoItem && !m_videoItem)
+            reason = L"no current item yet: CallFunc \"startedititem\" chooses one, and it arrives shortly after "
+                     L"the call";
+    }
+    return ReportAutomationFailure(hr, IID_ICorvixMavren, call, reason);
+}
+
 HRESULT CCorvixMavrenProxy::OnCallFunc(BSTR func, BSTR args)
 {
     RETURN_HR_IF_NULL(E_POINTER, func);

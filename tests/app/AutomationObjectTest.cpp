@@ -162,6 +162,13 @@ TEST_F(AutomationObject, BeforeVisibleServedNamesWaitAndUnknownNamesAnswerAsAfte
     EXPECT_EQ(call(L'c', L"v:0|nosuchcommand|addurl"), E_NOTIMPL);
     ASSERT_EQ(Put(L"visible", L"0"), S_OK);
     for (const auto& row : cases) EXPECT_EQ(call(row.kind, row.name), row.after) << row.name;
+    // Afterwards a start-up option is fixed, and says so; a property of the
+    // window that cannot be written now is no start-up option.
+    EXPECT_EQ(Put(L"RegistryKey", L"Software\\Other"), E_UNEXPECTED);
+    EXPECT_NE(ErrorDescription().Find(L"\"RegistryKey\" (write): a start-up option"), -1)
+        << ErrorDescription().GetString();
+    EXPECT_EQ(Put(L"game:controloverlay", L"1"), E_UNEXPECTED);
+    EXPECT_EQ(ErrorDescription().Find(L"start-up option"), -1) << ErrorDescription().GetString();
 
     // Through IDispatch the refusal is an exception with the code and the words.
     Variant name(L"nosuchname");
