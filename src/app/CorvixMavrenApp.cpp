@@ -56,7 +56,15 @@ DWORD g_serverLoopThread = 0;
 
 // The last object or lock can go on any thread (an output's worker, a COM call
 // thread), so the quit goes to the serving loop's thread, not the releasing one.
-void EndServerLoop() { ::PostThreadMessageW(g_serverLoopThread, WM_QUIT, 0, 0); }
+// On that thread the class stops being served at once, before the slow end of
+// the process: the next client's create starts a new studio instead of reaching
+// this one as it goes. (Revoking belongs to the registering thread; from another
+// one the end of the loop revokes it.)
+void EndServerLoop()
+{
+    if (::GetCurrentThreadId() == g_serverLoopThread) CCorvixMavrenModule::RevokeClassObjects();
+    ::PostThreadMessageW(g_serverLoopThread, WM_QUIT, 0, 0);
+}
 
 // From now on the loop of this thread ends once the last object and lock are gone.
 void EndLoopWhenIdle()
@@ -270,15 +278,20 @@ int CCorvixMavrenApp::Run()
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == 0) return int(message.wParam);
         if (got < 0) return 1;
-        // The message's own windows first (an HTML dialog takes the keys of its
-        // off-screen page), then the main window, unless it was among them.
-        if (CWnd::WalkPreTranslateTree(&message)) continue;
-        if (m_mainWindow && ::GetAncestor(message.hwnd, GA_ROOT) != m_mainWindow->m_hWnd &&
-            m_mainWindow->PreTranslateMessage(&message))
-            continue;
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+        Dispatch(message);
     }
+}
+
+void CCorvixMavrenApp::Dispatch(MSG& message)
+{
+    // The message's own windows first (an HTML dialog takes the keys of its
+    // off-screen page), then the main window, unless it was among them.
+    if (CWnd::WalkPreTranslateTree(&message)) return;
+    if (m_mainWindow && ::GetAncestor(message.hwnd, GA_ROOT) != m_mainWindow->m_hWnd &&
+        m_mainWindow->PreTranslateMessage(&message))
+        return;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
 }
 
 void CCorvixMavrenApp::EndUserStudio()
@@ -292,15 +305,35 @@ void CCorvixMavrenApp::EndUserStudio()
 
 void CCorvixMavrenApp::ServeRemainingClients()
 {
-    if (m_servingAutomation) return;  // its loop ended with its last object
-    EndUserStudio();
-    EndLoopWhenIdle();
-    if (ComModuleLocks::Get() == 0) return;
-    LogPrintf(L"CorvixMavren: the user's studio ended; serving automation clients until the last one lets go");
-    m_endsWithLastClient = true;
-    m_singleInstance.Release();  // the user may start the studio again meanwhile
-    // A quit that came before the last object went (one of an earlier idle moment) ends no client's studio.
-    while (ComModuleLocks::Get() > 0) Run();
+    if (!m_servingAutomation) {
+        EndUserStudio();
+        EndLoopWhenIdle();
+        if (ComModuleLocks::Get() > 0) {
+            LogPrintf(L"CorvixMavren: the user's studio ended; serving automation clients until the last one lets go");
+            m_singleInstance.Release();  // the user may start the studio again meanwhile
+        }
+    }
+    for (;;) {
+        // A quit that came before the last object went (one of an earlier idle
+        // moment, or one that a create overtook) ends no client's studio.
+        while (ComModuleLocks::Get() > 0) {
+            m_endsWithLastClient = true;
+            Run();
+        }
+        // The class is no longer served (already, when the last object went on
+        // this thread); a create that reached this thread before still makes its
+        // studio, which is served until its client lets go.
+        CCorvixMavrenModule::RevokeClassObjects();
+        DispatchWhileIdle();
+        if (ComModuleLocks::Get() == 0) return;
+    }
+}
+
+void CCorvixMavrenApp::DispatchWhileIdle()
+{
+    MSG message;
+    while (ComModuleLocks::Get() == 0 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        if (message.message != WM_QUIT) Dispatch(message);  // a quit of an idle moment, as this one
 }
 
 int CCorvixMavrenApp::ExitInstance()

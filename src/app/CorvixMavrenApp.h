@@ -68,7 +68,9 @@ public:
     // Once the user's loop ended: the user's windows and studio end, and while
     // automation clients hold objects the process serves them with the same
     // loop, ending with the last one (a COM server outlives no client's object
-    // and ends no client's studio). Nothing to do in a start by COM.
+    // and ends no client's studio). In a start by COM and after the user's
+    // studio alike, a create that reached the process as it stopped serving the
+    // class still gets its studio, served until its client lets go.
     void ServeRemainingClients();
     int ExitInstance();
     int ExitCode() const { return m_exitCode; }
@@ -80,6 +82,11 @@ public:
     CControlHtmlDlg* IndexWindow() const { return m_indexWindow.get(); }
 
 private:
+    // One message of the loop: offered to the windows' own translation first.
+    void Dispatch(MSG& message);
+    // The messages waiting for this thread, while no object or lock is held;
+    // a WM_QUIT among them is dropped.
+    void DispatchWhileIdle();
     // The index window and the user's main window go.
     void EndUserStudio();
     void LoadConfiguration();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CorvixMavrenLib.h"
+#include "app/AutomationFailure.h"
 #include "interfaces/ScriptPlugin.h"
 #include "platform/BStr.h"
 #include "platform/ComPtr.h"
@@ -104,21 +105,61 @@ public:
     CORVIX_DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
-    // ICorvixMavren
-    STDMETHODIMP get_Property(BSTR name, BSTR* value) override { return OnGetProperty(name, value); }
-    STDMETHODIMP put_Property(BSTR name, BSTR value) override { return OnPutProperty(name, value); }
-    STDMETHODIMP CallFunc(BSTR func, BSTR args) override { return OnCallFunc(func, args); }
-    STDMETHODIMP get_VideoItem(IUnknown** out) override { return OnGetVideoItem(out); }
-    STDMETHODIMP get_VideoMixer(IUnknown** out) override { return OnGetVideoMixer(out); }
-    STDMETHODIMP CreateWatermarkFilter(IUnknown** out) override { return OnCreateWatermarkFilter(out); }
-    STDMETHODIMP get_StreamDrops(BSTR channel, IUnknown** out) override { return OnGetStreamDrops(channel, out); }
-    STDMETHODIMP get_VideoMixerEngine(IUnknown** out) override { return OnGetVideoMixerEngine(out); }
-    STDMETHODIMP get_Interface(BSTR id, IUnknown** out) override { return OnGetInterface(id, out); }
-    STDMETHODIMP put_Interface(BSTR id, IUnknown* object) override { return OnPutInterface(id, object); }
+    // ICorvixMavren: each failure also in words, through the error object.
+    STDMETHODIMP get_Property(BSTR name, BSTR* value) override
+    {
+        return Answer(OnGetProperty(name, value), {AutomationCall::kRead, L"Property", name, nullptr});
+    }
+    STDMETHODIMP put_Property(BSTR name, BSTR value) override
+    {
+        return Answer(OnPutProperty(name, value), {AutomationCall::kWrite, L"Property", name, nullptr});
+    }
+    STDMETHODIMP CallFunc(BSTR func, BSTR args) override
+    {
+        return Answer(OnCallFunc(func, args), {AutomationCall::kCommand, L"CallFunc", func, args});
+    }
+    STDMETHODIMP get_VideoItem(IUnknown** out) override
+    {
+        return Answer(OnGetVideoItem(out), {AutomationCall::kObject, L"VideoItem", nullptr, nullptr});
+    }
+    STDMETHODIMP get_VideoMixer(IUnknown** out) override
+    {
+        return Answer(OnGetVideoMixer(out), {AutomationCall::kObject, L"VideoMixer", nullptr, nullptr});
+    }
+    STDMETHODIMP CreateWatermarkFilter(IUnknown** out) override
+    {
+        return Answer(OnCreateWatermarkFilter(out), {AutomationCall::kObject, L"CreateWatermarkFilter", nullptr, nullptr});
+    }
+    STDMETHODIMP get_StreamDrops(BSTR channel, IUnknown** out) override
+    {
+        return Answer(OnGetStreamDrops(channel, out), {AutomationCall::kObject, L"StreamDrops", channel, nullptr});
+    }
+    STDMETHODIMP get_VideoMixerEngine(IUnknown** out) override
+    {
+        return Answer(OnGetVideoMixerEngine(out), {AutomationCall::kObject, L"VideoMixerEngine", nullptr, nullptr});
+    }
+    STDMETHODIMP get_Interface(BSTR id, IUnknown** out) override
+    {
+        return Answer(OnGetInterface(id, out), {AutomationCall::kObject, L"Interface", id, nullptr});
+    }
+    STDMETHODIMP put_Interface(BSTR id, IUnknown* object) override
+    {
+        return Answer(OnPutInterface(id, object), {AutomationCall::kWrite, L"Interface", id, nullptr});
+    }
     STDMETHODIMP CallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func,
-                               SAFEARRAY* params, BSTR* reply) override;
-    STDMETHODIMP get_HostContext(ICorvixMavrenHostContext** out) override;
-    STDMETHODIMP put_HostContext(ICorvixMavrenHostContext* context) override;
+                               SAFEARRAY* params, BSTR* reply) override
+    {
+        return Answer(OnCallScriptDll(scriptId, scriptEx, context, func, params, reply),
+                      {AutomationCall::kCommand, L"CallScriptDll", func, nullptr});
+    }
+    STDMETHODIMP get_HostContext(ICorvixMavrenHostContext** out) override
+    {
+        return Answer(OnGetHostContext(out), {AutomationCall::kObject, L"HostContext", nullptr, nullptr});
+    }
+    STDMETHODIMP put_HostContext(ICorvixMavrenHostContext* context) override
+    {
+        return Answer(OnPutHostContext(context), {AutomationCall::kWrite, L"HostContext", nullptr, nullptr});
+    }
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
     // IConnectionPointContainer: the one point, of _ICorvixMavrenEvents.
@@ -173,6 +214,13 @@ private:
     // A reference that keeps the object through an event a sink may let go of it
     // in; none for an object that was never counted (tests keep it on the stack).
     ComPtr<ICorvixMavren> HoldWhileFiring() { return m_holdsModule ? this : nullptr; }
+
+    // The failed call's words become the thread's error object; 'hr' is returned.
+    HRESULT Answer(HRESULT hr, const AutomationCall& call) const;
+    HRESULT OnCallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func, SAFEARRAY* params,
+                            BSTR* reply);
+    HRESULT OnGetHostContext(ICorvixMavrenHostContext** out);
+    HRESULT OnPutHostContext(ICorvixMavrenHostContext* context);
 
     struct InterfaceRequest;
     struct InterfaceRow;

@@ -215,8 +215,8 @@ HRESULT CCorvixMavrenProxy::OnGetVideoMixerEngine(IUnknown** out)
     return HandOut(m_mainWindow->m_renderEngine.Get(), out);
 }
 
-STDMETHODIMP CCorvixMavrenProxy::CallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func,
-                                               SAFEARRAY* params, BSTR* reply)
+HRESULT CCorvixMavrenProxy::OnCallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func,
+                                            SAFEARRAY* params, BSTR* reply)
 {
     RETURN_HR_IF_NULL(E_POINTER, reply);
     *reply = nullptr;
@@ -244,13 +244,13 @@ STDMETHODIMP CCorvixMavrenProxy::CallScriptDll(BSTR scriptId, VARIANT_BOOL scrip
     });
 }
 
-STDMETHODIMP CCorvixMavrenProxy::get_HostContext(ICorvixMavrenHostContext** out)
+HRESULT CCorvixMavrenProxy::OnGetHostContext(ICorvixMavrenHostContext** out)
 {
     RETURN_HR_IF_NULL(E_POINTER, out);
     return m_hostContext.CopyTo(out);
 }
 
-STDMETHODIMP CCorvixMavrenProxy::put_HostContext(ICorvixMavrenHostContext* context)
+HRESULT CCorvixMavrenProxy::OnPutHostContext(ICorvixMavrenHostContext* context)
 {
     m_hostContext = context;
     return m_mainWindow ? InstallHostContext() : S_OK;

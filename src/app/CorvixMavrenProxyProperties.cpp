@@ -158,7 +158,7 @@ HRESULT CCorvixMavrenProxy::OnGetProperty(BSTR name, BSTR* value)
             return S_OK;
         }
         if (StartsWith(lower, L"handle:")) RETURN_IF_FAILED(EnsureMainWindow());
-        if (!m_mainWindow) return E_UNEXPECTED;
+        if (!m_mainWindow) return CCorvixMavrenDlg::ServesProperty(name) ? E_UNEXPECTED : E_NOTIMPL;
         return m_mainWindow->GetProperty(name, value, CCorvixMavrenDlg::kFullAccess);
     });
 }
@@ -186,9 +186,30 @@ HRESULT CCorvixMavrenProxy::OnPutProperty(BSTR name, BSTR value)
             return S_OK;
         }
         if (m_mainWindow) return m_mainWindow->SetProperty(name, text, CCorvixMavrenDlg::kFullAccess);
+        // A name the window would refuse is refused now, not kept to fail unseen.
+        if (!CCorvixMavrenDlg::ServesProperty(name)) return E_NOTIMPL;
         m_pendingProperties.emplace_back(BStr(name), BStr(text));
         return S_FALSE;
     });
+}
+
+HRESULT CCorvixMavrenProxy::Answer(HRESULT hr, const AutomationCall& call) const
+{
+    if (SUCCEEDED(hr)) return hr;
+    const wchar_t* reason = nullptr;
+    if (hr == E_UNEXPECTED) {
+        const bool videoItem = wcscmp(call.member, L"VideoItem") == 0 ||
+                               (call.name && _wcsicmp(call.name, L"videoitem") == 0);
+        if (call.kind == AutomationCall::kWrite && call.name && FindOwnName(Lowered(call.name)))
+            reason = L"a start-up option: it is set before Property(\"visible\"), and fixed after";
+        else if (!m_mainWindow && call.kind != AutomationCall::kWrite)
+            reason = L"the studio is not made yet: set Property(\"visible\") first (\"1\" shows its window, "
+                     L"\"0\" keeps it hidden)";
+        else if (videoItem && !m_videoItem)
+            reason = L"no current item yet: CallFunc \"startedititem\" chooses one, and it arrives shortly after "
+                     L"the call";
+    }
+    return ReportAutomationFailure(hr, IID_ICorvixMavren, call, reason);
 }
 
 HRESULT CCorvixMavrenProxy::OnCallFunc(BSTR func, BSTR args)
@@ -214,7 +235,7 @@ HRESULT CCorvixMavrenProxy::OnCallFunc(BSTR func, BSTR args)
             ::SetWindowPos(window, nullptr, 0, 0, first, second, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             return S_OK;
         }
-        if (!m_mainWindow) return E_UNEXPECTED;
+        if (!m_mainWindow) return CCorvixMavrenDlg::ServesCommand(func) ? E_UNEXPECTED : E_NOTIMPL;
         return m_mainWindow->Call(func, args, CCorvixMavrenDlg::kFullAccess);
     });
 }

@@ -2,6 +2,9 @@
 
 #include <exdisp.h>
 
+#include <cwchar>
+
+#include "app/AutomationFailure.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -92,7 +95,7 @@ STDMETHODIMP CCorvixMavrenVideoItem::InterfaceSupportsErrorInfo(REFIID iid)
     return iid == IID_ICorvixMavrenVideoItem ? S_OK : S_FALSE;
 }
 
-STDMETHODIMP CCorvixMavrenVideoItem::get_Property(BSTR name, BSTR* value)
+HRESULT CCorvixMavrenVideoItem::OnGetProperty(BSTR name, BSTR* value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     RETURN_HR_IF_NULL(E_POINTER, value);
@@ -111,7 +114,7 @@ STDMETHODIMP CCorvixMavrenVideoItem::get_Property(BSTR name, BSTR* value)
     });
 }
 
-STDMETHODIMP CCorvixMavrenVideoItem::put_Property(BSTR name, BSTR value)
+HRESULT CCorvixMavrenVideoItem::OnPutProperty(BSTR name, BSTR value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     RETURN_HR_IF_NULL(E_POINTER, value);
@@ -135,7 +138,7 @@ STDMETHODIMP CCorvixMavrenVideoItem::put_Property(BSTR name, BSTR value)
     });
 }
 
-STDMETHODIMP CCorvixMavrenVideoItem::get_Interface(BSTR id, IUnknown** object)
+HRESULT CCorvixMavrenVideoItem::OnGetInterface(BSTR id, IUnknown** object)
 {
     RETURN_HR_IF_NULL(E_POINTER, id);
     RETURN_HR_IF_NULL(E_POINTER, object);
@@ -146,8 +149,34 @@ STDMETHODIMP CCorvixMavrenVideoItem::get_Interface(BSTR id, IUnknown** object)
 
 STDMETHODIMP CCorvixMavrenVideoItem::put_Interface(BSTR id, IUnknown*)
 {
-    RETURN_HR_IF_NULL(E_POINTER, id);
-    return E_NOTIMPL;
+    return Answer(id ? E_NOTIMPL : E_POINTER, AutomationCall::kWrite, L"Interface", id);
+}
+
+STDMETHODIMP CCorvixMavrenVideoItem::get_Property(BSTR name, BSTR* value)
+{
+    return Answer(OnGetProperty(name, value), AutomationCall::kRead, L"Property", name);
+}
+
+STDMETHODIMP CCorvixMavrenVideoItem::put_Property(BSTR name, BSTR value)
+{
+    return Answer(OnPutProperty(name, value), AutomationCall::kWrite, L"Property", name);
+}
+
+STDMETHODIMP CCorvixMavrenVideoItem::get_Interface(BSTR id, IUnknown** object)
+{
+    return Answer(OnGetInterface(id, object), AutomationCall::kObject, L"Interface", id);
+}
+
+HRESULT CCorvixMavrenVideoItem::Answer(HRESULT hr, int kind, const wchar_t* member, const wchar_t* name) const
+{
+    if (SUCCEEDED(hr)) return hr;
+    const AutomationCall call{AutomationCall::Kind(kind), member, name, nullptr};
+    const wchar_t* reason = nullptr;
+    if (hr == E_UNEXPECTED && !m_item) reason = L"the item was removed from the studio";
+    // The usual slip: an item's own names are spelled with their prefix.
+    if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) && name && wcsncmp(name, L"prop:", 5) != 0)
+        reason = L"not found; an item's properties are named with the prefix \"prop:\", as \"prop:alpha\"";
+    return ReportAutomationFailure(hr, IID_ICorvixMavrenVideoItem, call, reason);
 }
 
 void CCorvixMavrenVideoItem::TakeLock()

@@ -25,11 +25,15 @@ public:
     // no item or one that is not in the studio.
     static HRESULT CreateInstance(CVideoItem* item, REFIID iid, void** object);
 
-    // ICorvixMavrenVideoItem
+    // ICorvixMavrenVideoItem: each failure also in words, through the error object.
     STDMETHODIMP get_Property(BSTR name, BSTR* value) override;
     STDMETHODIMP put_Property(BSTR name, BSTR value) override;
     STDMETHODIMP get_Interface(BSTR id, IUnknown** object) override;
     STDMETHODIMP put_Interface(BSTR id, IUnknown* object) override;
+
+    HRESULT OnGetProperty(BSTR name, BSTR* value);
+    HRESULT OnPutProperty(BSTR name, BSTR value);
+    HRESULT OnGetInterface(BSTR id, IUnknown** object);
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
 
@@ -39,6 +43,8 @@ public:
 private:
     CCorvixMavrenVideoItem() : CUnknown(L"automation video item", nullptr) {}
     ~CCorvixMavrenVideoItem() override;
+
+    HRESULT Answer(HRESULT hr, int kind, const wchar_t* member, const wchar_t* name) const;
 
     HRESULT FinalConstruct();
     void FinalRelease() override;

@@ -119,6 +119,12 @@ public:
     // command, E_ACCESSDENIED below the command's level or for a black-listed
     // command, E_NOTIMPL for one not served.
     virtual HRESULT Call(const wchar_t* command, const wchar_t* text, UINT level);
+    // Whether the control surface has a property of that name, or a command of
+    // that word (after its modifiers), whatever the state of a window: a
+    // client's studio answers a name it does not serve before its window exists
+    // as it does afterwards.
+    static bool ServesProperty(const wchar_t* name);
+    static bool ServesCommand(const wchar_t* command);
     // Opens the help document "<program folder>\CorvixMavren\CorvixMavren.pdf"
     // (quoted) with the shell; the arguments are ignored (MainDlgMenuCommands.cpp).
     virtual HRESULT OpenHelp(const wchar_t* arguments = nullptr);

@@ -2,6 +2,7 @@
 // and describe a new item, the function black list, and the commands found by
 // their word.
 #include <cwchar>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -113,10 +114,21 @@ bool ReadFourNumbers(std::wstring_view value, CString (&pieces)[4])
     return true;
 }
 
+// Whether a piece of a command text (up to its '|') is a modifier; the first
+// piece that is not begins the command.
+bool IsModifier(const wchar_t* piece)
+{
+    for (const wchar_t* word : {L"v:", L"s:", L"p:", L"pabs:", L"pover:", L"z:", L"id:", L"e:", L"showp:", L"fout:",
+                                L"link:", L"tr:"})
+        if (wcsncmp(piece, word, wcslen(word)) == 0) return true;
+    return false;
+}
+
 // Reads one modifier off the front of 'rest', ending its value in place; S_FALSE
 // when it holds none.
 HRESULT ReadModifier(CommandCall& call, wchar_t*& rest)
 {
+    if (!IsModifier(rest)) return S_FALSE;  // the command itself: its text stays whole
     wchar_t* const end = FindCharOrEnd(rest, L'|');
     const bool bar = *end != 0;
     *end = 0;
@@ -159,10 +171,7 @@ HRESULT ReadModifier(CommandCall& call, wchar_t*& rest)
         call.params.fitToNativeSize = property_text::ParseFlag(value);
     } else if (StartsWithText(rest, L"link:")) {
         call.params.shareSource = property_text::ParseFlag(value);
-    } else if (!StartsWithText(rest, L"tr:")) {
-        if (bar) *end = L'|';  // the command itself: its text stays whole
-        return S_FALSE;
-    }
+    }  // "tr:" is taken and changes nothing for a command
     rest = bar ? end + 1 : end;
     return S_OK;
 }
@@ -212,6 +221,22 @@ HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT
         RETURN_HR_IF(E_ACCESSDENIED, level < row->level);
         return row->run(call);
     });
+}
+
+bool CCorvixMavrenDlg::ServesCommand(const wchar_t* command)
+{
+    if (!command) return false;
+    // Past the modifiers, as Call reads them.
+    while (IsModifier(command)) {
+        const wchar_t* bar = wcschr(command, L'|');
+        if (!bar) return false;  // modifiers only
+        command = bar + 1;
+    }
+    std::wstring word(command);
+    LowerCaseName(word.data(), word.size());
+    const size_t colon = word.find(L':');
+    const CommandRow* row = FindCommand(std::wstring_view(word).substr(0, colon));
+    return row && (colon == std::wstring::npos || row->orPrefix);
 }
 
 CCorvixMavrenView* CommandCall::View(int index) const

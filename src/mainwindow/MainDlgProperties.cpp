@@ -103,6 +103,14 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
     return RunPropertyRow(*row, *this, value, get, request, E_NOTIMPL);
 }
 
+bool CCorvixMavrenDlg::ServesProperty(const wchar_t* name)
+{
+    if (!name) return false;
+    const PropertyName parsed(name);
+    int index = 0;
+    return MainDlgPropertyIndex().Find(parsed.Working(), index) != nullptr;
+}
+
 void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* propertyPut, const wchar_t* property,
                                      const wchar_t* functions)
 {

@@ -5,11 +5,14 @@
 
 #include <oaidl.h>
 
+#include "platform/ErrorInfo.h"
+
 // The type information of 'iid' in the running program's type library.
 HRESULT GetOwnTypeInfo(REFIID iid, ITypeInfo** info);
 
 // The four IDispatch entries of a dual interface 'Interface' whose id is
-// 'iid'; ITypeInfo::Invoke calls the interface's own v-table entries.
+// 'iid'; ITypeInfo::Invoke calls the interface's own v-table entries, and a
+// member's failure reaches the caller as automation servers report it.
 template <class Interface, const IID* iid> class CTypeLibDispatch : public Interface {
 public:
     STDMETHODIMP GetTypeInfoCount(UINT* count) override
@@ -40,9 +43,15 @@ public:
         ITypeInfo* info = nullptr;
         const HRESULT hr = GetOwnTypeInfo(*iid, &info);
         if (FAILED(hr)) return hr;
-        const HRESULT answer = info->Invoke(static_cast<Interface*>(this), id, flags, parameters, result, exception,
-                                            argumentError);
+        ::SetErrorInfo(0, nullptr);  // only the member's own error object may describe its failure
+        HRESULT answer = info->Invoke(static_cast<Interface*>(this), id, flags, parameters, result, exception,
+                                      argumentError);
+        // A script's call statement of a property with arguments ("studio.Property(name)"
+        // whose answer is not kept) comes as a method call: it reads the property.
+        if (answer == DISP_E_MEMBERNOTFOUND && flags == DISPATCH_METHOD)
+            answer = info->Invoke(static_cast<Interface*>(this), id, DISPATCH_PROPERTYGET, parameters, result,
+                                  exception, argumentError);
         info->Release();
-        return answer;
+        return FinishDispatchCall(answer, result, exception);
     }
 };

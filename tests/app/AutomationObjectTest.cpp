@@ -21,6 +21,7 @@
 #include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "platform/BstrArray.h"
+#include "platform/Variant.h"
 #include "sources/SourceAudio.h"
 
 namespace {
@@ -112,6 +113,77 @@ TEST_F(AutomationObject, OptionsWaitForTheMainWindowWhichVisibleMakesAndFreezesT
     EXPECT_EQ(Get(L"registrykey"), registry.Path());
     EXPECT_EQ(Put(L"resolution", L"1280,720"), S_OK);
     EXPECT_EQ(Get(L"resolution"), CString(L"1280,720"));
+}
+
+// The words of the last failed call, as a v-table client reads them.
+CString ErrorDescription()
+{
+    ComPtr<IErrorInfo> info;
+    if (::GetErrorInfo(0, info.Put()) != S_OK || !info) return CString();
+    BStr description;
+    info->GetDescription(description.Put());
+    return description.ToString();
+}
+
+// Before "visible" a name the studio serves waits for the window (a read or a
+// command is refused with what to do first, a write is kept); a name it does
+// not serve is refused as it is afterwards. Every refusal carries its words.
+TEST_F(AutomationObject, BeforeVisibleServedNamesWaitAndUnknownNamesAnswerAsAfterwards)
+{
+    const auto call = [&](wchar_t kind, const wchar_t* name) {
+        if (kind == L'g') {
+            BStr value;
+            return client->get_Property(BStr(name), value.Put());
+        }
+        if (kind == L'p') return Put(name, L"640,360");
+        return client->CallFunc(BStr(name), BStr(L""));
+    };
+    const struct {
+        wchar_t kind;  // g: read, p: write, c: command
+        const wchar_t* name;
+        HRESULT before, after;
+        const wchar_t* words;  // in the refusal before "visible"
+    } cases[] = {
+        {L'g', L"version", E_UNEXPECTED, S_OK, L"set Property(\"visible\") first"},
+        {L'c', L"savepresets", E_UNEXPECTED, E_INVALIDARG, L"set Property(\"visible\") first"},
+        {L'g', L"nosuchname", E_NOTIMPL, E_NOTIMPL, L"Property \"nosuchname\" (read): no such property"},
+        {L'p', L"nosuchname", E_NOTIMPL, E_NOTIMPL, L"Property \"nosuchname\" (write): no such property"},
+        {L'c', L"nosuchcommand", E_NOTIMPL, E_NOTIMPL, L"CallFunc \"nosuchcommand\" with \"\": no such command"},
+        {L'p', L"resolution", S_FALSE, S_OK, nullptr},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(call(row.kind, row.name), row.before) << row.name;
+        if (row.words) {
+            EXPECT_NE(ErrorDescription().Find(row.words), -1) << row.name;
+        }
+    }
+    // A command is known by its word after the modifiers, whatever its arguments hold.
+    EXPECT_EQ(call(L'c', L"v:0|tr:fade|addurl:http://host/?a|b"), E_UNEXPECTED);
+    EXPECT_EQ(call(L'c', L"v:0|nosuchcommand|addurl"), E_NOTIMPL);
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    for (const auto& row : cases) EXPECT_EQ(call(row.kind, row.name), row.after) << row.name;
+    // Afterwards a start-up option is fixed, and says so; a property of the
+    // window that cannot be written now is no start-up option.
+    EXPECT_EQ(Put(L"RegistryKey", L"Software\\Other"), E_UNEXPECTED);
+    EXPECT_NE(ErrorDescription().Find(L"\"RegistryKey\" (write): a start-up option"), -1)
+        << ErrorDescription().GetString();
+    EXPECT_EQ(Put(L"game:controloverlay", L"1"), E_UNEXPECTED);
+    EXPECT_EQ(ErrorDescription().Find(L"start-up option"), -1) << ErrorDescription().GetString();
+
+    // Through IDispatch the refusal is an exception with the code and the words.
+    Variant name(L"nosuchname");
+    DISPPARAMS parameters{&name, nullptr, 1, 0};
+    Variant result;
+    EXCEPINFO exception{};
+    IDispatch* dispatch = client.Get();
+    EXPECT_EQ(dispatch->Invoke(5, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &parameters, result.Put(),
+                               &exception, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(exception.scode, E_NOTIMPL);
+    EXPECT_NE(CString(exception.bstrDescription).Find(L"\"nosuchname\""), -1);
+    ::SysFreeString(exception.bstrDescription);
+    ::SysFreeString(exception.bstrSource);
+    ::SysFreeString(exception.bstrHelpFile);
 }
 
 // A client may let go of its last reference in an event the window fires (the
@@ -276,7 +348,7 @@ TEST_F(AutomationObject, WinApiCommandsCheckTheirArgumentsAndNeedNoMainWindow)
         {L"winapi:setparent", L"4242,0", S_OK},
         {L"WinApi:SetSize", handle + L",150,40", S_OK},
         {L"winapi:setpos", handle + L",30,20", S_OK},
-        {L"winapi:flash", L"1,2", E_UNEXPECTED},  // forwarded, and there is no main window
+        {L"winapi:flash", L"1,2", E_NOTIMPL},  // a command the main window does not serve either
     };
     for (const Case& c : cases)
         EXPECT_EQ(client->CallFunc(BStr(c.func), BStr(c.args)), c.expected) << c.func << L" " << c.args;

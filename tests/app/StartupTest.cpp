@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/CorvixMavrenApp.h"
 #include "app/CorvixMavrenAppXML.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/MainDlgTesting.h"
 #include "core/KRXMLParser.h"
 #include "platform/BStr.h"
+#include "platform/ClassFactory.h"
 
 namespace {
 
@@ -99,6 +101,9 @@ TEST_F(Startup, ServerSwitches)
     CCommandLineInfo info;
     ParseCommandLine(info, L"prog.exe -embedding");
     EXPECT_EQ(HandleServerSwitches(info).kind, ServerSwitchResult::Serve);
+    // Each call registers the class: one left registered would serve the prefix's
+    // clients from this test program for the rest of its run.
+    EXPECT_FALSE(FAILED(CCorvixMavrenModule::RevokeClassObjects()));
     CCommandLineInfo plain;
     ParseCommandLine(plain, L"prog.exe Regserver /x");
     EXPECT_EQ(HandleServerSwitches(plain).kind, ServerSwitchResult::Continue) << "a switch needs its / or -";
@@ -256,6 +261,77 @@ TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndAClientsWindowStartsLi
     }
     client.Reset();
     app.ExitInstance();
+}
+
+// Clients' calls as they reach the serving thread: a create takes an object
+// (and its client lets go of it soon after), a release gives one back.
+enum ClientCall : UINT { kCreate = WM_APP + 1, kRelease, kReleaseThenCreate };
+constexpr UINT_PTR kGiveUp = 1;
+
+LRESULT CALLBACK ClientCalls(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto& journal = *reinterpret_cast<std::string*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case kCreate:
+        ComModuleLocks::Lock();
+        journal += '+';
+        PostMessageW(window, kRelease, 0, 0);
+        return 0;
+    case kRelease:
+        journal += '-';
+        ComModuleLocks::Unlock();
+        return 0;
+    case kReleaseThenCreate:  // the create comes behind the quit that the release posts
+        SendMessageW(window, kRelease, 0, 0);
+        PostMessageW(window, kCreate, 0, 0);
+        return 0;
+    case WM_TIMER:  // nobody came: the objects go, so that the test ends
+        journal += '!';
+        while (ComModuleLocks::Get() > 0) ComModuleLocks::Unlock();
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+// The last object goes as another client's create arrives: whether the create
+// comes ahead of the quit or behind it, the process serves the new object until
+// its client lets go, and only then ends; so does one whose create arrives as
+// the user's studio ends with no client.
+TEST_F(ApplicationStart, ACreateThatMeetsTheEndIsServedUntilItsClientLetsGo)
+{
+    struct IdleActionReset {
+        ~IdleActionReset() { ComModuleLocks::SetIdleAction(nullptr); }
+    } reset;
+    WNDCLASSW type{};
+    type.lpfnWndProc = ClientCalls;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"CorvixTestClientCalls";
+    RegisterClassW(&type);
+    const struct {
+        const char* what;
+        int held;  // objects of clients when the user's loop ends
+        std::vector<ClientCall> calls;
+    } cases[] = {
+        {"behind the quit", 1, {kReleaseThenCreate}},
+        {"ahead of the quit", 1, {kRelease, kCreate}},
+        {"no client before", 0, {kCreate}},
+    };
+    for (const auto& c : cases) {
+        std::string journal;
+        HWND window = CreateWindowW(type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&journal));
+        SetTimer(window, kGiveUp, 30000, nullptr);
+        ASSERT_EQ(ComModuleLocks::Get(), 0) << c.what;
+        for (int n = 0; n < c.held; ++n) ComModuleLocks::Lock();
+        for (ClientCall call : c.calls) PostMessageW(window, call, 0, 0);
+        CCorvixMavrenApp app;
+        app.ServeRemainingClients();
+        EXPECT_EQ(journal, c.held ? "-+-" : "+-") << c.what;
+        EXPECT_EQ(ComModuleLocks::Get(), 0) << c.what;
+        DestroyWindow(window);
+    }
 }
 
 } // namespace

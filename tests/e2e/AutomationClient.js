@@ -1,11 +1,19 @@
 // An automation client as a user's script writes it: it creates the studio,
 // loads a presentation, shows its second scene, edits the current item through
-// VideoItem and saves. Arguments: the presentation, the file to save, the
+// VideoItem and saves; a read before "visible" is refused in words. Arguments: the presentation, the file to save, the
 // registry key of the studio's settings. Prints "PASS" when every step worked.
 var args = WScript.Arguments;
 var step = "create";
 try {
     var studio = new ActiveXObject("CorvixMavren.CorvixMavren");
+    // A read before "visible" is refused with its code and with what to do first.
+    step = "a read before visible";
+    var refused = null;
+    try { studio.Property("version"); } catch (e) { refused = e; }
+    if (!refused || (refused.number >>> 0) != 0x8000FFFF ||
+        refused.description.indexOf('"version" (read): the studio is not made yet: set Property("visible") first') < 0)
+        throw refused || new Error("it was answered");
+    WScript.Echo("refused " + step + ": " + refused.description);
     step = "options";
     studio.Property("registrykey") = args(2);
     studio.Property("resolution") = "640,360";

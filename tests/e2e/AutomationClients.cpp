@@ -4,7 +4,8 @@
 // drive it, a C++ client starts and stops a recording and an RTMP stream, and a
 // C++ client calls the script plug-ins; the sink client also shares one remixed
 // workspace between two duplicates (the script engines here hold no object that
-// lacks IDispatch, so that step is C++); each time the server ends once its
+// lacks IDispatch, so that step is C++); a C++ client reads the words of a
+// refusal, and one releases and creates at once; each time the server ends once its
 // client lets go. A copy that a user started with its classic window serves
 // script clients one after another and at once, and still ends on WM_CLOSE; one
 // whose clients hold objects lives on after the user leaves, serves them and a
@@ -193,9 +194,11 @@ size_t Count(const std::string& text, const std::string& what)
 // The scene objects the render engine was given, by scene id, and the media graphs built.
 bool Journaled(const std::string& journal, const char* what) { return journal.find(what) != std::string::npos; }
 
-// The JScript client edits an item and shows the second scene; the VBScript client neither.
+// The JScript client shows the second scene and edits an item of it; the
+// VBScript client edits the first scene's first item. 'alpha' is the value the
+// client leaves on its item.
 void RunScriptClient(const std::wstring& script, const std::wstring& presentation, const std::wstring& registryKey,
-                     bool editsItem)
+                     bool showsSecondScene, const char* alpha)
 {
     const std::wstring saved = kFolder + L"\\saved.MPres";
     ::DeleteFileW(saved.c_str());
@@ -212,13 +215,13 @@ void RunScriptClient(const std::wstring& script, const std::wstring& presentatio
     Expect(output.find("visible=") != std::string::npos, L"the client read the visibility");
     const std::string text = ReadFileText(saved);
     Expect(Count(text, "<placement") == 3, L"the saved presentation holds the three scenes");
-    if (editsItem) Expect(text.find("alpha=\"50\"") != std::string::npos, L"the edited item's alpha was saved");
+    Expect(text.find("alpha=\"" + std::string(alpha) + "\"") != std::string::npos, L"the edited item's alpha was saved");
     Expect(ServersEnd(), L"the server ended after its client let go");
     const std::string journal = ReadFileText(kJournal);
     // A view draws its scene's items itself: the scene shown in a view is no
     // scene object of its own, its sources are what the engine gets.
     const bool second = Journaled(journal, "guest.mp4") && Journaled(journal, "host.mp4");
-    Expect(second == editsItem, editsItem ? L"the render engine got the second scene's sources"
+    Expect(second == showsSecondScene, showsSecondScene ? L"the render engine got the second scene's sources"
                                           : L"the render engine never got the second scene's sources");
     Expect(!Journaled(journal, "scene-{5CE4E000-0000-0000-0000-0000000000E3}") && !Journaled(journal, "credits.mp4"),
            L"the third scene was never shown");
@@ -502,6 +505,96 @@ void RunTransitionClient(const std::wstring& presentation, const std::wstring& r
 // A named plug-in list with the signed test plug-in answers through the client's
 // own context after the call has returned; one with an unsigned plug-in never
 // loads it, its set says so, and a call through it finds nobody.
+// A late-bound read of the studio's property: the exception's code and words
+// when it is refused (S_OK and no words when it is answered).
+HRESULT InvokeRead(ICorvixMavren* studio, const wchar_t* name, HRESULT& code, std::wstring& words)
+{
+    VARIANT argument;
+    argument.vt = VT_BSTR;
+    argument.bstrVal = ::SysAllocString(name);
+    DISPPARAMS parameters{&argument, nullptr, 1, 0};
+    VARIANT result;
+    ::VariantInit(&result);
+    EXCEPINFO exception{};
+    const HRESULT hr = studio->Invoke(5, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &parameters, &result,
+                                      &exception, nullptr);
+    code = exception.scode;
+    words = exception.bstrDescription ? exception.bstrDescription : L"";
+    ::VariantClear(&argument);
+    ::VariantClear(&result);
+    ::SysFreeString(exception.bstrDescription);
+    ::SysFreeString(exception.bstrSource);
+    ::SysFreeString(exception.bstrHelpFile);
+    return hr;
+}
+
+// A compiled client's refusals: the v-table call answers the code and the
+// object says it keeps an error object for its interface; through IDispatch a
+// refusal is an exception with the code and the words. (Wine's COM channel
+// carries no error object from the server's process to the client's, where
+// GetErrorInfo answers S_FALSE: the error object's words are the unit tests'.)
+void RunRefusalClient(const std::wstring& registryKey)
+{
+    ICorvixMavren* studio = nullptr;
+    HRESULT hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
+                                    reinterpret_cast<void**>(&studio));
+    Expect(SUCCEEDED(hr), L"the refusal client created the studio (" + Hex(hr) + L")");
+    if (FAILED(hr)) return;
+    BSTR name = ::SysAllocString(L"version");
+    BSTR value = nullptr;
+    hr = studio->get_Property(name, &value);
+    ::SysFreeString(name);
+    ::SysFreeString(value);
+    ISupportErrorInfo* supports = nullptr;
+    const bool kept = SUCCEEDED(studio->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&supports))) &&
+                      supports->InterfaceSupportsErrorInfo(IID_ICorvixMavren) == S_OK;
+    if (supports) supports->Release();
+    Expect(hr == E_UNEXPECTED && kept, L"a v-table read before visible is refused, with an error object (" + Hex(hr) + L")");
+
+    HRESULT code = S_OK;
+    std::wstring words;
+    hr = InvokeRead(studio, L"version", code, words);
+    Expect(hr == DISP_E_EXCEPTION && code == E_UNEXPECTED &&
+               words.find(L"\"version\" (read): the studio is not made yet: set Property(\"visible\") first") !=
+                   std::wstring::npos,
+           L"a late-bound read before visible says what to do first (" + Hex(hr) + L", " + Hex(code) + L": " + words +
+               L")");
+    PutProperty(studio, L"registrykey", registryKey.c_str());
+    Expect(PutProperty(studio, L"visible", L"0") == S_OK, L"the studio made its main window");
+    hr = InvokeRead(studio, L"nosuchname", code, words);
+    Expect(hr == DISP_E_EXCEPTION && code == E_NOTIMPL &&
+               words.find(L"\"nosuchname\" (read): no such property") != std::wstring::npos,
+           L"a late-bound read of an unknown name names it (" + Hex(hr) + L", " + Hex(code) + L": " + words + L")");
+    studio->Release();
+    Expect(ServersEnd(), L"the server ended after its client let go");
+}
+
+// A client that lets go of its studio and at once creates the next gets a new
+// studio each time, never the one that is ending.
+void RunReleaseAndCreateAtOnce(const std::wstring& registryKey)
+{
+    constexpr int kTimes = 10;
+    int created = 0;
+    std::wstring failures;
+    ICorvixMavren* studio = nullptr;
+    for (int time = 0; time <= kTimes; ++time) {
+        if (studio) {
+            PutProperty(studio, L"registrykey", registryKey.c_str());
+            PutProperty(studio, L"visible", L"0");
+            studio->Release();
+        }
+        studio = nullptr;
+        if (time == kTimes) break;
+        const HRESULT hr = ::CoCreateInstance(CLSID_CorvixMavren, nullptr, CLSCTX_LOCAL_SERVER, IID_ICorvixMavren,
+                                              reinterpret_cast<void**>(&studio));
+        if (SUCCEEDED(hr)) ++created;
+        else failures += L" " + Hex(hr), studio = nullptr;
+    }
+    Expect(created == kTimes, L"released and created at once, " + std::to_wstring(kTimes) + L" times: " +
+                                  std::to_wstring(created) + L" studios" + failures);
+    Expect(ServersEnd(), L"every server ended after its client let go");
+}
+
 void RunPluginClient(const std::wstring& registryKey)
 {
     ::DeleteFileW(kPluginJournal.c_str());
@@ -946,11 +1039,13 @@ int wmain(int argc, wchar_t** argv)
     Expect(ReadClassesRoot(kClassKey) == L"\"" + kCopy + L"\"", L"LocalServer32 holds the quoted path");
 
     if (part != 2) {
-        RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true);
-        RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false);
+        RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true, "50");
+        RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false, "40");
         RunSinkClient(presentation, registryKey);
         RunPanelClient(registryKey);
         RunTransitionClient(presentation, registryKey);
+        RunRefusalClient(registryKey);
+        RunReleaseAndCreateAtOnce(registryKey);
     }
     if (part != 1) {
         RunPluginClient(registryKey);

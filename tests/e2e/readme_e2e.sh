@@ -2,7 +2,8 @@
 # End to end: the README's first automation script, taken from the README as it
 # is written and run as the README says, against the built program registered in
 # the tests' prefix. From the clone's folder it saves the second scene with the
-# picture; from another folder it names the call that failed and ends with 1.
+# picture, and the README's item lines set that picture's alpha in VBScript;
+# from another folder it names the call that failed and ends with 1.
 # Usage: readme_e2e.sh <project folder> <program>
 set -uo pipefail
 project="$1"
@@ -66,6 +67,27 @@ check "with the picture in it" 'grep -q "About.png" "$shows/first.MPres"'
 check "its studio ended" 'wait_until "[ -z \"\$(studios)\" ]"'
 check "and kept the presentation under its key for the next start" \
   'timeout 60 wine reg query "$key" /v Placements </dev/null 2>/dev/null | grep -q "About.png"'
+
+# The README's item lines in VBScript, on the scene with the picture that the
+# studio kept: they set the picture's alpha.
+{
+  echo 'On Error Resume Next'
+  echo 'Set studio = CreateObject("CorvixMavren.CorvixMavren")'
+  echo 'studio.Property("visible") = "0"'
+  echo 'studio.Property("scene") = "1"'
+  awk '/The item$/ { found = 1; next }
+       found && /^    / { sub(/^    /, ""); print; printed = 1; next }
+       printed && /^$/ { exit }' "$project/README.md"
+  echo 'If Err.Number <> 0 Then WScript.Echo "failed: " & Hex(Err.Number) & " " & Err.Description'
+  echo 'WScript.Echo "alpha=" & item.Property("prop:alpha")'
+  echo 'Set item = Nothing'
+  echo 'Set studio = Nothing'
+} >"$work/item.vbs"
+check "the README holds the item lines" 'grep -q "^Set item = studio.VideoItem" "$work/item.vbs"'
+item_output="$(cd "$project" && timeout 300 wine cscript //nologo "$(winepath -w "$work/item.vbs")" </dev/null 2>/dev/null)"
+echo "$item_output"
+check "the README's item lines set the item's alpha in VBScript" 'tr -d "\r" <<<"$item_output" | grep -qx "alpha=50"'
+check "that studio ended" 'wait_until "[ -z \"\$(studios)\" ]"'
 
 run_first "$work"
 check "from another folder the script ends with 1" '[ "$status" -eq 1 ]'
