@@ -188,6 +188,33 @@ TEST_F(SourceSetters, StreamDelayOnBufferLimitedDevicesNeverRebuildsOthersRebuil
     EXPECT_NE(world.dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kEngineObject].Get(), shown.Get());
 }
 
+// Only a capture device's graph is built with the delay's effect: a delay set on
+// a shown media file's item, by any page, is stored and answers at once, without
+// rebuilding the file's graph for an effect that no rebuild brings.
+TEST_F(SourceSetters, StreamDelayOnAMediaFileIsStoredWithoutARebuild)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    source.m_type = kSourceMediaFile;
+    source.m_item = L"C:\\clip.mp4";
+    source.m_useCount = 1;
+    ASSERT_TRUE(world.OwnWindowAndEngine());
+    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(L"1"));
+    ASSERT_EQ(source.Connect(), S_OK);
+    const IGraphBuilderEngine* built = source.m_sourceGraph.Get();
+    ASSERT_TRUE(built);
+    const struct {
+        const wchar_t* value;
+        int64_t stored;
+    } cases[] = {{L"5000000", 5000000}, {L"-1", 0}, {L"7", 7}};
+    for (const auto& c : cases) {
+        CString written(c.value);
+        EXPECT_EQ(world.item->PropertyCall(L"prop:StreamDelay", written, 0, 0), S_OK) << c.value;
+        EXPECT_EQ(source.m_streamDelay, c.stored);
+        EXPECT_EQ(source.m_sourceGraph.Get(), built);
+    }
+}
+
 // A camera of the world's main window, listed by the system and started by the
 // main window's render engine.
 struct WorldCamera {
