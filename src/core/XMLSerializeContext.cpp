@@ -260,9 +260,11 @@ bool CXMLSerializeContext::WriteText(const CString& text) const
     const BStr written(ToXmlValue(text));
     // An element's first text is set as its text: MSXML writes a carriage return
     // of a text node that was appended as it is, and a load reads one before a
-    // line feed as nothing.
+    // line feed as nothing. (An empty text stays an appended node, which keeps the
+    // element written with its end tag.)
     ComPtr<IXMLDOMNode> first;
-    if (SUCCEEDED(m_node->get_firstChild(first.Put())) && !first) return SUCCEEDED(m_node->put_text(written));
+    if (!text.IsEmpty() && SUCCEEDED(m_node->get_firstChild(first.Put())) && !first)
+        return SUCCEEDED(m_node->put_text(written));
     ComPtr<IXMLDOMText> textNode;
     ComPtr<IXMLDOMNode> appended;
     return SUCCEEDED(m_document->createTextNode(written, textNode.Put())) &&
