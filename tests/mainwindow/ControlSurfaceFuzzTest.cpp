@@ -20,21 +20,10 @@
 
 namespace {
 
-// Names the walk leaves alone, and why: each would leave the test's process.
+// Names the walk leaves out, and why.
 struct Skipped {
     const wchar_t* name;
     const wchar_t* reason;
-};
-const Skipped kSkipped[] = {
-    {L"startstream", L"starts the outputs"},
-    {L"startstreamvcam", L"starts the virtual camera"},
-    {L"changestream", L"starts the outputs it changes"},
-    {L"changestreamvcam", L"starts the virtual camera it changes"},
-    {L"startads", L"starts the outputs' advertising break"},
-    {L"srcsettings", L"opens the item's modal settings dialog"},
-    {L"srceditlabel", L"opens the sources list's label editor, which waits for the user"},
-    {L"newdialog", L"opens page dialogs, which wait for a page that never loads here"},
-    {L"newautodialog", L"opens page dialogs, which wait for a page that never loads here"},
 };
 
 // Rows whose value a show does not keep, though a get gives it back.
@@ -137,7 +126,11 @@ protected:
         ASSERT_TRUE(SetCurrentDirectoryW(m_scratch.File(L"")));
         ASSERT_EQ(dlg.LoadPresentation(kShow), S_OK);
     }
-    void TearDown() override { SetCurrentDirectoryW(m_folderBefore); }
+    void TearDown() override
+    {
+        SetCurrentDirectoryW(m_folderBefore);
+        StandinTest::TearDown();
+    }
 
     CVideoItem* Item(size_t index)
     {
@@ -172,7 +165,6 @@ TEST_F(ControlSurfaceFuzz, StudioPropertiesAndCommands)
     for (const MainDlgPropertyRow& row : MainDlgPropertyRows()) {
         if (!row.get && !row.set) continue;
         for (const CString& name : NamesOf(row, L"")) {
-            if (Lists(kSkipped, name)) continue;
             for (const CString& value : values) {
                 for (const int level : LevelsOf(row.setLevel)) {
                     CString written = value;
@@ -195,7 +187,6 @@ TEST_F(ControlSurfaceFuzz, StudioPropertiesAndCommands)
         }
     }
     for (const CommandRow& row : MainDlgCommandRows()) {
-        if (Lists(kSkipped, row.word)) continue;
         std::vector<CString> words{row.word};
         if (row.orPrefix) words.push_back(CString(row.word) + L":0");
         for (const CString& word : words) {
