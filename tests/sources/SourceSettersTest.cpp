@@ -235,6 +235,25 @@ struct WorldCamera {
     FakeSystemDeviceEnum devices;
 };
 
+// A camera read back through its hardware dump shows its reader's graph, which
+// never holds the delay's effect: a delay set on it rebuilds the camera once and
+// answers, and a rebuild leaves the next set free to ask again.
+TEST_F(SourceSetters, StreamDelayRebuildsACameraWhoseGraphLacksTheEffectOnce)
+{
+    SourceWorld world;
+    WorldCamera camera(world);
+    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"answer:source\\hwdump"), BStr(L"7"));
+    ASSERT_EQ(world.item->ReloadSource(false), S_OK);
+    for (const wchar_t* value : {L"5000000", L"6000000"}) {
+        const ComPtr<IGraphBuilderEngine> before = camera.source.m_sourceGraph;
+        ASSERT_TRUE(before);
+        CString written(value);
+        EXPECT_EQ(world.item->PropertyCall(L"prop:StreamDelay", written, 0, 0), S_OK) << value;
+        EXPECT_EQ(camera.source.m_streamDelay, _wtoi64(value));
+        EXPECT_NE(camera.source.m_sourceGraph.Get(), before.Get()) << value;  // rebuilt
+    }
+}
+
 // "reconnect": a running camera read back under a transfer name is started again
 // at once, even one that was slow to start, and gets a new reader; a camera
 // read directly keeps its graph, and only the AVerMedia card is routed again.
