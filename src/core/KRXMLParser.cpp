@@ -176,7 +176,7 @@ HRESULT CKRXMLParser::AppendElement(const wchar_t* name, const wchar_t* text, IX
     for (int i = 0; i <= std::max(extra, 0); ++i) {
         ComPtr<IXMLDOMElement> element;
         RETURN_IF_FAILED(m_document->createElement(elementName, element.Put()));
-        if (text && *text) RETURN_IF_FAILED(element->put_text(BStr(text)));
+        if (text && *text) RETURN_IF_FAILED(element->put_text(BStr(ToXmlValue(text))));
         RETURN_IF_FAILED(parent->appendChild(element.Get(), last.Put()));
     }
     return S_OK;
@@ -191,6 +191,7 @@ HRESULT CKRXMLParser::GetElementAttribute(IXMLDOMNode* element, const wchar_t* n
     RETURN_HR_IF(S_FALSE, attribute.vt == VT_NULL || attribute.vt == VT_EMPTY);
     RETURN_IF_FAILED(attribute.ChangeType(VT_BSTR));
     value = attribute.ToString();
+    RestoreXmlValue(value);
     return S_OK;
 }
 
@@ -215,7 +216,9 @@ HRESULT CKRXMLParser::GetText(const wchar_t* path, BSTR* text, const wchar_t* de
     const ComPtr<IXMLDOMNode> element = FindElement(SplitPath(path), false);
     BStr content;
     if (!element || FAILED(element->get_text(content.Put()))) return ReturnText(text, defaultText, S_FALSE);
-    *text = content.Get() ? content.Detach() : BStr(L"").Detach();
+    CString read = content.ToString();
+    RestoreXmlValue(read);
+    *text = BStr(read).Detach();
     return S_OK;
 }
 
@@ -257,7 +260,7 @@ HRESULT CKRXMLParser::SetAttribute(const wchar_t* path, const wchar_t* value)
     const ComPtr<IXMLDOMNode> element = FindOrCreateElement(segments, true);
     ComPtr<IXMLDOMElement> asElement;
     RETURN_HR_IF(E_FAIL, !element || FAILED(element.As(asElement)));
-    return asElement->setAttribute(BStr(segments.back()), Variant(value));
+    return asElement->setAttribute(BStr(segments.back()), Variant(ToXmlValue(value)));
 }
 
 HRESULT CKRXMLParser::SetText(const wchar_t* path, const wchar_t* text)
@@ -268,7 +271,7 @@ HRESULT CKRXMLParser::SetText(const wchar_t* path, const wchar_t* text)
     RETURN_HR_IF(E_FAIL, segments.empty());
     const ComPtr<IXMLDOMNode> element = FindOrCreateElement(segments, false);
     RETURN_HR_IF(E_FAIL, !element);
-    return element->put_text(BStr(text));
+    return element->put_text(BStr(ToXmlValue(text)));
 }
 
 HRESULT CKRXMLParser::CreatePath(const wchar_t* path)

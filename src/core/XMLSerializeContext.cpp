@@ -229,11 +229,12 @@ bool CXMLSerializeContext::ReadText(CString& text) const
         Variant value;
         if (FAILED(m_node->get_nodeValue(value.Put()))) return false;
         text = value.ToString();
-        return true;
+    } else {
+        BStr content;
+        if (FAILED(m_node->get_text(content.Put()))) return false;
+        text = content.ToString();
     }
-    BStr content;
-    if (FAILED(m_node->get_text(content.Put()))) return false;
-    text = content.ToString();
+    RestoreXmlValue(text);
     return true;
 }
 
@@ -243,7 +244,7 @@ bool CXMLSerializeContext::WriteAttribute(const wchar_t* name, const CString& te
     if (!m_node || !m_document || FAILED(m_node.As(element))) return false;
     const wchar_t* colon = wcschr(name, L':');
     const BStr bareName = colon ? BStr(name, UINT(colon - name)) : BStr(name);
-    return SUCCEEDED(element->setAttribute(bareName, Variant(text)));
+    return SUCCEEDED(element->setAttribute(bareName, Variant(ToXmlValue(text))));
 }
 
 bool CXMLSerializeContext::WriteText(const CString& text) const
@@ -254,11 +255,19 @@ bool CXMLSerializeContext::WriteText(const CString& text) const
         // Appending to an attribute extends its value.
         Variant value;
         if (FAILED(m_node->get_nodeValue(value.Put()))) return false;
-        return SUCCEEDED(m_node->put_nodeValue(Variant(value.ToString() + text)));
+        return SUCCEEDED(m_node->put_nodeValue(Variant(value.ToString() + ToXmlValue(text))));
     }
+    const BStr written(ToXmlValue(text));
+    // An element's first text is set as its text: MSXML writes a carriage return
+    // of a text node that was appended as it is, and a load reads one before a
+    // line feed as nothing. (An empty text stays an appended node, which keeps the
+    // element written with its end tag.)
+    ComPtr<IXMLDOMNode> first;
+    if (!text.IsEmpty() && SUCCEEDED(m_node->get_firstChild(first.Put())) && !first)
+        return SUCCEEDED(m_node->put_text(written));
     ComPtr<IXMLDOMText> textNode;
     ComPtr<IXMLDOMNode> appended;
-    return SUCCEEDED(m_document->createTextNode(BStr(text), textNode.Put())) &&
+    return SUCCEEDED(m_document->createTextNode(written, textNode.Put())) &&
            SUCCEEDED(m_node->appendChild(textNode.Get(), appended.Put()));
 }
 

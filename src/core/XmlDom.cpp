@@ -130,6 +130,79 @@ HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed
     return parsed ? S_OK : S_FALSE;
 }
 
+namespace {
+
+constexpr wchar_t kValueEscape = 0xFDD0;
+constexpr int kEscapeDigits = 4;
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Characters that are escaped wherever they stand; surrogates depend on their neighbours.
+bool IsEscapedAlone(wchar_t c)
+{
+    return (c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r') || c == 0xFFFE || c == 0xFFFF || c == kValueEscape;
+}
+
+// Whether the character at 'at' of the value is written in the escape form.
+bool IsEscapedAt(const CString& value, int at)
+{
+    const wchar_t c = value[at];
+    if (IsHighSurrogate(c)) return at + 1 == value.GetLength() || !IsLowSurrogate(value[at + 1]);
+    if (IsLowSurrogate(c)) return at == 0 || !IsHighSurrogate(value[at - 1]);
+    return IsEscapedAlone(c);
+}
+
+// The character that the escape form at 'at' stands for, or -1 when the text
+// there is no such form: only characters that are escaped count, so an escape
+// character followed by anything else is text of its own.
+int EscapedCharacterAt(const CString& value, int at)
+{
+    if (value[at] != kValueEscape || at + kEscapeDigits >= value.GetLength()) return -1;
+    int code = 0;
+    for (int i = 1; i <= kEscapeDigits; ++i) {
+        const wchar_t c = value[at + i];
+        const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'A' && c <= L'F' ? c - L'A' + 10 : -1;
+        if (digit < 0) return -1;
+        code = code * 16 + digit;
+    }
+    const wchar_t character = wchar_t(code);
+    return IsEscapedAlone(character) || IsHighSurrogate(character) || IsLowSurrogate(character) ? code : -1;
+}
+
+} // namespace
+
+CString ToXmlValue(const CString& value)
+{
+    const int length = value.GetLength();
+    int at = 0;
+    while (at < length && !IsEscapedAt(value, at)) ++at;
+    if (at == length) return value;
+    CString written = value.Left(at);
+    for (; at < length; ++at) {
+        if (!IsEscapedAt(value, at)) {
+            written += value[at];
+            continue;
+        }
+        written += kValueEscape;
+        written.AppendFormat(L"%04X", unsigned(value[at]));
+    }
+    return written;
+}
+
+void RestoreXmlValue(CString& value)
+{
+    int at = value.Find(kValueEscape);
+    if (at < 0) return;
+    CString restored = value.Left(at);
+    while (at < value.GetLength()) {
+        const int character = EscapedCharacterAt(value, at);
+        restored += character < 0 ? value[at] : wchar_t(character);
+        at += character < 0 ? 1 : 1 + kEscapeDigits;
+    }
+    value = std::move(restored);
+}
+
 bool NodeNameIs(IXMLDOMNode* node, const wchar_t* name)
 {
     BStr nodeName;

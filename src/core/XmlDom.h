@@ -40,6 +40,18 @@ HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed
 // cannot be opened or that carries a DTD reads as one that does not parse.
 HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed);
 
+// Values in documents. XML 1.0 cannot hold the control characters other than
+// tab, line feed and carriage return (NUL among them), a surrogate without its
+// partner, U+FFFE and U+FFFF: MSXML writes some of them as they are and then
+// refuses the document it wrote. Every value therefore goes into a document with
+// each such character, and each U+FDD0, written as U+FDD0 and the character's
+// four upper-case hex digits, and comes out with those forms read back. U+FDD0
+// is a noncharacter, which no exchanged text holds, so every stored value reads
+// as before and every document written stays one that loads.
+CString ToXmlValue(const CString& value);
+// 'value' as read from a document, its escaped characters restored in place.
+void RestoreXmlValue(CString& value);
+
 // Whether a node's name is exactly 'name'.
 bool NodeNameIs(IXMLDOMNode* node, const wchar_t* name);
 

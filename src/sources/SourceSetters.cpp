@@ -135,8 +135,17 @@ HRESULT CVideoSource::ApplyStreamDelay()
     ComPtr<IUnknown> effect;
     GetGraphEffect(m_sourceGraph.Get(), L"KRStreamDelay", effect);
     const bool limited = IsBufferLimitedDevice(m_item);
-    if (!limited && bool(effect) != (m_streamDelay != 0)) {
+    // Only a capture device's graph is built with the effect, and a rebuild asks
+    // for it once: a graph rebuilt without it (a device whose decoder takes its
+    // place) would otherwise ask again from inside the rebuild, without end.
+    if (!limited && bool(effect) != (m_streamDelay != 0) && m_type == kSourceDevice && !m_delayRebuilding) {
         effect.Reset();
+        const ComPtr<CVideoSource> held(this);  // the rebuild may let the last item go
+        m_delayRebuilding = true;
+        const struct EndRebuild {
+            bool& flag;
+            ~EndRebuild() { flag = false; }
+        } end{m_delayRebuilding};
         return SetProperty(L"refresh", L"", CCorvixMavrenDlg::kFullAccess);
     }
     if (!effect) return S_FALSE;

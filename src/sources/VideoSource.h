@@ -167,6 +167,7 @@ public:
     uint8_t m_objectState = 0;
     int32_t m_useCount = 0;      // loaded items that use the source
     bool m_windowRefound = false;
+    bool m_delayRebuilding = false;  // a rebuild the stream delay asked for is under way
     ScreenTarget m_screenTarget;  // the screen description as last read
     CCorvixGameSourceXML_src m_gameRecord;  // the game process a game source captures
     // ---- end of connection ----

@@ -277,3 +277,71 @@ TEST(XmlDom, AMissingFileIsTakenFromItsCompleteSavingFile)
 }
 
 } // namespace
+
+// A value of one text field, written by the record as an attribute and as the
+// text of an element.
+struct TextValue {
+    CString attribute, text;
+    bool Serialize(CXMLSerializeContext& context)
+    {
+        context.ExchangeField(L"value", attribute, L"");
+        CXMLSerializeContext element = context.Child(L"text");
+        element.ExchangeField(L"", text, L"");
+        return true;
+    }
+};
+
+// Characters XML 1.0 cannot hold are written in a form that every document
+// load reads back, through both XML classes, as text and as a file; the
+// escape character itself is escaped too, so every value comes back as it was.
+TEST(XmlDom, ValuesXmlCannotHoldAreWrittenSoThatTheDocumentLoadsAndGivesThemBack)
+{
+    const CString values[] = {
+        L"x\x01y",
+        L"\x08\x0b\x0c\x0e\x1f",
+        CString(L"nul\0inside", 10),
+        L"\xFFFE|\xFFFF",
+        L"\xD800|\xDC00|\xDBFF",                // surrogates without their partners
+        L"\xDC00\xD800",                        // in the wrong order
+        L"\xD83D\xDE00 kept",                   // a pair is a character of its own
+        L"\xFDD0|\xFDD0" L"0001|\xFDD0" L"0041|\xFDD0" L"00",  // the escape character and look-alikes
+        L"\t\r\n plain & <kept>",
+    };
+    ScratchFolder folder;
+    const CString file = folder.File(L"values.xml");
+    for (const CString& value : values) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(value.GetString(), size_t(value.GetLength()))));
+        CKRXMLParser2 parser;
+        ASSERT_EQ(parser.CreateNew(L"configuration"), S_OK);
+        ASSERT_EQ(parser.SetAttribute(L"a\\value", value), S_OK);
+        ASSERT_EQ(parser.Parser().Save(file), S_OK);
+        CString xml;
+        ASSERT_EQ(parser.GetXml(xml), S_OK);
+        CKRXMLParser2 fromText, fromFile;
+        ASSERT_EQ(fromText.LoadXml(xml), S_OK);
+        ASSERT_EQ(fromFile.Parser().Load(file, TRUE), S_OK);
+        const CString prefix = value.Left(value.Find(L'\0') < 0 ? value.GetLength() : value.Find(L'\0'));
+        for (CKRXMLParser2* read : {&parser, &fromText, &fromFile})
+            EXPECT_EQ(read->GetAttributeValue(L"a\\value"), prefix);  // the parser takes plain strings
+
+        TextValue record{value, L"<" + value + L">"};
+        CXMLSerializeContext saved = SaveRecordXml(record, 0);
+        ASSERT_EQ(saved.Save(file), S_OK);
+        for (const bool throughFile : {false, true}) {
+            TextValue loaded;
+            ASSERT_TRUE(LoadRecordXml(loaded, throughFile ? file : saved.GetDocumentXml(), throughFile));
+            EXPECT_EQ(loaded.attribute, record.attribute);
+            EXPECT_EQ(loaded.text, record.text);
+        }
+    }
+}
+
+// Only the characters that are escaped are read back from the escape form: a
+// stored document whose values hold U+FDD0 otherwise reads as it is.
+TEST(XmlDom, StoredTextsWithTheEscapeCharacterReadAsTheyAre)
+{
+    CKRXMLParser2 parser;
+    ASSERT_EQ(parser.LoadXml(L"<c a=\"\xFDD0" L"0041\xFDD0" L"001f\xFDD0" L"001F\xFDD0\"><t>\xFDD0" L"000A\xFDD0" L"0007</t></c>"), S_OK);
+    EXPECT_EQ(parser.GetAttributeValue(L"a"), L"\xFDD0" L"0041\xFDD0" L"001f\x1f\xFDD0");
+    EXPECT_EQ(parser.GetText(L"t"), L"\xFDD0" L"000A\x07");
+}

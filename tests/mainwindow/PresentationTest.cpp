@@ -259,6 +259,80 @@ TEST(Presentation, FailedSaveKeepsTheOldFileAndAnswersAnError)
     RemoveDirectoryW(target + L".saving");
 }
 
+// Any caller may give a text row characters that XML 1.0 cannot hold; the show
+// saved after it loads again with every value as it was read before the save, on
+// the file's road and on the registry's (the presentation's text).
+TEST(Presentation, TextsXmlCannotHoldComeBackFromASave)
+{
+    const struct {
+        const wchar_t* name;
+        int level;
+    } rows[] = {
+        {L"prop:name", 0},           {L"prop:cname", 0},           {L"prop:custom", 0},
+        {L"prop:item", 0},           {L"prop:srcitem", 0},         {L"prop:itemaudio", 0},
+        {L"prop:key_smartcamconfig", 0}, {L"prop:key_rssmartcamconfig", 0}, {L"prop:CuePoints", 0},
+        {L"prop:FilePlaylist", 0},   {L"prop:OverlayConfig", 0},   {L"prop:OverlayURL", 0},
+        {L"prop:edgeeffectcfg", 0},  {L"prop:edgeeffectid", 0},    {L"prop:edgeeffectmask", 0},
+        {L"prop:transitionid", 0},   {L"prop:dllgrant", 255},      {L"prop:BrowserJs", 255},
+    };
+    const wchar_t* values[] = {
+        L"C:\\x\x01y",  // a path that a load from a file does not resolve
+        L"C:\\\x1f\x08\x0b\x0c|\xFFFE\xFFFF|\xD800|\xDC00|\xFDD0" L"0001|\xFDD0|\t\n",
+    };
+    constexpr wchar_t kCamera[] = L"prescam:@device:pnp:cam\x02" L"era";
+    constexpr wchar_t kShow[] = L"<configuration><placement name=\"A\">"
+                                L"<item type=\"1\" item=\"C:\\m\\clip.mp4\"/>"
+                                L"<item type=\"4\" item=\"C:\\p\\logo.png\"/>"
+                                L"<item type=\"8\" item=\"http://example.com/\"/>"
+                                L"<item type=\"2\" item=\"@device:pnp:\\\\?\\usb#vid_046d&amp;pid_0825#cam\"/>"
+                                L"</placement></configuration>";
+    ScratchFolder folder;
+    const CString file = folder.File(L"show.MPres");
+    for (const wchar_t* value : values) {
+        for (const bool throughFile : {true, false}) {
+            SCOPED_TRACE(throughFile ? "file" : "text");
+            CCorvixMavrenDlg dlg;
+            ASSERT_EQ(dlg.LoadPresentation(kShow), S_OK);
+            std::vector<CString> before;
+            for (CVideoItem* item : Items(Scenes(dlg)[0])) {
+                for (const auto& row : rows) {
+                    CString written(value);
+                    item->PropertyCall(row.name, written, 0, row.level);
+                    CString read;
+                    item->PropertyCall(row.name, read, 1, 255);
+                    before.push_back(read);
+                }
+            }
+            CString camera(L"<camera width=\"64\"/>");
+            ASSERT_EQ(dlg.AccessProperty(kCamera, camera, 0, 255), S_OK);
+
+            CString show = file;
+            if (throughFile) {
+                ASSERT_EQ(dlg.SavePresentation(file), S_OK);
+            } else {
+                ASSERT_EQ(dlg.BuildPresentationXml(), S_OK);
+                show = dlg.m_settings.m_placements;
+            }
+            CCorvixMavrenDlg loaded;
+            CString remember(L"1");  // the camera's record is kept without a device that shows it
+            ASSERT_EQ(loaded.AccessProperty(L"remembercams", remember, 0, 255), S_OK);
+            ASSERT_EQ(loaded.LoadPresentation(show), S_OK);
+            std::vector<CString> after;
+            for (CVideoItem* item : Items(Scenes(loaded)[0])) {
+                for (const auto& row : rows) {
+                    CString read;
+                    item->PropertyCall(row.name, read, 1, 255);
+                    after.push_back(read);
+                }
+            }
+            EXPECT_EQ(after, before);
+            CString cameraRead;
+            EXPECT_EQ(loaded.AccessProperty(kCamera, cameraRead, 1, 255), S_OK);
+            EXPECT_NE(cameraRead.Find(L"width=\"64\""), -1) << cameraRead.GetString();
+        }
+    }
+}
+
 constexpr wchar_t kSharedGroup[] = L"data\\shared-group.MPres";
 
 CVideoPlaceConfig* NestedScene(const CVideoItem* group) { return group->GetSource()->m_nestedScene.Get(); }

@@ -188,6 +188,33 @@ TEST_F(SourceSetters, StreamDelayOnBufferLimitedDevicesNeverRebuildsOthersRebuil
     EXPECT_NE(world.dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kEngineObject].Get(), shown.Get());
 }
 
+// Only a capture device's graph is built with the delay's effect: a delay set on
+// a shown media file's item, by any page, is stored and answers at once, without
+// rebuilding the file's graph for an effect that no rebuild brings.
+TEST_F(SourceSetters, StreamDelayOnAMediaFileIsStoredWithoutARebuild)
+{
+    SourceWorld world;
+    CVideoSource& source = *world.source;
+    source.m_type = kSourceMediaFile;
+    source.m_item = L"C:\\clip.mp4";
+    source.m_useCount = 1;
+    ASSERT_TRUE(world.OwnWindowAndEngine());
+    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(L"1"));
+    ASSERT_EQ(source.Connect(), S_OK);
+    const IGraphBuilderEngine* built = source.m_sourceGraph.Get();
+    ASSERT_TRUE(built);
+    const struct {
+        const wchar_t* value;
+        int64_t stored;
+    } cases[] = {{L"5000000", 5000000}, {L"-1", 0}, {L"7", 7}};
+    for (const auto& c : cases) {
+        CString written(c.value);
+        EXPECT_EQ(world.item->PropertyCall(L"prop:StreamDelay", written, 0, 0), S_OK) << c.value;
+        EXPECT_EQ(source.m_streamDelay, c.stored);
+        EXPECT_EQ(source.m_sourceGraph.Get(), built);
+    }
+}
+
 // A camera of the world's main window, listed by the system and started by the
 // main window's render engine.
 struct WorldCamera {
@@ -207,6 +234,25 @@ struct WorldCamera {
     CString id;
     FakeSystemDeviceEnum devices;
 };
+
+// A camera read back through its hardware dump shows its reader's graph, which
+// never holds the delay's effect: a delay set on it rebuilds the camera once and
+// answers, and a rebuild leaves the next set free to ask again.
+TEST_F(SourceSetters, StreamDelayRebuildsACameraWhoseGraphLacksTheEffectOnce)
+{
+    SourceWorld world;
+    WorldCamera camera(world);
+    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"answer:source\\hwdump"), BStr(L"7"));
+    ASSERT_EQ(world.item->ReloadSource(false), S_OK);
+    for (const wchar_t* value : {L"5000000", L"6000000"}) {
+        const ComPtr<IGraphBuilderEngine> before = camera.source.m_sourceGraph;
+        ASSERT_TRUE(before);
+        CString written(value);
+        EXPECT_EQ(world.item->PropertyCall(L"prop:StreamDelay", written, 0, 0), S_OK) << value;
+        EXPECT_EQ(camera.source.m_streamDelay, _wtoi64(value));
+        EXPECT_NE(camera.source.m_sourceGraph.Get(), before.Get()) << value;  // rebuilt
+    }
+}
 
 // "reconnect": a running camera read back under a transfer name is started again
 // at once, even one that was slow to start, and gets a new reader; a camera
