@@ -166,7 +166,10 @@ int EscapedCharacterAt(const CString& value, int at)
         if (digit < 0) return -1;
         code = code * 16 + digit;
     }
+    // No form stands for a NUL: a value read from a document never ends early
+    // where a system call would see it end.
     const wchar_t character = wchar_t(code);
+    if (character == L'\0') return -1;
     return IsEscapedAlone(character) || IsHighSurrogate(character) || IsLowSurrogate(character) ? code : -1;
 }
 
@@ -174,10 +177,13 @@ int EscapedCharacterAt(const CString& value, int at)
 
 CString ToXmlValue(const CString& value)
 {
-    const int length = value.GetLength();
+    // Whatever follows a NUL is seen by nothing that takes the value as a
+    // plain string, so the value ends there.
+    const int nul = value.Find(L'\0');
+    const int length = nul < 0 ? value.GetLength() : nul;
     int at = 0;
     while (at < length && !IsEscapedAt(value, at)) ++at;
-    if (at == length) return value;
+    if (at == length) return nul < 0 ? value : value.Left(length);
     CString written = value.Left(at);
     for (; at < length; ++at) {
         if (!IsEscapedAt(value, at)) {

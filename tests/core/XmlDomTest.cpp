@@ -307,6 +307,8 @@ TEST(XmlDom, ValuesXmlCannotHoldAreWrittenSoThatTheDocumentLoadsAndGivesThemBack
         L"\xFDD0|\xFDD0" L"0001|\xFDD0" L"0041|\xFDD0" L"00",  // the escape character and look-alikes
         L"\t\r\n plain & <kept>",
     };
+    // A value ends at a NUL, as everything that reads it as a plain string sees it.
+    const auto upToNul = [](const CString& text) { return text.Find(L'\0') < 0 ? text : text.Left(text.Find(L'\0')); };
     ScratchFolder folder;
     const CString file = folder.File(L"values.xml");
     for (const CString& value : values) {
@@ -320,9 +322,8 @@ TEST(XmlDom, ValuesXmlCannotHoldAreWrittenSoThatTheDocumentLoadsAndGivesThemBack
         CKRXMLParser2 fromText, fromFile;
         ASSERT_EQ(fromText.LoadXml(xml), S_OK);
         ASSERT_EQ(fromFile.Parser().Load(file, TRUE), S_OK);
-        const CString prefix = value.Left(value.Find(L'\0') < 0 ? value.GetLength() : value.Find(L'\0'));
         for (CKRXMLParser2* read : {&parser, &fromText, &fromFile})
-            EXPECT_EQ(read->GetAttributeValue(L"a\\value"), prefix);  // the parser takes plain strings
+            EXPECT_EQ(read->GetAttributeValue(L"a\\value"), upToNul(value));
 
         TextValue record{value, L"<" + value + L">"};
         CXMLSerializeContext saved = SaveRecordXml(record, 0);
@@ -330,8 +331,8 @@ TEST(XmlDom, ValuesXmlCannotHoldAreWrittenSoThatTheDocumentLoadsAndGivesThemBack
         for (const bool throughFile : {false, true}) {
             TextValue loaded;
             ASSERT_TRUE(LoadRecordXml(loaded, throughFile ? file : saved.GetDocumentXml(), throughFile));
-            EXPECT_EQ(loaded.attribute, record.attribute);
-            EXPECT_EQ(loaded.text, record.text);
+            EXPECT_EQ(loaded.attribute, upToNul(record.attribute));
+            EXPECT_EQ(loaded.text, upToNul(record.text));
         }
     }
 }
@@ -341,7 +342,8 @@ TEST(XmlDom, ValuesXmlCannotHoldAreWrittenSoThatTheDocumentLoadsAndGivesThemBack
 TEST(XmlDom, StoredTextsWithTheEscapeCharacterReadAsTheyAre)
 {
     CKRXMLParser2 parser;
-    ASSERT_EQ(parser.LoadXml(L"<c a=\"\xFDD0" L"0041\xFDD0" L"001f\xFDD0" L"001F\xFDD0\"><t>\xFDD0" L"000A\xFDD0" L"0007</t></c>"), S_OK);
-    EXPECT_EQ(parser.GetAttributeValue(L"a"), L"\xFDD0" L"0041\xFDD0" L"001f\x1f\xFDD0");
+    // No form stands for a NUL: a document from outside cannot end a value early.
+    ASSERT_EQ(parser.LoadXml(L"<c a=\"\xFDD0" L"0041\xFDD0" L"001f\xFDD0" L"001F\xFDD0" L"0000\xFDD0\"><t>\xFDD0" L"000A\xFDD0" L"0007</t></c>"), S_OK);
+    EXPECT_EQ(parser.GetAttributeValue(L"a"), L"\xFDD0" L"0041\xFDD0" L"001f\x1f\xFDD0" L"0000\xFDD0");
     EXPECT_EQ(parser.GetText(L"t"), L"\xFDD0" L"000A\x07");
 }
