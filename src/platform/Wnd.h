@@ -146,5 +146,24 @@ private:
     bool m_deleteWhenUnwound = false;
 };
 
+// Counts as a window handler on this thread's stack while it lives, so that
+// nothing let go of with DeleteWhenUnwound is deleted under it: for a frame that
+// pumps messages or calls out while no handler of ours is below it, and goes on
+// using what a message handled meanwhile may let go of.
+class CUnwindHold {
+public:
+    // 'outsideCaller': a caller outside the program (a browser calling back) is
+    // above this frame and may still use what it called once the frame has
+    // returned; what is let go of meanwhile then goes on the thread's next
+    // message instead of when the hold ends.
+    explicit CUnwindHold(bool outsideCaller = false);
+    ~CUnwindHold();
+    CUnwindHold(const CUnwindHold&) = delete;
+    CUnwindHold& operator=(const CUnwindHold&) = delete;
+
+private:
+    bool m_outsideCaller;
+};
+
 // The window of an optional CWnd, or null.
 inline HWND SafeHwnd(const CWnd* window) { return window ? window->m_hWnd : nullptr; }
