@@ -26,15 +26,14 @@ thread_local Unwinding t_unwinding;
 
 void DeleteUnwoundWindows()
 {
-    // A deletion destroys windows, whose handlers run and return meanwhile: they
-    // start no round of their own, what they let go of joins this one.
-    ++t_unwinding.handlers;
+    // A deletion destroys windows, whose handlers run and return meanwhile; what
+    // an object lets go of in its destructor goes at once, while its owners
+    // (the main window a page refers to) are still there.
     while (!t_unwinding.deletions.empty()) {
         std::vector<CWnd*> now;
         now.swap(t_unwinding.deletions);
         for (CWnd* window : now) delete window;
     }
-    --t_unwinding.handlers;
 }
 
 // The deletions left for the thread's next message: a message-only window of the
