@@ -44,7 +44,7 @@ constexpr UINT kDeleteUnwound = WM_APP + 1;
 LRESULT CALLBACK DeletionWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != kDeleteUnwound) return ::DefWindowProcW(window, message, wParam, lParam);
-    if (t_unwinding.handlers == 0) DeleteUnwoundWindows();
+    CWnd::DeleteUnwoundNow();
     return 0;
 }
 
@@ -263,12 +263,19 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
 
 void CWnd::DeleteWhenUnwound()
 {
+    // Already waiting: its round deletes it, once.
+    if (m_deleteWhenUnwound) return;
     if (t_unwinding.handlers == 0) {
         delete this;
-    } else if (!m_deleteWhenUnwound) {
+    } else {
         m_deleteWhenUnwound = true;
         t_unwinding.deletions.push_back(this);
     }
+}
+
+void CWnd::DeleteUnwoundNow()
+{
+    if (t_unwinding.handlers == 0) DeleteUnwoundWindows();
 }
 
 CUnwindHold::CUnwindHold(bool outsideCaller) : m_outsideCaller(outsideCaller)

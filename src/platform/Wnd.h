@@ -75,6 +75,10 @@ public:
     // handler has returned: an outgoing call from a handler (an automation event) can let in the release that
     // ends the window's owner, and the handler may be one of a window the object owns (a page of the window).
     void DeleteWhenUnwound();
+    // Deletes at once what waits for the thread's next message, unless a handler
+    // or hold of ours is on the stack: for a thread whose message loop has ended,
+    // before the objects the waiting ones refer to (the main window) go.
+    static void DeleteUnwoundNow();
     // A message about to be dispatched by a message loop; true when it was
     // consumed. The window that gets it and then each parent up to its top-level
     // window are asked in turn (WalkPreTranslateTree).

@@ -117,6 +117,28 @@ TEST(Window, ALetGoOfObjectGoesOnceNothingOnTheStackCanUseIt)
     EXPECT_EQ(deleted, 3);
 }
 
+// A thread whose loop has ended deletes what waits for its next message itself,
+// never under a hold of ours; the message that then comes, and a second letting
+// go of the same object, delete nothing twice.
+TEST(Window, WhatWaitsForTheNextMessageGoesOnceWhenTheLoopHasEnded)
+{
+    int deleted = 0;
+    auto* window = new CCountedWindow(deleted);
+    {
+        const CUnwindHold call(true);
+        window->DeleteWhenUnwound();
+        CWnd::DeleteUnwoundNow();
+        EXPECT_EQ(deleted, 0);
+    }
+    window->DeleteWhenUnwound();
+    EXPECT_EQ(deleted, 0);
+    CWnd::DeleteUnwoundNow();
+    EXPECT_EQ(deleted, 1);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST(Dialog, ModelessDialogFromItsTemplate)
 {
     CTestDialog dialog;
