@@ -1,5 +1,6 @@
 #include "platform/Wnd.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -16,11 +17,12 @@ std::unordered_map<HWND, CWnd*>& Windows()
     return *windows;
 }
 
-// The window handlers (and holds) on this thread's stack, and the objects to
-// delete once the outermost of them has returned.
+// The window handlers (and holds) on this thread's stack, and what to let go of
+// (windows to delete, references to release) once the outermost of them has
+// returned, in the order it was let go of.
 struct Unwinding {
     int handlers = 0;
-    std::vector<CWnd*> deletions;
+    std::vector<std::function<void()>> deletions;
 };
 thread_local Unwinding t_unwinding;
 
@@ -30,9 +32,9 @@ void DeleteUnwoundWindows()
     // an object lets go of in its destructor goes at once, while its owners
     // (the main window a page refers to) are still there.
     while (!t_unwinding.deletions.empty()) {
-        std::vector<CWnd*> now;
+        std::vector<std::function<void()>> now;
         now.swap(t_unwinding.deletions);
-        for (CWnd* window : now) delete window;
+        for (const auto& letGo : now) letGo();
     }
 }
 
@@ -269,8 +271,15 @@ void CWnd::DeleteWhenUnwound()
         delete this;
     } else {
         m_deleteWhenUnwound = true;
-        t_unwinding.deletions.push_back(this);
+        t_unwinding.deletions.emplace_back([this] { delete this; });
     }
+}
+
+void ReleaseWhenUnwound(IUnknown* object)
+{
+    if (!object) return;
+    if (t_unwinding.handlers == 0) object->Release();
+    else t_unwinding.deletions.emplace_back([object] { object->Release(); });
 }
 
 void CWnd::DeleteUnwoundNow()

@@ -75,7 +75,7 @@ public:
     // handler has returned: an outgoing call from a handler (an automation event) can let in the release that
     // ends the window's owner, and the handler may be one of a window the object owns (a page of the window).
     void DeleteWhenUnwound();
-    // Deletes at once what waits for the thread's next message, unless a handler
+    // Lets go at once of what waits for the thread's next message, unless a handler
     // or hold of ours is on the stack: for a thread whose message loop has ended,
     // before the objects the waiting ones refer to (the main window) go.
     static void DeleteUnwoundNow();
@@ -151,7 +151,7 @@ private:
 };
 
 // Counts as a window handler on this thread's stack while it lives, so that
-// nothing let go of with DeleteWhenUnwound is deleted under it: for a frame that
+// nothing let go of with DeleteWhenUnwound or ReleaseWhenUnwound goes under it: for a frame that
 // pumps messages or calls out while no handler of ours is below it, and goes on
 // using what a message handled meanwhile may let go of.
 class CUnwindHold {
@@ -168,6 +168,12 @@ public:
 private:
     bool m_outsideCaller;
 };
+
+// Releases a reference now, or, while a handler or hold of ours is on the
+// stack, when DeleteWhenUnwound would delete a window let go of then: for an
+// object whose windows' frames may be below (a view a client removes while its
+// page's file dialog is open).
+void ReleaseWhenUnwound(IUnknown* object);
 
 // The window of an optional CWnd, or null.
 inline HWND SafeHwnd(const CWnd* window) { return window ? window->m_hWnd : nullptr; }
