@@ -296,6 +296,11 @@ void CCorvixMavrenApp::Dispatch(MSG& message)
 
 void CCorvixMavrenApp::EndUserStudio()
 {
+    // What the loop's last messages let go of and left for a next message (a
+    // page's dialog, a client's main window) goes now, while what it refers to is
+    // still there: no message comes any more to delete it, and what it keeps
+    // (its page's browser) would outlive the browser host.
+    CWnd::DeleteUnwoundNow();
     m_indexWindow.reset();
     if (m_mainWindow) {
         m_mainWindow->DestroyWindow();

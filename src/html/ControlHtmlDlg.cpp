@@ -30,6 +30,8 @@ HRESULT CControlHtmlDlg::CHtmlUIEvent::Create(ComPtr<CHtmlUIEvent>& event)
 
 HRESULT CControlHtmlDlg::CHtmlUIEvent::Execute()
 {
+    // What the work lets go of stays until it is done, wherever it runs from.
+    const CUnwindHold working;
     return m_dialog ? m_dialog->ExecuteUIEvent(this) : E_UNEXPECTED;
 }
 
@@ -56,7 +58,8 @@ CControlHtmlDlg::~CControlHtmlDlg()
         ScopedLock lock(m_windowParamsLock);
         windows.swap(m_childWindows);
     }
-    for (auto& [name, window] : windows) delete window;
+    for (auto& [name, window] : windows) DiscardWindow(window);
+    DiscardWindow(m_childDialog.release());
     {
         // The page's web-content downloads stop before its window and browser go.
         ScopedLock lock(m_downloaderLock);

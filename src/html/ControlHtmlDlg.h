@@ -404,8 +404,12 @@ private:
     void TellCreator(const wchar_t* format, const CString& text, LONG number = 0);
     // Kind 25: the popup's dialog gets its window and is kept under its name.
     HRESULT OpenNamedWindow(CHtmlUIEvent* event);
-    // Deletes the named window, if any.
+    // Lets go of the named window, if any (DiscardWindow).
     void EraseChildWindow(const CString& name);
+    // A child dialog or named window that its opener lets go of: its window goes
+    // now, the object once no frame of the thread can be using it any more (its
+    // own modal step, handler or page call may be below on the stack).
+    static void DiscardWindow(CControlHtmlDlg* window);
     ComPtr<IRenderEngine> GetOwnerRenderEngine();
     void BuildSceneXml(CString& xml, const CString& sceneId, const CString& cefId);
     // Runs "name('json');" of the download in the page.

@@ -162,7 +162,8 @@ HRESULT CHtmlExternalKinds::FillNewDialog(const ExternalCall& call, Event& event
 
 HRESULT CHtmlExternalKinds::NewDialog(CControlHtmlDlg& dialog, Event& event)
 {
-    dialog.m_childDialog.reset();
+    // The child it replaces may still be in a modal step further down the stack.
+    CControlHtmlDlg::DiscardWindow(dialog.m_childDialog.release());
     auto child = std::make_unique<CControlHtmlDlg>(nullptr, dialog.m_owner);
     CControlHtmlDlg& opened = *child;
     opened.SetParentWindow(dialog.ViewTarget());

@@ -182,12 +182,23 @@ HRESULT CControlHtmlDlg::OpenNamedWindow(CHtmlUIEvent* event)
 
 void CControlHtmlDlg::EraseChildWindow(const CString& name)
 {
-    std::unique_ptr<CControlHtmlDlg> erased;
+    CControlHtmlDlg* erased = nullptr;
     {
         ScopedLock lock(m_windowParamsLock);
         const auto found = m_childWindows.find(name);
         if (found == m_childWindows.end()) return;
-        erased.reset(found->second);
+        erased = found->second;
         m_childWindows.erase(found);
     }
+    DiscardWindow(erased);
+}
+
+void CControlHtmlDlg::DiscardWindow(CControlHtmlDlg* window)
+{
+    if (!window) return;
+    // No longer anyone's: it tells its opener nothing more, and outlives it if it must.
+    window->m_opener = nullptr;
+    window->m_creator = nullptr;
+    if (window->m_hWnd) window->DestroyWindow();
+    window->DeleteWhenUnwound();
 }

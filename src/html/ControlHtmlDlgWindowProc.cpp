@@ -53,8 +53,9 @@ LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (m_offscreen && m_browser) m_browser->SendInputMessage(::GetMessageTime(), message, wParam, lParam, 0);
     switch (message) {
     case CUIEventHandler::kMessage:
-        // Events left behind by a close sequence run on a later message.
-        while (!m_stopDraining && RunNextEvent()) {
+        // Events left behind by a close sequence run on a later message; none runs
+        // once an event has destroyed the window.
+        while (!m_stopDraining && m_hWnd && RunNextEvent()) {
         }
         m_stopDraining = 0;
         return 0;

@@ -182,7 +182,8 @@ LRESULT CCorvixMavrenDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // reaches the system's dispatch, and the message goes no further.
     try {
         if (message == CUIEventHandler::kMessage)
-            while (RunNextEvent()) {
+            // None runs once an event has ended the studio and destroyed the window.
+            while (m_hWnd && RunNextEvent()) {
             }
         else if (message == CAppEventQueue::kQueuedMessage)
             m_appEvents.Drain();

@@ -7,6 +7,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
+#include "platform/Wnd.h"
 #include "scenes/VideoItem.h"
 
 namespace {
@@ -216,7 +217,10 @@ HRESULT SetViewsCount(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
             removed.assign(dlg.m_views.begin() + count, dlg.m_views.end());
             dlg.m_views.resize(size_t(count));
         }
-        removed.clear();
+        // A removed view's windows may be in a step of their own below (its page's
+        // file dialog, its panel's menu) that goes on using them once it returns.
+        for (ComPtr<CCorvixMavrenView>& view : removed)
+            ReleaseWhenUnwound(static_cast<ISourcesListSubscription*>(view.Detach()));
         dlg.UpdateTransitionDisplay();
         return S_OK;
     }

@@ -1,5 +1,6 @@
 #include "platform/Wnd.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -16,22 +17,55 @@ std::unordered_map<HWND, CWnd*>& Windows()
     return *windows;
 }
 
-// The window handlers on this thread's stack, and the objects to delete once
-// the outermost of them has returned.
+// The window handlers (and holds) on this thread's stack, and what to let go of
+// (windows to delete, references to release) once the outermost of them has
+// returned, in the order it was let go of.
 struct Unwinding {
     int handlers = 0;
-    std::vector<CWnd*> deletions;
+    std::vector<std::function<void()>> deletions;
 };
 thread_local Unwinding t_unwinding;
 
 void DeleteUnwoundWindows()
 {
-    // A deletion destroys windows, whose handlers run and return meanwhile.
+    // A deletion destroys windows, whose handlers run and return meanwhile; what
+    // an object lets go of in its destructor goes at once, while its owners
+    // (the main window a page refers to) are still there.
     while (!t_unwinding.deletions.empty()) {
-        std::vector<CWnd*> now;
+        std::vector<std::function<void()>> now;
         now.swap(t_unwinding.deletions);
-        for (CWnd* window : now) delete window;
+        for (const auto& letGo : now) letGo();
     }
+}
+
+// The deletions left for the thread's next message: a message-only window of the
+// thread runs them once no handler is on the stack (the outermost one runs them
+// otherwise).
+constexpr UINT kDeleteUnwound = WM_APP + 1;
+
+LRESULT CALLBACK DeletionWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != kDeleteUnwound) return ::DefWindowProcW(window, message, wParam, lParam);
+    CWnd::DeleteUnwoundNow();
+    return 0;
+}
+
+HWND DeletionWindow()
+{
+    thread_local HWND window = nullptr;
+    if (window && ::IsWindow(window)) return window;
+    const wchar_t* const className = L"CorvixDeleteUnwound";
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    if (!::GetClassInfoExW(::GetModuleHandleW(nullptr), className, &windowClass)) {
+        windowClass.lpfnWndProc = &DeletionWindowProc;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = className;
+        ::RegisterClassExW(&windowClass);
+    }
+    window = ::CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr),
+                               nullptr);
+    return window;
 }
 
 } // namespace
@@ -214,9 +248,10 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
     }
     if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
 
+    // Declared first, so that it ends last: its end may delete 'self'.
+    const CUnwindHold handling;
     const HandledMessage outer = self->m_current;
     self->m_current = {message, wParam, lParam};
-    ++t_unwinding.handlers;
     LRESULT result = 0;
     if (!ReflectToChild(message, wParam, lParam, &result)) result = self->WindowProc(message, wParam, lParam);
     self->m_current = outer;
@@ -225,17 +260,44 @@ LRESULT CALLBACK CWnd::StaticWindowProc(HWND window, UINT message, WPARAM wParam
         self->Detach();
         self->PostNcDestroy();  // a class that deletes itself does it here
     }
-    // The deletions may take 'self' with them.
-    if (--t_unwinding.handlers == 0) DeleteUnwoundWindows();
     return result;
 }
 
 void CWnd::DeleteWhenUnwound()
 {
+    // Already waiting: its round deletes it, once.
+    if (m_deleteWhenUnwound) return;
     if (t_unwinding.handlers == 0) {
         delete this;
-    } else if (!m_deleteWhenUnwound) {
+    } else {
         m_deleteWhenUnwound = true;
-        t_unwinding.deletions.push_back(this);
+        t_unwinding.deletions.emplace_back([this] { delete this; });
     }
+}
+
+void ReleaseWhenUnwound(IUnknown* object)
+{
+    if (!object) return;
+    if (t_unwinding.handlers == 0) object->Release();
+    else t_unwinding.deletions.emplace_back([object] { object->Release(); });
+}
+
+void CWnd::DeleteUnwoundNow()
+{
+    if (t_unwinding.handlers == 0) DeleteUnwoundWindows();
+}
+
+CUnwindHold::CUnwindHold(bool outsideCaller) : m_outsideCaller(outsideCaller)
+{
+    ++t_unwinding.handlers;
+}
+
+CUnwindHold::~CUnwindHold()
+{
+    if (--t_unwinding.handlers != 0) return;
+    if (m_outsideCaller && !t_unwinding.deletions.empty()) {
+        const HWND later = DeletionWindow();
+        if (later && ::PostMessageW(later, kDeleteUnwound, 0, 0)) return;
+    }
+    DeleteUnwoundWindows();
 }

@@ -75,6 +75,10 @@ public:
     // handler has returned: an outgoing call from a handler (an automation event) can let in the release that
     // ends the window's owner, and the handler may be one of a window the object owns (a page of the window).
     void DeleteWhenUnwound();
+    // Lets go at once of what waits for the thread's next message, unless a handler
+    // or hold of ours is on the stack: for a thread whose message loop has ended,
+    // before the objects the waiting ones refer to (the main window) go.
+    static void DeleteUnwoundNow();
     // A message about to be dispatched by a message loop; true when it was
     // consumed. The window that gets it and then each parent up to its top-level
     // window are asked in turn (WalkPreTranslateTree).
@@ -145,6 +149,31 @@ private:
     HandledMessage m_current{};
     bool m_deleteWhenUnwound = false;
 };
+
+// Counts as a window handler on this thread's stack while it lives, so that
+// nothing let go of with DeleteWhenUnwound or ReleaseWhenUnwound goes under it: for a frame that
+// pumps messages or calls out while no handler of ours is below it, and goes on
+// using what a message handled meanwhile may let go of.
+class CUnwindHold {
+public:
+    // 'outsideCaller': a caller outside the program (a browser calling back) is
+    // above this frame and may still use what it called once the frame has
+    // returned; what is let go of meanwhile then goes on the thread's next
+    // message instead of when the hold ends.
+    explicit CUnwindHold(bool outsideCaller = false);
+    ~CUnwindHold();
+    CUnwindHold(const CUnwindHold&) = delete;
+    CUnwindHold& operator=(const CUnwindHold&) = delete;
+
+private:
+    bool m_outsideCaller;
+};
+
+// Releases a reference now, or, while a handler or hold of ours is on the
+// stack, when DeleteWhenUnwound would delete a window let go of then: for an
+// object whose windows' frames may be below (a view a client removes while its
+// page's file dialog is open).
+void ReleaseWhenUnwound(IUnknown* object);
 
 // The window of an optional CWnd, or null.
 inline HWND SafeHwnd(const CWnd* window) { return window ? window->m_hWnd : nullptr; }

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/CorvixScriptDllPropertyBag.h"
+#include "common/FreedMemoryQuarantine.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/WaitUntil.h"
+#include "core/StringHelpers.h"
 #include "html/ControlHtmlDlg.h"
 #include "interfaces/AudioMixer.h"
 #include "interfaces/GraphBuilderEngine.h"
@@ -23,6 +25,7 @@
 #include "platform/BstrArray.h"
 #include "platform/Variant.h"
 #include "sources/SourceAudio.h"
+#include "../html/FakeFileDialog.h"
 
 namespace {
 
@@ -75,6 +78,26 @@ protected:
             windowInHandler = ::IsWindow(window) != FALSE;
         };
         return sink;
+    }
+
+    // Runs what the thread's queue holds; true once 'window' is gone.
+    static bool PumpUntilGone(HWND window)
+    {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+        return !::IsWindow(window);
+    }
+    // The studio shown with its bottom panel page, what start-up queued run: the
+    // page's browser, and the main window in 'window'.
+    ComPtr<IStandinControl> ShowPanelPage(HWND& window)
+    {
+        EXPECT_EQ(Put(L"enablehtmlpanel", L"1"), S_OK);
+        EXPECT_EQ(Put(L"visible", L"1"), S_OK);
+        CCorvixMavrenDlg* main = object->MainWindow();
+        if (!main) return nullptr;
+        window = main->m_hWnd;
+        PumpUntilGone(window);
+        return ControlOf(main->m_views.at(0)->m_html.m_browser.Get());
     }
 
     TestRegistryKey registry{L"automation"};
@@ -281,6 +304,70 @@ TEST_F(AutomationObject, AClientThatLetsGoInAPagesCommandEndsTheStudioAfterThePa
                                     FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, 0);, f)", int(id.lVal)));
     ASSERT_NE(answered, journal.end());
     EXPECT_NE(std::find(answered, journal.end(), CString(L"SetCallback(null)")), journal.end());
+}
+
+// Calls the page queued behind the one whose event a client lets go in find
+// the studio ended and its windows gone: they do not run on what is left.
+TEST_F(AutomationObject, PageCallsQueuedBehindTheOneThatEndsTheStudioDoNotRun)
+{
+    HWND handle = nullptr;
+    const ComPtr<IStandinControl> page = ShowPanelPage(handle);
+    ASSERT_TRUE(page);
+    page->ClearJournal();
+    bool windowInHandler = false;
+    const ComPtr<CRecordingSink> sink =
+        AdviseSinkThatLetsGo(CProxy_ICorvixMavrenEvents::kOnShowSettings, handle, windowInHandler);
+
+    Variant ids[2];
+    for (Variant& id : ids) {
+        Variant call[] = {Variant(L"AppCallFuncAsync"), Variant(L"f"), Variant(L"stopsound")};
+        ASSERT_EQ(page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, id.Put()), S_OK);
+        ASSERT_EQ(id.vt, VT_I4);
+    }
+    EXPECT_TRUE(WaitUntil([handle] { return PumpUntilGone(handle); }, 30000));
+    EXPECT_EQ(sink->calls.size(), 1u);
+    const std::vector<CString> journal = JournalOf(page.Get());
+    const auto answered = [&](const Variant& id) {
+        const CString prefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d,", int(id.lVal));
+        return std::any_of(journal.begin(), journal.end(),
+                           [&](const CString& line) { return StringStartsWith(line, prefix); });
+    };
+    EXPECT_TRUE(answered(ids[0]));
+    EXPECT_FALSE(answered(ids[1]));
+}
+
+// A page's own file dialog tells the clients that a modal dialog runs
+// ("EnableModeless" "0") from inside the page's call, with no window handler of
+// ours below it. A client that lets go there ends the studio once the page's
+// call has returned: the call ends on its dialog, kept meanwhile.
+TEST_F(AutomationObject, AClientThatLetsGoWhenAPagesFileDialogOpensEndsTheStudioAfterThePagesCall)
+{
+    FreedMemoryQuarantine quarantine;
+    FakeFileDialogs fileDialogs;
+    HWND handle = nullptr;
+    const ComPtr<IStandinControl> page = ShowPanelPage(handle);
+    ASSERT_TRUE(page);
+    bool windowInHandler = false;
+    const ComPtr<CRecordingSink> sink =
+        AdviseSinkThatLetsGo(CProxy_ICorvixMavrenEvents::kOnEvent, handle, windowInHandler);
+    bool windowWhileShown = false;
+    fileDialogs.script.whileShown = [&](HWND) { windowWhileShown = ::IsWindow(handle) != FALSE; };
+
+    Variant call[] = {Variant(L"OpenFileDialog"), Variant(L"f"), Variant(L"txt")}, reply;
+    ASSERT_EQ(page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, reply.Put()), S_OK);
+    EXPECT_EQ(reply.vt, VT_NULL);  // cancelled
+    EXPECT_TRUE(windowInHandler);
+    EXPECT_FALSE(windowWhileShown);
+    EXPECT_FALSE(::IsWindow(handle));
+    ASSERT_FALSE(sink->calls.empty());
+    EXPECT_EQ(sink->calls.front().arguments.back().ToString(), CString(L"EnableModeless"));
+    // The browser has returned from the call: the studio's objects go on the next message.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            PumpUntilGone(handle);
+            return JournalHas(page.Get(), L"SetCallback(null)");
+        },
+        30000));
 }
 
 // Start-up tells the clients of the audio at once, before "visible" returns:

@@ -5,11 +5,20 @@
 
 #include "SourcesListTesting.h"
 #include "common/AutomationWitness.h"
+#include "common/FreedMemoryQuarantine.h"
 #include "common/ModalWindowDriver.h"
 #include "platform/PopupMenu.h"
 #include "views/InputDlg.h"
 
 namespace {
+
+// Only the preset dialog: an input dialog another test left open is not this one.
+bool IsPresetDialog(HWND window)
+{
+    wchar_t title[64] = {};
+    ::GetWindowTextW(window, title, 64);
+    return IsWindowOf<CInputDlg>(window) && CString(title) == L"Presets Transition";
+}
 
 class PanelCommands : public SourcesListFixture {
 protected:
@@ -189,14 +198,8 @@ TEST_F(PanelCommands, ThePresetTransitionTimeIsAskedForAndANegativeEntryStoresZe
     scene->m_presetTransitionTime = -20;
     for (const auto& c : cases) {
         CString shown;
-        // Only the preset dialog: an input dialog another test left open is not this one.
-        const auto presetDialog = [](HWND window) {
-            wchar_t title[64] = {};
-            ::GetWindowTextW(window, title, 64);
-            return IsWindowOf<CInputDlg>(window) && CString(title) == L"Presets Transition";
-        };
         LONG modelessWhileOpen = 0;
-        ModalWindowDriver driver(presetDialog, [&](HWND window) {
+        ModalWindowDriver driver(IsPresetDialog, [&](HWND window) {
             modelessWhileOpen = dlg->m_modelessCount;  // the pages' windows are held meanwhile
             wchar_t text[32] = {}, title[64] = {};
             ::GetDlgItemTextW(window, CInputDlg::kTextEdit, text, 32);
@@ -215,6 +218,30 @@ TEST_F(PanelCommands, ThePresetTransitionTimeIsAskedForAndANegativeEntryStoresZe
             EXPECT_EQ(shown, L"Presets Transition|0");  // a negative time shows as 0
         }
     }
+}
+
+// A client that removes a view while the view's preset menu is open (the menu
+// loop lets its call in) takes the view out of the list at once; the menu's
+// answer still goes through the view's panel, and the view goes once the
+// click's handler has returned.
+TEST_F(PanelCommands, AViewRemovedWhileItsPresetMenuIsOpenGoesAfterTheClick)
+{
+    FreedMemoryQuarantine quarantine;
+    ASSERT_EQ(dlg->SetProperty(L"viewscount", L"3", 255), S_OK);
+    View(2).m_props.SelectScene(SceneKey(0, CString()));
+    ASSERT_TRUE(View(2).m_currentScene);
+    ModalWindowDriver driver(IsPresetDialog, [](HWND window) { ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0); });
+    size_t viewsInMenu = 0;
+    {
+        ScopedPopupMenuAnswerer answerer([&](HMENU, UINT, POINT, HWND) {
+            EXPECT_EQ(dlg->SetProperty(L"viewscount", L"2", 255), S_OK);
+            viewsInMenu = dlg->m_views.size();
+            return 1;  // the transition time
+        });
+        ClickButton(CPropsDlg::kPresetMenu, 2);
+    }
+    EXPECT_EQ(viewsInMenu, 2u);
+    EXPECT_TRUE(driver.Acted());
 }
 
 TEST_F(PanelCommands, TheSceneMenuListsTheScenesAndSwitchesTheView)

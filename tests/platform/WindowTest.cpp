@@ -80,6 +80,65 @@ TEST(Window, ASubclassEndsWithTheWindow)
     EXPECT_EQ(window.pings, 1);
 }
 
+// A window object that counts its deletion.
+class CCountedWindow : public CWnd {
+public:
+    explicit CCountedWindow(int& deleted) : m_deleted(deleted) {}
+    ~CCountedWindow() override { ++m_deleted; }
+
+private:
+    int& m_deleted;
+};
+
+// An object let go of goes at once when nothing of ours is on the stack, when
+// the outermost hold ends under holds of ours, and on the thread's next message
+// under the hold of a call from outside, whose caller may still use it.
+TEST(Window, ALetGoOfObjectGoesOnceNothingOnTheStackCanUseIt)
+{
+    int deleted = 0;
+    (new CCountedWindow(deleted))->DeleteWhenUnwound();
+    EXPECT_EQ(deleted, 1);
+    {
+        const CUnwindHold outer;
+        {
+            const CUnwindHold inner;
+            (new CCountedWindow(deleted))->DeleteWhenUnwound();
+        }
+        EXPECT_EQ(deleted, 1);
+    }
+    EXPECT_EQ(deleted, 2);
+    {
+        const CUnwindHold call(true);
+        (new CCountedWindow(deleted))->DeleteWhenUnwound();
+    }
+    EXPECT_EQ(deleted, 2);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    EXPECT_EQ(deleted, 3);
+}
+
+// A thread whose loop has ended deletes what waits for its next message itself,
+// never under a hold of ours; the message that then comes, and a second letting
+// go of the same object, delete nothing twice.
+TEST(Window, WhatWaitsForTheNextMessageGoesOnceWhenTheLoopHasEnded)
+{
+    int deleted = 0;
+    auto* window = new CCountedWindow(deleted);
+    {
+        const CUnwindHold call(true);
+        window->DeleteWhenUnwound();
+        CWnd::DeleteUnwoundNow();
+        EXPECT_EQ(deleted, 0);
+    }
+    window->DeleteWhenUnwound();
+    EXPECT_EQ(deleted, 0);
+    CWnd::DeleteUnwoundNow();
+    EXPECT_EQ(deleted, 1);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST(Dialog, ModelessDialogFromItsTemplate)
 {
     CTestDialog dialog;
