@@ -95,8 +95,8 @@ public:
         m_store.Reset(store.hProcess);
         storeId = store.dwProcessId;
         if (WaitForSingleObject(m_ready.Get(), 60000) != WAIT_OBJECT_0) return;
-        launcherId = ChildOf(storeId);
-        gameId = ChildOf(launcherId);
+        launcherId = ChildOf(storeId, L"launcher.exe");
+        gameId = ChildOf(launcherId, L"game.exe");
     }
     ~ProcessChain()
     {
@@ -110,13 +110,17 @@ public:
     DWORD storeId = 0, launcherId = 0, gameId = 0;
 
 private:
-    static DWORD ChildOf(DWORD parent)
+    // Wine reuses process ids at once, so a process started before the chain
+    // (the desktop's, say) may name one of the chain's ids as its parent: the
+    // child is known by its name too.
+    static DWORD ChildOf(DWORD parent, const wchar_t* name)
     {
         const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof(entry);
         for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry))
-            if (parent && entry.th32ParentProcessID == parent) return entry.th32ProcessID;
+            if (parent && entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, name) == 0)
+                return entry.th32ProcessID;
         return 0;
     }
 
