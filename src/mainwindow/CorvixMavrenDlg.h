@@ -720,6 +720,8 @@ public:
 
     // ---- View, page and window operations (MainDlgViewOps.cpp, MainDlgClipboard.cpp) ----
     static constexpr UINT kKeyboardHookMessage = WM_USER + 13;  // 0x40D
+    // Posted when the window was held larger than a resize from outside asked.
+    static constexpr UINT kFollowHeldSizeMessage = WM_APP + 1;
     // The view at the index that exists and is created, with a reference in
     // 'view'; false (and 'view' as it was) otherwise.
     bool GetViewRef(ComPtr<CCorvixMavrenView>& view, int index);
@@ -876,6 +878,8 @@ protected:
     LRESULT OnMove(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM, LPARAM);
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM);
+    LRESULT OnWindowPosChanging(WPARAM, LPARAM);
+    LRESULT OnFollowHeldSize(WPARAM, LPARAM);
     LRESULT OnShowWindow(WPARAM, LPARAM);
     LRESULT OnTimerMessage(WPARAM, LPARAM);
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049

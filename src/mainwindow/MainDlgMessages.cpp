@@ -137,6 +137,8 @@ const MessageMap* CCorvixMavrenDlg::GetMessageMap() const
         OnMessage(WM_MOVE, &CCorvixMavrenDlg::OnMove),
         OnMessage(WM_SIZE, &CCorvixMavrenDlg::OnSize),
         OnMessage(WM_GETMINMAXINFO, &CCorvixMavrenDlg::OnGetMinMaxInfo),
+        OnMessage(WM_WINDOWPOSCHANGING, &CCorvixMavrenDlg::OnWindowPosChanging),
+        OnMessage(kFollowHeldSizeMessage, &CCorvixMavrenDlg::OnFollowHeldSize),
         OnMessage(WM_SHOWWINDOW, &CCorvixMavrenDlg::OnShowWindow),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
@@ -249,6 +251,31 @@ LRESULT CCorvixMavrenDlg::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
     info.ptMinTrackSize.x = std::max(info.ptMinTrackSize.x, smallest.cx);
     info.ptMinTrackSize.y = std::max(info.ptMinTrackSize.y, smallest.cy);
     return result;
+}
+
+LRESULT CCorvixMavrenDlg::OnWindowPosChanging(WPARAM, LPARAM lParam)
+{
+    const auto& position = *reinterpret_cast<const WINDOWPOS*>(lParam);
+    const SIZE asked{position.cx, position.cy};
+    const LRESULT result = Default();  // holds the window at its smallest size
+    // A window manager that resized the host's window (Wine's on a desktop) is
+    // not told that the window kept a larger size, so the host's window stays
+    // small and cuts the panel off: a resize of our own brings it along.
+    if (!(position.flags & SWP_NOSIZE) && (position.cx > asked.cx || position.cy > asked.cy))
+        PostMessage(kFollowHeldSizeMessage, 0, 0);
+    return result;
+}
+
+LRESULT CCorvixMavrenDlg::OnFollowHeldSize(WPARAM, LPARAM)
+{
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    // A resize to the size the window has already changes nothing: out by one and back.
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, width + 1, height + 1, flags);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height, flags);
+    return 0;
 }
 
 LRESULT CCorvixMavrenDlg::OnShowWindow(WPARAM shown, LPARAM)
