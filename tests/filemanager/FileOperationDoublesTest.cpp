@@ -324,6 +324,50 @@ TEST_F(FileOperationDoubles, AFileIsShownInItsFolder)
     EXPECT_EQ(m_registered.shown.CompareNoCase(Media(L"clip.mp4")), 0) << m_registered.shown.GetString();
 }
 
+// Showing a file and listing its programs judge the path a name makes: dots
+// inside a name, a subfolder and a trailing dot stay in the folder; a path
+// that leaves it, the folder itself and streams are refused.
+TEST_F(FileOperationDoubles, ShowingAndListingJudgeThePathANameMakes)
+{
+    CreateDirectoryW(Media(L"sub"), nullptr);
+    for (const CString& file : {Media(L"a..b.mp4"), Media(L"x...y.txt"), Media(L"sub\\x.mp4"), m_scratch.File(L"x.mp4")})
+        WriteFileBytes(file, "frames");
+    m_registered.byType[L".mp4"] = {{L"C:\\players\\player.exe", L"Player", L""}};
+    m_registered.byType[L".txt"] = {{L"C:\\editors\\editor.exe", L"Editor", L""}};
+    const struct {
+        const wchar_t* name;
+        const wchar_t* shown;  // null: refused
+    } cases[] = {
+        {L"a..b.mp4", L"a..b.mp4"},
+        {L"x...y.txt", L"x...y.txt"},
+        {L"sub\\x.mp4", L"sub\\x.mp4"},
+        {L"sub/x.mp4", L"sub\\x.mp4"},
+        {L"sub\\..\\a..b.mp4", L"a..b.mp4"},
+        {L"a..b.mp4.", L"a..b.mp4"},
+        {L"..\\x.mp4", nullptr},
+        {L"sub\\..\\..\\x.mp4", nullptr},
+        {L".", nullptr},
+        {L"sub\\..", nullptr},
+        {L"a..b.mp4:s.mp4", nullptr},
+        {L"C:x.mp4", nullptr},
+        {L"\\\\?\\C:\\x.mp4", nullptr},
+    };
+    for (const auto& c : cases) {
+        m_registered.shown.Empty();
+        const CString shown = Verb(L"OpenFileLocation", {c.name});
+        const CString listed = Verb(L"GetAssociatedPrograms", {c.name});
+        if (!c.shown) {
+            EXPECT_EQ(shown, L"result:2147942416") << c.name;
+            EXPECT_EQ(listed, L"result:2147942416") << c.name;
+            EXPECT_TRUE(m_registered.shown.IsEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(shown, L"result:0") << c.name;
+        EXPECT_EQ(m_registered.shown.CompareNoCase(Media(c.shown)), 0) << c.name << L": " << m_registered.shown.GetString();
+        EXPECT_TRUE(StringStartsWith(listed, L"<?xml")) << c.name << L": " << listed.GetString();
+    }
+}
+
 TEST_F(FileOperationDoubles, AFileOpensOnlyWithAProgramListedForItsType)
 {
     WriteFileBytes(Media(L"clip.mp4"), "frames");
