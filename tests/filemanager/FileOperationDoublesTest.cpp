@@ -12,6 +12,7 @@
 #include "common/FakeClassObject.h"
 #include "core/Base64Codec.h"
 #include "platform/HResult.h"
+#include "plugins/filemanager/FileManager.h"
 #include "plugins/filemanager/ShellCalls.h"
 #include "standins/FakeCom.h"
 #include "StartedInstance.h"
@@ -366,6 +367,27 @@ TEST_F(FileOperationDoubles, ShowingAndListingJudgeThePathANameMakes)
         EXPECT_EQ(m_registered.shown.CompareNoCase(Media(c.shown)), 0) << c.name << L": " << m_registered.shown.GetString();
         EXPECT_TRUE(StringStartsWith(listed, L"<?xml")) << c.name << L": " << listed.GetString();
     }
+}
+
+// A drive root is its own folder: listed as the current directory, it is no
+// name in itself, while its files are.
+TEST_F(FileOperationDoubles, ADriveRootListedIsNoNameInItself)
+{
+    const CString clip = FormatString(L"corvix-shown-%lu.mp4", GetCurrentProcessId());
+    WriteFileBytes(L"C:\\" + clip, "frames");
+    m_registered.byType[L"."] = {{L"C:\\players\\player.exe", L"Player", L""}};
+    FileManager manager(nullptr, L"mp4");
+    BStr error, xml;
+    ASSERT_EQ(manager.SetRoot(BStr(L"C:\\"), error.Put()), S_OK);
+    for (const wchar_t* name : {L".", L"..", L"x\\.."}) {
+        EXPECT_EQ(manager.OpenFileLocation(BStr(name)), HRESULT_FROM_WIN32(ERROR_CURRENT_DIRECTORY)) << name;
+        EXPECT_EQ(manager.GetAssociatedPrograms(BStr(name), xml.Put()), HRESULT_FROM_WIN32(ERROR_CURRENT_DIRECTORY))
+            << name;
+    }
+    EXPECT_TRUE(m_registered.shown.IsEmpty()) << m_registered.shown.GetString();
+    EXPECT_EQ(manager.OpenFileLocation(BStr(clip)), S_OK);
+    EXPECT_EQ(m_registered.shown.CompareNoCase(L"C:\\" + clip), 0) << m_registered.shown.GetString();
+    ::DeleteFileW(L"C:\\" + clip);
 }
 
 TEST_F(FileOperationDoubles, AFileOpensOnlyWithAProgramListedForItsType)

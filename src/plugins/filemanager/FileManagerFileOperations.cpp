@@ -83,7 +83,8 @@ HRESULT FileManager::PathInCurrentDirectory(const CString& name, CString& full)
     CString path = FullPathOf(JoinPath(m_currentDirectory, name));
     if (path.GetLength() > 3 && path[path.GetLength() - 1] == L'\\') path = path.Left(path.GetLength() - 1);
     CString folder;
-    if (path.IsEmpty() || FAILED(ParentDirectory(path, folder))) return kOutsideCurrentDirectory;
+    // A drive root is its own folder, so it is no name in any directory.
+    if (path.IsEmpty() || FAILED(ParentDirectory(path, folder)) || folder == path) return kOutsideCurrentDirectory;
     // Both what is named and the folder a shell window would open on lie in the
     // current directory: the directory itself is no name in it. Streams
     // ("a.mp4:s", and "C:x.mp4" read after the directory) are no files of it.
