@@ -743,25 +743,43 @@ TEST_F(HdPvrEncoder, TheStudiosParametersFollowEvenAFailedPrepare)
                                      }));
 }
 
-// A prepare that saved every setting and then failed a write (here the product
-// name) leaves the entry prepared: the device gets its own settings back and
-// leaves its configuration mode.
+// A prepare that saved every setting and then failed a write (the product name;
+// for an encoder refusing configuration, which saves no table, a video mode)
+// leaves the entry prepared: the device gets its own settings back first, and
+// one in configuration leaves it.
 TEST_F(HdPvrEncoder, SettingsSavedBeforeAFailedWriteAreGivenBack)
 {
-    ScriptEncoderGraphs({{L"encoder", L"1"},
-                         {L"enc:0x38383004", L"2 128000 44100"},
-                         {L"hr:EncoderSet:0x38381001", L"0x80004005"}});
-    ExtSourceEntry entry;
-    Start(2, kClassicHdPvr, entry);
-    EXPECT_TRUE(entry.m_encoderPrepared);
-    const ComPtr<IUnknown> encoder = EncoderOf(entry, ExtSourceEntry::kCaptureGraph);
-    ASSERT_TRUE(encoder);
-    ControlOf(encoder.Get())->ClearJournal();
-    EXPECT_EQ(CVideoSource::UpdateHwEncoderPin(entry), S_OK);
-    const std::vector<CString> writes = Writes(encoder.Get());
-    ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.front(), L"EncoderSet(0x38383004, 36: 2 128000 44100)");
-    EXPECT_EQ(writes.back(), L"EncoderSet(0x38384001, 28: 0)");
+    constexpr const wchar_t* kProductName = L"hr:EncoderSet:0x38381001";
+    constexpr const wchar_t* kTable = L"hr:EncoderSet:0x38382008";
+    const struct {
+        const wchar_t* encoder;
+        const wchar_t* failedWrite;
+        const wchar_t* lastRestoreWrite;  // null: the restore stops at the refused command
+    } cases[] = {
+        {L"1", kProductName, L"EncoderSet(0x38384001, 28: 0)"},
+        {L"refuse", kTable, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.failedWrite));
+        const auto failure = [&](const wchar_t* write) { return write == c.failedWrite ? L"0x80004005" : L"0"; };
+        ScriptEncoderGraphs({{L"encoder", c.encoder},
+                             {L"enc:0x38383004", L"2 128000 44100"},
+                             {kProductName, failure(kProductName)},
+                             {kTable, failure(kTable)}});
+        ExtSourceEntry entry;
+        Start(2, kClassicHdPvr, entry);
+        EXPECT_TRUE(entry.m_encoderPrepared);
+        const ComPtr<IUnknown> encoder = EncoderOf(entry, ExtSourceEntry::kCaptureGraph);
+        ASSERT_TRUE(encoder);
+        ControlOf(encoder.Get())->ClearJournal();
+        EXPECT_EQ(CVideoSource::UpdateHwEncoderPin(entry), c.lastRestoreWrite ? S_OK : E_FAIL);
+        const std::vector<CString> writes = Writes(encoder.Get());
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.front(), L"EncoderSet(0x38383004, 36: 2 128000 44100)");
+        if (c.lastRestoreWrite) {
+            EXPECT_EQ(writes.back(), c.lastRestoreWrite);
+        }
+    }
 }
 
 TEST_F(HdPvrEncoder, PrepareWritesTheIdentityAndTheModesInTableOrder)
