@@ -555,6 +555,9 @@ private:
             line += L")";
         }
         m_owner.Record().Journal(line);
+        CString failure;
+        failure.Format(L"EncoderSet:0x%08X", code);
+        RETURN_IF_FAILED(m_owner.Record().InjectedFailure(failure));
         if (code == kConfigMode && Word(block, 24) == 1 && Script(L"encoder") == L"refuse") return E_FAIL;
         if (code == kConfigMode) {
             m_owner.m_state[L"enc:target"].Format(L"%u", Word(block, 24));

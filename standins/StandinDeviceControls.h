@@ -41,7 +41,8 @@
 //                                 the last request (default 1)
 //   "enc:<code>[:<sub>:<+28>]"    encoder: what a read of that command answers from +24 on
 //                                 (space-separated words) until the program wrote it;
-//                                 "hr:EncoderGet" makes every read fail
+//                                 "hr:EncoderGet" makes every read fail,
+//                                 "hr:EncoderSet:0x<code>" every write of that command
 // Interfaces by name also "IKsPropertySet", "IElgatoDevice", "IElgatoDeviceSettings",
 // "IAMAnalogVideoDecoder", "IPin", "IPersistStream", "ILiveSourceExtension", "IStudioRangeRenderer",
 // "IAMAudioRendererStats".

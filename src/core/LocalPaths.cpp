@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 bool IsDriveLetterPath(const wchar_t* path)
 {
@@ -32,6 +33,15 @@ bool NamesReservedDevice(const wchar_t* path)
     if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) return false;
     const wchar_t digit = base[3];
     return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
+CString FullPathOf(const CString& path)
+{
+    const DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (size == 0) return CString();
+    std::vector<wchar_t> full(size + 1);
+    const DWORD length = GetFullPathNameW(path, DWORD(full.size()), full.data(), nullptr);
+    return length == 0 || length >= full.size() ? CString() : CString(full.data());
 }
 
 CString FinalPathOfHandle(HANDLE handle)

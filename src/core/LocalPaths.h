@@ -21,6 +21,12 @@ bool IsNetworkOrDevicePath(const wchar_t* path);
 // with or without an extension or trailing spaces, in any folder.
 bool NamesReservedDevice(const wchar_t* path);
 
+// The full path the file system opens for a path of this machine: "." and ".."
+// taken out, "/" read as "\", relative and drive-relative forms resolved and a
+// last name's trailing dots and blanks dropped ("\\?\" forms stay as they
+// are); empty when it has none.
+CString FullPathOf(const CString& path);
+
 // The final path of what 'handle' opens, links and junctions resolved, in the
 // drive form ("C:\dir\file") or the network form ("\\server\share\file"),
 // without trailing backslashes beyond a drive root; empty when the system

@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "core/LocalPaths.h"
 #include "core/StringHelpers.h"
 
 namespace {
@@ -77,17 +78,6 @@ CString NetworkPathOrigin(const CString& path)
     if (path.GetLength() < MAX_PATH && PathCanonicalizeW(canonical, path) && InProgramFolder(canonical))
         return kLocalPageOrigin;
     return L"file://" + host;
-}
-
-// The full path the file system opens for a path of this machine ("..",
-// relative and drive-relative forms resolved); empty when it has none.
-CString FullPathOf(const CString& path)
-{
-    const DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (size == 0) return CString();
-    std::vector<wchar_t> full(size + 1);
-    const DWORD length = GetFullPathNameW(path, DWORD(full.size()), full.data(), nullptr);
-    return length == 0 || length >= full.size() ? CString() : CString(full.data());
 }
 
 // "\\?\C:\x" and "\\.\C:\x" open the drive path after the prefix, and

@@ -89,20 +89,22 @@ void ResetVendorProperties(IGraphBuilderEngine* graph)
 
 // A classic HD PVR's encoder: prepared, then given the studio's parameters
 // whatever prepare answered. The flag (and the entry's saved settings) follow a
-// prepare that succeeded only, so restore never writes settings that were not saved.
+// prepare that saved every setting: restore then gives them back even when a
+// later write failed, and never writes settings that were not saved.
 void PrepareHardwareEncoder(IGraphBuilderEngine* graph, ExtSourceEntry& entry, const CVideoSourcePlace& settings)
 {
     entry.m_encoderPrepared = false;
     const ComPtr<IBaseFilter> encoder = QueryGraphNode<IBaseFilter>(graph, L"Live:HwVideoEncoder");
     if (IsNotClassicHdPvr(settings.m_item) || !encoder) return;
     HdPvrSavedSettings saved;
-    const bool prepared = PrepareHdPvrEncoder(encoder.Get(), saved) == 1;
+    bool settingsSaved = false;
+    PrepareHdPvrEncoder(encoder.Get(), saved, &settingsSaved);
     SetHdPvrBitrates(encoder.Get(), 11000000, saved.legacy);
     SetHdPvrAudio(encoder.Get(), 1, 256000, 48000);
     SetHdPvrSingle(encoder.Get(), kHdPvrSingleE, 3);
     SetHdPvrSingle(encoder.Get(), kHdPvrSingle3, 1);
     SetHdPvrSingle(encoder.Get(), kHdPvrSingle2, 35);
-    if (!prepared) return;
+    if (!settingsSaved) return;
     entry.m_encoderSettings = saved;
     entry.m_encoderPrepared = true;
 }

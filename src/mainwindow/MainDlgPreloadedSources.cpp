@@ -114,6 +114,17 @@ void ForEachPreloadableItem(const CVideoPlacementXML& scenes, Visit visit)
     });
 }
 
+// The capture card changed its delay: the pages hear the path of the first item
+// that shows the device, once for every such event.
+void TellDelayChanged(const CVideoPlacementXML& scenes, CAppEventQueue& pages, const ExtSourceEntry& entry)
+{
+    CString path;
+    ForEachPreloadableItem(scenes, [&](CVideoPlaceConfig&, CVideoItem&, CVideoSource& source, const CString& id) {
+        if (path.IsEmpty() && id == entry.m_objectId) path = source.m_item;
+    });
+    if (!path.IsEmpty()) pages.FireAppOnEvent(L"global:elgato_delay_changed", path, nullptr);
+}
+
 } // namespace
 
 ExtSourceEntry* CCorvixMavrenDlg::FindPreloadedByEventKey(WPARAM key)
@@ -183,7 +194,7 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
     ExtSourceEntry* entry = FindPreloadedByEventKey(key);
     if (!entry) return 0;
     IGraphBuilderEngine* capture = EntryGraph(*entry, ExtSourceEntry::kCaptureGraph);
-    bool ended = false, restartWanted = false, graphRestart = false, delayChanged = false;
+    bool ended = false, restartWanted = false, graphRestart = false;
     DrainGraphEvents(capture, [&](LONG code, LONG_PTR first, LONG_PTR) {
         switch (code) {
         case kComplete: entry->m_statusText = FormatString(L"complete:%d", int(first)); ended = true; break;
@@ -196,7 +207,7 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
             graphRestart = true;
             break;
         case kVendorNotice:
-            if (first == kVendorDelayChanged) delayChanged = true;
+            if (first == kVendorDelayChanged) TellDelayChanged(m_scenes, m_appEvents, *entry);
             if (first == kVendorFormatChanged) {
                 StoreDeviceFormatWord(*entry, capture, m_scenes.m_global);
                 LONG interleaved = 0;
@@ -211,14 +222,6 @@ LRESULT CCorvixMavrenDlg::OnPreloadedGraphEvent(WPARAM key, LPARAM)
         default: break;
         }
     });
-    if (delayChanged) {
-        // The pages hear the path of the first item that shows the device.
-        CString path;
-        ForEachPreloadableItem(m_scenes, [&](CVideoPlaceConfig&, CVideoItem&, CVideoSource& source, const CString& id) {
-            if (path.IsEmpty() && id == entry->m_objectId) path = source.m_item;
-        });
-        if (!path.IsEmpty()) m_appEvents.FireAppOnEvent(L"global:elgato_delay_changed", path, nullptr);
-    }
     if (ended || restartWanted) {
         SetGraphState(capture, L"stopped");
         const auto record = m_scenes.m_global.m_cameras.find(entry->m_objectId);

@@ -187,15 +187,15 @@ HRESULT WriteIdentity(IKsPropertySet* ks)
     return SetValue(ks, kHdPvrSingle2007, 0);
 }
 
-HRESULT Prepare(IKsPropertySet* ks, HdPvrSavedSettings& saved)
+HRESULT Prepare(IKsPropertySet* ks, HdPvrSavedSettings& saved, bool& settingsSaved)
 {
+    settingsSaved = false;
     saved.legacy = FAILED(SetValue(ks, kHdPvrConfigMode, 1));
     if (!saved.legacy) RETURN_HR_IF(E_FAIL, !WaitForConfigMode(ks, true));
     RETURN_IF_FAILED(SaveSettings(ks, saved));
-    if (!saved.legacy) {
-        RETURN_IF_FAILED(SaveTable(ks, saved));
-        RETURN_IF_FAILED(WriteIdentity(ks));
-    }
+    if (!saved.legacy) RETURN_IF_FAILED(SaveTable(ks, saved));
+    settingsSaved = true;
+    if (!saved.legacy) RETURN_IF_FAILED(WriteIdentity(ks));
     for (const ModeRow& row : kModeTable)
         RETURN_IF_FAILED(WriteMode(ks, saved.legacy, row.mode, {row.width, row.height, row.rate}));
     SetValue(ks, kHdPvrFinishD, 0);
@@ -218,10 +218,13 @@ HRESULT Restore(IKsPropertySet* ks, const HdPvrSavedSettings& saved)
 
 } // namespace
 
-int PrepareHdPvrEncoder(IUnknown* encoder, HdPvrSavedSettings& saved)
+int PrepareHdPvrEncoder(IUnknown* encoder, HdPvrSavedSettings& saved, bool* settingsSaved)
 {
+    bool read = false;
     const ComPtr<IKsPropertySet> ks = PropertySetOf(encoder);
-    return ks && SUCCEEDED(Prepare(ks.Get(), saved)) ? 1 : 0;
+    const int done = ks && SUCCEEDED(Prepare(ks.Get(), saved, read)) ? 1 : 0;
+    if (settingsSaved) *settingsSaved = read;
+    return done;
 }
 
 int RestoreHdPvrEncoder(IUnknown* encoder, const HdPvrSavedSettings& saved)

@@ -17,7 +17,9 @@ inline constexpr ULONG kHdPvrEncoderProperty = 0x9910E001;
 // writes another's.
 
 // 1 when done; 0 when a step failed or the filter has no IKsPropertySet.
-int PrepareHdPvrEncoder(IUnknown* encoder, HdPvrSavedSettings& saved);
+// 'settingsSaved' tells that every setting was read into 'saved' (and the
+// device may have been changed since), even when a later write failed.
+int PrepareHdPvrEncoder(IUnknown* encoder, HdPvrSavedSettings& saved, bool* settingsSaved = nullptr);
 int RestoreHdPvrEncoder(IUnknown* encoder, const HdPvrSavedSettings& saved);
 // E_POINTER for none; S_OK when the restore gives 1, else E_FAIL.
 HRESULT ConfigureHdPvrRocket(IUnknown* encoder, const HdPvrSavedSettings& saved);

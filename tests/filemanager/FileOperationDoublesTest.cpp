@@ -12,6 +12,7 @@
 #include "common/FakeClassObject.h"
 #include "core/Base64Codec.h"
 #include "platform/HResult.h"
+#include "plugins/filemanager/FileManager.h"
 #include "plugins/filemanager/ShellCalls.h"
 #include "standins/FakeCom.h"
 #include "StartedInstance.h"
@@ -322,6 +323,71 @@ TEST_F(FileOperationDoubles, AFileIsShownInItsFolder)
     WriteFileBytes(Media(L"clip.mp4"), "frames");
     EXPECT_EQ(Verb(L"OpenFileLocation", {L"clip.mp4"}), L"result:0");
     EXPECT_EQ(m_registered.shown.CompareNoCase(Media(L"clip.mp4")), 0) << m_registered.shown.GetString();
+}
+
+// Showing a file and listing its programs judge the path a name makes: dots
+// inside a name, a subfolder and a trailing dot stay in the folder; a path
+// that leaves it, the folder itself and streams are refused.
+TEST_F(FileOperationDoubles, ShowingAndListingJudgeThePathANameMakes)
+{
+    CreateDirectoryW(Media(L"sub"), nullptr);
+    for (const CString& file : {Media(L"a..b.mp4"), Media(L"x...y.txt"), Media(L"sub\\x.mp4"), m_scratch.File(L"x.mp4")})
+        WriteFileBytes(file, "frames");
+    m_registered.byType[L".mp4"] = {{L"C:\\players\\player.exe", L"Player", L""}};
+    m_registered.byType[L".txt"] = {{L"C:\\editors\\editor.exe", L"Editor", L""}};
+    const struct {
+        const wchar_t* name;
+        const wchar_t* shown;  // null: refused
+    } cases[] = {
+        {L"a..b.mp4", L"a..b.mp4"},
+        {L"x...y.txt", L"x...y.txt"},
+        {L"sub\\x.mp4", L"sub\\x.mp4"},
+        {L"sub/x.mp4", L"sub\\x.mp4"},
+        {L"sub\\..\\a..b.mp4", L"a..b.mp4"},
+        {L"a..b.mp4.", L"a..b.mp4"},
+        {L"..\\x.mp4", nullptr},
+        {L"sub\\..\\..\\x.mp4", nullptr},
+        {L".", nullptr},
+        {L"sub\\..", nullptr},
+        {L"a..b.mp4:s.mp4", nullptr},
+        {L"C:x.mp4", nullptr},
+        {L"\\\\?\\C:\\x.mp4", nullptr},
+    };
+    for (const auto& c : cases) {
+        m_registered.shown.Empty();
+        const CString shown = Verb(L"OpenFileLocation", {c.name});
+        const CString listed = Verb(L"GetAssociatedPrograms", {c.name});
+        if (!c.shown) {
+            EXPECT_EQ(shown, L"result:2147942416") << c.name;
+            EXPECT_EQ(listed, L"result:2147942416") << c.name;
+            EXPECT_TRUE(m_registered.shown.IsEmpty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(shown, L"result:0") << c.name;
+        EXPECT_EQ(m_registered.shown.CompareNoCase(Media(c.shown)), 0) << c.name << L": " << m_registered.shown.GetString();
+        EXPECT_TRUE(StringStartsWith(listed, L"<?xml")) << c.name << L": " << listed.GetString();
+    }
+}
+
+// A drive root is its own folder: listed as the current directory, it is no
+// name in itself, while its files are.
+TEST_F(FileOperationDoubles, ADriveRootListedIsNoNameInItself)
+{
+    const CString clip = FormatString(L"corvix-shown-%lu.mp4", GetCurrentProcessId());
+    WriteFileBytes(L"C:\\" + clip, "frames");
+    m_registered.byType[L"."] = {{L"C:\\players\\player.exe", L"Player", L""}};
+    FileManager manager(nullptr, L"mp4");
+    BStr error, xml;
+    ASSERT_EQ(manager.SetRoot(BStr(L"C:\\"), error.Put()), S_OK);
+    for (const wchar_t* name : {L".", L"..", L"x\\.."}) {
+        EXPECT_EQ(manager.OpenFileLocation(BStr(name)), HRESULT_FROM_WIN32(ERROR_CURRENT_DIRECTORY)) << name;
+        EXPECT_EQ(manager.GetAssociatedPrograms(BStr(name), xml.Put()), HRESULT_FROM_WIN32(ERROR_CURRENT_DIRECTORY))
+            << name;
+    }
+    EXPECT_TRUE(m_registered.shown.IsEmpty()) << m_registered.shown.GetString();
+    EXPECT_EQ(manager.OpenFileLocation(BStr(clip)), S_OK);
+    EXPECT_EQ(m_registered.shown.CompareNoCase(L"C:\\" + clip), 0) << m_registered.shown.GetString();
+    ::DeleteFileW(L"C:\\" + clip);
 }
 
 TEST_F(FileOperationDoubles, AFileOpensOnlyWithAProgramListedForItsType)

@@ -12,7 +12,10 @@ namespace {
 
 using FileOperations = StartedInstance;
 
-TEST_F(FileOperations, NamesThatCouldLeaveTheFolderAreRefusedByEveryFileVerb)
+// The verbs that change a file or act on it take bare names only; a..b.mp4 is
+// refused with the rest. OpenFileLocation and GetAssociatedPrograms judge the
+// path a name makes instead (FileOperationDoublesTest).
+TEST_F(FileOperations, NamesThatCouldLeaveTheFolderAreRefusedByEveryVerbActingOnAFile)
 {
     CreateDirectoryW(Media(L"sub"), nullptr);
     const CString kept[] = {Media(L"sub\\x.mp4"), m_scratch.File(L"x.mp4"), Media(L"a..b.mp4"), Media(L"a.txt")};
@@ -30,8 +33,6 @@ TEST_F(FileOperations, NamesThatCouldLeaveTheFolderAreRefusedByEveryFileVerb)
         EXPECT_EQ(Verb(L"RenameFile", {L"a..b.mp4", name}),
                   L"result:2147942416(Attempt to rename file outside of current directory)")
             << name;
-        EXPECT_EQ(Verb(L"GetAssociatedPrograms", {name}), L"result:2147942416") << name;
-        EXPECT_EQ(Verb(L"OpenFileLocation", {name}), L"result:2147942416") << name;
         EXPECT_EQ(Verb(L"WriteMetadata", {name, L"comment"}), L"result:2147942416") << name;
     }
     for (const CString& file : kept) EXPECT_TRUE(Exists(file)) << file.GetString();

@@ -3,7 +3,9 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "common/FakeDeviceEnum.h"
 #include "common/StandinAccess.h"
@@ -637,6 +639,21 @@ protected:
         ScriptStandin(ControlOf(node.Get()).Get(), L"enc:0x38383004", audio);
         return node;
     }
+    // The device list is empty and the next graphs hold an encoder node whose
+    // script starts with these entries.
+    void ScriptEncoderGraphs(std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> script)
+    {
+        devices.SetDevices(kCategoryVideoInput, {});
+        ScriptGraphs(L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+        for (const auto& [key, value] : script) StandinRegistry()->ScriptNext(BStr(L"node"), BStr(key), BStr(value));
+    }
+    static ComPtr<IUnknown> EncoderOf(const ExtSourceEntry& entry, ExtSourceEntry::ObjectRole graph)
+    {
+        ComPtr<IUnknown> node;
+        if (entry.m_objects[graph])
+            ControlOf(entry.m_objects[graph].Get())->FindObject(BStr(L"node:Live:HwVideoEncoder"), node.Put());
+        return node;
+    }
     static std::vector<CString> Writes(IUnknown* node)
     {
         std::vector<CString> writes;
@@ -650,19 +667,13 @@ protected:
 // saved settings back before the next build replaces it.
 TEST_F(HdPvrEncoder, TheBuilderRestoresTheEncoderOfTheFailedGraphItReplaces)
 {
-    devices.SetDevices(kCategoryVideoInput, {});
-    ScriptGraphs(L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+    ScriptEncoderGraphs({{L"encoder", L"1"}, {L"enc:0x38383004", L"2 128000 44100"}});
     ScriptGraphs(L"hr:Build", L"0x80004005");
-    StandinRegistry()->ScriptNext(BStr(L"node"), BStr(L"encoder"), BStr(L"1"));
-    StandinRegistry()->ScriptNext(BStr(L"node"), BStr(L"enc:0x38383004"), BStr(L"2 128000 44100"));
     ExtSourceEntry entry;
     EXPECT_EQ(Start(2, kClassicHdPvr, entry), E_FAIL);
-    ASSERT_TRUE(entry.m_objects[ExtSourceEntry::kFailedGraph]);
     EXPECT_TRUE(entry.m_encoderPrepared);
-    ComPtr<IUnknown> encoder;
-    ASSERT_EQ(ControlOf(entry.m_objects[ExtSourceEntry::kFailedGraph].Get())
-                  ->FindObject(BStr(L"node:Live:HwVideoEncoder"), encoder.Put()),
-              S_OK);
+    const ComPtr<IUnknown> encoder = EncoderOf(entry, ExtSourceEntry::kFailedGraph);
+    ASSERT_TRUE(encoder);
     ControlOf(encoder.Get())->ClearJournal();
 
     Start(2, kClassicHdPvr, entry);
@@ -715,18 +726,13 @@ TEST_F(HdPvrEncoder, DestructionEndsSharingRestoresEncodersAndTellsTheLastChange
 // prepare leaves the entry unprepared, so no settings it never saved are restored.
 TEST_F(HdPvrEncoder, TheStudiosParametersFollowEvenAFailedPrepare)
 {
-    devices.SetDevices(kCategoryVideoInput, {});
-    ScriptGraphs(L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
-    StandinRegistry()->ScriptNext(BStr(L"node"), BStr(L"encoder"), BStr(L"refuse"));  // table entries at 5 only
-    StandinRegistry()->ScriptNext(BStr(L"node"), BStr(L"hr:EncoderGet"), BStr(L"0x80004005"));
+    // "refuse": table entries at sub-index 5 only.
+    ScriptEncoderGraphs({{L"encoder", L"refuse"}, {L"hr:EncoderGet", L"0x80004005"}});
     ExtSourceEntry entry;
     Start(2, kClassicHdPvr, entry);
-    ASSERT_TRUE(entry.m_objects[ExtSourceEntry::kCaptureGraph]);
     EXPECT_FALSE(entry.m_encoderPrepared);
-    ComPtr<IUnknown> encoder;
-    ASSERT_EQ(ControlOf(entry.m_objects[ExtSourceEntry::kCaptureGraph].Get())
-                  ->FindObject(BStr(L"node:Live:HwVideoEncoder"), encoder.Put()),
-              S_OK);
+    const ComPtr<IUnknown> encoder = EncoderOf(entry, ExtSourceEntry::kCaptureGraph);
+    ASSERT_TRUE(encoder);
     EXPECT_EQ(Writes(encoder.Get()), (std::vector<CString>{
                                          L"EncoderSet(0x38384001, 28: 1)",  // refused: prepare stops at its first read
                                          L"EncoderSet(0x38382008, 76: 5 35 2 0 0 11000 0 0 0)",
@@ -735,6 +741,45 @@ TEST_F(HdPvrEncoder, TheStudiosParametersFollowEvenAFailedPrepare)
                                          L"EncoderSet(0x38384003, 28: 1)",
                                          L"EncoderSet(0x38384002, 28: 35)",
                                      }));
+}
+
+// A prepare that saved every setting and then failed a write (the product name;
+// for an encoder refusing configuration, which saves no table, a video mode)
+// leaves the entry prepared: the device gets its own settings back first, and
+// one in configuration leaves it.
+TEST_F(HdPvrEncoder, SettingsSavedBeforeAFailedWriteAreGivenBack)
+{
+    constexpr const wchar_t* kProductName = L"hr:EncoderSet:0x38381001";
+    constexpr const wchar_t* kTable = L"hr:EncoderSet:0x38382008";
+    const struct {
+        const wchar_t* encoder;
+        const wchar_t* failedWrite;
+        const wchar_t* lastRestoreWrite;  // null: the restore stops at the refused command
+    } cases[] = {
+        {L"1", kProductName, L"EncoderSet(0x38384001, 28: 0)"},
+        {L"refuse", kTable, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.failedWrite));
+        const auto failure = [&](const wchar_t* write) { return write == c.failedWrite ? L"0x80004005" : L"0"; };
+        ScriptEncoderGraphs({{L"encoder", c.encoder},
+                             {L"enc:0x38383004", L"2 128000 44100"},
+                             {kProductName, failure(kProductName)},
+                             {kTable, failure(kTable)}});
+        ExtSourceEntry entry;
+        Start(2, kClassicHdPvr, entry);
+        EXPECT_TRUE(entry.m_encoderPrepared);
+        const ComPtr<IUnknown> encoder = EncoderOf(entry, ExtSourceEntry::kCaptureGraph);
+        ASSERT_TRUE(encoder);
+        ControlOf(encoder.Get())->ClearJournal();
+        EXPECT_EQ(CVideoSource::UpdateHwEncoderPin(entry), c.lastRestoreWrite ? S_OK : E_FAIL);
+        const std::vector<CString> writes = Writes(encoder.Get());
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(writes.front(), L"EncoderSet(0x38383004, 36: 2 128000 44100)");
+        if (c.lastRestoreWrite) {
+            EXPECT_EQ(writes.back(), c.lastRestoreWrite);
+        }
+    }
 }
 
 TEST_F(HdPvrEncoder, PrepareWritesTheIdentityAndTheModesInTableOrder)
@@ -770,8 +815,7 @@ TEST_F(HdPvrEncoder, AnEncoderRefusingConfigurationGetsTheModesAtSubIndexFiveOnl
 TEST_F(HdPvrEncoder, EachEntryRestoresItsOwnEncoder)
 {
     // Two classic HD PVRs: each entry keeps what its own prepare saved.
-    devices.SetDevices(kCategoryVideoInput, {});
-    ScriptGraphs(L"node:Live:HwVideoEncoder", L"IBaseFilter,IKsPropertySet");
+    ScriptEncoderGraphs({});
     ExtSourceEntry first, second;
     ASSERT_EQ(Start(2, kClassicHdPvr, first), S_OK);
     const auto firstNode = FindStandin(L"node", -1);

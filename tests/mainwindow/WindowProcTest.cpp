@@ -578,9 +578,10 @@ TEST_F(WindowProc, LostDeviceDropsItsGraphsAndAsksForARetry)
     dlg->m_preloadedSources.clear();
 }
 
-// The capture card's notices: a changed delay reaches the pages with the device's
-// path; a changed output format keeps the card's format word for the run and
-// restarts the graph while the card still interleaves, else ends the device.
+// The capture card's notices: each changed delay reaches the pages with the
+// device's path; a changed output format keeps the card's format word for the
+// run and restarts the graph while the card still interleaves, else ends the
+// device.
 TEST_F(WindowProc, CaptureCardNoticesReachThePagesAndTheCameraRecord)
 {
     ComPtr<CVideoSource> source = ShownSource(2, L"@device:pnp:\\\\?\\usb#card#1");
@@ -597,11 +598,13 @@ TEST_F(WindowProc, CaptureCardNoticesReachThePagesAndTheCameraRecord)
     PreloadRunningCamera(id, 0x7070, capture);
     dlg->m_scenes.m_global.m_cameras[id].m_id = id;
 
+    // Two changes read in one pass are two notices.
     CPageListener page{dlg->m_appEventHandlers};
     Raise(capture.Get(), 0x8FD9, 110);
+    Raise(capture.Get(), 0x8FD9, 110);
     dlg->SendMessage(kPreloadedGraphMessage, WPARAM(0x7070), 0);
-    EXPECT_EQ(page.Scripts(), std::vector<CString>{L"AppOnEvent('global:elgato_delay_changed', "
-                                                   L"'@device:pnp:\\\\\\\\?\\\\usb#card#1', '');"});
+    const CString notice = L"AppOnEvent('global:elgato_delay_changed', '@device:pnp:\\\\\\\\?\\\\usb#card#1', '');";
+    EXPECT_EQ(page.Scripts(), (std::vector<CString>{notice, notice}));
 
     capture->SetIntParameter(BStr(L"source\\interleaved"), 4);
     ControlOf(capture.Get())->ClearJournal();

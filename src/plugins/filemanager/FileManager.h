@@ -113,6 +113,10 @@ private:
     // The full path of a bare name of the current directory, when it stays inside
     // the root; 0x80070010 for any other name.
     HRESULT FileInCurrentDirectory(const CString& name, CString& full);
+    // The full path a name makes, as the system reads it, when it names something
+    // inside the current directory (a subfolder's file too); 0x80070010 for a
+    // path that leaves it, the directory itself or a stream.
+    HRESULT PathInCurrentDirectory(const CString& name, CString& full);
     HRESULT ApplyRoot();
     HRESULT LoadCurrentDirectory();
     void DetectRemovableRoot();

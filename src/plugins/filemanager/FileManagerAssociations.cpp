@@ -120,12 +120,12 @@ HRESULT FileManager::GetAssociatedPrograms(BSTR file, BSTR* xml)
     if (!file) return E_INVALIDARG;
     if (!xml) return E_POINTER;
     if (m_currentDirectory.IsEmpty()) return E_FAIL;
-    CString full;
-    RETURN_IF_FAILED(FileInCurrentDirectory(file, full));
     const CString name(file);
     const int dot = name.ReverseFind(L'.');
     RETURN_HR_IF(E_INVALIDARG, dot < 0);
     const CString type = name.Mid(dot);
+    CString full;
+    RETURN_IF_FAILED(PathInCurrentDirectory(name, full));
 
     m_programHandlers.clear();
     m_programHandlersType = type;

@@ -1,10 +1,12 @@
-// The file operations on a file of an instance's current directory. Every name
-// a page hands in goes through one check: a bare name whose full path stays
-// inside the root.
+// The file operations on a file of an instance's current directory. A name that
+// a verb acts on must be a bare name whose full path stays inside the root; the
+// verbs that only show a file or read its type take any name whose path stays
+// inside the current directory.
 #include <shlobj.h>
 
 #include <cwctype>
 
+#include "core/LocalPaths.h"
 #include "core/ReadOnlyFile.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -73,6 +75,25 @@ HRESULT FileManager::FileInCurrentDirectory(const CString& name, CString& full)
     return IsInsideRoot(m_root, full) ? S_OK : kOutsideCurrentDirectory;
 }
 
+HRESULT FileManager::PathInCurrentDirectory(const CString& name, CString& full)
+{
+    ScopedLock lock(m_managerLock);
+    // Judged as the system reads it ("a..b.mp4" is a name, "..\x.mp4" leaves),
+    // and that reading is the path used.
+    CString path = FullPathOf(JoinPath(m_currentDirectory, name));
+    if (path.GetLength() > 3 && path[path.GetLength() - 1] == L'\\') path = path.Left(path.GetLength() - 1);
+    CString folder;
+    // A drive root is its own folder, so it is no name in any directory.
+    if (path.IsEmpty() || FAILED(ParentDirectory(path, folder)) || folder == path) return kOutsideCurrentDirectory;
+    // Both what is named and the folder a shell window would open on lie in the
+    // current directory: the directory itself is no name in it. Streams
+    // ("a.mp4:s", and "C:x.mp4" read after the directory) are no files of it.
+    if (!IsInsideRoot(m_currentDirectory, folder) || !IsInsideRoot(m_currentDirectory, path))
+        return kOutsideCurrentDirectory;
+    full = path;
+    return S_OK;
+}
+
 HRESULT FileManager::DeleteFile(BSTR file, BOOL toRecycleBin, BSTR* error)
 {
     ScopedLock lock(m_managerLock);
@@ -121,7 +142,7 @@ HRESULT FileManager::OpenFileLocation(BSTR file)
     ScopedLock lock(m_managerLock);
     if (m_currentDirectory.IsEmpty()) return E_FAIL;
     CString full;
-    RETURN_IF_FAILED(FileInCurrentDirectory(file, full));
+    RETURN_IF_FAILED(PathInCurrentDirectory(file, full));
     PIDLIST_ABSOLUTE item = ILCreateFromPathW(full);
     RETURN_HR_IF_NULL(E_FAIL, item);
     const HRESULT opened = CurrentShellCalls().openFolderAndSelectItems(item, 0, nullptr, 0);
