@@ -27,6 +27,39 @@ constexpr wchar_t kIntroduction[] =
     L"client holds 255, the program's own pages 10 and scene editors 20; below its\n"
     L"level a caller gets E_ACCESSDENIED.\n";
 
+// What a name answers or refuses where its row and its name would mislead.
+struct Note {
+    const wchar_t* name;  // as its row writes it
+    const wchar_t* text;
+};
+
+constexpr Note kPropertyNotes[] = {
+    {L"`scenethumbnail:`*scene*",
+     L"the scene's thumbnail itself, a 320x180 JPEG picture as Base64 text (not an id of it); empty when none could "
+     L"be made."},
+    {L"`sceneshot:`*scene*`:`*width*`,`*height*",
+     L"a new picture of the scene at that size, a JPEG picture as Base64 text (not an id of it)."},
+};
+
+constexpr Note kCommandNotes[] = {
+    {L"`addgroup`",
+     L"gathers the listed items into a new group; a group among the ids is refused with E_INVALIDARG. "
+     L"`addtogroup` moves the listed items into the one group listed with them."},
+};
+
+constexpr wchar_t kEvents[] =
+    L"\n## Automation events\n"
+    L"\n"
+    L"A compiled client receives the studio's events through the object's connection\n"
+    L"point (`_ICorvixMavrenEvents`). `OnLiveStreamSelected` is never raised: the\n"
+    L"studio's window has no live-stream menu whose choice it would report.\n";
+
+void AppendNotes(CString& text, std::span<const Note> notes)
+{
+    text += L"\nNotes:\n\n";
+    for (const Note& note : notes) text.AppendFormat(L"- %s: %s\n", note.name, note.text);
+}
+
 CString Level(bool served, uint8_t level)
 {
     CString text;
@@ -75,6 +108,7 @@ std::string ControlSurfaceReference()
             L"In the order they are matched: the first row that matches a name answers.\n\n"
             L"| name | get | set |\n|---|---|---|\n";
     AppendRows(text, MainDlgPropertyRows(), L"", L"");
+    AppendNotes(text, kPropertyNotes);
 
     text += L"\n## The studio's commands\n\n"
             L"A command's text goes in the second argument of `CallFunc`; some also take\n"
@@ -85,6 +119,7 @@ std::string ControlSurfaceReference()
         if (row.orPrefix) text.AppendFormat(L", `%s:`*...*", row.word);
         text.AppendFormat(L" | %u |\n", unsigned(row.level));
     }
+    AppendNotes(text, kCommandNotes);
 
     text += L"\n## An item's properties\n\n"
             L"The source's properties come first; they belong to the source and are shared by\n"
@@ -95,5 +130,6 @@ std::string ControlSurfaceReference()
         AppendRows(text, rows, kPropPrefix, L" source |");
     for (const ItemRows rows : {ItemIdentityRows(), ItemPlacementRows(), ItemLookRows(), ItemKeyRows(), ItemOverlayRows()})
         AppendRows(text, rows, kPropPrefix, L" item |");
+    text += kEvents;
     return ToUtf8(text);
 }

@@ -1,6 +1,7 @@
 // The automation object's engine objects and interface requests, its script
 // plug-in calls and the client's host context.
 #include <cwchar>
+#include <iterator>
 
 #include "app/CorvixMavrenProxy.h"
 #include "app/CorvixMavrenScriptDllCtxProxy.h"
@@ -21,6 +22,17 @@ HRESULT HandOut(IUnknown* object, IUnknown** out)
     *out = object;
     if (object) object->AddRef();
     return S_OK;
+}
+
+// A duplicate's words and option keys are matched lower-case, but a scene's id
+// keeps the client's case: keyed scenes are told apart by it.
+CString DuplicateSpecification(const wchar_t* id, const CString& lower)
+{
+    constexpr wchar_t kScene[] = L"dupscene:";
+    constexpr int kSceneLength = int(std::size(kScene)) - 1;
+    if (lower.Left(kSceneLength) != kScene) return lower;
+    const int sceneEnd = kSceneLength + int(wcscspn(id + kSceneLength, L",&"));
+    return lower.Left(kSceneLength) + CString(id).Mid(kSceneLength, sceneEnd - kSceneLength) + lower.Mid(sceneEnd);
 }
 
 } // namespace
@@ -134,7 +146,8 @@ HRESULT CCorvixMavrenProxy::GetWatermarkWorkspace(const InterfaceRequest& reques
 HRESULT CCorvixMavrenProxy::GetRenderDuplicate(const InterfaceRequest& request, IUnknown** out)
 {
     ComPtr<CDuplicationCtx> duplicate;
-    RETURN_IF_FAILED(CreateRenderDuplicate(m_mainWindow.get(), duplicate, request.lower));
+    RETURN_IF_FAILED(
+        CreateRenderDuplicate(m_mainWindow.get(), duplicate, DuplicateSpecification(request.id, request.lower)));
     duplicate->m_owner = ComPtr<IUnknown>(GetOwner());
     return HandOut(duplicate->GetNonDelegatingUnknown(), out);
 }

@@ -3,6 +3,7 @@
 // options, the frame timing and the switches other parts read.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -17,7 +18,11 @@ struct MainDlgOptions {
     int32_t outputAudio = 1;            // "enableoutaudio"
     int32_t outputWatermark = 0;        // "enableoutwatermark"
     CString watermarks;                 // "watermark": comma-separated path,flag pairs
-    float watermarkParams[4] = {0.1f, 0.2f, 1.0f, 1.0f};  // "watermarkparams"
+    // "watermarkparams", in its text order: the horizontal and vertical alignment,
+    // the share of the target a picture may fill and the margin. The defaults
+    // place a custom watermark where the built-in one sits: bottom right.
+    static constexpr std::array<float, 4> kBuiltInWatermarkParams{1.0f, 1.0f, 0.2f, 0.1f};
+    std::array<float, 4> watermarkParams = kBuiltInWatermarkParams;
     CString gameSourceExtraConfig;      // "gsextraconfig"
     uint32_t overlaySettings = 0;       // bit value 4: "overlayss"; handed to the overlay layers
 

@@ -104,7 +104,7 @@ HRESULT SetWatermarks(Dlg& dlg, CString& value, const PropertyRequest&)
 
 HRESULT GetWatermarkParams(Dlg& dlg, CString& value, const PropertyRequest&)
 {
-    const float* params = dlg.m_options.watermarkParams;
+    const auto& params = dlg.m_options.watermarkParams;
     value.Format(L"%f,%f,%f,%f", double(params[0]), double(params[1]), double(params[2]), double(params[3]));
     return S_OK;
 }

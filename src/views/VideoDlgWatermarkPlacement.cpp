@@ -15,17 +15,14 @@ CString CVideoDlg::BuildWatermarkItemXml(int width, int height)
 
     // The candidates, largest first; the last one is taken when none fits.
     std::vector<CVideoItem*> pictures;
-    float alignX = 1, alignY = 1, share = 0.2f, margin = 0.1f;
+    const float* params = MainDlgOptions::kBuiltInWatermarkParams.data();
     if (!m_watermarks.custom.empty()) {
         for (const ComPtr<CVideoItem>& item : m_watermarks.custom) pictures.push_back(item.Get());
-        const float* params = owner->m_options.watermarkParams;
-        alignX = params[0];
-        alignY = params[1];
-        share = params[2];
-        margin = params[3];
+        params = owner->m_options.watermarkParams.data();
     } else {
         for (const ComPtr<CVideoItem>& item : m_watermarks.builtIn) pictures.push_back(item.Get());
     }
+    const float alignX = params[0], alignY = params[1], share = params[2], margin = params[3];
     if (pictures.empty() || !pictures.back()) return CString();
 
     RECT area{int(float(width) * margin), int(float(height) * margin), 0, 0};

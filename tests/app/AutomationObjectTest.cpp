@@ -19,6 +19,7 @@
 #include "html/ControlHtmlDlg.h"
 #include "interfaces/AudioMixer.h"
 #include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "mainwindow/MainDlgTesting.h"
@@ -448,7 +449,7 @@ TEST_F(AutomationObject, WinApiCommandsCheckTheirArgumentsAndNeedNoMainWindow)
     EXPECT_EQ(object->MainWindow(), nullptr);
 }
 
-TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesKeepTheirCase)
+TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesAndSceneIdsKeepTheirCase)
 {
     ComPtr<IUnknown> out;
     EXPECT_EQ(Interface(L"mixerengine", out), E_UNEXPECTED);  // no main window yet
@@ -492,6 +493,20 @@ TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesKeepThe
     out.Reset();
     // A duplicate's id needs its width and height.
     EXPECT_EQ(Interface(L"dupscene:{00000000-0000-0000-0000-000000000001}", out), E_INVALIDARG);
+    EXPECT_FALSE(out);
+    // A keyed scene is named in its own case, whatever the case of the word.
+    ComPtr<CVideoPlaceConfig> keyed;
+    ASSERT_EQ(window->m_scenes.GetSceneById(keyed, L"iMain", true), S_OK);
+    // What follows the id is still read in any case: here the mipmap option.
+    ASSERT_EQ(Interface(L"DupScene:iMain,64,32&MipMap:1", out), S_OK);
+    ComPtr<IRenderEngineObject> duplicated;
+    ASSERT_EQ(out->QueryInterface(__uuidof(IRenderEngineObject), duplicated.PutVoid()), S_OK);
+    const ComPtr<IStandinControl> record = ControlOf(duplicated.Get());
+    EXPECT_EQ(StandinDocumentValue(record.Get(), 0, L"object\\id"), keyed->GetRenderId());
+    EXPECT_EQ(StandinDocumentValue(record.Get(), 0, L"object\\mipmap"), L"1");
+    duplicated.Reset();
+    out.Reset();
+    EXPECT_EQ(Interface(L"dupscene:imain,64,32", out), E_INVALIDARG);
     EXPECT_FALSE(out);
     EXPECT_EQ(Interface(L"DupWorkspace,64,32", out), S_OK);
     EXPECT_TRUE(out);

@@ -215,7 +215,7 @@ TEST_F(ApplicationStart, TheMainWindowGetsItsGraphHeadsAndAClientsWindowStartsLi
         const wchar_t* name;
         const wchar_t* value;  // none: the two windows agree
     } defaults[] = {
-        {L"watermarkparams", L"0.100000,0.200000,1.000000,1.000000"},
+        {L"watermarkparams", L"1.000000,1.000000,0.200000,0.100000"},
         {L"mixpreview:scale", L"0.250000"},
         {L"mixpreview:alpha", L"0.800000"},
         {L"mixpreview:border", L"16777215"},

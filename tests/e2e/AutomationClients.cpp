@@ -370,7 +370,7 @@ void CheckClientWindowStartingValues(ICorvixMavren* studio)
         const wchar_t* name;
         const wchar_t* value;
     } values[] = {
-        {L"watermarkparams", L"0.100000,0.200000,1.000000,1.000000"},
+        {L"watermarkparams", L"1.000000,1.000000,0.200000,0.100000"},
         {L"mixpreview:scale", L"0.250000"},
         {L"mixpreview:alpha", L"0.800000"},
         {L"mixpreview:border", L"16777215"},

@@ -1,6 +1,7 @@
 // End to end: the file-manager plug-in inside the studio program. A copy of the
 // program in a folder of its own, with the signed plug-in beside it as its
-// public script DLL ("globalscriptdll" in its settings file), starts as the
+// public script DLL ("globalscriptdll" in its settings file, which also holds
+// the plug-in's media folder and the programs pages may start), starts as the
 // HTML shell; the browser stand-in plays a page file whose calls reach the
 // plug-in through CallDll, and this client reads their replies from the
 // stand-ins' journal file. Every wait is bounded.
@@ -22,6 +23,9 @@ namespace {
 
 constexpr DWORD kWaitMs = 60000;
 constexpr wchar_t kPluginKey[] = L"SOFTWARE\\Tessaly\\Dorvel";
+
+// A path of the test's folder (plain ASCII) as the page file and the settings file write it.
+std::string Narrow(const std::wstring& path) { return std::string(path.begin(), path.end()); }
 
 } // namespace
 
@@ -50,10 +54,9 @@ int wmain(int argc, wchar_t** argv)
     SetEnvironmentVariableW(L"CORVIX_STANDIN_JOURNAL", journal.c_str());
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"Level");
 
-    std::string helperPath, shotPath;
-    for (wchar_t c : helper) helperPath += char(c);
+    const std::string helperPath = Narrow(helper);
     const std::wstring shot = folder + L"\\shots\\shot.png";
-    for (wchar_t c : shot) shotPath += char(c);
+    const std::string shotPath = Narrow(shot);
     // Calls are counted from 0: the helper's token is the reply of call 7 after its "token:".
     std::ofstream((folder + L"\\page.calls").c_str(), std::ios::binary)
         << "# frame|name|arguments\n"
@@ -74,8 +77,7 @@ int wmain(int argc, wchar_t** argv)
            "f|CallDll|s:corvix.FileManager.DeleteFile|s:FileManager#0|s:sub/x.mp4\n"
            "f|CallDll|s:corvix.FileManager.DeleteFile|s:FileManager#0|s:b.mp4\n"
            "f|CallDll|s:corvix.FileManager.SaveScreenshotToFile|s:" + shotPath + "|s:iVBORw0KGgoAAA==\n";
-    std::string pluginPath;
-    for (wchar_t c : folder + L"\\CorvixFileManager.dll") pluginPath += char(c);
+    const std::string pluginPath = Narrow(folder + L"\\CorvixFileManager.dll");
     // The media folder the instance lists: a file and a folder.
     const std::wstring media = folder + L"\\media";
     CreateDirectoryW(media.c_str(), nullptr);
@@ -83,13 +85,18 @@ int wmain(int argc, wchar_t** argv)
     std::ofstream((media + L"\\a.mp4").c_str(), std::ios::binary) << "frames";
     CreateDirectoryW((media + L"\\sub").c_str(), nullptr);
     std::ofstream((media + L"\\sub\\x.mp4").c_str(), std::ios::binary) << "kept";
-    // The plug-in's settings where it reads them without a host value: its registry key.
-    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, media.c_str(),
-                    DWORD((media.size() + 1) * sizeof(wchar_t)));
+    // The plug-in's settings come from the program's settings file (the media folder
+    // and the programs pages may start) and, for a name the file lacks, from the
+    // plug-in's registry key (the extensions pages may write). The file wins: the
+    // registry's media folder, which does not exist, is never read.
+    const std::wstring registryMedia = folder + L"\\not the media";
+    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation", REG_SZ, registryMedia.c_str(),
+                    DWORD((registryMedia.size() + 1) * sizeof(wchar_t)));
     RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerext", REG_SZ, L"mp4,png", sizeof(L"mp4,png"));
-    RegSetKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerapps", REG_SZ, helper.c_str(),
-                    DWORD((helper.size() + 1) * sizeof(wchar_t)));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kPluginKey, L"filemanagerapps");
     WriteShellConfig(program, "Software\\CorvixMavrenE2E\\FileManager",
+                     "    <param key=\"MyMediaLocation\" value=\"" + Narrow(media) + "\" />\n"
+                     "    <param key=\"filemanagerapps\" value=\"" + helperPath + "\" />\n"
                      "    <prop key=\"globalscriptdll\" value=\"" + pluginPath + "\" />\n");
 
     PROCESS_INFORMATION process{};

@@ -14,6 +14,15 @@ protected:
         FileManagerDestroy();
         DeleteRegistryTree(HKEY_CURRENT_USER, kPluginKey);
     }
+    // A setting as the host's configuration holds it: a "param" element with the
+    // attributes "key" and "value" (each left out when null).
+    static CString Param(const wchar_t* key, const wchar_t* value = nullptr)
+    {
+        CString param = L"<param";
+        if (key) param.AppendFormat(L" key=\"%s\"", key);
+        if (value) param.AppendFormat(L" value=\"%s\"", value);
+        return param + L" />";
+    }
     // The host's configuration with the given params, in the in-memory bag.
     static ComPtr<CCorvixScriptDllPropertyBagXml> Bag(const wchar_t* params)
     {
@@ -57,26 +66,28 @@ TEST_F(PluginSettings, WithoutABagTheDefaultThenTheRegistryAnswer)
 
 TEST_F(PluginSettings, HostParamsAreScannedUpToTheFirstWithoutKey)
 {
+    const HRESULT notFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     const struct {
-        const wchar_t* params;
+        CString params;
         const wchar_t* name;
         Read host;
     } rows[] = {
-        {L"<param><key>a</key><value>1</value></param><param><key>MyMediaLocation</key><value>C:\\M</value></param>",
-         L"MyMediaLocation", {S_OK, L"C:\\M"}},
-        {L"<param><key>a</key></param><param><key>b</key></param><param/><param><key>wanted</key><value>x</value></param>",
-         L"wanted", {HRESULT_FROM_WIN32(ERROR_NOT_FOUND), L"(unchanged)"}},
-        {L"<param><key>FileManagerKey</key><value>Other</value></param>", L"filemanagerkey",
-         {HRESULT_FROM_WIN32(ERROR_NOT_FOUND), L"(unchanged)"}},
-        {L"<param><key>novalue</key></param>", L"novalue", {S_FALSE, L""}},
-        {L"<param><key>dup</key><value>first</value></param><param><key>dup</key><value>second</value></param>", L"dup",
-         {S_OK, L"first"}},
+        {Param(L"a", L"1") + Param(L"MyMediaLocation", L"C:\\M"), L"MyMediaLocation", {S_OK, L"C:\\M"}},
+        {Param(L"a") + Param(L"b") + Param(nullptr, L"v") + Param(L"wanted", L"x"), L"wanted",
+         {notFound, L"(unchanged)"}},
+        {Param(L"FileManagerKey", L"Other"), L"filemanagerkey", {notFound, L"(unchanged)"}},
+        {Param(L"novalue"), L"novalue", {S_FALSE, L""}},
+        {Param(L"dup", L"first") + Param(L"dup", L"second"), L"dup", {S_OK, L"first"}},
+        // Names and values written as child elements are no settings of the host's.
+        {L"<param><key>MyMediaLocation</key><value>C:\\M</value></param>", L"MyMediaLocation",
+         {notFound, L"(unchanged)"}},
     };
     for (const auto& row : rows) {
         auto bag = Bag(row.params);
         FileManagerInit2(bag.Get());
         CString value = L"(unchanged)";
-        EXPECT_EQ(Read(FileManagerPlugin::Instance().ReadHostAppSetting(row.name, value), value), row.host) << row.params;
+        EXPECT_EQ(Read(FileManagerPlugin::Instance().ReadHostAppSetting(row.name, value), value), row.host)
+            << row.params.GetString();
         FileManagerDestroy();
     }
 }
@@ -85,8 +96,8 @@ TEST_F(PluginSettings, TheHostWinsOverTheRegistryAndAKeylessParamFallsBackToIt)
 {
     WriteRegistry(L"MyMediaLocation", L"C:\\FromRegistry");
     WriteRegistry(L"wanted", L"registry");
-    auto bag = Bag(L"<param><key>MyMediaLocation</key><value>C:\\FromHost</value></param><param/>"
-                   L"<param><key>wanted</key><value>host</value></param><param><key>empty</key></param>");
+    auto bag = Bag(Param(L"MyMediaLocation", L"C:\\FromHost") + Param(nullptr) + Param(L"wanted", L"host") +
+                   Param(L"empty"));
     EXPECT_EQ(FileManagerInit2(bag.Get()), 1);
     EXPECT_EQ(Get(L"MyMediaLocation"), Read(S_OK, L"C:\\FromHost"));
     EXPECT_EQ(Get(L"wanted"), Read(S_OK, L"registry"));
@@ -95,7 +106,7 @@ TEST_F(PluginSettings, TheHostWinsOverTheRegistryAndAKeylessParamFallsBackToIt)
 
 TEST_F(PluginSettings, SetSettingCachesAndWritesOnlyAnExistingRegistryValue)
 {
-    auto bag = Bag(L"<param><key>hosted</key><value>h</value></param>");
+    auto bag = Bag(Param(L"hosted", L"h"));
     FileManagerInit2(bag.Get());
     WriteRegistry(L"inRegistry", L"old");
     const HRESULT notFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
@@ -131,7 +142,7 @@ TEST_F(PluginSettings, ABagThatCannotBeParsedFallsBackToTheRegistry)
 
 TEST_F(PluginSettings, PagesCannotWriteTheRootSettingTheHostNames)
 {
-    auto bag = Bag(L"<param><key>filemanagerkey</key><value>MediaRoot</value></param>");
+    auto bag = Bag(Param(L"filemanagerkey", L"MediaRoot"));
     FileManagerInit2(bag.Get());
     for (const wchar_t* name : {L"MediaRoot", L"MYMEDIALOCATION"})
         EXPECT_EQ(CallPlugin(L"corvix.FileManager.SetValue", {name, L"C:\\Windows"}), L"result:2147942405") << name;

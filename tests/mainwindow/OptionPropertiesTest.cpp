@@ -48,7 +48,7 @@ TEST_F(OptionProperties, EffectCatalogueFilesBecomeTheConfigurationTexts)
 TEST_F(OptionProperties, WatermarksAndGameSourceOptions)
 {
     ASSERT_EQ(Set(L"watermarkparams", L"0.5,0.6"), S_OK);
-    EXPECT_EQ(Read(L"watermarkparams"), L"0.500000,0.600000,1.000000,1.000000");
+    EXPECT_EQ(Read(L"watermarkparams"), L"0.500000,0.600000,0.200000,0.100000");
 
     // A live view that cannot load a picture leaves every view and the list empty.
     dlg.m_views[0]->m_created = 1;

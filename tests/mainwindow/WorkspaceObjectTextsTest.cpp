@@ -277,6 +277,8 @@ TEST_F(WorkspaceTexts, TheOutputWatermarkTakesTheLargestPictureThatFits)
         {{1280, 720}, false, L"", Video().m_watermarks.builtIn[0].Get(), {971, 600, 1152, 648}},
         {{320, 180}, false, L"", Video().m_watermarks.builtIn[4].Get(), {189, 134, 288, 162}},
         {{60, 40}, false, L"", Video().m_watermarks.builtIn[4].Get(), {0, 20, 60, 36}},
+        // Custom pictures before any "watermarkparams": where the built-in one sits.
+        {{1280, 720}, true, L"", custom[1].Get(), {1112, 638, 1152, 648}},
         {{1280, 720}, true, L"0,0,0.5,0", custom[0].Get(), {0, 0, 400, 100}},
         {{100, 100}, true, L"1,0.5,0.1,0.1", custom[1].Get(), {50, 45, 90, 55}},
     };

@@ -94,12 +94,14 @@ HRESULT FileManagerPlugin::LoadHostConfiguration(CKRXMLParser2& configuration)
     return configuration.LoadXml(text.Get() ? text.Get() : L"");
 }
 
+// The host writes each setting as a "param" element with the attributes "key"
+// and "value", as its own settings file holds them.
 HRESULT FileManagerPlugin::FindParam(CKRXMLParser2& configuration, const wchar_t* name, int start, int& index)
 {
     for (int n = start;; ++n) {
         BStr key;
         const CString path = FormatString(L"appSettings\\param %d\\key", n);
-        const HRESULT read = configuration.Parser().GetText(path, key.Put(), nullptr);
+        const HRESULT read = configuration.Parser().GetAttribute(path, key.Put(), nullptr);
         if (read != S_OK) return kNotFound;
         if (key.ToString() == name) {
             index = n;
@@ -116,8 +118,8 @@ HRESULT FileManagerPlugin::ReadHostAppSetting(const wchar_t* name, CString& valu
     for (int index = 0;; ++index) {
         RETURN_IF_FAILED(FindParam(configuration, name, index, index));
         BStr text;
-        const HRESULT read =
-            configuration.Parser().GetText(FormatString(L"appSettings\\param %d\\value", index), text.Put(), nullptr);
+        const CString path = FormatString(L"appSettings\\param %d\\value", index);
+        const HRESULT read = configuration.Parser().GetAttribute(path, text.Put(), nullptr);
         if (FAILED(read)) continue;
         value = read == S_OK ? text.ToString() : CString();
         return read;

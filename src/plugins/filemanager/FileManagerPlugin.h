@@ -35,7 +35,7 @@ public:
     // configuration, nothing more; else an existing registry value is
     // overwritten; else 0x80070490.
     HRESULT SetSetting(const wchar_t* name, const wchar_t* value);
-    // One read from the host configuration: S_OK, S_FALSE (no value element,
+    // One read from the host configuration: S_OK, S_FALSE (no value attribute,
     // empty value) or 0x80070490 when no param before the first keyless one names it.
     HRESULT ReadHostAppSetting(const wchar_t* name, CString& value);
     // The host step of SetSetting: the configuration is only read.
