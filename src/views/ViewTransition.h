@@ -99,7 +99,6 @@ public:
     HRESULT m_loadResult = S_OK;
     CString m_name;        // the effect for the next switch
     int32_t m_time = 0;    // its duration in ms
-    CString m_override;    // when set, the next switch's effect in place of the one chosen for it
     CString m_loadedName;
     bool m_loaded = false;
 
