@@ -332,7 +332,10 @@ public:
     CriticalSection m_subscriberLock;
     std::list<CString> m_deviceSubscribers;
     HDEVNOTIFY m_deviceNotification = nullptr;
-    CPageDownloads m_downloads;  // browser downloads, with the page's folder, dialog and enable values
+    // Browser downloads, with the page's folder, dialog and enable values. A
+    // download the dialog first hears of in a progress report is tracked from
+    // then on, so that its page can still cancel it.
+    CPageDownloads m_downloads{CPageDownloads::UnknownReports::Enter};
     CriticalSection m_downloaderLock;
     std::vector<ComPtr<CAsyncDownloaderUnk>> m_downloaders;  // web content the page asked for; stopped with the dialog
     CString m_cefObjectId;

@@ -303,7 +303,9 @@ public:
     // scene under the scene lock, restarts the sources that ask for it, starts
     // the transition (or cuts) and tells the global script pages. S_FALSE for an
     // index past the views; only making the empty placeholder scenes can fail.
-    HRESULT LoadScene(unsigned viewIndex, int userSwitch, int64_t transitionArgument, int transitionAllowed);
+    // The transition text names the transition's end in "OnTransitionDone"
+    // (none is sent without one); the effect is the scene's or the settings'.
+    HRESULT LoadScene(unsigned viewIndex, int userSwitch, const wchar_t* transitionText, int transitionAllowed);
     // The scenes of the source's items refresh, each once, in the order of the
     // last item each holds.
     static void RefreshScenesOfSource(CVideoSource& source);
@@ -508,7 +510,8 @@ public:
     void ResetSceneRenderObjects(CVideoPlaceConfig& scene);
     // Two created views exchange their scenes (shown flags and scene references
     // travel with them); view 0 takes the incoming scene's transition or the
-    // settings'. S_FALSE, nothing touched, when either view is absent or unmade.
+    // settings'. The transition text names the transitions' ends, as for
+    // LoadScene. S_FALSE, nothing touched, when either view is absent or unmade.
     HRESULT SwapViewScenes(unsigned a, unsigned b, const wchar_t* transitionText, int animate);
 
     // ---- What the view properties keep (MainDlgPropertiesViews.cpp) ----

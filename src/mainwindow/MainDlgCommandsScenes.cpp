@@ -153,7 +153,7 @@ HRESULT DeletePreset(CommandCall& call)
     for (size_t index = 0; index < dlg.m_views.size(); ++index) {
         CCorvixMavrenView* view = dlg.m_views[index].Get();
         if (view && (showedDeleted[index] || !SameKey(view->m_sceneKey, remembered[index])))
-            dlg.LoadScene(unsigned(index), 0, 0, 1);
+            dlg.LoadScene(unsigned(index), 0, nullptr, 1);
     }
     dlg.BuildPresentationXml();
     return S_OK;

@@ -189,7 +189,7 @@ void CCorvixMavrenDlg::LoadViewScenes()
     // The first view's panel shows the scene's name and button before the scene loads.
     if (!m_views.empty() && m_views[0]) m_views[0]->m_props.NotifySceneChange(SceneKey(FirstViewScene()), true);
     for (const ComPtr<CVideoPlaceConfig>& scene : CVideoPlaceConfigList(m_scenes.m_scenes)) ResetSceneRenderObjects(*scene);
-    for (unsigned index = 0; index < m_views.size(); ++index) LoadScene(index, 0, 0, 1);
+    for (unsigned index = 0; index < m_views.size(); ++index) LoadScene(index, 0, nullptr, 1);
 }
 
 HRESULT CCorvixMavrenDlg::NewPresentation()

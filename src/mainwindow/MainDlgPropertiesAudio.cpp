@@ -229,7 +229,7 @@ void RebuildSourcesForAudioOutputs(Dlg& dlg)
         dlg.ResetSceneObjects(&scene);
         return true;
     });
-    for (unsigned index = 0; index < dlg.m_views.size(); ++index) dlg.LoadScene(index, 0, 0, 1);
+    for (unsigned index = 0; index < dlg.m_views.size(); ++index) dlg.LoadScene(index, 0, nullptr, 1);
     dlg.ReloadTransition();
 }
 

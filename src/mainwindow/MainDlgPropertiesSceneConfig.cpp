@@ -247,7 +247,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
     dlg.ResetSceneObjects(scene.Get());
     for (unsigned index = 0; index < dlg.m_views.size(); ++index)
         if (dlg.m_views[index] && dlg.m_views[index]->ShowsScene(scene.Get()))
-            dlg.LoadScene(index, request.sceneChange == 1 ? 1 : 0, 0, 1);
+            dlg.LoadScene(index, request.sceneChange == 1 ? 1 : 0, nullptr, 1);
     dlg.BuildPresentationXml();
     return dlg.SaveSettings();
 }

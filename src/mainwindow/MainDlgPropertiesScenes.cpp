@@ -53,8 +53,8 @@ HRESULT GetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     return S_OK;
 }
 
-// The view's panel selects the scene with the call's transition; "scenen:" ends
-// a running transition first.
+// The view's panel selects the scene with the call's transition text (the name
+// its transition's end is reported by); "scenen:" ends a running transition first.
 HRESULT SetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
     CCorvixMavrenView* view = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
-#include <utility>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -47,7 +46,8 @@ SceneKey& CCorvixMavrenDlg::FirstViewScene()
     return m_views[0]->m_sceneKey;
 }
 
-HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t /*transitionArgument*/, int transitionAllowed)
+HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, const wchar_t* transitionText,
+                                    int transitionAllowed)
 {
     if (viewIndex >= m_views.size() || !m_views[viewIndex]) return S_FALSE;
     const ComPtr<CCorvixMavrenView> view = m_views[viewIndex];
@@ -64,7 +64,6 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         transition.SetTransition(own ? fetched->m_transitionId : m_settings.m_transition);
         transition.m_time = own ? fetched->m_transitionTime : m_settings.m_transitionTime;
     }
-    if (!transition.m_override.IsEmpty()) transition.SetTransition(std::exchange(transition.m_override, CString()));
     for (CVideoSource* source : SourcesOf(fetched.Get())) {
         bool refound = false;
         if (source->m_type == kSourceScreen) source->QueryScreenCaptureState(refound);
@@ -138,7 +137,7 @@ HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, int64_t 
         if (!effectFound || !userSwitch || !transitionAllowed) transition.Finish();
         view->RebuildWorkspaceObjects();
         video.UpdateScaledWorkspace();
-        transition.Start(transition.m_name);
+        transition.Start(transitionText);
     }
 
     if (!same)

@@ -91,10 +91,7 @@ HRESULT CCorvixMavrenDlg::SwapViewScenes(unsigned a, unsigned b, const wchar_t* 
             view.RebuildWorkspaceObjects();
             view.m_video.UpdateScaledWorkspace();
         }
-        for (int n = 0; n < 2; ++n) {
-            CViewTransition& transition = views[n]->m_video.m_transition;
-            transition.Start(transitionText && *transitionText ? transitionText : transition.m_name.GetString());
-        }
+        for (const ComPtr<CCorvixMavrenView>& view : views) view->m_video.m_transition.Start(transitionText);
     }
     for (const ComPtr<CCorvixMavrenView>& view : views) {
         CViewTransition& transition = view->m_video.m_transition;

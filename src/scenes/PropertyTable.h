@@ -51,7 +51,7 @@ struct PropertyRequest {
     const wchar_t* name;  // the working name: the main dialog's in lower case, modifiers removed
     int level;
     const wchar_t* spelled = nullptr;     // the caller's spelling of the working name
-    const wchar_t* transition = nullptr;  // "tr:" override text; none when not given
+    const wchar_t* transition = nullptr;  // "tr:" text, naming a scene switch's end; none when not given
     int sceneChange = -1;                 // "scenechange:" mode; -1 when not given
     int index = 0;                        // view index of an indexed name (the bare name: 0)
     int indexCount = 0;                   // indexes below this are valid

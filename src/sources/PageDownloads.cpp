@@ -27,9 +27,12 @@ bool CPageDownloads::Update(uint32_t id, bool finished)
         m_downloads.erase(id);
         return false;
     }
-    // A download that is not tracked (canceled already, or never begun here) stays untracked.
-    const auto found = m_downloads.find(id);
-    if (found == m_downloads.end() || !found->second) return false;
+    auto found = m_downloads.find(id);
+    if (found == m_downloads.end()) {
+        if (m_unknownReports == UnknownReports::StayOut) return false;
+        found = m_downloads.emplace(id, 0).first;
+    }
+    if (!found->second) return false;
     m_downloads.erase(found);
     return true;
 }

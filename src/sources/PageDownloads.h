@@ -18,12 +18,20 @@ bool IsDownloadFinished(ICefDownloadItem* download);
 
 class CPageDownloads {
 public:
+    // What a progress report of an id the table does not hold does to it.
+    enum class UnknownReports {
+        StayOut,  // the id stays untracked: only downloads begun here can be canceled
+        Enter,    // the id is tracked from then on, so that the page can cancel it
+    };
+    explicit CPageDownloads(UnknownReports unknownReports) : m_unknownReports(unknownReports) {}
+
     // A download begins: the id is tracked and 'showDialog' gets the dialog value.
     // False while downloads are not enabled; otherwise the target path is moved
     // into the folder, when there is one and the server's name is a safe one.
     bool Begin(uint32_t id, CString& path, LONG* showDialog);
     // After the page heard of an update: a finished download is forgotten; one
-    // whose canceling was asked is forgotten and true is returned.
+    // whose canceling was asked is forgotten and true is returned. An id not
+    // tracked is entered or left out as the table was made to.
     bool Update(uint32_t id, bool finished);
     // Marks a tracked download for canceling at its next update; false for an unknown id.
     bool Cancel(uint32_t id);
@@ -31,6 +39,7 @@ public:
     void SetDetails(const CString& folder, uint32_t dialogValue, uint32_t enable);
 
 private:
+    const UnknownReports m_unknownReports;
     CriticalSection m_lock;
     std::map<uint32_t, int32_t> m_downloads;  // id -> cancel requested
     CString m_folder;

@@ -131,7 +131,9 @@ private:
     CVideoSource* m_source;
     ComPtr<ICefBrowser> m_browser;
     ComPtr<CVideoItem> m_attached[2];  // UI thread only
-    CPageDownloads m_downloads;  // its own lock (lock B)
+    // Its own lock (lock B). A source's page cancels only downloads it began:
+    // a report of any other download leaves it untracked.
+    CPageDownloads m_downloads{CPageDownloads::UnknownReports::StayOut};
     volatile LONG m_loadState = 0;
     CString m_pageOrigin;               // lock A: the origin of the page last reported
     bool m_localOriginTrusted = true;   // lock A

@@ -96,8 +96,7 @@ void CPropsDlg::SelectScene(const SceneKey& key, int mode, const wchar_t* transi
         NotifySceneChange(key, true);
     } else {
         NotifySceneChange(key, true);
-        if (transition && *transition) m_view.m_video.m_transition.m_override = transition;
-        owner->LoadScene(viewIndex, 1, 0, flag);
+        owner->LoadScene(viewIndex, 1, transition, flag);
     }
     owner->m_appEvents.FireAppOnEvent(L"SceneChange", FormatString(L"%u", viewIndex), FormatString(L"%d", key.index));
     if (otherView)

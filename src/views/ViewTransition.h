@@ -39,7 +39,8 @@ public:
     // Starts the blend: outgoing and incoming items' hide and show effects, the
     // stinger's media from the blend's start. A transition still running reports
     // its end first; without a shader object it finishes at once, without a
-    // reference clock the switch is immediate. S_OK.
+    // reference clock the switch is immediate. 'name' only labels the end in
+    // "OnTransitionDone" (no end is reported without one): the effect is m_name's. S_OK.
     HRESULT Start(const wchar_t* name);
     // Ends the transition: the old scene and the transition object go, the
     // stinger pauses, and "OnTransitionDone" reports the running name. S_OK.
@@ -94,12 +95,11 @@ public:
     int32_t m_switched = 0;       // the first frame at or after the start has run
     CString m_shaderXml;  // the "transition" object the workspace draws; empty outside transitions
     int32_t m_refreshPending = 0;
-    CString m_currentName;        // the running transition's name, reported when it is done
+    CString m_currentName;        // the label its end is reported with; empty: no report
     std::atomic<int32_t> m_donePosted{0};  // kTransitionDoneMessage went out for this transition
     HRESULT m_loadResult = S_OK;
     CString m_name;        // the effect for the next switch
     int32_t m_time = 0;    // its duration in ms
-    CString m_override;    // when set, the next switch's effect in place of the one chosen for it
     CString m_loadedName;
     bool m_loaded = false;
 

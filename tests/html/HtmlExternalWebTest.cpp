@@ -78,12 +78,11 @@ TEST_F(HtmlExternalWeb, DownloadDetailsResetWhatIsLeftOutAndNeedTheGrantOfAnIden
     EXPECT_EQ(cancel.lVal, 1);
 }
 
-// A download is tracked from its beginning until it finishes or is canceled; a
-// report of one the dialog does not track leaves it untracked.
-TEST_F(HtmlExternalWeb, AReportOfAnUntrackedDownloadDoesNotTrackIt)
+// A download the dialog first hears of in a progress report (begun for another
+// page, or reported after the dialog forgot it) is tracked from then on, so its
+// page can cancel it at the next report.
+TEST_F(HtmlExternalWeb, ADownloadFirstHeardOfInAReportCanBeCanceled)
 {
-    CString path = L"C:\\in\\file.txt";
-    dialog.m_downloads.Begin(7, path, nullptr);
     auto report = [&](int32_t id) {
         Variant arguments[] = {Variant(id)};
         return page->Fire(BStr(L"DownloadUpdate"), 1, arguments, nullptr);
@@ -93,13 +92,13 @@ TEST_F(HtmlExternalWeb, AReportOfAnUntrackedDownloadDoesNotTrackIt)
         EXPECT_EQ(Call(L"DownloadCancel", {Variant(id)}, answer), S_OK);
         return answer.lVal;
     };
-    EXPECT_EQ(report(9), S_OK);  // never begun
+    EXPECT_EQ(cancel(L"9"), 0);  // never heard of
+    EXPECT_EQ(report(9), S_OK);
+    EXPECT_EQ(cancel(L"9"), 1);
+    EXPECT_EQ(report(9), S_FALSE);  // canceled at this report, and forgotten
     EXPECT_EQ(cancel(L"9"), 0);
-    EXPECT_EQ(cancel(L"7"), 1);
-    EXPECT_EQ(report(7), S_FALSE);  // canceled at this report
-    EXPECT_EQ(report(7), S_OK);
-    EXPECT_EQ(cancel(L"7"), 0);
-    EXPECT_EQ(report(7), S_OK);
+    EXPECT_EQ(report(9), S_OK);  // heard of again
+    EXPECT_EQ(cancel(L"9"), 1);
     EXPECT_EQ(Lines(L"OnDownloadCancel"), 1);
 }
 

@@ -204,7 +204,7 @@ TEST_F(SceneLoading, AUserSwitchRunsTheSceneTransitionAndCutsForAnUnknownOne)
     for (const Case& c : cases) {
         Scene(1)->m_transitionId = c.effect;
         dlg.m_views[0]->m_sceneKey = SceneKey(1, CString());
-        ASSERT_EQ(dlg.LoadScene(0, c.userSwitch, 5, c.allowed), S_OK);
+        ASSERT_EQ(dlg.LoadScene(0, c.userSwitch, nullptr, c.allowed), S_OK);
         EXPECT_EQ(transition.IsRunning(), c.runs) << c.effect << c.userSwitch << c.allowed;
         EXPECT_EQ(transition.m_name, CString(c.effect));
         dlg.m_views[0]->m_sceneKey = SceneKey(0, CString());

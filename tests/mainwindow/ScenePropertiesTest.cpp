@@ -267,21 +267,29 @@ TEST_F(SceneProperties, ValidationRenewsOnlyRepeatedItemIds)
     EXPECT_EQ(Get(L"scenename:1", name, 9), E_ACCESSDENIED);
 }
 
-TEST_F(SceneProperties, SceneSetsSelectInTheViewWithTheCallsTransition)
+// A "tr:" text names the end of the switch it came with ("OnTransitionDone");
+// the effect stays the one the scene or the settings choose. A switch without
+// one reports no end.
+TEST_F(SceneProperties, SceneSetsSelectInTheViewAndTheCallsTransitionTextNamesTheEnd)
 {
     ASSERT_EQ(Set(L"enableview:1", L"1", 255), S_OK);  // the second view starts disabled
+    const CString secondViews = dlg.m_views[1]->m_video.m_transition.m_name;
     ASSERT_EQ(Set(L"tr:luma|scene:1", L"2", 20), S_OK);
     EXPECT_EQ(dlg.m_views[1]->m_sceneKey.index, 2);
     EXPECT_EQ(dlg.m_views[1]->m_currentScene.Get(), &Scene(2));
-    EXPECT_EQ(dlg.m_views[1]->m_video.m_transition.m_name, L"luma");
-
+    EXPECT_EQ(dlg.m_views[1]->m_video.m_transition.m_name, secondViews);
     ASSERT_EQ(Set(L"preset:1", L"3", 20), S_OK);  // as "scene:1"
     EXPECT_EQ(dlg.m_views[1]->m_currentScene.Get(), &Scene(3));
-    ASSERT_EQ(Set(L"tr:wipe|scene", L"2", 20), S_OK);  // the first view's own choice gives way to the call's
-    EXPECT_EQ(dlg.m_views[0]->m_video.m_transition.m_name, L"wipe");
+
+    Scene(2).m_transitionId = L"own";
+    ASSERT_EQ(Set(L"tr:wipe|scene", L"2", 20), S_OK);
+    EXPECT_EQ(dlg.m_views[0]->m_video.m_transition.m_name, L"own");
     ASSERT_EQ(Set(L"scenen:0", L"1", 20), S_OK);
     EXPECT_EQ(dlg.m_views[0]->m_currentScene.Get(), &Scene(1));
-    EXPECT_NE(dlg.m_views[0]->m_video.m_transition.m_name, L"wipe");  // for that call only
+    // No effect runs here (no engine): each switch ended at once.
+    EXPECT_EQ(page.Scripts(L"OnTransitionDone"),
+              (std::vector<CString>{L"AppOnEvent('OnTransitionDone', 'view:1,tr:luma', '');",
+                                    L"AppOnEvent('OnTransitionDone', 'view:0,tr:wipe', '');"}));
 
     EXPECT_EQ(Set(L"scene:1", L"-2", 20), E_INVALIDARG);  // the id's parse failure
     EXPECT_EQ(Set(L"scene:2", L"0", 20), E_INVALIDARG);

@@ -2,6 +2,7 @@
 // scene, the pages hear both new scenes, and absent views are never touched.
 #include "mainwindow/CreatedMainDlg.h"
 
+#include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
@@ -77,6 +78,31 @@ TEST_F(SceneSwap, ViewZeroTakesTheIncomingScenesTransitionAndBothViewsAreAnnounc
     EXPECT_EQ(Transition().m_name, L"settings");
     EXPECT_EQ(Transition().m_time, 300);
     EXPECT_FALSE(Transition().IsRunning());
+}
+
+// A scene set that makes two views swap: its "tr:" text names both views'
+// transition ends; without one no end is reported. The effect is the incoming
+// scene's either way.
+TEST_F(SceneSwap, TheCallsTransitionTextNamesBothEndsAndNoTextNone)
+{
+    CPageListener pages(dlg->m_appEventHandlers);
+    CString value = L"1";  // the scene view 1 shows
+    ASSERT_EQ(dlg->AccessProperty(L"scene", value, 0, 255), S_OK);
+    EXPECT_EQ(View(0).m_currentScene.Get(), Scene(1));
+    EXPECT_TRUE(Transition().IsRunning());
+    Transition().Finish();
+    EXPECT_TRUE(pages.Scripts(L"OnTransitionDone").empty());
+
+    Scene(0)->m_transitionId = L"fade";
+    value = L"0";
+    ASSERT_EQ(dlg->AccessProperty(L"tr:cue|scene", value, 0, 255), S_OK);
+    EXPECT_EQ(View(0).m_currentScene.Get(), Scene(0));
+    EXPECT_EQ(Transition().m_name, L"fade");
+    EXPECT_TRUE(Transition().IsRunning());
+    Transition().Finish();  // view 1 has no effect: its transition ended at once
+    EXPECT_EQ(pages.Scripts(L"OnTransitionDone"),
+              (std::vector<CString>{L"AppOnEvent('OnTransitionDone', 'view:1,tr:cue', '');",
+                                    L"AppOnEvent('OnTransitionDone', 'view:0,tr:cue', '');"}));
 }
 
 TEST_F(SceneSwap, TheMediaOfTheFirstViewsNewSceneIsToldToPlayToItsEnd)

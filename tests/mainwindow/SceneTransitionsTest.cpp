@@ -43,11 +43,12 @@ protected:
         CreatedMainDlg::TearDown();
     }
     void SetClock(int64_t time) { ScriptStandin(render, L"clock", FormatString(L"%I64d", time)); }
-    // The first view switches to the scene at 'index' as a user's click does.
-    void SwitchTo(int index)
+    // The first view switches to the scene at 'index' as a panel does for a
+    // "tr:" set of its scene: 'label' names the transition's end.
+    void SwitchTo(int index, const wchar_t* label = L"fade")
     {
         View(0).m_sceneKey = SceneKey(index, CString());
-        ASSERT_EQ(dlg->LoadScene(0, 1, 0, 1), S_OK);
+        ASSERT_EQ(dlg->LoadScene(0, 1, label, 1), S_OK);
     }
     CViewTransition::FrameAdvance Advance(int64_t time)
     {
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(SceneTransitions, AFadeBlendsForItsSecondAndEndsOnce)
 {
-    SwitchTo(1);
+    SwitchTo(1, L"cue");  // the call's text names the end; the effect is the settings' fade
     CViewTransition& transition = Transition();
     ASSERT_TRUE(transition.m_transitionObject);
     BStr first;
@@ -131,7 +132,7 @@ TEST_F(SceneTransitions, AFadeBlendsForItsSecondAndEndsOnce)
     EXPECT_TRUE(DoneEvents().empty());
     const ComPtr<IStandinControl> object = ControlOf(transition.m_transitionObject.Get());
     dlg->SendMessage(CVideoThread::kTransitionDoneMessage, 0, 0);
-    EXPECT_EQ(DoneEvents(), std::vector<CString>{L"AppOnEvent('OnTransitionDone', 'view:0,tr:fade', '');"});
+    EXPECT_EQ(DoneEvents(), std::vector<CString>{L"AppOnEvent('OnTransitionDone', 'view:0,tr:cue', '');"});
     EXPECT_EQ(object->IsAlive(), S_FALSE);  // released
     EXPECT_TRUE(transition.m_shaderXml.IsEmpty());
     EXPECT_FALSE(transition.IsRunning());
