@@ -80,7 +80,13 @@ protected:
         CCorvixMavrenDlg* main = static_cast<CCorvixMavrenProxy*>(client.Get())->MainWindow();
         ASSERT_NE(main, nullptr);
         window = main->m_hWnd;
-        ASSERT_EQ(client->CallFunc(BStr(CString(L"id:") + kItemId + L"|addfile"), BStr(L"C:\\media\\c.mp4")), S_OK);
+        CVideoPlaceConfig* shown = main->m_views.at(0)->m_currentScene.Get();
+        ASSERT_NE(shown, nullptr);
+        ComPtr<CVideoItem> added;
+        ASSERT_EQ(CreateVideoItem(added), S_OK);
+        ASSERT_EQ(IIDFromString(kItemId, &added->m_id), S_OK);
+        added->BindOwnerFromSource(shown);
+        shown->m_items.push_back(added);
         ASSERT_EQ(client->CallFunc(BStr(L"startedititem:0"), BStr(kItemId)), S_OK);
         ComPtr<IUnknown> current;
         ASSERT_EQ(client->get_VideoItem(current.Put()), S_OK);
@@ -158,7 +164,7 @@ TEST_F(ClientLetsGoInside, AnItemsPageAskedThroughItsObject)
                 ComPtr<CVideoItem> found;
                 GUID id{};
                 ASSERT_EQ(IIDFromString(kItemId, &id), S_OK);
-                EXPECT_EQ(main->m_scenes.m_scenes.front()->FindItemByGuid(found, id, false), step != kRemoveTheItem);
+                EXPECT_EQ(main->m_views.at(0)->m_currentScene->FindItemByGuid(found, id, false), step != kRemoveTheItem);
             }
             item.Reset();
             client.Reset();
@@ -205,7 +211,7 @@ TEST_F(ClientLetsGoInside, APluginDroppedFromItsListInItsOwnCall)
         ASSERT_EQ(Put(L"vcamchannel", TestChannel(L"letsgo")), S_OK);
         ASSERT_EQ(Put(L"visible", L"0"), S_OK);
         ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
-        ASSERT_EQ(Put(L"globalscriptdll", L"TestScriptPluginZed.dll"), S_OK);
+        ASSERT_EQ(Put(L"globalscriptdll:letsgo", L"TestScriptPluginZed.dll"), S_OK);
         ASSERT_NE(::GetModuleHandleW(L"TestScriptPluginZed.dll"), nullptr);
         const int destroys = PluginMarker(L"destroy");
 
@@ -213,23 +219,23 @@ TEST_F(ClientLetsGoInside, APluginDroppedFromItsListInItsOwnCall)
         bool loadedInCallback = false;
         context.onCallback = [&] {
             if (!inside) return;
-            EXPECT_EQ(Put(L"globalscriptdll", L""), S_OK);
+            EXPECT_EQ(Put(L"globalscriptdll:letsgo", L""), S_OK);
             loadedInCallback = ::GetModuleHandleW(L"TestScriptPluginZed.dll") != nullptr;
         };
         SafeArrayOwner none(SafeArrayCreateVector(VT_BSTR, 0, 0));
         BStr reply;
-        EXPECT_EQ(client->CallScriptDll(BStr(L""), VARIANT_FALSE, &context, BStr(L"Zed.progress"), none.Get(),
+        EXPECT_EQ(client->CallScriptDll(BStr(L"letsgo"), VARIANT_FALSE, &context, BStr(L"Zed.progress"), none.Get(),
                                         reply.Put()),
                   S_OK);
         EXPECT_EQ(context.callbacks, 1);
         EXPECT_EQ(loadedInCallback, inside);
         if (!inside) {
-            EXPECT_EQ(Put(L"globalscriptdll", L""), S_OK);
+            EXPECT_EQ(Put(L"globalscriptdll:letsgo", L""), S_OK);
         }
         EXPECT_EQ(::GetModuleHandleW(L"TestScriptPluginZed.dll"), nullptr);
         EXPECT_EQ(PluginMarker(L"destroy"), destroys + 1);
         // Dropped from the list, it answers no more.
-        EXPECT_EQ(client->CallScriptDll(BStr(L""), VARIANT_FALSE, &context, BStr(L"Zed.progress"), none.Get(),
+        EXPECT_EQ(client->CallScriptDll(BStr(L"letsgo"), VARIANT_FALSE, &context, BStr(L"Zed.progress"), none.Get(),
                                         reply.Put()),
                   RPC_E_INVALIDMETHOD);
         client.Reset();
