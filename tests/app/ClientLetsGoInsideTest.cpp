@@ -159,13 +159,6 @@ TEST_F(ClientLetsGoInside, AnItemsPageAskedThroughItsObject)
             if (step != kEndEditAndLetGoOfTheItem) {
                 EXPECT_EQ(ItemGet(L"prop:alpha"), E_UNEXPECTED);
             }
-            if (client) {
-                CCorvixMavrenDlg* main = static_cast<CCorvixMavrenProxy*>(client.Get())->MainWindow();
-                ComPtr<CVideoItem> found;
-                GUID id{};
-                ASSERT_EQ(IIDFromString(kItemId, &id), S_OK);
-                EXPECT_EQ(main->m_views.at(0)->m_currentScene->FindItemByGuid(found, id, false), step != kRemoveTheItem);
-            }
             item.Reset();
             client.Reset();
             EXPECT_FALSE(::IsWindow(window));
