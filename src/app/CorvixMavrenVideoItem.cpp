@@ -226,7 +226,7 @@ HRESULT CCorvixMavrenVideoItem::Answer(HRESULT hr, int kind, const wchar_t* memb
     if (SUCCEEDED(hr)) return hr;
     const AutomationCall call{AutomationCall::Kind(kind), member, name, nullptr};
     const wchar_t* reason = nullptr;
-    if (hr == E_UNEXPECTED && !m_item) reason = L"the item was removed from the studio";
+    if (hr == E_UNEXPECTED && !m_item) reason = L"the item was removed from the studio, or the studio ended";
     // The usual slip: an item's own names are spelled with their prefix.
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) && name && wcsncmp(name, L"prop:", 5) != 0)
         reason = L"not found; an item's properties are named with the prefix \"prop:\", as \"prop:alpha\"";
