@@ -301,13 +301,14 @@ HRESULT CCorvixMavrenProxy::EnsureMainWindow()
 void CCorvixMavrenProxy::DestroyMainWindow()
 {
     if (!m_mainWindow) return;
+    m_mainWindow->StopStream(nullptr);
     // The item objects point back at the window's items, whose sources walk the
     // window's scenes as they go: a pending change is told and every item let go
-    // of while the window is whole. A client's object answers as after "remove".
+    // of while the window is whole (after the last events, which may ask for
+    // items). A client's object answers as after "remove".
     m_videoItem.Reset();
     m_chosenVideoItem.Reset();
     CCorvixMavrenVideoItem::DetachAll(m_mainWindow.get());
-    m_mainWindow->StopStream(nullptr);
     m_mainWindow->OnPresentationModified();
     // The window may be this object's last release's way in (a client let go in
     // an event the window fired): it fires nothing more, and is deleted once its
