@@ -73,6 +73,8 @@ protected:
     // scene chosen as the client's current item ('item').
     void StartStudioWithItem()
     {
+        // A fresh store each time: the studio before saved its presentation there.
+        RegDeleteTreeW(HKEY_CURRENT_USER, registry.Path());
         ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, client.PutVoid()), S_OK);
         ASSERT_EQ(Put(L"registrykey", registry.Path()), S_OK);
         ASSERT_EQ(Put(L"vcamchannel", TestChannel(L"letsgo")), S_OK);
@@ -80,8 +82,12 @@ protected:
         CCorvixMavrenDlg* main = static_cast<CCorvixMavrenProxy*>(client.Get())->MainWindow();
         ASSERT_NE(main, nullptr);
         window = main->m_hWnd;
+        // The first scene of the presentation, shown.
+        ASSERT_EQ(main->m_scenes.EnsureSceneCount(1), S_OK);
+        ASSERT_EQ(Put(L"scene", L"0"), S_OK);
         CVideoPlaceConfig* shown = main->m_views.at(0)->m_currentScene.Get();
-        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown, main->m_scenes.m_scenes.front().Get());
+        ASSERT_TRUE(shown->m_items.empty());
         ComPtr<CVideoItem> added;
         ASSERT_EQ(CreateVideoItem(added), S_OK);
         ASSERT_EQ(IIDFromString(kItemId, &added->m_id), S_OK);
@@ -158,6 +164,13 @@ TEST_F(ClientLetsGoInside, AnItemsPageAskedThroughItsObject)
             // An item object left over answers as after "remove".
             if (step != kEndEditAndLetGoOfTheItem) {
                 EXPECT_EQ(ItemGet(L"prop:alpha"), E_UNEXPECTED);
+            }
+            if (client) {
+                CCorvixMavrenDlg* main = static_cast<CCorvixMavrenProxy*>(client.Get())->MainWindow();
+                ComPtr<CVideoItem> found;
+                GUID id{};
+                ASSERT_EQ(IIDFromString(kItemId, &id), S_OK);
+                EXPECT_EQ(main->m_scenes.m_scenes.front()->FindItemByGuid(found, id, false), step != kRemoveTheItem);
             }
             item.Reset();
             client.Reset();
