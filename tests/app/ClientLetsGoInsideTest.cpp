@@ -204,48 +204,74 @@ TEST_F(ClientLetsGoInside, TheStudiosEndDetachesTheClientsItemObjects)
     }
 }
 
-// A client's plug-in call whose callback leads the client to empty that
-// plug-in's list: the plug-in is unloaded once its call has returned, as when
-// the client empties the list after the call.
-TEST_F(ClientLetsGoInside, APluginDroppedFromItsListInItsOwnCall)
+// A client's plug-in call whose callback leads the client to change the lists
+// that plug-in is in: a plug-in that left its list goes once its call has
+// returned (its destroy function run once, when no list holds it any more), as
+// when the client makes the same change after the call.
+TEST_F(ClientLetsGoInside, APluginsListChangedInItsOwnCall)
 {
     FreedMemoryQuarantine quarantine;
-    for (const bool inside : {true, false}) {
-        SCOPED_TRACE(inside ? "inside" : "after");
-        ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, client.PutVoid()), S_OK);
-        ASSERT_EQ(Put(L"registrykey", registry.Path()), S_OK);
-        ASSERT_EQ(Put(L"vcamchannel", TestChannel(L"letsgo")), S_OK);
-        ASSERT_EQ(Put(L"visible", L"0"), S_OK);
-        ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
-        ASSERT_EQ(Put(L"globalscriptdll:letsgo", L"TestScriptPluginZed.dll"), S_OK);
-        ASSERT_NE(::GetModuleHandleW(L"TestScriptPluginZed.dll"), nullptr);
-        const int destroys = PluginMarker(L"destroy");
+    enum Change { kEmptied, kReplacedByAnother, kEmptiedWhileAnotherListHoldsIt };
+    for (const Change change : {kEmptied, kReplacedByAnother, kEmptiedWhileAnotherListHoldsIt}) {
+        for (const bool inside : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "change " << int(change) << (inside ? " inside" : " after"));
+            ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, client.PutVoid()), S_OK);
+            ASSERT_EQ(Put(L"registrykey", registry.Path()), S_OK);
+            ASSERT_EQ(Put(L"vcamchannel", TestChannel(L"letsgo")), S_OK);
+            ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+            ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
+            ASSERT_EQ(Put(L"globalscriptdll:letsgo", L"TestScriptPluginZed.dll"), S_OK);
+            if (change == kEmptiedWhileAnotherListHoldsIt) {
+                ASSERT_EQ(Put(L"globalscriptdll:other", L"TestScriptPluginZed.dll"), S_OK);
+            }
+            ASSERT_NE(::GetModuleHandleW(L"TestScriptPluginZed.dll"), nullptr);
+            const int destroys = PluginMarker(L"destroy");
+            const int inits = PluginMarker(L"init");
 
-        ClientScriptContext context;
-        bool loadedInCallback = false;
-        context.onCallback = [&] {
-            if (!inside) return;
-            EXPECT_EQ(Put(L"globalscriptdll:letsgo", L""), S_OK);
-            loadedInCallback = ::GetModuleHandleW(L"TestScriptPluginZed.dll") != nullptr;
-        };
-        SafeArrayOwner none(SafeArrayCreateVector(VT_BSTR, 0, 0));
-        BStr reply;
-        EXPECT_EQ(client->CallScriptDll(BStr(L"letsgo"), VARIANT_FALSE, &context, BStr(L"Zed.progress"), none.Get(),
-                                        reply.Put()),
-                  S_OK);
-        EXPECT_EQ(context.callbacks, 1);
-        EXPECT_EQ(loadedInCallback, inside);
-        if (!inside) {
-            EXPECT_EQ(Put(L"globalscriptdll:letsgo", L""), S_OK);
+            const std::function<void()> run = [&] {
+                EXPECT_EQ(Put(L"globalscriptdll:letsgo", change == kReplacedByAnother ? L"TestScriptPluginA.dll" : L""),
+                          S_OK);
+            };
+            ClientScriptContext context;
+            bool loadedInCallback = false;
+            context.onCallback = [&] {
+                if (!inside) return;
+                run();
+                loadedInCallback = ::GetModuleHandleW(L"TestScriptPluginZed.dll") != nullptr;
+            };
+            SafeArrayOwner none(SafeArrayCreateVector(VT_BSTR, 0, 0));
+            BStr reply;
+            EXPECT_EQ(client->CallScriptDll(BStr(L"letsgo"), VARIANT_FALSE, &context, BStr(L"Zed.progress"),
+                                            none.Get(), reply.Put()),
+                      S_OK);
+            EXPECT_EQ(context.callbacks, 1);
+            EXPECT_EQ(loadedInCallback, inside);
+            if (!inside) run();
+
+            // Dropped from the list, it answers no more through it.
+            EXPECT_EQ(client->CallScriptDll(BStr(L"letsgo"), VARIANT_FALSE, &context, BStr(L"Zed.progress"),
+                                            none.Get(), reply.Put()),
+                      RPC_E_INVALIDMETHOD);
+            if (change == kReplacedByAnother) {
+                EXPECT_EQ(client->CallScriptDll(BStr(L"letsgo"), VARIANT_FALSE, &context, BStr(L"A.name"),
+                                                none.Get(), reply.Put()),
+                          S_OK);
+                EXPECT_EQ(reply.ToString(), CString(L"A"));
+            }
+            if (change == kEmptiedWhileAnotherListHoldsIt) {
+                EXPECT_NE(::GetModuleHandleW(L"TestScriptPluginZed.dll"), nullptr);
+                EXPECT_EQ(PluginMarker(L"destroy"), destroys);
+                EXPECT_EQ(client->CallScriptDll(BStr(L"other"), VARIANT_FALSE, &context, BStr(L"Zed.name"),
+                                                none.Get(), reply.Put()),
+                          S_OK);
+                EXPECT_EQ(Put(L"globalscriptdll:other", L""), S_OK);
+            }
+            EXPECT_EQ(::GetModuleHandleW(L"TestScriptPluginZed.dll"), nullptr);
+            EXPECT_EQ(PluginMarker(L"destroy"), destroys + 1);
+            EXPECT_EQ(PluginMarker(L"init"), inits);
+            client.Reset();
+            EXPECT_EQ(context.references, 1);
         }
-        EXPECT_EQ(::GetModuleHandleW(L"TestScriptPluginZed.dll"), nullptr);
-        EXPECT_EQ(PluginMarker(L"destroy"), destroys + 1);
-        // Dropped from the list, it answers no more.
-        EXPECT_EQ(client->CallScriptDll(BStr(L"letsgo"), VARIANT_FALSE, &context, BStr(L"Zed.progress"), none.Get(),
-                                        reply.Put()),
-                  RPC_E_INVALIDMETHOD);
-        client.Reset();
-        EXPECT_EQ(context.references, 1);
     }
 }
 
