@@ -202,8 +202,6 @@ CCorvixMavrenProxy::~CCorvixMavrenProxy()
     m_pendingProperties.clear();
     m_audioCaptureProxy.Reset();
     m_audioRenderProxy.Reset();
-    m_videoItem.Reset();
-    m_chosenVideoItem.Reset();
     ClearSinks();
     if (m_holdsModule) ComModuleLocks::Unlock();  // may end a server that nothing else holds
 }

@@ -30,6 +30,7 @@
 #include "platform/String.h"
 #include "platform/TypeLibDispatch.h"
 #include "platform/Unknown.h"
+#include "platform/Wnd.h"
 
 class CContainerDlg;
 class CCorvixMavrenDlg;
@@ -108,57 +109,62 @@ public:
     // ICorvixMavren: each failure also in words, through the error object.
     STDMETHODIMP get_Property(BSTR name, BSTR* value) override
     {
-        return Answer(OnGetProperty(name, value), {AutomationCall::kRead, L"Property", name, nullptr});
+        return Serve({AutomationCall::kRead, L"Property", name, nullptr}, [&] { return OnGetProperty(name, value); });
     }
     STDMETHODIMP put_Property(BSTR name, BSTR value) override
     {
-        return Answer(OnPutProperty(name, value), {AutomationCall::kWrite, L"Property", name, nullptr});
+        return Serve({AutomationCall::kWrite, L"Property", name, nullptr}, [&] { return OnPutProperty(name, value); });
     }
     STDMETHODIMP CallFunc(BSTR func, BSTR args) override
     {
-        return Answer(OnCallFunc(func, args), {AutomationCall::kCommand, L"CallFunc", func, args});
+        return Serve({AutomationCall::kCommand, L"CallFunc", func, args}, [&] { return OnCallFunc(func, args); });
     }
     STDMETHODIMP get_VideoItem(IUnknown** out) override
     {
-        return Answer(OnGetVideoItem(out), {AutomationCall::kObject, L"VideoItem", nullptr, nullptr});
+        return Serve({AutomationCall::kObject, L"VideoItem", nullptr, nullptr}, [&] { return OnGetVideoItem(out); });
     }
     STDMETHODIMP get_VideoMixer(IUnknown** out) override
     {
-        return Answer(OnGetVideoMixer(out), {AutomationCall::kObject, L"VideoMixer", nullptr, nullptr});
+        return Serve({AutomationCall::kObject, L"VideoMixer", nullptr, nullptr}, [&] { return OnGetVideoMixer(out); });
     }
     STDMETHODIMP CreateWatermarkFilter(IUnknown** out) override
     {
-        return Answer(OnCreateWatermarkFilter(out), {AutomationCall::kObject, L"CreateWatermarkFilter", nullptr, nullptr});
+        return Serve({AutomationCall::kObject, L"CreateWatermarkFilter", nullptr, nullptr},
+                     [&] { return OnCreateWatermarkFilter(out); });
     }
     STDMETHODIMP get_StreamDrops(BSTR channel, IUnknown** out) override
     {
-        return Answer(OnGetStreamDrops(channel, out), {AutomationCall::kObject, L"StreamDrops", channel, nullptr});
+        return Serve({AutomationCall::kObject, L"StreamDrops", channel, nullptr},
+                     [&] { return OnGetStreamDrops(channel, out); });
     }
     STDMETHODIMP get_VideoMixerEngine(IUnknown** out) override
     {
-        return Answer(OnGetVideoMixerEngine(out), {AutomationCall::kObject, L"VideoMixerEngine", nullptr, nullptr});
+        return Serve({AutomationCall::kObject, L"VideoMixerEngine", nullptr, nullptr},
+                     [&] { return OnGetVideoMixerEngine(out); });
     }
     STDMETHODIMP get_Interface(BSTR id, IUnknown** out) override
     {
-        return Answer(OnGetInterface(id, out), {AutomationCall::kObject, L"Interface", id, nullptr});
+        return Serve({AutomationCall::kObject, L"Interface", id, nullptr}, [&] { return OnGetInterface(id, out); });
     }
     STDMETHODIMP put_Interface(BSTR id, IUnknown* object) override
     {
-        return Answer(OnPutInterface(id, object), {AutomationCall::kWrite, L"Interface", id, nullptr});
+        return Serve({AutomationCall::kWrite, L"Interface", id, nullptr}, [&] { return OnPutInterface(id, object); });
     }
     STDMETHODIMP CallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func,
                                SAFEARRAY* params, BSTR* reply) override
     {
-        return Answer(OnCallScriptDll(scriptId, scriptEx, context, func, params, reply),
-                      {AutomationCall::kCommand, L"CallScriptDll", func, nullptr});
+        return Serve({AutomationCall::kCommand, L"CallScriptDll", func, nullptr},
+                     [&] { return OnCallScriptDll(scriptId, scriptEx, context, func, params, reply); });
     }
     STDMETHODIMP get_HostContext(ICorvixMavrenHostContext** out) override
     {
-        return Answer(OnGetHostContext(out), {AutomationCall::kObject, L"HostContext", nullptr, nullptr});
+        return Serve({AutomationCall::kObject, L"HostContext", nullptr, nullptr},
+                     [&] { return OnGetHostContext(out); });
     }
     STDMETHODIMP put_HostContext(ICorvixMavrenHostContext* context) override
     {
-        return Answer(OnPutHostContext(context), {AutomationCall::kWrite, L"HostContext", nullptr, nullptr});
+        return Serve({AutomationCall::kWrite, L"HostContext", nullptr, nullptr},
+                     [&] { return OnPutHostContext(context); });
     }
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
@@ -215,6 +221,11 @@ private:
     // in; none for an object that was never counted (tests keep it on the stack).
     ComPtr<ICorvixMavren> HoldWhileFiring() { return m_holdsModule ? this : nullptr; }
 
+    // Every member of the interface runs its operation here: the object is held
+    // for the call, which counts as a frame of ours on the thread, so that what
+    // a client lets go of in an event the call fires goes once the call has
+    // returned, not under it.
+    template <class Operation> HRESULT Serve(const AutomationCall& call, Operation&& operation);
     // The failed call's words become the thread's error object; 'hr' is returned.
     HRESULT Answer(HRESULT hr, const AutomationCall& call) const;
     HRESULT OnCallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func, SAFEARRAY* params,
@@ -261,7 +272,9 @@ private:
 // clients (null: there is none, and nothing is fired). A client may let go of its
 // last reference in its handler: the object, and the main window that only its
 // final release destroys, stay until the hold ends. A command that fires holds
-// from its start, so it goes on with both until it returns.
+// from its start, so it goes on with both until it returns. The hold counts as a
+// frame of ours: the window its end lets go of goes once the outermost frame has
+// returned.
 class CAutomationHold {
 public:
     explicit CAutomationHold(CCorvixMavrenProxy* object)
@@ -275,6 +288,13 @@ public:
     CCorvixMavrenProxy* operator->() const { return m_object; }
 
 private:
+    const CUnwindHold m_frame;  // declared first: it ends after the reference
     CCorvixMavrenProxy* m_object;
     ComPtr<ICorvixMavren> m_reference;
 };
+
+template <class Operation> HRESULT CCorvixMavrenProxy::Serve(const AutomationCall& call, Operation&& operation)
+{
+    const CAutomationHold self(this);
+    return Answer(operation(), call);
+}

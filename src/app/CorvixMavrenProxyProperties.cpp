@@ -6,6 +6,7 @@
 #include "app/ContainerDlg.h"
 #include "app/CorvixMavrenHostContextProxy.h"
 #include "app/CorvixMavrenProxy.h"
+#include "app/CorvixMavrenVideoItem.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 
@@ -133,9 +134,6 @@ HRESULT CCorvixMavrenProxy::OnGetProperty(BSTR name, BSTR* value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     RETURN_HR_IF_NULL(E_POINTER, value);
-    // The main window's start-up tells the clients of its audio at once: one that
-    // lets go of this object there ends it after the read.
-    const CAutomationHold self(this);
     return ComBoundary([&] {
         const CString lower = Lowered(name);
         int view = 0;
@@ -167,8 +165,6 @@ HRESULT CCorvixMavrenProxy::OnPutProperty(BSTR name, BSTR value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     const wchar_t* text = value ? value : L"";
-    // As for a read: the start-up a write may run tells the clients at once.
-    const CAutomationHold self(this);
     return ComBoundary([&] {
         const CString lower = Lowered(name);
         int view = 0;
@@ -306,6 +302,13 @@ void CCorvixMavrenProxy::DestroyMainWindow()
 {
     if (!m_mainWindow) return;
     m_mainWindow->StopStream(nullptr);
+    // The item objects point back at the window's items, whose sources walk the
+    // window's scenes as they go: a pending change is told and every item let go
+    // of while the window is whole (after the last events, which may ask for
+    // items). A client's object answers as after "remove".
+    m_videoItem.Reset();
+    m_chosenVideoItem.Reset();
+    CCorvixMavrenVideoItem::DetachAll(m_mainWindow.get());
     m_mainWindow->OnPresentationModified();
     // The window may be this object's last release's way in (a client let go in
     // an event the window fired): it fires nothing more, and is deleted once its

@@ -3,17 +3,38 @@
 #include <exdisp.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "app/AutomationFailure.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
+#include "platform/CriticalSection.h"
 #include "platform/HResult.h"
+#include "platform/Wnd.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
 namespace {
+
+// The objects not yet at their final release, for the studio's end to detach.
+struct LiveItems {
+    CriticalSection lock;
+    std::vector<CCorvixMavrenVideoItem*> objects;
+};
+
+LiveItems& Live()
+{
+    static auto* const live = new LiveItems;
+    return *live;
+}
+
+void Forget(CCorvixMavrenVideoItem* object)
+{
+    ScopedLock lock(Live().lock);
+    std::erase(Live().objects, object);
+}
 
 constexpr IID kShockwaveFlashIid = corvix_uuid::Parse("D27CDB6C-AE6D-11CF-96B8-444553540000");
 
@@ -31,6 +52,10 @@ HRESULT CCorvixMavrenVideoItem::CreateInstance(CVideoItem* item, REFIID iid, voi
     auto* made = new (std::nothrow) CCorvixMavrenVideoItem();
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, made);
     ComPtr<IUnknown> holder(made->GetNonDelegatingUnknown());  // the count held up while it is set up
+    {
+        ScopedLock lock(Live().lock);
+        Live().objects.push_back(made);
+    }
     made->m_item = item;
     RETURN_IF_FAILED(made->FinalConstruct());
     return holder->QueryInterface(iid, object);
@@ -46,8 +71,29 @@ HRESULT CCorvixMavrenVideoItem::FinalConstruct()
 
 void CCorvixMavrenVideoItem::FinalRelease()
 {
+    Forget(this);
     DropLock();
     CommitModified();
+}
+
+void CCorvixMavrenVideoItem::Detach()
+{
+    CommitModified();
+    DropLock();
+    m_item.Reset();
+}
+
+void CCorvixMavrenVideoItem::DetachAll(const CCorvixMavrenDlg* owner)
+{
+    // Each is held while it lets go: telling a change may call out, and a client
+    // may let go of other objects meanwhile (those leave the list).
+    std::vector<ComPtr<CCorvixMavrenVideoItem>> ours;
+    {
+        ScopedLock lock(Live().lock);
+        for (CCorvixMavrenVideoItem* object : Live().objects)
+            if (object->m_item && object->m_item->GetOwnerWindow() == owner) ours.emplace_back(object);
+    }
+    for (const ComPtr<CCorvixMavrenVideoItem>& object : ours) object->Detach();
 }
 
 HRESULT STDMETHODCALLTYPE CCorvixMavrenVideoItem::NonDelegatingQueryInterface(REFIID iid, void** object)
@@ -149,22 +195,30 @@ HRESULT CCorvixMavrenVideoItem::OnGetInterface(BSTR id, IUnknown** object)
 
 STDMETHODIMP CCorvixMavrenVideoItem::put_Interface(BSTR id, IUnknown*)
 {
-    return Answer(id ? E_NOTIMPL : E_POINTER, AutomationCall::kWrite, L"Interface", id);
+    return Serve(AutomationCall::kWrite, L"Interface", id, [&] { return id ? E_NOTIMPL : E_POINTER; });
 }
 
 STDMETHODIMP CCorvixMavrenVideoItem::get_Property(BSTR name, BSTR* value)
 {
-    return Answer(OnGetProperty(name, value), AutomationCall::kRead, L"Property", name);
+    return Serve(AutomationCall::kRead, L"Property", name, [&] { return OnGetProperty(name, value); });
 }
 
 STDMETHODIMP CCorvixMavrenVideoItem::put_Property(BSTR name, BSTR value)
 {
-    return Answer(OnPutProperty(name, value), AutomationCall::kWrite, L"Property", name);
+    return Serve(AutomationCall::kWrite, L"Property", name, [&] { return OnPutProperty(name, value); });
 }
 
 STDMETHODIMP CCorvixMavrenVideoItem::get_Interface(BSTR id, IUnknown** object)
 {
-    return Answer(OnGetInterface(id, object), AutomationCall::kObject, L"Interface", id);
+    return Serve(AutomationCall::kObject, L"Interface", id, [&] { return OnGetInterface(id, object); });
+}
+
+template <class Operation>
+HRESULT CCorvixMavrenVideoItem::Serve(int kind, const wchar_t* member, const wchar_t* name, Operation&& operation)
+{
+    const CUnwindHold frame;  // declared first: it ends after the object's own reference
+    const ComPtr<ICorvixMavrenVideoItem> self(this);
+    return Answer(operation(), kind, member, name);
 }
 
 HRESULT CCorvixMavrenVideoItem::Answer(HRESULT hr, int kind, const wchar_t* member, const wchar_t* name) const
@@ -172,7 +226,7 @@ HRESULT CCorvixMavrenVideoItem::Answer(HRESULT hr, int kind, const wchar_t* memb
     if (SUCCEEDED(hr)) return hr;
     const AutomationCall call{AutomationCall::Kind(kind), member, name, nullptr};
     const wchar_t* reason = nullptr;
-    if (hr == E_UNEXPECTED && !m_item) reason = L"the item was removed from the studio";
+    if (hr == E_UNEXPECTED && !m_item) reason = L"the item was removed from the studio, or the studio ended";
     // The usual slip: an item's own names are spelled with their prefix.
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) && name && wcsncmp(name, L"prop:", 5) != 0)
         reason = L"not found; an item's properties are named with the prefix \"prop:\", as \"prop:alpha\"";
@@ -217,7 +271,12 @@ HRESULT CCorvixMavrenVideoItem::ItemProperty(const wchar_t* name, CString& value
     const bool rebuilding = !read && IsSourceRebuildingProperty(name);
     // The source may be rebuilt: it must not find the item held.
     if (rebuilding) DropLock();
-    const HRESULT result = m_item->PropertyCall(name, value, read ? 1 : 0, CCorvixMavrenDlg::kFullAccess);
+    // Held for the call: a call may tell a client ("OpenPropertiesDialog"), whose
+    // handler may remove the item through this object or end the studio, which
+    // detaches it. Whatever follows the call needs the item still ours.
+    const ComPtr<CVideoItem> item = m_item;
+    const HRESULT result = item->PropertyCall(name, value, read ? 1 : 0, CCorvixMavrenDlg::kFullAccess);
+    if (m_item.Get() != item.Get()) return result;
     if (!read && SUCCEEDED(result)) m_item->UpdateLocalProperty(name, value);
     if (rebuilding) {
         ApplyLockUpdate();

@@ -10,6 +10,7 @@
 #include "platform/TypeLibDispatch.h"
 #include "platform/Unknown.h"
 
+class CCorvixMavrenDlg;
 class CVideoItem;
 
 inline constexpr CLSID CLSID_CorvixMavrenVideoItem = corvix_uuid::Parse("EC38F8D5-2163-4755-A5F1-C4CDBB1B2C1C");
@@ -37,14 +38,24 @@ public:
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
 
-    // The wrapped item; null after "remove".
+    // The wrapped item; null after "remove" or once its studio ended.
     CVideoItem* Item() const { return m_item.Get(); }
+    // Every object over an item of 'owner' tells its pending change and lets go
+    // of its item, as at "remove": for the studio's end, while the window the
+    // items point back at is whole.
+    static void DetachAll(const CCorvixMavrenDlg* owner);
 
 private:
     CCorvixMavrenVideoItem() : CUnknown(L"automation video item", nullptr) {}
     ~CCorvixMavrenVideoItem() override;
 
     HRESULT Answer(HRESULT hr, int kind, const wchar_t* member, const wchar_t* name) const;
+    // Every member of the interface runs its operation here: the object is held
+    // for the call, which counts as a frame of ours on the thread, so that what
+    // a client lets go of in an event the call fires goes once it has returned.
+    template <class Operation> HRESULT Serve(int kind, const wchar_t* member, const wchar_t* name,
+                                             Operation&& operation);
+    void Detach();
 
     HRESULT FinalConstruct();
     void FinalRelease() override;

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "app/ScriptPluginLoader.h"
 #include "core/MD5.h"
@@ -53,7 +54,7 @@ HRESULT CGlobalScriptContext::LoadScriptDlls()
         baseFolder = m_baseFolder;
     }
     ScopedLock table(m_tableLock);
-    for (auto& [key, entry] : m_plugins) entry.keep = false;
+    for (auto& [key, entry] : m_plugins) entry->keep = false;
     HRESULT answer = S_OK;
     int start = 0;
     for (;;) {
@@ -64,13 +65,13 @@ HRESULT CGlobalScriptContext::LoadScriptDlls()
         key.MakeLower();
         const auto found = m_plugins.find(key);
         if (found != m_plugins.end()) {
-            found->second.keep = true;
+            found->second->keep = true;
         } else {
             ScriptPluginEntry entry;
             HRESULT failure = S_OK;
             if (LoadPlugin(entry, path, &failure)) {
                 entry.keep = true;
-                m_plugins.emplace(key, entry);
+                m_plugins.emplace(key, std::make_shared<ScriptPluginEntry>(std::move(entry)));
             } else if (!piece.IsEmpty() && SUCCEEDED(answer)) {
                 answer = failure;  // the first piece that did not load says why
             }
@@ -79,11 +80,11 @@ HRESULT CGlobalScriptContext::LoadScriptDlls()
         start = comma + 1;
     }
     for (auto entry = m_plugins.begin(); entry != m_plugins.end();) {
-        if (entry->second.keep) {
+        if (entry->second->keep) {
             ++entry;
             continue;
         }
-        UnloadPlugin(entry->second);
+        DropPlugin(*entry->second);
         entry = m_plugins.erase(entry);
     }
     return answer;
@@ -126,6 +127,12 @@ void CGlobalScriptContext::UnloadPlugin(ScriptPluginEntry& entry)
     ReleasePluginLoad(entry.module, entry.destroy);
     FreeLibrary(entry.module);
     entry.module = nullptr;
+}
+
+void CGlobalScriptContext::DropPlugin(ScriptPluginEntry& entry)
+{
+    entry.dropped = true;
+    if (entry.calls == 0) UnloadPlugin(entry);
 }
 
 void CGlobalScriptContext::SetGrant(const wchar_t* grant)
@@ -182,10 +189,17 @@ int CGlobalScriptContext::CallPlugins(ICorvixScriptDllContext* context, const wc
     // The plug-ins get the name as a text of the host's own, valid for the call.
     const BStr function(name);
     ComPtr<ICorvixScriptDllContext> held(context);
+    // The list's owner may let go of it inside a call (a client ending the studio).
+    const ComPtr<CGlobalScriptContext> self(this);
     ScopedLock table(m_tableLock);
-    for (auto& [key, entry] : m_plugins) {
+    std::vector<std::shared_ptr<ScriptPluginEntry>> walk;
+    for (const auto& [key, entry] : m_plugins) walk.push_back(entry);
+    for (const std::shared_ptr<ScriptPluginEntry>& entry : walk) {
+        if (entry->dropped) continue;
         BSTR answer = nullptr;
-        const int result = entry.call(held.Get(), function.Get(), arguments, count, &answer);
+        ++entry->calls;
+        const int result = entry->call(held.Get(), function.Get(), arguments, count, &answer);
+        if (--entry->calls == 0 && entry->dropped) UnloadPlugin(*entry);
         if (!result) {
             SysFreeString(answer);  // a plug-in that declines leaves no reply
             continue;

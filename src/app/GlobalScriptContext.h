@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "html/ControlHtmlDlg.h"
 #include "interfaces/ScriptPlugin.h"
@@ -22,6 +23,11 @@ struct ScriptPluginEntry {
     CorvixScriptPluginCallFn call = nullptr;
     CorvixScriptPluginDestroyFn destroy = nullptr;
     bool keep = false;  // only while the list changes
+    // Calls into the plug-in on the stack: one that left the list while a call
+    // was in its code (its callback led a client or page to change the list) is
+    // unloaded once the last of them has returned.
+    int calls = 0;
+    bool dropped = false;
 };
 
 class CGlobalScriptContext : public IUnknown, public CUnknown {
@@ -46,7 +52,9 @@ public:
     bool LoadPlugin(ScriptPluginEntry& entry, const wchar_t* path, HRESULT* failure = nullptr);
     // Offers a call to the loaded plug-ins in the order of their lower-case
     // paths; the first nonzero answer ends the walk and is returned, with its
-    // reply. 0 when none claims it. The table lock is held for the whole walk.
+    // reply. 0 when none claims it. The table lock is held for the whole walk;
+    // the list may change inside a plug-in's call (through its callback): the
+    // walk goes on over the plug-ins it started with, skipping those dropped.
     int CallPlugins(ICorvixScriptDllContext* context, const wchar_t* name, BSTR* arguments, UINT count, BSTR* reply);
     // The main window's signature and folder settings, copied in on every lookup.
     void SetLoadSettings(int32_t allowUnsigned, const wchar_t* baseFolder);
@@ -75,9 +83,11 @@ private:
     friend HRESULT MakeScriptDllGrant(CGlobalScriptContext& context, CString& grant);
     friend HRESULT CheckScriptDllGrant(CGlobalScriptContext& context);
     void UnloadPlugin(ScriptPluginEntry& entry);
+    // Unloads a plug-in that left the list now, or once no call is in it.
+    void DropPlugin(ScriptPluginEntry& entry);
 
     CriticalSection m_tableLock;  // the plug-in table; taken before the module registry's lock
-    std::map<CString, ScriptPluginEntry> m_plugins;  // by lower-case canonical path
+    std::map<CString, std::shared_ptr<ScriptPluginEntry>> m_plugins;  // by lower-case canonical path
 
     CString m_dllList;   // comma-separated
     CString m_pendingDllList;
