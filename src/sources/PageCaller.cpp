@@ -27,9 +27,10 @@ PageRights StoredRightsOfPage(const CVideoSource& source)
     return own ? PageRights::kOwnPage : PageRights::kNone;
 }
 
-CString PageCallerIdentity(const CString& origin)
+CString PageCallerIdentity(const CString& origin, bool localTrusted)
 {
-    return origin.IsEmpty() ? CString(kNoOriginIdentity) : origin;
+    if (origin.IsEmpty() || (origin == kLocalPageOrigin && !localTrusted)) return kNoOriginIdentity;
+    return origin;
 }
 
 CPageCallerScope::CPageCallerScope(const CVideoSource* own, PageRights rights, const CString& identity, UINT level)

@@ -55,8 +55,9 @@ namespace {
 HRESULT ContentPropertyCall(CVideoSource& source, const wchar_t* name, CString& value, int get)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, RightsOfPage(source),
-                                  PageCallerIdentity(ContentPageOrigin(source.GetGrantIdentity())), kContentLevel);
+    const CString identity =
+        PageCallerIdentity(ContentPageOrigin(source.GetGrantIdentity()), source.ContentStoredAtFullAccess());
+    const CPageCallerScope caller(&source, RightsOfPage(source), identity, kContentLevel);
     return source.PropertyCall(name, value, get, kContentLevel);
 }
 
