@@ -75,6 +75,15 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
         {folder + L"\\pages\\a.html", true},
         {L"\\\\?\\" + folder + L"\\pages\\a.html", true},
         {L"\\\\?\\" + folder + L"\\..\\index.html", false},
+        // "\\?\" is opened as written: a folder whose name is the program's with
+        // trailing dots or spaces is another folder, and no ".." or '/' is resolved.
+        {L"\\\\?\\" + folder + L".\\index.html", false},
+        {L"\\\\?\\" + folder + L" \\index.html", false},
+        {L"\\\\?\\" + folder + L"\\pages\\..\\index.html", false},
+        {L"\\\\?\\" + folder + L"\\pages/../index.html", false},
+        {L"\\\\?\\" + folder + L"\\pages.\\a.html", true},
+        {L"//?/" + slashed + L"./index.html", false},
+        {L"\\\\.\\" + folder + L"\\pages\\a.html", true},
         {L"file:///" + slashed + L"/pages/a.html", true},
         {upper + L"\\PAGES\\A.HTML", true},
         {folder + L"/pages/../index.html", true},
@@ -89,6 +98,10 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
     };
     for (const auto& one : paths)
         EXPECT_EQ(CControlHtmlDlg::OriginOf(one.address) == L"local", one.own) << one.address;
+    CString dotted = folder + L".";
+    dotted.MakeLower();
+    dotted.Replace(L'\\', L'/');
+    EXPECT_EQ(CControlHtmlDlg::OriginOf(L"\\\\?\\" + folder + L".\\index.html"), L"file:///" + dotted);
 }
 
 CString Describe(CControlHtmlDlg& dialog)
