@@ -130,7 +130,9 @@ CString FolderOrigin(const CString& full)
 // files. A network path is its host's (above).
 CString OriginOfPath(const CString& given)
 {
-    const CString path = WithoutDevicePrefix(given);
+    // "\\.\" is resolved before its prefix goes: a ".." step there climbs to
+    // the device root, above the drive ("\\.\C:\..\x" opens no file of C:).
+    const CString path = WithoutDevicePrefix(StringStartsWith(given, L"\\\\.\\") ? FullPathOf(given) : given);
     // "\\?\" hands the path to the file system as written: no ".." is resolved
     // and a folder name keeps its trailing dots and spaces ("C:\prog.\x" is a
     // file of "prog.", not of "prog"), so it is judged as written.

@@ -84,6 +84,11 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
         {L"\\\\?\\" + folder + L"\\pages.\\a.html", true},
         {L"//?/" + slashed + L"./index.html", false},
         {L"\\\\.\\" + folder + L"\\pages\\a.html", true},
+        // "\\.\" is resolved as the file system resolves it: ".." climbs to the
+        // device root above the drive, a folder's trailing dot goes.
+        {L"\\\\.\\" + drive + L"\\..\\" + folder.Mid(3) + L"\\index.html", false},
+        {L"\\\\.\\" + folder + L"\\pages\\..\\index.html", true},
+        {L"\\\\.\\" + folder + L".\\index.html", true},
         {L"file:///" + slashed + L"/pages/a.html", true},
         {upper + L"\\PAGES\\A.HTML", true},
         {folder + L"/pages/../index.html", true},
