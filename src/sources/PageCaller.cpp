@@ -29,7 +29,10 @@ PageRights StoredRightsOfPage(const CVideoSource& source)
 
 CString PageCallerIdentity(const CString& origin, bool localTrusted)
 {
-    if (origin.IsEmpty() || (origin == kLocalPageOrigin && !localTrusted)) return kNoOriginIdentity;
+    // "data:", "javascript:" and the like name no site: every page of the
+    // scheme would share the text.
+    const bool schemeOnly = origin.Find(L"//") < 0 && origin != kLocalPageOrigin;
+    if (origin.IsEmpty() || schemeOnly || (origin == kLocalPageOrigin && !localTrusted)) return kNoOriginIdentity;
     return origin;
 }
 

@@ -164,6 +164,18 @@ TEST_F(PageDialogs, ADialogAPageWithoutAnOriginOpensIsNotTheProgramsOwn)
             EXPECT_TRUE(FAILED(dialog.fileContent)) << address;
         }
     }
+    // A page of a scheme alone ("data:") has no origin either: its dialogs
+    // would otherwise share the scheme's name with every other such page.
+    ASSERT_EQ(Open(L"https://site.example/p.html", 10), S_OK);
+    while (world.dlg.RunNextEvent()) {
+    }  // the load
+    world.source->m_pageCallback->OnLoadStart(BStr(L"data:text/html,<p>x</p>"));
+    Call(L"AppCallFunc", {Variant(L"newdialog"), Variant(L"<p>d</p>")});
+    ASSERT_TRUE(world.dlg.RunNextEvent());
+    const std::vector<OpenedDialog> schemeOnly = RunQueuedDialogs(world.dlg, file);
+    ASSERT_EQ(schemeOnly.size(), 1u);
+    EXPECT_EQ(schemeOnly[0].access.identity, kNoOriginIdentity);
+    world.source->Disconnect();
     // What the dialog's key deciphers: checked on a dialog under that identity.
     CTestHtmlDlg originless(&world.dlg);
     originless.SetIdentity(kNoOriginIdentity, 10);
@@ -232,6 +244,7 @@ TEST_F(PageDialogs, TheBridgesContentCallsAreNotTheUsersOwnForContentALowerCalle
         {L"http://127.0.0.1/w.html", 10, L"10 null"},
         {L"https://site.example/w.html", 10, L"10 https://site.example"},
         {L"<p>w</p>", 255, L"10 local"},
+        {L"data:text/html,<p>w</p>", 255, L"10 null"},
     };
     for (const auto& c : cases) {
         world.source->m_item = c.content;
