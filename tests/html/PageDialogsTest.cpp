@@ -229,7 +229,8 @@ TEST_F(PageDialogs, ContentALowerCallerStoredAtTheProgramsAddressIsNotTheUsersOw
 
 // The page bridge of an embedded browser calls the source as its content,
 // under the same rule: content a lower caller stored at the program's address
-// is nobody in particular.
+// is nobody in particular. The web-browser control's content is the page it
+// shows once it shows one with an origin.
 TEST_F(PageDialogs, TheBridgesContentCallsAreNotTheUsersOwnForContentALowerCallerStored)
 {
     std::vector<CString> seen;
@@ -254,6 +255,25 @@ TEST_F(PageDialogs, TheBridgesContentCallsAreNotTheUsersOwnForContentALowerCalle
         EXPECT_EQ(source_bridge::GetLocalProperty(*world.source, L"who", value), S_OK) << c.content;
         EXPECT_EQ(source_bridge::SetLocalProperty(*world.source, L"who", L"1"), S_OK) << c.content;
         EXPECT_EQ(seen, (std::vector<CString>{c.caller, c.caller})) << c.content << " at " << c.level;
+    }
+
+    // Through the web-browser control the content is the page the control
+    // shows: a site the user's own inline page led it to is that site.
+    world.source->m_plugin.reset();
+    world.source->m_browserType = 1;
+    ASSERT_EQ(Open(L"<p>w</p>", 255), S_OK);
+    world.source->m_plugin = std::make_unique<CallerJournal>(seen);
+    const ComPtr<IStandinControl> control = ControlOf(world.source->m_webBrowser.Get());
+    ASSERT_TRUE(control);
+    const struct {
+        const wchar_t* shown;
+        const wchar_t* caller;
+    } shown[] = {{L"about:blank", L"10 local"}, {L"https://site.example/x.html", L"10 https://site.example"}};
+    for (const auto& s : shown) {
+        ScriptStandin(control.Get(), L"location", s.shown);
+        seen.clear();
+        EXPECT_EQ(source_bridge::SetLocalProperty(*world.source, L"who", L"1"), S_OK) << s.shown;
+        EXPECT_EQ(seen, (std::vector<CString>{s.caller})) << s.shown;
     }
     world.source->m_plugin.reset();
 }
