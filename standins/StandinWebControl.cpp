@@ -193,7 +193,15 @@ public:
     STANDIN_NOT_DONE(get_Height(LONG*))
     STANDIN_NOT_DONE(put_Height(LONG))
     STANDIN_NOT_DONE(get_LocationName(BSTR*))
-    STANDIN_NOT_DONE(get_LocationURL(BSTR*))
+    // The address a test scripted as "location"; empty before one is.
+    STDMETHODIMP get_LocationURL(BSTR* url) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, url);
+        CString location;
+        m_record->Scripted(L"location", location);
+        *url = ::SysAllocString(location);
+        return *url ? S_OK : E_OUTOFMEMORY;
+    }
     STANDIN_NOT_DONE(get_Busy(VARIANT_BOOL*))
     STANDIN_NOT_DONE(Quit())
     STANDIN_NOT_DONE(ClientToWindow(int*, int*))

@@ -68,12 +68,26 @@ bool StartsWithDriveLetter(const CString& path)
     return path.GetLength() >= 2 && path[1] == L':' && iswalpha(path[0]);
 }
 
+// Whether a path that the file system opens as written ("\\?\") lies in the
+// program's folder: it resolves no "." or ".." step and takes no '/' for a
+// backslash, so a path with one is not taken for the program's.
+bool InProgramFolderAsWritten(const CString& path)
+{
+    if (path.Find(L'/') >= 0) return false;
+    std::vector<CString> steps;
+    SplitToVector(steps, path, L'\\');
+    for (const CString& step : steps)
+        if (step == L"." || step == L"..") return false;
+    return InProgramFolder(path);
+}
+
 // A network path is the program's own inside the program's folder (which may
 // lie on a share itself); elsewhere it is its host's, as "file://host".
-CString NetworkPathOrigin(const CString& path)
+CString NetworkPathOrigin(const CString& path, bool asWritten)
 {
     const int hostEnd = path.Find(L'\\', 2);
     const CString host = LowerOriginText(hostEnd < 0 ? path.Mid(2) : path.Mid(2, hostEnd - 2));
+    if (asWritten) return InProgramFolderAsWritten(path) ? CString(kLocalPageOrigin) : L"file://" + host;
     wchar_t canonical[MAX_PATH];
     if (path.GetLength() < MAX_PATH && PathCanonicalizeW(canonical, path) && InProgramFolder(canonical))
         return kLocalPageOrigin;
@@ -91,6 +105,14 @@ CString WithoutDevicePrefix(const CString& path)
     return StartsWithNoCase(rest, L"UNC\\") ? L"\\\\" + rest.Mid(4) : path;
 }
 
+// "file:///c:/folder" of a full path's folder.
+CString FolderOrigin(const CString& full)
+{
+    CString folder = LowerOriginText(full.Left(std::max(full.ReverseFind(L'\\'), 0)));
+    folder.Replace(L'\\', L'/');
+    return L"file:///" + folder;
+}
+
 // The origin of a path: the program's folder, and what lies below it, is the
 // program's own. Any other folder of this machine is an origin of its own,
 // "file:///c:/folder" (its files, not its subfolders), as a site is: rights
@@ -98,17 +120,25 @@ CString WithoutDevicePrefix(const CString& path)
 // files. A network path is its host's (above).
 CString OriginOfPath(const CString& given)
 {
-    const CString path = WithoutDevicePrefix(given);
-    if (StringStartsWith(path, L"\\\\")) return NetworkPathOrigin(path);
+    // "\\.\" is resolved before its prefix goes: a ".." step there climbs to
+    // the device root, above the drive ("\\.\C:\..\x" opens no file of C:).
+    const CString path = WithoutDevicePrefix(StringStartsWith(given, L"\\\\.\\") ? FullPathOf(given) : given);
+    // "\\?\" hands the path to the file system as written: no ".." is resolved
+    // and a folder name keeps its trailing dots and spaces ("C:\prog.\x" is a
+    // file of "prog.", not of "prog"), so it is judged as written.
+    if (StringStartsWith(given, L"\\\\?\\")) {
+        if (StringStartsWith(path, L"\\\\")) return NetworkPathOrigin(path, true);
+        const bool own = path.Mid(2, 1) == L"\\" && InProgramFolderAsWritten(path);
+        return own ? CString(kLocalPageOrigin) : FolderOrigin(path);
+    }
+    if (StringStartsWith(path, L"\\\\")) return NetworkPathOrigin(path, false);
     const CString full = FullPathOf(path);
-    if (StringStartsWith(full, L"\\\\")) return NetworkPathOrigin(full);
+    if (StringStartsWith(full, L"\\\\")) return NetworkPathOrigin(full, false);
     // A relative form depends on the folder the process happens to be in: it
     // is never taken for one of the program's files.
     const bool qualified = StartsWithDriveLetter(path) && path.GetLength() > 2 && (path[2] == L'\\' || path[2] == L'/');
     if (qualified && InProgramFolder(full)) return kLocalPageOrigin;
-    CString folder = LowerOriginText(full.Left(std::max(full.ReverseFind(L'\\'), 0)));
-    folder.Replace(L'\\', L'/');
-    return L"file:///" + folder;
+    return FolderOrigin(full);
 }
 
 // The path a "file:" address names ('rest' follows "file:"): "file:///C:/x" and

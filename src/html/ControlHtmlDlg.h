@@ -143,8 +143,9 @@ public:
 
     // ---- Identity and access level ----
     // Who the page acts as now: a page of another origin than the dialog's own acts
-    // at kForeignAccess under its origin; otherwise the dialog's identity, at 255
-    // while that is empty, else at its level. Never above the cap.
+    // at kForeignAccess under its origin (kNoOriginIdentity for the program's
+    // origin in a dialog with an identity of another); otherwise the dialog's
+    // identity, at 255 while that is empty, else at its level. Never above the cap.
     CHtmlAccess GetAccess();
     // A new dialog opened from this one acts as this one does now: identity, level,
     // cap and own origin (a page of another origin passes on its own).

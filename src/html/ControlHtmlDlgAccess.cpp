@@ -1,8 +1,11 @@
 // Who an HTML dialog's page acts as. The program's own pages act as the dialog
 // was made to (255 without an identity); once the page leads to another origin,
 // by a link, a redirect or a script, it acts at kForeignAccess under that
-// origin until a page of the dialog's own origin loads again. Windows the page
-// opens act as it does, and no level exceeds the cap the dialog's creator set.
+// origin until a page of the dialog's own origin loads again. A dialog made for
+// a caller of its own (a site, content a lower caller stored) that is led to
+// the program's address is not the user's own page there: it acts as nobody in
+// particular. Windows the page opens act as it does, and no level exceeds the
+// cap the dialog's creator set.
 #include <algorithm>
 
 #include "core/PageOrigin.h"
@@ -15,7 +18,9 @@ CHtmlAccess CControlHtmlDlg::GetAccess()
     ScopedLock lock(m_accessLock);
     CHtmlAccess access;
     if (!m_foreignOrigin.IsEmpty()) {
-        access.identity = m_foreignOrigin;
+        const bool ownAddressOfAnother =
+            m_foreignOrigin == kLocalOrigin && !m_identity.IsEmpty() && m_identity != kLocalOrigin;
+        access.identity = ownAddressOfAnother ? CString(kNoOriginIdentity) : m_foreignOrigin;
         access.level = kForeignAccess;
     } else {
         access.identity = m_identity;

@@ -45,6 +45,7 @@ enum RowFlags : uint8_t {
     kNeedsOwner = 1,  // E_UNEXPECTED without the owner main window
     kFullOnly = 2,    // only at level 255; below it the reply is VT_I4 E_ACCESSDENIED
     kNotFromAuto = 4, // an auto dialog gets VT_BOOL false and nothing runs
+    kOwnPagesOnly = 8, // only above kForeignAccess; at it or below, the reply is a null text
 };
 
 struct ExternalFunction {
@@ -202,8 +203,8 @@ const ExternalFunction kFunctions[] = {
     A(L"SetPresProperty", kTwoTextsOrFalse, kNeedsOwner, 47),
     I(L"SetBrowserProperty", {2, 2, 2, kBad}, kNeedsOwner, &K::SetBrowserProperty),
     I(L"AppGetConfig", kNone, kNeedsOwner, &K::AppGetConfig),
-    I(L"AppGetPath", kNone, kNeedsOwner, &K::AppGetPath),
-    I(L"AppGetPathName", kNone, kNeedsOwner, &K::AppGetPathName),
+    I(L"AppGetPath", kNone, kNeedsOwner | kOwnPagesOnly, &K::AppGetPath),
+    I(L"AppGetPathName", kNone, kNeedsOwner | kOwnPagesOnly, &K::AppGetPathName),
     I(L"AppRestartAsAdmin", kNone, kNeedsOwner | kFullOnly, &K::AppRestartAsAdmin),
     I(L"AppSubscribeEvents", kNone, kNeedsOwner, &K::AppSubscribeEvents),
     I(L"AppUnsubscribeEvents", kNone, kNeedsOwner, &K::AppUnsubscribeEvents),
@@ -433,6 +434,12 @@ HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments,
     ExternalCall call{*this, arguments, count, frameName, result};
     if ((row->flags & kFullOnly) && GetAccess().level != kFullAccess) {
         ReplyLong(result, E_ACCESSDENIED);
+        return S_OK;
+    }
+    // The program's paths name the user's account: a page of another origin,
+    // or one that acts for it, reads them as a text it was refused.
+    if ((row->flags & kOwnPagesOnly) && GetAccess().level <= kForeignAccess) {
+        ReplyNullText(result);
         return S_OK;
     }
     if (row->way == Way::kImmediate) return row->immediate(call);

@@ -1,6 +1,8 @@
 // Around the HTML dialog's page: where the page text points, the load and title
 // callbacks and what the dialog's creator hears of them, the page's plug-in
 // context, "html:" resources, and where a window.open request goes.
+#include <cwctype>
+
 #include "app/CorvixScriptDllCtx.h"
 #include "core/AddressForLog.h"
 #include "core/Log.h"
@@ -18,6 +20,15 @@ bool IsOverlayTarget(const CString& target)
 {
     return target == L"overlay" || target == L"overlaym" || StringStartsWith(target, L"layer_") ||
            StringStartsWith(target, L"layerm_");
+}
+
+// Whether a text names a file of a drive or a share, as a file address or a
+// path (the browser gives a page without a title its address for one): it
+// spells out the folders the file lies in.
+bool NamesMachineFile(const CString& text)
+{
+    return StartsWithNoCase(text, L"file:") || StringStartsWith(text, L"\\\\") || StringStartsWith(text, L"//") ||
+           (text.GetLength() > 2 && iswalpha(text[0]) && text[1] == L':' && (text[2] == L'\\' || text[2] == L'/'));
 }
 
 } // namespace
@@ -66,8 +77,11 @@ void CControlHtmlDlg::RenewScriptContext()
 void CControlHtmlDlg::TellCreator(const wchar_t* format, const CString& text, LONG number)
 {
     if (!m_creator) return;
+    // A page acting at a foreign page's level learns no folder of the machine
+    // from the pages it opens: the program's folder names the user's account.
+    const bool hidden = m_creator->GetAccess().level <= kForeignAccess && NamesMachineFile(text);
     CString escaped;
-    if (FAILED(EscapeScriptString(escaped, text, ScriptQuoting::kDoubleFull))) return;
+    if (FAILED(EscapeScriptString(escaped, hidden ? CString() : text, ScriptQuoting::kDoubleFull))) return;
     m_creator->ExecuteScriptInFrame(FormatString(format, escaped, int(number)),
                                     m_creatingEvent ? m_creatingEvent->m_frameName.Get() : nullptr);
 }

@@ -27,9 +27,13 @@ PageRights StoredRightsOfPage(const CVideoSource& source)
     return own ? PageRights::kOwnPage : PageRights::kNone;
 }
 
-CString PageCallerIdentity(const CString& origin)
+CString PageCallerIdentity(const CString& origin, bool localTrusted)
 {
-    return origin.IsEmpty() ? CString(kNoOriginIdentity) : origin;
+    // "data:", "javascript:" and the like name no site: every page of the
+    // scheme would share the text.
+    const bool schemeOnly = origin.Find(L"//") < 0 && origin != kLocalPageOrigin;
+    if (origin.IsEmpty() || schemeOnly || (origin == kLocalPageOrigin && !localTrusted)) return kNoOriginIdentity;
+    return origin;
 }
 
 CPageCallerScope::CPageCallerScope(const CVideoSource* own, PageRights rights, const CString& identity, UINT level)

@@ -22,8 +22,12 @@ PageRights RightsOfPage(CVideoSource& source);
 PageRights StoredRightsOfPage(const CVideoSource& source);
 
 // The identity a page caller of that origin hands on: its origin, or
-// kNoOriginIdentity for a page without one.
-CString PageCallerIdentity(const CString& origin);
+// kNoOriginIdentity for a page without one or with a scheme's alone ("data:").
+// The program's own origin is handed
+// on only for content the program or a full-access caller stored
+// ('localTrusted'): what a lower caller put at the program's address is
+// nobody in particular, not the user's own pages.
+CString PageCallerIdentity(const CString& origin, bool localTrusted);
 
 class CPageCallerScope {
 public:

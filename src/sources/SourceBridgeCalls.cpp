@@ -5,6 +5,7 @@
 #include "core/KRXMLParser.h"
 #include "core/PageOrigin.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/ConnectionSeams.h"
@@ -51,12 +52,25 @@ HRESULT ApplyPageParams(CVideoSource& source, const wchar_t* xml)
 
 namespace {
 
-// The content calls as itself, under the origin of what the source stores.
+// Who the content is: the page the web-browser control shows, once it shows
+// one with an origin (the stored page may have led it to a site), else what
+// the source stores.
+CString ContentCallerIdentity(CVideoSource& source)
+{
+    const bool trusted = source.ContentStoredAtFullAccess();
+    BStr location;
+    if (source.m_webBrowser && SUCCEEDED(source.m_webBrowser->get_LocationURL(location.Put()))) {
+        const CString shown = PageOriginOf(location.ToString());
+        if (!shown.IsEmpty()) return PageCallerIdentity(shown, trusted);
+    }
+    return PageCallerIdentity(ContentPageOrigin(source.GetGrantIdentity()), trusted);
+}
+
+// The content calls as itself.
 HRESULT ContentPropertyCall(CVideoSource& source, const wchar_t* name, CString& value, int get)
 {
     ScopedLockIf hold(source.GetOwnerLock());
-    const CPageCallerScope caller(&source, RightsOfPage(source),
-                                  PageCallerIdentity(ContentPageOrigin(source.GetGrantIdentity())), kContentLevel);
+    const CPageCallerScope caller(&source, RightsOfPage(source), ContentCallerIdentity(source), kContentLevel);
     return source.PropertyCall(name, value, get, kContentLevel);
 }
 

@@ -23,15 +23,6 @@ namespace {
 
 constexpr UINT kPageLevel = 10;
 
-// Who a call of the page is. A call may come before the browser reports its
-// page: it is the page the source loads then. A caller without an origin
-// would pass for the program itself in what the call opens.
-CString CallerOrigin(CVideoItemCefBrowserCB& callback, const CVideoSource& source)
-{
-    const CString shown = callback.ShownOrigin();
-    return shown.IsEmpty() ? ContentPageOrigin(source.GetGrantIdentity()) : shown;
-}
-
 } // namespace
 
 HRESULT CVideoItemCefBrowserCB::CCefBrowserCBUIEvent::Execute()
@@ -126,7 +117,7 @@ HRESULT CVideoItemCefBrowserCB::QueueCall(int32_t kind, int32_t target, BSTR fir
         event->m_callId = callId = NextAsyncCallId();
         if (const ComPtr<CVideoSource> source = GetSource()) {
             event->m_callerRights = RightsOfPage(*source);
-            event->m_callerOrigin = CallerOrigin(*this, *source);
+            event->m_callerIdentity = CallerIdentity(*source);
         }
         return PostUIEvent(event.Get());
     });
@@ -144,7 +135,7 @@ HRESULT CVideoItemCefBrowserCB::AsCaller(CVideoSource& source, const CCefBrowser
 {
     const PageRights rights = RightsOfCall(source, event);
     const CPageCallerScope caller(rights < RightsOfPage(source) ? nullptr : &source, rights,
-                                  PageCallerIdentity(event.m_callerOrigin), kPageLevel);
+                                  event.m_callerIdentity, kPageLevel);
     return work();
 }
 
@@ -310,6 +301,17 @@ CString CVideoItemCefBrowserCB::ShownOrigin()
 {
     ScopedLock hold(m_lock);
     return m_pageOrigin;
+}
+
+CString CVideoItemCefBrowserCB::CallerIdentity(const CVideoSource& source)
+{
+    {
+        ScopedLock hold(m_lock);
+        if (!m_pageOrigin.IsEmpty()) return PageCallerIdentity(m_pageOrigin, m_localOriginTrusted);
+    }
+    // A call may come before the browser reports its page: it is the page the
+    // source loads then.
+    return PageCallerIdentity(ContentPageOrigin(source.GetGrantIdentity()), source.ContentStoredAtFullAccess());
 }
 
 void CVideoItemCefBrowserCB::SetLocalOriginTrusted(bool trusted)

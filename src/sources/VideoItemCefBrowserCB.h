@@ -54,7 +54,7 @@ public:
         // The rights of the page when it made the call: it may have led itself
         // to a page with more before the call runs.
         PageRights m_callerRights = PageRights::kNone;
-        CString m_callerOrigin;  // the origin of that page: who opens what the call opens
+        CString m_callerIdentity;  // who that page is (PageCallerIdentity): who opens what the call opens
     };
 
     // A new callback for 'source' in 'place' (released first); E_OUTOFMEMORY.
@@ -87,6 +87,10 @@ public:
     bool ShowsOwnPage();
     // The origin of the page the browser last reported; empty before the first.
     CString ShownOrigin();
+    // Who a call of the page is (PageCallerIdentity): the page last reported,
+    // else the one 'source' loads; never the program's own origin for content
+    // a caller below full access stored.
+    CString CallerIdentity(const CVideoSource& source);
     // Set-up: whether a page of the local origin is the program's own here.
     void SetLocalOriginTrusted(bool trusted);
 

@@ -75,6 +75,20 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
         {folder + L"\\pages\\a.html", true},
         {L"\\\\?\\" + folder + L"\\pages\\a.html", true},
         {L"\\\\?\\" + folder + L"\\..\\index.html", false},
+        // "\\?\" is opened as written: a folder whose name is the program's with
+        // trailing dots or spaces is another folder, and no ".." or '/' is resolved.
+        {L"\\\\?\\" + folder + L".\\index.html", false},
+        {L"\\\\?\\" + folder + L" \\index.html", false},
+        {L"\\\\?\\" + folder + L"\\pages\\..\\index.html", false},
+        {L"\\\\?\\" + folder + L"\\pages/../index.html", false},
+        {L"\\\\?\\" + folder + L"\\pages.\\a.html", true},
+        {L"//?/" + slashed + L"./index.html", false},
+        {L"\\\\.\\" + folder + L"\\pages\\a.html", true},
+        // "\\.\" is resolved as the file system resolves it: ".." climbs to the
+        // device root above the drive, a folder's trailing dot goes.
+        {L"\\\\.\\" + drive + L"\\..\\" + folder.Mid(3) + L"\\index.html", false},
+        {L"\\\\.\\" + folder + L"\\pages\\..\\index.html", true},
+        {L"\\\\.\\" + folder + L".\\index.html", true},
         {L"file:///" + slashed + L"/pages/a.html", true},
         {upper + L"\\PAGES\\A.HTML", true},
         {folder + L"/pages/../index.html", true},
@@ -89,6 +103,10 @@ TEST(HtmlDialogAccess, OriginsOfAddresses)
     };
     for (const auto& one : paths)
         EXPECT_EQ(CControlHtmlDlg::OriginOf(one.address) == L"local", one.own) << one.address;
+    CString dotted = folder + L".";
+    dotted.MakeLower();
+    dotted.Replace(L'\\', L'/');
+    EXPECT_EQ(CControlHtmlDlg::OriginOf(L"\\\\?\\" + folder + L".\\index.html"), L"file:///" + dotted);
 }
 
 CString Describe(CControlHtmlDlg& dialog)
@@ -107,13 +125,18 @@ TEST(HtmlDialogAccess, APageOfAnotherOriginActsAsAWebPageUntilItsOwnComesBack)
     shell.OnLoadStart(L"about:blank");
     EXPECT_EQ(Describe(shell), CString(L"10 https://evil.example"));
 
-    // A window the foreign page opens acts as that page does, whatever it loads.
+    // A window the foreign page opens acts as that page does, whatever it loads;
+    // led to the program's own address it is not the user's own page there.
     CTestHtmlDlg popup;
     shell.CopyAccessTo(popup);
     popup.SetPage(L"html:x");
     EXPECT_EQ(Describe(popup), CString(L"10 https://evil.example"));
-    popup.OnLoadStart(L"html:x");
-    EXPECT_EQ(Describe(popup), CString(L"10 local"));
+    for (const wchar_t* own : {L"html:x", L"http://127.0.0.1/x.html"}) {
+        popup.OnLoadStart(own);
+        EXPECT_EQ(Describe(popup), CString(L"10 null")) << own;
+    }
+    popup.OnLoadStart(L"https://evil.example/again");
+    EXPECT_EQ(Describe(popup), CString(L"10 https://evil.example"));
 
     shell.OnLoadStart(L"html:x");
     EXPECT_EQ(Describe(shell), CString(L"255 "));
@@ -135,6 +158,35 @@ TEST(HtmlDialogAccess, APageOfAnotherOriginActsAsAWebPageUntilItsOwnComesBack)
     EXPECT_EQ(Describe(web), CString(L"255 "));
     web.OnLoadStart(L"https://x.example/");
     EXPECT_EQ(Describe(web), CString(L"10 https://x.example"));
+}
+
+// A dialog made for a caller of its own: led to the program's address, a
+// site's dialog or the dialog of content a lower caller stored acts as nobody in
+// particular; a dialog of the user's own inline widget keeps the program's
+// origin there.
+TEST(HtmlDialogAccess, OnlyADialogOfTheUsersOwnIsTheProgramsOwnOriginAtItsAddress)
+{
+    const struct {
+        const wchar_t* identity;
+        const wchar_t* page;
+        const wchar_t* atOwnAddress;
+    } cases[] = {
+        {L"https://site.example", L"https://site.example/p.html", L"10 null"},
+        {L"file:///c:/users/u/pages", L"file:///C:/Users/u/pages/p.html", L"10 null"},
+        {L"null", L"https://site.example/p.html", L"10 null"},
+        {L"local", L"https://site.example/p.html", L"10 local"},
+    };
+    for (const auto& c : cases) {
+        CTestHtmlDlg dialog;
+        dialog.SetIdentity(c.identity, CControlHtmlDlg::kForeignAccess);
+        dialog.SetLevelCap(CControlHtmlDlg::kForeignAccess);
+        dialog.SetPage(c.page);
+        dialog.OnLoadStart(L"http://127.0.0.1/x.html");
+        EXPECT_EQ(Describe(dialog), CString(c.atOwnAddress)) << c.identity;
+        CTestHtmlDlg opened;
+        dialog.CopyAccessTo(opened);
+        EXPECT_EQ(Describe(opened), CString(c.atOwnAddress)) << c.identity;
+    }
 }
 
 TEST(HtmlDialogAccess, IdentityLevelAndCap)

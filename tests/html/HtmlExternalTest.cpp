@@ -243,6 +243,35 @@ TEST_F(HtmlExternal, TheControlSurfaceSeesThePagesLevel)
     EXPECT_EQ(reply.bstrVal, nullptr);
 }
 
+// The program's folder and file name the user's account: a page at a foreign
+// page's level reads them as any refused text (a null one); the program's own
+// pages read them.
+TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReadTheProgramsPaths)
+{
+    const auto paths = [&] {
+        std::vector<CString> read;
+        for (const wchar_t* name : {L"AppGetPath", L"AppGetPathName"}) {
+            Variant reply;
+            EXPECT_EQ(Call(name, {}, reply), S_OK) << name;
+            EXPECT_EQ(reply.vt, VT_BSTR) << name;
+            read.push_back(reply.vt == VT_BSTR && reply.bstrVal ? CString(reply.bstrVal) : CString(L"(null)"));
+        }
+        return read;
+    };
+    const std::vector<CString> own = {CCorvixMavrenDlg::GetProgramFolder(), SystemElevation().ProgramPath()};
+    const std::vector<CString> refused = {L"(null)", L"(null)"};
+    EXPECT_EQ(paths(), own);
+    dialog.SetIdentity(L"ctx", CControlHtmlDlg::kDefaultAccess);
+    EXPECT_EQ(paths(), own);
+    dialog.SetIdentity(kLocalPageOrigin, CControlHtmlDlg::kForeignAccess);  // a dialog a page opened
+    EXPECT_EQ(paths(), refused);
+    dialog.SetIdentity(L"", CControlHtmlDlg::kDefaultAccess);
+    dialog.OnLoadStart(L"https://evil.example/");  // the program's own dialog led to a site
+    EXPECT_EQ(paths(), refused);
+    dialog.OnLoadStart(L"html:x");
+    EXPECT_EQ(paths(), own);
+}
+
 TEST_F(HtmlExternal, PresentationPropertiesStayWithTheirIdentity)
 {
     const auto as = [&](const wchar_t* identity, const wchar_t* name, const wchar_t* value = nullptr) {

@@ -148,6 +148,26 @@ TEST_F(HtmlPageEvents, TheCreatorHearsOfLoadsAndTitlesInItsCallingFrame)
     dialog.OnLoadStart(L"http://h/next");
     EXPECT_NE(dialog.GetScriptContext(), first);
 
+    // A creator acting at a foreign page's level hears no folder of the
+    // machine: a page of the program's folder, a file address or a title that
+    // is one start, end and are named with an empty text; web addresses as they are.
+    creator.SetIdentity(L"https://site.example", CControlHtmlDlg::kForeignAccess);
+    creatorPage->ClearJournal();
+    const CString file = CCorvixMavrenDlg::GetProgramFolder() + L"\\x.html";
+    CString address = L"file:///" + file;
+    address.Replace(L'\\', L'/');
+    dialog.OnBeforeNavigation(file);
+    dialog.OnLoadStart(address);
+    dialog.OnTitleChange(address);
+    dialog.OnLoadEnd(L"\\\\server\\share\\x.html", 200);
+    dialog.OnLoadStart(L"https://site.example/p");
+    EXPECT_EQ(JournalOf(creatorPage.Get()),
+              (std::vector<CString>{L"ExecuteScriptInFrame(OnDialogBeforeNavigation(\"\");, f1)",
+                                    L"ExecuteScriptInFrame(OnDialogLoadStart(\"\");, f1)",
+                                    L"ExecuteScriptInFrame(OnDialogTitleChange(\"\");, f1)",
+                                    L"ExecuteScriptInFrame(OnDialogLoadEnd(\"\", 200);, f1)",
+                                    L"ExecuteScriptInFrame(OnDialogLoadStart(\"https://site.example/p\");, f1)"}));
+
     // Without a creator nobody is told.
     creatorPage->ClearJournal();
     CTestHtmlDlg alone;

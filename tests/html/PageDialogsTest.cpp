@@ -1,15 +1,38 @@
 // What a web-page source's page gets from HTML dialogs: a dialog it asks the
 // main window for acts as that page, and the keys of dialogs and page sources
 // are salted apart.
+#include <memory>
+
 #include "HtmlDialogTesting.h"
 #include "app/GlobalScriptContext.h"
 #include "common/TestFiles.h"
 #include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
+#include "sources/PageCaller.h"
+#include "sources/SourceBridgeCalls.h"
 #include "sources/SourceWorld.h"
 #include "sources/VideoItemCefBrowserCB.h"
+#include "sources/VideoSourcePlugin.h"
 
 namespace {
+
+// The source's plug-in, asked for any name: notes who the caller on the thread
+// is, as a dialog opened there would act.
+class CallerJournal : public CVideoSourcePlugin {
+public:
+    explicit CallerJournal(std::vector<CString>& seen) : m_seen(seen) {}
+    HRESULT CallProperty(const wchar_t*, CString&, bool) override
+    {
+        UINT level = 255;
+        CString identity;
+        CPageCallerScope::LimitToCaller(level, identity);
+        m_seen.push_back(FormatString(L"%u %s", level, identity));
+        return S_OK;
+    }
+
+private:
+    std::vector<CString>& m_seen;
+};
 
 class PageDialogs : public StandinTest {
 protected:
@@ -141,6 +164,18 @@ TEST_F(PageDialogs, ADialogAPageWithoutAnOriginOpensIsNotTheProgramsOwn)
             EXPECT_TRUE(FAILED(dialog.fileContent)) << address;
         }
     }
+    // A page of a scheme alone ("data:") has no origin either: its dialogs
+    // would otherwise share the scheme's name with every other such page.
+    ASSERT_EQ(Open(L"https://site.example/p.html", 10), S_OK);
+    while (world.dlg.RunNextEvent()) {
+    }  // the load
+    world.source->m_pageCallback->OnLoadStart(BStr(L"data:text/html,<p>x</p>"));
+    Call(L"AppCallFunc", {Variant(L"newdialog"), Variant(L"<p>d</p>")});
+    ASSERT_TRUE(world.dlg.RunNextEvent());
+    const std::vector<OpenedDialog> schemeOnly = RunQueuedDialogs(world.dlg, file);
+    ASSERT_EQ(schemeOnly.size(), 1u);
+    EXPECT_EQ(schemeOnly[0].access.identity, kNoOriginIdentity);
+    world.source->Disconnect();
     // What the dialog's key deciphers: checked on a dialog under that identity.
     CTestHtmlDlg originless(&world.dlg);
     originless.SetIdentity(kNoOriginIdentity, 10);
@@ -152,6 +187,95 @@ TEST_F(PageDialogs, ADialogAPageWithoutAnOriginOpensIsNotTheProgramsOwn)
     EXPECT_TRUE(FAILED(originless.OnExternalCall(L"CheckDllGrant", nullptr, 0, BStr(L"f"), 1, check.Put())));
     originless.DestroyWindow();
     own.DestroyWindow();
+}
+
+// What a caller below full access stores at the program's address (inline
+// HTML, the local base address) is not the user's own page: the dialogs its
+// page opens, before the browser reports the page and after, act as nobody in
+// particular, never under the name the user's own inline widgets share. The
+// same content the user stored at full access keeps that name, so a widget's
+// dialog still reaches what it stored there.
+TEST_F(PageDialogs, ContentALowerCallerStoredAtTheProgramsAddressIsNotTheUsersOwn)
+{
+    const CString file = SecretFile();
+    const struct {
+        int level;
+        const wchar_t* identity;
+    } stores[] = {{10, kNoOriginIdentity}, {255, kLocalPageOrigin}};
+    for (const auto& store : stores) {
+        for (const wchar_t* content :
+             {L"<p>w</p>", L"htmlurl:http://127.0.0.1/*<p>w</p>", L"http://127.0.0.1/w.html"}) {
+            const CString sample = FormatString(L"%s at %d", content, store.level);
+            const std::vector<OpenedDialog> opened = PageOpensDialogs(content, store.level, file);
+            ASSERT_EQ(opened.size(), 2u) << sample;
+            for (const OpenedDialog& dialog : opened) {
+                EXPECT_EQ(dialog.access.identity, store.identity) << sample;
+                EXPECT_EQ(dialog.access.level, 10u) << sample;
+                EXPECT_TRUE(FAILED(dialog.fileContent)) << sample;
+            }
+        }
+        // A call made before the browser reported the page.
+        ComPtr<CVideoItemCefBrowserCB> unreported;
+        ASSERT_EQ(CVideoItemCefBrowserCB::Create(world.source.Get(), unreported), S_OK);
+        Variant arguments[] = {Variant(L"newdialog"), Variant(L"<p>d</p>")}, reply;
+        ASSERT_EQ(unreported->OnExternalCall(BStr(L"AppCallFunc"), arguments, 2, BStr(L"f1"), 0, reply.Put()), S_OK);
+        ASSERT_TRUE(world.dlg.RunNextEvent());
+        const std::vector<OpenedDialog> early = RunQueuedDialogs(world.dlg, file);
+        ASSERT_EQ(early.size(), 1u) << store.level;
+        EXPECT_EQ(early[0].access.identity, store.identity) << store.level;
+        unreported->Detach();
+    }
+}
+
+// The page bridge of an embedded browser calls the source as its content,
+// under the same rule: content a lower caller stored at the program's address
+// is nobody in particular. The web-browser control's content is the page it
+// shows once it shows one with an origin.
+TEST_F(PageDialogs, TheBridgesContentCallsAreNotTheUsersOwnForContentALowerCallerStored)
+{
+    std::vector<CString> seen;
+    world.source->m_plugin = std::make_unique<CallerJournal>(seen);
+    world.source->m_type = kSourceWebPage;
+    const struct {
+        const wchar_t* content;
+        int level;
+        const wchar_t* caller;
+    } cases[] = {
+        {L"<p>w</p>", 10, L"10 null"},
+        {L"http://127.0.0.1/w.html", 10, L"10 null"},
+        {L"https://site.example/w.html", 10, L"10 https://site.example"},
+        {L"<p>w</p>", 255, L"10 local"},
+        {L"data:text/html,<p>w</p>", 255, L"10 null"},
+    };
+    for (const auto& c : cases) {
+        world.source->m_item = c.content;
+        world.source->NotePathStoredAt(c.level);
+        seen.clear();
+        CString value;
+        EXPECT_EQ(source_bridge::GetLocalProperty(*world.source, L"who", value), S_OK) << c.content;
+        EXPECT_EQ(source_bridge::SetLocalProperty(*world.source, L"who", L"1"), S_OK) << c.content;
+        EXPECT_EQ(seen, (std::vector<CString>{c.caller, c.caller})) << c.content << " at " << c.level;
+    }
+
+    // Through the web-browser control the content is the page the control
+    // shows: a site the user's own inline page led it to is that site.
+    world.source->m_plugin.reset();
+    world.source->m_browserType = 1;
+    ASSERT_EQ(Open(L"<p>w</p>", 255), S_OK);
+    world.source->m_plugin = std::make_unique<CallerJournal>(seen);
+    const ComPtr<IStandinControl> control = ControlOf(world.source->m_webBrowser.Get());
+    ASSERT_TRUE(control);
+    const struct {
+        const wchar_t* shown;
+        const wchar_t* caller;
+    } shown[] = {{L"about:blank", L"10 local"}, {L"https://site.example/x.html", L"10 https://site.example"}};
+    for (const auto& s : shown) {
+        ScriptStandin(control.Get(), L"location", s.shown);
+        seen.clear();
+        EXPECT_EQ(source_bridge::SetLocalProperty(*world.source, L"who", L"1"), S_OK) << s.shown;
+        EXPECT_EQ(seen, (std::vector<CString>{s.caller})) << s.shown;
+    }
+    world.source->m_plugin.reset();
 }
 
 // The function black list's entries for the control surface's dialog commands
