@@ -231,6 +231,30 @@ HRESULT CKRRegParser::DeleteValue(const wchar_t* name)
     return FromRegistryError(RegDeleteValueW(target.key, target.valueName));
 }
 
+HRESULT CKRRegParser::ReadType(const wchar_t* name, DWORD& type)
+{
+    type = REG_NONE;
+    ValueKey target;
+    RETURN_IF_FAILED(OpenValueKey(name, target));
+    const LONG error = RegQueryValueExW(target.key, target.valueName, nullptr, &type, nullptr, nullptr);
+    if (error == ERROR_FILE_NOT_FOUND) return S_FALSE;
+    return FromRegistryError(error);
+}
+
+HRESULT CKRRegParser::CopyValue(const wchar_t* name, const wchar_t* copyName)
+{
+    ValueKey target;
+    RETURN_IF_FAILED(OpenValueKey(name, target));
+    return ComBoundary([&] {
+        DWORD type = REG_NONE, size = 0;
+        RETURN_IF_FAILED(FromRegistryError(RegQueryValueExW(target.key, target.valueName, nullptr, &type, nullptr, &size)));
+        std::vector<BYTE> bytes(size);
+        RETURN_IF_FAILED(FromRegistryError(
+            RegQueryValueExW(target.key, target.valueName, nullptr, &type, bytes.data(), &size)));
+        return WriteValue(copyName, type, bytes.data(), size);
+    });
+}
+
 HRESULT CKRRegParser::CheckGeometryCall(const wchar_t* name) const
 {
     RETURN_HR_IF(E_UNEXPECTED, !m_key);
