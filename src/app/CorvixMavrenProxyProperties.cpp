@@ -209,6 +209,9 @@ HRESULT CCorvixMavrenProxy::Answer(HRESULT hr, const AutomationCall& call) const
             reason = L"no current item yet: CallFunc \"startedititem\" chooses one, and it arrives shortly after "
                      L"the call";
     }
+    // A command the studio refused says why in the words its window would show.
+    if (!reason && call.kind == AutomationCall::kCommand && m_mainWindow && !m_mainWindow->m_refusal.IsEmpty())
+        reason = m_mainWindow->m_refusal;
     return ReportAutomationFailure(hr, IID_ICorvixMavren, call, reason);
 }
 

@@ -199,6 +199,7 @@ HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT
     // A command may fire events straight to the clients; one that lets go of the
     // studio there ends it only after the command has returned.
     const CAutomationHold automation(m_appEvents.GetConsumer());
+    m_refusal.Empty();
     return ComBoundary([&] {
         CommandCall call(*this, command, text, level);
         wchar_t* rest = call.buffer.Text();
