@@ -22,3 +22,17 @@ inline BOOL CALLBACK FindMainWindow(HWND window, LPARAM data)
     search.found = window;
     return FALSE;
 }
+
+// The visible main window of a started process, waited for up to 'timeoutMs';
+// null when none came or the process ended first.
+inline HWND WaitForMainWindow(const PROCESS_INFORMATION& process, DWORD timeoutMs)
+{
+    ::WaitForInputIdle(process.hProcess, timeoutMs);
+    const ULONGLONG deadline = ::GetTickCount64() + timeoutMs;
+    WindowSearch search{process.dwProcessId};
+    while (!search.found && ::GetTickCount64() < deadline) {
+        ::EnumWindows(FindMainWindow, LPARAM(&search));
+        if (!search.found && ::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+    }
+    return search.found;
+}
