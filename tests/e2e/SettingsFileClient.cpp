@@ -1,5 +1,5 @@
 // End to end: a copy of the built program beside a settings file that cannot be
-// read (cut off, a document type declaration), started in its classic form with
+// read (cut off; the other causes are the settings tests' of tests/app), started in its classic form with
 // a log file named on its command line. The studio starts on its defaults and
 // says why the file was not read: in the log (the file, the parser's reason)
 // and once in a box over its window, which the test answers. File > Exit ends
@@ -54,7 +54,9 @@ std::wstring WaitForBoxText(const PROCESS_INFORMATION& process)
     if (!search.found) return std::wstring();
     wchar_t text[2048] = {};
     ::GetDlgItemTextW(search.found, 0xFFFF, text, 2048);
+    // Answered as a user does, before anything else is asked of the studio.
     ::PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+    while (::IsWindow(search.found) && ::GetTickCount64() < deadline) ::Sleep(50);
     return text;
 }
 
@@ -98,7 +100,7 @@ bool RunWithSettings(const std::wstring& program, const std::wstring& folder, co
                told) && ok;
     if (window) ::PostMessageW(window, WM_COMMAND, kExitCommand, 0);
     if (::WaitForSingleObject(process.hProcess, kExitWaitMs) != WAIT_OBJECT_0) {
-        wprintf(L"process %lu did not end\n", process.dwProcessId);
+        wprintf(L"process %lu did not end\n%ls\n", process.dwProcessId, ReadLog(log).c_str());
         ::TerminateProcess(process.hProcess, 99);
         ok = false;
     }
@@ -130,8 +132,6 @@ int wmain(int argc, wchar_t** argv)
         const wchar_t* reason;
     } cases[] = {
         {"<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n    <param key=\"registry\" value=\"Soft", L"(line "},
-        {"<!DOCTYPE configuration [<!ENTITY e SYSTEM \"file:///C:/windows/win.ini\">]>\n<configuration/>",
-         L"(DTD) is not accepted"},
     };
     for (const auto& c : cases)
         if (ok) ok = RunWithSettings(program, folder, c.settings, c.reason);
