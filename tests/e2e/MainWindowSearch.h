@@ -1,4 +1,5 @@
-// Finds the visible main window ("Corvix Mavren #n") of a started program copy.
+// Finds the visible main window ("Corvix Mavren #n") of a started program copy:
+// its own window, not a box over it.
 #pragma once
 
 #include <windows.h>
@@ -17,7 +18,9 @@ inline BOOL CALLBACK FindMainWindow(HWND window, LPARAM data)
     ::GetWindowThreadProcessId(window, &owner);
     wchar_t title[64] = {};
     ::GetWindowTextW(window, title, 64);
-    if (owner != search.processId || wcsncmp(title, L"Corvix Mavren #", 15) != 0 || !::IsWindowVisible(window))
+    // A box the studio shows over its window carries the window's title, and is owned by it.
+    if (owner != search.processId || wcsncmp(title, L"Corvix Mavren #", 15) != 0 || !::IsWindowVisible(window) ||
+        ::GetWindow(window, GW_OWNER))
         return TRUE;
     search.found = window;
     return FALSE;

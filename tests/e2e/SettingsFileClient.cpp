@@ -1,9 +1,9 @@
 // End to end: a copy of the built program beside a settings file that cannot be
-// read (cut off; the other causes are the settings tests' of tests/app), started in its classic form with
-// a log file named on its command line. The studio starts on its defaults and
-// says why the file was not read: in the log (the file, the parser's reason)
-// and once in a box over its window, which the test answers. File > Exit ends
-// it. Every wait is bounded.
+// read (cut off, a document type declaration), each started in its classic form
+// with a log file named on its command line, one after the other. The studio
+// starts on its defaults and says why the file was not read: in the log (the
+// file, the parser's reason) and once in a box over its window, which the test
+// answers. File > Exit ends it. Every wait is bounded.
 #include <windows.h>
 
 #include <cstdio>
@@ -132,6 +132,8 @@ int wmain(int argc, wchar_t** argv)
         const wchar_t* reason;
     } cases[] = {
         {"<?xml version=\"1.0\"?>\n<configuration>\n  <appSettings>\n    <param key=\"registry\" value=\"Soft", L"(line "},
+        {"<!DOCTYPE configuration [<!ENTITY e SYSTEM \"file:///C:/windows/win.ini\">]>\n<configuration/>",
+         L"(DTD) is not accepted"},
     };
     for (const auto& c : cases)
         if (ok) ok = RunWithSettings(program, folder, c.settings, c.reason);
