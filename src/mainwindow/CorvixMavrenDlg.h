@@ -119,6 +119,8 @@ public:
     // command, E_ACCESSDENIED below the command's level or for a black-listed
     // command, E_NOTIMPL for one not served.
     virtual HRESULT Call(const wchar_t* command, const wchar_t* text, UINT level);
+    // The command itself, without the keeping of its words (Call's).
+    HRESULT RunCommand(const wchar_t* command, const wchar_t* text, UINT level);
     // Whether the control surface has a property of that name, or a command of
     // that word (after its modifiers), whatever the state of a window: a
     // client's studio answers a name it does not serve before its window exists
@@ -307,6 +309,9 @@ public:
     // client's error carries the same words. Empty when the code's own words say
     // it; a command clears it as it starts.
     CString m_refusal;
+    // The words of why the last command (Call) failed, set as it returns; empty
+    // after one that worked or failed with no words of its own.
+    CString m_commandRefusal;
     // A new document with the scene list under "configuration"; E_FAIL when the
     // scenes could not all be written.
     HRESULT BuildPresentationDocument(CXMLSerializeContext& context);

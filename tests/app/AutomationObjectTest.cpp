@@ -239,9 +239,13 @@ TEST_F(AutomationObject, RefusedLoadsAndAddsSayWhatWasWrong)
     EXPECT_TRUE(FAILED(added));
     EXPECT_NE(added, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) << "the code stays the add's own";
     EXPECT_NE(ErrorDescription().Find(L": the file does not exist ("), -1) << ToUtf8(ErrorDescription());
-    // The words belong to the call that failed: the next refusal has its own.
+    // The words belong to the call that failed: the next refusal has its own,
+    // also one the studio's window never hears of.
     EXPECT_EQ(client->CallFunc(BStr(L"nosuchcommand"), BStr(L"")), E_NOTIMPL);
     EXPECT_EQ(ErrorDescription().Find(L"the file does not exist"), -1);
+    EXPECT_TRUE(FAILED(client->CallFunc(BStr(L"addfile"), BStr(missing))));
+    EXPECT_EQ(client->CallFunc(BStr(L"winapi:setpos"), BStr(L"no window")), E_INVALIDARG);
+    EXPECT_EQ(ErrorDescription().Find(L"the file does not exist"), -1) << ToUtf8(ErrorDescription());
 }
 
 // A client may let go of its last reference in an event the window fires (the
