@@ -64,6 +64,9 @@ public:
     HRESULT ReadType(const wchar_t* name, DWORD& type);
     // Stores a copy of a value, its type and bytes as they are, under 'copyName'.
     HRESULT CopyValue(const wchar_t* name, const wchar_t* copyName);
+    // The name of a value beside 'name' whose name begins with 'prefix' and which
+    // holds the same type and bytes: S_OK with it, S_FALSE (empty) when none does.
+    HRESULT FindCopy(const wchar_t* name, const wchar_t* prefix, CString& copyName);
 
     // Flushes the key to storage, then closes it.
     virtual ~CKRRegParser();

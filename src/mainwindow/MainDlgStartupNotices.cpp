@@ -11,6 +11,7 @@
 namespace {
 
 constexpr wchar_t kPlacementsValue[] = L"Placements";
+constexpr wchar_t kKeptPrefix[] = L"Placements (unreadable ";
 // A box nobody answers (a headless run, a test) closes itself after this long.
 constexpr UINT kNoticeBoxMilliseconds = 60 * 1000;
 
@@ -70,13 +71,18 @@ void CCorvixMavrenDlg::KeepUnreadableStoredShow()
 {
     const CString problem = StoredShowProblem();
     if (problem.IsEmpty()) return;
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_s(&local, &now);
-    const CString kept = FormatString(L"%s (unreadable %04d-%02d-%02d %02d.%02d.%02d)", kPlacementsValue,
-                                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                      local.tm_min, local.tm_sec);
-    const HRESULT copied = m_registry.CopyValue(kPlacementsValue, kept);
+    // A start that never got to save the default show over it (it failed, or was
+    // ended) leaves the value as it was: the copy made then is the one named.
+    CString kept;
+    HRESULT copied = m_registry.FindCopy(kPlacementsValue, kKeptPrefix, kept);
+    if (copied != S_OK) {
+        const time_t now = time(nullptr);
+        tm local{};
+        localtime_s(&local, &now);
+        kept = FormatString(L"%s%04d-%02d-%02d %02d.%02d.%02d)", kKeptPrefix, local.tm_year + 1900,
+                            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        copied = m_registry.CopyValue(kPlacementsValue, kept);
+    }
     // The default scenes are shown; the next save writes them over the value, which the copy keeps.
     m_settings.m_placements.Empty();
     CString text;

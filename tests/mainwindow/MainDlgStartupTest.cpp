@@ -341,6 +341,32 @@ TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptBesideItAndTold)
     }
 }
 
+// A start that ends before it saves (it failed, or was ended) leaves the
+// unreadable show as it was: the next start names the copy made before and adds
+// none; another unreadable value gets a copy of its own, the first one stays.
+TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptOnceOverStarts)
+{
+    const wchar_t broken[] = L"<configuration><placement name=\"Day's work\"";
+    const CString earlier = L"Placements (unreadable 2026-01-02 03.04.05)";
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, broken), ERROR_SUCCESS);
+    ASSERT_EQ(registry.WriteText(earlier, REG_SZ, broken), ERROR_SUCCESS);
+    for (int start = 0; start < 2; ++start) {
+        Make();
+        ASSERT_EQ(dlg->m_startup.notices.size(), 1u);
+        EXPECT_NE(dlg->m_startup.notices.front().Find(L"kept as the value \"" + earlier + L"\""), -1)
+            << ToUtf8(dlg->m_startup.notices.front());
+        TearDown();  // never started: nothing is saved over "Placements"
+    }
+    EXPECT_EQ(ValuesStartingWith(registry.Path(), L"Placements (unreadable ").size(), 1u);
+
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, L"Scene 1"), ERROR_SUCCESS);
+    Make();
+    TearDown();
+    const std::vector<StoredValue> kept = ValuesStartingWith(registry.Path(), L"Placements (unreadable ");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].name == earlier || kept[1].name == earlier);
+}
+
 // The notices are told once, in one box over the window, when it first shows;
 // a show that loads, and no show at all, tell nothing.
 TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
