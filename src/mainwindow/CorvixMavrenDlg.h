@@ -745,6 +745,8 @@ public:
     // Shows start-up's notices, if any, in one box over the window in wParam
     // (the main window when that is none); posted when a window first shows.
     static constexpr UINT kStartupNoticesMessage = WM_APP + 2;
+    // A notice box nobody answers (a headless run, a test) closes itself after this long.
+    static UINT s_noticeBoxMilliseconds;
     // Says in the log at once, and in the start-up box, what start-up could not do as the user left it.
     void AddStartupNotice(const CString& text);
     // The view at the index that exists and is created, with a reference in

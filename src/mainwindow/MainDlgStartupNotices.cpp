@@ -12,8 +12,6 @@ namespace {
 
 constexpr wchar_t kPlacementsValue[] = L"Placements";
 constexpr wchar_t kKeptPrefix[] = L"Placements (unreadable ";
-// A box nobody answers (a headless run, a test) closes itself after this long.
-constexpr UINT kNoticeBoxMilliseconds = 60 * 1000;
 
 thread_local HWND t_noticeOwner = nullptr;
 
@@ -97,6 +95,8 @@ void CCorvixMavrenDlg::KeepUnreadableStoredShow()
     AddStartupNotice(text);
 }
 
+UINT CCorvixMavrenDlg::s_noticeBoxMilliseconds = 60 * 1000;
+
 LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
 {
     if (m_startup.notices.empty()) return 0;
@@ -105,8 +105,9 @@ LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
     m_startup.notices.clear();
     HWND owner = ::IsWindow(HWND(over)) ? HWND(over) : m_hWnd;
     const CString caption = GetWindowText();
-    const HWND previousOwner = std::exchange(t_noticeOwner, owner);
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, kNoticeBoxMilliseconds, &OnNoticeBoxTimeout);
+    // The box's owner is the top-level window: a client's studio sits in the client's window as a child.
+    const HWND previousOwner = std::exchange(t_noticeOwner, ::GetAncestor(owner, GA_ROOT));
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, s_noticeBoxMilliseconds, &OnNoticeBoxTimeout);
     ::MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
     if (timer) ::KillTimer(nullptr, timer);
     t_noticeOwner = previousOwner;

@@ -405,6 +405,35 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
     }
 }
 
+// A box nobody answers closes itself, also over a window that is a child (a
+// client's studio sits in the client's window): no headless run waits on it.
+TEST_F(MainDlgStart, AnUnansweredNoticeBoxClosesItselfOverAChildWindow)
+{
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, L"<configuration><placement"), ERROR_SUCCESS);
+    Start();
+    const HWND host = ::CreateWindowExW(0, L"STATIC", L"client", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr,
+                                        nullptr, nullptr);
+    const HWND child = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host, nullptr,
+                                         nullptr, nullptr);
+    ASSERT_TRUE(host && child);
+    const UINT usual = std::exchange(CCorvixMavrenDlg::s_noticeBoxMilliseconds, 200u);
+    // Answers the box only when the studio did not close it within seconds.
+    const ULONGLONG deadline = ::GetTickCount64() + 5000;
+    ModalWindowDriver late(
+        [&](HWND window) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            return std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window) &&
+                   ::GetTickCount64() > deadline;
+        },
+        [](HWND window) { ::PostMessageW(window, WM_COMMAND, IDOK, 0); });
+    dlg->SendMessage(CCorvixMavrenDlg::kStartupNoticesMessage, WPARAM(child), 0);
+    CCorvixMavrenDlg::s_noticeBoxMilliseconds = usual;
+    EXPECT_FALSE(late.Acted()) << "the box waited for an answer";
+    EXPECT_TRUE(dlg->m_startup.notices.empty());
+    ::DestroyWindow(host);
+}
+
 // A settings key that cannot be made (its name longer than a key name may be)
 // keeps nothing all run long: that is said at once.
 TEST_F(MainDlgStart, ASettingsKeyThatCannotBeMadeIsTold)
