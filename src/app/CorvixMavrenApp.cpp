@@ -18,6 +18,7 @@
 #include "app/GameHookModule.h"
 #include "core/GdiplusStartup.h"
 #include "core/Log.h"
+#include "core/StringHelpers.h"
 #include "core/SystemVersion.h"
 #include "html/ControlHtmlDlg.h"
 #include "html/HtmlDialogHelpers.h"
@@ -141,8 +142,13 @@ void CCorvixMavrenApp::LoadConfiguration()
 {
     CCorvixMavrenAppXML& configuration = AppConfiguration();
     configuration.m_baseFolder = m_programFolder;
-    configuration.Load(BuiltInConfiguration(), m_programPath + L".config", AppConfigurationText(),
-                       m_options.colourScheme);
+    const CString builtIn = BuiltInConfiguration();
+    const CString file = m_programPath + L".config";
+    const CString problem = configuration.Load(builtIn, file, AppConfigurationText(), m_options.colourScheme);
+    if (problem.IsEmpty()) return;
+    m_configurationProblem.Format(
+        L"The settings file %s could not be read: %s. Every setting has its default, the settings key among them.",
+        builtIn.IsEmpty() ? EscapeControlChars(file).GetString() : L"built into the program", problem.GetString());
 }
 
 void CCorvixMavrenApp::ApplyLogSettings(bool& logging)
@@ -232,6 +238,8 @@ BOOL CCorvixMavrenApp::InitInstance(const wchar_t* commandLine)
     if (!m_options.ApplyWords(m_commandLine.m_words)) return FALSE;
     bool logging = false;
     ApplyLogSettings(logging);
+    // Once the log is open; the box follows when a window shows.
+    if (!m_configurationProblem.IsEmpty()) LogPrintf(L"%s", m_configurationProblem);
 
     if (m_options.gameCapture) m_gameHooksInstalled = CGameHookModule::Instance().Install(GetCurrentProcessId());
     CreateOutsideObjects();

@@ -76,6 +76,8 @@ public:
     int ExitCode() const { return m_exitCode; }
 
     CString m_programPath, m_programFolder, m_programName;
+    // Why the settings file was not read (logged, then told in the start-up box); empty when it was.
+    CString m_configurationProblem;
     CAppStartOptions m_options;
     CKRCommandLine m_commandLine;
     CCorvixMavrenDlg* MainWindow() const { return m_mainWindow.get(); }

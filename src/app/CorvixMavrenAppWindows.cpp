@@ -109,6 +109,8 @@ BOOL CCorvixMavrenApp::CreateMainWindow()
         return FALSE;
     }
     CCorvixMavrenDlg& main = *m_mainWindow;
+    // Logged already: told in the box of the first window that shows.
+    if (!m_configurationProblem.IsEmpty()) main.m_startup.notices.insert(main.m_startup.notices.begin(), m_configurationProblem);
     if (!m_options.colourScheme.IsEmpty()) main.LoadMainDialogSkin(m_options.colourScheme);
     // The heads of the graph documents: capture and probe graphs (source filters
     // denied as "stdsrc" says), output graphs, replay graphs and audio graphs.
@@ -180,6 +182,8 @@ BOOL CCorvixMavrenApp::StartIndexWindow()
     m_indexWindow->SetHostContext(m_hostContext.Get());
     main.SetHostContext(m_hostContext.Get());
     m_indexWindow->ShowWindow(m_options.indexCmdShow);
+    // The shell is the window that shows: start-up's notices are told over it.
+    main.PostMessage(CCorvixMavrenDlg::kStartupNoticesMessage, WPARAM(m_indexWindow->m_hWnd), 0);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include "core/XmlLoadFailure.h"
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 
@@ -133,16 +134,24 @@ bool CCorvixMavrenAppXML::Serialize(CXMLSerializeContext& context)
     return paramsRead && propsRead;
 }
 
-void CCorvixMavrenAppXML::Load(const CString& text, const CString& file, CString& configurationText,
-                               CString& colourScheme)
+CString CCorvixMavrenAppXML::Load(const CString& text, const CString& file, CString& configurationText,
+                                  CString& colourScheme)
 {
     CXMLSerializeContext context(1, 0);
     const bool fromFile = text.IsEmpty();
-    if (!context.Load(fromFile ? file : text, fromFile)) return;
+    if (fromFile && ::GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        // The file is optional: without it every setting has its default.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return CString();
+    }
+    if (!context.Load(fromFile ? file : text, fromFile)) return context.LoadFailure();
     CXMLSerializeContext root = context.Child(L"configuration");
     if (root.ExchangeObject(*this)) configurationText = context.GetDocumentXml();
     CXMLSerializeContext colours = root.Child(L"appSettings").Child(L"uicolors");
     colourScheme = colours.GetNode() ? colours.GetXml() : CString();
+    if (root.GetNode()) return CString();
+    return FormatString(L"its root element is <%s>, a settings file's is <configuration>",
+                        RootElementName(context.GetDocument()).GetString());
 }
 
 CCorvixMavrenAppXML& AppConfiguration()

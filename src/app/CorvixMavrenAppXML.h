@@ -32,7 +32,9 @@ public:
     // Loads the configuration from a text, or when that is empty from a file.
     // Fills the settings, the property list and (when the document binds) the
     // configuration text; 'colourScheme' gets "appSettings/uicolors" either way.
-    void Load(const CString& text, const CString& file, CString& configurationText, CString& colourScheme);
+    // Answers why the configuration was not read (the parser's reason and line,
+    // another root element); empty when it was, or when there is no file.
+    CString Load(const CString& text, const CString& file, CString& configurationText, CString& colourScheme);
 
     CString m_baseFolder;
     std::map<CString, CString> m_settings;

@@ -205,12 +205,17 @@ HRESULT CCorvixMavrenProxy::Answer(HRESULT hr, const AutomationCall& call) const
             reason = L"no current item yet: CallFunc \"startedititem\" chooses one, and it arrives shortly after "
                      L"the call";
     }
+    // A command the studio refused says why in the words its window would show.
+    if (!reason && call.kind == AutomationCall::kCommand && m_mainWindow && !m_mainWindow->m_commandRefusal.IsEmpty())
+        reason = m_mainWindow->m_commandRefusal;
     return ReportAutomationFailure(hr, IID_ICorvixMavren, call, reason);
 }
 
 HRESULT CCorvixMavrenProxy::OnCallFunc(BSTR func, BSTR args)
 {
     RETURN_HR_IF_NULL(E_POINTER, func);
+    // The words of an earlier command are not this one's, which may never reach the studio.
+    if (m_mainWindow) m_mainWindow->m_commandRefusal.Empty();
     return ComBoundary([&] {
         const CString lower = Lowered(func);
         HWND window = nullptr;

@@ -231,6 +231,74 @@ HRESULT CKRRegParser::DeleteValue(const wchar_t* name)
     return FromRegistryError(RegDeleteValueW(target.key, target.valueName));
 }
 
+HRESULT CKRRegParser::ReadType(const wchar_t* name, DWORD& type)
+{
+    type = REG_NONE;
+    ValueKey target;
+    RETURN_IF_FAILED(OpenValueKey(name, target));
+    const LONG error = RegQueryValueExW(target.key, target.valueName, nullptr, &type, nullptr, nullptr);
+    if (error == ERROR_FILE_NOT_FOUND) return S_FALSE;
+    return FromRegistryError(error);
+}
+
+namespace {
+
+// A value's type and bytes as they are stored.
+LONG ReadRawValue(HKEY key, const wchar_t* name, DWORD& type, std::vector<BYTE>& bytes)
+{
+    DWORD size = 0;
+    LONG error = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+    if (error != ERROR_SUCCESS) return error;
+    bytes.resize(size);
+    error = RegQueryValueExW(key, name, nullptr, &type, bytes.data(), &size);
+    bytes.resize(size);
+    return error;
+}
+
+} // namespace
+
+HRESULT CKRRegParser::CopyValue(const wchar_t* name, const wchar_t* copyName)
+{
+    ValueKey target;
+    RETURN_IF_FAILED(OpenValueKey(name, target));
+    return ComBoundary([&] {
+        DWORD type = REG_NONE;
+        std::vector<BYTE> bytes;
+        RETURN_IF_FAILED(FromRegistryError(ReadRawValue(target.key, target.valueName, type, bytes)));
+        return WriteValue(copyName, type, bytes.data(), DWORD(bytes.size()));
+    });
+}
+
+HRESULT CKRRegParser::FindCopy(const wchar_t* name, const wchar_t* prefix, CString& copyName)
+{
+    copyName.Empty();
+    RETURN_HR_IF_NULL(E_POINTER, prefix);
+    ValueKey target;
+    RETURN_IF_FAILED(OpenValueKey(name, target));
+    return ComBoundary([&] {
+        DWORD type = REG_NONE;
+        std::vector<BYTE> bytes;
+        RETURN_IF_FAILED(FromRegistryError(ReadRawValue(target.key, target.valueName, type, bytes)));
+        const size_t prefixLength = wcslen(prefix);
+        std::vector<wchar_t> other(16384);  // the longest value name and its zero
+        for (DWORD index = 0;; ++index) {
+            DWORD length = DWORD(other.size());
+            const LONG error =
+                RegEnumValueW(target.key, index, other.data(), &length, nullptr, nullptr, nullptr, nullptr);
+            if (error == ERROR_NO_MORE_ITEMS) return S_FALSE;
+            RETURN_IF_FAILED(FromRegistryError(error));
+            if (wcsncmp(other.data(), prefix, prefixLength) != 0) continue;
+            DWORD otherType = REG_NONE;
+            std::vector<BYTE> otherBytes;
+            if (ReadRawValue(target.key, other.data(), otherType, otherBytes) == ERROR_SUCCESS &&
+                otherType == type && otherBytes == bytes) {
+                copyName = other.data();
+                return S_OK;
+            }
+        }
+    });
+}
+
 HRESULT CKRRegParser::CheckGeometryCall(const wchar_t* name) const
 {
     RETURN_HR_IF(E_UNEXPECTED, !m_key);

@@ -60,6 +60,13 @@ public:
     // at its first zero. A null default gives an empty text.
     virtual HRESULT ReadString(const wchar_t* name, CString& text, const wchar_t* defaultText);
     virtual HRESULT DeleteValue(const wchar_t* name);
+    // The stored type of a value: S_OK with it, S_FALSE with REG_NONE when there is no such value.
+    HRESULT ReadType(const wchar_t* name, DWORD& type);
+    // Stores a copy of a value, its type and bytes as they are, under 'copyName'.
+    HRESULT CopyValue(const wchar_t* name, const wchar_t* copyName);
+    // The name of a value beside 'name' whose name begins with 'prefix' and which
+    // holds the same type and bytes: S_OK with it, S_FALSE (empty) when none does.
+    HRESULT FindCopy(const wchar_t* name, const wchar_t* prefix, CString& copyName);
 
     // Flushes the key to storage, then closes it.
     virtual ~CKRRegParser();

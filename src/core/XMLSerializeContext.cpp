@@ -5,6 +5,7 @@
 #include "core/StringHelpers.h"
 #include "core/XmlDom.h"
 #include "platform/BStr.h"
+#include "platform/ErrorInfo.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
 
@@ -119,9 +120,13 @@ bool CXMLSerializeContext::Load(const wchar_t* source, bool fromFile)
     if (!source) return false;
     if (!m_document && FAILED(CreateDomDocument(kClsidDomDocument30, m_document))) return false;
     bool parsed = false;
-    const HRESULT hr =
-        fromFile ? LoadDomFile(m_document.Get(), source, parsed) : LoadDomText(m_document.Get(), source, parsed);
-    if (FAILED(hr) || !parsed) return false;
+    m_loadFailure.Empty();
+    const HRESULT hr = fromFile ? LoadDomFile(m_document.Get(), source, parsed, &m_loadFailure)
+                                : LoadDomText(m_document.Get(), source, parsed, &m_loadFailure);
+    if (FAILED(hr) || !parsed) {
+        if (m_loadFailure.IsEmpty()) m_loadFailure = SystemFailureText(FAILED(hr) ? hr : E_FAIL);
+        return false;
+    }
     m_node = m_document.Get();
     m_lastLookup = {};
     return true;

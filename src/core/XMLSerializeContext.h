@@ -53,6 +53,8 @@ public:
     HRESULT NewDocument();
     // Parses a file or a text into the document (created when there is none).
     bool Load(const wchar_t* source, bool fromFile);
+    // Why the last Load failed, in the parser's words with the line; empty after one that worked.
+    const CString& LoadFailure() const { return m_loadFailure; }
     // Writes the document to a file (through a temporary file); reports failures.
     HRESULT Save(const wchar_t* fileName) const;
     CString GetXml() const;
@@ -138,6 +140,7 @@ private:
         ComPtr<IXMLDOMNode> node;
     };
     mutable IndexedLookup m_lastLookup;
+    CString m_loadFailure;  // why the last Load failed
 };
 
 // The passes as callers run them: the record is bound to the document element.

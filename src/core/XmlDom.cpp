@@ -2,8 +2,10 @@
 
 #include "core/FileStream.h"
 #include "core/Log.h"
+#include "core/XmlLoadFailure.h"
 #include "core/ReadOnlyFile.h"
 #include "platform/BStr.h"
+#include "platform/ErrorInfo.h"
 #include "platform/HResult.h"
 #include "platform/Handles.h"
 #include "platform/Variant.h"
@@ -48,6 +50,18 @@ HRESULT FinishLoad(IXMLDOMDocument* document, HRESULT loaded, VARIANT_BOOL succe
     return S_FALSE;
 }
 
+// Why a load that FinishLoad refused failed: a document type declaration is
+// refused for itself wherever it stands (a second parser never sees it), else
+// the parser's reason.
+CString DescribeFailedLoad(IXMLDOMDocument* document, VARIANT_BOOL success, const wchar_t* source, bool fromFile)
+{
+    const long dtdLine = DtdLine(source, fromFile);
+    if (!dtdLine && !success) return DescribeXmlLoadFailure(document, source, fromFile);
+    CString reason(kDtdNotAccepted);
+    if (dtdLine > 0) reason.AppendFormat(L" (line %ld)", dtdLine);
+    return reason;
+}
+
 // The stream as the DOM's load and save take it; the variant holds no reference.
 VARIANT StreamArgument(CFileStream* stream)
 {
@@ -79,17 +93,18 @@ void ClearSaveLitter(const wchar_t* path)
 
 // Reads the file into the document through a stream of ours; false when it does
 // not open or does not parse.
-bool LoadFileIntoDocument(IXMLDOMDocument* document, const wchar_t* path)
+bool LoadFileIntoDocument(IXMLDOMDocument* document, const wchar_t* path, CString* failure = nullptr)
 {
     // The stream is ours, so a failing load is the file's fault: some MSXMLs
     // answer a malformed stream with an error where they answer a file name with S_FALSE.
     VARIANT_BOOL success = VARIANT_FALSE;
     ComPtr<CFileStream> stream;
-    if (SUCCEEDED(CFileStream::OpenForReading(path, stream)) &&
-        FAILED(document->load(StreamArgument(stream.Get()), &success)))
-        success = VARIANT_FALSE;
+    const HRESULT opened = CFileStream::OpenForReading(path, stream);
+    if (SUCCEEDED(opened) && FAILED(document->load(StreamArgument(stream.Get()), &success))) success = VARIANT_FALSE;
     bool parsed = false;
     FinishLoad(document, S_OK, success, parsed);
+    if (!parsed && failure)
+        *failure = FAILED(opened) ? SystemFailureText(opened) : DescribeFailedLoad(document, success, path, true);
     return parsed;
 }
 
@@ -112,21 +127,23 @@ bool LoadCompleteSavingFile(IXMLDOMDocument* document, const wchar_t* path)
 
 } // namespace
 
-HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed)
+HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed, CString* failure)
 {
     parsed = false;
     RETURN_HR_IF(E_POINTER, !document || !text);
     VARIANT_BOOL success = VARIANT_FALSE;
     const HRESULT loaded = document->loadXML(BStr(text), &success);
-    return FinishLoad(document, loaded, success, parsed);
+    const HRESULT finished = FinishLoad(document, loaded, success, parsed);
+    if (!parsed && failure) *failure = DescribeFailedLoad(document, success, text, false);
+    return finished;
 }
 
-HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed)
+HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed, CString* failure)
 {
     parsed = false;
     RETURN_HR_IF(E_POINTER, !document || !path);
     ClearSaveLitter(path);
-    parsed = LoadCompleteSavingFile(document, path) || LoadFileIntoDocument(document, path);
+    parsed = LoadCompleteSavingFile(document, path) || LoadFileIntoDocument(document, path, failure);
     return parsed ? S_OK : S_FALSE;
 }
 

@@ -32,13 +32,14 @@ inline constexpr CLSID kClsidDomDocument30 = {
 HRESULT CreateDomDocument(REFCLSID clsid, ComPtr<IXMLDOMDocument>& document);
 
 // Parses 'text' into the document. 'parsed' is false, and the document empty,
-// for text that does not parse and for text that carries a DTD.
-HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed);
+// for text that does not parse and for text that carries a DTD; 'failure', when
+// given, then receives why, with the line (XmlLoadFailure.h).
+HRESULT LoadDomText(IXMLDOMDocument* document, const wchar_t* text, bool& parsed, CString* failure = nullptr);
 
 // Parses the file into the document, read through a handle of our own: the
 // name is a file name, never a URL ("%20" is three characters). A file that
 // cannot be opened or that carries a DTD reads as one that does not parse.
-HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed);
+HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed, CString* failure = nullptr);
 
 // Values in documents. XML 1.0 cannot hold the control characters other than
 // tab, line feed and carriage return (NUL among them), a surrogate without its

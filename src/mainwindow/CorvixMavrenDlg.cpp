@@ -5,7 +5,9 @@
 #include <new>
 
 #include "core/RandomUnit.h"
+#include "core/StringHelpers.h"
 #include "core/SystemVersion.h"
+#include "platform/ErrorInfo.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
@@ -51,8 +53,11 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
 
     // Without a registry root the key is not even created: nothing of the
     // window's settings reaches the registry.
-    if (!(flags & kFlagNoRegistry))
-        m_registry.CreateKey(HKEY_CURRENT_USER, registryRoot ? registryRoot : kDefaultRegistryRoot, kRegistryAccess);
+    HRESULT keyOpened = S_OK;
+    if (!(flags & kFlagNoRegistry)) {
+        m_registryRoot = registryRoot ? registryRoot : kDefaultRegistryRoot;
+        keyOpened = m_registry.CreateKey(HKEY_CURRENT_USER, m_registryRoot, kRegistryAccess);
+    }
 
     m_flags = flags | kFlagRenderEngine3;
     const HRESULT viewsCreated = CreateViews();
@@ -80,7 +85,16 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
     MakeChannelName(channel);
     m_audioProxyName.Format(L"Corvix_AudioProxy_%s", NewGuidText(true));
 
-    if (!(m_flags & kFlagNoRegistry)) m_settings.Load(m_registry);
+    if (FAILED(keyOpened))
+        AddStartupNotice(FormatString(L"The settings key HKEY_CURRENT_USER\\%s could not be opened or made (%s, "
+                                      L"0x%08X): the default settings are used, and nothing of this studio (its show "
+                                      L"and settings) will be kept.",
+                                      EscapeControlChars(m_registryRoot).GetString(),
+                                      SystemFailureText(keyOpened).GetString(), unsigned(keyOpened)));
+    if (!(m_flags & kFlagNoRegistry) && SUCCEEDED(keyOpened)) {
+        m_settings.Load(m_registry);
+        KeepUnreadableStoredShow();
+    }
     m_settings.ClampLoadedValues();
     // Kept at once: the grants given from now on are made with it.
     if (m_settings.MakeOwnDllGrantText() && !(m_flags & kFlagNoRegistry))

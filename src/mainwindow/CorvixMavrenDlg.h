@@ -119,6 +119,8 @@ public:
     // command, E_ACCESSDENIED below the command's level or for a black-listed
     // command, E_NOTIMPL for one not served.
     virtual HRESULT Call(const wchar_t* command, const wchar_t* text, UINT level);
+    // The command itself, without the keeping of its words (Call's).
+    HRESULT RunCommand(const wchar_t* command, const wchar_t* text, UINT level);
     // Whether the control surface has a property of that name, or a command of
     // that word (after its modifiers), whatever the state of a window: a
     // client's studio answers a name it does not serve before its window exists
@@ -293,6 +295,23 @@ public:
     // the whole document was written.
     HRESULT ReadPresentation(const wchar_t* text);
     HRESULT WritePresentation(const wchar_t* fileName);
+    // Why an XML text holds no presentation, in the words a refused load is told
+    // with; empty for one that does.
+    static CString PresentationTextProblem(const wchar_t* xml);
+    // The show kept under the settings key ("Placements") that would not load
+    // (cut off, no XML, refused, not a text) is copied beside itself, with the
+    // time in its name, before any save can replace it, and told; start-up then
+    // shows the default scenes.
+    void KeepUnreadableStoredShow();
+    CString StoredShowProblem();
+    // Why the last load or add that was refused was refused, in the words the
+    // window's box shows ("the file is not a presentation: ... (line 3)"); a
+    // client's error carries the same words. Empty when the code's own words say
+    // it; a command clears it as it starts.
+    CString m_refusal;
+    // The words of why the last command (Call) failed, set as it returns; empty
+    // after one that worked or failed with no words of its own.
+    CString m_commandRefusal;
     // A new document with the scene list under "configuration"; E_FAIL when the
     // scenes could not all be written.
     HRESULT BuildPresentationDocument(CXMLSerializeContext& context);
@@ -367,6 +386,7 @@ public:
     uint32_t m_flags = kFlagRenderEngine3;
     uint32_t m_graphFlags = 0;            // options of the capture graphs
     CKRRegParser m_registry;
+    CString m_registryRoot;               // the key's path under HKEY_CURRENT_USER; empty without one
     CSettings m_settings;
     // How often the settings key could not be written: a property set whose value
     // took effect but did not reach the key is still announced.
@@ -725,6 +745,13 @@ public:
     static constexpr UINT kKeyboardHookMessage = WM_USER + 13;  // 0x40D
     // Posted when the window was held larger than a resize from outside asked.
     static constexpr UINT kFollowHeldSizeMessage = WM_APP + 1;
+    // Shows start-up's notices, if any, in one box over the window in wParam
+    // (the main window when that is none); posted when a window first shows.
+    static constexpr UINT kStartupNoticesMessage = WM_APP + 2;
+    // A notice box nobody answers (a headless run, a test) closes itself after this long.
+    static UINT s_noticeBoxMilliseconds;
+    // Says in the log at once, and in the start-up box, what start-up could not do as the user left it.
+    void AddStartupNotice(const CString& text);
     // The view at the index that exists and is created, with a reference in
     // 'view'; false (and 'view' as it was) otherwise.
     bool GetViewRef(ComPtr<CCorvixMavrenView>& view, int index);
@@ -884,6 +911,7 @@ protected:
     LRESULT OnWindowPosChanging(WPARAM, LPARAM);
     LRESULT OnFollowHeldSize(WPARAM, LPARAM);
     LRESULT OnShowWindow(WPARAM, LPARAM);
+    LRESULT OnStartupNotices(WPARAM over, LPARAM);
     LRESULT OnTimerMessage(WPARAM, LPARAM);
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
     LRESULT OnFlashConfigRequest(WPARAM, LPARAM);  // 1034
@@ -914,6 +942,8 @@ public:
     // what, why in words and the code, then 'outcome' (what stays as it was), if
     // any. The roads of clients and pages show none: they hear the code.
     void TellUserFailure(const CString& what, HRESULT hr, const wchar_t* outcome = nullptr, HWND over = nullptr);
+    // The same with the words of why given ('words'; empty: the code's words).
+    void TellUserFailure(const CString& what, HRESULT hr, const CString& words, const wchar_t* outcome, HWND over);
     // What the commands ask of the user and of the shell, one function each so
     // that tests answer them. A prompt answers false when it was cancelled.
     struct MenuPrompts {

@@ -36,3 +36,9 @@ CString FailureWords(HRESULT hr)
     words.TrimRight(L" \t\r\n.");
     return words.IsEmpty() ? CString(L"an unknown error") : words;
 }
+
+HRESULT WhyFileNotAdded(const wchar_t* file, HRESULT hr)
+{
+    if (!file || ::GetFileAttributesW(file) != INVALID_FILE_ATTRIBUTES) return hr;
+    return HRESULT_FROM_WIN32(::GetLastError());
+}

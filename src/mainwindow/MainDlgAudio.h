@@ -26,6 +26,14 @@ struct MainDlgAudio {
     int32_t inputCount = 1;          // the inputs the graphs were built for
     int32_t maxMicVolume = 100;      // the volume sliders' ranges
     int32_t maxSpeakerVolume = 100;
+    // A volume held to its slider's range, whichever road it comes by (a client,
+    // the value kept under the settings key): the mixer is given no negative
+    // level and none the user could not set with the slider.
+    int32_t HeldMicVolume(int32_t volume) const { return volume < 0 ? 0 : volume > maxMicVolume ? maxMicVolume : volume; }
+    int32_t HeldSpeakerVolume(int32_t volume) const
+    {
+        return volume < 0 ? 0 : volume > maxSpeakerVolume ? maxSpeakerVolume : volume;
+    }
     CKRAudioInputMixDevices inputs;  // "microphonedev2"
     CString gainConfiguration = L"<configuration />";
     CString dspConfiguration = L"<configuration />";

@@ -7,6 +7,7 @@
 #include "core/XMLSerializeContext.h"
 #include "model/CorvixGameSourceXML.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/FailureWords.h"
 #include "mainwindow/MainDlgCommands.h"
 #include "model/SourceGrantXml.h"
 #include "platform/HResult.h"
@@ -155,7 +156,10 @@ HRESULT AddFile(CommandCall& call)
         Panel(call).AddMediaFile(call.AddParams());
         return S_OK;
     }
-    return AddAndMark(call, call.text, nullptr, kSourceMediaFile);
+    const HRESULT hr = AddAndMark(call, call.text, nullptr, kSourceMediaFile);
+    // The client hears the code the add answered, with the words the window's box would show.
+    if (FAILED(hr)) call.dlg.m_refusal = FailureWords(WhyFileNotAdded(call.text, hr));
+    return hr;
 }
 
 HRESULT AddUrl(CommandCall& call)

@@ -219,7 +219,8 @@ void LoadPresentation(Dlg& dlg)
     if (!Dlg::s_menuPrompts.pickFile(nullptr, false, L"MPres", L"Mavren presentations|*.MPres||", path)) return;
     const HRESULT hr = dlg.LoadPresentation(path);
     if (FAILED(hr))
-        dlg.TellUserFailure(L"The presentation could not be loaded from " + path, hr, L"The scenes are unchanged.");
+        dlg.TellUserFailure(L"The presentation could not be loaded from " + path, hr, dlg.m_refusal,
+                            L"The scenes are unchanged.", nullptr);
 }
 
 void SavePresentation(Dlg& dlg)
@@ -303,8 +304,15 @@ CCorvixMavrenDlg::MenuPrompts CCorvixMavrenDlg::s_menuPrompts = {&ShellOpen,    
 
 void CCorvixMavrenDlg::TellUserFailure(const CString& what, HRESULT hr, const wchar_t* outcome, HWND over)
 {
+    TellUserFailure(what, hr, CString(), outcome, over);
+}
+
+void CCorvixMavrenDlg::TellUserFailure(const CString& what, HRESULT hr, const CString& words, const wchar_t* outcome,
+                                       HWND over)
+{
     CString text;
-    text.Format(L"%s: %s (error 0x%08X).", what.GetString(), FailureWords(hr).GetString(), unsigned(hr));
+    text.Format(L"%s: %s (error 0x%08X).", what.GetString(), (words.IsEmpty() ? FailureWords(hr) : words).GetString(),
+                unsigned(hr));
     if (outcome) text += CString(L" ") + outcome;
     ::MessageBoxW(over ? over : m_hWnd, text, GetWindowText(), MB_OK | MB_ICONERROR);
 }

@@ -140,6 +140,7 @@ const MessageMap* CCorvixMavrenDlg::GetMessageMap() const
         OnMessage(WM_WINDOWPOSCHANGING, &CCorvixMavrenDlg::OnWindowPosChanging),
         OnMessage(kFollowHeldSizeMessage, &CCorvixMavrenDlg::OnFollowHeldSize),
         OnMessage(WM_SHOWWINDOW, &CCorvixMavrenDlg::OnShowWindow),
+        OnMessage(kStartupNoticesMessage, &CCorvixMavrenDlg::OnStartupNotices),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -281,6 +282,7 @@ LRESULT CCorvixMavrenDlg::OnFollowHeldSize(WPARAM, LPARAM)
 LRESULT CCorvixMavrenDlg::OnShowWindow(WPARAM shown, LPARAM)
 {
     const LRESULT result = Default();
+    if (shown && !m_startup.notices.empty()) PostMessage(kStartupNoticesMessage, 0, 0);
     if (!shown || !m_elevatedStart) return result;
     m_elevatedStart = 0;
     CString program, suffix, parameters;

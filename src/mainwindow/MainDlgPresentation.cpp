@@ -10,7 +10,9 @@
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "core/XmlLoadFailure.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/FailureWords.h"
 #include "mainwindow/SourceMatcher.h"
 #include "platform/HResult.h"
 #include "model/KnownCaptureDevices.h"
@@ -63,10 +65,53 @@ PresentationSource SplitPresentationArgument(const wchar_t* argument)
     return source;
 }
 
-// Callers name the file: a line break in it must not start a line of the log's own.
-CString PathForLog(const PresentationSource& source)
+// Which show the log speaks of: the file (a line break in its name must not
+// start a line of the log's own), or the text a caller gave.
+CString ShowForLog(const PresentationSource& source)
 {
-    return source.fromFile ? EscapeControlChars(source.text) : CString(L"(XML text)");
+    if (source.fromFile) return L"in the file " + EscapeControlChars(source.text);
+    CString text;
+    text.Format(L"given as XML text (%d characters)", source.text.GetLength());
+    return text;
+}
+
+// The document parsed but holds no presentation: what its root element is, and
+// on which line of a text it starts.
+CString RootElementProblem(const CXMLSerializeContext& context, const PresentationSource& source)
+{
+    const CString name = RootElementName(context.GetDocument());
+    if (name.IsEmpty()) return L"the document has no root element <configuration>";
+    CString problem;
+    problem.Format(L"its root element is <%s>, a presentation's is <configuration>", name.GetString());
+    const int at = source.fromFile ? -1 : source.text.Find(L"<" + name);
+    if (at >= 0) {
+        long line = 1;
+        for (int i = 0; i < at; ++i)
+            if (source.text[i] == L'\n') ++line;
+        problem.AppendFormat(L" (line %ld)", line);
+    }
+    return problem;
+}
+
+// The words a refused document is told with: which kind of thing was not a presentation, and why.
+CString NotAPresentation(const PresentationSource& source, const CString& why)
+{
+    return (source.fromFile ? L"the file is not a presentation: " : L"the text is not a presentation: ") + why;
+}
+
+// Parses the document and finds its presentation; the code and the words of why
+// (as a refusal tells them) when it holds none.
+HRESULT OpenPresentation(const PresentationSource& source, CXMLSerializeContext& context,
+                         CXMLSerializeContext& configuration, CString& why)
+{
+    const bool parsed = context.Load(source.text, source.fromFile);
+    configuration = parsed ? context.Child(L"configuration") : context;
+    if (configuration.GetNode()) return S_OK;
+    const HRESULT hr = parsed ? kNotAPresentation : UnreadablePresentation(source.text, source.fromFile);
+    why = hr != kNotAPresentation
+              ? FailureWords(hr)
+              : NotAPresentation(source, parsed ? RootElementProblem(context, source) : context.LoadFailure());
+    return hr;
 }
 
 // A relative path without a colon is put under the folder, its leading backslashes dropped.
@@ -168,6 +213,7 @@ bool CCorvixMavrenDlg::MayReadPresentation(const wchar_t* text, int level)
 HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
 {
     if (!text) return E_POINTER;
+    m_refusal.Empty();
     m_presentationReady = 0;
     const std::map<CString, CVideoPlaceGlobalCam> before = m_scenes.m_global.m_cameras;
     const HRESULT hr = ReadPresentation(text);
@@ -206,24 +252,32 @@ HRESULT CCorvixMavrenDlg::NewPresentation()
     return S_OK;
 }
 
+CString CCorvixMavrenDlg::PresentationTextProblem(const wchar_t* xml)
+{
+    PresentationSource source;
+    source.text = xml;
+    CXMLSerializeContext context(1, 0), configuration(1, 0);
+    CString why;
+    OpenPresentation(source, context, configuration, why);
+    return why;
+}
+
 HRESULT CCorvixMavrenDlg::ReadPresentation(const wchar_t* text)
 {
     if (!text) return E_POINTER;
     const PresentationSource source = SplitPresentationArgument(text);
-    CXMLSerializeContext context(1, 0);
-    if (!context.Load(source.text, source.fromFile)) {
-        LogPrintf(L"The presentation could not be read: %s", PathForLog(source));
-        return UnreadablePresentation(source.text, source.fromFile);
-    }
-    CXMLSerializeContext configuration = context.Child(L"configuration");
-    if (!configuration.GetNode()) {
-        LogPrintf(L"The document has no presentation: %s", PathForLog(source));
-        return kNotAPresentation;
+    CXMLSerializeContext context(1, 0), configuration(1, 0);
+    const HRESULT opened = OpenPresentation(source, context, configuration, m_refusal);
+    if (FAILED(opened)) {
+        LogPrintf(L"The presentation %s could not be read: %s; the scenes stay as they were", ShowForLog(source),
+                  m_refusal);
+        return opened;
     }
     m_appEvents.FireAppOnEvent(L"OnSceneDeleteAll", L"loadpres", L"");
     m_scenes.RemoveAllScenes();
     ResetViewSceneKeys();
-    if (!configuration.ExchangeObject(m_scenes)) LogPrintf(L"The presentation was not read whole: %s", PathForLog(source));
+    if (!configuration.ExchangeObject(m_scenes))
+        LogPrintf(L"The presentation %s was not read whole; what was read is shown", ShowForLog(source));
     FirstViewScene() = SceneKey::FromIndex(m_scenes.m_currentScene);
 
     if (!source.mediaFolder.IsEmpty())

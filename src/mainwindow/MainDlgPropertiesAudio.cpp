@@ -91,11 +91,9 @@ HRESULT SetMicrophoneSetting(Dlg& dlg, CString& value, const PropertyRequest&)
     return StoreMicrophoneSetting<Member, Apply>(dlg, Kind::Parse(value));
 }
 
-// The volume stays within the slider's range: the mixer is given no negative
-// level and none the user could not set with the slider.
 HRESULT SetMicrophoneVolume(Dlg& dlg, CString& value, const PropertyRequest&)
 {
-    const int32_t volume = std::clamp(property_text::ParseInt(value), 0, dlg.m_audio.maxMicVolume);
+    const int32_t volume = dlg.m_audio.HeldMicVolume(property_text::ParseInt(value));
     return StoreMicrophoneSetting<&CSettings::m_micVolume, &Dlg::SetMicVolume>(dlg, volume);
 }
 

@@ -124,6 +124,10 @@ HRESULT CCorvixMavrenDlg::Initialize()
         }
     }
 
+    // The kept volumes go to the sliders and the mixer within the ranges a client's write is held to.
+    m_settings.m_micVolume = m_audio.HeldMicVolume(m_settings.m_micVolume);
+    m_settings.m_speakerVolume = m_audio.HeldSpeakerVolume(m_settings.m_speakerVolume);
+
     m_videoThread.m_mainDlg = this;
     if (step(m_videoThread.InitRenderEngine(m_hWnd))) return m_startup.result;
     for (ComPtr<CCorvixMavrenView>& view : m_views)
@@ -274,12 +278,10 @@ HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
     }
     RETURN_IF_FAILED(LoadPresentation(kDefaultPresentation));
     // One broken stored value must not stop every start: the default scenes stay.
-    if (m_settings.m_placements.Left(1) == L"<") {
-        const HRESULT stored = LoadPresentation(m_settings.m_placements);
-        if (FAILED(stored))
-            LogPrintf(L"CCorvixMavrenDlg: the stored presentation did not load (0x%08X); the default scenes stay",
-                      unsigned(stored));
-    }
+    // (A stored value that does not load was kept beside itself at construction;
+    // this one was set since.)
+    if (m_settings.m_placements.Left(1) == L"<" && FAILED(LoadPresentation(m_settings.m_placements)))
+        LogPrintf(L"The saved show did not load (%s); the default scenes are shown", m_refusal);
     m_startup.storedPresentationRead = true;
     return S_OK;
 }

@@ -3,6 +3,7 @@
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "mainwindow/FailureWords.h"
 #include "scenes/ObjectXmlText.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
@@ -80,11 +81,8 @@ void CPropsDlg::AddMediaFileForUser(const ItemAddParams& options)
     HRESULT hr = AddMediaFile(options, nullptr, &file);
     CCorvixMavrenDlg* owner = FAILED(hr) ? Owner() : nullptr;
     if (!owner) return;
-    // The engine says only that it made nothing of the file; a file that is
-    // not there is the reason the user can act on.
-    if (::GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES) hr = HRESULT_FROM_WIN32(::GetLastError());
     // Over the window the file was picked in: a second view's own window.
-    owner->TellUserFailure(L"The media file " + file + L" could not be added", hr, nullptr,
+    owner->TellUserFailure(L"The media file " + file + L" could not be added", WhyFileNotAdded(file, hr), nullptr,
                            CCorvixMavrenDlg::GetViewTarget(owner, m_view.m_index, nullptr));
 }
 

@@ -7,6 +7,7 @@
 #include "app/CorvixMavrenAppXML.h"
 #include "common/TestFiles.h"
 #include "core/PictureLoader.h"
+#include "core/StringHelpers.h"
 
 namespace {
 
@@ -69,8 +70,41 @@ TEST(AppSettings, ConfigurationResolvesEntriesAndKeepsItsText)
 
     CString value;
     CCorvixMavrenAppXML broken;
-    broken.Load(L"<configuration><appSettings>", CString(), value, colours);
+    EXPECT_NE(broken.Load(L"<configuration><appSettings>", CString(), value, colours), CString());
     EXPECT_TRUE(value.IsEmpty() && broken.m_settings.empty()) << "a document that does not parse sets nothing";
+}
+
+// A settings file that is there and not read says why: the parser's reason and
+// line, a DTD, another root element. One that is not there says nothing.
+TEST(AppSettings, ASettingsFileThatIsNotReadSaysWhy)
+{
+    ScratchFolder folder;
+    const struct {
+        const char* file;
+        const wchar_t* reason;
+    } cases[] = {
+        {"<configuration>\n  <appSettings>\n    <param key=\"registry\" value=\"SOFTWARE\\Mine", L"(line "},
+        {"registry=SOFTWARE\\Mine", L"(line 1)"},
+        {"<!DOCTYPE configuration [<!ENTITY e SYSTEM \"file:///C:/windows/win.ini\">]>\n<configuration/>",
+         L"(DTD) is not accepted"},
+        {"<settings><appSettings/></settings>", L"its root element is <settings>, a settings file's is <configuration>"},
+        {"<configuration><appSettings><param key=\"registry\" value=\"-\"/></appSettings></configuration>", nullptr},
+    };
+    for (const auto& c : cases) {
+        const CString file = folder.File(L"CorvixMavren.exe.config");
+        WriteFileBytes(file, c.file);
+        CCorvixMavrenAppXML configuration;
+        CString kept, colours;
+        const CString problem = configuration.Load(CString(), file, kept, colours);
+        if (!c.reason) {
+            EXPECT_EQ(problem, CString()) << c.file;
+            continue;
+        }
+        EXPECT_NE(problem.Find(c.reason), -1) << c.file << ": " << ToUtf8(problem);
+    }
+    CCorvixMavrenAppXML none;
+    CString kept, colours;
+    EXPECT_EQ(none.Load(CString(), folder.File(L"missing.config"), kept, colours), CString());
 }
 
 class CRecordedHash : public IPicHashOutput {

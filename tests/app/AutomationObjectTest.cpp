@@ -14,6 +14,7 @@
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "common/TestFiles.h"
 #include "common/WaitUntil.h"
 #include "core/StringHelpers.h"
 #include "html/ControlHtmlDlg.h"
@@ -208,6 +209,44 @@ TEST_F(AutomationObject, BeforeVisibleServedNamesWaitAndUnknownNamesAnswerAsAfte
     ::SysFreeString(exception.bstrDescription);
     ::SysFreeString(exception.bstrSource);
     ::SysFreeString(exception.bstrHelpFile);
+}
+
+// A load or an add the studio refuses tells the client why, in the words the
+// window's box shows, with the parser's reason and line; the codes stay.
+TEST_F(AutomationObject, RefusedLoadsAndAddsSayWhatWasWrong)
+{
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    ScratchFolder folder;
+    const struct {
+        const char* document;
+        std::vector<const wchar_t*> words;
+    } cases[] = {
+        {"<configuration>\n<placement name=\"cut", {L"the file is not a presentation: ", L"(line "}},
+        {"<?xml version=\"1.0\"?>\n<show><placement/></show>", {L"its root element is <show>"}},
+        {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<configuration/>", {L"the file is not a presentation: ", L"(line "}},
+        {"<!DOCTYPE configuration [<!ENTITY e SYSTEM \"file:///C:/windows/win.ini\">]>\n<configuration>&e;</configuration>",
+         {L"(DTD) is not accepted"}},
+    };
+    for (const auto& c : cases) {
+        const CString file = folder.File(L"show.MPres");
+        WriteFileBytes(file, c.document);
+        EXPECT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(file)), HRESULT(0x8007000D)) << c.document;
+        const CString words = ErrorDescription();
+        for (const wchar_t* part : c.words) EXPECT_NE(words.Find(part), -1) << ToUtf8(words);
+        EXPECT_EQ(words.Find(L"Invalid data"), -1) << ToUtf8(words);
+    }
+    const CString missing = folder.File(L"missing.mp4");
+    const HRESULT added = client->CallFunc(BStr(L"addfile"), BStr(missing));
+    EXPECT_TRUE(FAILED(added));
+    EXPECT_NE(added, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) << "the code stays the add's own";
+    EXPECT_NE(ErrorDescription().Find(L": the file does not exist ("), -1) << ToUtf8(ErrorDescription());
+    // The words belong to the call that failed: the next refusal has its own,
+    // also one the studio's window never hears of.
+    EXPECT_EQ(client->CallFunc(BStr(L"nosuchcommand"), BStr(L"")), E_NOTIMPL);
+    EXPECT_EQ(ErrorDescription().Find(L"the file does not exist"), -1);
+    EXPECT_TRUE(FAILED(client->CallFunc(BStr(L"addfile"), BStr(missing))));
+    EXPECT_EQ(client->CallFunc(BStr(L"winapi:setpos"), BStr(L"no window")), E_INVALIDARG);
+    EXPECT_EQ(ErrorDescription().Find(L"the file does not exist"), -1) << ToUtf8(ErrorDescription());
 }
 
 // A client may let go of its last reference in an event the window fires (the

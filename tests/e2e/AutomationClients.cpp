@@ -692,7 +692,7 @@ void RunOutputClient(const std::wstring& registryKey)
            L"the journal holds the stream's graph with its key in the writer's target");
     const std::string log = ReadFileText(kLog);
     Expect(::GetFileAttributesW(kLog.c_str()) != INVALID_FILE_ATTRIBUTES, L"the log file was written");
-    Expect(log.find("The presentation could not be read") != std::string::npos,
+    Expect(log.find("The presentation ") != std::string::npos && log.find(" could not be read: ") != std::string::npos,
            L"the server's log file holds its failed load");
     Expect(log.find("pw@") == std::string::npos && log.find("SECRET") == std::string::npos,
            L"the log file never holds the key");

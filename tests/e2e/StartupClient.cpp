@@ -42,18 +42,11 @@ bool Start(const wchar_t* program, Running& running)
         wprintf(L"cannot start %ls (%lu)\n", program, ::GetLastError());
         return false;
     }
-    ::WaitForInputIdle(running.process.hProcess, kStartWaitMs);
-    const ULONGLONG deadline = ::GetTickCount64() + kStartWaitMs;
-    WindowSearch search{running.process.dwProcessId};
-    while (!search.found && ::GetTickCount64() < deadline) {
-        ::EnumWindows(FindMainWindow, LPARAM(&search));
-        if (!search.found && ::WaitForSingleObject(running.process.hProcess, 100) == WAIT_OBJECT_0) break;
-    }
-    if (!search.found) {
+    running.window = WaitForMainWindow(running.process, kStartWaitMs);
+    if (!running.window) {
         wprintf(L"no main window from process %lu\n", running.process.dwProcessId);
         return false;
     }
-    running.window = search.found;
     wchar_t title[64] = {};
     ::GetWindowTextW(running.window, title, 64);
     running.instance = _wtoi(title + 15);

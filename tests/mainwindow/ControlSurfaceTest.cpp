@@ -431,4 +431,18 @@ TEST_F(ControlSurface, ShiftAndSwapMoveScenesAndTheViewsKeys)
     EXPECT_EQ(dlg.Call(L"shiftpresets", L"0,1", 10), E_ACCESSDENIED);
 }
 
+// The words of why belong to the command that failed: a command run while
+// another road holds words of its own (a client's command inside an event the
+// window fires) leaves those as they were, and a command that fails with no
+// words of its own carries none of an earlier one.
+TEST_F(ControlSurface, RefusalWordsBelongToTheirCommand)
+{
+    dlg.m_refusal = L"the words of the road the command ran in";
+    EXPECT_EQ(dlg.Call(L"loadpresets", L"<configuration><placement", 255), HRESULT(0x8007000D));
+    EXPECT_NE(dlg.m_commandRefusal.Find(L"the text is not a presentation: "), -1) << ToUtf8(dlg.m_commandRefusal);
+    EXPECT_EQ(dlg.m_refusal, CString(L"the words of the road the command ran in"));
+    EXPECT_EQ(dlg.Call(L"v:5|addfile", L"C:\\media\\c.mp4", 255), E_INVALIDARG);
+    EXPECT_TRUE(dlg.m_commandRefusal.IsEmpty()) << ToUtf8(dlg.m_commandRefusal);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "common/LogCapture.h"
 #include "common/ModalWindowDriver.h"
 #include "core/StringHelpers.h"
 #include "common/StandinAccess.h"
@@ -265,6 +266,210 @@ TEST_F(MainDlgStart, AWindowThatNeverStartedLeavesTheStoredPresentation)
     ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, registry.Path(), L"Placements", RRF_RT_REG_SZ, nullptr, text, &size),
               ERROR_SUCCESS);
     EXPECT_STREQ(text, stored);
+}
+
+// The values under a key whose names begin with 'prefix', with their types and bytes.
+struct StoredValue {
+    CString name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+};
+std::vector<StoredValue> ValuesStartingWith(const CString& key, const wchar_t* prefix)
+{
+    std::vector<StoredValue> values;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return values;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256] = {};
+        DWORD nameLength = 256, type = REG_NONE, size = 0;
+        if (RegEnumValueW(opened, index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        if (CString(name).Find(prefix) != 0) continue;
+        StoredValue value{name, type, std::vector<BYTE>(size)};
+        RegQueryValueExW(opened, name, nullptr, &type, value.bytes.data(), &size);
+        values.push_back(value);
+    }
+    RegCloseKey(opened);
+    return values;
+}
+
+// A saved show that does not load (cut off, no XML, refused, not a text) is
+// copied beside itself before anything can save over it, and told: in the log
+// at once, in one box once the window shows. The studio shows the default scenes.
+TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptBesideItAndTold)
+{
+    const auto text = [](const wchar_t* value) {
+        const BYTE* bytes = reinterpret_cast<const BYTE*>(value);
+        return std::vector<BYTE>(bytes, bytes + (wcslen(value) + 1) * sizeof(wchar_t));
+    };
+    const DWORD number = 42;
+    const struct {
+        DWORD type;
+        std::vector<BYTE> bytes;
+        const wchar_t* reason;
+    } cases[] = {
+        {REG_SZ, text(L"<configuration>\n<placement name=\"Day's work\"><item"), L"(line "},
+        {REG_SZ, text(L"Scene 1, Scene 2"), L"it is not XML"},
+        {REG_SZ, text(L"<!DOCTYPE c [<!ENTITY e SYSTEM \"file:///C:/windows/win.ini\">]>\n<configuration>&e;</configuration>"),
+         L"(DTD) is not accepted (line 1)"},
+        {REG_SZ, text(L"<show><placement name=\"A\"/></show>"), L"its root element is <show>"},
+        {REG_DWORD, std::vector<BYTE>(reinterpret_cast<const BYTE*>(&number), reinterpret_cast<const BYTE*>(&number + 1)),
+         L"stored as a number"},
+        {REG_BINARY, std::vector<BYTE>{0x3C, 0x00, 0xFF}, L"stored as binary data"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(registry.Write(L"Placements", c.type, c.bytes.data(), DWORD(c.bytes.size())), ERROR_SUCCESS);
+        LogCapture log;
+        Make();
+        dlg->SaveSettings();  // a save before start-up, as a settings file's property may make
+        Start();
+        EXPECT_EQ(SceneNames(), (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));
+        ASSERT_EQ(dlg->m_startup.notices.size(), 1u);
+        const CString notice = dlg->m_startup.notices.front();
+        EXPECT_EQ(notice.Find(L"The saved show could not be read ("), 0) << ToUtf8(notice);
+        EXPECT_NE(notice.Find(c.reason), -1) << ToUtf8(notice);
+        EXPECT_NE(notice.Find(L"the default scenes are shown"), -1) << ToUtf8(notice);
+        EXPECT_NE(CString(log.Text().c_str()).Find(notice), -1) << "said in the log";
+        TearDown();  // the studio saves the default show over "Placements"
+
+        const std::vector<StoredValue> kept = ValuesStartingWith(registry.Path(), L"Placements (unreadable ");
+        ASSERT_EQ(kept.size(), 1u) << ToUtf8(notice);
+        EXPECT_NE(notice.Find(kept.front().name), -1) << "the notice names the copy";
+        EXPECT_EQ(kept.front().type, c.type);
+        EXPECT_EQ(kept.front().bytes, c.bytes);
+        EXPECT_EQ(registry.TypeOf(L"Placements"), DWORD(REG_SZ));
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, registry.Path(), kept.front().name);
+    }
+}
+
+// A start that ends before it saves (it failed, or was ended) leaves the
+// unreadable show as it was: the next start names the copy made before and adds
+// none; another unreadable value gets a copy of its own, the first one stays.
+TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptOnceOverStarts)
+{
+    const wchar_t broken[] = L"<configuration><placement name=\"Day's work\"";
+    const CString earlier = L"Placements (unreadable 2026-01-02 03.04.05)";
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, broken), ERROR_SUCCESS);
+    ASSERT_EQ(registry.WriteText(earlier, REG_SZ, broken), ERROR_SUCCESS);
+    for (int start = 0; start < 2; ++start) {
+        Make();
+        ASSERT_EQ(dlg->m_startup.notices.size(), 1u);
+        EXPECT_NE(dlg->m_startup.notices.front().Find(L"kept as the value \"" + earlier + L"\""), -1)
+            << ToUtf8(dlg->m_startup.notices.front());
+        TearDown();  // never started: nothing is saved over "Placements"
+    }
+    EXPECT_EQ(ValuesStartingWith(registry.Path(), L"Placements (unreadable ").size(), 1u);
+
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, L"Scene 1"), ERROR_SUCCESS);
+    Make();
+    TearDown();
+    const std::vector<StoredValue> kept = ValuesStartingWith(registry.Path(), L"Placements (unreadable ");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].name == earlier || kept[1].name == earlier);
+}
+
+// The notices are told once, in one box over the window, when it first shows;
+// a show that loads, and no show at all, tell nothing.
+TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
+{
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, L"<configuration><placement"), ERROR_SUCCESS);
+    Start();
+    CString told;
+    int boxes = 0;
+    ModalWindowDriver answer(
+        [](HWND window) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            return std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window);
+        },
+        [&](HWND window) {
+            wchar_t text[1024] = {};
+            ::GetDlgItemTextW(window, 0xFFFF, text, 1024);
+            told = text;
+            ++boxes;
+            ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+        });
+    dlg->ShowWindow(SW_SHOW);
+    Pump();
+    dlg->ShowWindow(SW_HIDE);
+    dlg->ShowWindow(SW_SHOW);
+    Pump();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(told.Find(L"The saved show could not be read"), 0) << ToUtf8(told);
+    TearDown();
+
+    for (const wchar_t* stored : {L"<configuration><placement name=\"Live\"/></configuration>", L""}) {
+        ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, stored), ERROR_SUCCESS);
+        Start();
+        EXPECT_TRUE(dlg->m_startup.notices.empty()) << ToUtf8(stored);
+        TearDown();
+    }
+}
+
+// A box nobody answers closes itself, also over a window that is a child (a
+// client's studio sits in the client's window): no headless run waits on it.
+TEST_F(MainDlgStart, AnUnansweredNoticeBoxClosesItselfOverAChildWindow)
+{
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, L"<configuration><placement"), ERROR_SUCCESS);
+    Start();
+    const HWND host = ::CreateWindowExW(0, L"STATIC", L"client", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr,
+                                        nullptr, nullptr);
+    const HWND child = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host, nullptr,
+                                         nullptr, nullptr);
+    ASSERT_TRUE(host && child);
+    const UINT usual = std::exchange(CCorvixMavrenDlg::s_noticeBoxMilliseconds, 200u);
+    // Answers the box only when the studio did not close it within seconds.
+    const ULONGLONG deadline = ::GetTickCount64() + 5000;
+    ModalWindowDriver late(
+        [&](HWND window) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            return std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window) &&
+                   ::GetTickCount64() > deadline;
+        },
+        [](HWND window) { ::PostMessageW(window, WM_COMMAND, IDOK, 0); });
+    dlg->SendMessage(CCorvixMavrenDlg::kStartupNoticesMessage, WPARAM(child), 0);
+    CCorvixMavrenDlg::s_noticeBoxMilliseconds = usual;
+    EXPECT_FALSE(late.Acted()) << "the box waited for an answer";
+    EXPECT_TRUE(dlg->m_startup.notices.empty());
+    ::DestroyWindow(host);
+}
+
+// A settings key that cannot be made (its name longer than a key name may be)
+// keeps nothing all run long: that is said at once.
+TEST_F(MainDlgStart, ASettingsKeyThatCannotBeMadeIsTold)
+{
+    const CString tooLong = registry.Path() + L"\\" + CString(std::wstring(300, L'k').c_str());
+    LogCapture log;
+    HRESULT result = E_FAIL;
+    dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, tooLong, 9, TestChannel(L"startup"), &result);
+    ASSERT_EQ(result, S_OK);
+    ASSERT_EQ(dlg->m_startup.notices.size(), 1u);
+    const CString notice = dlg->m_startup.notices.front();
+    EXPECT_EQ(notice.Find(L"The settings key HKEY_CURRENT_USER\\" + tooLong + L" could not be opened or made"), 0)
+        << ToUtf8(notice);
+    EXPECT_NE(notice.Find(L"nothing of this studio (its show and settings) will be kept"), -1) << ToUtf8(notice);
+    EXPECT_NE(CString(log.Text().c_str()).Find(notice), -1);
+}
+
+// Volumes kept under the key are held to the sliders' ranges, as a client's
+// write of "microphonevol" is: the mixer is never handed more than 1.
+TEST_F(MainDlgStart, KeptVolumesAreHeldToTheSliderRanges)
+{
+    for (const wchar_t* name : {L"MicVolume", L"SpkVolume"}) {
+        const DWORD loud = 100000;
+        ASSERT_EQ(registry.Write(name, REG_DWORD, &loud, sizeof(loud)), ERROR_SUCCESS);
+    }
+    Start();
+    EXPECT_EQ(dlg->m_settings.m_micVolume, dlg->m_audio.maxMicVolume);
+    EXPECT_EQ(dlg->m_settings.m_speakerVolume, dlg->m_audio.maxSpeakerVolume);
+    EXPECT_EQ(dlg->m_views[0]->m_micVolume.GetPos(), 100);
+    const std::vector<CKRAudioInputMixDev>& inputs = dlg->m_audio.inputs.m_devices;
+    ASSERT_GE(inputs.size(), 2u);
+    EXPECT_DOUBLE_EQ(inputs[0].m_level, 1.0);
+    EXPECT_DOUBLE_EQ(inputs[1].m_level, 1.0);
+    // The client's road holds to the same range.
+    ASSERT_EQ(dlg->SetProperty(L"microphonevol", L"100000", 255), S_OK);
+    EXPECT_EQ(dlg->m_settings.m_micVolume, 100);
 }
 
 TEST_F(MainDlgStart, AShaderFailureSkipsOnlyTheEngineObject)

@@ -139,15 +139,17 @@ TEST_F(PresentationMenu, AFileThatCannotBeUsedIsToldInABox)
     ASSERT_EQ(dlg->LoadPresentation(L"data\\merges.MPres"), S_OK);
     const std::vector<CString> before = SceneNames(*dlg);
 
-    // The reason in words as well as the code.
+    // The reason in words, the parser's with its line, as well as the code.
     const struct {
         CString file;
         const wchar_t* reason;
-    } loads[] = {{broken, L"the file is not a presentation (error 0x8007000D)"},
-                 {missing, L"the file does not exist (error 0x80070002)"}};
+        const wchar_t* code;
+    } loads[] = {{broken, L"the file is not a presentation: ", L"(line 1) (error 0x8007000D)."},
+                 {missing, L"the file does not exist", L" (error 0x80070002)."}};
     for (const auto& load : loads) {
         const CString told = RunMenu(kLoad, load.file);
         EXPECT_NE(told.Find(L"could not be loaded from " + load.file + L": " + load.reason), -1) << ToUtf8(told);
+        EXPECT_NE(told.Find(load.code), -1) << ToUtf8(told);
         EXPECT_EQ(SceneNames(*dlg), before);
     }
     EXPECT_NE(RunMenu(kSave, readOnly).Find(L"could not be saved to " + readOnly), -1);

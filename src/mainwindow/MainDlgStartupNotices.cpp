@@ -1,0 +1,115 @@
+// What start-up could not do as the user left it, said in the log at once and,
+// once a window of the studio shows, in one box: a saved show that does not
+// load (kept beside itself first), a settings file that was not read, a
+// registry key that cannot be made.
+#include <ctime>
+
+#include "core/Log.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+
+namespace {
+
+constexpr wchar_t kPlacementsValue[] = L"Placements";
+constexpr wchar_t kKeptPrefix[] = L"Placements (unreadable ";
+
+thread_local HWND t_noticeOwner = nullptr;
+
+BOOL CALLBACK CloseNoticeBox(HWND window, LPARAM)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (wcscmp(name, L"#32770") != 0 || ::GetWindow(window, GW_OWNER) != t_noticeOwner) return TRUE;
+    ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+    return FALSE;
+}
+
+void CALLBACK OnNoticeBoxTimeout(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    ::KillTimer(nullptr, timer);
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CloseNoticeBox, 0);
+}
+
+// The stored type in words, for a value that should have been text.
+CString TypeWords(DWORD type)
+{
+    switch (type) {
+    case REG_DWORD:
+    case REG_QWORD:
+        return L"a number";
+    case REG_BINARY:
+        return L"binary data";
+    case REG_MULTI_SZ:
+        return L"a list of texts";
+    default:
+        return FormatString(L"a value of type %u", unsigned(type));
+    }
+}
+
+} // namespace
+
+void CCorvixMavrenDlg::AddStartupNotice(const CString& text)
+{
+    LogPrintf(L"%s", text);
+    m_startup.notices.push_back(text);
+}
+
+CString CCorvixMavrenDlg::StoredShowProblem()
+{
+    DWORD type = REG_NONE;
+    if (m_registry.ReadType(kPlacementsValue, type) != S_OK) return CString();
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return L"it is stored as " + TypeWords(type) + L", not as text";
+    const CString& text = m_settings.m_placements;
+    if (text.IsEmpty()) return CString();
+    if (text.Left(1) != L"<") return L"it is not XML: it does not begin with \"<\"";
+    return PresentationTextProblem(text);
+}
+
+void CCorvixMavrenDlg::KeepUnreadableStoredShow()
+{
+    const CString problem = StoredShowProblem();
+    if (problem.IsEmpty()) return;
+    // A start that never got to save the default show over it (it failed, or was
+    // ended) leaves the value as it was: the copy made then is the one named.
+    CString kept;
+    HRESULT copied = m_registry.FindCopy(kPlacementsValue, kKeptPrefix, kept);
+    if (copied != S_OK) {
+        const time_t now = time(nullptr);
+        tm local{};
+        localtime_s(&local, &now);
+        kept = FormatString(L"%s%04d-%02d-%02d %02d.%02d.%02d)", kKeptPrefix, local.tm_year + 1900,
+                            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+        copied = m_registry.CopyValue(kPlacementsValue, kept);
+    }
+    // The default scenes are shown; the next save writes them over the value, which the copy keeps.
+    m_settings.m_placements.Empty();
+    CString text;
+    if (SUCCEEDED(copied))
+        text.Format(L"The saved show could not be read (%s); it was kept as the value \"%s\" beside \"%s\" under "
+                    L"HKEY_CURRENT_USER\\%s; the default scenes are shown.",
+                    problem.GetString(), kept.GetString(), kPlacementsValue, m_registryRoot.GetString());
+    else
+        text.Format(L"The saved show could not be read (%s), nor kept beside itself (0x%08X); the default scenes are "
+                    L"shown, and the next save replaces it.",
+                    problem.GetString(), unsigned(copied));
+    AddStartupNotice(text);
+}
+
+UINT CCorvixMavrenDlg::s_noticeBoxMilliseconds = 60 * 1000;
+
+LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
+{
+    if (m_startup.notices.empty()) return 0;
+    CString text;
+    for (const CString& notice : m_startup.notices) text += (text.IsEmpty() ? L"" : L"\n\n") + notice;
+    m_startup.notices.clear();
+    HWND owner = ::IsWindow(HWND(over)) ? HWND(over) : m_hWnd;
+    const CString caption = GetWindowText();
+    // The box's owner is the top-level window: a client's studio sits in the client's window as a child.
+    const HWND previousOwner = std::exchange(t_noticeOwner, ::GetAncestor(owner, GA_ROOT));
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, s_noticeBoxMilliseconds, &OnNoticeBoxTimeout);
+    ::MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
+    if (timer) ::KillTimer(nullptr, timer);
+    t_noticeOwner = previousOwner;
+    return 0;
+}
