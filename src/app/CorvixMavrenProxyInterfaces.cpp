@@ -26,7 +26,7 @@ HRESULT HandOut(IUnknown* object, IUnknown** out)
 
 // A duplicate's words and option keys are matched lower-case, but a scene's id
 // keeps the client's case: keyed scenes are told apart by it.
-CString DuplicateSpecification(const wchar_t* id, const CString& lower)
+CString DuplicateRequestText(const wchar_t* id, const CString& lower)
 {
     constexpr wchar_t kScene[] = L"dupscene:";
     constexpr int kSceneLength = int(std::size(kScene)) - 1;
@@ -147,7 +147,7 @@ HRESULT CCorvixMavrenProxy::GetRenderDuplicate(const InterfaceRequest& request, 
 {
     ComPtr<CDuplicationCtx> duplicate;
     RETURN_IF_FAILED(
-        CreateRenderDuplicate(m_mainWindow.get(), duplicate, DuplicateSpecification(request.id, request.lower)));
+        CreateRenderDuplicate(m_mainWindow.get(), duplicate, DuplicateRequestText(request.id, request.lower)));
     duplicate->m_owner = ComPtr<IUnknown>(GetOwner());
     return HandOut(duplicate->GetNonDelegatingUnknown(), out);
 }
