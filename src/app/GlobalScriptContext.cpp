@@ -192,7 +192,9 @@ int CGlobalScriptContext::CallPlugins(ICorvixScriptDllContext* context, const wc
     // The list's owner may let go of it inside a call (a client ending the studio).
     const ComPtr<CGlobalScriptContext> self(this);
     ScopedLock table(m_tableLock);
+    // A plug-in can change the table inside its call: the walk keeps to the plug-ins it began with.
     std::vector<std::shared_ptr<ScriptPluginEntry>> walk;
+    walk.reserve(m_plugins.size());
     for (const auto& [key, entry] : m_plugins) walk.push_back(entry);
     for (const std::shared_ptr<ScriptPluginEntry>& entry : walk) {
         if (entry->dropped) continue;
