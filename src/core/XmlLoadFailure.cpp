@@ -1,6 +1,8 @@
 #include "core/XmlLoadFailure.h"
 
 #include <cwchar>
+#include <cwctype>
+#include <iterator>
 #include <string>
 
 #include "core/FileStream.h"
@@ -20,10 +22,23 @@ namespace {
 // SAXXMLReader30.
 constexpr CLSID kClsidSaxReader30 = {0x3124C396, 0xFB13, 0x4836, {0xA6, 0xAD, 0x13, 0x17, 0xF1, 0x71, 0x36, 0x88}};
 
+// Some parsers end their words with the line of the element they were in
+// ("... Start Tag placement line 1"): the line is told once, in our form.
+void DropTrailingLine(CString& reason)
+{
+    int at = reason.GetLength();
+    while (at > 0 && iswdigit(reason[at - 1])) --at;
+    constexpr wchar_t kLine[] = L" line ";
+    constexpr int kLineLength = int(std::size(kLine)) - 1;
+    if (at < reason.GetLength() && at >= kLineLength && reason.Mid(at - kLineLength, kLineLength) == kLine)
+        reason = reason.Left(at - kLineLength);
+}
+
 CString WithLine(CString reason, long line)
 {
     reason.Trim();
     reason.TrimRight(L".");
+    DropTrailingLine(reason);
     if (reason.IsEmpty()) reason = L"not readable as XML";
     if (line > 0) reason.AppendFormat(L" (line %ld)", line);
     return reason;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -235,6 +236,12 @@ TEST_F(AutomationObject, RefusedLoadsAndAddsSayWhatWasWrong)
         for (const wchar_t* part : c.words) EXPECT_NE(words.Find(part), -1) << ToUtf8(words);
         EXPECT_EQ(words.Find(L"Invalid data"), -1) << ToUtf8(words);
     }
+    // Given as text, the document is read by the DOM, whose words may end in a
+    // line of their own: the line is told once.
+    EXPECT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(L"<configuration>\n<placement")), HRESULT(0x8007000D));
+    const CString words = ErrorDescription();
+    EXPECT_NE(words.Find(L"the text is not a presentation: "), -1) << ToUtf8(words);
+    EXPECT_FALSE(std::regex_search(words.GetString(), std::wregex(L" line [0-9]+ \\(line "))) << ToUtf8(words);
     const CString missing = folder.File(L"missing.mp4");
     const HRESULT added = client->CallFunc(BStr(L"addfile"), BStr(missing));
     EXPECT_TRUE(FAILED(added));
