@@ -20,13 +20,19 @@ inline void AppendJournalFile(const wchar_t* kind, const wchar_t* line)
     if (bytes <= 0) return;
     std::string utf8(size_t(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), utf8.data(), bytes, nullptr, nullptr);
-    // Several processes may append: each line is one write to the file's end.
+    // Several threads and processes append: an append is not atomic everywhere
+    // (two writers can find the same end and one line overwrites the other), so
+    // the writers take turns through a mutex every process knows by name.
+    static const HANDLE turns = CreateMutexW(nullptr, FALSE, L"Local\\CorvixStandinJournalFile");
+    const DWORD waited = turns ? WaitForSingleObject(turns, 10000) : WAIT_FAILED;
     HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD written = 0;
-    WriteFile(file, utf8.data(), DWORD(utf8.size()), &written, nullptr);
-    CloseHandle(file);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(file, utf8.data(), DWORD(utf8.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(turns);
 }
 
 } // namespace standin
