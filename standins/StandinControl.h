@@ -55,6 +55,8 @@
 //                      A graph's "answer:<path>" also answers GetHandleParameter (a number).
 //                      "node:Effect:KRVideoGrab" (any value) answers the grab node of
 //                      StandinVideoGrab.h, which calls the program's frame callback.
+//                      A node offering "IBaseFilter" answers IPersist::GetClassID with
+//                      its "clsid" (a GUID in braces; E_NOTIMPL unscripted).
 //                      A node's "pins" lists the pins EnumPins gives: "audio" and other
 //                      writer inputs, or "flags", an output pin with a flag word
 //                      (IKRFilterProp) that journals "Pin<Operation>(0x...)" in the node.

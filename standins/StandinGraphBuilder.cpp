@@ -289,6 +289,14 @@ public:
         *pins = MakeFakePinEnum(std::move(made)).Detach();
         return S_OK;
     }
+    // The filter's class: the node's scripted "clsid" (E_NOTIMPL unscripted).
+    STDMETHODIMP GetClassID(CLSID* clsid) override
+    {
+        RETURN_HR_IF_NULL(E_POINTER, clsid);
+        CString text;
+        if (!m_record->Scripted(L"clsid", text)) return E_NOTIMPL;
+        return IIDFromString(text, clsid);
+    }
     // A writer node also answers the filter graph it sits in.
     STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override
     {

@@ -118,7 +118,7 @@ bool CCorvixMavrenVideoItem::QueryItemInterface(REFIID iid, void** object)
     if (iid == IID_IWebBrowser2) return SUCCEEDED(QueryOrNone(source->m_webBrowser.Get(), iid, object));
     // The outside control interface is the one of the source's engine object.
     if (iid == IID_IRenderObjectControl) return SUCCEEDED(QueryOrNone(source->m_engineObject.Get(), iid, object));
-    IGraphBuilderEngine* own = source->m_secondGraph ? source->m_secondGraph.Get() : source->m_sourceGraph.Get();
+    IGraphBuilderEngine* own = source->GetRunningGraph();
     if (own) return SUCCEEDED(own->QueryInterface(iid, object));
     // A device source without a graph of its own: the shared device graph the
     // main window keeps under the device's object id.

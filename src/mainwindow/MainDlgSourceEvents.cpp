@@ -248,7 +248,7 @@ LRESULT CCorvixMavrenDlg::OnSourceObjectEvent(WPARAM key, LPARAM code)
             if (SUCCEEDED(source->m_engineObject->GetSizeParameter(BStr(L"NativeSize"), &cx, &cy)))
                 source->m_nativeSize = SIZE{cx, cy};
         } else if (type == kMediaFile || type == kLiveDevice) {
-            IGraphBuilderEngine* graph = source->m_secondGraph ? source->m_secondGraph.Get() : source->m_sourceGraph.Get();
+            IGraphBuilderEngine* graph = source->GetRunningGraph();
             if (graph) graph->SetIntParameter(BStr(L"target\\video\\update"), 1);
         }
         // A Flash or web page that does not know its size yet keeps its items where they are.

@@ -135,10 +135,9 @@ bool CameraRemovesBackground(CVideoItem& item)
 {
     CVideoSource* source = item.m_source.Get();
     if (!source) return false;
-    IGraphBuilderEngine* graph = source->m_secondGraph ? source->m_secondGraph.Get() : source->m_sourceGraph.Get();
     ComPtr<IUnknown> node;
-    if (HasNode(graph, L"Effect:TriDefSmartCam", node)) return true;
-    if (source->m_type != kSourceDevice || !HasNode(source->m_sourceGraph.Get(), L"Live:VideoSource", node))
+    if (HasNode(source->GetPictureGraph(), L"Effect:TriDefSmartCam", node)) return true;
+    if (source->m_type != kSourceDevice || !HasNode(source->GetRunningGraph(), L"Live:VideoSource", node))
         return false;
     ComPtr<IPersist> persist;
     CLSID classId{};

@@ -220,8 +220,9 @@ void FormatCaptureCardCaps(CString& out, const BYTE* info)
 HRESULT GetSourceGraphNode(CVideoSource& source, const wchar_t* nodeName, IUnknown** node)
 {
     *node = nullptr;
-    if (!source.m_sourceGraph) return E_INVALIDARG;
-    RETURN_IF_FAILED(source.m_sourceGraph->GetNode(BStr(nodeName), node));
+    IGraphBuilderEngine* graph = source.GetRunningGraph();
+    if (!graph) return E_INVALIDARG;
+    RETURN_IF_FAILED(graph->GetNode(BStr(nodeName), node));
     return *node ? S_OK : E_NOINTERFACE;
 }
 

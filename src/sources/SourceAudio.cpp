@@ -34,15 +34,10 @@ ComPtr<IReferenceClock> CompositionClock(CCorvixMavrenDlg* owner)
     return clock;
 }
 
-IGraphBuilderEngine* SourceGraph(const CVideoSource& source)
-{
-    return source.m_secondGraph ? source.m_secondGraph.Get() : source.m_sourceGraph.Get();
-}
-
 // S_FALSE without the node, E_NOINTERFACE when it lacks the parameters.
 HRESULT EffectParameters(const CVideoSource& source, const wchar_t* effect, ComPtr<IGraphNodeParameters>& parameters)
 {
-    IGraphBuilderEngine* graph = SourceGraph(source);
+    IGraphBuilderEngine* graph = source.GetRunningGraph();
     ComPtr<IUnknown> node;
     if (!graph || FAILED(graph->GetNode(BStr(EffectNodeName(effect)), node.Put())) || !node) return S_FALSE;
     return SUCCEEDED(node.As(parameters)) ? S_OK : E_NOINTERFACE;
@@ -136,7 +131,7 @@ HRESULT CVideoSource::ApplyAudioGain()
 HRESULT CVideoSource::ApplyAudioRenderTarget()
 {
     if (!m_owner) return S_OK;
-    if (IGraphBuilderEngine* graph = SourceGraph(*this)) WriteAudioRenderTarget(*this, graph, m_owner->m_audioOutputs);
+    if (IGraphBuilderEngine* graph = GetRunningGraph()) WriteAudioRenderTarget(*this, graph, m_owner->m_audioOutputs);
     if (!m_engineObject) return S_OK;
     CKRXMLParser2 target;
     if (FAILED(target.LoadXml(SelectAudioOutput(*this, m_owner->m_audioOutputs)))) return S_OK;

@@ -110,24 +110,26 @@ void ApplyRememberedDeviceControls(IGraphBuilderEngine* graph, const CVideoPlace
 
 HRESULT CVideoSource::SaveDeviceSettings()
 {
-    if (!m_sourceGraph) return E_UNEXPECTED;
-    if (CVideoPlaceGlobalCam* record = FindDeviceRecord(*this)) CaptureGraphDeviceSettings(m_sourceGraph.Get(), *record);
+    IGraphBuilderEngine* graph = GetRunningGraph();
+    if (!graph) return E_UNEXPECTED;
+    if (CVideoPlaceGlobalCam* record = FindDeviceRecord(*this)) CaptureGraphDeviceSettings(graph, *record);
     return S_OK;
 }
 
 HRESULT CVideoSource::SaveDeviceFormatAndSettings()
 {
-    if (!m_sourceGraph) return E_UNEXPECTED;
+    IGraphBuilderEngine* graph = GetRunningGraph();
+    if (!graph) return E_UNEXPECTED;
     CVideoPlaceGlobalCam* record = FindDeviceRecord(*this);
     if (!record) return S_OK;
-    if (const ComPtr<IAMStreamConfig> config = QueryGraphNode<IAMStreamConfig>(m_sourceGraph.Get(), L"Live:VideoCapturePin")) {
+    if (const ComPtr<IAMStreamConfig> config = QueryGraphNode<IAMStreamConfig>(graph, L"Live:VideoCapturePin")) {
         AM_MEDIA_TYPE* format = nullptr;
         if (SUCCEEDED(config->GetFormat(&format)) && format) {
             const std::unique_ptr<AM_MEDIA_TYPE, MediaTypeDeleter> held(format);
             StoreVideoFormat(*format, *record);
         }
     }
-    return CaptureGraphDeviceSettings(m_sourceGraph.Get(), *record);
+    return CaptureGraphDeviceSettings(graph, *record);
 }
 
 ComPtr<IGraphBuilderEngine> CVideoSource::DeviceEntryGraph(const ExtSourceEntry& entry)

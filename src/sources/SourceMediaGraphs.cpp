@@ -212,7 +212,7 @@ HRESULT CVideoSource::BuildSourceGraph(uint32_t type, const CString& path)
 
 HRESULT CVideoSource::CheckVideoRendererRange()
 {
-    IGraphBuilderEngine* graph = m_secondGraph ? m_secondGraph.Get() : m_sourceGraph.Get();
+    IGraphBuilderEngine* graph = GetRunningGraph();
     if (!graph) return S_FALSE;
     ComPtr<IUnknown> renderer;
     RETURN_IF_FAILED(GetGraphNode(graph, L"Render:VideoRenderer", renderer));

@@ -15,12 +15,6 @@ using Source = CVideoSource;
 using Row = PropertyRow<Source>;
 template <class Kind, auto Member> using Field = PropertyField<Source, Kind, Member>;
 
-// The graph the source is asked through: the hardware encoder's when there is one.
-IGraphBuilderEngine* QueryGraph(Source& source)
-{
-    return source.m_secondGraph ? source.m_secondGraph.Get() : source.m_sourceGraph.Get();
-}
-
 bool HasNode(IGraphBuilderEngine& graph, const wchar_t* name)
 {
     ComPtr<IUnknown> node;
@@ -39,7 +33,7 @@ HRESULT GetAudioAvailable(Source& source, CString& value, const PropertyRequest&
     if (source.m_type == kSourceFlash || source.m_type == kSourceWebPage) {
         available = true;
     } else if (source.m_type != kSourceGame) {
-        if (IGraphBuilderEngine* graph = QueryGraph(source)) {
+        if (IGraphBuilderEngine* graph = source.GetRunningGraph()) {
             // One graph class knows for itself; the others have sound when they render it.
             ComPtr<IPersist> persist;
             CLSID graphClass{};
@@ -86,7 +80,7 @@ constexpr int64_t kMostGain = 128;
 constexpr LONG kCorrectedStream = 1;
 HRESULT FindStreamCorrection(Source& source, ComPtr<IKRStreamCorrection>& control)
 {
-    IGraphBuilderEngine* graph = QueryGraph(source);
+    IGraphBuilderEngine* graph = source.GetRunningGraph();
     if (!graph) return E_NOTIMPL;
     ComPtr<IUnknown> node;
     if (FAILED(graph->GetNode(BStr(L"Effect:KRStreamCorr"), node.Put())) || !node) return E_NOTIMPL;
@@ -112,7 +106,7 @@ HRESULT SetStreamPause(Source& source, CString& value, const PropertyRequest&)
 HRESULT GetStreamActive(Source& source, CString& value, const PropertyRequest&)
 {
     BStr state;
-    if (source.m_sourceGraph) source.m_sourceGraph->GetParameter(BStr(L"state\\state"), state.Put());
+    if (IGraphBuilderEngine* graph = source.GetRunningGraph()) graph->GetParameter(BStr(L"state\\state"), state.Put());
     const CString text(state.Get() ? state.Get() : L"stopped");
     property_text::FormatFlag(value, text == L"running" || text == L"paused");
     return S_OK;
@@ -122,7 +116,8 @@ HRESULT SetStreamActive(Source& source, CString& value, const PropertyRequest&)
 {
     const BStr path(CString(L"state\\state"));
     const BStr state(CString(property_text::ParseInt(value) != 0 ? L"running" : L"stopped"));
-    for (IGraphBuilderEngine* graph : {source.m_sourceGraph.Get(), source.m_secondGraph.Get()})
+    // A hardware dump's reader runs and stops with the graph that records it.
+    for (IGraphBuilderEngine* graph : {source.GetRunningGraph(), source.GetDumpReaderGraph()})
         if (graph) graph->SetParameter(path, state);
     return S_OK;
 }

@@ -14,10 +14,12 @@ template <class Kind, auto Member> using Field = PropertyField<Source, Kind, Mem
 
 HRESULT GetHardwareEncoder(Source& source, CString& value, const PropertyRequest&)
 {
+    // A hardware encoder's dump is played back by a reader graph of its own; other
+    // devices tell from their running graph whether they deliver encoded streams.
     LONG interleaved = 0;
-    bool encoder = source.m_secondGraph != nullptr;
-    if (!encoder && source.m_sourceGraph &&
-        SUCCEEDED(source.m_sourceGraph->GetIntParameter(BStr(L"source\\interleaved"), &interleaved)))
+    bool encoder = source.GetDumpReaderGraph() != nullptr;
+    IGraphBuilderEngine* graph = source.GetRunningGraph();
+    if (!encoder && graph && SUCCEEDED(graph->GetIntParameter(BStr(L"source\\interleaved"), &interleaved)))
         encoder = (interleaved & 5) != 0;
     property_text::FormatFlag(value, encoder);
     return S_OK;

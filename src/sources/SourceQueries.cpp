@@ -387,7 +387,8 @@ HRESULT FormatJoinableSyncGroups(CVideoSource& source, CString& xml)
 
 ComPtr<IGraphBuilderEngine> DeviceDialogGraph(CVideoSource& source)
 {
-    return source.m_sourceGraph ? source.m_sourceGraph : PreloadedDeviceGraph(source);
+    if (IGraphBuilderEngine* graph = source.GetRunningGraph()) return ComPtr<IGraphBuilderEngine>(graph);
+    return PreloadedDeviceGraph(source);
 }
 
 HRESULT IsolationGraphPropertyCall(IGraphBuilderEngine* graph, const wchar_t* nodeName, HWND owner, DWORD flags)

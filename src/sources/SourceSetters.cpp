@@ -131,9 +131,10 @@ HRESULT CVideoSource::RefreshScreenCaptureTarget()
 
 HRESULT CVideoSource::ApplyStreamDelay()
 {
-    if (!m_sourceGraph) return S_FALSE;
+    IGraphBuilderEngine* graph = GetRunningGraph();
+    if (!graph) return S_FALSE;
     ComPtr<IUnknown> effect;
-    GetGraphEffect(m_sourceGraph.Get(), L"KRStreamDelay", effect);
+    GetGraphEffect(graph, L"KRStreamDelay", effect);
     const bool limited = IsBufferLimitedDevice(m_item);
     // Only a capture device's graph is built with the effect, and a rebuild asks
     // for it once: a graph rebuilt without it (a device whose decoder takes its
@@ -185,7 +186,9 @@ HRESULT CVideoSource::ApplyTriDefSmartCam()
 {
     ComPtr<IUnknown> effect;
     ComPtr<IKsPropertySet> properties;
-    if (m_sourceGraph && SUCCEEDED(GetGraphEffect(m_sourceGraph.Get(), L"TriDefSmartCam", effect)) && effect)
+    // The effect of the graph whose picture is shown, as the device graph set it up.
+    IGraphBuilderEngine* graph = GetPictureGraph();
+    if (graph && SUCCEEDED(GetGraphEffect(graph, L"TriDefSmartCam", effect)) && effect)
         effect.As(properties);
     return ApplySmartCamSettings(properties.Get());
 }
@@ -193,7 +196,7 @@ HRESULT CVideoSource::ApplyTriDefSmartCam()
 HRESULT CVideoSource::ApplyLiveSourceExt()
 {
     ComPtr<IUnknown> filter;
-    if (m_sourceGraph) GetGraphNode(m_sourceGraph.Get(), L"Live:VideoSource", filter);
+    if (IGraphBuilderEngine* graph = GetRunningGraph()) GetGraphNode(graph, L"Live:VideoSource", filter);
     return CVideoSourcePlace::ApplyLiveSourceExt(filter.Get());
 }
 

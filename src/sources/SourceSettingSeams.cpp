@@ -20,7 +20,7 @@ void SaveDeviceSettings(CVideoSource& source) { source.SaveDeviceSettings(); }
 void SaveDeviceFormatAndSettings(CVideoSource& source) { source.SaveDeviceFormatAndSettings(); }
 void ConfigureCaptureAudioPins(CVideoSource& source)
 {
-    if (source.m_sourceGraph) ::ConfigureCaptureAudioPins(source.m_sourceGraph.Get());
+    if (IGraphBuilderEngine* graph = source.GetRunningGraph()) ::ConfigureCaptureAudioPins(graph);
 }
 
 HRESULT PushContentSize(CVideoSource& source) { return source.UpdateContentSize(); }

@@ -91,7 +91,8 @@ HRESULT CVideoSource::ApplyVolume()
         for (const ComPtr<CVideoItem>& item : CVideoItemList(m_nestedScene->m_items))
             if (CVideoSource* inner = item->GetSource()) inner->ApplyVolume();
     bool shown = IsShownInPrimaryView();
-    if (!m_sourceGraph) {
+    const ComPtr<IGraphBuilderEngine> graph(GetRunningGraph());
+    if (!graph) {
         // Movie and page content plays its own sound; devices are not shared there.
         if (m_flashControl || m_webBrowser || m_pageBrowser) return SetContentVolume(int32_t(GetEffectiveVolume(shown)));
         return S_FALSE;
@@ -100,8 +101,11 @@ HRESULT CVideoSource::ApplyVolume()
         const CVideoPlaceConfig* scene = PrimaryScene(m_owner);
         shown = scene && PathShownInScene(*scene, m_item);
     }
-    IGraphBuilderEngine* graph = m_secondGraph ? m_secondGraph.Get() : m_sourceGraph.Get();
-    return graph->SetIntParameter(BStr(L"target\\audio\\volume"), VolumeLevel(GetEffectiveVolume(shown)));
+    const LONG level = VolumeLevel(GetEffectiveVolume(shown));
+    // A hardware dump's reader plays the device's sound back: the main window
+    // silences it there while no scene of the first view shows the device.
+    if (IGraphBuilderEngine* reader = GetDumpReaderGraph()) reader->SetIntParameter(BStr(L"target\\audio\\volume"), level);
+    return graph->SetIntParameter(BStr(L"target\\audio\\volume"), level);
 }
 
 HRESULT CVideoSource::JoinSyncGroup(CVideoSync* group)

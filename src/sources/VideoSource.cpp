@@ -130,12 +130,12 @@ bool CVideoSource::WantsMipmaps() const { return m_mipmaps != 0 || m_type == kSo
 bool CVideoSource::GetNativeSize(SIZE& size, int aspectMode) const
 {
     if (m_type == kSourceNestedScene) return GetSceneNativeSize(size);
-    if (!m_sourceGraph && m_type != kSourceWorkspace) {
+    IGraphBuilderEngine* graph = GetRunningGraph();
+    if (!graph && m_type != kSourceWorkspace) {
         size = m_nativeSize;
         return IsPositive(m_nativeSize);
     }
     if (EngineSize(m_sceneObject.Get(), L"NativeSize", L"AspectRatio", aspectMode, size, ObjectSize)) return true;
-    IGraphBuilderEngine* graph = m_secondGraph ? m_secondGraph.Get() : m_sourceGraph.Get();
     if (EngineSize(graph, L"target\\video\\native", L"target\\video\\aspect", aspectMode, size, GraphSize))
         return true;
     if (m_nativeSize.cx >= 1 && m_nativeSize.cy >= 1) {

@@ -82,9 +82,19 @@ public:
     ComPtr<CVideoPlaceConfig> m_nestedScene;
     // While connected, the scene a scene source (type 11 or 12) shows stays active through this.
     CVideoPlaceConfigActivator m_sceneActivator;
-    // Engine objects, set while the source is connected.
+    // Engine objects, set while the source is connected. A shared device takes
+    // its entry's reader graph (only a hardware dump has one) as the source graph
+    // and its capture graph as the second; every other source holds one graph,
+    // the source graph. Roads ask GetRunningGraph and the two below, never the slots.
     ComPtr<IGraphBuilderEngine> m_sourceGraph;
-    ComPtr<IGraphBuilderEngine> m_secondGraph;  // preferred for queries when present
+    ComPtr<IGraphBuilderEngine> m_secondGraph;
+    // The graph that runs the source: a shared device's capture graph, else the
+    // one graph it holds. Every setting, control and query of the device goes here.
+    IGraphBuilderEngine* GetRunningGraph() const;
+    // A hardware dump's reader graph, which plays back what the device records; null otherwise.
+    IGraphBuilderEngine* GetDumpReaderGraph() const;
+    // Where the picture's effects run: the reader graph of a hardware dump, else the running graph.
+    IGraphBuilderEngine* GetPictureGraph() const;
     ComPtr<IRenderEngineObject> m_engineObject;
     ComPtr<IRenderEngineObject> m_sceneObject;
     CString m_objectId;

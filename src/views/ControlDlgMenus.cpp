@@ -92,8 +92,7 @@ void CControlDlg::ShowSourceMenu()
     CVideoSource* source = item->GetSource();
     if (!source) return;
     if (source->m_type == kSourceScreen) {
-        if (source->m_sourceGraph)
-            ShowNodePages(source->m_sourceGraph.Get(), L"Live:VideoSource");
+        if (IGraphBuilderEngine* graph = source->GetRunningGraph()) ShowNodePages(graph, L"Live:VideoSource");
         return;
     }
     if (source->m_type == kSourceFlash) {
