@@ -59,10 +59,11 @@ TEST_F(SourceAudio, VolumeFollowsMuteVisibilityAndThePlaylistEntry)
 
 TEST_F(SourceAudio, HiddenDeviceStaysAudibleWhileAnotherVisibleItemShowsTheSameDevice)
 {
-    source->m_type = kSourceDevice;
-    source->m_item = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#cam";
+    const ComPtr<IGraphBuilderEngine> capture = ConnectDevice(L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#cam");
+    ASSERT_TRUE(capture);
+    ComPtr<IStandinControl> graph = ControlOf(capture.Get());
+    graph->ClearJournal();
     item->m_visible = 0;
-    ComPtr<IStandinControl> graph = GiveGraph();
     source->ApplyVolume();
 
     ComPtr<CVideoSource> other;
@@ -123,15 +124,11 @@ TEST_F(SourceAudio, DelayAndGainEffectsTakeTheSettings)
               (std::vector<CString>{L"SetInt64Parameter(delay, 0)", L"SetIntParameter(enable, 0)",
                                     L"SetInt64Parameter(delay, 20000000)", L"SetIntParameter(enable, 1)"}));
     EXPECT_EQ(source->ApplyAudioGain(), E_NOINTERFACE);
-    ScriptStandin(graph, L"node:Effect:KRAudioGain", L"IGraphNodeParameters");
-    source->m_secondGraph.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER);
-    ComPtr<IStandinControl> second = ControlOf(source->m_secondGraph.Get());
-    EXPECT_EQ(source->ApplyAudioGain(), S_FALSE);  // the second graph is the one asked
-    ScriptStandin(second, L"node:Effect:KRAudioGain", L"IGraphNodeParameters");
+    graph = GiveGraph({{L"Effect:KRAudioGain", L"IGraphNodeParameters"}});
     source->m_audioGainEnable = 1;
     source->m_audioGain = 7;
     EXPECT_EQ(source->ApplyAudioGain(), S_OK);
-    EXPECT_EQ(NodeJournal(second, L"Effect:KRAudioGain"),
+    EXPECT_EQ(NodeJournal(graph, L"Effect:KRAudioGain"),
               (std::vector<CString>{L"SetIntParameter(enable, 1)", L"SetIntParameter(gain, 7)",
                                     L"SetIntParameter(latency, 1000)"}));
 }

@@ -12,17 +12,29 @@ namespace {
 
 const wchar_t kCameraPath[] = L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam";
 
-// A camera source of a main window, with a stand-in graph whose nodes a test
-// lists ("node:<name>" = interfaces).
+// A camera source of a main window. Started, it connects as at start-up: its
+// connection starts the device graph into the main window's table of shared
+// devices and takes that entry's capture graph, whose nodes a test lists
+// ("node:<name>" = interfaces). Not started, it has no graph, and 'graph' is a
+// stand-in graph of its own.
 struct Camera {
-    Camera()
+    explicit Camera(bool started = true)
     {
         EXPECT_EQ(CreateVideoSource(source), S_OK);
         source->m_type = kSourceDevice;
         source->m_item = kCameraPath;
         source->m_owner = &dlg;
-        graph.CreateInstance(CLSID_GraphBuilderEngine);
-        source->m_sourceGraph = graph;
+        if (!started) {
+            graph.CreateInstance(CLSID_GraphBuilderEngine);
+            return;
+        }
+        EXPECT_EQ(dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        EXPECT_EQ(source->Connect(), S_OK);
+        CString id;
+        source->MakeObjectId(id);
+        dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kCaptureGraph].As(graph);
+        EXPECT_TRUE(graph);
+        if (graph) ControlOf(graph)->ClearJournal();
     }
     // The node's record, for its script and journal (the graph makes the node now).
     ComPtr<IStandinControl> Node(const wchar_t* name, const wchar_t* interfaces)
@@ -58,7 +70,7 @@ using SourceQueries = StandinTest;
 
 TEST_F(SourceQueries, RememberedDeviceSettings)
 {
-    Camera camera;
+    Camera camera(false);
     struct Case {
         const wchar_t* name;
         const wchar_t* set;
@@ -102,7 +114,7 @@ TEST_F(SourceQueries, RememberedDeviceSettings)
 
 TEST_F(SourceQueries, ItemListAndMixerSize)
 {
-    Camera camera;
+    Camera camera(false);
     camera.dlg.m_settings.m_renderWidth = 1920, camera.dlg.m_settings.m_renderHeight = 1080;
     ComPtr<CVideoItem> first, second;
     CreateVideoItem(first);
@@ -118,7 +130,7 @@ TEST_F(SourceQueries, ItemListAndMixerSize)
 
 TEST_F(SourceQueries, ContentAndDeviceProbes)
 {
-    Camera camera;
+    Camera camera(false);
     EXPECT_EQ(camera.Get(L"checkrealsenseavailable"), L"0");
     StandinRegistry()->ScriptNext(BStr(L"realsense"), BStr(CString(L"load:") + kCameraPath), BStr(L"1"));
     EXPECT_EQ(camera.Get(L"checkrealsenseavailable"), L"1");  // the depth camera's filter takes the device
@@ -152,7 +164,7 @@ TEST_F(SourceQueries, ContentAndDeviceProbes)
 
 TEST_F(SourceQueries, FrameStatisticsOfTheEngineObject)
 {
-    Camera camera;
+    Camera camera(false);
     CString value;
     EXPECT_EQ(camera.Get(L"stats:frames", value), E_UNEXPECTED);  // no engine object
     ComPtr<IRenderEngine> engine;
@@ -209,8 +221,10 @@ TEST_F(SourceQueries, SyncListNamesTheOtherGroupsOfTheScenesOfTheSource)
 
 TEST_F(SourceQueries, SyncStateFollowsTheGraphs)
 {
-    Camera camera;
+    Camera camera(false);
     EXPECT_EQ(camera.Get(L"sync:state"), L"stopped");  // its own group, which it has not entered
+    // A graph of its own, as a media file plays in its group.
+    camera.source->SetSourceGraph(camera.graph.Get());
     ComPtr<CVideoSync> group(new CVideoSync);
     camera.source->m_syncGroup.Join(group);
     ScriptStandin(ControlOf(camera.graph), L"answer:state\\state", L"running");
@@ -286,7 +300,7 @@ TEST_F(SourceQueries, CameraControlAndPictureValues)
     EXPECT_EQ(Journal(node), (std::vector<CString>{L"CameraControl.Set(3, 5, 2)", L"CameraControl.Set(4, -7, 0)"}));
 
     CString value;
-    camera.source->m_sourceGraph.Reset();
+    camera.source->Disconnect();
     EXPECT_EQ(camera.Get(L"IAMVideoProcAmp:value:0", value), E_INVALIDARG);  // no graph
 }
 
@@ -355,9 +369,12 @@ TEST_F(SourceQueries, DeviceDialogsFallBackToTheGraphsOwnPages)
     EXPECT_EQ(Journal(ControlOf(camera.graph)),
               (std::vector<CString>{L"GetNode(video_isolation_graph)", L"PropertyCall(Live:VideoSource, null, 0)",
                                     L"GetNode(video_isolation_graph)", L"PropertyCall(Live:VideoSource, null, 0)"}));
-    camera.source->m_sourceGraph.Reset();
+    // Disconnected, the camera asks the graph the main window keeps for the device.
+    camera.source->Disconnect();
+    EXPECT_EQ(camera.Get(L"dlgsupported:Live:VideoSource"), L"2147500033");
+    Camera unstarted(false);
     CString value;
-    EXPECT_EQ(camera.Get(L"dlgsupported:Live:VideoSource", value), E_UNEXPECTED);
+    EXPECT_EQ(unstarted.Get(L"dlgsupported:Live:VideoSource", value), E_UNEXPECTED);
 }
 
 } // namespace

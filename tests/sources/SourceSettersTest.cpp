@@ -150,42 +150,64 @@ TEST_F(SourceSetters, ScreenCheckSearchesALostWindowAndRereadsAChangedDescriptio
     EXPECT_EQ(name, CString(L"Desktop region (0, 0) - 640 x 360"));  // kept when none can be made
 }
 
+// A camera of the world's main window, listed by the system and started by the
+// main window's render engine.
+struct WorldCamera {
+    explicit WorldCamera(SourceWorld& world, const wchar_t* path = L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam")
+        : source(*world.source), dlg(world.dlg)
+    {
+        source.m_type = kSourceDevice;
+        source.m_item = path;
+        source.MakeObjectId(id);
+        devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"Camera", source.m_item)});
+        dlg.m_renderEngine = world.engine;
+    }
+    ExtSourceEntry& Entry() { return dlg.m_preloadedSources[id]; }
+    IUnknown* Held(ExtSourceEntry::ObjectRole role) { return Entry().m_objects[role].Get(); }
+    // The graph that runs the camera, with a node offering the listed interfaces.
+    ComPtr<IGraphBuilderEngine> CaptureGraphWithNode(const wchar_t* name, const wchar_t* faces)
+    {
+        ComPtr<IGraphBuilderEngine> graph;
+        Entry().m_objects[ExtSourceEntry::kCaptureGraph].As(graph);
+        if (graph) ScriptStandin(ControlOf(graph.Get()).Get(), FormatString(L"node:%s", name), faces);
+        return graph;
+    }
+
+    CVideoSource& source;
+    CCorvixMavrenDlg& dlg;
+    CString id;
+    FakeSystemDeviceEnum devices;
+};
+
 TEST_F(SourceSetters, StreamDelayOnBufferLimitedDevicesNeverRebuildsOthersRebuildForAMissingEffect)
 {
     SourceWorld world;
     CVideoSource& source = *world.source;
-    source.m_type = kSourceDevice;
-    source.m_streamDelay = 5000000;
-    CString id;
-    // The limited card: its effect gets the small buffer, and no refresh marks its entry.
-    source.m_item = L"@device:pnp:\\\\?\\usb#vid_07ca&pid_1510&mi_00#6&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-    source.MakeObjectId(id);
-    // A running entry whose engine object a rebuild lets go.
-    const ComPtr<IGraphBuilderEngine> shown = GraphWithNodes({});
-    const auto runningEntry = [&]() -> ExtSourceEntry& {
-        ExtSourceEntry& entry = world.dlg.m_preloadedSources[id];
-        entry.m_kind = L"moniker";
-        entry.m_state = 1;
-        entry.m_objects[ExtSourceEntry::kEngineObject] = shown;
-        return entry;
-    };
-    runningEntry();
-    source.m_sourceGraph = GraphWithNodes({{L"Effect:KRStreamDelay", L"IGraphNodeParameters"}});
-    ASSERT_EQ(source.ApplyStreamDelay(), S_OK);
-    EXPECT_EQ(JournalOf(NodeOf(source.m_sourceGraph.Get(), L"Effect:KRStreamDelay").Get()),
-              (std::vector<CString>{L"Node(Effect:KRStreamDelay)", L"SetIntParameter(enable, 1)",
-                                    L"SetInt64Parameter(delay, 5000000)", L"SetInt64Parameter(buflimit, 1000000)"}));
-    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_state, 1);
-    EXPECT_EQ(world.dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kEngineObject].Get(), shown.Get());
+    {
+        // The limited card: its capture graph's effect gets the small buffer, and the set rebuilds nothing.
+        WorldCamera card(world, L"@device:pnp:\\\\?\\usb#vid_07ca&pid_1510&mi_00#6&1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global");
+        ASSERT_EQ(world.item->ReloadSource(false), S_OK);
+        const ComPtr<IGraphBuilderEngine> capture = card.CaptureGraphWithNode(L"Effect:KRStreamDelay", L"IGraphNodeParameters");
+        ASSERT_TRUE(capture);
+        const IUnknown* shown = card.Held(ExtSourceEntry::kEngineObject);
+        source.m_streamDelay = 5000000;
+        ASSERT_EQ(source.ApplyStreamDelay(), S_OK);
+        EXPECT_EQ(JournalOf(NodeOf(capture.Get(), L"Effect:KRStreamDelay").Get()),
+                  (std::vector<CString>{L"Node(Effect:KRStreamDelay)", L"SetIntParameter(enable, 1)",
+                                        L"SetInt64Parameter(delay, 5000000)", L"SetInt64Parameter(buflimit, 1000000)"}));
+        EXPECT_EQ(card.Entry().m_state, 1);
+        EXPECT_EQ(card.Held(ExtSourceEntry::kEngineObject), shown);
+    }
 
-    // Another device whose graph lacks the effect the delay needs is rebuilt ("refresh").
-    source.m_item = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825&mi_00#6&2#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-    source.MakeObjectId(id);
-    runningEntry();
-    source.m_sourceGraph = GraphWithNodes({});
+    // Another device whose capture graph lacks the effect the delay needs is rebuilt ("refresh").
+    source.m_streamDelay = 0;
+    WorldCamera other(world, L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825&mi_00#6&2#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global");
+    ASSERT_EQ(source.ReloadItems(), S_OK);
+    const IUnknown* shown = other.Held(ExtSourceEntry::kEngineObject);
+    ASSERT_TRUE(shown);
+    source.m_streamDelay = 5000000;
     source.ApplyStreamDelay();
-    ASSERT_TRUE(world.dlg.m_preloadedSources.count(id));
-    EXPECT_NE(world.dlg.m_preloadedSources[id].m_objects[ExtSourceEntry::kEngineObject].Get(), shown.Get());
+    EXPECT_NE(other.Held(ExtSourceEntry::kEngineObject), shown);
 }
 
 // Only a capture device's graph is built with the delay's effect: a delay set on
@@ -215,42 +237,22 @@ TEST_F(SourceSetters, StreamDelayOnAMediaFileIsStoredWithoutARebuild)
     }
 }
 
-// A camera of the world's main window, listed by the system and started by the
-// main window's render engine.
-struct WorldCamera {
-    explicit WorldCamera(SourceWorld& world) : source(*world.source), dlg(world.dlg)
-    {
-        source.m_type = kSourceDevice;
-        source.m_item = L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam";
-        source.MakeObjectId(id);
-        devices.SetDevices(kCategoryVideoInput, {FakeDevice::Named(L"Camera", source.m_item)});
-        dlg.m_renderEngine = world.engine;
-    }
-    ExtSourceEntry& Entry() { return dlg.m_preloadedSources[id]; }
-    IUnknown* Held(ExtSourceEntry::ObjectRole role) { return Entry().m_objects[role].Get(); }
 
-    CVideoSource& source;
-    CCorvixMavrenDlg& dlg;
-    CString id;
-    FakeSystemDeviceEnum devices;
-};
-
-// A camera read back through its hardware dump shows its reader's graph, which
-// never holds the delay's effect: a delay set on it rebuilds the camera once and
-// answers, and a rebuild leaves the next set free to ask again.
+// A camera whose capture graph lacks the delay's effect: a delay set on it
+// rebuilds the camera once and answers, and a rebuild leaves the next set free
+// to ask again.
 TEST_F(SourceSetters, StreamDelayRebuildsACameraWhoseGraphLacksTheEffectOnce)
 {
     SourceWorld world;
     WorldCamera camera(world);
-    StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"answer:source\\hwdump"), BStr(L"7"));
     ASSERT_EQ(world.item->ReloadSource(false), S_OK);
     for (const wchar_t* value : {L"5000000", L"6000000"}) {
-        const ComPtr<IGraphBuilderEngine> before = camera.source.m_sourceGraph;
+        const ComPtr<IUnknown> before = camera.Entry().m_objects[ExtSourceEntry::kCaptureGraph];
         ASSERT_TRUE(before);
         CString written(value);
         EXPECT_EQ(world.item->PropertyCall(L"prop:StreamDelay", written, 0, 0), S_OK) << value;
         EXPECT_EQ(camera.source.m_streamDelay, _wtoi64(value));
-        EXPECT_NE(camera.source.m_sourceGraph.Get(), before.Get()) << value;  // rebuilt
+        EXPECT_NE(camera.Held(ExtSourceEntry::kCaptureGraph), before.Get()) << value;  // rebuilt
     }
 }
 
@@ -354,20 +356,23 @@ TEST_F(SourceSetters, RefreshStartsARunningCameraAgainAndItsItemsTakeTheNewObjec
 TEST_F(SourceSetters, SmartCameraAndLiveSourceTakeTheLastValueOfEachName)
 {
     SourceWorld world;
+    WorldCamera camera(world);
     CVideoSource& source = *world.source;
+    ASSERT_EQ(world.item->ReloadSource(false), S_OK);
     source.m_keySmartCamConfig = L"q:3&e:5&foo:1";
     source.m_keyRsSmartCamConfig = L"s:1&s:2";
-    source.m_sourceGraph = GraphWithNodes({{L"Effect:TriDefSmartCam", L"IKsPropertySet"},
-                                           {L"Live:VideoSource", L"ILiveSourceExtension"}});
+    camera.CaptureGraphWithNode(L"Effect:TriDefSmartCam", L"IKsPropertySet");
+    const ComPtr<IGraphBuilderEngine> capture = camera.CaptureGraphWithNode(L"Live:VideoSource", L"ILiveSourceExtension");
+    ASSERT_TRUE(capture);
     ASSERT_EQ(source.ApplyTriDefSmartCam(), S_OK);
     ASSERT_EQ(source.ApplyLiveSourceExt(), S_OK);
     std::vector<CString> values;
-    for (const CString& line : Matching(JournalOf(NodeOf(source.m_sourceGraph.Get(), L"Effect:TriDefSmartCam").Get()), L"KsSet("))
+    for (const CString& line : Matching(JournalOf(NodeOf(capture.Get(), L"Effect:TriDefSmartCam").Get()), L"KsSet("))
         values.push_back(line.Mid(line.ReverseFind(L':') + 2).TrimRight(L")"));
     EXPECT_EQ(values, (std::vector<CString>{L"3", L"0", L"5", L"0"}));
-    EXPECT_EQ(Matching(JournalOf(NodeOf(source.m_sourceGraph.Get(), L"Live:VideoSource").Get()), L"LiveSource"),
+    EXPECT_EQ(Matching(JournalOf(NodeOf(capture.Get(), L"Live:VideoSource").Get()), L"LiveSource"),
               std::vector<CString>{L"LiveSourceExt.SetValue(2)"});
-    source.m_sourceGraph.Reset();
+    source.Disconnect();
     EXPECT_EQ(source.ApplyTriDefSmartCam(), E_POINTER);  // no effect: no property set
 }
 
@@ -382,20 +387,21 @@ TEST_F(SourceSetters, ItemsReadyWorksOnce)
 TEST_F(SourceSetters, DeviceFormatIsReadOnlyFromWholeHeadersAndAFailedSaveKeepsTheOldState)
 {
     SourceWorld world;
+    WorldCamera camera(world, L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global");
     CVideoSource& source = *world.source;
-    source.m_type = kSourceDevice;
-    source.m_item = L"@device:pnp:\\\\?\\usb#vid_046d&pid_0825#1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
-    CString id;
-    source.MakeObjectId(id);
-    source.m_sourceGraph = GraphWithNodes({{L"Live:VideoCapturePin", L"IAMStreamConfig"},
-                                           {L"Live:VideoSource", L"IPersistStream,IAMCameraControl"}});
+    const CString& id = camera.id;
+    ASSERT_EQ(world.item->ReloadSource(false), S_OK);
+    camera.CaptureGraphWithNode(L"Live:VideoCapturePin", L"IAMStreamConfig");
+    const ComPtr<IGraphBuilderEngine> capture = camera.CaptureGraphWithNode(L"Live:VideoSource", L"IPersistStream,IAMCameraControl");
+    ASSERT_TRUE(capture);
+    world.dlg.m_scenes.m_global.m_cameras.erase(id);  // a camera the presentation does not remember
     EXPECT_EQ(source.SaveDeviceFormatAndSettings(), S_OK);  // no record: none is made
     EXPECT_EQ(world.dlg.m_scenes.m_global.m_cameras.count(id), 0u);
 
     CVideoPlaceGlobalCam& record = world.dlg.m_scenes.m_global.m_cameras[id];
     record.m_vPersist = L"old";
-    auto pin = NodeOf(source.m_sourceGraph.Get(), L"Live:VideoCapturePin");
-    auto filter = NodeOf(source.m_sourceGraph.Get(), L"Live:VideoSource");
+    auto pin = NodeOf(capture.Get(), L"Live:VideoCapturePin");
+    auto filter = NodeOf(capture.Get(), L"Live:VideoSource");
     ScriptStandin(pin.Get(), L"format", L"video2:1280,720,333333,{32595559-0000-0010-8000-00AA00389B71},5,100");
     ScriptStandin(filter.Get(), L"hr:PersistSave", L"0x80004005");
     ScriptStandin(filter.Get(), L"camera:0", L"4,2");

@@ -49,6 +49,23 @@ struct SourceWorld {
         dlg.m_renderEngine = engine;
         return true;
     }
+    // Makes the source the capture device 'path' and connects it as start-up does:
+    // its connection starts the device graph into the main window's table of
+    // shared devices and takes that entry's objects. The capture graph that runs
+    // the device; null when the device did not come up.
+    ComPtr<IGraphBuilderEngine> ConnectDevice(const wchar_t* path)
+    {
+        dlg.m_renderEngine = engine;
+        source->m_type = kSourceDevice;
+        source->m_item = path;
+        ComPtr<IGraphBuilderEngine> capture;
+        if (FAILED(source->Connect())) return capture;
+        CString id;
+        source->MakeObjectId(id);
+        const auto entry = dlg.m_preloadedSources.find(id);
+        if (entry != dlg.m_preloadedSources.end()) entry->second.m_objects[ExtSourceEntry::kCaptureGraph].As(capture);
+        return capture;
+    }
     // An item of the source's own (nested) scene at 'rect'.
     ComPtr<CVideoItem> AddNestedItem(std::initializer_list<float> rect)
     {
