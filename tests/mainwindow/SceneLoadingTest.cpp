@@ -46,16 +46,17 @@ protected:
         return scripts;
     }
     CVideoPlaceConfig* Scene(size_t index) { return std::next(dlg.m_scenes.m_scenes.begin(), long(index))->Get(); }
-    // A new item of the second scene over a new source of the main window, set up
-    // before it is attached. The test detaches the source at its end.
-    template <class Setup> void AddSceneItem(ComPtr<CVideoItem>& item, ComPtr<CVideoSource>& source, Setup setup)
+    // A new item of a scene (the second unless told) over a new source of the main
+    // window, set up before it is attached. The test detaches the source at its end.
+    template <class Setup>
+    void AddSceneItem(ComPtr<CVideoItem>& item, ComPtr<CVideoSource>& source, Setup setup, size_t scene = 1)
     {
         CreateVideoItem(item);
         CreateVideoSource(source);
         source->m_owner = &dlg;
         setup(*source);
-        Scene(1)->m_items.push_back(item);
-        item->BindOwnerFromSource(Scene(1));
+        Scene(scene)->m_items.push_back(item);
+        item->BindOwnerFromSource(Scene(scene));
         item->AttachSource(source.Get());
     }
 
@@ -250,6 +251,41 @@ TEST_F(SceneLoading, ALoadFinishesTheMediaAndLetsADeviceGraphNoSceneShowsGo)
     EXPECT_EQ(device->IsAlive(), S_FALSE);
     source->m_syncGroup.Join(nullptr);
     item->AttachSource(nullptr);
+}
+
+// A camera the first view stops showing is silenced in its capture graph; when
+// its scene is shown again, the graph plays at the source's own level.
+TEST_F(SceneLoading, ACameraSilencedWhenItsSceneIsLeftHasItsLevelBackWhenShownAgain)
+{
+    ASSERT_EQ(dlg.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    ComPtr<CVideoItem> item;
+    ComPtr<CVideoSource> source;
+    const auto camera = [](CVideoSource& settings) {
+        settings.m_type = kSourceDevice;
+        settings.m_item = L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam";
+        settings.m_volume = 50;
+    };
+    AddSceneItem(item, source, camera, 0);
+    ASSERT_EQ(dlg.LoadScene(0, 0, 0, 1), S_OK);
+    ASSERT_EQ(dlg.m_preloadedSources.size(), 1u);
+    const ComPtr<IStandinControl> capture =
+        ControlOf(dlg.m_preloadedSources.begin()->second.m_objects[ExtSourceEntry::kCaptureGraph].Get());
+    ASSERT_TRUE(capture);
+    const auto lastLevel = [&capture] {
+        CString level = L"none";
+        for (const CString& line : JournalOf(capture.Get()))
+            if (line.Find(L"SetIntParameter(target\\audio\\volume, ") == 0) level = line;
+        return level;
+    };
+    EXPECT_EQ(lastLevel(), L"SetIntParameter(target\\audio\\volume, -1250)");
+
+    for (const auto& [scene, level] : {std::pair{1, L"-10000)"}, std::pair{0, L"-1250)"}}) {
+        dlg.m_views[0]->m_sceneKey = SceneKey(scene, CString());
+        ASSERT_EQ(dlg.LoadScene(0, 1, 0, 1), S_OK);
+        EXPECT_EQ(lastLevel(), CString(L"SetIntParameter(target\\audio\\volume, ") + level) << scene;
+    }
+    item->AttachSource(nullptr);
+    Scene(0)->m_items.clear();
 }
 
 // A load that is no user switch has every item take its source again, the
