@@ -10,6 +10,7 @@
 #include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
 #include "interfaces/GraphBuilderEngine.h"
+#include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "model/SourceGrantXml.h"
@@ -498,12 +499,17 @@ TEST_F(HtmlExternal, ATokenKeepsItsSceneActiveUntilItIsGivenBack)
 
 TEST_F(HtmlExternal, ADevicesOwnPagesOpenOwnedByTheDialogAsAModalStep)
 {
-    ComPtr<IGraphBuilderEngine> graph;
-    ASSERT_EQ(graph.CreateInstance(CLSID_GraphBuilderEngine), S_OK);
+    // The camera connects as at start-up: its pages are those of the graph that runs it.
+    ASSERT_EQ(owner.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     CVideoSource* source = item->GetSource();
     source->m_type = kSourceDevice;
-    source->m_sourceGraph = graph;
-    const ComPtr<IStandinControl> journal = ControlOf(graph.Get());
+    source->m_item = L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam";
+    ASSERT_EQ(source->Connect(), S_OK);
+    CString id;
+    source->MakeObjectId(id);
+    const ComPtr<IStandinControl> journal =
+        ControlOf(owner.m_preloadedSources[id].m_objects[ExtSourceEntry::kCaptureGraph].Get());
+    ASSERT_TRUE(journal);
     Variant reply;
     ASSERT_EQ(Call(L"DlgShow", {Variant(L"Live:VideoSource"), Variant(int32_t(5))}, reply), S_OK);  // no item
     EXPECT_EQ(reply.vt, VT_I4);
@@ -515,7 +521,7 @@ TEST_F(HtmlExternal, ADevicesOwnPagesOpenOwnedByTheDialogAsAModalStep)
     EXPECT_TRUE(JournalHas(journal.Get(), L"PropertyCall(Live:VideoSource, window, 5)"));
     EXPECT_EQ(dialog.m_fileDialogCount, 0);
     EXPECT_EQ(owner.m_modelessCount, 0);
-    source->m_sourceGraph.Reset();
+    source->Disconnect();
 }
 
 TEST_F(HtmlExternal, LockedItemsGoOnlyOnceTheLockIsLifted)

@@ -214,6 +214,17 @@ TEST_P(DeviceGraphRoads, EncoderAndStreamStateAreReadFromTheDevicesGraphs)
         }
 }
 
+// A camera's picture size is the one its running graph reports.
+TEST_P(DeviceGraphRoads, ACamerasNativeSizeComesFromItsCaptureGraph)
+{
+    if (!IsCamera()) GTEST_SKIP() << "a camera's picture";
+    ScriptStandin(ControlOf(capture.Get()).Get(), L"answer:target\\video\\native", L"1280,720");
+    SIZE size{};
+    ASSERT_TRUE(source->GetNativeSize(size, 0));
+    EXPECT_EQ(size.cx, 1280);
+    EXPECT_EQ(size.cy, 720);
+}
+
 // A camera that removes its own background keeps the item's chroma key off.
 TEST_P(DeviceGraphRoads, ASelfKeyingCameraTurnsTheItemsKeyOff)
 {
