@@ -135,10 +135,10 @@ bool CameraRemovesBackground(CVideoItem& item)
 {
     CVideoSource* source = item.m_source.Get();
     if (!source) return false;
+    IGraphBuilderEngine* graph = source->GetRunningGraph();
     ComPtr<IUnknown> node;
-    if (HasNode(source->GetPictureGraph(), L"Effect:TriDefSmartCam", node)) return true;
-    if (source->m_type != kSourceDevice || !HasNode(source->GetRunningGraph(), L"Live:VideoSource", node))
-        return false;
+    if (HasNode(graph, L"Effect:TriDefSmartCam", node)) return true;
+    if (source->m_type != kSourceDevice || !HasNode(graph, L"Live:VideoSource", node)) return false;
     ComPtr<IPersist> persist;
     CLSID classId{};
     return SUCCEEDED(node->QueryInterface(IID_IPersist, persist.PutVoid())) &&
