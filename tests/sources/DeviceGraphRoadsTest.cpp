@@ -181,6 +181,16 @@ TEST_P(DeviceGraphRoads, NoReconnectStoresTheFormatAndAppliesTheDeviceEffects)
     }
 }
 
+// "refresh" remembers the running camera's values before it lets the graphs go.
+TEST_P(DeviceGraphRoads, RefreshRemembersTheCamerasValuesFromItsCaptureGraph)
+{
+    if (!IsCamera()) GTEST_SKIP() << "a camera's controls";
+    ScriptStandin(Node(capture.Get(), L"Live:VideoSource").Get(), L"camera:0", L"4,2");
+    Record().m_camCtrl.Empty();
+    EXPECT_EQ(Set(L"refresh", L""), S_OK);
+    EXPECT_EQ(Record().m_camCtrl, CString(L"0,4,2"));
+}
+
 // The device controls answer from the capture graph, and a crossbar route is
 // remembered for the next start.
 TEST_P(DeviceGraphRoads, DeviceControlsAnswerFromTheCaptureGraph)
