@@ -85,7 +85,8 @@ public:
     // Engine objects, set while the source is connected. A shared device takes
     // its entry's reader graph (only a hardware dump has one) as the source graph
     // and its capture graph as the second; every other source holds one graph,
-    // the source graph. Roads ask GetRunningGraph and the two below, never the slots.
+    // the source graph. A road that may meet a device asks GetRunningGraph or the
+    // two below, never the slots.
     ComPtr<IGraphBuilderEngine> m_sourceGraph;
     ComPtr<IGraphBuilderEngine> m_secondGraph;
     // The graph that runs the source: a shared device's capture graph, else the
