@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StringHelpers.h"
 #include "platform/Handles.h"
 #include "platform/HResult.h"
 
@@ -29,6 +30,13 @@ CString FromUnits(const BYTE* bytes, size_t length, size_t unitSize, bool bigEnd
         text += bigEndian ? wchar_t(unit[unitSize - 2] << 8 | unit[unitSize - 1]) : wchar_t(unit[0] | unit[1] << 8);
     }
     return CString(std::move(text));
+}
+
+// Environment references expanded; a text that cannot be expanded stays as it is.
+CString ExpandEnvironment(const CString& text)
+{
+    CString expanded;
+    return ExpandEnvironmentText(text, expanded) ? expanded : text;
 }
 
 } // namespace
@@ -71,17 +79,6 @@ HRESULT ReadTextFile(const CString& baseFolder, const CString& path, CString& te
         text = DecodeText(bytes.data(), read);
         return S_OK;
     });
-}
-
-CString ExpandEnvironment(const CString& text)
-{
-    const DWORD needed = ExpandEnvironmentStringsW(text, nullptr, 0);
-    if (!needed) return text;
-    std::wstring expanded(needed, L'\0');
-    const DWORD written = ExpandEnvironmentStringsW(text, expanded.data(), needed);
-    if (!written || written > needed) return text;
-    expanded.resize(written - 1);
-    return CString(std::move(expanded));
 }
 
 HRESULT ResolveSettingText(const CString& baseFolder, const CString& file, CString& value)

@@ -12,8 +12,6 @@
 CString DecodeText(const BYTE* bytes, size_t length);
 // A file's decoded text; a relative path is taken from 'baseFolder'.
 HRESULT ReadTextFile(const CString& baseFolder, const CString& path, CString& text);
-// Environment references (%NAME%) expanded.
-CString ExpandEnvironment(const CString& text);
 
 // One entry's value: the text of 'file' (environment references expanded, a
 // relative path taken from 'baseFolder') in place of 'value' when the file is
