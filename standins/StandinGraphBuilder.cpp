@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,9 @@
 #include "standins/StandinRegistry.h"
 
 namespace {
+
+// The engine's answer for a node name its graph does not hold.
+constexpr HRESULT kNoSuchNode = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 
 // A source stream's pin: only its connection media type is known.
 class CStandinPin final : public CUnknown, public FakePinBase {
@@ -594,12 +598,20 @@ public:
         RETURN_IF_FAILED(m_record->InjectedFailure(L"GetNode"));
         return ComBoundary([&] { return FindNode(standin::Text(name), node); });
     }
+    // A node the graph does not hold is refused as the engine refuses it: now,
+    // when the graph is built, else when it is.
     STDMETHODIMP BindNode(BSTR name, IUnknown* object) override
     {
-        m_record->JournalFormat(L"BindNode(%s%s)", standin::Text(name), object ? L"" : L", null");
+        const CString node = standin::Text(name);
+        m_record->JournalFormat(L"BindNode(%s%s)", node, object ? L"" : L", null");
         RETURN_IF_FAILED(m_record->InjectedFailure(L"BindNode"));
-        RETURN_IF_FAILED(m_record->InjectedFailure(CString(L"BindNode:") + standin::Text(name)));
-        m_record->StoreBound(standin::Text(name), object);
+        RETURN_IF_FAILED(m_record->InjectedFailure(CString(L"BindNode:") + node));
+        {
+            ScopedLock lock(m_lock);
+            RETURN_HR_IF(kNoSuchNode, LacksNode(node));
+            m_boundNames.insert(node.Str());
+        }
+        m_record->StoreBound(node, object);
         return S_OK;
     }
     STDMETHODIMP GetDuration(LONGLONG* duration) override
@@ -677,9 +689,21 @@ private:
                 m_eventInstance = parsed.GetAttributeValue(L"params\\event\\instdata");
                 m_eventEnable = parsed.GetAttributeValue(L"params\\event\\enable");
                 m_writerTarget = parsed.GetAttributeValue(L"target\\type") == L"file";
+                m_splitterSource = parsed.GetAttributeValue(L"source\\type") == L"graphsplitter";
+                for (const std::wstring& bound : m_boundNames)
+                    RETURN_HR_IF(kNoSuchNode, LacksNode(CString(bound.c_str())));
             }
             return S_OK;
         });
+    }
+
+    // Whether the graph its last document built has no node of that name: one
+    // built around a splitter source has only its picture and audio-graph inputs.
+    // Called with m_lock held.
+    bool LacksNode(const CString& name) const
+    {
+        return m_splitterSource && name.Left(9) == L"Splitter:" && name != L"Splitter:Source" &&
+               name != L"Splitter:SourceAudioGraph";
     }
 
     HRESULT FindNode(const CString& name, IUnknown** node)
@@ -764,6 +788,8 @@ private:
     CString m_eventWindow, m_eventMessage, m_eventInstance, m_eventEnable;
     CString m_setup;  // of the last document built
     bool m_writerTarget = false;  // the last document built has a writer target
+    bool m_splitterSource = false;  // the last document built has a splitter source
+    std::set<std::wstring> m_boundNames;
     std::map<std::wstring, ComPtr<IUnknown>> m_nodes;
     CParameterStore m_parameters;
     CGraphRunClock m_runClock;

@@ -75,6 +75,7 @@ public:
         m_eventWindow = parsed.GetAttributeValue(L"event\\hWnd");
         m_eventMessage = parsed.GetAttributeValue(L"event\\Msg");
         m_eventWParam = parsed.GetAttributeValue(L"event\\wParam");
+        m_eventLParam = parsed.GetAttributeValue(L"event\\lParam");
         m_width = parsed.GetAttributeValue(L"bitmapinfoheader\\biWidth");
         // A scene object renders its first frame as soon as it exists.
         CString frames;
@@ -274,13 +275,15 @@ private:
         return S_OK;
     }
 
-    // "event": the object's news, posted as its XML asks.
+    // "event" [news]: the object's news, posted as its XML asks, with the wParam
+    // and lParam the XML gives; without an lParam there the news is the lParam.
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT*) override
     {
         RETURN_HR_IF(E_NOTIMPL, what != L"event");
         ScopedLock lock(m_lock);
-        return standin::PostEventMessage(m_eventWindow, m_eventMessage, m_eventWParam,
-                                         LPARAM(standin::ArgLong(count, arguments, 0)));
+        const LPARAM lParam = m_eventLParam.IsEmpty() ? LPARAM(standin::ArgLong(count, arguments, 0))
+                                                      : LPARAM(_wcstoi64(m_eventLParam, nullptr, 10));
+        return standin::PostEventMessage(m_eventWindow, m_eventMessage, m_eventWParam, lParam);
     }
     HRESULT GetNamedObject(const CString& name, IUnknown** object) override
     {
@@ -293,7 +296,7 @@ private:
 
     ComPtr<CStandinRecord> m_destroyJournal;
     CriticalSection m_lock;
-    CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_width, m_height;
+    CString m_id, m_type, m_eventWindow, m_eventMessage, m_eventWParam, m_eventLParam, m_width, m_height;
     ComPtr<ICefBrowser> m_browser;
     ComPtr<IUnknown> m_control;  // an "activex" object's control: the web-browser control or the movie player
     CParameterStore m_parameters;

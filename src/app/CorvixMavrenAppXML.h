@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "core/SettingText.h"
 #include "core/XMLSerializeContext.h"
 #include "platform/String.h"
 
@@ -48,11 +49,3 @@ CString& AppConfigurationText();
 // Looks a setting up (exact key). Not found: 'value' = the default (empty for
 // none) and false.
 bool GetAppSetting(const wchar_t* key, CString& value, const wchar_t* defaultValue = nullptr);
-
-// Text of bytes by their byte-order mark (UTF-32 LE/BE, UTF-8, UTF-16 BE/LE),
-// else the ANSI code page; it ends at its first NUL.
-CString DecodeText(const BYTE* bytes, size_t length);
-// A file's decoded text; a relative path is taken from 'baseFolder'.
-HRESULT ReadTextFile(const CString& baseFolder, const CString& path, CString& text);
-// Environment references (%NAME%) expanded.
-CString ExpandEnvironment(const CString& text);

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "core/StringHelpers.h"
 #include "platform/HResult.h"
 
 namespace {
@@ -10,18 +11,6 @@ namespace {
 HRESULT FromRegistryError(LONG error) { return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error); }
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
-
-// The environment variables in 'text' expanded; false when the expansion fails.
-bool ExpandText(const wchar_t* text, CString& expanded)
-{
-    const DWORD needed = ExpandEnvironmentStringsW(text, nullptr, 0);
-    if (needed == 0) return false;
-    std::vector<wchar_t> buffer(needed + 1, L'\0');
-    const DWORD written = ExpandEnvironmentStringsW(text, buffer.data(), needed);
-    if (written == 0 || written > needed) return false;
-    expanded = buffer.data();
-    return true;
-}
 
 // A signed value through the read of its unsigned twin; a failed read leaves it unchanged.
 template <class Unsigned, class Signed, class Read> HRESULT ReadAsSigned(Signed& value, Signed defaultValue, Read read)
@@ -187,7 +176,7 @@ HRESULT CKRRegParser::ReadString(const wchar_t* name, CString& text, const wchar
                     text = CString(buffer.data(), int(wcsnlen(buffer.data(), units)));
                     return S_OK;
                 }
-                if (ExpandText(buffer.data(), text)) return S_OK;
+                if (ExpandEnvironmentText(buffer.data(), text)) return S_OK;
             }
         }
         text = defaultText;

@@ -250,3 +250,15 @@ CString FromUtf8(const char* text, int length)
     if (needed > 0) MultiByteToWideChar(CP_UTF8, 0, text, length, result.GetBufferSetLength(needed), needed);
     return result;
 }
+
+bool ExpandEnvironmentText(const wchar_t* text, CString& expanded)
+{
+    const DWORD needed = ExpandEnvironmentStringsW(text, nullptr, 0);
+    if (needed == 0) return false;
+    std::wstring buffer(needed, L'\0');
+    const DWORD written = ExpandEnvironmentStringsW(text, buffer.data(), needed);
+    if (written == 0 || written > needed) return false;
+    buffer.resize(wcsnlen(buffer.c_str(), written));
+    expanded = CString(std::move(buffer));
+    return true;
+}

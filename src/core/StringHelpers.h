@@ -72,3 +72,7 @@ std::string ToUtf8(const wchar_t* text, int length = -1);
 // The NUL-terminated text as UTF-8; S_OK (0), or the conversion's error with 'out' empty.
 HRESULT WideToUtf8(const wchar_t* text, std::string& out);
 CString FromUtf8(const char* text, int length = -1);
+
+// Environment references (%NAME%) in 'text' expanded into 'expanded'; false,
+// with 'expanded' untouched, when the expansion fails.
+bool ExpandEnvironmentText(const wchar_t* text, CString& expanded);

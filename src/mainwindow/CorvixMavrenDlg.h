@@ -631,8 +631,9 @@ public:
     HRESULT BuildOutputGraph(COutputChannel& output, CKRXMLParser2& channel);
     // Runs the "cmd" children of a channel command document on the output its
     // "name" names ('vcam' 0: the stream outputs), then a writer output's file and
-    // run state. E_INVALIDARG for an empty or unknown name.
-    HRESULT ChangeOutput(const wchar_t* commandXml, int vcam);
+    // run state. E_INVALIDARG for an empty or unknown name. 'switchFailure' gets
+    // the failure of a picture switch, which leaves the output as it was.
+    HRESULT ChangeOutput(const wchar_t* commandXml, int vcam, HRESULT* switchFailure = nullptr);
     // The channel commands' parts (src/outputs/MainDlgChangeOutput.cpp).
     // The file step of the output under 'name' in 'outputs'.
     HRESULT ApplyFileStep(std::map<CString, COutputChannel>& outputs, const CString& name, CKRXMLParser2& document);

@@ -228,7 +228,8 @@ HRESULT CCorvixMavrenDlg::RunCommand(const wchar_t* command, const wchar_t* text
         // The word names the command with or without arguments: its entry, or
         // the entry of the word with ':', refuses both.
         if (!m_plugins.blacklistFunc.empty())
-            RETURN_HR_IF(E_ACCESSDENIED, BlackListRefuses(m_plugins.blacklistFunc, call.command, word));
+            RETURN_HR_IF(E_ACCESSDENIED,
+                         BlackListRefuses(m_plugins.blacklistFunc, call.command, BlackListFamily{word, 0}));
         if (!row || (colon != std::wstring_view::npos && !row->orPrefix)) return E_NOTIMPL;
         RETURN_HR_IF(E_ACCESSDENIED, level < row->level);
         return row->run(call);

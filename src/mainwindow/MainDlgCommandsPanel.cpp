@@ -157,16 +157,21 @@ HRESULT StartStreamVCam(CommandCall& call)
 }
 HRESULT StopStreamVCam(CommandCall& call) { return call.dlg.StopStreamVCam(OptionalText(call)); }
 
-HRESULT ChangeStream(CommandCall& call)
+namespace {
+
+// The channel commands answer S_OK whatever the list did, but for a picture
+// switch that failed: the caller would take the old picture for the new one.
+HRESULT ChangeOutputOf(CommandCall& call, int vcam)
 {
-    call.dlg.ChangeOutput(call.text ? call.text : L"", 0);
-    return S_OK;
+    HRESULT switchFailure = S_OK;
+    call.dlg.ChangeOutput(call.text ? call.text : L"", vcam, &switchFailure);
+    return switchFailure;
 }
-HRESULT ChangeStreamVCam(CommandCall& call)
-{
-    call.dlg.ChangeOutput(call.text ? call.text : L"", 1);
-    return S_OK;
-}
+
+} // namespace
+
+HRESULT ChangeStream(CommandCall& call) { return ChangeOutputOf(call, 0); }
+HRESULT ChangeStreamVCam(CommandCall& call) { return ChangeOutputOf(call, 1); }
 
 HRESULT RestartMixer(CommandCall& call) { return call.dlg.m_videoThread.Restart(); }
 

@@ -31,6 +31,19 @@ void FormatDecimal(CString& out, uint32_t value) { out.Format(L"%d", value); }
 
 void FormatDecimal64(CString& out, int64_t value) { out.Format(L"%I64d", value); }
 
+namespace {
+
+// The view a name of a property with several spellings addresses: an indexed
+// name's index, else the number after the spelling's ':' ("scenen:1").
+int AddressedView(const MainDlgPropertyRow& row, std::wstring_view name, int index)
+{
+    if (row.match == PropertyMatch::kIndexed) return index;
+    const size_t colon = name.find(L':');
+    return colon == std::wstring_view::npos ? 0 : property_text::ParseInt(name.data() + colon + 1);
+}
+
+} // namespace
+
 HRESULT CCorvixMavrenDlg::GetProperty(const wchar_t* name, BSTR* value, UINT level)
 {
     RETURN_HR_IF(E_POINTER, !name || !value);
@@ -94,8 +107,9 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
     if (!blackList.empty()) {
         const wchar_t* family =
             !row ? nullptr : row->family ? row->family : row->match == PropertyMatch::kIndexed ? row->name : nullptr;
-        const auto familyName = family ? std::optional<std::wstring_view>(family) : std::nullopt;
-        if (BlackListRefuses(blackList, parsed.Working(), familyName)) return E_ACCESSDENIED;
+        std::optional<BlackListFamily> named;
+        if (family) named = BlackListFamily{family, AddressedView(*row, parsed.Working(), request.index)};
+        if (BlackListRefuses(blackList, parsed.Working(), named)) return E_ACCESSDENIED;
         if (parsed.asked != parsed.working && BlackListRefuses(blackList, parsed.Asked())) return E_ACCESSDENIED;
     }
     if (!row) return E_NOTIMPL;
@@ -125,7 +139,8 @@ void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* 
 
 bool CCorvixMavrenDlg::BlackListRefusesCommand(std::wstring_view word) const
 {
-    return !m_plugins.blacklistFunc.empty() && BlackListRefuses(m_plugins.blacklistFunc, word, word);
+    return !m_plugins.blacklistFunc.empty() &&
+           BlackListRefuses(m_plugins.blacklistFunc, word, BlackListFamily{word, 0});
 }
 
 void CCorvixMavrenDlg::ApplyBlackListSettings()

@@ -323,22 +323,25 @@ bool Refuses(std::wstring_view entry, std::wstring_view name)
     return entry.back() == L':' ? BeginsWith(name, entry) : entry.size() == name.size() && BeginsWith(name, entry);
 }
 
-// 'family' itself, and a family without ':' also followed by ':'.
-bool NamesFamily(std::wstring_view entry, std::wstring_view family)
+// 'family' followed by ':' names every view of it, as does a family that ends in
+// ':'; a family's bare name is its first view only, as the bare property name is.
+bool NamesFamily(std::wstring_view entry, const BlackListFamily& family)
 {
-    if (!BeginsWith(entry, family)) return false;
-    return entry.size() == family.size() ||
-           (entry.size() == family.size() + 1 && entry.back() == L':' && (family.empty() || family.back() != L':'));
+    const std::wstring_view name = family.name;
+    if (!BeginsWith(entry, name)) return false;
+    const bool everyArgument = !name.empty() && name.back() == L':';
+    if (entry.size() == name.size()) return everyArgument || family.view == 0;
+    return entry.size() == name.size() + 1 && entry.back() == L':' && !everyArgument;
 }
 
 } // namespace
 
-bool BlackListRefuses(const BlackList& list, std::wstring_view name, std::optional<std::wstring_view> family)
+bool BlackListRefuses(const BlackList& list, std::wstring_view name, std::optional<BlackListFamily> family)
 {
     // An entry that refuses begins as the name does, or as the family does
     // (with ':' for an empty one); the first character passes over the rest.
     const wchar_t nameFirst = name.empty() ? 0 : name[0];
-    const wchar_t familyFirst = !family ? 0 : family->empty() ? L':' : family->front();
+    const wchar_t familyFirst = !family ? 0 : family->name.empty() ? L':' : family->name.front();
     for (const CString& stored : list) {
         const std::wstring_view entry = stored.View();
         if (entry[0] == nameFirst && Refuses(entry, name)) return true;

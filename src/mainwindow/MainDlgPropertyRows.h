@@ -109,11 +109,19 @@ void LowerCaseName(wchar_t* text, size_t length);
 // surface walks it.
 using BlackList = std::vector<CString>;
 
+// The property a name of several spellings reaches, and the view it addresses
+// (0 for the bare name).
+struct BlackListFamily {
+    std::wstring_view name;
+    int view = 0;
+};
+
 // Whether a black list refuses a name: an entry equal to it, an entry ending
 // in ':' that begins it, or, for a property with several spellings, an entry
-// that names the property ("viewport" and "viewport:" refuse "viewport:1").
+// that names the same value ("viewport:" refuses "viewport" and "viewport:1",
+// "viewport" refuses "viewport:0" but not "viewport:1").
 bool BlackListRefuses(const BlackList& list, std::wstring_view name,
-                      std::optional<std::wstring_view> family = std::nullopt);
+                      std::optional<BlackListFamily> family = std::nullopt);
 
 // Splits '|'-separated entries into a black list, in lower case.
 void AddBlackListEntries(BlackList& list, const wchar_t* entries);

@@ -99,6 +99,7 @@ struct Command {
     const wchar_t* name;
     bool needsWriter;
     HRESULT (*run)(CommandCall& call);
+    bool switchesPicture = false;  // a failure leaves the output showing what it showed
 };
 
 const Command kCommands[] = {
@@ -114,7 +115,7 @@ const Command kCommands[] = {
     {L"RTMP_GetStreamStat", true, &GetStreamStat},
     {L"RTMP_CancelRecording", true, &CancelRecording},
     {L"StreamSchedule", false, &StreamSchedule},
-    {L"SwitchSource", false, &SwitchSource},
+    {L"SwitchSource", false, &SwitchSource, true},
 };
 
 const Command* FindCommand(const CString& name)
@@ -148,7 +149,7 @@ COutputChannel* TellNewFile(CCorvixMavrenDlg& dlg, std::map<CString, COutputChan
 
 } // namespace
 
-HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int vcam)
+HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int vcam, HRESULT* switchFailure)
 {
     RETURN_HR_IF_NULL(E_POINTER, commandXml);
     CKRXMLParser2 document;
@@ -180,7 +181,9 @@ HRESULT CCorvixMavrenDlg::ChangeOutput(const wchar_t* commandXml, int vcam)
             RETURN_HR_IF(E_NOINTERFACE, row->needsWriter && !writer);
             const CString channel = command.GetAttributeValue(L"channel", L"");
             CommandCall call{*this, output, command, writer.Get(), channel, CString()};
-            RETURN_IF_FAILED(row->run(call));
+            const HRESULT ran = row->run(call);
+            if (FAILED(ran) && row->switchesPicture && switchFailure) *switchFailure = ran;
+            RETURN_IF_FAILED(ran);
             if (!call.reply.IsEmpty() && m_appEventHandlers.HasEventHandlers(L""))
                 m_appEventHandlers.FireEvent(call.reply, L"");
         }
@@ -293,7 +296,8 @@ HRESULT CCorvixMavrenDlg::SwitchOutputSource(COutputChannel& output, CKRXMLParse
     CUsePtr view;
     RETURN_IF_FAILED(GetOrCreateOutputView(&view, settings));
     IUnknown* engineObject = view->m_sceneObject.Get();
-    const BStr videoNode(L"Splitter:SourceVideoGraph");
+    // The node every output and encoder graph is built around for its picture.
+    const BStr videoNode(L"Splitter:Source");
     bool rebindOthers = false;
     if (output.encode) {
         ComPtr<IRenderEngineObject> encode;

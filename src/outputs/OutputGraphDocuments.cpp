@@ -33,7 +33,9 @@ CString EncodeObject(const CChannelDescription& description, const CString& sour
     if (description.frameTime > 0) document.SetAttribute(L"params\\sceneftime", Decimal(description.frameTime));
     document.SetAttribute(L"event\\hWnd", Decimal(window));
     document.SetAttribute(L"event\\Msg", L"1043");
-    document.SetAttribute(L"event\\lParam", Decimal(eventId));
+    // The id goes where every other output event carries its id: the window's
+    // handler of 1043 reads it from wParam, as it does for the encoder graph.
+    document.SetAttribute(L"event\\wParam", Decimal(eventId));
     CString text;
     document.GetXml(text);
     return text;

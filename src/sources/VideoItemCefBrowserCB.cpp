@@ -162,10 +162,10 @@ HRESULT CVideoItemCefBrowserCB::RunAppGetProperty(CVideoSource& source, CCefBrow
         CString scene;
         RETURN_HR_IF(E_FAIL, FAILED(source.m_itemList.front()->PropertyCall(L"prop:scene", scene, 1,
                                                                             CCorvixMavrenDlg::kFullAccess)));
-        const long number = wcstol(scene, nullptr, 10);
-        RETURN_HR_IF(E_FAIL, number < 0);
-        name = name.Left(name.Find(L':') + 1);
-        name.AppendFormat(L"%d", int(number));
+        // A user scene answers its number, a keyed scene "i" and its id: both are
+        // scene ids as the name takes them. A group's scene or none answers -1.
+        RETURN_HR_IF(E_FAIL, scene.IsEmpty() || wcstol(scene, nullptr, 10) < 0);
+        name = name.Left(name.Find(L':') + 1) + scene;
     }
     BStr value;
     RETURN_IF_FAILED(source.m_owner->GetProperty(name, value.Put(), kPageLevel));

@@ -240,21 +240,23 @@ TEST_F(DirectoryChangeWatching, AChangeEqualToTheLastQueuedForItsPathIsQueuedOnc
     HANDLE writer = CreateFileW(Path(L"held.bin"), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     ChangeNotificationsDispatcher& dispatcher = m_watcher->Dispatcher();
-    dispatcher.Enqueue(Path(L"held.bin"), ChangeKind::kAdded, m_handler.get());  // holds the thread
-    Sleep(100);
+    // Held open, the file keeps every change queued behind it until it is closed.
+    dispatcher.Enqueue(Path(L"held.bin"), ChangeKind::kAdded, m_handler.get());
     for (ChangeKind kind : {ChangeKind::kModified, ChangeKind::kModified, ChangeKind::kRemoved, ChangeKind::kModified})
         dispatcher.Enqueue(Path(L"x"), kind, m_handler.get());
     // A file renamed back and forth ends under its new name: every rename counts.
     dispatcher.Enqueue(Path(L"a"), ChangeKind::kRenamed, m_handler.get(), Path(L"b"));
     dispatcher.Enqueue(Path(L"b"), ChangeKind::kRenamed, m_handler.get(), Path(L"a"));
     dispatcher.Enqueue(Path(L"a"), ChangeKind::kRenamed, m_handler.get(), Path(L"b"));
+    // Changes are delivered in order: once the last one is in, all are.
+    dispatcher.Enqueue(Path(L"last"), ChangeKind::kRemoved, m_handler.get());
     CloseHandle(writer);
-    ASSERT_TRUE(WaitUntil([&] { return m_handler->Changes().size() == 7; }));
-    Sleep(100);
+    ASSERT_TRUE(WaitUntil([&] { return m_handler->Has(L"removed " + Path(L"last")); }));
     const CString ab = L"renamed " + Path(L"a") + L" > " + Path(L"b");
     EXPECT_EQ(m_handler->Changes(), (Lines{L"added " + Path(L"held.bin"), L"modified " + Path(L"x"),
                                            L"removed " + Path(L"x"), L"modified " + Path(L"x"), ab,
-                                           L"renamed " + Path(L"b") + L" > " + Path(L"a"), ab}));
+                                           L"renamed " + Path(L"b") + L" > " + Path(L"a"), ab,
+                                           L"removed " + Path(L"last")}));
 }
 
 } // namespace

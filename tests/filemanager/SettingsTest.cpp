@@ -1,5 +1,7 @@
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "common/Test.h"
+#include "common/TestFiles.h"
+#include "core/StringHelpers.h"
 #include "plugins/filemanager/FileManagerPlugin.h"
 #include "PluginCalls.h"
 
@@ -23,13 +25,14 @@ protected:
         if (value) param.AppendFormat(L" value=\"%s\"", value);
         return param + L" />";
     }
-    // The host's configuration with the given params, in the in-memory bag.
-    static ComPtr<CCorvixScriptDllPropertyBagXml> Bag(const wchar_t* params)
+    // The host's configuration with the given params, in the in-memory bag of a
+    // program in 'folder'.
+    static ComPtr<CCorvixScriptDllPropertyBagXml> Bag(const wchar_t* params, const CString& folder = L"C:\\app")
     {
         ComPtr<CCorvixScriptDllPropertyBagXml> bag;
         EXPECT_EQ(CCorvixScriptDllPropertyBagXml::CreateInstance(bag), S_OK);
         bag->Load(nullptr);
-        bag->SetIdentity(L"C:\\app", L"C:\\app\\CorvixMavren.exe",
+        bag->SetIdentity(folder, folder + L"\\CorvixMavren.exe",
                          FormatString(L"<configuration><appSettings>%s</appSettings></configuration>", params));
         return bag;
     }
@@ -102,6 +105,40 @@ TEST_F(PluginSettings, TheHostWinsOverTheRegistryAndAKeylessParamFallsBackToIt)
     EXPECT_EQ(Get(L"MyMediaLocation"), Read(S_OK, L"C:\\FromHost"));
     EXPECT_EQ(Get(L"wanted"), Read(S_OK, L"registry"));
     EXPECT_EQ(Get(L"empty"), Read(E_FAIL, L"(unchanged)"));
+}
+
+// The host resolves its params as it loads them, and the plug-in reads them so:
+// the text of a file named from the program's folder or through an environment
+// reference, and the value's own references expanded. A page's instance starts
+// over the folder a file names.
+TEST_F(PluginSettings, SettingsGivenByFileAreReadAsTheHostReadsThem)
+{
+    ScratchFolder program;
+    const CString media = program.File(L"media");
+    ASSERT_TRUE(CreateDirectoryW(media, nullptr));
+    WriteFileBytes(program.File(L"root.txt"), "\xEF\xBB\xBF" + ToUtf8(media));
+    WriteFileBytes(program.File(L"apps.txt"), "notepad.exe");
+    ASSERT_TRUE(SetEnvironmentVariableW(L"CORVIX_TEST_SETTINGS", program.Path()));
+    ASSERT_TRUE(SetEnvironmentVariableW(L"CORVIX_TEST_EXTENSIONS", L"mp4,mov"));
+    auto bag = Bag(L"<param key=\"MyMediaLocation\" file=\"root.txt\" />"
+                   L"<param key=\"filemanagerapps\" value=\"own\" file=\"%CORVIX_TEST_SETTINGS%\\apps.txt\" />"
+                   L"<param key=\"filemanagerext\" value=\"%CORVIX_TEST_EXTENSIONS%\" />"
+                   L"<param key=\"unreadable\" value=\"own\" file=\"missing.txt\" />",
+                   program.Path());
+    FileManagerInit2(bag.Get());
+    const struct {
+        const wchar_t* name;
+        Read read;
+    } rows[] = {
+        {L"MyMediaLocation", {S_OK, media}},
+        {kSettingApplications, {S_OK, L"notepad.exe"}},
+        {kSettingExtensions, {S_OK, L"mp4,mov"}},
+        {L"unreadable", {S_OK, L"own"}},  // the host keeps the param's own value too
+    };
+    for (const auto& row : rows) EXPECT_EQ(Get(row.name), row.read) << row.name;
+    EXPECT_TRUE(StringStartsWith(CallPlugin(L"corvix.FileManager.Start", {}), L"FileManager#"));
+    SetEnvironmentVariableW(L"CORVIX_TEST_SETTINGS", nullptr);
+    SetEnvironmentVariableW(L"CORVIX_TEST_EXTENSIONS", nullptr);
 }
 
 TEST_F(PluginSettings, SetSettingCachesAndWritesOnlyAnExistingRegistryValue)

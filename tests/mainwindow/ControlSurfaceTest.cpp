@@ -143,7 +143,7 @@ TEST_F(ControlSurface, LongAndNonAsciiNamesReadAsShortOnes)
     EXPECT_EQ(CString(PropertyName(L"TR:\u00c4b|X").transition.data()), L"\u00e4b");
 }
 
-TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAPropertyAtFullAccess)
+TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAValueAtFullAccess)
 {
     struct Case {
         const wchar_t* entries;  // the list of both directions
@@ -155,9 +155,15 @@ TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAPropertyAtFullAccess)
         {L"scene:", L"preset:2", E_ACCESSDENIED},        // the name acted on
         {L"preset:", L"preset:2", E_ACCESSDENIED},       // and the name as asked
         {L"scene:", L"scenen:1", E_ACCESSDENIED},
-        {L"scene", L"scene:1", E_ACCESSDENIED},
-        {L"viewport", L"viewport:1", E_ACCESSDENIED},
+        // The bare name is view 0's: it refuses view 0's other names, and no other view's.
+        {L"scene", L"scene:0", E_ACCESSDENIED},
+        {L"scene", L"scenen:0", E_ACCESSDENIED},
+        {L"scene", L"scene:1", S_OK},
+        {L"scene", L"scenen:1", S_OK},
+        {L"viewport", L"viewport:0", E_ACCESSDENIED},
+        {L"viewport", L"viewport:1", S_OK},
         {L"viewport:", L"viewport", E_ACCESSDENIED},
+        {L"viewport:", L"viewport:1", E_ACCESSDENIED},
         {L"sceneconfig:", L"sceneconfign:1", E_ACCESSDENIED},
         {L"sceneconfig:", L"sceneconfigstats:1", E_ACCESSDENIED},
         {L"sceneconfig:", L"sceneconfig", S_OK},        // the whole presentation is another property

@@ -9,6 +9,13 @@ namespace {
 
 class ChannelCommands : public OutputStartTest {
 protected:
+    // What the graph's node holds: the object last bound to it.
+    static IUnknown* BoundTo(IUnknown* graph, const wchar_t* node)
+    {
+        ComPtr<IUnknown> object;
+        ControlOf(graph)->FindObject(BStr(CString(L"bound:") + node), object.Put());
+        return object.Get();  // the graph keeps it
+    }
     // A writer "a" and a render-device output "b" of the encoder context "c".
     void StartContextPair(const wchar_t* writerAttributes, const wchar_t* writerConfiguration)
     {
@@ -205,7 +212,30 @@ TEST_F(ChannelCommands, SwitchSourceMovesTheOutputsOfItsContextOnly)
     EXPECT_EQ(view->aspectMode, L"smart");
     EXPECT_EQ(Find(L"b")->outputView.Get(), view);
     EXPECT_EQ(Find(L"u")->outputView.Get(), unrelated);
-    EXPECT_TRUE(Journalled(Find(L"a")->encoderGraph.Get(), L"BindNode(Splitter:SourceVideoGraph)"));
+    EXPECT_EQ(BoundTo(Find(L"a")->encoderGraph.Get(), L"Splitter:Source"), view->m_sceneObject.Get());
+}
+
+// Without an encoder the output graph's picture node takes the new view; a
+// switch whose bind fails leaves the output as it was, and the command says so.
+TEST_F(ChannelCommands, SwitchSourceRebindsThePictureTheGraphIsBuiltAround)
+{
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"w\" file=\"C:\\w.flv\" view=\"1\" />"), S_OK);
+    IGraphBuilderEngine* graph = Find(L"w")->graph.Get();
+    const CString toView2 = Command(L"w", L"<cmd name=\"SwitchSource\" sourcetype=\"view\" sourceid=\"2\" />");
+    ASSERT_EQ(dlg.Call(L"changestream", toView2, 255), S_OK);
+    CCorvixStreamingOutput* view = Find(L"w")->outputView.Get();
+    EXPECT_EQ(view->name, L"workspace_wm-2");
+    EXPECT_EQ(BoundTo(graph, L"Splitter:Source"), view->m_sceneObject.Get());
+    EXPECT_EQ(Find(L"w")->sourceObject.Get(), view->m_sceneObject.Get());
+
+    ScriptStandin(ControlOf(graph).Get(), L"hr:BindNode:Splitter:Source", L"0x80004005");
+    EXPECT_EQ(dlg.Call(L"changestream", Command(L"w", L"<cmd name=\"SwitchSource\" sourcetype=\"view\" sourceid=\"3\" />"),
+                       255),
+              E_FAIL);
+    EXPECT_EQ(Find(L"w")->outputView.Get(), view);
+    EXPECT_EQ(BoundTo(graph, L"Splitter:Source"), view->m_sceneObject.Get());
+    // Other failures still answer S_OK.
+    EXPECT_EQ(dlg.Call(L"changestream", Command(L"nosuch", L""), 255), S_OK);
 }
 
 TEST_F(ChannelCommands, SwitchSourceWithTheHardwareEncoderPointsItsObjectAtTheNewView)
@@ -222,7 +252,7 @@ TEST_F(ChannelCommands, SwitchSourceWithTheHardwareEncoderPointsItsObjectAtTheNe
     EXPECT_EQ(Find(L"b")->outputView.Get(), view);
     EXPECT_EQ(Find(L"b")->sourceObject.Get(), encode.Get());
     for (const wchar_t* name : {L"a", L"b"})
-        EXPECT_FALSE(Journalled(Find(name)->graph.Get(), L"BindNode(Splitter:SourceVideoGraph)")) << name;
+        EXPECT_EQ(BoundTo(Find(name)->graph.Get(), L"Splitter:Source"), encode.Get()) << name;
 }
 
 TEST_F(ChannelCommands, FileOutputRestartsOnTheSameFileAndFollowsRun)

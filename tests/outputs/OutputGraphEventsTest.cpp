@@ -114,32 +114,35 @@ TEST_F(OutputGraphEvents, SinkStoppingTheOutputLeavesItStopped)
     sink->onInvoke = nullptr;
 }
 
-// An encoder error: a hardware encoder's is reported at once, a software
-// encoder's once for each failure its graph reports.
+// An encoder error: a hardware encoder's object reports it with the output's
+// encoder id, a software encoder's graph once for each failure it holds; each
+// posts its message as its document asks.
 TEST_F(OutputGraphEvents, EncoderErrorsNameTheOutputAndItsSharedContext)
 {
-    ComPtr<IGraphBuilderEngine> encoder;
-    ASSERT_EQ(encoder.CreateInstance(CLSID_GraphBuilderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
-    COutputChannel& hardware = dlg.m_outputs.streams[CString(L"hw")];
-    hardware.name = L"hw";
-    hardware.contextShareId = L"ctx1";
-    hardware.encoderEventId = 5;
-    hardware.encode = encoder;
-    COutputChannel& software = dlg.m_outputs.vcams[CString(L"sw")];
-    software.name = L"sw";
-    software.contextShareId = L"ctx2";
-    software.encoderEventId = 6;
-    software.encoderGraph = encoder;
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"hw\" file=\"C:\\hw.flv\"><configuration ctxshareid=\"ctx1\">"
+                              L"<video hwcodec=\"nvenc\" /></configuration></channel>"),
+              S_OK);
+    ASSERT_EQ(dlg.StartStream(L"<channel name=\"sw\" file=\"C:\\sw.flv\"><configuration ctxshareid=\"ctx2\" />"
+                              L"</channel>"),
+              S_OK);
+    const ComPtr<IUnknown> encode = Find(L"hw")->encode;
+    const ComPtr<IGraphBuilderEngine> encoder = Find(L"sw")->encoderGraph;
+    ASSERT_TRUE(encode && encoder);
+    page.Clear();
     Raise(encoder.Get(), 3, 0, L"0");
     Raise(encoder.Get(), 1, 0, L"0");
     Raise(encoder.Get(), 3, 0, L"0");
-    page.Clear();
-    for (WPARAM id : {5, 6, 7}) dlg.SendMessage(kEncoderMessage, id, 0);
-    EXPECT_EQ(page.Scripts(), (std::vector<CString>{L"AppOnEvent('streaming:hardware_video_codec_error', 'hw', 'ctx1');",
+    Variant news(int32_t(0));
+    ASSERT_EQ(ControlOf(encode.Get())->Fire(BStr(L"event"), 1, &news, nullptr), S_OK);
+    MSG message;
+    while (PeekMessageW(&message, dlg.m_hWnd, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    EXPECT_EQ(page.Scripts(), (std::vector<CString>{L"AppOnEvent('streaming:sysmem_video_codec_error', 'sw', 'ctx2');",
                                                     L"AppOnEvent('streaming:sysmem_video_codec_error', 'sw', 'ctx2');",
-                                                    L"AppOnEvent('streaming:sysmem_video_codec_error', 'sw', 'ctx2');"}));
-    dlg.m_outputs.streams.clear();
-    dlg.m_outputs.vcams.clear();
+                                                    L"AppOnEvent('streaming:hardware_video_codec_error', 'hw', 'ctx1');"}));
+    // Another id: nothing.
+    page.Clear();
+    dlg.SendMessage(kEncoderMessage, WPARAM(Find(L"hw")->encoderEventId + 100), 0);
+    EXPECT_TRUE(page.Scripts().empty());
 }
 
 TEST_F(OutputGraphEvents, DeviceOutputCountsClientsAndFollowsItsSetting)

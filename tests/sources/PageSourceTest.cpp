@@ -212,6 +212,49 @@ TEST_F(PageSource, AnUnknownAttachedItemAnswersNullAndItsContentNever)
                                                             read.lVal)}));
 }
 
+// "-1" in a scene-configuration name is the scene of the page's item: a user
+// scene by its number, a keyed scene by its id; a scene of no list has none.
+TEST_F(PageSource, TheConfigurationOfTheItemsOwnSceneIsTheScenesItStandsIn)
+{
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    RunQueued();
+    ComPtr<CVideoPlaceConfig> second, keyed, loose;
+    ASSERT_EQ(world.dlg.m_scenes.GetSceneById(second, L"1", true), S_OK);
+    ASSERT_EQ(world.dlg.m_scenes.GetSceneById(keyed, L"ik1", true), S_OK);
+    ASSERT_EQ(world.dlg.m_scenes.CreateScene(loose), S_OK);
+    const struct {
+        CVideoPlaceConfig* scene;
+        const wchar_t* asked;
+        const wchar_t* meant;  // null: the page gets null
+    } cases[] = {
+        {keyed.Get(), L"presetconfig:-1", L"sceneconfig:ik1"},
+        {keyed.Get(), L"presetconfign:-1", L"sceneconfig:ik1"},
+        {second.Get(), L"presetconfig:-1", L"sceneconfig:1"},
+        {loose.Get(), L"presetconfig:-1", nullptr},
+    };
+    for (const auto& c : cases) {
+        world.item->m_scene->m_items.remove_if(
+            [&](const ComPtr<CVideoItem>& shown) { return shown.Get() == world.item.Get(); });
+        c.scene->m_items.push_back(world.item);
+        world.item->BindOwnerFromSource(c.scene);
+        CString expected = L"null";
+        if (c.meant) {
+            BStr document;
+            ASSERT_EQ(world.dlg.GetProperty(c.meant, document.Put(), 10), S_OK);
+            ASSERT_EQ(PercentEscapeReply(expected, document.Get()), S_OK);
+            expected = L"\"" + expected + L"\"";
+        }
+        Variant id;
+        ASSERT_EQ(Call(L"AppGetProperty", {Variant(c.asked)}, &id), S_OK);
+        Browser()->ClearJournal();
+        RunQueued();
+        EXPECT_EQ(Lines(L"ExecuteScriptInFrame(OnAsyncCallback"),
+                  std::vector<CString>{FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, %s);, f1)", id.lVal,
+                                                    expected.GetString())})
+            << c.asked << " " << (c.meant ? c.meant : L"null");
+    }
+}
+
 TEST_F(PageSource, DownloadsAreRedirectedOnlyWhenEnabledAndGranted)
 {
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);

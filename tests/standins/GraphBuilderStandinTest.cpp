@@ -154,4 +154,27 @@ TEST_F(GraphBuilderStandin, PostsTheDocumentsEventMessageUnlessSilenced)
     EXPECT_FALSE(window.Take(1045).has_value());
 }
 
+// A graph built around a splitter source holds its picture and audio-graph
+// inputs only: another splitter name is refused when bound after the build,
+// and a build fails over one bound before it.
+TEST_F(GraphBuilderStandin, RefusesASplitterNodeItsGraphDoesNotHold)
+{
+    const BStr document(L"<configure><source type=\"graphsplitter\" /><target type=\"file\" /></configure>");
+    auto graph = CreateGraph(), picture = CreateGraph();
+    ASSERT_TRUE(graph && picture);
+    EXPECT_EQ(graph->BindNode(BStr(L"Splitter:Source"), picture.Get()), S_OK);
+    ASSERT_EQ(graph->Build(document), S_OK);
+    const HRESULT noSuchNode = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    EXPECT_EQ(graph->BindNode(BStr(L"Splitter:SourceVideoGraph"), picture.Get()), noSuchNode);
+    EXPECT_EQ(graph->BindNode(BStr(L"Splitter:SourceAudioGraph"), picture.Get()), S_OK);
+    EXPECT_EQ(graph->BindNode(BStr(L"Splitter:Source"), nullptr), S_OK);
+
+    auto early = CreateGraph();
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->BindNode(BStr(L"Splitter:SourceVideoGraph"), picture.Get()), S_OK);
+    EXPECT_EQ(early->Build(document), noSuchNode);
+    // Another kind of source holds splitter nodes of its own.
+    EXPECT_EQ(early->Build(BStr(kMetersDocument)), S_OK);
+}
+
 } // namespace

@@ -52,6 +52,17 @@ TEST_F(RenderEngineStandin, ObjectFromXmlPostsItsEventMessageAndKeepsItsParamete
     ASSERT_TRUE(posted.has_value());
     EXPECT_EQ(posted->wParam, WPARAM(12));
     EXPECT_EQ(posted->lParam, LPARAM(5));
+    // An lParam the XML gives is posted in place of the news.
+    CString withLParam = ObjectXml(window.Get());
+    withLParam.Replace(L"obj-test-1", L"obj-test-2");
+    withLParam.Replace(L"wParam=\"12\"", L"wParam=\"13\" lParam=\"7\"");
+    ComPtr<IRenderEngineObject> second;
+    ASSERT_EQ(engine->CreateObject(BStr(withLParam), nullptr, second.Put()), S_OK);
+    EXPECT_EQ(ControlOf(second.Get())->Fire(BStr(L"event"), 1, &news, nullptr), S_OK);
+    const auto postedSecond = window.Take(1049);
+    ASSERT_TRUE(postedSecond.has_value());
+    EXPECT_EQ(postedSecond->wParam, WPARAM(13));
+    EXPECT_EQ(postedSecond->lParam, LPARAM(7));
 
     // Sizes: the native size from the bitmap header, others only when scripted.
     LONG cx = 0, cy = 0;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/KRXMLParser.h"
+#include "core/SettingText.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 #include "plugins/filemanager/RegistryCommands.h"
@@ -80,17 +81,19 @@ HRESULT FileManagerPlugin::SetSetting(const wchar_t* name, const wchar_t* value)
     return result;
 }
 
-HRESULT FileManagerPlugin::LoadHostConfiguration(CKRXMLParser2& configuration)
+HRESULT FileManagerPlugin::LoadHostConfiguration(CKRXMLParser2& configuration, CString& programFolder)
 {
-    BStr text;
+    BStr text, folder;
     {
         ScopedLock bagLock(m_bagLock);
         RETURN_HR_IF(kNotFound, !m_bag);
         m_bag->BeginUpdate();
-        const HRESULT fetched = m_bag->GetAppConfig(text.Put());
+        HRESULT fetched = m_bag->GetAppConfig(text.Put());
+        if (SUCCEEDED(fetched)) fetched = m_bag->GetAppDirectory(folder.Put());
         m_bag->EndUpdate();
         RETURN_IF_FAILED(fetched);
     }
+    programFolder = folder.ToString();
     return configuration.LoadXml(text.Get() ? text.Get() : L"");
 }
 
@@ -114,15 +117,21 @@ HRESULT FileManagerPlugin::ReadHostAppSetting(const wchar_t* name, CString& valu
 {
     RETURN_HR_IF(E_POINTER, !name);
     CKRXMLParser2 configuration;
-    RETURN_IF_FAILED(LoadHostConfiguration(configuration));
+    CString programFolder;
+    RETURN_IF_FAILED(LoadHostConfiguration(configuration, programFolder));
     for (int index = 0;; ++index) {
         RETURN_IF_FAILED(FindParam(configuration, name, index, index));
         BStr text;
         const CString path = FormatString(L"appSettings\\param %d\\value", index);
         const HRESULT read = configuration.Parser().GetAttribute(path, text.Put(), nullptr);
         if (FAILED(read)) continue;
-        value = read == S_OK ? text.ToString() : CString();
-        return read;
+        // The host reads the param as the program does: the text of the file it
+        // names in place of its value, environment references expanded.
+        CString resolved = read == S_OK ? text.ToString() : CString();
+        const CString file = configuration.GetAttributeValue(FormatString(L"appSettings\\param %d\\file", index));
+        const HRESULT fromFile = ResolveSettingText(programFolder, file, resolved);
+        value = resolved;
+        return !file.IsEmpty() && SUCCEEDED(fromFile) ? S_OK : read;
     }
 }
 
@@ -130,7 +139,8 @@ HRESULT FileManagerPlugin::UpdateHostAppSetting(const wchar_t* name, const wchar
 {
     RETURN_HR_IF(E_POINTER, !name);
     CKRXMLParser2 configuration;
-    RETURN_IF_FAILED(LoadHostConfiguration(configuration));
+    CString programFolder;
+    RETURN_IF_FAILED(LoadHostConfiguration(configuration, programFolder));
     int index = 0;
     return FindParam(configuration, name, 0, index);
 }

@@ -35,8 +35,10 @@ public:
     // configuration, nothing more; else an existing registry value is
     // overwritten; else 0x80070490.
     HRESULT SetSetting(const wchar_t* name, const wchar_t* value);
-    // One read from the host configuration: S_OK, S_FALSE (no value attribute,
-    // empty value) or 0x80070490 when no param before the first keyless one names it.
+    // One read from the host configuration, the param resolved as the host
+    // resolves it (a file's text, environment references): S_OK, S_FALSE (no
+    // value attribute nor file, empty value) or 0x80070490 when no param before
+    // the first keyless one names it.
     HRESULT ReadHostAppSetting(const wchar_t* name, CString& value);
     // The host step of SetSetting: the configuration is only read.
     HRESULT UpdateHostAppSetting(const wchar_t* name, const wchar_t* value);
@@ -44,8 +46,9 @@ public:
 private:
     FileManagerPlugin();
 
-    // Fetches and parses the host configuration under the bag lock.
-    HRESULT LoadHostConfiguration(CKRXMLParser2& configuration);
+    // Fetches and parses the host configuration under the bag lock, with the
+    // program folder its relative file names are taken from.
+    HRESULT LoadHostConfiguration(CKRXMLParser2& configuration, CString& programFolder);
     // The index of the first param whose key equals 'name', scanning up to the first keyless one.
     static HRESULT FindParam(CKRXMLParser2& configuration, const wchar_t* name, int start, int& index);
 
