@@ -4,12 +4,16 @@
 // origin until a page of the dialog's own origin loads again. A dialog made for
 // a caller of its own (a site, content a lower caller stored) that is led to
 // the program's address is not the user's own page there: it acts as nobody in
-// particular. Windows the page opens act as it does, and no level exceeds the
-// cap the dialog's creator set.
+// particular. A dialog opened for a caller below full access acts as that
+// caller only on the program's own pages and the caller's origin: a site it is
+// given is that site from its first page on. A page of a scheme alone names no
+// site: it is nobody in particular. Windows the page opens act as it does, and
+// no level exceeds the cap the dialog's creator set.
 #include <algorithm>
 
 #include "core/PageOrigin.h"
 #include "html/ControlHtmlDlg.h"
+#include "sources/PageCaller.h"
 
 CString CControlHtmlDlg::OriginOf(const CString& address) { return PageOriginOf(address); }
 
@@ -18,9 +22,10 @@ CHtmlAccess CControlHtmlDlg::GetAccess()
     ScopedLock lock(m_accessLock);
     CHtmlAccess access;
     if (!m_foreignOrigin.IsEmpty()) {
-        const bool ownAddressOfAnother =
-            m_foreignOrigin == kLocalOrigin && !m_identity.IsEmpty() && m_identity != kLocalOrigin;
-        access.identity = ownAddressOfAnother ? CString(kNoOriginIdentity) : m_foreignOrigin;
+        // The program's address in a dialog of another is nobody in particular,
+        // as is a page of a scheme alone ("data:"), which names no site.
+        const bool localTrusted = m_identity.IsEmpty() || m_identity == kLocalOrigin;
+        access.identity = PageCallerIdentity(m_foreignOrigin, localTrusted);
         access.level = kForeignAccess;
     } else {
         access.identity = m_identity;
@@ -59,6 +64,13 @@ void CControlHtmlDlg::SetIdentity(const wchar_t* identity, UINT level)
     m_accessLevel = level;
 }
 
+void CControlHtmlDlg::ActForCaller(const wchar_t* identity, UINT level)
+{
+    SetIdentity(identity, level);
+    ScopedLock lock(m_accessLock);
+    m_forCaller = 1;
+}
+
 void CControlHtmlDlg::SetLevelCap(UINT cap)
 {
     ScopedLock lock(m_accessLock);
@@ -70,6 +82,16 @@ void CControlHtmlDlg::MarkPageOrigin(const CString& url)
     const CString origin = OriginOf(url);
     if (origin.IsEmpty()) return;
     ScopedLock lock(m_accessLock);
-    if (origin == m_ownOrigin) m_foreignOrigin.Empty();
-    else m_foreignOrigin = origin;
+    m_foreignOrigin = origin == m_ownOrigin ? CString() : origin;
+}
+
+void CControlHtmlDlg::TakeFirstPageOrigin(const CString& origin)
+{
+    if (origin.IsEmpty()) return;
+    ScopedLock lock(m_accessLock);
+    // A caller's identity is handed on to the program's own pages and to its own
+    // origin only: a site it opens is that site, not the caller.
+    const bool callersOwn = m_forCaller && (origin == kLocalOrigin || origin == m_identity);
+    if (!m_originFromOpener && (!m_forCaller || callersOwn)) m_ownOrigin = origin;
+    m_foreignOrigin = origin == m_ownOrigin ? CString() : origin;
 }

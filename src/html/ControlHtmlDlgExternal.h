@@ -18,6 +18,7 @@
 
 class CGlobalScriptContext;
 enum class PageRights;
+class CPageCallerScope;
 
 // One page call.
 struct ExternalCall {
@@ -160,6 +161,10 @@ struct CHtmlExternalKinds {
     // The page's rights as a caller into an item's page: granted as above, the
     // program's own above a foreign origin's level, else none.
     static PageRights CallerRights(CControlHtmlDlg& dialog);
+    // The dialog's page as the caller of what runs on this thread: who it is
+    // now, at its level, with its rights, so that what it reaches or opens acts
+    // as it does.
+    static CPageCallerScope AsCaller(CControlHtmlDlg& dialog);
     static HRESULT CallDll(ExternalCall& call);
     static HRESULT CallDllEx(ExternalCall& call);
     static HRESULT CheckDllGrant(ExternalCall& call);

@@ -58,15 +58,13 @@ HRESULT Subscription(ExternalCall& call, bool add)
     return S_OK;
 }
 
-// The dialog's page as the caller of what runs on this thread: who it is now,
-// at its level, so that what it opens acts as it does.
-CPageCallerScope AsCaller(CControlHtmlDlg& dialog)
+} // namespace
+
+CPageCallerScope CHtmlExternalKinds::AsCaller(CControlHtmlDlg& dialog)
 {
     const CHtmlAccess access = dialog.GetAccess();
-    return CPageCallerScope(nullptr, CHtmlExternalKinds::CallerRights(dialog), access.identity, access.level);
+    return CPageCallerScope(nullptr, CallerRights(dialog), access.identity, access.level);
 }
-
-} // namespace
 
 // ---- At once ----
 
@@ -135,6 +133,8 @@ HRESULT CHtmlExternalKinds::GetLocalProperty(CControlHtmlDlg& dialog, Event& eve
     HRESULT hr = E_FAIL;
     {
         ScopedLockIf hold(item->GetOwnerLock());
+        // A read may call a getter of the item's page or movie: only with its rights.
+        const CPageCallerScope caller = AsCaller(dialog);
         hr = item->PropertyCall(event.m_text1, value, 1, kItemLevel);
     }
     if (SUCCEEDED(hr)) event.m_text2 = BStr(value);
@@ -171,7 +171,10 @@ HRESULT CHtmlExternalKinds::AppGetProperty(CControlHtmlDlg& dialog, Event& event
 {
     RETURN_HR_IF_NULL(E_UNEXPECTED, dialog.m_owner);
     BStr value;
-    RETURN_IF_FAILED(dialog.m_owner->GetProperty(event.m_text1, value.Put(), dialog.GetAccess().level));
+    {
+        const CPageCallerScope caller = AsCaller(dialog);
+        RETURN_IF_FAILED(dialog.m_owner->GetProperty(event.m_text1, value.Put(), dialog.GetAccess().level));
+    }
     event.m_text2 = std::move(value);
     return S_OK;
 }
@@ -179,6 +182,7 @@ HRESULT CHtmlExternalKinds::AppGetProperty(CControlHtmlDlg& dialog, Event& event
 HRESULT CHtmlExternalKinds::AppSetProperty(CControlHtmlDlg& dialog, Event& event)
 {
     RETURN_HR_IF_NULL(E_UNEXPECTED, dialog.m_owner);
+    const CPageCallerScope caller = AsCaller(dialog);
     return dialog.m_owner->SetProperty(event.m_text1, event.m_text2, dialog.GetAccess().level);
 }
 

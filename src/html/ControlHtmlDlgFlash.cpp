@@ -7,6 +7,7 @@
 #include "html/ControlHtmlDlgExternal.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
+#include "sources/PageCaller.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -73,7 +74,12 @@ BOOL CControlHtmlDlg::OnFlashCall(BSTR request)
     int32_t kind = 0;
     if (name == L"close" || name == L"cancel") {
         const ComPtr<CVideoItem> item = m_slots[0].GetObject();
-        if (item && count > 0) item->PropertySet(L"prop:BrowserConfiguration", first, kFullAccess);
+        if (item && count > 0) {
+            // The page chose the movie: what it hands back is set as the page
+            // would set it, at its level and with its rights.
+            const CPageCallerScope caller = CHtmlExternalKinds::AsCaller(*this);
+            item->PropertySet(L"prop:BrowserConfiguration", first, GetAccess().level);
+        }
         kind = kCloseChildEvent;
     } else if (name == L"setloadstatus") {
         m_flash.CallFunction(L"<invoke name=\"SetLoadStatus\" returntype=\"xml\"></invoke>");

@@ -43,11 +43,8 @@ void CControlHtmlDlg::SetPage(const CString& page, const wchar_t* baseAddress)
     else
         m_page = FormatString(L"%s\\%s", CCorvixMavrenDlg::GetProgramFolder(), page);
     m_baseAddress = baseAddress ? baseAddress : L"";
-    if (m_originFromOpener) return;
-    const CString origin = OriginOf(inlineHtml ? (m_baseAddress.IsEmpty() ? CString(kLocalBaseAddress) : m_baseAddress)
-                                               : m_page);
-    ScopedLock lock(m_accessLock);
-    if (!origin.IsEmpty()) m_ownOrigin = origin;
+    TakeFirstPageOrigin(OriginOf(inlineHtml ? (m_baseAddress.IsEmpty() ? CString(kLocalBaseAddress) : m_baseAddress)
+                                            : m_page));
 }
 
 void CControlHtmlDlg::ReplaceScriptDllCtx(CCorvixScriptDllCtx* context)
@@ -157,6 +154,8 @@ HRESULT CControlHtmlDlg::OnNewWindow(BSTR address, ICefBrowser* browser, BSTR ta
     child->m_opener = this;
     child->m_openerFrame = BStr(CString(frame));
     CopyAccessTo(*child);
+    // The popup acts as the page it opens before the browser reports that page.
+    child->MarkPageOrigin(url);
     child->m_windowName = target;
     if (hasParams) {
         child->ApplyWindowParams(params);

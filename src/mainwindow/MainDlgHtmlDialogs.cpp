@@ -47,8 +47,9 @@ HRESULT CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
         CControlHtmlDlg dialog(nullptr, this);
         dialog.SetParentWindow(parent);
         // The dialog acts at most at its caller's level; one a page below full
-        // access opens is not the program's own, but acts as that page.
-        if (!event->m_callerIdentity.IsEmpty()) dialog.SetIdentity(event->m_callerIdentity, event->m_level);
+        // access opens is not the program's own, but acts as that page while it
+        // shows the program's pages or the page's origin.
+        if (!event->m_callerIdentity.IsEmpty()) dialog.ActForCaller(event->m_callerIdentity, event->m_level);
         dialog.SetLevelCap(event->m_level);
         if (index >= 0 && index < viewCount && m_views[index]) dialog.m_viewIndex = m_views[index]->m_index;
         if (event->m_item) {

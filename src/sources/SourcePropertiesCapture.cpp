@@ -170,8 +170,10 @@ const Row kRows[] = {
 
 SourceRows SourceCaptureRows() { return source_capture_rows::kRows; }
 
+// A get calls the content's getter of that name as a set calls its setter: a
+// page calls neither in a page with rights it lacks.
 HRESULT DispatchContentProperty(CVideoSource& source, const wchar_t* pageName, CString& value, int get)
 {
-    if (!get && !CPageCallerScope::MayCallInto(source)) return E_ACCESSDENIED;
+    if (!CPageCallerScope::MayCallInto(source)) return E_ACCESSDENIED;
     return source_settings::CallContentGetSet(source, value, get != 0, pageName);
 }

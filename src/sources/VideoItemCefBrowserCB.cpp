@@ -215,10 +215,15 @@ HRESULT CVideoItemCefBrowserCB::RunAsyncCall(CCefBrowserCBUIEvent* event)
         case kPageGetProperty: hr = RunPropertyCall(*source, *event, true); reply = kValue; break;
         case kPageRefresh: hr = RunPropertyCall(*source, *event, false); break;
         case kPageSetProperty: hr = RunPropertyCall(*source, *event, false); reply = kCode; break;
-        case kPageAppGetProperty: hr = RunAppGetProperty(*source, *event); reply = kValue; break;
+        case kPageAppGetProperty:
+            hr = AsCaller(*source, *event, [&] { return RunAppGetProperty(*source, *event); });
+            reply = kValue;
+            break;
         case kPageAppSetProperty:
-            hr = source->m_owner ? source->m_owner->SetProperty(event->m_first, event->m_second, kPageLevel)
-                                 : E_UNEXPECTED;
+            hr = E_UNEXPECTED;
+            if (CCorvixMavrenDlg* owner = source->m_owner)
+                hr = AsCaller(*source, *event,
+                              [&] { return owner->SetProperty(event->m_first, event->m_second, kPageLevel); });
             reply = kCode;
             break;
         case kPageAppCall:

@@ -126,11 +126,12 @@ TEST(HtmlDialogAccess, APageOfAnotherOriginActsAsAWebPageUntilItsOwnComesBack)
     EXPECT_EQ(Describe(shell), CString(L"10 https://evil.example"));
 
     // A window the foreign page opens acts as that page does, whatever it loads;
-    // led to the program's own address it is not the user's own page there.
+    // given or led to the program's own address it is not the user's own page there.
     CTestHtmlDlg popup;
     shell.CopyAccessTo(popup);
-    popup.SetPage(L"html:x");
     EXPECT_EQ(Describe(popup), CString(L"10 https://evil.example"));
+    popup.SetPage(L"html:x");
+    EXPECT_EQ(Describe(popup), CString(L"10 null"));
     for (const wchar_t* own : {L"html:x", L"http://127.0.0.1/x.html"}) {
         popup.OnLoadStart(own);
         EXPECT_EQ(Describe(popup), CString(L"10 null")) << own;
@@ -151,13 +152,65 @@ TEST(HtmlDialogAccess, APageOfAnotherOriginActsAsAWebPageUntilItsOwnComesBack)
     shell.OnLoadStart(L"html:x");
     EXPECT_EQ(Describe(shell), CString(L"255 "));
 
-    // The shell's own popup that is led to the web.
+    // The shell's own popup that is given a site is that site, before the
+    // browser reports the page and after.
     CTestHtmlDlg web;
     shell.CopyAccessTo(web);
-    web.SetPage(L"https://x.example/");
     EXPECT_EQ(Describe(web), CString(L"255 "));
+    web.SetPage(L"https://x.example/");
+    EXPECT_EQ(Describe(web), CString(L"10 https://x.example"));
     web.OnLoadStart(L"https://x.example/");
     EXPECT_EQ(Describe(web), CString(L"10 https://x.example"));
+    // A page of a scheme alone names no site: it is nobody in particular.
+    for (const wchar_t* schemeOnly : {L"data:text/html,<p>x</p>", L"javascript:void(0)"}) {
+        web.OnLoadStart(schemeOnly);
+        EXPECT_EQ(Describe(web), CString(L"10 null")) << schemeOnly;
+        shell.OnLoadStart(schemeOnly);
+        EXPECT_EQ(Describe(shell), CString(L"10 null")) << schemeOnly;
+    }
+}
+
+// A dialog opened for a caller below full access acts as the caller only on
+// the program's own pages and the caller's origin: any other page it is given
+// is that page's origin from the first on, and so is its child dialog's.
+TEST(HtmlDialogAccess, ADialogForACallerActsAsItOnlyOnItsOwnPages)
+{
+    const struct {
+        const wchar_t* identity;
+        const wchar_t* page;
+        const wchar_t* acts;
+    } cases[] = {
+        {L"local", L"<p>d</p>", L"10 local"},
+        {L"local", L"html:item", L"10 local"},
+        {L"local", L"https://login.example/oauth", L"10 https://login.example"},
+        {L"local", L"data:text/html,<p>d</p>", L"10 null"},
+        {L"https://site.example", L"https://site.example/p.html", L"10 https://site.example"},
+        {L"https://site.example", L"<p>d</p>", L"10 https://site.example"},
+        {L"https://site.example", L"https://other.example/", L"10 https://other.example"},
+        {L"null", L"https://site.example/", L"10 https://site.example"},
+    };
+    for (const auto& c : cases) {
+        CTestHtmlDlg dialog;
+        dialog.ActForCaller(c.identity, CControlHtmlDlg::kForeignAccess);
+        dialog.SetLevelCap(CControlHtmlDlg::kForeignAccess);
+        dialog.SetPage(c.page);
+        EXPECT_EQ(Describe(dialog), CString(c.acts)) << c.identity << " " << c.page;
+        dialog.OnLoadStart(c.page[0] == L'<' ? L"http://127.0.0.1/" : c.page);
+        EXPECT_EQ(Describe(dialog), CString(c.acts)) << c.identity << " " << c.page << " loaded";
+    }
+
+    // The widget's own dialog opens a child on a site: the child is the site.
+    CTestHtmlDlg widget;
+    widget.ActForCaller(L"local", CControlHtmlDlg::kForeignAccess);
+    widget.SetLevelCap(CControlHtmlDlg::kForeignAccess);
+    widget.SetPage(L"<p>w</p>");
+    for (const auto& [page, acts] : {std::pair{L"https://login.example/oauth", L"10 https://login.example"},
+                                     std::pair{L"<p>c</p>", L"10 local"}}) {
+        CTestHtmlDlg child;
+        widget.CopyAccessTo(child);
+        child.SetPage(page);
+        EXPECT_EQ(Describe(child), CString(acts)) << page;
+    }
 }
 
 // A dialog made for a caller of its own: led to the program's address, a

@@ -325,12 +325,16 @@ TEST_F(HtmlExternal, TheSlotHoldsTheUpdateLockTheItemWanted)
 }
 
 // What runs in a granted item's page, its script and its functions (by name or
-// through its settings): the program's own dialog sets and calls them, a page
-// of another origin does not.
+// through its settings, also the configuration the dialog's movie hands back)
+// and the values its getters read: the program's own dialog sets, calls and
+// reads them, a page of another origin does not.
 TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
 {
     Variant reply;
     ASSERT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(*item))}, reply), S_OK);
+    ASSERT_EQ(Call(L"LoadSwf", {Variant(L"C:\\m\\a.swf")}, reply), S_OK);  // a movie of the page's choosing
+    const ComPtr<IStandinControl> movie = FindStandin(L"flashcontrol");
+    ASSERT_TRUE(movie);
     CVideoSource& source = *item->GetSource();
     source.m_item = L"http://granted.example/tool.html";
     source.m_dllGranted = true;
@@ -338,22 +342,40 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
     // The grant holds while the page shown is of the granted origin.
     ASSERT_EQ(CVideoItemCefBrowserCB::Create(&source, source.m_pageCallback), S_OK);
     source.m_pageCallback->OnLoadStart(BStr(L"http://granted.example/tool.html"));
+    Variant stored[] = {Variant(L"Token"), Variant(L"t1")};
+    ASSERT_EQ(source.m_pageCallback->OnExternalCall(BStr(L"SetBrowserProperty"), stored, 2, BStr(L"f1"), 0,
+                                                    reply.Put()),
+              S_OK);
     const auto reach = [&](const wchar_t* script) {
         page->ClearJournal();
         EXPECT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(script)}, reply), S_OK);
         EXPECT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserConfiguration"), Variant(L"c")}, reply), S_OK);
         EXPECT_EQ(Call(L"CallInner", {Variant(L"f"), Variant(L"x")}, reply), S_OK);
+        Variant answer;
+        EXPECT_EQ(FireStandin(movie.Get(), L"FlashCall",
+                              {Variant(L"<invoke name=\"close\" returntype=\"xml\"><arguments><string>m</string>"
+                                       L"</arguments></invoke>")},
+                              answer.Put()),
+                  S_OK);
+        PumpMessages();
         std::vector<CString> ran;
         for (const CString& line : JournalOf(page.Get()))
             if (StringStartsWith(line, L"ExecuteScript(")) ran.push_back(line);
         return ran;
     };
-    EXPECT_EQ(reach(L"own();"), (std::vector<CString>{L"ExecuteScript(own();)", L"ExecuteScript(SetConfiguration('c');)",
-                                                      L"ExecuteScript(f('x');)"}));
+    const auto read = [&] {
+        EXPECT_EQ(Call(L"GetLocalProperty", {Variant(L"prop:BrowserProp:Token")}, reply), S_OK);
+        return reply.vt == VT_BSTR && reply.bstrVal ? CString(reply.bstrVal) : CString(L"(null)");
+    };
+    EXPECT_EQ(reach(L"own();"),
+              (std::vector<CString>{L"ExecuteScript(own();)", L"ExecuteScript(SetConfiguration('c');)",
+                                    L"ExecuteScript(f('x');)", L"ExecuteScript(SetConfiguration('m');)"}));
     EXPECT_EQ(source.m_browserJs, L"own();");
+    EXPECT_EQ(read(), L"t1");
     dialog.OnLoadStart(L"https://evil.example/");
     EXPECT_TRUE(reach(L"steal();").empty());
     EXPECT_EQ(source.m_browserJs, L"own();");
+    EXPECT_EQ(read(), L"(null)");
     source.m_pageCallback->Detach();
     source.m_pageCallback.Reset();
     source.m_pageBrowser.Reset();

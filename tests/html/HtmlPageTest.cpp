@@ -227,7 +227,8 @@ TEST_F(HtmlPageEvents, WindowOpenRequestsGoWhereTheirTargetAndOptionsSay)
             EXPECT_EQ(child->m_opener, &parent);
             EXPECT_EQ(child->m_openerFrame.ToString(), CString(L"frm"));
             EXPECT_EQ(child->m_windowName, CString(test.target));
-            EXPECT_EQ(child->GetAccess().identity, CString(L"ctx"));
+            // The popup is the page it opens: the opener's on a blank page.
+            EXPECT_EQ(child->GetAccess().identity, CString(test.url == CString(L"about:blank") ? L"ctx" : test.url));
             EXPECT_EQ(child->m_browser.Get(), browser.Get());
         }
     }

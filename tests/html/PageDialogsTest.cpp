@@ -227,6 +227,30 @@ TEST_F(PageDialogs, ContentALowerCallerStoredAtTheProgramsAddressIsNotTheUsersOw
     }
 }
 
+// A site the user's own inline widget opens in a dialog (a login, a chat) is
+// that site from its first page on, at a foreign page's level: it reads none of
+// the widget's stored values and texts. The widget's own page in a dialog
+// still acts as the widget.
+TEST_F(PageDialogs, ASiteTheUsersWidgetOpensInADialogIsThatSite)
+{
+    const CString file = SecretFile();
+    ASSERT_EQ(Open(L"<p>w</p>", 255), S_OK);
+    while (world.dlg.RunNextEvent()) {
+    }  // the load
+    Call(L"AppCallFunc", {Variant(L"newdialog"), Variant(L"https://login.example/oauth")});
+    Call(L"AppCallFunc", {Variant(L"newdialog"), Variant(L"<p>own</p>")});
+    ASSERT_TRUE(world.dlg.RunNextEvent());  // each call queues its dialog
+    ASSERT_TRUE(world.dlg.RunNextEvent());
+    const std::vector<OpenedDialog> opened = RunQueuedDialogs(world.dlg, file);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].access.identity, L"https://login.example");
+    EXPECT_EQ(opened[1].access.identity, kLocalPageOrigin);
+    for (const OpenedDialog& dialog : opened) {
+        EXPECT_EQ(dialog.access.level, 10u);
+        EXPECT_TRUE(FAILED(dialog.fileContent));
+    }
+}
+
 // The page bridge of an embedded browser calls the source as its content,
 // under the same rule: content a lower caller stored at the program's address
 // is nobody in particular. The web-browser control's content is the page it

@@ -507,23 +507,26 @@ TEST_F(PageSource, TheGrantStaysWithTheAddressItWasGivenTo)
 
 // Script text runs with the rights of the page it runs in: a page below the
 // grant sets it on its own source only and calls into no page with more
-// rights, neither by name nor through the content's settings; no call names a
-// function that runs its argument as script.
+// rights, neither by name nor through the content's settings, nor reads what
+// the content's getters answer; no call names a function that runs its
+// argument as script.
 TEST_F(PageSource, APageRunsNoScriptInAPageWithRightsItLacks)
 {
     GrantedPage granted(world);
     ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
     ASSERT_EQ(Call(L"AttachVideoItem1", {Variant(granted.ItemId())}), S_OK);
     RunQueued();  // the attach and what the loads bring
+    ASSERT_EQ(CallFrom(*granted.source, L"SetBrowserProperty", {Variant(L"Mode"), Variant(L"secret")}), S_OK);
     Browser()->ClearJournal();
     granted.Browser()->ClearJournal();
-    Variant own, other, configuration, setting, inner;
+    Variant own, other, configuration, setting, inner, getter;
     ASSERT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(L"mine();")}, &own), S_OK);
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserJs"), Variant(L"steal();")}, &other), S_OK);
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserConfiguration"), Variant(L"c")}, &configuration),
               S_OK);
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserProp:Mode"), Variant(L"m")}, &setting), S_OK);
     ASSERT_EQ(Call(L"CallInner1", {Variant(L"f"), Variant(L"x")}, &inner), S_OK);
+    ASSERT_EQ(Call(L"GetLocalProperty1", {Variant(L"prop:BrowserProp:Mode")}, &getter), S_OK);
     RunQueued();
     EXPECT_EQ(world.source->m_browserJs, L"mine();");
     EXPECT_TRUE(granted.source->m_browserJs.IsEmpty());
@@ -536,14 +539,20 @@ TEST_F(PageSource, APageRunsNoScriptInAPageWithRightsItLacks)
                                                  configuration.lVal, int(E_ACCESSDENIED)),
                                     FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, %d);, f1)", setting.lVal,
                                                  int(E_ACCESSDENIED)),
-                                    FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, null);, f1)", inner.lVal)}));
+                                    FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, null);, f1)", inner.lVal),
+                                    FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, null);, f1)",
+                                                 getter.lVal)}));
 
     // With the grant the page reaches the other granted page; full access always.
     Grant();
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserJs"), Variant(L"shared();")}), S_OK);
     ASSERT_EQ(Call(L"SetLocalProperty1", {Variant(L"prop:BrowserConfiguration"), Variant(L"c")}), S_OK);
     ASSERT_EQ(Call(L"CallInner1", {Variant(L"f"), Variant(L"x")}), S_OK);
+    ASSERT_EQ(Call(L"GetLocalProperty1", {Variant(L"prop:BrowserProp:Mode")}, &getter), S_OK);
     RunQueued();
+    EXPECT_EQ(Lines(FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, ", getter.lVal)),
+              std::vector<CString>{FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d, \"secret\");, f1)",
+                                                getter.lVal)});
     EXPECT_EQ(granted.source->m_browserJs, L"shared();");
     EXPECT_EQ(JournalOf(granted.Browser()), (std::vector<CString>{L"ExecuteScript(shared();)",
                                                                   L"ExecuteScript(SetConfiguration('c');)",
