@@ -1,6 +1,7 @@
 // Parties the studio hands something to call it back on threads of their own or
 // from inside the studio's own calls: the game-source control component, a
-// client's host context reached from a page on its browser's thread. What reaches the
+// client's host context reached from a page on its browser's thread, and a
+// client's capture proxy asked while the inputs are walked. What reaches the
 // studio from another thread runs on the window's thread; what the studio uses
 // after the call is held; a callback finds no window once the studio ended.
 // Freed memory is kept filled, so a frame that still used what went faults.
@@ -18,6 +19,7 @@
 #include "common/Test.h"
 #include "common/WaitUntil.h"
 #include "core/StringHelpers.h"
+#include "interfaces/AudioMixer.h"
 #include "interfaces/GameSourceControl.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
@@ -163,6 +165,61 @@ TEST_F(OtherPartiesCallBack, APagesHostCallReachesTheClientOnTheThreadThatGaveTh
     EXPECT_EQ(main->CallHostFunc(BStr(L"Sum"), texts, 2, &page), E_ACCESSDENIED);
     EXPECT_EQ(host.calls.size(), 3u);
     client.Reset();
+}
+
+// A client's capture proxy that, asked for the custom input's capture object,
+// gives the studio a longer input list: the graphs are built again inside.
+class ListChangingCaptureProxy : public Fake<IAudioMixer> {
+public:
+    STDMETHODIMP GetRenderDevice(IUnknown** device) override
+    {
+        *device = nullptr;
+        return S_FALSE;
+    }
+    STDMETHODIMP SetFormat(const WAVEFORMATEX*) override { return S_OK; }
+    STDMETHODIMP GetCaptureDevice(IUnknown** device) override
+    {
+        *device = nullptr;
+        ++asked;
+        if (inside) std::exchange(inside, nullptr)();
+        return S_FALSE;
+    }
+    int asked = 0;
+    std::function<void()> inside;
+};
+
+// The inputs applied to the audio graphs ask the client's capture proxy for the
+// custom input; a client that writes a longer list inside that call has the
+// graphs built again for it. The walk that asked ends on what it holds, and the
+// studio ends with the client's last list, as when the client writes the list
+// after the call.
+TEST_F(OtherPartiesCallBack, ACaptureProxyThatChangesTheInputsInsideItsCall)
+{
+    FreedMemoryQuarantine quarantine;
+    const wchar_t kFaces[] = L"IBaseFilter,IFileSourceFilter,ILoopbackMixFilter,IAMAudioInputMixer,ISimpleAudioVolume";
+    const CString twoInputs = L"<devices><dev id=\"custom\" enable=\"1\"/><dev id=\"default\" enable=\"1\"/></devices>";
+    const CString fourInputs = L"<devices><dev id=\"custom\" enable=\"1\"/><dev id=\"default\" enable=\"1\"/>"
+                               L"<dev id=\"default:1\" enable=\"1\"/><dev id=\"default:0\" enable=\"1\"/></devices>";
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "the list written inside the proxy's call" : "after the call");
+        for (int index = 0; index < 4; ++index)
+            StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(FormatString(L"node:Effect:KRFilterLoopbackMix%d", index)),
+                                          BStr(kFaces));
+        ListChangingCaptureProxy proxy;
+        StartStudio([&] { ASSERT_EQ(client->put_Interface(BStr(L"audioproxy:capture"), &proxy), S_OK); });
+        const auto writeLonger = [&] { EXPECT_EQ(Put(L"microphonedev2", fourInputs), S_OK); };
+        if (inside) proxy.inside = writeLonger;
+        ASSERT_EQ(Put(L"microphonedev2", twoInputs), S_OK);
+        EXPECT_GE(proxy.asked, 1);
+        if (!inside) writeLonger();
+
+        BStr inputs;
+        ASSERT_EQ(client->get_Property(BStr(L"microphonedev2"), inputs.Put()), S_OK);
+        EXPECT_NE(inputs.ToString().Find(L"default:0"), -1) << inputs.ToString().GetString();
+        client.Reset();
+        EXPECT_EQ(proxy.references, 1);
+        StandinRegistry()->Reset();
+    }
 }
 
 } // namespace
