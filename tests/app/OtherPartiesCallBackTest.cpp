@@ -188,6 +188,27 @@ public:
     std::function<void()> inside;
 };
 
+// The switches and delays the graphs' mix effects were given that no list of the
+// client holds (each input is on, without delay, or off when it has no entry):
+// what a walk read from freed entries.
+std::vector<CString> UnlistedMixValues()
+{
+    std::vector<CString> unlisted;
+    LONG count = 0;
+    StandinRegistry()->GetCount(BStr(L"node"), &count);
+    for (LONG index = 0; index < count; ++index) {
+        ComPtr<IStandinControl> node;
+        if (FAILED(StandinRegistry()->GetControl(BStr(L"node"), index, node.Put()))) continue;
+        for (const CString& line : JournalOf(node.Get())) {
+            const bool delay = line.Find(L"SetDelay(") >= 0, enable = line.Find(L"put_Enable(") >= 0;
+            if ((delay && line.Find(L"SetDelay(0)") < 0) ||
+                (enable && line.Find(L"put_Enable(1)") < 0 && line.Find(L"put_Enable(0)") < 0))
+                unlisted.push_back(line);
+        }
+    }
+    return unlisted;
+}
+
 // The inputs applied to the audio graphs ask the client's capture proxy for the
 // custom input; a client that writes a longer list inside that call has the
 // graphs built again for it. The walk that asked ends on what it holds, and the
@@ -216,6 +237,7 @@ TEST_F(OtherPartiesCallBack, ACaptureProxyThatChangesTheInputsInsideItsCall)
         BStr inputs;
         ASSERT_EQ(client->get_Property(BStr(L"microphonedev2"), inputs.Put()), S_OK);
         EXPECT_NE(inputs.ToString().Find(L"default:0"), -1) << inputs.ToString().GetString();
+        EXPECT_EQ(UnlistedMixValues(), std::vector<CString>{});
         client.Reset();
         EXPECT_EQ(proxy.references, 1);
         StandinRegistry()->Reset();
