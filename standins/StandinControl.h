@@ -109,9 +109,10 @@
 // FindObject names: "self" (the live object), "node:<name>", "bound:<name>"
 // (what BindNode/BindObject/SetParameterObject received), "object:<id>" (render:
 // a render-engine object by its XML id), "callback" (browser: the program's
-// ICefBrowserCB), "browser" (object: the browser of a "cef" or "3ds" object),
-// "control" (object: the control of an "activex" object: the web-browser control,
-// or the Flash movie player of StandinFlash.h).
+// ICefBrowserCB; gamecontrol: the callback its last Connect got), "browser"
+// (object: the browser of a "cef" or "3ds" object), "control" (object: the
+// control of an "activex" object: the web-browser control, or the Flash movie
+// player of StandinFlash.h).
 //
 // Fire(what, count, args, result) raises what the real component would:
 //   graph, object: "event" [lParam] posts the event message of the document;

@@ -20,6 +20,8 @@ public:
     {
         m_record->JournalFormat(L"Connect(%u, %s, %s)", unsigned(processId), standin::Text(uniqueId),
                                 callback ? L"callback" : L"null");
+        // Kept until the next connect, as the component's threads call it back.
+        m_callback = callback;
         return m_record->InjectedFailure(L"Connect");
     }
     STDMETHODIMP BeginControl(LONG reserved) override { return Number(L"BeginControl", reserved); }
@@ -38,11 +40,18 @@ public:
     }
 
 private:
+    HRESULT GetNamedObject(const CString& name, IUnknown** object) override
+    {
+        if (name != L"callback" || !m_callback) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+        return m_callback->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+    }
     HRESULT Number(const wchar_t* operation, LONG value)
     {
         m_record->JournalFormat(L"%s(%d)", operation, int(value));
         return m_record->InjectedFailure(operation);
     }
+
+    ComPtr<IUnknown> m_callback;
 };
 
 } // namespace

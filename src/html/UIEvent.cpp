@@ -8,6 +8,14 @@ namespace {
 
 constexpr DWORD kResendMs = 100;
 
+// A piece of work handed to the owner's thread.
+class CUIWork final : public CUIEvent {
+public:
+    CUIWork() : CUIEvent(L"work for the owner's thread") {}
+    HRESULT Execute() override { return m_work(); }
+    std::function<HRESULT()> m_work;
+};
+
 } // namespace
 
 CUIEvent::CUIEvent(const wchar_t* name) : CUnknown(name, nullptr), m_done(CreateEventW(nullptr, FALSE, FALSE, nullptr))
@@ -131,6 +139,22 @@ HRESULT CUIEventHandler::SendEvent(CUIEvent* event)
     }
     callers->Leave(true);
     return outcome;
+}
+
+bool CUIEventHandler::IsOwnerThread() const
+{
+    const HWND window = SafeHwnd(m_owner);
+    const DWORD owner = window ? ::GetWindowThreadProcessId(window, nullptr) : m_ownerThread;
+    return owner == ::GetCurrentThreadId();
+}
+
+HRESULT CUIEventHandler::RunOnOwnerThread(std::function<HRESULT()> work)
+{
+    if (IsOwnerThread()) return work();
+    ComPtr<CUIWork> event;
+    RETURN_IF_FAILED(CUIEvent::CreateInto(event));
+    event->m_work = std::move(work);
+    return PostEvent(event.Get());
 }
 
 ComPtr<CUIEvent> CUIEventHandler::PopEvent()

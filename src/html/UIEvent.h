@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -76,6 +77,13 @@ public:
     // handler closed meanwhile or the wait failed, E_ABORT when the closing was
     // seen after a time-out.
     HRESULT SendEvent(CUIEvent* event);
+    // Where a call that arrived on another party's thread (a browser's, a
+    // plug-in's, a component's) goes on: on the owner's thread at once, its
+    // result returned; from any other thread queued for the owner's thread,
+    // which is the result of the post. The work takes what it needs with it, or
+    // reaches the owner only when it runs: the owner is whole on its own thread.
+    HRESULT RunOnOwnerThread(std::function<HRESULT()> work);
+    bool IsOwnerThread() const;
     // Owner's thread: the oldest event with one reference, or null.
     ComPtr<CUIEvent> PopEvent();
     // Owner's thread: runs the oldest event, keeps its result and sets its done
@@ -115,6 +123,7 @@ private:
 
     CWnd* m_owner;
     UINT m_message;
+    DWORD m_ownerThread = ::GetCurrentThreadId();  // until the owner has a window
     // Declared so that destruction releases what is queued, then deletes the
     // queue lock; the callers' record goes last, when its last sender lets go.
     std::shared_ptr<Callers> m_callers = std::make_shared<Callers>();

@@ -6,9 +6,12 @@
 
 namespace {
 
-HRESULT FireGameEvent(CCorvixMavrenDlg* owner, const wchar_t* name)
+HRESULT FireGameEvent(CallbackOwner<CCorvixMavrenDlg>& link, const wchar_t* name)
 {
-    if (owner) owner->m_appEvents.FireAppOnEvent(name, L"", L"");
+    link.With([name](CCorvixMavrenDlg& owner) {
+        CCorvixMavrenDlg* window = &owner;  // reached on its own thread, where it is whole
+        owner.RunOnOwnerThread([window, name] { return window->m_appEvents.FireAppOnEvent(name, L"", L""); });
+    });
     return S_OK;
 }
 

@@ -1,7 +1,10 @@
 // CCorvixGameSourceControlCB: what the game-source control component calls back;
-// both events reach the pages and automation clients as application events.
+// both events reach the pages and automation clients as application events. The
+// component calls on a thread of its own and may hold the callback past the
+// window's end: the events go to the window's thread, and only while attached.
 #pragma once
 
+#include "core/CallbackOwner.h"
 #include "interfaces/GameSourceControl.h"
 #include "platform/ComPtr.h"
 #include "platform/Unknown.h"
@@ -21,5 +24,6 @@ public:
     STDMETHODIMP OnGameConnect() override;
     STDMETHODIMP OnGameDisconnect() override;
 
-    CCorvixMavrenDlg* m_owner = nullptr;  // none: the events go nowhere
+    // None: the events go nowhere. The window detaches before it goes.
+    CallbackOwner<CCorvixMavrenDlg> m_owner;
 };

@@ -119,6 +119,7 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
 {
     // Workers that could call back into the window stop first.
     if (m_foregroundHook) UnhookWinEvent(std::exchange(m_foregroundHook, nullptr));
+    DisconnectGameSourceControl(m_gameControl);
     {
         ScopedLock lock(m_plugins.hostLock);
         m_plugins.hostContext.Reset();

@@ -227,6 +227,8 @@ public:
     // The views' audio controls and every input's effects follow the input list;
     // the per-input graphs are named. E_UNEXPECTED without the meters graph.
     HRESULT BuildAudioMixDevices();
+    // The device volumes given by a walk over a copy of the inputs, kept in the inputs.
+    void KeepDeviceVolumesGiven(const std::vector<CKRAudioInputMixDev>& applied);
     // "CaptureMic" mutes the meters graph's capture, "MicVolume" levels its enabled
     // inputs (else the capture filter itself); S_FALSE without the meters graph.
     HRESULT SetAudioInputMute();

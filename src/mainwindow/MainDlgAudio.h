@@ -35,6 +35,9 @@ struct MainDlgAudio {
         return volume < 0 ? 0 : volume > maxSpeakerVolume ? maxSpeakerVolume : volume;
     }
     CKRAudioInputMixDevices inputs;  // "microphonedev2"
+    // Counts the applications of the inputs to the graphs: one that began inside
+    // another (a client's capture proxy changed the inputs) supersedes it.
+    uint32_t mixBuilds = 0;
     CString gainConfiguration = L"<configuration />";
     CString dspConfiguration = L"<configuration />";
     CString secondDspConfiguration = L"<configuration />";

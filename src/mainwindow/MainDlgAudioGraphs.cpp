@@ -143,15 +143,16 @@ HRESULT CCorvixMavrenDlg::InitAudioMeters()
 
     const ComPtr<IUnknown> clock = AudioGraphClock();
     RETURN_IF_FAILED(BuildGraph(m_audio.meters, MetersGraphDocument(settings), true, L"Graph:Clock", clock));
-    IGraphBuilderEngine* meters = m_audio.meters.Get();
-    if (auto node = EffectNode<INoiseSuppressionSettings>(meters, L"NoiseSuppression"))
+    // Held: applying the inputs may call a client, who may have the graphs built again.
+    const ComPtr<IGraphBuilderEngine> meters = m_audio.meters;
+    if (auto node = EffectNode<INoiseSuppressionSettings>(meters.Get(), L"NoiseSuppression"))
         node->SetSettings(BStr(m_audio.noiseSuppressionConfiguration));
     const std::pair<const wchar_t*, const CString*> configurations[] = {
         {L"KRAudioGain", &m_audio.gainConfiguration},
         {L"KRAudioDSP", &m_audio.dspConfiguration},
         {L"KRAudioDSPSox", &m_audio.secondDspConfiguration}};
     for (const auto& [effect, configuration] : configurations)
-        if (auto node = EffectNode<IGraphNodeParameters>(meters, effect)) node->SetConfiguration(BStr(*configuration));
+        if (auto node = EffectNode<IGraphNodeParameters>(meters.Get(), effect)) node->SetConfiguration(BStr(*configuration));
 
     if (m_audio.multiTrack) {
         const CString document = InputGraphDocument(settings);
@@ -165,25 +166,27 @@ HRESULT CCorvixMavrenDlg::InitAudioMeters()
         }
     }
     BuildAudioMixDevices();
+    // A rebuild inside it has started its own graphs; these are let go of.
+    if (m_audio.meters != meters) return S_OK;
     {
         ScopedLock lock(m_audio.lock);
         for (int index = -1; index < m_audio.inputCount; ++index) {
             const CString effect = index < 0 ? CString(L"KRVolumeMeter") : FormatString(L"KRFilterLoopbackMix%d", index);
-            ComPtr<IBaseFilter> filter = EffectNode<IBaseFilter>(meters, effect);
+            ComPtr<IBaseFilter> filter = EffectNode<IBaseFilter>(meters.Get(), effect);
             if (!filter) continue;
             m_audio.meterTable[filter.Get()] = {filter, index};
-            if (auto control = EffectNode<IKRFilterProp>(meters, effect)) control->SetFlags(kMeterFlags);
+            if (auto control = EffectNode<IKRFilterProp>(meters.Get(), effect)) control->SetFlags(kMeterFlags);
         }
     }
     HANDLE event = nullptr;
     if (SUCCEEDED(meters->GetHandleParameter(BStr(L"params\\event\\handle"), &event)))
         m_eventThread.Start(event, GetSafeHwnd(), kMetersMessage, 0, 0);
 
-    SetState(meters, L"running");
+    SetState(meters.Get(), L"running");
     for (const ComPtr<IGraphBuilderEngine>& input : m_audio.inputGraphs) SetState(input, L"running");
     BStr state;
     if (FAILED(meters->GetParameter(BStr(L"state\\state"), state.Put())) || state.ToString() != L"running") {
-        SetState(meters, L"stopped");
+        SetState(meters.Get(), L"stopped");
         ::PostMessageW(GetSafeHwnd(), kMetersMessage, 0, LPARAM(E_FAIL));
     }
     RETURN_IF_FAILED(BuildGraph(m_audio.split, SplitGraphDocument(m_audio.graphControl, m_channelName, GetSafeHwnd()),

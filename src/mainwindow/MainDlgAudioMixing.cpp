@@ -151,27 +151,47 @@ HRESULT CCorvixMavrenDlg::BuildAudioMixDevices()
     SetSpeakerButtonState(m_settings.m_captureSpeaker != 0);
     SetSpeakerVolume(m_settings.m_speakerVolume);
 
+    // The custom input asks a client's capture proxy, which may change the inputs
+    // or apply them again inside: the walk goes over a copy of the inputs and the
+    // graphs, and stops once an application that began inside has taken over.
+    const uint32_t build = ++m_audio.mixBuilds;
+    const auto superseded = [this, build] { return m_audio.mixBuilds != build; };
+    std::vector<CKRAudioInputMixDev> records = list;
+    const ComPtr<IGraphBuilderEngine> meters = m_audio.meters;
+    const int inputCount = m_audio.inputCount;
     int playback = 0, capture = 0;
     std::optional<CEnumWASAPI> endpoints;
     const std::vector<ComPtr<IGraphBuilderEngine>> inputGraphs = m_audio.inputGraphs;
     const auto inputGraph = [&inputGraphs](size_t index) {
         return index < inputGraphs.size() ? inputGraphs[index].Get() : nullptr;
     };
-    for (int a = 0; a < m_audio.inputCount; ++a) {
+    for (int a = 0; a < inputCount && !superseded(); ++a) {
         CKRAudioInputMixDev neutral;
-        CKRAudioInputMixDev& record = size_t(a) < list.size() ? list[size_t(a)] : neutral;
-        const ComPtr<IUnknown> mainNode = GraphNode(m_audio.meters.Get(), FormatString(L"%s%d", kLoopbackMix, a));
+        CKRAudioInputMixDev& record = size_t(a) < records.size() ? records[size_t(a)] : neutral;
+        const ComPtr<IUnknown> mainNode = GraphNode(meters.Get(), FormatString(L"%s%d", kLoopbackMix, a));
         IGraphBuilderEngine* graph = inputGraph(size_t(a));
         const ComPtr<IUnknown> inputNode = GraphNode(graph, kLoopbackMix);
         if (graph) SetGraphText(graph, L"custom\\name", InputName(record.m_id, playback, capture, endpoints));
         ApplyMixDeviceToFilter(mainNode.Get(), record, true);
-        ApplyMixDeviceToFilter(inputNode.Get(), record, false);
+        if (!superseded()) ApplyMixDeviceToFilter(inputNode.Get(), record, false);
     }
-    for (size_t a = size_t(std::max(m_audio.inputCount, 0)); a < inputGraphs.size(); ++a) {
+    for (size_t a = size_t(std::max(inputCount, 0)); a < inputGraphs.size() && !superseded(); ++a) {
         CKRAudioInputMixDev neutral;
         if (IGraphBuilderEngine* graph = inputGraph(a)) ApplyMixDeviceToFilter(GraphNode(graph, kLoopbackMix).Get(), neutral, false);
     }
+    if (!superseded()) KeepDeviceVolumesGiven(records);
     return S_OK;
+}
+
+void CCorvixMavrenDlg::KeepDeviceVolumesGiven(const std::vector<CKRAudioInputMixDev>& applied)
+{
+    // Found again by position and id: the inputs may have been replaced meanwhile.
+    std::vector<CKRAudioInputMixDev>& list = m_audio.inputs.m_devices;
+    for (size_t index = 0; index < std::min(list.size(), applied.size()); ++index) {
+        if (list[index].m_id != applied[index].m_id) continue;
+        list[index].m_hwLevel = applied[index].m_hwLevel;
+        list[index].m_hwEnable = applied[index].m_hwEnable;
+    }
 }
 
 HRESULT CCorvixMavrenDlg::SetupApplicationAudioCapture()

@@ -52,6 +52,10 @@ struct MainDlgGameControl {
     std::vector<Usage> watchedUsages{{1, 6}};
 };
 
+// The window's end: the control lets go of the game and of the callback, and a
+// call of the component's already under way finds no window.
+void DisconnectGameSourceControl(MainDlgGameControl& game);
+
 // Offers a call to the plug-ins of one context, with the eye-tracker callback as
 // context; whether one answered. 0 without a context.
 int CallContextPlugins(MainDlgPlugins& plugins, CGlobalScriptContext* context, const wchar_t* name,

@@ -347,7 +347,10 @@ LRESULT CCorvixMavrenDlg::OnTransitionDone(WPARAM index, LPARAM)
 
 LRESULT CCorvixMavrenDlg::OnDpiChanged(WPARAM wParam, LPARAM lParam)
 {
-    for (const ComPtr<CCorvixMavrenView>& view : m_views)
+    // A panel's page may change the views while it is told: the walk goes over
+    // the views as they were, held.
+    const std::vector<ComPtr<CCorvixMavrenView>> views = m_views;
+    for (const ComPtr<CCorvixMavrenView>& view : views)
         if (view && view->m_created && view->m_panelWindow)
             ::SendMessageW(view->m_panelWindow, WM_DPICHANGED, wParam, lParam);
     return 0;

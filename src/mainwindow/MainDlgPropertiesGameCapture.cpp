@@ -225,7 +225,7 @@ HRESULT SetConnect(Dlg& dlg, CString& value, const PropertyRequest& request)
     }
     if (!game.callback) {
         RETURN_IF_FAILED(CCorvixGameSourceControlCB::CreateInstance(game.callback));
-        game.callback->m_owner = &dlg;
+        game.callback->m_owner.Attach(&dlg);
     }
     if (!game.control) RETURN_IF_FAILED(game.control.CreateInstance(CLSID_GameSourceControl, nullptr, CLSCTX_ALL));
 
@@ -251,6 +251,16 @@ HRESULT SetConnect(Dlg& dlg, CString& value, const PropertyRequest& request)
     dlg.AccessProperty(L"game:control", release, 0, UINT(request.level));
     return S_OK;
 }
+
+} // namespace
+
+void DisconnectGameSourceControl(MainDlgGameControl& game)
+{
+    if (game.control) game.control->Connect(0, nullptr, nullptr);
+    if (game.callback) game.callback->m_owner.Detach();
+}
+
+namespace {
 
 // ---- Hook threads ----
 

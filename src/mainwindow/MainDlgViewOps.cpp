@@ -5,8 +5,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <vector>
+
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/BStr.h"
 #include "platform/HResult.h"
 
 std::atomic<HWND> CCorvixMavrenDlg::s_keyboardHookWindow{nullptr};
@@ -103,8 +106,28 @@ HRESULT CCorvixMavrenDlg::CallHostFunc(BSTR function, BSTR* parameters, UINT cou
         ScopedLock lock(m_plugins.hostLock);
         host = m_plugins.hostContext;
     }
+    if (!host) return E_UNEXPECTED;
     // The call runs outside the lock: it may take long, and may come back here.
-    return host ? host->Call(function, parameters, count, callback) : E_UNEXPECTED;
+    if (IsOwnerThread()) return host->Call(function, parameters, count, callback);
+    // A page's call on its browser's thread: the host context, a client's among
+    // them, is reached on the thread that handed it over. The page has its id at
+    // once; the answer, or the call's failure, reaches it through the callback.
+    RETURN_HR_IF_NULL(E_POINTER, function);
+    std::vector<BStr> texts;
+    for (UINT index = 0; index < count; ++index)
+        texts.emplace_back(parameters[index], parameters[index] ? SysStringLen(parameters[index]) : 0);
+    const ComPtr<ICorvixScriptDllContext> answer(callback);
+    return RunOnOwnerThread([host, name = BStr(function), texts = std::move(texts), answer] {
+        std::vector<BSTR> raw;
+        for (const BStr& text : texts) raw.push_back(text.Get());
+        const HRESULT hr = host->Call(name.Get(), raw.data(), UINT(raw.size()), answer.Get());
+        if (FAILED(hr) && answer) {
+            BStr failure(FormatString(L"0x%08X", unsigned(hr)));
+            BSTR message = failure.Get();
+            answer->Callback(L"OnAsyncCallError", &message, 1);
+        }
+        return hr;
+    });
 }
 
 void CCorvixMavrenDlg::SetHostContext(ICorvixHostContext* context)

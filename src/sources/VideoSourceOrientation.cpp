@@ -51,9 +51,13 @@ HRESULT CVideoSource::BuildOrientationObject()
         }
         return S_OK;
     });
-    for (auto callback = m_duplicationCallbacks.begin(); callback != m_duplicationCallbacks.end();) {
-        const HRESULT told = (*callback)->OnSceneObjectChanged(m_sceneObjectId, static_cast<IUnknown*>(this));
-        callback = told == RPC_E_DISCONNECTED ? m_duplicationCallbacks.erase(callback) : std::next(callback);
+    // A copy: a duplicate or an output told may add or remove duplicates; one
+    // that went answers RPC_E_DISCONNECTED and leaves the list.
+    const auto callbacks = m_duplicationCallbacks;
+    for (const ComPtr<IVideoSourceDuplicationCB>& callback : callbacks) {
+        if (callback->OnSceneObjectChanged(m_sceneObjectId, static_cast<IUnknown*>(this)) != RPC_E_DISCONNECTED)
+            continue;
+        std::erase(m_duplicationCallbacks, callback);
     }
     return S_OK;
 }

@@ -139,12 +139,17 @@ HRESULT CViewTransition::SetMedia(const wchar_t* text)
 void CViewTransition::RefreshItems()
 {
     m_refreshPending = 0;
-    CVideoPlaceConfig* scene = m_view ? m_view->m_currentScene.Get() : nullptr;
+    // The content calls run page script and movies, which may switch the view's
+    // scene, change its items or end the view (this transition is the view's):
+    // the view, its scene and each source are held across them.
+    const ComPtr<CCorvixMavrenView> view(m_view);
+    const ComPtr<CVideoPlaceConfig> scene(view ? view->m_currentScene.Get() : nullptr);
     if (!scene) return;
+    const bool primary = view->m_index == 0;
     for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items)) {
-        CVideoSource* source = item->GetSource();
+        const ComPtr<CVideoSource> source(item->GetSource());
         if (!source) continue;
-        if (m_view->m_index == 0 && source->m_refreshOnScnLoad) item->PropertySet(L"refresh", L"", 255);
+        if (primary && source->m_refreshOnScnLoad) item->PropertySet(L"refresh", L"", 255);
         CString ignored;
         source->InvokeContentFunction(ignored, L"OnSceneLoad", nullptr);
         source->ApplyVolume();
@@ -152,12 +157,12 @@ void CViewTransition::RefreshItems()
         // from its first entry when the primary view loads the scene. Only one
         // that plays (it got its engine object) counts: a playlist whose file is
         // missing, or an animated picture, keeps its place.
-        if (m_view->m_index == 0 && source->m_positionTracking && !source->m_rememberPosition &&
+        if (primary && source->m_positionTracking && !source->m_rememberPosition &&
             source->PlayFirstFileEntry() == 1) {
             source->m_lastPosition = 0;
             source->ReloadItems();
         }
     }
-    if (m_view->m_index != 0) return;
+    if (!primary) return;
     for (const ComPtr<CVideoItem>& item : CVideoItemList(scene->m_items)) scene->UpdateReplayItem(*item);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "ClientTesting.h"
 #include "app/CorvixMavrenProxy.h"
 #include "common/FreedMemoryQuarantine.h"
 #include "common/RecordingSink.h"
@@ -73,12 +74,7 @@ protected:
     // scene chosen as the client's current item ('item').
     void StartStudioWithItem()
     {
-        // A fresh store each time: the studio before saved its presentation there.
-        RegDeleteTreeW(HKEY_CURRENT_USER, registry.Path());
-        ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, client.PutVoid()), S_OK);
-        ASSERT_EQ(Put(L"registrykey", registry.Path()), S_OK);
-        ASSERT_EQ(Put(L"vcamchannel", TestChannel(L"letsgo")), S_OK);
-        ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+        ASSERT_NO_FATAL_FAILURE(StartClientStudio(client, registry, L"letsgo"));
         CCorvixMavrenDlg* main = static_cast<CCorvixMavrenProxy*>(client.Get())->MainWindow();
         ASSERT_NE(main, nullptr);
         window = main->m_hWnd;

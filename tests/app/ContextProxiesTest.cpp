@@ -5,29 +5,12 @@
 #include "app/CorvixMavrenHostContextProxy.h"
 #include "app/CorvixMavrenScriptDllCtxProxy.h"
 #include "app/CorvixScriptDllContextProxy.h"
+#include "ClientTesting.h"
 #include "common/Test.h"
 #include "platform/BStr.h"
 #include "platform/BstrArray.h"
 
 namespace {
-
-// A minimal COM object of one interface, counted.
-template <class Interface> class Fake : public Interface {
-public:
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown && iid != __uuidof(Interface)) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = static_cast<Interface*>(this);
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ULONG(++references); }
-    STDMETHODIMP_(ULONG) Release() override { return ULONG(--references); }
-    long references = 1;  // held by the test
-};
 
 // Texts as they came; null texts as "(null)".
 std::vector<CString> Texts(BSTR* strings, UINT count)

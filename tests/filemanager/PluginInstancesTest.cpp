@@ -2,6 +2,7 @@
 #include <atomic>
 #include <thread>
 
+#include "common/FreedMemoryQuarantine.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
 #include "html/FakeFileDialog.h"
@@ -173,6 +174,34 @@ TEST_F(PluginInstances, SetRootAsksForAFolderOverTheGivenOwner)
     EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation"), chosen);
     stopping.join();
     EXPECT_EQ(stopped, L"result:0");
+}
+
+// A page stops the instance while its folder dialog pumps the thread (the page's
+// call re-enters the plug-in on the same thread): SetRoot ends on the instance it
+// held and answers as when the Stop comes after it; the instance is gone either way.
+TEST_F(PluginInstances, AnInstanceStoppedInsideItsOwnFolderDialog)
+{
+    FreedMemoryQuarantine quarantine;
+    FakeFileDialogs dialogs;
+    const CString chosen = m_scratch.File(L"picked");
+    CreateDirectoryW(chosen, nullptr);
+    dialogs.script.chosen = {chosen.GetString()};
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "stopped inside the dialog" : "stopped after SetRoot returned");
+        WritePluginSetting(L"MyMediaLocation", m_scratch.File(L"media"));
+        const CString name = CallPlugin(L"corvix.FileManager.Start", {});
+        ASSERT_TRUE(name.Find(L"FileManager#") == 0) << name.GetString();
+        CString stopped;
+        const auto stop = [&] { stopped = CallPlugin(L"corvix.FileManager.Stop", {name}); };
+        dialogs.script.whileShown = [&](HWND) {
+            if (inside) stop();
+        };
+        EXPECT_EQ(CallPlugin(L"corvix.FileManager.SetRoot", {name, L"0"}), L"result:0");
+        if (!inside) stop();
+        EXPECT_EQ(stopped, L"result:0");
+        EXPECT_EQ(ReadRegistryText(HKEY_CURRENT_USER, kPluginKey, L"MyMediaLocation"), chosen);
+        EXPECT_EQ(CallPlugin(L"corvix.FileManager.GetRoot", {name}), L"result:2147943568");
+    }
 }
 
 } // namespace

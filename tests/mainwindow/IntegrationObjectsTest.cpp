@@ -122,7 +122,7 @@ TEST(GameSourceControlCallback, EventsReachThePagesAndOnlyItsInterfaceIsAnswered
     ComPtr<CCorvixGameSourceControlCB> callback;
     ASSERT_EQ(CCorvixGameSourceControlCB::CreateInstance(callback), S_OK);
     EXPECT_EQ(callback->OnGameConnect(), S_OK);  // no owner yet: nowhere
-    callback->m_owner = &dlg;
+    callback->m_owner.Attach(&dlg);
     EXPECT_EQ(callback->OnGameConnect(), S_OK);
     EXPECT_EQ(callback->OnGameDisconnect(), S_OK);
     EXPECT_EQ(page.Scripts(), (std::vector<CString>{L"AppOnEvent('OnGameConnect', '', '');",

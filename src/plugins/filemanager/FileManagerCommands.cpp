@@ -91,9 +91,11 @@ CString GetValue(const VerbCall& call)
 
 // The instances pages opened, by name; the lock is recursive, so a call that
 // re-enters the plug-in on its own thread (through a dialog's message loop) goes on.
+// A verb holds its instance: a "Stop" that re-enters meanwhile only takes it off the
+// table, and it goes once the verb has returned.
 struct Instances {
     CriticalSection lock;
-    std::map<CString, std::unique_ptr<FileManager>> table;
+    std::map<CString, std::shared_ptr<FileManager>> table;
     int counter = 0;
 };
 
@@ -135,7 +137,7 @@ CString Start(const VerbCall& call)
     Instances& instances = TheInstances();
     ScopedLock lock(instances.lock);
     const CString name = FormatString(L"FileManager#%d", instances.counter);
-    auto instance = std::make_unique<FileManager>(call.context, extensions);
+    auto instance = std::make_shared<FileManager>(call.context, extensions);
     BStr error;
     result = instance->SetRoot(BStr(root), error.Put());
     if (FAILED(result)) return FailureWithRuleName(result, error);
@@ -314,14 +316,17 @@ CString RunProcess(const VerbCall& call) { return RunProcessCommand(call.context
 CString CheckProcess(const VerbCall& call) { return CheckProcessCommand(call.arguments, call.count); }
 CString StopProcess(const VerbCall& call) { return StopProcessCommand(call.arguments, call.count); }
 
-// A verb on an instance: the instance lock spans the look-up, the operation and the reply.
+// A verb on an instance: the instance lock spans the look-up, the operation and the
+// reply; the instance is held for the operation, which may pump the thread (SetRoot's
+// folder dialog) and so let a page stop the same instance inside it.
 template <CString (*Operation)(FileManager&, const VerbCall&)> CString OnInstance(const VerbCall& call)
 {
     Instances& instances = TheInstances();
     ScopedLock lock(instances.lock);
     const auto found = instances.table.find(CString(call.arguments[0]));
     if (found == instances.table.end()) return ResultText(HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
-    return Operation(*found->second, call);
+    const std::shared_ptr<FileManager> held = found->second;
+    return Operation(*held, call);
 }
 
 CString StopInstance(FileManager&, const VerbCall& call)
