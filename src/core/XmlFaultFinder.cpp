@@ -1,5 +1,6 @@
 #include "core/XmlFaultFinder.h"
 
+#include <cwchar>
 #include <cwctype>
 #include <set>
 #include <string>
@@ -24,7 +25,7 @@ public:
 
     bool Run(XmlFault& fault)
     {
-        if (!m_text.empty() && m_text[0] == 0xFEFF) m_at = 1;  // a byte-order mark
+        if (!m_text.empty() && m_text[0] == 0xFEFF) m_at = m_textStart = 1;  // a byte-order mark
         SkipBlanks();
         if (AtEnd()) return Fail(fault, L"it is empty", 0);
         if (Peek() != L'<') return Fail(fault, L"it is plain text, not XML", m_line);
@@ -85,6 +86,14 @@ private:
         if (AtEnd()) return false;
         for (size_t i = 0; i < end.size(); ++i) Advance();
         return true;
+    }
+    // At "<?": whether the instruction is the XML declaration ("<?xml" and a blank
+    // or "?>"), not one whose name only begins so ("<?xml-stylesheet").
+    bool IsXmlDeclaration() const
+    {
+        if (m_text.size() < m_at + 5 || _wcsnicmp(m_text.data() + m_at + 2, L"xml", 3) != 0) return false;
+        const size_t after = m_at + 5;
+        return after == m_text.size() || IsBlank(m_text[after]) || m_text[after] == L'?';
     }
     std::wstring ReadName()
     {
@@ -158,7 +167,12 @@ private:
     bool Markup(XmlFault& fault)
     {
         const long line = m_line;
-        if (LooksAt(L"<?")) return SkipPast(L"?>") || !Fail(fault, L"it is cut off in a \"<?\" instruction", line);
+        if (LooksAt(L"<?")) {
+            if (IsXmlDeclaration() && m_at > m_textStart)
+                return !Fail(fault, L"the <?xml ...?> declaration is not at the very start: nothing may stand before it",
+                             line);
+            return SkipPast(L"?>") || !Fail(fault, L"it is cut off in a \"<?\" instruction", line);
+        }
         if (LooksAt(L"<!--")) return SkipPast(L"-->") || !Fail(fault, L"a comment is not closed", line);
         if (LooksAt(L"<![CDATA[")) return SkipPast(L"]]>") || !Fail(fault, L"a CDATA section is not closed", line);
         if (LooksAt(L"<!")) return false;  // a document type declaration: refused for itself
@@ -236,11 +250,14 @@ private:
         const wchar_t quote = Peek();
         const long line = m_line;
         Advance();
+        const size_t start = m_at;
         while (!AtEnd() && Peek() != quote) {
             if (Peek() == L'<') {
-                // A quote never closed runs into the next tag: that is the fault to name.
-                const size_t close = m_text.find(quote, m_at);
-                if (close == std::wstring_view::npos) break;
+                // A quote never closed runs on over its tag's end or its line into the
+                // next tag: that is the fault to name, not the "<" of that tag.
+                const std::wstring_view before = m_text.substr(start, m_at - start);
+                const bool runsOn = before.find_first_of(L">\n") != std::wstring_view::npos;
+                if (runsOn || m_text.find(quote, m_at) == std::wstring_view::npos) break;
                 return !Fail(fault, L"a \"<\" stands in the value of " + attribute + L": write it as &lt;", m_line);
             }
             if (Peek() == L'&') {
@@ -257,6 +274,7 @@ private:
 
     std::wstring_view m_text;
     size_t m_at = 0;
+    size_t m_textStart = 0;  // past a byte-order mark
     long m_line = 1;
     std::vector<OpenElement> m_open;
     bool m_rootSeen = false;

@@ -17,7 +17,7 @@ struct XmlFault {
 // The first fault of the text: an empty text, plain text, an attribute value
 // without quotes or not closed, a "<" or "&" that starts nothing, a tag not
 // closed or closed by another, an element cut off, something after the root
-// element. False when it finds none of these (a document type declaration is
+// element, an XML declaration after the start. False when it finds none of these (a document type declaration is
 // left to its own refusal).
 bool FindXmlFault(std::wstring_view text, XmlFault& fault);
 

@@ -134,9 +134,12 @@ bool ReadSaxFailure(const wchar_t* source, bool fromFile, CString& described)
 }
 
 // A file's text: UTF-16 (little-endian, with its mark or an ASCII first
-// character) or UTF-8; false when it cannot be read or is neither.
-bool ReadFileText(const wchar_t* path, std::wstring& text)
+// character) or UTF-8; false when it cannot be read. Bytes that are neither
+// (a file in a one-byte encoding) are taken one byte a character, 'exact' false:
+// enough to count its lines and find its markup, which is ASCII in those encodings.
+bool ReadFileText(const wchar_t* path, std::wstring& text, bool& exact)
 {
+    exact = true;
     ComPtr<CFileStream> stream;
     if (FAILED(CFileStream::OpenForReading(path, stream))) return false;
     std::string bytes;
@@ -159,17 +162,23 @@ bool ReadFileText(const wchar_t* path, std::wstring& text)
     }
     if (bytes.size() > size_t(INT_MAX)) return false;
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), nullptr, 0);
-    if (length <= 0) return false;
+    if (length <= 0) {
+        exact = false;
+        text.assign(bytes.begin(), bytes.end());
+        for (wchar_t& c : text) c = wchar_t(uint8_t(c));
+        return true;
+    }
     text.assign(size_t(length), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), text.data(), length);
     return true;
 }
 
-// The text of a source as DescribeXmlLoadFailure takes it.
-bool ReadSourceText(const wchar_t* source, bool fromFile, std::wstring& text)
+// The text of a source as DescribeXmlLoadFailure takes it ('exact' as ReadFileText).
+bool ReadSourceText(const wchar_t* source, bool fromFile, std::wstring& text, bool& exact)
 {
+    exact = true;
     if (!source) return false;
-    if (fromFile) return ReadFileText(source, text);
+    if (fromFile) return ReadFileText(source, text, exact);
     text = source;
     return true;
 }
@@ -180,13 +189,15 @@ long DtdLine(const wchar_t* source, bool fromFile)
 {
     if (!fromFile) return DtdLine(source);
     std::wstring text;
-    return ReadSourceText(source, fromFile, text) ? DtdLine(text.c_str()) : 0;
+    bool exact = true;
+    return ReadSourceText(source, fromFile, text, exact) ? DtdLine(text.c_str()) : 0;
 }
 
 long RootElementLine(const wchar_t* source, bool fromFile)
 {
     std::wstring text;
-    return ReadSourceText(source, fromFile, text) ? RootElementLine(std::wstring_view(text)) : 0;
+    bool exact = true;
+    return ReadSourceText(source, fromFile, text, exact) ? RootElementLine(std::wstring_view(text)) : 0;
 }
 
 long DtdLine(const wchar_t* text)
@@ -202,9 +213,11 @@ long DtdLine(const wchar_t* text)
 CString DescribeXmlLoadFailure(IXMLDOMDocument* document, const wchar_t* source, bool fromFile)
 {
     // The fault in a user's words, on its own line, where a look at the text finds it.
+    // Bytes that are not their encoding's are the parser's to tell.
     std::wstring text;
+    bool exact = true;
     XmlFault fault;
-    if (ReadSourceText(source, fromFile, text) && FindXmlFault(text, fault)) {
+    if (ReadSourceText(source, fromFile, text, exact) && exact && FindXmlFault(text, fault)) {
         if (fault.line > 0) fault.words.AppendFormat(L" (line %ld)", fault.line);
         return fault.words;
     }

@@ -32,6 +32,10 @@ TEST(XmlLoadFailure, FaultsAreToldInAUsersWordsOnTheirOwnLine)
         {"hello world\nsecond line\n", L"it is plain text, not XML (line 1)"},
         {"<configuration>\n<placement name=\"cut", L"the quoted value of name is not closed (line 2)"},
         {"<configuration>\n<placement name='a/>\n</configuration>", L"the quoted value of name is not closed (line 2)"},
+        {"<configuration>\n<placement name=\"cut>\n<item x=\"1\"/>\n</placement>\n</configuration>",
+         L"the quoted value of name is not closed (line 2)"},
+        {"<configuration>\n<placement name=\"a\" title=\"b\n<item x=\"1\"/>\n</placement>\n</configuration>",
+         L"the quoted value of title is not closed (line 2)"},
         {"<configuration>\n<placement name=a/>\n</configuration>", L"the value of name has no quotes around it (line 2)"},
         {"<configuration>\n<placement name=\"A & B\"/>\n</configuration>",
          L"a \"&\" starts no entity: write a lone \"&\" as &amp; (line 2)"},
@@ -49,6 +53,8 @@ TEST(XmlLoadFailure, FaultsAreToldInAUsersWordsOnTheirOwnLine)
         {"<configuration>\n<placement/>\n</configuration>\n<more/>",
          L"something follows the end of its root element <configuration> (line 4)"},
         {"<configuration>\n<1placement/>\n</configuration>", L"a \"<\" starts no element: write it as &lt; (line 2)"},
+        {"\n\n<?xml version=\"1.0\"?>\n<configuration/>",
+         L"the <?xml ...?> declaration is not at the very start: nothing may stand before it (line 3)"},
         {"<?xml version=\"1.0\"?>\n<!DOCTYPE x>\n<configuration/>",
          L"a document type declaration (DTD) is not accepted (line 2)"},
     };
@@ -89,6 +95,13 @@ TEST(XmlLoadFailure, TheRootElementsLineIsFoundInATextAndAFile)
     EXPECT_EQ(RootElementLine(FromUtf8(document), false), 4);
     EXPECT_EQ(RootElementLine(file, true), 4);
     EXPECT_EQ(RootElementLine(L"no element here", false), 0);
+
+    // A file in a one-byte encoding keeps its lines too, and its DTD's.
+    const char latin1[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\n<show name=\"caf\xE9\"/>";
+    WriteFileBytes(file, latin1);
+    EXPECT_EQ(RootElementLine(file, true), 3);
+    WriteFileBytes(file, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!DOCTYPE x>\n<show name=\"caf\xE9\"/>");
+    EXPECT_EQ(LoadFailureOf(file, true), L"a document type declaration (DTD) is not accepted (line 2)");
 }
 
 } // namespace
