@@ -55,6 +55,18 @@ protected:
         EXPECT_EQ(client->get_Property(BStr(name), value.Put()), expected) << name;
         return value.ToString();
     }
+    // The object of the scene's item 'index', as "startedititem" chooses it.
+    ComPtr<ICorvixMavrenVideoItem> EditedItem(const wchar_t* index)
+    {
+        ComPtr<IUnknown> current;
+        ComPtr<ICorvixMavrenVideoItem> item;
+        EXPECT_EQ(client->CallFunc(BStr(L"startedititem"), BStr(index)), S_OK);
+        EXPECT_EQ(client->get_VideoItem(current.Put()), S_OK);
+        if (current) {
+            EXPECT_EQ(current.As(item), S_OK);
+        }
+        return item;
+    }
     HRESULT Interface(const wchar_t* id, ComPtr<IUnknown>& out)
     {
         return client->get_Interface(BStr(id), out.Put());
@@ -316,6 +328,14 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
     EXPECT_EQ(Get(L"sceneconfig"), show);
     EXPECT_EQ(Get(L"transitiontime"), time);
     EXPECT_EQ(Get(L"scene"), CString(L"0"));
+    // An item's own time too, with the usual words.
+    const ComPtr<ICorvixMavrenVideoItem> item = EditedItem(L"0");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->put_Property(BStr(L"prop:transitiontime"), BStr(L"soon")), E_INVALIDARG);
+    EXPECT_NE(ErrorDescription().Find(L"the value is not valid for it"), -1) << ToUtf8(ErrorDescription());
+    BStr itemTime;
+    EXPECT_EQ(item->get_Property(BStr(L"prop:transitiontime"), itemTime.Put()), S_OK);
+    EXPECT_EQ(itemTime.ToString(), CString(L"300"));
 
     EXPECT_EQ(Put(L"transitiontime", L" 250 "), S_OK);
     EXPECT_EQ(Get(L"transitiontime"), CString(L"250"));
@@ -342,11 +362,8 @@ TEST_F(AutomationObject, AnItemsObjectAnswersAsRemovedWhateverRemovedItsItem)
                                         L"0000000000E1}\" type=\"1\" item=\"a.mp4\"/></placement></configuration>")),
                   S_OK);
         ASSERT_EQ(Put(L"scene", L"0"), S_OK);
-        ASSERT_EQ(client->CallFunc(BStr(L"startedititem"), BStr(L"0")), S_OK);
-        ComPtr<IUnknown> current;
-        ASSERT_EQ(client->get_VideoItem(current.Put()), S_OK);
-        ComPtr<ICorvixMavrenVideoItem> item;
-        ASSERT_EQ(current.As(item), S_OK);
+        const ComPtr<ICorvixMavrenVideoItem> item = EditedItem(L"0");
+        ASSERT_TRUE(item);
         ASSERT_EQ(item->put_Property(BStr(L"lockupdate"), BStr(L"1")), S_OK);
         ASSERT_EQ(client->CallFunc(BStr(road[0]), BStr(road[1])), S_OK);
         BStr value;
