@@ -67,8 +67,11 @@ CString CCorvixMavrenAppXML::Load(const CString& text, const CString& file, CStr
     CXMLSerializeContext colours = root.Child(L"appSettings").Child(L"uicolors");
     colourScheme = colours.GetNode() ? colours.GetXml() : CString();
     if (root.GetNode()) return CString();
-    return FormatString(L"its root element is <%s>, a settings file's is <configuration>",
-                        RootElementName(context.GetDocument()).GetString());
+    CString problem = FormatString(L"its root element is <%s>, a settings file's is <configuration>",
+                                   RootElementName(context.GetDocument()).GetString());
+    const long line = RootElementLine(fromFile ? file.GetString() : text.GetString(), fromFile);
+    if (line > 0) problem.AppendFormat(L" (line %ld)", line);
+    return problem;
 }
 
 CCorvixMavrenAppXML& AppConfiguration()

@@ -228,6 +228,12 @@ private:
     template <class Operation> HRESULT Serve(const AutomationCall& call, Operation&& operation);
     // The failed call's words become the thread's error object; 'hr' is returned.
     HRESULT Answer(HRESULT hr, const AutomationCall& call) const;
+    // The studio's words for its last refused command or write; null for none.
+    const wchar_t* CommandRefusal() const;
+    const wchar_t* WriteRefusal() const;
+    // The writes kept before the studio was made, in order, once its start-up
+    // is done; a failure is logged (the write answered long ago).
+    void ApplyPendingProperties();
     HRESULT OnCallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func, SAFEARRAY* params,
                             BSTR* reply);
     HRESULT OnGetHostContext(ICorvixMavrenHostContext** out);

@@ -7,6 +7,7 @@
 #include "app/CorvixMavrenHostContextProxy.h"
 #include "app/CorvixMavrenProxy.h"
 #include "app/CorvixMavrenVideoItem.h"
+#include "core/Log.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 
@@ -163,6 +164,8 @@ HRESULT CCorvixMavrenProxy::OnGetProperty(BSTR name, BSTR* value)
 
 HRESULT CCorvixMavrenProxy::OnPutProperty(BSTR name, BSTR value)
 {
+    // The words of an earlier write are not this one's, which may never reach the studio.
+    if (m_mainWindow) m_mainWindow->m_writeRefusal.Empty();
     RETURN_HR_IF_NULL(E_POINTER, name);
     const wchar_t* text = value ? value : L"";
     return ComBoundary([&] {
@@ -205,10 +208,22 @@ HRESULT CCorvixMavrenProxy::Answer(HRESULT hr, const AutomationCall& call) const
             reason = L"no current item yet: CallFunc \"startedititem\" chooses one, and it arrives shortly after "
                      L"the call";
     }
-    // A command the studio refused says why in the words its window would show.
-    if (!reason && call.kind == AutomationCall::kCommand && m_mainWindow && !m_mainWindow->m_commandRefusal.IsEmpty())
-        reason = m_mainWindow->m_commandRefusal;
+    // A command or write the studio refused says why in the words its window would show.
+    if (!reason && call.kind == AutomationCall::kCommand) reason = CommandRefusal();
+    if (!reason && call.kind == AutomationCall::kWrite) reason = WriteRefusal();
     return ReportAutomationFailure(hr, IID_ICorvixMavren, call, reason);
+}
+
+const wchar_t* CCorvixMavrenProxy::CommandRefusal() const
+{
+    return m_mainWindow && !m_mainWindow->m_commandRefusal.IsEmpty() ? m_mainWindow->m_commandRefusal.GetString()
+                                                                      : nullptr;
+}
+
+const wchar_t* CCorvixMavrenProxy::WriteRefusal() const
+{
+    return m_mainWindow && !m_mainWindow->m_writeRefusal.IsEmpty() ? m_mainWindow->m_writeRefusal.GetString()
+                                                                    : nullptr;
 }
 
 HRESULT CCorvixMavrenProxy::OnCallFunc(BSTR func, BSTR args)
@@ -280,12 +295,6 @@ HRESULT CCorvixMavrenProxy::EnsureMainWindow()
         window->m_audioCaptureProxy = m_audioCaptureProxy;
         window->m_audioRenderProxy = m_audioRenderProxy;
         m_mainWindow = std::move(window);
-        while (!m_pendingProperties.empty()) {
-            const std::pair<BStr, BStr> pending = std::move(m_pendingProperties.front());
-            m_pendingProperties.pop_front();
-            m_mainWindow->SetProperty(pending.first, pending.second ? pending.second.Get() : L"",
-                                      CCorvixMavrenDlg::kFullAccess);
-        }
         // A client's studio holds its pages to the user's black lists too.
         m_mainWindow->ApplyBlackListSettings();
         HRESULT hr = InstallHostContext();
@@ -299,8 +308,27 @@ HRESULT CCorvixMavrenProxy::EnsureMainWindow()
             return hr;
         }
         m_mainWindow->ShowWindow(SW_HIDE);
+        ApplyPendingProperties();
         return S_OK;
     });
+}
+
+void CCorvixMavrenProxy::ApplyPendingProperties()
+{
+    // After start-up: the show it loads would otherwise replace what they wrote
+    // (scene names, the scene shown), and the views they address exist now.
+    while (m_mainWindow && !m_pendingProperties.empty()) {
+        const std::pair<BStr, BStr> pending = std::move(m_pendingProperties.front());
+        m_pendingProperties.pop_front();
+        const wchar_t* value = pending.second ? pending.second.Get() : L"";
+        const HRESULT hr = m_mainWindow->SetProperty(pending.first, value, CCorvixMavrenDlg::kFullAccess);
+        // The write answered S_FALSE long ago: the log is where its failure can still be read.
+        if (FAILED(hr)) {
+            const AutomationCall call{AutomationCall::kWrite, L"Property", pending.first.Get(), value};
+            LogPrintf(L"A write kept until the studio was made failed: %s",
+                      DescribeAutomationFailure(hr, call, WriteRefusal()).GetString());
+        }
+    }
 }
 
 void CCorvixMavrenProxy::DestroyMainWindow()

@@ -14,6 +14,7 @@
 #include "platform/HResult.h"
 #include "platform/Wnd.h"
 #include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -83,6 +84,13 @@ void CCorvixMavrenVideoItem::Detach()
     m_item.Reset();
 }
 
+bool CCorvixMavrenVideoItem::KeepsItem()
+{
+    // A removed item is bound to the studio's holding scene, or to none.
+    if (m_item && (!m_item->m_scene || m_item->m_scene->m_holding)) Detach();
+    return m_item.Get() != nullptr;
+}
+
 void CCorvixMavrenVideoItem::DetachAll(const CCorvixMavrenDlg* owner)
 {
     // Each is held while it lets go: telling a change may call out, and a client
@@ -145,7 +153,7 @@ HRESULT CCorvixMavrenVideoItem::OnGetProperty(BSTR name, BSTR* value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     RETURN_HR_IF_NULL(E_POINTER, value);
-    if (!m_item) return E_UNEXPECTED;
+    if (!KeepsItem()) return E_UNEXPECTED;
     return ComBoundary([&] {
         CString text;
         if (wcscmp(name, L"lockupdate") == 0) {
@@ -164,7 +172,7 @@ HRESULT CCorvixMavrenVideoItem::OnPutProperty(BSTR name, BSTR value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     RETURN_HR_IF_NULL(E_POINTER, value);
-    if (!m_item) return E_UNEXPECTED;
+    if (!KeepsItem()) return E_UNEXPECTED;
     if (wcscmp(name, L"lockupdate") == 0) {
         m_lockRequested = _wtoi(value) != 0;
         return ApplyLockUpdate();

@@ -38,7 +38,8 @@ public:
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
 
-    // The wrapped item; null after "remove" or once its studio ended.
+    // The wrapped item; null after "remove" or once its studio ended (an item
+    // removed otherwise is let go of at the object's next property call).
     CVideoItem* Item() const { return m_item.Get(); }
     // Every object over an item of 'owner' tells its pending change and lets go
     // of its item, as at "remove": for the studio's end, while the window the
@@ -56,6 +57,10 @@ private:
     template <class Operation> HRESULT Serve(int kind, const wchar_t* member, const wchar_t* name,
                                              Operation&& operation);
     void Detach();
+    // Whether the object still stands for an item of the studio: one that left
+    // it by another road than "remove" (the studio's "removesrc", its scene
+    // deleted, another show loaded) is let go of here, as at "remove".
+    bool KeepsItem();
 
     HRESULT FinalConstruct();
     void FinalRelease() override;

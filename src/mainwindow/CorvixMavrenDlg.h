@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/CorvixTarvelloHookThr.h"
@@ -129,6 +130,8 @@ public:
     static bool ServesCommand(const wchar_t* command);
     // Opens the help document "<program folder>\CorvixMavren\CorvixMavren.pdf"
     // (quoted) with the shell; the arguments are ignored (MainDlgMenuCommands.cpp).
+    // A manual that is not there, or that nothing opens, is told in the log and
+    // in a box, and answered.
     virtual HRESULT OpenHelp(const wchar_t* arguments = nullptr);
     // ---- What the commands reach of the presentation and the outputs ----
     // The presentation changed since it was last loaded or saved: once the
@@ -314,6 +317,23 @@ public:
     // The words of why the last command (Call) failed, set as it returns; empty
     // after one that worked or failed with no words of its own.
     CString m_commandRefusal;
+    // The same for the last property write (SetProperty).
+    CString m_writeRefusal;
+    // A scene id a client or page gives: ParseSceneId, with a text of none of
+    // its forms refused (E_INVALIDARG, words in m_refusal) rather than read as
+    // scene 0 (MainDlgPropertiesScenes.cpp).
+    HRESULT ParseCallerSceneId(const wchar_t* text, SceneKey& key);
+    // Runs a command or a write with words of its own: one that runs inside it
+    // (a client's or a page's, while it calls out) leaves m_refusal as it was
+    // for it. The words of its failure land in 'kept', which a success empties.
+    template <class Run> HRESULT RunWithOwnRefusal(CString& kept, Run&& run)
+    {
+        const CString outerWords = std::exchange(m_refusal, CString());
+        const HRESULT result = run();
+        const CString words = std::exchange(m_refusal, outerWords);
+        kept = FAILED(result) ? words : CString();
+        return result;
+    }
     // A new document with the scene list under "configuration"; E_FAIL when the
     // scenes could not all be written.
     HRESULT BuildPresentationDocument(CXMLSerializeContext& context);

@@ -16,6 +16,7 @@ constexpr FailureWordsRow kFailureWords[] = {
     {HRESULT(0x80070005), L"access to it was denied"},
     {HRESULT(0x80070020), L"another program is using the file"},
     {HRESULT(0x80070070), L"the disk is full"},
+    {HRESULT(0x80070483), L"no program is set to open such a file"},
     {HRESULT(0x8000FFFF), L"no scene is shown to add it to"},
     {E_FAIL, L"the studio could not use it"},
 };

@@ -200,13 +200,7 @@ HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT
     // A command may fire events straight to the clients; one that lets go of the
     // studio there ends it only after the command has returned.
     const CAutomationHold automation(m_appEvents.GetConsumer());
-    // The words of why are this command's own: a command a client or a page runs
-    // while this one calls out leaves the words of the one it runs in as they were.
-    const CString outerWords = std::exchange(m_refusal, CString());
-    const HRESULT result = RunCommand(command, text, level);
-    const CString words = std::exchange(m_refusal, outerWords);
-    m_commandRefusal = FAILED(result) ? words : CString();
-    return result;
+    return RunWithOwnRefusal(m_commandRefusal, [&] { return RunCommand(command, text, level); });
 }
 
 HRESULT CCorvixMavrenDlg::RunCommand(const wchar_t* command, const wchar_t* text, UINT level)

@@ -2,6 +2,9 @@
 // addresses, screens, item descriptions, collections, groups and pastes.
 #include <psapi.h>
 
+#include <cwchar>
+#include <cwctype>
+
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
@@ -60,6 +63,16 @@ void ReadMenuPlace(const CString& value, POINT& point, bool& hasPoint, uint32_t&
     hasPoint = fields.size() >= 2;
     if (hasPoint) point = POINT{_wtoi(fields[0]), _wtoi(fields[1])};
     flags = fields.size() >= 3 ? uint32_t(_wtoi(fields[2])) : 0;
+}
+
+// Whether an address names more than its scheme: something past "://" other
+// than slashes ("file:///C:/clip.mp4" does, "http://" does not), or anything at all.
+bool NamesSomething(const wchar_t* address)
+{
+    const wchar_t* rest = wcsstr(address, L"://");
+    rest = rest ? rest + 3 : address;
+    while (*rest == L'/' || iswspace(*rest)) ++rest;
+    return *rest != L'\0';
 }
 
 CPropsDlg& Panel(CommandCall& call) { return call.View(call.ActingView())->m_props; }
@@ -169,6 +182,11 @@ HRESULT AddUrl(CommandCall& call)
         Panel(call).AddLiveStream(call.AddParams());
         return S_OK;
     }
+    // An item over no address would stand in the scene showing nothing, ever.
+    if (!NamesSomething(call.text)) {
+        call.dlg.m_refusal = L"\"" + CString(call.text) + L"\" is no address: it names no server or file";
+        return E_INVALIDARG;
+    }
     return AddAndMark(call, call.text, call.text, kSourceMediaFile);
 }
 
@@ -247,12 +265,23 @@ HRESULT RemoveSrc(CommandCall& call)
     }
     if (text[0] == L'{') {
         ComPtr<CVideoItem> item;
-        if (call.dlg.FindItemByGuidText(item, text)) call.dlg.m_scenes.RemoveItem(item.Get());
+        if (!call.dlg.FindItemByGuidText(item, text)) {
+            call.dlg.m_refusal = L"no item of the studio has the id " + text;
+            return E_INVALIDARG;
+        }
+        call.dlg.m_scenes.RemoveItem(item.Get());
         call.dlg.OnPresentationModified();
         return S_OK;
     }
-    const int n = _wtoi(text);
-    RETURN_HR_IF(E_INVALIDARG, n < 0 || size_t(n) >= call.scene->m_items.size());
+    int32_t n = 0;
+    const int32_t count = int32_t(call.scene->m_items.size());
+    if (!property_text::ParseWholeNumber(text, n) || n < 0 || n >= count) {
+        // "abc" is no item: read as 0 it would remove the first one.
+        call.dlg.m_refusal = FormatString(L"\"%s\" is no item of the scene: it has %d, numbered from 0 (or an item "
+                                          L"is named by its id in braces)",
+                                          text.GetString(), count);
+        return E_INVALIDARG;
+    }
     const ComPtr<CVideoItem> item = *std::next(call.scene->m_items.begin(), n);
     call.scene->RemoveItemAndRefresh(item.Get());
     call.dlg.OnPresentationModified();

@@ -130,8 +130,15 @@ HRESULT DeletePreset(CommandCall& call)
     RETURN_HR_IF_NULL(E_POINTER, call.text);
     CCorvixMavrenDlg& dlg = call.dlg;
     SceneKey deleted;
-    RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(deleted, call.text));
+    RETURN_IF_FAILED(dlg.ParseCallerSceneId(call.text, deleted));
     RETURN_HR_IF(E_INVALIDARG, deleted.index == SceneKey::kNone);
+    ComPtr<CVideoPlaceConfig>* slot = nullptr;
+    dlg.m_scenes.FindScene(&slot, deleted);
+    if (!slot || !*slot) {
+        dlg.m_refusal = FormatString(L"there is no scene %s to delete: the studio has %d scenes, numbered from 0",
+                                     deleted.ToText().GetString(), int(dlg.m_scenes.m_scenes.size()));
+        return E_INVALIDARG;
+    }
 
     std::vector<bool> showedDeleted(dlg.m_views.size(), false);
     std::vector<SceneKey> remembered(dlg.m_views.size());

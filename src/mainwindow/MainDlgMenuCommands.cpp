@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Log.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/FailureWords.h"
 #include "mainwindow/MainMenuIds.h"
@@ -32,6 +33,28 @@ constexpr uint32_t kImageSource = 4, kGameSource = 7;
 HINSTANCE ShellOpen(HWND owner, const wchar_t* file)
 {
     return ::ShellExecuteW(owner, L"open", file, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// What a shell open's answer (above 32 when it worked) means, as a code.
+HRESULT ShellOpenResult(HINSTANCE opened)
+{
+    const INT_PTR answer = reinterpret_cast<INT_PTR>(opened);
+    if (answer > 32) return S_OK;
+    switch (answer) {
+    case 0:
+    case SE_ERR_OOM:
+        return E_OUTOFMEMORY;
+    case SE_ERR_NOASSOC:
+    case SE_ERR_ASSOCINCOMPLETE:
+        return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+    case SE_ERR_SHARE:
+        return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+    case SE_ERR_DLLNOTFOUND:
+        return HRESULT_FROM_WIN32(ERROR_DLL_NOT_FOUND);
+    default:
+        // The low answers are the system's error numbers (file or path not found, access denied).
+        return answer < SE_ERR_SHARE ? HRESULT_FROM_WIN32(DWORD(answer)) : E_FAIL;
+    }
 }
 
 // The file dialog in the new style; the filter's '|' separators become NULs.
@@ -329,10 +352,17 @@ bool CCorvixMavrenDlg::RunMenuCommand(UINT id)
 
 HRESULT CCorvixMavrenDlg::OpenHelp(const wchar_t*)
 {
-    CString document;
-    document.Format(L"\"%s\\CorvixMavren\\CorvixMavren.pdf\"", GetProgramFolder());
-    s_menuPrompts.shellOpen(m_hWnd, document);
-    return S_OK;
+    const CString manual = GetProgramFolder() + L"\\CorvixMavren\\CorvixMavren.pdf";
+    // A manual that is not there is told as such, before the shell would say
+    // it in words of its own or not at all.
+    HRESULT hr = S_OK;
+    if (::GetFileAttributesW(manual) == INVALID_FILE_ATTRIBUTES) hr = HRESULT_FROM_WIN32(::GetLastError());
+    else hr = ShellOpenResult(s_menuPrompts.shellOpen(m_hWnd, L"\"" + manual + L"\""));
+    if (SUCCEEDED(hr)) return S_OK;
+    const CString what = L"The manual could not be opened: " + manual;
+    LogPrintf(L"%s: %s (0x%08X)", what.GetString(), FailureWords(hr).GetString(), unsigned(hr));
+    TellUserFailure(what, hr);
+    return hr;
 }
 
 LRESULT CCorvixMavrenDlg::OnTransitionDone(WPARAM index, LPARAM)

@@ -76,20 +76,15 @@ CString ShowForLog(const PresentationSource& source)
 }
 
 // The document parsed but holds no presentation: what its root element is, and
-// on which line of a text it starts.
+// on which line of the text or file it starts.
 CString RootElementProblem(const CXMLSerializeContext& context, const PresentationSource& source)
 {
     const CString name = RootElementName(context.GetDocument());
     if (name.IsEmpty()) return L"the document has no root element <configuration>";
     CString problem;
     problem.Format(L"its root element is <%s>, a presentation's is <configuration>", name.GetString());
-    const int at = source.fromFile ? -1 : source.text.Find(L"<" + name);
-    if (at >= 0) {
-        long line = 1;
-        for (int i = 0; i < at; ++i)
-            if (source.text[i] == L'\n') ++line;
-        problem.AppendFormat(L" (line %ld)", line);
-    }
+    const long line = RootElementLine(source.text, source.fromFile);
+    if (line > 0) problem.AppendFormat(L" (line %ld)", line);
     return problem;
 }
 

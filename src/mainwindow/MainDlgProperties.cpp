@@ -57,6 +57,7 @@ HRESULT CCorvixMavrenDlg::GetProperty(const wchar_t* name, BSTR* value, UINT lev
 
 HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value, UINT level)
 {
+    m_writeRefusal.Empty();
     RETURN_HR_IF(E_POINTER, !name || !value);
     // A write may fire events straight to the clients (an audio rebuild); one that
     // lets go of the studio there ends it only after the write has returned.
@@ -64,7 +65,8 @@ HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value,
     return ComBoundary([&] {
         CString written(value);
         const uint32_t failedSaves = m_failedSettingsSaves;
-        const HRESULT set = AccessProperty(name, written, 0, level);
+        const HRESULT set =
+            RunWithOwnRefusal(m_writeRefusal, [&] { return AccessProperty(name, written, 0, level); });
         // A value in effect is announced even when the settings key refused it;
         // the answer still reports the failed save.
         if (FAILED(set) && m_failedSettingsSaves == failedSaves) return set;
@@ -99,6 +101,7 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
     request.spelled = parsed.spelled;
     request.transition = parsed.hasTransition ? parsed.transition.data() : nullptr;
     request.sceneChange = parsed.sceneChange;
+    request.refusal = &m_refusal;
 
     const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(parsed.Working(), request.index);
     // The black list is asked about the name acted on and the name as asked,

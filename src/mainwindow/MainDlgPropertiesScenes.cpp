@@ -20,6 +20,16 @@ HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlace
     return S_OK;
 }
 
+HRESULT CCorvixMavrenDlg::ParseCallerSceneId(const wchar_t* text, SceneKey& key)
+{
+    if (text && !CVideoPlacementXML::IsSceneIdText(text)) {
+        m_refusal = L"\"" + CString(text) + L"\" names no scene: a scene is named by its number (from 0), by \"i\" "
+                    L"and its key, or by its id in braces";
+        return E_INVALIDARG;
+    }
+    return m_scenes.ParseSceneId(key, text);
+}
+
 namespace {
 
 using Row = MainDlgPropertyRow;
@@ -61,7 +71,7 @@ HRESULT SetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     bool now = false;
     RETURN_IF_FAILED(SceneView(dlg, request, view, now));
     SceneKey key;
-    RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(key, value));
+    RETURN_IF_FAILED(dlg.ParseCallerSceneId(value, key));
     view->m_props.SelectScene(key, -1, request.transition, now ? 0 : 1);
     return S_OK;
 }

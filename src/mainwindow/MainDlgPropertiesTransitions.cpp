@@ -192,7 +192,7 @@ const Row kTransitionRows[] = {
     Configuration<&MainDlgOptions::transitionXml, &Dlg::m_transitions, true>(L"transition"),
     {L"transitionid", &SettingsField<PlainText, &CSettings::m_transition>::Get, &SetTransitionId,
      &UpdateTransitionDisplay},
-    SettingsField<IntText, &CSettings::m_transitionTime>::Row(L"transitiontime", &UpdateTransitionDisplay),
+    SettingsField<MillisecondsText, &CSettings::m_transitionTime>::Row(L"transitiontime", &UpdateTransitionDisplay),
     OptionsField<FlagText, &MainDlgOptions::transitionFavAdded>::Row(L"transitionfavadded", &UpdateTransitionDisplay),
     Configuration<&MainDlgOptions::edgeEffectXml, &Dlg::m_edgeEffects>(L"edgeeffect"),
     Configuration<&MainDlgOptions::effectsXml, &Dlg::m_effects>(L"effects"),

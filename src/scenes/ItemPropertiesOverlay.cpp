@@ -88,7 +88,7 @@ const Row kRows[] = {
     Field<PlainText, &CVideoItemPlace::m_overlayUrl>::Row(L"OverlayURL", &RefreshFileOverlay),
     Field<PlainText, &CVideoItemPlace::m_overlayConfig>::Row(L"OverlayConfig", &SendOverlayConfiguration),
     Field<PlainText, &CVideoItemPlace::m_transitionId>::Row(L"transitionid"),
-    Field<IntText, &CVideoItemPlace::m_transitionTime>::Row(L"transitiontime"),
+    Field<MillisecondsText, &CVideoItemPlace::m_transitionTime>::Row(L"transitiontime"),
     Field<FlagText, &CVideoItemPlace::m_trsCenter>::Row(L"trscenter"),
     Field<FlagText, &CVideoItemPlace::m_trsCExit>::Row(L"trscexit"),
     ItemPinRow<&CVideoSourcePlace::m_edgeEffectPin>::Make(L"edgeeffect_pin", &item_refresh::Edge),

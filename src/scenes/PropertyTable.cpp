@@ -1,5 +1,7 @@
 #include "scenes/PropertyTable.h"
 
+#include <cerrno>
+#include <climits>
 #include <cwchar>
 
 #include "core/StringHelpers.h"
@@ -50,6 +52,18 @@ int32_t ParseFlag(const wchar_t* text) { return ParseInt(text) != 0 ? 1 : 0; }
 uint32_t ParseUInt(const wchar_t* text) { return uint32_t(ParseULong(text)); }
 int64_t ParseInt64(const wchar_t* text) { return ::ParseInt64(text); }
 float ParseFloat(const wchar_t* text) { return text ? float(wcstod(text, nullptr)) : 0.0f; }
+
+bool ParseWholeNumber(const wchar_t* text, int32_t& value)
+{
+    if (!text) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long number = wcstoll(text, &end, 10);
+    // No digits: wcstoll skips leading blanks and takes a sign alone as nothing.
+    if (end == text || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) return false;
+    value = int32_t(number);
+    return true;
+}
 
 bool ParseFloats(const wchar_t* text, float* values, int count)
 {

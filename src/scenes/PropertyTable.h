@@ -37,6 +37,10 @@ int32_t ParseFlag(const wchar_t* text);  // any nonzero integer is 1
 uint32_t ParseUInt(const wchar_t* text);
 int64_t ParseInt64(const wchar_t* text);
 float ParseFloat(const wchar_t* text);
+// The whole number a text begins with, read as wcstol reads it (blanks and a
+// sign before it, anything after it): false for a text that begins with none
+// ("soon", empty) or with one past 32 bits, which wcstol would read as 0.
+bool ParseWholeNumber(const wchar_t* text, int32_t& value);
 // The first 'count' pieces of a comma list as floats; false (nothing written)
 // when the list is shorter.
 bool ParseFloats(const wchar_t* text, float* values, int count);
@@ -55,7 +59,15 @@ struct PropertyRequest {
     int sceneChange = -1;                 // "scenechange:" mode; -1 when not given
     int index = 0;                        // view index of an indexed name (the bare name: 0)
     int indexCount = 0;                   // indexes below this are valid
+    CString* refusal = nullptr;           // where a refused value's words go, when the caller keeps them
 };
+
+// Refuses a value with E_INVALIDARG and the words of why, for a caller that keeps them.
+inline HRESULT RefuseValue(const PropertyRequest& request, const CString& words)
+{
+    if (request.refusal) *request.refusal = words;
+    return E_INVALIDARG;
+}
 
 // How a row's name meets the requested name: whole, whole or followed by ':'
 // and a decimal index, or at its start.
@@ -275,10 +287,35 @@ struct FloatText {
     static void Format(CString& out, float value) { property_text::FormatFloat(out, value); }
     static float Parse(const wchar_t* text) { return property_text::ParseFloat(text); }
 };
+// A duration in milliseconds: a text that holds no whole number is refused, not
+// read as 0 (which would end the transition it times).
+struct MillisecondsText {
+    static void Format(CString& out, int32_t value) { property_text::FormatInt(out, value); }
+    static bool TryParse(const wchar_t* text, int32_t& value) { return property_text::ParseWholeNumber(text, value); }
+    static CString Refusal(const wchar_t* text)
+    {
+        return L"\"" + CString(text) + L"\" is not a time: a whole number of milliseconds is, as \"300\"";
+    }
+};
 struct PlainText {
     static void Format(CString& out, const CString& value) { out = value; }
     static CString Parse(const wchar_t* text) { return CString(text); }
 };
+
+// Reads a set's text into a member as a value of 'Kind'. A kind that can refuse
+// a text (it has TryParse) leaves the member as it was and answers why.
+template <class Kind, class Value>
+HRESULT ReadPropertyValue(const CString& text, Value& member, const PropertyRequest& request)
+{
+    if constexpr (requires(Value parsed) { Kind::TryParse(text.GetString(), parsed); }) {
+        Value parsed{};
+        if (!Kind::TryParse(text, parsed)) return RefuseValue(request, Kind::Refusal(text));
+        member = parsed;
+    } else {
+        member = Kind::Parse(text);
+    }
+    return S_OK;
+}
 
 // A row that gets and sets one member of the owner as a value of 'Kind'.
 template <class Owner, class Kind, auto Member> struct PropertyField {
@@ -287,10 +324,9 @@ template <class Owner, class Kind, auto Member> struct PropertyField {
         Kind::Format(value, owner.*Member);
         return S_OK;
     }
-    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest&)
+    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest& request)
     {
-        owner.*Member = Kind::Parse(value);
-        return S_OK;
+        return ReadPropertyValue<Kind>(value, owner.*Member, request);
     }
     static constexpr PropertyRow<Owner> Row(const wchar_t* name, HRESULT (*refresh)(Owner&) = nullptr)
     {
@@ -305,10 +341,9 @@ template <class Owner, auto Record, class Kind, auto Member> struct PropertyReco
         Kind::Format(value, (owner.*Record).*Member);
         return S_OK;
     }
-    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest&)
+    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest& request)
     {
-        (owner.*Record).*Member = Kind::Parse(value);
-        return S_OK;
+        return ReadPropertyValue<Kind>(value, (owner.*Record).*Member, request);
     }
     static constexpr PropertyRow<Owner> Row(const wchar_t* name, HRESULT (*refresh)(Owner&) = nullptr)
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <set>
 
 #include "core/StringHelpers.h"
@@ -109,6 +110,16 @@ HRESULT CVideoPlacementXML::ParseSceneId(SceneKey& key, const wchar_t* id)
         return false;
     });
     return found ? S_OK : kSceneGuidNotFound;
+}
+
+bool CVideoPlacementXML::IsSceneIdText(const wchar_t* id)
+{
+    if (!id) return false;
+    GUID guid = GUID_NULL;
+    if (id[0] == L'i' || SUCCEEDED(IIDFromString(id, &guid))) return true;
+    while (iswspace(*id)) ++id;
+    if (*id == L'-' || *id == L'+') ++id;
+    return iswdigit(*id) != 0;
 }
 
 HRESULT CVideoPlacementXML::FindScene(ComPtr<CVideoPlaceConfig>** slot, const SceneKey& key)

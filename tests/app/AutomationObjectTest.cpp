@@ -10,8 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/CorvixMavrenVideoItem.h"
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "common/FreedMemoryQuarantine.h"
+#include "common/LogCapture.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -52,6 +54,18 @@ protected:
         BStr value;
         EXPECT_EQ(client->get_Property(BStr(name), value.Put()), expected) << name;
         return value.ToString();
+    }
+    // The object of the scene's item 'index', as "startedititem" chooses it.
+    ComPtr<ICorvixMavrenVideoItem> EditedItem(const wchar_t* index)
+    {
+        ComPtr<IUnknown> current;
+        ComPtr<ICorvixMavrenVideoItem> item;
+        EXPECT_EQ(client->CallFunc(BStr(L"startedititem"), BStr(index)), S_OK);
+        EXPECT_EQ(client->get_VideoItem(current.Put()), S_OK);
+        if (current) {
+            EXPECT_EQ(current.As(item), S_OK);
+        }
+        return item;
     }
     HRESULT Interface(const wchar_t* id, ComPtr<IUnknown>& out)
     {
@@ -254,6 +268,111 @@ TEST_F(AutomationObject, RefusedLoadsAndAddsSayWhatWasWrong)
     EXPECT_TRUE(FAILED(client->CallFunc(BStr(L"addfile"), BStr(missing))));
     EXPECT_EQ(client->CallFunc(BStr(L"winapi:setpos"), BStr(L"no window")), E_INVALIDARG);
     EXPECT_EQ(ErrorDescription().Find(L"the file does not exist"), -1) << ToUtf8(ErrorDescription());
+}
+
+// What a client writes before "visible" is applied once start-up has loaded the
+// show: a scene's name and the scene shown hold. A kept write the studio then
+// refuses is told in the log.
+TEST_F(AutomationObject, WritesBeforeVisibleHoldOverTheShowStartUpLoads)
+{
+    EXPECT_EQ(Put(L"scenename:1", L"Interview"), S_FALSE);
+    EXPECT_EQ(Put(L"scene", L"1"), S_FALSE);
+    EXPECT_EQ(Put(L"scenetransitiontime:0", L"slow"), S_FALSE);
+    LogCapture log;
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    EXPECT_EQ(Get(L"scenename:1"), CString(L"Interview"));
+    EXPECT_EQ(Get(L"scene"), CString(L"1"));
+    EXPECT_NE(log.Text().find(L"A write kept until the studio was made failed: Property \"scenetransitiontime:0\" "
+                              L"(write): \"slow\" is not a time"),
+              std::wstring::npos)
+        << ToUtf8(log.Text().c_str());
+}
+
+// A call that would do nothing, or something other than it names, is refused
+// in words and changes nothing; "scene" -1 is no such call: the view shows none.
+TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
+{
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"),
+                               BStr(L"<configuration><placement name=\"A\"><item id=\"{17E40000-0000-0000-0000-"
+                                    L"0000000000E1}\" type=\"1\" item=\"a.mp4\"/></placement><placement name=\"B\"/>"
+                                    L"</configuration>")),
+              S_OK);
+    const CString show = Get(L"sceneconfig");
+    const CString time = Get(L"transitiontime");
+    const struct {
+        bool command;
+        const wchar_t* name;
+        const wchar_t* value;
+        const wchar_t* words;
+    } refusals[] = {
+        {true, L"deletepreset", L"7", L"there is no scene 7 to delete: the studio has 2 scenes, numbered from 0"},
+        {true, L"deletepreset", L"iguests", L"there is no scene iguests to delete"},
+        {true, L"deletepreset", L"Scene 1", L"\"Scene 1\" names no scene: a scene is named by its number (from 0)"},
+        {false, L"scene", L"abc", L"\"abc\" names no scene"},
+        {false, L"scenetransitiontime:0", L"slow", L"\"slow\" is not a time: a whole number of milliseconds is"},
+        {false, L"scenepresettransitiontime:0", L"", L"\"\" is not a time"},
+        {false, L"transitiontime", L"soon", L"\"soon\" is not a time"},
+        {true, L"addurl", L"http://", L"\"http://\" is no address: it names no server or file"},
+        {true, L"addurl", L"", L"\"\" is no address"},
+        {true, L"removesrc", L"{17E40000-0000-0000-0000-0000000000FF}", L"no item of the studio has the id {17E4"},
+        {true, L"removesrc", L"abc", L"\"abc\" is no item of the scene: it has 1, numbered from 0"},
+        {true, L"removesrc", L"1", L"\"1\" is no item of the scene"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(ToUtf8(CString(r.name) + L" " + r.value));
+        const HRESULT hr = r.command ? client->CallFunc(BStr(r.name), BStr(r.value)) : Put(r.name, r.value);
+        EXPECT_EQ(hr, E_INVALIDARG);
+        EXPECT_NE(ErrorDescription().Find(r.words), -1) << ToUtf8(ErrorDescription());
+    }
+    EXPECT_EQ(Get(L"sceneconfig"), show);
+    EXPECT_EQ(Get(L"transitiontime"), time);
+    EXPECT_EQ(Get(L"scene"), CString(L"0"));
+    // An item's own time too, with the usual words.
+    const ComPtr<ICorvixMavrenVideoItem> item = EditedItem(L"0");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->put_Property(BStr(L"prop:transitiontime"), BStr(L"soon")), E_INVALIDARG);
+    EXPECT_NE(ErrorDescription().Find(L"the value is not valid for it"), -1) << ToUtf8(ErrorDescription());
+    BStr itemTime;
+    EXPECT_EQ(item->get_Property(BStr(L"prop:transitiontime"), itemTime.Put()), S_OK);
+    EXPECT_EQ(itemTime.ToString(), CString(L"300"));
+
+    EXPECT_EQ(Put(L"transitiontime", L" 250 "), S_OK);
+    EXPECT_EQ(Get(L"transitiontime"), CString(L"250"));
+    EXPECT_EQ(Put(L"scene", L"-1"), S_OK);
+    EXPECT_EQ(Get(L"scene"), CString(L"-1"));
+    EXPECT_EQ(object->MainWindow()->m_views.at(0)->m_currentScene->m_items.size(), 0u);
+}
+
+// An item's object answers as removed once its item left the studio by any
+// road, not only by its own "remove".
+TEST_F(AutomationObject, AnItemsObjectAnswersAsRemovedWhateverRemovedItsItem)
+{
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    const wchar_t* const roads[][2] = {
+        {L"removesrc", L"{17E40000-0000-0000-0000-0000000000E1}"},
+        {L"removesrc", L"0"},
+        {L"deletepreset", L"0"},
+        {L"newpresets", L""},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(ToUtf8(road[0]));
+        ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"),
+                                   BStr(L"<configuration><placement name=\"A\"><item id=\"{17E40000-0000-0000-0000-"
+                                        L"0000000000E1}\" type=\"1\" item=\"a.mp4\"/></placement></configuration>")),
+                  S_OK);
+        ASSERT_EQ(Put(L"scene", L"0"), S_OK);
+        const ComPtr<ICorvixMavrenVideoItem> item = EditedItem(L"0");
+        ASSERT_TRUE(item);
+        ASSERT_EQ(item->put_Property(BStr(L"lockupdate"), BStr(L"1")), S_OK);
+        ASSERT_EQ(client->CallFunc(BStr(road[0]), BStr(road[1])), S_OK);
+        BStr value;
+        EXPECT_EQ(item->get_Property(BStr(L"prop:alpha"), value.Put()), E_UNEXPECTED);
+        EXPECT_NE(ErrorDescription().Find(L"the item was removed from the studio, or the studio ended"), -1)
+            << ToUtf8(ErrorDescription());
+        EXPECT_EQ(item->put_Property(BStr(L"prop:alpha"), BStr(L"5")), E_UNEXPECTED);
+        EXPECT_EQ(static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item(), nullptr) << "its item let go of";
+    }
 }
 
 // A client may let go of its last reference in an event the window fires (the

@@ -227,6 +227,19 @@ void RunScriptClient(const std::wstring& script, const std::wstring& presentatio
            L"the third scene was never shown");
 }
 
+// A script client holds the studio to the README's promises (PromisesClient.js).
+void RunPromisesClient(const std::wstring& script, const std::wstring& presentation, const std::wstring& registryKey)
+{
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, registryKey.c_str());
+    DWORD code = 1;
+    std::string output;
+    const bool ended =
+        Run(L"cscript.exe //nologo \"" + script + L"\" \"" + presentation + L"\" \"" + registryKey + L"\"", code, &output);
+    printf("%s", output.c_str());
+    Expect(ended && code == 0 && output.find("PASS") != std::string::npos, script + L" found every promise kept");
+    Expect(ServersEnd(), L"the server ended after its client let go");
+}
+
 // The C++ client's event sink: each event as its dispatch id and its arguments,
 // texts and numbers, joined by "|".
 class EventSink : public IDispatch {
@@ -1041,6 +1054,7 @@ int wmain(int argc, wchar_t** argv)
     if (part != 2) {
         RunScriptClient(folder + L"\\AutomationClient.js", presentation, registryKey, true, "50");
         RunScriptClient(folder + L"\\AutomationClient.vbs", presentation, registryKey, false, "40");
+        RunPromisesClient(folder + L"\\PromisesClient.js", presentation, registryKey);
         RunSinkClient(presentation, registryKey);
         RunPanelClient(registryKey);
         RunTransitionClient(presentation, registryKey);

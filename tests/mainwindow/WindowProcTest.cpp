@@ -3,6 +3,8 @@
 // automation client, and the transition-done message.
 #include "mainwindow/CorvixMavrenDlg.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -40,6 +42,7 @@ constexpr UINT kPreloadedGraphMessage = WM_USER + 9, kExternalSourceMessage = WM
                kSourceObjectMessage = WM_USER + 25;
 
 CString g_shellFile;
+INT_PTR g_shellAnswer = 42;  // above 32: opened
 SIZE g_askedSize{};
 
 class WindowProc : public StandinTest {
@@ -49,9 +52,10 @@ protected:
         m_prompts = CCorvixMavrenDlg::s_menuPrompts;
         CCorvixMavrenDlg::s_menuPrompts.shellOpen = [](HWND, const wchar_t* file) {
             g_shellFile = file;
-            return HINSTANCE(nullptr);
+            return reinterpret_cast<HINSTANCE>(g_shellAnswer);
         };
         g_shellFile.Empty();
+        g_shellAnswer = 42;
         HRESULT result = E_FAIL;
         dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, registry.Path(), 9, TestChannel(L"wndproc"), &result);
         ASSERT_EQ(result, S_OK);
@@ -169,9 +173,6 @@ TEST_F(WindowProc, CommandsAnsweredByTheirPrompts)
     Command(32778);
     EXPECT_EQ(dlg->m_settings.m_renderWidth, 80u);
 
-    Command(32789);
-    EXPECT_EQ(g_shellFile, L"\"" + CCorvixMavrenDlg::GetProgramFolder() + L"\\CorvixMavren\\CorvixMavren.pdf\"");
-
     // "Add Skype": a game source for Skype's window that hides while inactive.
     CVideoPlaceConfig* scene = dlg->m_views[0]->m_currentScene.Get();
     ASSERT_NE(scene, nullptr);
@@ -188,6 +189,51 @@ TEST_F(WindowProc, CommandsAnsweredByTheirPrompts)
     Command(32779);
     EXPECT_EQ(dlg->m_settings.m_highlightSources, highlight ? 0 : 1);
     EXPECT_EQ((GetMenuState(GetMenu(dlg->m_hWnd), 32779, MF_BYCOMMAND) & MF_CHECKED) != 0, !highlight);
+}
+
+// Help > Contents...: the manual beside the program is opened by the shell; one
+// that is not there (the shell is not asked) or that nothing opens is told in a
+// box over the window and in the log.
+TEST_F(WindowProc, HelpContentsOpensTheManualOrTellsWhyNot)
+{
+    const CString folder = CCorvixMavrenDlg::GetProgramFolder() + L"\\CorvixMavren";
+    const CString manual = folder + L"\\CorvixMavren.pdf";
+    ASSERT_EQ(::GetFileAttributesW(manual), INVALID_FILE_ATTRIBUTES);
+    const auto runHelp = [&] {
+        CString told;
+        ModalWindowDriver box(
+            [](HWND window) {
+                wchar_t name[16] = {};
+                ::GetClassNameW(window, name, 16);
+                return CString(name) == L"#32770" && !CWnd::FromHandlePermanent(window);
+            },
+            [&](HWND window) {
+                wchar_t text[1024] = {};
+                ::GetDlgItemTextW(window, 0xFFFF, text, 1024);
+                told = text;
+                EXPECT_EQ(::GetWindow(window, GW_OWNER), dlg->m_hWnd);
+                ::PostMessageW(window, WM_COMMAND, IDOK, 0);
+            });
+        Command(32789);
+        return told;
+    };
+    const CString cannot = L"The manual could not be opened: " + manual + L": ";
+
+    LogCapture log;
+    EXPECT_EQ(runHelp(), cannot + L"its folder does not exist (error 0x80070003).");
+    EXPECT_NE(log.Text().find((cannot + L"its folder does not exist (0x80070003)").GetString()), std::wstring::npos)
+        << ToUtf8(log.Text().c_str());
+    ASSERT_TRUE(::CreateDirectoryW(folder, nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(runHelp(), cannot + L"the file does not exist (error 0x80070002).");
+    EXPECT_EQ(g_shellFile, L"");
+
+    WriteFileBytes(manual, "%PDF-1.4\n");
+    EXPECT_EQ(runHelp(), L"");
+    EXPECT_EQ(g_shellFile, L"\"" + manual + L"\"");
+    g_shellAnswer = SE_ERR_NOASSOC;
+    EXPECT_EQ(runHelp(), cannot + L"no program is set to open such a file (error 0x80070483).");
+    ::DeleteFileW(manual);
+    ::RemoveDirectoryW(folder);
 }
 
 // Without a client, "Exit" ends the studio: the dialog goes and the message loop
