@@ -207,7 +207,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
     CXMLSerializeContext placement = parsed ? document.Child(L"placement") : document;
     if (parsed && placement.GetNode()) {
         RETURN_IF_FAILED(dlg.m_scenes.CheckGroupNesting(
-            scene.Get(), CVideoPlacementXML::GroupNestingOfElement(placement.GetNode(), false)));
+            scene.Get(), CVideoPlacementXML::GroupNestingOfElement(placement.GetNode())));
         // The views' selected items, by id: the items themselves may change.
         std::vector<std::pair<CCorvixMavrenView*, GUID>> selected;
         for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) {

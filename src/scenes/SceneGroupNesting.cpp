@@ -94,10 +94,9 @@ int CVideoPlacementXML::GroupNestingOfItems(const CVideoItemList& items)
     return deepest;
 }
 
-int CVideoPlacementXML::GroupNestingOfElement(IXMLDOMNode* element, bool isItem)
+int CVideoPlacementXML::GroupNestingOfElement(IXMLDOMNode* element)
 {
-    if (!element) return 0;
-    return isItem ? ItemElementNesting(element, 0) : PlacementNesting(element, 0);
+    return element ? PlacementNesting(element, 0) : 0;
 }
 
 int CVideoPlacementXML::GroupLevelOf(const CVideoPlaceConfig* scene) const

@@ -360,7 +360,7 @@ HRESULT CVideoPlaceConfig::CheckGroupNestingOfDocument(const CKRXMLParser2& docu
     ComPtr<IXMLDOMElement> root;
     IXMLDOMDocument* parsed = document.Parser().GetDocument();
     if (!parsed || FAILED(parsed->get_documentElement(root.Put()))) return S_OK;
-    return m_owner->m_scenes.CheckGroupNesting(this, CVideoPlacementXML::GroupNestingOfElement(root.Get(), false));
+    return m_owner->m_scenes.CheckGroupNesting(this, CVideoPlacementXML::GroupNestingOfElement(root.Get()));
 }
 
 HRESULT CVideoPlaceConfig::PasteItems(const wchar_t* eventType, const GUID* itemId, int32_t share)

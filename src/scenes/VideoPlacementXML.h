@@ -100,11 +100,11 @@ public:
     // reader takes (256), or the next start cannot read the show.
     static constexpr int kMaxGroupNesting = 125;
     // How many groups lie in one another inside the item (0 for an item that is
-    // no group), inside the deepest of the items, and inside an "item" element of
-    // a document (or the items of a "placement" element) as a load would make them.
+    // no group), inside the deepest of the items, and inside the deepest "item"
+    // child of a document's element as a load would make them.
     static int GroupNestingOf(const CVideoItem& item);
     static int GroupNestingOfItems(const CVideoItemList& items);
-    static int GroupNestingOfElement(IXMLDOMNode* element, bool isItem);
+    static int GroupNestingOfElement(IXMLDOMNode* element);
     // How many groups the scene lies in: 0 for a user or keyed scene and for a
     // scene that no scene shows.
     int GroupLevelOf(const CVideoPlaceConfig* scene) const;
