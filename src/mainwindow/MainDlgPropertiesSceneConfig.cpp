@@ -179,6 +179,16 @@ void KeepLoadedItems(CVideoPlaceConfig& scene, CVideoPlaceConfig& holding)
     }
 }
 
+// The scenes of the groups the document brought are listed with the group
+// scenes, as those of groups made any other way, so that every walk of the
+// scenes (a removal by id among them) finds their items; the scenes of groups
+// that left are no longer listed unless another scene still shows them.
+void ListGroupScenes(CVideoPlacementXML& scenes, const CVideoPlaceConfig& scene, const CVideoPlaceConfig& holding)
+{
+    for (const ComPtr<CVideoItem>& old : holding.m_items) scenes.RemoveNestedScenesOf(*old);
+    for (const ComPtr<CVideoItem>& item : scene.m_items) scenes.AddNestedScenesOf(*item);
+}
+
 // Replaces the scene's content with the document's "placement". A document
 // that does not parse, or has no "placement", leaves the content as it was;
 // the scene is refreshed either way.
@@ -196,6 +206,8 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
     const bool parsed = document.Load(value, false);
     CXMLSerializeContext placement = parsed ? document.Child(L"placement") : document;
     if (parsed && placement.GetNode()) {
+        RETURN_IF_FAILED(dlg.m_scenes.CheckGroupNesting(
+            scene.Get(), CVideoPlacementXML::GroupNestingOfElement(placement.GetNode())));
         // The views' selected items, by id: the items themselves may change.
         std::vector<std::pair<CCorvixMavrenView*, GUID>> selected;
         for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views) {
@@ -237,6 +249,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
         }
         for (const ComPtr<CVideoSource>& source : refreshed) source->SetProperty(L"refresh", L"", 255);
         for (const auto& [view, itemId] : selected) HighlightItemInView(view, itemId);
+        ListGroupScenes(dlg.m_scenes, *scene, *holding);
         holding->RemoveAllItems();
     }
 

@@ -15,6 +15,7 @@
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CaptureWindows.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/SourceMatcher.h"
 #include "model/SourceGrantXml.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -135,6 +136,41 @@ void CVideoPlaceConfig::ShareExistingSource(CVideoItem& item, bool share)
     });
 }
 
+void CVideoPlaceConfig::RenewIdsInsideGroup(CVideoItem& group)
+{
+    CVideoPlaceConfig* nested = NestedSceneOf(group);
+    if (!nested || !m_owner) return;
+    // The group's own scenes may be listed already (reading them listed them): they are not the show's.
+    CVideoPlaceConfigList inside = CVideoPlacementXML::WalkSceneTree({ComPtr<CVideoPlaceConfig>(nested)});
+    inside.emplace_front(nested);
+    CSourceMatcher known;
+    m_owner->m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        if (std::any_of(inside.begin(), inside.end(), [&](const ComPtr<CVideoPlaceConfig>& own) { return own.Get() == &scene; }))
+            return true;
+        for (const ComPtr<CVideoItem>& item : scene.m_items)
+            if (CVideoSource* source = item->GetSource()) known.Add(*source);
+        return true;
+    });
+    known.Add(*group.GetSource());
+    for (const ComPtr<CVideoPlaceConfig>& scene : inside) {
+        for (const ComPtr<CVideoItem>& item : scene->m_items) {
+            CoCreateGuid(&item->m_id);
+            CVideoSource* source = item->GetSource();
+            if (!source) continue;
+            known.TakeIdOfSamePath(*source);
+            CVideoSource* same = known.Find(source->CVideoSourcePlace::m_id);
+            const bool sameDevice = same && *source->GetSourceKind() && same->m_type == source->m_type &&
+                                    same->m_item.CompareNoCase(source->m_item) == 0;
+            if (same != source && sameDevice) {
+                item->AttachSource(same);
+                continue;
+            }
+            if (same && same != source) CoCreateGuid(&source->CVideoSourcePlace::m_id);
+            known.Add(*source);
+        }
+    }
+}
+
 void CVideoPlaceConfig::RegisterSharedObject(CVideoItem& item)
 {
     CVideoSource& source = *item.GetSource();
@@ -217,6 +253,8 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
         if (type == kSourceDevice && HasBuiltInAudioPin(path) != S_OK) FindAssociatedAudioDevice(path, source->m_itemAudio);
     } else {
         RETURN_IF_FAILED(LoadItemXml(*item, path));
+        if (m_owner)
+            RETURN_IF_FAILED(m_owner->m_scenes.CheckGroupNesting(this, CVideoPlacementXML::GroupNestingOf(*item)));
         type = source->m_type;
         path = source->m_item;
     }
@@ -240,6 +278,7 @@ HRESULT CVideoPlaceConfig::AddItem(const ItemAddParams& params, const wchar_t* p
     // Item XML brought its own mark in as far as its caller may.
     if (!fromXml) source->NotePathStoredAt(CCallerSourceXml::CallerLevel());
     ShareExistingSource(*item, params.shareSource && type != kSourceNestedScene);
+    if (fromXml) RenewIdsInsideGroup(*item);
     source = item->GetSource();
     // Items of one source show its pinned look: the first hands it on to the newcomer.
     if (source->m_itemList.size() > 1) source->m_itemList.front()->RefreshLook();
@@ -288,6 +327,7 @@ HRESULT CVideoPlaceConfig::AddItemsFromConfiguration(const wchar_t* text, const 
     if (StringStartsWith(configuration, L"<")) {
         CKRXMLParser2 document;
         RETURN_IF_FAILED(document.LoadXml(FormatString(L"<configuration>%s</configuration>", configuration)));
+        RETURN_IF_FAILED(CheckGroupNestingOfDocument(document));
         params.shareSource = share;
         const UINT count = document.GetCount(L"item");
         for (UINT index = 0; index < count; ++index) {
@@ -312,6 +352,15 @@ HRESULT CVideoPlaceConfig::AddItemsFromConfiguration(const wchar_t* text, const 
         params.itemId = nullptr;
     }
     return result;
+}
+
+HRESULT CVideoPlaceConfig::CheckGroupNestingOfDocument(const CKRXMLParser2& document)
+{
+    if (!m_owner) return S_OK;
+    ComPtr<IXMLDOMElement> root;
+    IXMLDOMDocument* parsed = document.Parser().GetDocument();
+    if (!parsed || FAILED(parsed->get_documentElement(root.Put()))) return S_OK;
+    return m_owner->m_scenes.CheckGroupNesting(this, CVideoPlacementXML::GroupNestingOfElement(root.Get()));
 }
 
 HRESULT CVideoPlaceConfig::PasteItems(const wchar_t* eventType, const GUID* itemId, int32_t share)

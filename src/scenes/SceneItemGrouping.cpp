@@ -99,6 +99,7 @@ HRESULT CVideoPlaceConfig::GroupItems(const ItemAddParams& params, const wchar_t
 {
     CVideoItemList items;
     RETURN_IF_FAILED(ResolveItemsToGroup(group, items, ids, intoExisting));
+    if (m_owner) RETURN_IF_FAILED(m_owner->m_scenes.CheckGroupNesting(this, 1 + CVideoPlacementXML::GroupNestingOfItems(items)));
     RenumberItems();
     SortByZOrder(items);
 

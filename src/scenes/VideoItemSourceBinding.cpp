@@ -321,15 +321,12 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
         RETURN_IF_FAILED(CreateVideoSource(copy));
         static_cast<CVideoSourcePlace&>(*copy) = *m_source;
         RETURN_IF_FAILED(CoCreateGuid(&copy->m_id));
-        copy->m_item = path;
-        copy->m_type = type;
         // Attached first: only a source that knows its main window can list its scene.
         AttachSource(copy);
-        connection_seams::RegisterNestedScene(*copy, type == kSourceNestedScene);
+        // A file's type is the one its path has, as the next start reads it again.
+        RETURN_IF_FAILED(copy->SetMoniker(path, type));
     } else {
-        m_source->m_item = path;
-        m_source->m_type = type;
-        connection_seams::RegisterNestedScene(*m_source, type == kSourceNestedScene);
+        RETURN_IF_FAILED(m_source->SetMoniker(path, type));
         m_source->Disconnect();
     }
     CCorvixMavrenDlg* owner = GetOwnerWindow();

@@ -20,6 +20,7 @@ class CCorvixGameSourceXML_src;
 class CCorvixMavrenDlg;
 class CVideoItem;
 class CXMLSerializeContext;
+class CKRXMLParser2;
 
 using CVideoItemList = std::list<ComPtr<CVideoItem>>;
 class CVideoPlaceConfig;
@@ -236,6 +237,14 @@ private:
     // Registers a device or external source with the owner's shared objects.
     void RegisterSharedObject(CVideoItem& item);
     void InsertItem(const ComPtr<CVideoItem>& item, int position);
+    // Item XML whose groups, put into this scene, would lie deeper in one another
+    // than a saved show holds is refused before any item is added.
+    HRESULT CheckGroupNestingOfDocument(const CKRXMLParser2& document);
+    // Items inside a group of item XML take new ids, as the group itself does,
+    // and their sources keep apart from the sources of the show under ids of
+    // their own (a device joins the source of its device), so that the next
+    // start finds each where the live show has it.
+    void RenewIdsInsideGroup(CVideoItem& group);
     void SelectInViews(CVideoItem* item);
 
 public:

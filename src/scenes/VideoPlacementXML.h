@@ -15,6 +15,7 @@
 class CCorvixMavrenDlg;
 class CVideoItem;
 class CXMLSerializeContext;
+struct IXMLDOMNode;
 
 // Names a scene: index >= 0 a user scene by position, -1 none (and a nested
 // scene), -2 a keyed scene by its id text.
@@ -95,6 +96,24 @@ public:
     static CVideoPlaceConfigList WalkSceneTree(const CVideoPlaceConfigList& roots, const SceneTreeVisitor& visit = nullptr);
     // True when 'scene' is 'container' or lies in one of its groups, at any depth.
     static bool SceneHolds(CVideoPlaceConfig& container, const CVideoPlaceConfig* scene);
+
+    // Groups lie at most this many in one another: a saved show holds each group
+    // two elements below the one before, and the items of the innermost group
+    // with their own elements must stay within the element depth the document
+    // reader takes (256), or the next start cannot read the show.
+    static constexpr int kMaxGroupNesting = 125;
+    // How many groups lie in one another inside the item (0 for an item that is
+    // no group), inside the deepest of the items, and inside the deepest "item"
+    // child of a document's element as a load would make them.
+    static int GroupNestingOf(const CVideoItem& item);
+    static int GroupNestingOfItems(const CVideoItemList& items);
+    static int GroupNestingOfElement(IXMLDOMNode* element);
+    // How many groups the scene lies in: 0 for a user or keyed scene and for a
+    // scene that no scene shows.
+    int GroupLevelOf(const CVideoPlaceConfig* scene) const;
+    // S_OK when 'nesting' groups in one another can go into the scene; else
+    // E_INVALIDARG, with the words of why as the window's refusal and in the log.
+    HRESULT CheckGroupNesting(const CVideoPlaceConfig* scene, int nesting);
 
     // True for keyed and nested ids, and for user ids within "scenemaxcount".
     bool IsSceneIdWithinLimit(const wchar_t* id);

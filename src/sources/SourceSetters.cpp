@@ -113,12 +113,23 @@ HRESULT CVideoSource::QueryScreenCaptureState(bool& refound, WindowSnapshot* win
 {
     if (m_type != kSourceScreen) return E_UNEXPECTED;
     bool changed = false;
+    const bool nameFollows = NameFollowsScreenDescription();
     const HRESULT checked = CCorvixMavrenDlg::CheckScreenTarget(*this, m_screenTarget, windows, changed);
     // Compared first: the name stays the same on nearly every check.
-    if (SUCCEEDED(m_screenTarget.described) && CVideoSourcePlace::m_name != m_screenTarget.name)
+    if (nameFollows && SUCCEEDED(m_screenTarget.described) && CVideoSourcePlace::m_name != m_screenTarget.name)
         CVideoSourcePlace::m_name = m_screenTarget.name;
     refound = changed || m_windowRefound;
     return checked;
+}
+
+bool CVideoSource::NameFollowsScreenDescription() const
+{
+    const CString& name = CVideoSourcePlace::m_name;
+    if (name.IsEmpty()) return true;
+    if (m_screenTarget.read) return SUCCEEDED(m_screenTarget.described) ? name == m_screenTarget.name : true;
+    // Not looked at yet (a show just read): the name the stored description gives.
+    CString described;
+    return FAILED(CCorvixMavrenDlg::DescribeScreenSource(m_item, described)) || name == described;
 }
 
 HRESULT CVideoSource::RefreshScreenCaptureTarget()

@@ -379,6 +379,9 @@ public:
     // The window target checked again and the display name renewed; the re-found
     // flag is kept (RefreshScreenCaptureTarget) or only answered (QueryScreenCaptureState).
     HRESULT RefreshScreenCaptureTarget();
+    // A screen source's name follows its description (the window or region it
+    // captures) while it is the description's own text; a name given to it stays.
+    bool NameFollowsScreenDescription() const;
     // 'windows': the top-level windows a timer tick lists once for all its sources.
     HRESULT QueryScreenCaptureState(bool& refound, WindowSnapshot* windows = nullptr);
     // The "KRStreamDelay" effect; a device whose graph lacks the effect it now needs
