@@ -165,6 +165,9 @@ struct IStandinRegistry : public IUnknown {
     // Records of a kind in creation order; a negative index counts from the end.
     virtual HRESULT STDMETHODCALLTYPE GetControl(BSTR kind, LONG index, IStandinControl** control) = 0;
     // A script entry that every object of the kind created from now on starts with.
+    // The entry "keep" = "none" (for the kind, or for every kind under "*") makes
+    // records that keep no journal lines or documents and are not listed: a long
+    // run that measures the program's memory does not measure the stand-ins'.
     virtual HRESULT STDMETHODCALLTYPE ScriptNext(BSTR kind, BSTR key, BSTR value) = 0;
     // Forgets every record and every ScriptNext entry.
     virtual HRESULT STDMETHODCALLTYPE Reset() = 0;

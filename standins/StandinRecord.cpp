@@ -14,10 +14,24 @@ CStandinRecord::CStandinRecord(const wchar_t* kind, IStandinOwner* owner)
 {
 }
 
+namespace {
+
+bool KeepsNothing(const wchar_t* kind)
+{
+    CString keep;
+    const auto scripted = [&](const wchar_t* scriptedKind) {
+        return standin::NextScripted(scriptedKind, L"keep", keep) && keep == L"none";
+    };
+    return scripted(kind) || scripted(L"*");
+}
+
+} // namespace
+
 ComPtr<CStandinRecord> CStandinRecord::Create(const wchar_t* kind, IStandinOwner* owner)
 {
     ComPtr<CStandinRecord> record(new CStandinRecord(kind, owner));
-    standin::AddRecord(record.Get());
+    record->m_keepsNothing = KeepsNothing(kind);
+    if (!record->m_keepsNothing) standin::AddRecord(record.Get());
     standin::ApplyNextScript(record.Get());
     return record;
 }
@@ -34,17 +48,18 @@ void CStandinRecord::Detach()
 void CStandinRecord::Journal(const CString& line)
 {
     ScopedLock lock(m_lock);
-    m_journal.push_back(line);
+    if (!m_keepsNothing) m_journal.push_back(line);
     standin::AppendJournalFile(m_kind, line);
 }
 
 CString CStandinRecord::AddDocument(const wchar_t* xml)
 {
     ScopedLock lock(m_lock);
-    m_documents.push_back(CString(xml));
+    const CString text(xml);
     CString tag;
-    tag.Format(L"doc#%d", int(m_documents.size() - 1));
-    standin::AppendJournalFile(m_kind, tag + L" = " + m_documents.back());
+    tag.Format(L"doc#%d", int(m_documents.size()));
+    standin::AppendJournalFile(m_kind, tag + L" = " + text);
+    if (!m_keepsNothing) m_documents.push_back(text);
     return tag;
 }
 

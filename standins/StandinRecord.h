@@ -88,6 +88,7 @@ private:
     std::map<std::wstring, CString> m_script;
     std::map<std::wstring, CString> m_values;
     std::map<std::wstring, ComPtr<IUnknown>> m_bound;
+    bool m_keepsNothing = false;  // "keep" = "none": no journal lines or documents
 };
 
 // The base of every stand-in object: its record (created with the object, told

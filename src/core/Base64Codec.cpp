@@ -23,6 +23,34 @@ template <class Block> HRESULT IntoString(std::string& out, size_t capacity, Blo
     });
 }
 
+// One loop for narrow and wide text: Base64 is ASCII either way.
+template <class Char> HRESULT EncodeInto(const BYTE* data, size_t length, Char* out, size_t* outLength)
+{
+    RETURN_HR_IF(E_POINTER, !data || !out || !outLength);
+    const size_t needed = CBase64Codec::GetEncodedLength(length);
+    RETURN_HR_IF(E_OUTOFMEMORY, *outLength < needed);
+
+    Char* write = out;
+    const BYTE* const fullGroupsEnd = data + length / 3 * 3;
+    for (const BYTE* read = data; read != fullGroupsEnd; read += 3, write += 4) {
+        const UINT32 group = (UINT32(read[0]) << 16) | (UINT32(read[1]) << 8) | read[2];
+        write[0] = Char(kAlphabet[group >> 18]);
+        write[1] = Char(kAlphabet[(group >> 12) & 63]);
+        write[2] = Char(kAlphabet[(group >> 6) & 63]);
+        write[3] = Char(kAlphabet[group & 63]);
+    }
+    const size_t rest = length % 3;
+    if (rest) {
+        const UINT32 group = (UINT32(fullGroupsEnd[0]) << 16) | (rest == 2 ? UINT32(fullGroupsEnd[1]) << 8 : 0);
+        write[0] = Char(kAlphabet[group >> 18]);
+        write[1] = Char(kAlphabet[(group >> 12) & 63]);
+        write[2] = Char(rest == 2 ? kAlphabet[(group >> 6) & 63] : kPadding);
+        write[3] = Char(kPadding);
+    }
+    *outLength = needed;
+    return S_OK;
+}
+
 } // namespace
 
 CBase64Codec::CBase64Codec()
@@ -33,29 +61,12 @@ CBase64Codec::CBase64Codec()
 
 HRESULT CBase64Codec::EncodeBlock(const BYTE* data, size_t length, char* out, size_t* outLength) const
 {
-    RETURN_HR_IF(E_POINTER, !data || !out || !outLength);
-    const size_t needed = GetEncodedLength(length);
-    RETURN_HR_IF(E_OUTOFMEMORY, *outLength < needed);
+    return EncodeInto(data, length, out, outLength);
+}
 
-    char* write = out;
-    const BYTE* const fullGroupsEnd = data + length / 3 * 3;
-    for (const BYTE* read = data; read != fullGroupsEnd; read += 3, write += 4) {
-        const UINT32 group = (UINT32(read[0]) << 16) | (UINT32(read[1]) << 8) | read[2];
-        write[0] = kAlphabet[group >> 18];
-        write[1] = kAlphabet[(group >> 12) & 63];
-        write[2] = kAlphabet[(group >> 6) & 63];
-        write[3] = kAlphabet[group & 63];
-    }
-    const size_t rest = length % 3;
-    if (rest) {
-        const UINT32 group = (UINT32(fullGroupsEnd[0]) << 16) | (rest == 2 ? UINT32(fullGroupsEnd[1]) << 8 : 0);
-        write[0] = kAlphabet[group >> 18];
-        write[1] = kAlphabet[(group >> 12) & 63];
-        write[2] = rest == 2 ? kAlphabet[(group >> 6) & 63] : kPadding;
-        write[3] = kPadding;
-    }
-    *outLength = needed;
-    return S_OK;
+HRESULT CBase64Codec::EncodeBlock(const BYTE* data, size_t length, wchar_t* out, size_t* outLength) const
+{
+    return EncodeInto(data, length, out, outLength);
 }
 
 HRESULT CBase64Codec::DecodeBlock(const char* text, size_t length, BYTE* out, size_t* outLength) const

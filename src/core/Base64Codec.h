@@ -15,8 +15,9 @@ public:
     // An upper bound: skipped characters and padding make the real length smaller.
     static size_t GetDecodedLength(size_t length) { return (length + 3) / 4 * 3; }
 
-    // 'outLength' gives the buffer's size and receives the length written.
+    // 'outLength' gives the buffer's size (in characters) and receives the length written.
     HRESULT EncodeBlock(const BYTE* data, size_t length, char* out, size_t* outLength) const;
+    HRESULT EncodeBlock(const BYTE* data, size_t length, wchar_t* out, size_t* outLength) const;
     // Characters outside the alphabet (padding and white space too) are skipped.
     HRESULT DecodeBlock(const char* text, size_t length, BYTE* out, size_t* outLength) const;
 

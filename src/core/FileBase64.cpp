@@ -1,6 +1,5 @@
 #include "core/FileBase64.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -27,20 +26,11 @@ HRESULT ReadFileAsBase64(const wchar_t* path, BSTR* text)
     RETURN_HR_IF(E_OUTOFMEMORY, characters > 0xFFFFFFF0u);
     BSTR encoded = ::SysAllocStringLen(nullptr, UINT(characters));
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, encoded);
-    // Encoded a slice at a time through a small buffer and widened into the
-    // reply (Base64 is ASCII); slices of whole groups keep the padding at the end.
-    const CBase64Codec codec;
-    constexpr size_t kSliceBytes = 3 * 1024;
-    char slice[kSliceBytes / 3 * 4];
-    wchar_t* out = encoded;
-    for (size_t at = 0; at < length; at += kSliceBytes) {
-        size_t written = sizeof(slice);
-        const HRESULT hr = codec.EncodeBlock(bytes.get() + at, std::min(kSliceBytes, length - at), slice, &written);
-        if (FAILED(hr)) {
-            ::SysFreeString(encoded);
-            return hr;
-        }
-        out = std::copy(slice, slice + written, out);
+    size_t written = characters;
+    const HRESULT hr = CBase64Codec().EncodeBlock(bytes.get(), length, encoded, &written);
+    if (FAILED(hr)) {
+        ::SysFreeString(encoded);
+        return hr;
     }
     *text = encoded;
     return S_OK;

@@ -160,9 +160,18 @@ public:
     // Saves CSettings to the registry store; S_OK without doing so under the
     // no-registry flag.
     HRESULT SaveSettings();
-    // Keeps the scene list's document as the "Placements" setting, then tells the
-    // presentation-changed callback.
+    // The scenes changed: the "Placements" setting is made anew from the scene
+    // list's document, and the presentation-changed callback is told now. The
+    // text itself is made when read or once the studio is idle
+    // (MainDlgPresentationText.cpp).
     HRESULT BuildPresentationXml();
+    // Marks the stored text out of date and (re)arms the timer that makes it
+    // once no change has come for a moment.
+    void MarkPresentationChanged();
+    // Makes the stored text from the scenes when it is out of date; whether it did.
+    bool BuildPresentationXmlIfChanged();
+    // The stored presentation text, made first when it is out of date.
+    const CString& PresentationXml();
     // Every live view ends its transition; the first view loads the named one
     // (a list effect, "stinger:" or "luma:" media). The name is kept when it
     // loaded or cannot load yet, else the stored name is cleared. S_OK.
@@ -468,6 +477,7 @@ public:
     CVideoPlacementXML m_scenes{this};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
+    bool m_presentationTextStale = false;  // "Placements" is older than the scenes
     PresentationChangedCallback m_presentationChanged = nullptr;
     void* m_presentationChangedContext = nullptr;
 
@@ -865,8 +875,11 @@ public:
     // E_INVALIDARG for another command or an unknown scene. 'reply' is not written.
     HRESULT HandleSkypeChatCommand(const wchar_t* message, CString& reply);
 
-    // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable.
+    // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable; 109 once,
+    // a moment after the last change of the scenes.
     void OnTimer(UINT_PTR id);
+    static constexpr UINT_PTR kPresentationSettledTimer = 109;
+    void OnPresentationSettledTimer();  // 109: makes the stored presentation text
     void OnMediaPositionsTimer();   // 101
     void OnSourceGraphTimer();      // 102
     void OnGameSourcesTimer();      // 103

@@ -208,6 +208,7 @@ bool CCorvixMavrenDlg::MayReadPresentation(const wchar_t* text, int level)
 HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
 {
     if (!text) return E_POINTER;
+    BuildPresentationXmlIfChanged();  // a pending stored text describes the scenes that go
     m_refusal.Empty();
     m_presentationReady = 0;
     const std::map<CString, CVideoPlaceGlobalCam> before = m_scenes.m_global.m_cameras;
@@ -235,6 +236,7 @@ void CCorvixMavrenDlg::LoadViewScenes()
 
 HRESULT CCorvixMavrenDlg::NewPresentation()
 {
+    BuildPresentationXmlIfChanged();  // a pending stored text describes the scenes that go
     m_presentationReady = 0;
     m_appEvents.FireAppOnEvent(L"OnSceneDeleteAll", L"newpres", L"");
     ResetViews(this);
@@ -303,15 +305,6 @@ HRESULT CCorvixMavrenDlg::BuildPresentationDocument(CXMLSerializeContext& contex
     m_scenes.m_currentScene = FirstViewScene().index;
     CXMLSerializeContext configuration = context.Child(L"configuration");
     return configuration.ExchangeObject(m_scenes) ? S_OK : E_FAIL;
-}
-
-HRESULT CCorvixMavrenDlg::BuildPresentationXml()
-{
-    CXMLSerializeContext context(0, int(m_presentationFormat));
-    if (SUCCEEDED(BuildPresentationDocument(context))) m_settings.m_placements = context.GetDocumentXml();
-    if (m_presentationChanged && !(m_notificationOptions & kNotifyNoPresentationChange))
-        m_presentationChanged(m_presentationChangedContext);
-    return S_OK;
 }
 
 void CCorvixMavrenDlg::SetPresentationChangedCallback(PresentationChangedCallback callback, void* context)

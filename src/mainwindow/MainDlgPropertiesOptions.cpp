@@ -147,8 +147,10 @@ HRESULT RebuildAudioForMultiTrack(Dlg& dlg)
     return S_OK;
 }
 
+// A stored text still to be made is made in the format the changes were made under.
 HRESULT SetPresentationFormat(Dlg& dlg, CString& value, const PropertyRequest&)
 {
+    dlg.BuildPresentationXmlIfChanged();
     dlg.m_presentationFormat = uint32_t(ParseULong(value));
     return S_OK;
 }

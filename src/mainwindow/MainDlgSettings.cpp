@@ -6,6 +6,7 @@
 HRESULT CCorvixMavrenDlg::SaveSettings()
 {
     if (m_flags & kFlagNoRegistry) return S_OK;
+    BuildPresentationXmlIfChanged();  // the stored show goes with the settings
     const HRESULT saved = m_settings.Save(m_registry);
     if (FAILED(saved)) ++m_failedSettingsSaves;
     return saved;

@@ -266,6 +266,8 @@ HRESULT CCorvixMavrenDlg::StartSoundEngine()
 
 HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
 {
+    // The stored show, made first from the scenes it is to describe when a change is pending.
+    const CString stored = PresentationXml();
     FirstViewScene() = SceneKey(0, CString());
     m_scenes.RemoveAllScenes();
     m_scenes.m_keyedScenes.clear();
@@ -280,7 +282,7 @@ HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
     // One broken stored value must not stop every start: the default scenes stay.
     // (A stored value that does not load was kept beside itself at construction;
     // this one was set since.)
-    if (m_settings.m_placements.Left(1) == L"<" && FAILED(LoadPresentation(m_settings.m_placements)))
+    if (stored.Left(1) == L"<" && FAILED(LoadPresentation(stored)))
         LogPrintf(L"The saved show did not load (%s); the default scenes are shown", m_refusal);
     m_startup.storedPresentationRead = true;
     return S_OK;

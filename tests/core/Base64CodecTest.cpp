@@ -65,6 +65,11 @@ TEST(Base64Codec, BinaryRoundTripThroughTheBlockCalls)
         size_t textLength = text.size();
         ASSERT_EQ(codec.EncodeBlock(data.data(), length, text.data(), &textLength), S_OK);
         ASSERT_EQ(textLength, text.size());
+        // The wide form writes the same characters.
+        std::wstring wide(text.size(), L'\0');
+        size_t wideLength = wide.size();
+        ASSERT_EQ(codec.EncodeBlock(data.data(), length, wide.data(), &wideLength), S_OK);
+        EXPECT_EQ(wide, std::wstring(text.begin(), text.end())) << length;
         std::vector<BYTE> decoded(CBase64Codec::GetDecodedLength(textLength) + 1);
         size_t decodedLength = decoded.size();
         ASSERT_EQ(codec.DecodeBlock(text.data(), textLength, decoded.data(), &decodedLength), S_OK);
@@ -100,7 +105,7 @@ TEST(Base64Codec, ShortBuffersAndNullPointers)
     EXPECT_EQ(codec.EncodeBlock(data, 4, text, &length), E_OUTOFMEMORY);
     length = 8;
     EXPECT_EQ(codec.EncodeBlock(nullptr, 4, text, &length), E_POINTER);
-    EXPECT_EQ(codec.EncodeBlock(data, 4, nullptr, &length), E_POINTER);
+    EXPECT_EQ(codec.EncodeBlock(data, 4, static_cast<char*>(nullptr), &length), E_POINTER);
 
     BYTE out[5];
     struct Case { const char* text; size_t room; };

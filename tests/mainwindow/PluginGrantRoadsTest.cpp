@@ -145,7 +145,7 @@ TEST_F(PluginGrantRoads, ServedDocumentsCarryTheGrantAtFullAccessOnly)
     ASSERT_EQ(item->PropertyCall(L"copy", copy, 1, 255), S_OK);
     EXPECT_GE(copy.Find(grant), 0);
     dlg.BuildPresentationXml();
-    EXPECT_GE(dlg.m_settings.m_placements.Find(grant), 0);  // what the program stores for itself
+    EXPECT_GE(dlg.PresentationXml().Find(grant), 0);  // what the program stores for itself
 
     CString served;
     ASSERT_EQ(Get(L"sceneconfig:0", served, 20), S_OK);

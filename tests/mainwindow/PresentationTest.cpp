@@ -311,7 +311,7 @@ TEST(Presentation, TextsXmlCannotHoldComeBackFromASave)
                 ASSERT_EQ(dlg.SavePresentation(file), S_OK);
             } else {
                 ASSERT_EQ(dlg.BuildPresentationXml(), S_OK);
-                show = dlg.m_settings.m_placements;
+                show = dlg.PresentationXml();
             }
             CCorvixMavrenDlg loaded;
             CString remember(L"1");  // the camera's record is kept without a device that shows it

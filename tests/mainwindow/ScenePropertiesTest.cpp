@@ -347,7 +347,7 @@ TEST_F(SceneProperties, ANewNameReachesTheScenesSources)
     ASSERT_EQ(Set(L"scenename:2", L"Studio"), S_OK);
     EXPECT_EQ(Scene(2).m_name, L"Studio");
     EXPECT_EQ(item->GetSource()->CVideoSourcePlace::m_name, L"Scene: Studio");
-    EXPECT_GE(dlg.m_settings.m_placements.Find(L"Studio"), 0);  // the presentation was kept
+    EXPECT_GE(dlg.PresentationXml().Find(L"Studio"), 0);  // the presentation was kept
 }
 
 // The scene's document read back and written again.
