@@ -313,7 +313,10 @@ HRESULT CCorvixMavrenDlg::BuildPresentationDocument(CXMLSerializeContext& contex
 HRESULT CCorvixMavrenDlg::BuildPresentationXml()
 {
     CXMLSerializeContext context(0, int(m_presentationFormat));
-    if (SUCCEEDED(BuildPresentationDocument(context))) m_settings.m_placements = context.GetDocumentXml();
+    if (SUCCEEDED(BuildPresentationDocument(context))) {
+        m_settings.m_placements = context.GetDocumentXml();
+        ScheduleShowWrite();
+    }
     if (m_presentationChanged && !(m_notificationOptions & kNotifyNoPresentationChange))
         m_presentationChanged(m_presentationChangedContext);
     return S_OK;

@@ -130,6 +130,7 @@ MarkerDecision DecideMarkerPosition(const CVideoSourcePlace& media, int64_t last
 
 void CCorvixMavrenDlg::OnTimer(UINT_PTR id)
 {
+    if (id == kShowWriteTimer) return WriteShowToKey();
     for (const MainDlgTimer& timer : kTimers)
         if (timer.id == id) (this->*timer.handler)();
 }
