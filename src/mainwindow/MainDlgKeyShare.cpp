@@ -2,6 +2,8 @@
 // each change, so that a studio ended without a word (killed, or left by a
 // client that died) keeps it; and the other studios on the same key, whose
 // shows are kept aside rather than written over.
+#include <atomic>
+
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -32,10 +34,14 @@ UINT CCorvixMavrenDlg::s_showWriteDelayMs = 1000;
 
 void CCorvixMavrenDlg::MarkKeyInUse()
 {
+    // Studios of one process may share their number (a channel of their own
+    // numbers them apart) and their second of start: the count tells them apart.
+    static std::atomic<unsigned> studiosMade{0};
     SYSTEMTIME now{};
     ::GetLocalTime(&now);
-    m_keyShare.studioName = FormatString(L"studio #%d of process %lu, started %02d:%02d:%02d", int(m_instance),
-                                         ::GetCurrentProcessId(), now.wHour, now.wMinute, now.wSecond);
+    m_keyShare.studioName =
+        FormatString(L"studio #%d of process %lu, started %02d:%02d:%02d, its studio %u", int(m_instance),
+                     ::GetCurrentProcessId(), now.wHour, now.wMinute, now.wSecond, ++studiosMade);
     m_keyShare.showOnKey = m_settings.m_placements;  // as read, before an unreadable one is set aside
     const HANDLE marker = ::CreateMutexW(nullptr, FALSE, KeyMarkerName(m_registryRoot));
     const DWORD made = ::GetLastError();

@@ -23,11 +23,11 @@ try {
         step = "addurl";
         studio.CallFunc("addurl", args(2));
         if (what == "hold" || args.length > 3) WScript.Echo("ready");
-        if (what == "hold") for (;;) WScript.Sleep(1000);
-        if (args.length > 3) {
-            var files = new ActiveXObject("Scripting.FileSystemObject");
-            while (!files.FileExists(args(3))) WScript.Sleep(100);
-        }
+        // Wine's script host has neither WScript.Sleep nor StdIn while the
+        // script holds an object of another process: the wait asks for a file.
+        var files = new ActiveXObject("Scripting.FileSystemObject");
+        if (what == "hold") for (;;) files.FileExists(args(0));
+        if (args.length > 3) while (!files.FileExists(args(3))) {}
     }
     studio = null;
     CollectGarbage();

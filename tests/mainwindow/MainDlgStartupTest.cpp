@@ -425,11 +425,18 @@ TEST_F(MainDlgStart, TwoStudiosOnOneKeyKeepEachOthersShows)
     ASSERT_TRUE(savedShowHas(L"second.html"));
     ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/first.html", 255), S_OK);
     ASSERT_TRUE(savedShowHas(L"first.html"));
-    std::vector<StoredValue> copies = kept();
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_NE(CString(reinterpret_cast<const wchar_t*>(copies.front().bytes.data())).Find(L"second.html"), -1);
+    // The second studio may have kept the first one's show too, when it wrote again since.
+    const auto keptHolding = [&](const wchar_t* url, const wchar_t* without) {
+        for (const StoredValue& copy : kept()) {
+            const CString text(reinterpret_cast<const wchar_t*>(copy.bytes.data()));
+            if (text.Find(url) >= 0 && text.Find(without) < 0) return copy.name;
+        }
+        return CString();
+    };
+    const CString secondsCopy = keptHolding(L"second.html", L"first.html");
+    ASSERT_FALSE(secondsCopy.IsEmpty()) << "the second studio's show was kept before the first wrote its own";
     ASSERT_EQ(dlg->m_startup.notices.size(), 1u) << "told once the first studio's window shows";
-    EXPECT_NE(dlg->m_startup.notices.front().Find(L"was kept as the value \"" + copies.front().name + L"\""), -1)
+    EXPECT_NE(dlg->m_startup.notices.front().Find(L"was kept as the value \"" + secondsCopy + L"\""), -1)
         << ToUtf8(dlg->m_startup.notices.front());
     EXPECT_NE(dlg->m_startup.notices.front().Find(L" keptshow \"HKEY_CURRENT_USER\\" + key), -1);
 
@@ -440,10 +447,8 @@ TEST_F(MainDlgStart, TwoStudiosOnOneKeyKeepEachOthersShows)
     second.reset();
     TearDown();
     EXPECT_NE(StoredText(key, L"Placements").Find(L"first-last.html"), -1);
-    bool secondKept = false;
-    for (const StoredValue& copy : kept())
-        secondKept = secondKept || CString(reinterpret_cast<const wchar_t*>(copy.bytes.data())).Find(L"second-last.html") >= 0;
-    EXPECT_TRUE(secondKept) << "the show the second studio saved last is kept";
+    EXPECT_FALSE(keptHolding(L"second-last.html", L"first-last.html").IsEmpty())
+        << "the show the second studio saved last is kept";
 }
 
 // The notices are told once, in one box over the window, when it first shows;
