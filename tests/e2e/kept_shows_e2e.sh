@@ -52,7 +52,7 @@ value_text() {
 # registration is not in the next client's way.
 run_client() {
   timeout 300 env -u CORVIX_KEEP_COM_SERVICE "$project/scripts/wine-exec" cscript //nologo "$client" "$@" </dev/null \
-    2>/dev/null | tr -d '\r'
+    2>/dev/null | stdbuf -oL tr -d '\r'  # line by line: a test waits for "ready" from a client that goes on
 }
 
 # Two programs on the user's key.
