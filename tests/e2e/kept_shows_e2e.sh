@@ -25,6 +25,9 @@ end_studios() {
 cleanup() {
   end_studios
   jobs -p | xargs -r kill -KILL 2>/dev/null
+  # The killed studios' registrations go with the COM service, as a user's
+  # scripts/wine-exec ends it: the next test's plain client meets none.
+  (unset CORVIX_KEEP_COM_SERVICE; corvix_end_stale_com)
   timeout 120 wine "$program" /UnregServer </dev/null >/dev/null 2>&1
   timeout 60 wine reg delete "HKCU\\$test_key" /f </dev/null >/dev/null 2>&1
   timeout 60 wine reg delete "$user_key" /v Placements /f </dev/null >/dev/null 2>&1
