@@ -16,6 +16,7 @@
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "app/DragDropWrapper.h"
 #include "app/GameHookModule.h"
+#include "app/KeptShowTool.h"
 #include "core/GdiplusStartup.h"
 #include "core/Log.h"
 #include "core/StringHelpers.h"
@@ -30,6 +31,14 @@
 namespace {
 
 constexpr ULONG kMediaFoundationVersion = 0x20070;
+
+// The key the studio's settings name ("registry"), else the studio's own.
+CString StudioRegistryKey()
+{
+    CString root;
+    GetAppSetting(L"registry", root);
+    return root.IsEmpty() ? CString(CCorvixMavrenDlg::kDefaultRegistryRoot) : root;
+}
 
 // Windows Sockets 2.2, started once per process and kept only when granted exactly.
 void StartSocketsOnce()
@@ -235,6 +244,7 @@ BOOL CCorvixMavrenApp::InitInstance(const wchar_t* commandLine)
     CString gameSwitch;
     GetAppSetting(L"gs", gameSwitch, L"0");
     m_options.gameCapture = _wtoi(gameSwitch) != 0;
+    if (RunKeptShowWord(m_commandLine.m_words, StudioRegistryKey(), m_exitCode)) return FALSE;
     if (!m_options.ApplyWords(m_commandLine.m_words)) return FALSE;
     bool logging = false;
     ApplyLogSettings(logging);

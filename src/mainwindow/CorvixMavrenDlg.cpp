@@ -12,13 +12,14 @@
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
 
+const wchar_t CCorvixMavrenDlg::kDefaultRegistryRoot[] = L"SOFTWARE\\Tessaly\\CorvixMavren";
+
 const wchar_t kDefaultPresentation[] =
     L"<configuration><placement name=\"Scene 1\"/><placement name=\"Scene 2\"/><placement name=\"Scene 3\"/>"
     L"<placement name=\"Scene 4\"/></configuration>";
 
 namespace {
 
-constexpr wchar_t kDefaultRegistryRoot[] = L"SOFTWARE\\Tessaly\\CorvixMavren";
 constexpr REGSAM kRegistryAccess = 0xF003F;  // KEY_ALL_ACCESS
 
 // The capture graphs' option bits that the construction flags switch on.
@@ -93,6 +94,7 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
                                       SystemFailureText(keyOpened).GetString(), unsigned(keyOpened)));
     if (!(m_flags & kFlagNoRegistry) && SUCCEEDED(keyOpened)) {
         m_settings.Load(m_registry);
+        MarkKeyInUse();
         KeepUnreadableStoredShow();
     }
     m_settings.ClampLoadedValues();

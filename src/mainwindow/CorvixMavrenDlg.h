@@ -29,6 +29,7 @@
 #include "mainwindow/MainDlgOutputs.h"
 #include "mainwindow/MainDlgPages.h"
 #include "mainwindow/MainDlgPlugins.h"
+#include "mainwindow/MainDlgKeyShare.h"
 #include "mainwindow/MainDlgStartup.h"
 #include "mainwindow/MainDlgTimers.h"
 #include "mainwindow/FileVersion.h"
@@ -80,6 +81,8 @@ public:
         kFlagMediaFoundation = 0x10, kFlagHtmlProperties = 0x20, kFlagNoRegistry = 0x40, kFlagHtmlPanel = 0x80,
         kFlagMediaEngine = 0x100, kFlagEvrHwCapture = 0x200, kFlagDx11Renderer = 0x800, kFlagDx11Scaler = 0x1000,
     };
+    // The settings key under HKEY_CURRENT_USER when none is given.
+    static const wchar_t kDefaultRegistryRoot[];
     // Numbers tried for the instance mutex before construction gives up.
     static constexpr uint32_t kMaxInstances = 256;
 
@@ -172,6 +175,28 @@ public:
     bool BuildPresentationXmlIfChanged();
     // The stored presentation text, made first when it is out of date.
     const CString& PresentationXml();
+
+    // ---- The show on the settings key, and other studios there (MainDlgKeyShare.cpp) ----
+    // Marks the key as used by this studio; one that another running studio
+    // marked already is told (log and start-up box).
+    void MarkKeyInUse();
+    // Once the studio settles after a change (the presentation timer), the show
+    // is written to the key when it differs from what the key was seen to hold,
+    // so that a killed studio keeps it there; only after start-up read the key's show.
+    void WriteShowToKey();
+    // Before the show is written: a show another studio saved to the key since
+    // this one read or wrote it is copied beside it and told.
+    void KeepShowOfAnotherStudio();
+    // After the show was written: it is what the key holds, saved by this studio.
+    void NoteShowWritten();
+    // The value under the settings key that holds the show.
+    static constexpr wchar_t kShowValue[] = L"Placements";
+    // The name for a kept copy of the show: 'prefix', the time and ")", with a
+    // number added when a value of that name is there already.
+    CString NewKeptValueName(const wchar_t* prefix);
+    // How a user gets a kept value back, for the box and the log: the program's
+    // word that writes it to a file which File > Load presentation... opens.
+    CString KeptShowAdvice(const CString& valueName, bool mayNeedMending) const;
     // Every live view ends its transition; the first view loads the named one
     // (a list effect, "stinger:" or "luma:" media). The name is kept when it
     // loaded or cannot load yet, else the stored name is cleared. S_OK.
@@ -318,6 +343,8 @@ public:
     // shows the default scenes.
     void KeepUnreadableStoredShow();
     CString StoredShowProblem();
+    // Why a show's text (kept on a settings key) does not load; empty when it does.
+    static CString ShowTextProblem(const CString& text);
     // Why the last load or add that was refused was refused, in the words the
     // window's box shows ("the file is not a presentation: ... (line 3)"); a
     // client's error carries the same words. Empty when the code's own words say
@@ -869,6 +896,7 @@ public:
     static void CALLBACK OnForegroundEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
                                            DWORD thread, DWORD time);
     MainDlgStartup m_startup;
+    MainDlgKeyShare m_keyShare;
     std::unique_ptr<CCorvixMavrenSkype> m_skype;
     // A chat command "CorvixMavren [n] ChangePreset <scene name>" selects the user
     // scene of that exact name in the first view: S_OK; S_FALSE for no command,

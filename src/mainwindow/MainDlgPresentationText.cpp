@@ -1,7 +1,8 @@
 // When the stored presentation text ("Placements") is made. Serialising a show
 // costs what the whole show costs, so a change only marks the text out of date:
 // it is made when something reads it (a settings save, a client) or once the
-// studio has been idle for a moment after the last change.
+// studio has been idle for a moment after the last change, when it also goes to
+// the settings key (MainDlgKeyShare.cpp).
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 
@@ -47,4 +48,5 @@ void CCorvixMavrenDlg::OnPresentationSettledTimer()
 {
     if (m_hWnd) KillTimer(kPresentationSettledTimer);
     BuildPresentationXmlIfChanged();
+    WriteShowToKey();
 }

@@ -7,8 +7,10 @@ HRESULT CCorvixMavrenDlg::SaveSettings()
 {
     if (m_flags & kFlagNoRegistry) return S_OK;
     BuildPresentationXmlIfChanged();  // the stored show goes with the settings
+    KeepShowOfAnotherStudio();
     const HRESULT saved = m_settings.Save(m_registry);
     if (FAILED(saved)) ++m_failedSettingsSaves;
+    else NoteShowWritten();
     return saved;
 }
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr wchar_t kPlacementsValue[] = L"Placements";
 constexpr wchar_t kKeptPrefix[] = L"Placements (unreadable ";
 
 thread_local HWND t_noticeOwner = nullptr;
@@ -57,10 +56,16 @@ void CCorvixMavrenDlg::AddStartupNotice(const CString& text)
 CString CCorvixMavrenDlg::StoredShowProblem()
 {
     DWORD type = REG_NONE;
-    if (m_registry.ReadType(kPlacementsValue, type) != S_OK) return CString();
+    if (m_registry.ReadType(kShowValue, type) != S_OK) return CString();
     if (type != REG_SZ && type != REG_EXPAND_SZ) return L"it is stored as " + TypeWords(type) + L", not as text";
     const CString& text = m_settings.m_placements;
     if (text.IsEmpty()) return CString();
+    return ShowTextProblem(text);
+}
+
+CString CCorvixMavrenDlg::ShowTextProblem(const CString& text)
+{
+    // Anything else would be taken for a file's name.
     if (text.Left(1) != L"<") return L"it is not XML: it does not begin with \"<\"";
     return PresentationTextProblem(text);
 }
@@ -72,27 +77,48 @@ void CCorvixMavrenDlg::KeepUnreadableStoredShow()
     // A start that never got to save the default show over it (it failed, or was
     // ended) leaves the value as it was: the copy made then is the one named.
     CString kept;
-    HRESULT copied = m_registry.FindCopy(kPlacementsValue, kKeptPrefix, kept);
+    HRESULT copied = m_registry.FindCopy(kShowValue, kKeptPrefix, kept);
     if (copied != S_OK) {
-        const time_t now = time(nullptr);
-        tm local{};
-        localtime_s(&local, &now);
-        kept = FormatString(L"%s%04d-%02d-%02d %02d.%02d.%02d)", kKeptPrefix, local.tm_year + 1900,
-                            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-        copied = m_registry.CopyValue(kPlacementsValue, kept);
+        kept = NewKeptValueName(kKeptPrefix);
+        copied = m_registry.CopyValue(kShowValue, kept);
     }
     // The default scenes are shown; the next save writes them over the value, which the copy keeps.
     m_settings.m_placements.Empty();
     CString text;
     if (SUCCEEDED(copied))
         text.Format(L"The saved show could not be read (%s); it was kept as the value \"%s\" beside \"%s\" under "
-                    L"HKEY_CURRENT_USER\\%s; the default scenes are shown.",
-                    problem.GetString(), kept.GetString(), kPlacementsValue, m_registryRoot.GetString());
+                    L"HKEY_CURRENT_USER\\%s; the default scenes are shown. %s",
+                    problem.GetString(), kept.GetString(), kShowValue, m_registryRoot.GetString(),
+                    KeptShowAdvice(kept, true).GetString());
     else
         text.Format(L"The saved show could not be read (%s), nor kept beside itself (0x%08X); the default scenes are "
                     L"shown, and the next save replaces it.",
                     problem.GetString(), unsigned(copied));
     AddStartupNotice(text);
+}
+
+CString CCorvixMavrenDlg::NewKeptValueName(const wchar_t* prefix)
+{
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_s(&local, &now);
+    const CString stamp = FormatString(L"%s%04d-%02d-%02d %02d.%02d.%02d", prefix, local.tm_year + 1900,
+                                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    // Two copies within a second each keep a name of their own.
+    CString name = stamp + L")";
+    DWORD type = REG_NONE;
+    for (int number = 2; m_registry.ReadType(name, type) == S_OK; ++number)
+        name = FormatString(L"%s #%d)", stamp.GetString(), number);
+    return name;
+}
+
+CString CCorvixMavrenDlg::KeptShowAdvice(const CString& valueName, bool mayNeedMending) const
+{
+    return FormatString(L"To load it, write it to a file with\n\"%s\\CorvixMavren.exe\" keptshow "
+                        L"\"HKEY_CURRENT_USER\\%s\\%s\" kept.MPres\n%sand open that file with File > Load "
+                        L"presentation...",
+                        GetProgramFolder().GetString(), EscapeControlChars(m_registryRoot).GetString(),
+                        valueName.GetString(), mayNeedMending ? L"(mend its text first where the reason says) " : L"");
 }
 
 UINT CCorvixMavrenDlg::s_noticeBoxMilliseconds = 60 * 1000;

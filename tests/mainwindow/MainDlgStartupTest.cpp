@@ -10,6 +10,7 @@
 #include "core/StringHelpers.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "common/WaitUntil.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "mainwindow/MainDlgTimerLogic.h"
 #include "platform/Variant.h"
@@ -365,6 +366,89 @@ TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptOnceOverStarts)
     const std::vector<StoredValue> kept = ValuesStartingWith(registry.Path(), L"Placements (unreadable ");
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_TRUE(kept[0].name == earlier || kept[1].name == earlier);
+}
+
+// The text of a value of the key; empty when there is none.
+CString StoredText(const CString& key, const wchar_t* name)
+{
+    for (const StoredValue& value : ValuesStartingWith(key, name))
+        if (value.name == name) return CString(reinterpret_cast<const wchar_t*>(value.bytes.data()));
+    return CString();
+}
+
+// Runs the thread's messages, of the timers only the show's write, until the
+// condition holds; false when it never does.
+template <class Condition> bool RunUntil(Condition condition)
+{
+    return WaitUntil([&] {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            if (message.message != WM_TIMER || message.wParam == CCorvixMavrenDlg::kPresentationSettledTimer)
+                ::DispatchMessageW(&message);
+        return condition();
+    });
+}
+
+// A change reaches the key while the studio runs, a little after it is made: a
+// studio that is then killed, or whose client dies, has kept it.
+TEST_F(MainDlgStart, AChangedShowReachesTheKeyWhileTheStudioRuns)
+{
+    Start();
+    ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/while-running.html", 255), S_OK);
+    EXPECT_TRUE(RunUntil([&] { return StoredText(registry.Path(), L"Placements").Find(L"while-running.html") >= 0; }));
+    EXPECT_NE(StoredText(registry.Path(), L"Placements saved by").Find(L"studio #"), -1);
+}
+
+// Two studios on one key: the second is told that the first runs there; a show
+// one studio saved is kept aside before the other writes its own, and told; at
+// the end each studio's last show is on the key, as "Placements" or a copy.
+TEST_F(MainDlgStart, TwoStudiosOnOneKeyKeepEachOthersShows)
+{
+    const CString key = registry.Path();
+    const auto kept = [&key] { return ValuesStartingWith(key, L"Placements (another studio's "); };
+    const auto savedShowHas = [&key](const wchar_t* url) {
+        return RunUntil([&] { return StoredText(key, L"Placements").Find(url) >= 0; });
+    };
+    Start();
+    EXPECT_TRUE(dlg->m_startup.notices.empty());
+    HRESULT result = E_FAIL;
+    auto second = std::make_unique<CCorvixMavrenDlg>(nullptr, key, 9, TestChannel(L"second"), &result);
+    ASSERT_EQ(result, S_OK);
+    ASSERT_TRUE(second->Create(CCorvixMavrenDlg::kTemplateId));
+    ASSERT_EQ(second->m_startup.notices.size(), 1u);
+    EXPECT_EQ(second->m_startup.notices.front().Find(L"Another studio is running on the settings key "
+                                                     L"HKEY_CURRENT_USER\\" + key),
+              0)
+        << ToUtf8(second->m_startup.notices.front());
+
+    ASSERT_EQ(second->Call(L"addurl", L"http://127.0.0.1/second.html", 255), S_OK);
+    ASSERT_TRUE(savedShowHas(L"second.html"));
+    ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/first.html", 255), S_OK);
+    ASSERT_TRUE(savedShowHas(L"first.html"));
+    // The second studio may have kept the first one's show too, when it wrote again since.
+    const auto keptHolding = [&](const wchar_t* url, const wchar_t* without) {
+        for (const StoredValue& copy : kept()) {
+            const CString text(reinterpret_cast<const wchar_t*>(copy.bytes.data()));
+            if (text.Find(url) >= 0 && text.Find(without) < 0) return copy.name;
+        }
+        return CString();
+    };
+    const CString secondsCopy = keptHolding(L"second.html", L"first.html");
+    ASSERT_FALSE(secondsCopy.IsEmpty()) << "the second studio's show was kept before the first wrote its own";
+    ASSERT_EQ(dlg->m_startup.notices.size(), 1u) << "told once the first studio's window shows";
+    EXPECT_NE(dlg->m_startup.notices.front().Find(L"was kept as the value \"" + secondsCopy + L"\""), -1)
+        << ToUtf8(dlg->m_startup.notices.front());
+    EXPECT_NE(dlg->m_startup.notices.front().Find(L" keptshow \"HKEY_CURRENT_USER\\" + key), -1);
+
+    // Each ends with a change the other has not seen.
+    ASSERT_EQ(second->Call(L"addurl", L"http://127.0.0.1/second-last.html", 255), S_OK);
+    ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/first-last.html", 255), S_OK);
+    second->DestroyWindow();
+    second.reset();
+    TearDown();
+    EXPECT_NE(StoredText(key, L"Placements").Find(L"first-last.html"), -1);
+    EXPECT_FALSE(keptHolding(L"second-last.html", L"first-last.html").IsEmpty())
+        << "the show the second studio saved last is kept";
 }
 
 // The notices are told once, in one box over the window, when it first shows;

@@ -1,0 +1,102 @@
+// The show on the settings key while the studio runs: written a little after
+// each change, so that a studio ended without a word (killed, or left by a
+// client that died) keeps it; and the other studios on the same key, whose
+// shows are kept aside rather than written over.
+#include <atomic>
+
+#include "core/Log.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+
+namespace {
+
+// Beside the show: the studio that saved it, in words.
+constexpr wchar_t kSavedByValue[] = L"Placements saved by";
+constexpr wchar_t kOtherStudioPrefix[] = L"Placements (another studio's ";
+
+// The key's name for the marker: key names do not tell case apart, and a
+// backslash would make the marker's name a path.
+CString KeyMarkerName(CString root)
+{
+    root.MakeLower();
+    root.TrimRight(L"\\");
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (int index = 0; index < root.GetLength(); ++index) {
+        hash ^= uint64_t(root[index]);
+        hash *= 1099511628211ull;
+    }
+    return FormatString(L"CorvixMavren-SettingsKey-%016I64X", hash);
+}
+
+} // namespace
+
+void CCorvixMavrenDlg::MarkKeyInUse()
+{
+    // Studios of one process may share their number (a channel of their own
+    // numbers them apart) and their second of start: the count tells them apart.
+    static std::atomic<unsigned> studiosMade{0};
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    m_keyShare.studioName =
+        FormatString(L"studio #%d of process %lu, started %02d:%02d:%02d, its studio %u", int(m_instance),
+                     ::GetCurrentProcessId(), now.wHour, now.wMinute, now.wSecond, ++studiosMade);
+    m_keyShare.showOnKey = m_settings.m_placements;  // as read, before an unreadable one is set aside
+    const HANDLE marker = ::CreateMutexW(nullptr, FALSE, KeyMarkerName(m_registryRoot));
+    const DWORD made = ::GetLastError();
+    m_keyShare.marker.Reset(marker);
+    if (!m_keyShare.marker || made != ERROR_ALREADY_EXISTS) return;
+    AddStartupNotice(FormatString(
+        L"Another studio is running on the settings key HKEY_CURRENT_USER\\%s. Each keeps its own show: when "
+        L"one of them saves over a show the other saved there since, that show is first kept beside \"%s\" as a "
+        L"value whose name begins \"%s\", and the studio that kept it says so.",
+        EscapeControlChars(m_registryRoot).GetString(), kShowValue, kOtherStudioPrefix));
+}
+
+void CCorvixMavrenDlg::WriteShowToKey()
+{
+    if ((m_flags & kFlagNoRegistry) || !m_startup.storedPresentationRead) return;
+    BuildPresentationXmlIfChanged();
+    if (m_settings.m_placements == m_keyShare.showOnKey) return;
+    KeepShowOfAnotherStudio();
+    const HRESULT written = m_registry.WriteString(kShowValue, m_settings.m_placements);
+    if (SUCCEEDED(written)) NoteShowWritten();
+    else LogPrintf(L"The show could not be written to HKEY_CURRENT_USER\\%s (0x%08X)", m_registryRoot, unsigned(written));
+}
+
+void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
+{
+    CString onKey, savedBy;
+    // A value that is missing or not text has nothing of a studio's show to lose
+    // (one that was there at start was set aside then).
+    if (m_registry.ReadString(kShowValue, onKey, L"") != S_OK) return;
+    if (onKey.IsEmpty() || onKey == m_keyShare.showOnKey) return;
+    m_registry.ReadString(kSavedByValue, savedBy, L"");
+    CString& kept = m_keyShare.keptByStudio[savedBy];
+    if (kept.IsEmpty() || savedBy.IsEmpty()) kept = NewKeptValueName(kOtherStudioPrefix);
+    const HRESULT copied = m_registry.CopyValue(kShowValue, kept);
+    const CString who = savedBy.IsEmpty() ? CString(L"another studio") : L"another studio (" + savedBy + L")";
+    CString text;
+    if (SUCCEEDED(copied))
+        text.Format(L"The show %s saved to HKEY_CURRENT_USER\\%s since this studio read it was kept as the value "
+                    L"\"%s\" before this studio saved its own. %s",
+                    who.GetString(), EscapeControlChars(m_registryRoot).GetString(), kept.GetString(),
+                    KeptShowAdvice(kept, false).GetString());
+    else
+        text.Format(L"The show %s saved to HKEY_CURRENT_USER\\%s could not be kept aside (0x%08X); this studio's "
+                    L"show replaces it.",
+                    who.GetString(), EscapeControlChars(m_registryRoot).GetString(), unsigned(copied));
+    // A window that lives tells it in a box, once a run; the studio's end only in the log.
+    if (!m_hWnd || m_keyShare.toldInBox) {
+        LogPrintf(L"%s", text);
+        return;
+    }
+    m_keyShare.toldInBox = true;
+    AddStartupNotice(text);
+    if (IsWindowVisible()) PostMessage(kStartupNoticesMessage, 0, 0);
+}
+
+void CCorvixMavrenDlg::NoteShowWritten()
+{
+    m_keyShare.showOnKey = m_settings.m_placements;
+    m_registry.WriteString(kSavedByValue, m_keyShare.studioName);
+}

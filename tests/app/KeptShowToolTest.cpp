@@ -1,0 +1,72 @@
+// The program's word that writes a show kept on a settings key to a file: a
+// show that loads is written as a presentation file, one that does not as the
+// text it is, for the user to mend; the value is named with its key or alone.
+#include "app/KeptShowTool.h"
+
+#include "common/Test.h"
+#include "common/TestFiles.h"
+#include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
+
+namespace {
+
+class KeptShowTool : public ::testing::Test {
+protected:
+    KeptShowTool() { m_key.Format(L"Software\\CorvixMavrenTests\\keptshow-%lu", ::GetCurrentProcessId()); }
+    ~KeptShowTool() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_key); }
+    void Store(const wchar_t* name, const wchar_t* text)
+    {
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, m_key, name, REG_SZ, text,
+                                    DWORD((wcslen(text) + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+    CString m_key;
+    ScratchFolder m_folder;
+};
+
+TEST_F(KeptShowTool, WritesAKeptShowToAFileTheStudioLoads)
+{
+    const wchar_t show[] = L"<configuration><placement name=\"Day \u00e9 work\"/></configuration>";
+    const wchar_t broken[] = L"<configuration>\n<placement name=\"Day's work\"><item";
+    Store(L"Placements (another studio's 2026-12-17 10.00.00)", show);
+    Store(L"Placements (unreadable 2026-12-17 10.00.00)", broken);
+    const struct {
+        CString value;
+        KeptShowResult::Code code;
+        const wchar_t* told;
+    } cases[] = {
+        {L"HKEY_CURRENT_USER\\" + m_key + L"\\Placements (another studio's 2026-12-17 10.00.00)",
+         KeptShowResult::kLoads, L"open it with File > Load presentation..."},
+        {L"Placements (unreadable 2026-12-17 10.00.00)", KeptShowResult::kNeedsMending, L"mend it there"},
+        {L"HKCU\\" + m_key + L"\\Placements (gone)", KeptShowResult::kFailed, L"There is no value"},
+    };
+    for (const auto& c : cases) {
+        const CString file = m_folder.File(L"kept.MPres");
+        ::DeleteFileW(file);
+        const KeptShowResult result = WriteKeptShowToFile(c.value, file, m_key);
+        EXPECT_EQ(result.code, c.code) << ToUtf8(c.value);
+        EXPECT_NE(result.words.Find(c.told), -1) << ToUtf8(result.words);
+        if (c.code == KeptShowResult::kLoads) {
+            CXMLSerializeContext context(1, 0);
+            ASSERT_TRUE(context.Load(file, true));
+            EXPECT_NE(context.GetDocumentXml().Find(L"Day \u00e9 work"), -1);
+        } else if (c.code == KeptShowResult::kNeedsMending) {
+            EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF" + ToUtf8(broken)) << "the text as stored, to mend";
+        } else {
+            EXPECT_EQ(::GetFileAttributesW(file), INVALID_FILE_ATTRIBUTES) << "no file for a value not there";
+        }
+    }
+}
+
+TEST_F(KeptShowTool, TheWordWithoutItsValueAndFileSaysHowItIsUsed)
+{
+    std::vector<CKRCommandLine::Word> words{{L"no-htmlindex", false, false}, {L"keptshow", false, false},
+                                            {L"Placements (x)", false, true}};
+    int exitCode = -1;
+    EXPECT_TRUE(RunKeptShowWord(words, m_key, exitCode));
+    EXPECT_EQ(exitCode, int(KeptShowResult::kUsage));
+    words.erase(words.begin() + 1);
+    EXPECT_FALSE(RunKeptShowWord(words, m_key, exitCode)) << "a studio starts";
+}
+
+} // namespace
