@@ -156,9 +156,10 @@ public:
     // other addresses, or empty for "about:blank", which changes nothing.
     static CString OriginOf(const CString& address);
     void SetIdentity(const wchar_t* identity, UINT level);
-    // The dialog is opened for a caller below full access: its pages act under
-    // the caller's identity only while they are the program's own or of the
-    // caller's origin; any other page acts as itself, from the first page on.
+    // The dialog is opened for a caller (a page, under its identity, or the
+    // program, without one): its pages act as the caller only while they are
+    // the program's own or of the caller's origin; any other page acts as
+    // itself, from the first page on.
     void ActForCaller(const wchar_t* identity, UINT level);
     // No page of this dialog, or of the dialogs it opens, acts above 'cap'.
     void SetLevelCap(UINT cap);
@@ -405,9 +406,9 @@ private:
     void HideAutoDialog();
     // Marks the page as foreign while its origin is not the dialog's own.
     void MarkPageOrigin(const CString& url);
-    // The origin of the page the dialog is given (SetPage): the program's own
-    // dialog takes it for its own, as does one opened for a caller when it is
-    // the program's or the caller's; otherwise the page is foreign at once.
+    // The origin of the page the dialog is given (SetPage): a dialog made for
+    // no caller takes it for its own, as does one opened for a caller when it
+    // is the program's or the caller's; otherwise the page is foreign at once.
     void TakeFirstPageOrigin(const CString& origin);
     // The holder takes the dialog's browser; the page gets a new plug-in context.
     void AttachScriptContextBrowser();
@@ -432,6 +433,6 @@ private:
     UINT m_levelCap = kFullAccess;
     CString m_ownOrigin{kLocalOrigin};  // the origin of the dialog's own pages
     int32_t m_originFromOpener = 0;     // made from a dialog: its own origin stays the opener's
-    int32_t m_forCaller = 0;            // opened for a caller below full access (ActForCaller)
+    int32_t m_forCaller = 0;            // opened for a caller (ActForCaller)
     CString m_foreignOrigin;            // set while the page shown is of another origin
 };

@@ -4,9 +4,9 @@
 // origin until a page of the dialog's own origin loads again. A dialog made for
 // a caller of its own (a site, content a lower caller stored) that is led to
 // the program's address is not the user's own page there: it acts as nobody in
-// particular. A dialog opened for a caller below full access acts as that
-// caller only on the program's own pages and the caller's origin: a site it is
-// given is that site from its first page on. A page of a scheme alone names no
+// particular. A dialog opened for a caller (a page below full access, or the
+// program itself) acts as that caller only on the program's own pages and the
+// caller's origin: a site it is given is that site from its first page on. A page of a scheme alone names no
 // site: it is nobody in particular. Windows the page opens act as it does, and
 // no level exceeds the cap the dialog's creator set.
 #include <algorithm>

@@ -54,7 +54,14 @@ BOOL CControlHtmlDlg::OnFlashReadyStateChange(long state)
     const ComPtr<CVideoItem> item = m_slots[0].GetObject();
     CVideoSource* source = item ? item->GetSource() : nullptr;
     CString configuration;
-    if (source && SUCCEEDED(source->CallContentGetSet(configuration, true, nullptr)) && !configuration.IsEmpty()) {
+    bool read = false;
+    if (source) {
+        // The page chose the movie: it hears what the page itself may read.
+        const CPageCallerScope caller = CHtmlExternalKinds::AsCaller(*this);
+        read = CPageCallerScope::MayCallInto(*source) &&
+               SUCCEEDED(source->CallContentGetSet(configuration, true, nullptr));
+    }
+    if (read && !configuration.IsEmpty()) {
         CString request;
         m_flash.CallFunction(InvokeWithText(L"SetConfiguration", configuration, request) ? request : configuration);
     }

@@ -46,10 +46,10 @@ HRESULT CCorvixMavrenDlg::OnDlgUIEvent(CCorvixMavrenDlgUIEvent* event)
 
         CControlHtmlDlg dialog(nullptr, this);
         dialog.SetParentWindow(parent);
-        // The dialog acts at most at its caller's level; one a page below full
-        // access opens is not the program's own, but acts as that page while it
-        // shows the program's pages or the page's origin.
-        if (!event->m_callerIdentity.IsEmpty()) dialog.ActForCaller(event->m_callerIdentity, event->m_level);
+        // The dialog acts at most at its caller's level, and as its caller (a
+        // page below full access, or the program) only while it shows the
+        // program's pages or the caller's origin: a site it is given is that site.
+        dialog.ActForCaller(event->m_callerIdentity, event->m_level);
         dialog.SetLevelCap(event->m_level);
         if (index >= 0 && index < viewCount && m_views[index]) dialog.m_viewIndex = m_views[index]->m_index;
         if (event->m_item) {

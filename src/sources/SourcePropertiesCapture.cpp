@@ -14,11 +14,13 @@ using Source = CVideoSource;
 using Row = PropertyRow<Source>;
 template <class Kind, auto Member> using Field = PropertyField<Source, Kind, Member>;
 
+// A get or a set calls a function of the content: a page calls none in a page
+// with rights it lacks.
 HRESULT GetContentConfiguration(Source& source, CString& value, const PropertyRequest&)
 {
+    if (!CPageCallerScope::MayCallInto(source)) return E_ACCESSDENIED;
     return source_settings::CallContentGetSet(source, value, true, nullptr);
 }
-// A set calls a function of the content: a page calls none in a page with rights it lacks.
 HRESULT SetContentConfiguration(Source& source, CString& value, const PropertyRequest&)
 {
     if (!CPageCallerScope::MayCallInto(source)) return E_ACCESSDENIED;

@@ -326,8 +326,9 @@ TEST_F(HtmlExternal, TheSlotHoldsTheUpdateLockTheItemWanted)
 
 // What runs in a granted item's page, its script and its functions (by name or
 // through its settings, also the configuration the dialog's movie hands back)
-// and the values its getters read: the program's own dialog sets, calls and
-// reads them, a page of another origin does not.
+// and the values its getters read (also the configuration the movie hears when
+// loaded): the program's own dialog sets, calls and reads them, a page of
+// another origin does not.
 TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
 {
     Variant reply;
@@ -342,10 +343,12 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
     // The grant holds while the page shown is of the granted origin.
     ASSERT_EQ(CVideoItemCefBrowserCB::Create(&source, source.m_pageCallback), S_OK);
     source.m_pageCallback->OnLoadStart(BStr(L"http://granted.example/tool.html"));
-    Variant stored[] = {Variant(L"Token"), Variant(L"t1")};
-    ASSERT_EQ(source.m_pageCallback->OnExternalCall(BStr(L"SetBrowserProperty"), stored, 2, BStr(L"f1"), 0,
-                                                    reply.Put()),
-              S_OK);
+    for (const auto& [name, value] : {std::pair{L"Token", L"t1"}, std::pair{L"Configuration", L"c1"}}) {
+        Variant stored[] = {Variant(name), Variant(value)};
+        ASSERT_EQ(source.m_pageCallback->OnExternalCall(BStr(L"SetBrowserProperty"), stored, 2, BStr(L"f1"), 0,
+                                                        reply.Put()),
+                  S_OK);
+    }
     const auto reach = [&](const wchar_t* script) {
         page->ClearJournal();
         EXPECT_EQ(Call(L"SetLocalProperty", {Variant(L"prop:BrowserJs"), Variant(script)}, reply), S_OK);
@@ -363,19 +366,29 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
             if (StringStartsWith(line, L"ExecuteScript(")) ran.push_back(line);
         return ran;
     };
+    // The getters' answers, and what the movie is sent when it has loaded.
     const auto read = [&] {
-        EXPECT_EQ(Call(L"GetLocalProperty", {Variant(L"prop:BrowserProp:Token")}, reply), S_OK);
-        return reply.vt == VT_BSTR && reply.bstrVal ? CString(reply.bstrVal) : CString(L"(null)");
+        CString answers;
+        for (const wchar_t* name : {L"prop:BrowserProp:Token", L"prop:BrowserConfiguration"}) {
+            EXPECT_EQ(Call(L"GetLocalProperty", {Variant(name)}, reply), S_OK);
+            answers += reply.vt == VT_BSTR && reply.bstrVal ? CString(reply.bstrVal) : CString(L"(null)");
+            answers += L" ";
+        }
+        movie->ClearJournal();
+        EXPECT_EQ(FireStandin(movie.Get(), L"ReadyStateChange", {Variant(int32_t(4))}), S_OK);
+        for (const CString& line : JournalOf(movie.Get()))
+            if (line.Find(L"<string>c1</string>") >= 0) answers += L"movie hears c1";
+        return answers;
     };
     EXPECT_EQ(reach(L"own();"),
               (std::vector<CString>{L"ExecuteScript(own();)", L"ExecuteScript(SetConfiguration('c');)",
                                     L"ExecuteScript(f('x');)", L"ExecuteScript(SetConfiguration('m');)"}));
     EXPECT_EQ(source.m_browserJs, L"own();");
-    EXPECT_EQ(read(), L"t1");
+    EXPECT_EQ(read(), L"t1 c1 movie hears c1");
     dialog.OnLoadStart(L"https://evil.example/");
     EXPECT_TRUE(reach(L"steal();").empty());
     EXPECT_EQ(source.m_browserJs, L"own();");
-    EXPECT_EQ(read(), L"(null)");
+    EXPECT_EQ(read(), L"(null) (null) ");
     source.m_pageCallback->Detach();
     source.m_pageCallback.Reset();
     source.m_pageBrowser.Reset();

@@ -94,7 +94,7 @@ protected:
 // A dialog a page asks the main window for, by the control surface or by an
 // item's command, acts as that page: under its origin and at its level, not as
 // the program's own (which reads any file). The program's own call opens the
-// program's own dialog.
+// program's own dialog, unless it gives the dialog a site: that is the site.
 TEST_F(PageDialogs, ADialogAPageOpensActsAsThatPage)
 {
     const CString file = SecretFile();
@@ -106,12 +106,19 @@ TEST_F(PageDialogs, ADialogAPageOpensActsAsThatPage)
         EXPECT_TRUE(FAILED(opened.fileContent));
     }
 
-    ASSERT_EQ(world.dlg.Call(L"newdialog", L"<p>d</p>", 255), S_OK);
-    const std::vector<OpenedDialog> own = RunQueuedDialogs(world.dlg, file);
-    ASSERT_EQ(own.size(), 1u);
-    EXPECT_EQ(own[0].access.identity, L"");
-    EXPECT_EQ(own[0].access.level, 255u);
-    EXPECT_EQ(own[0].fileContent, S_OK);
+    const struct {
+        const wchar_t* page;
+        const wchar_t* identity;
+        UINT level;
+    } programs[] = {{L"<p>d</p>", L"", 255}, {L"https://login.example/oauth", L"https://login.example", 10}};
+    for (const auto& program : programs) {
+        ASSERT_EQ(world.dlg.Call(L"newdialog", program.page, 255), S_OK);
+        const std::vector<OpenedDialog> own = RunQueuedDialogs(world.dlg, file);
+        ASSERT_EQ(own.size(), 1u) << program.page;
+        EXPECT_EQ(own[0].access.identity, program.identity) << program.page;
+        EXPECT_EQ(own[0].access.level, program.level) << program.page;
+        EXPECT_EQ(SUCCEEDED(own[0].fileContent), program.level == 255) << program.page;
+    }
 }
 
 // A page's call that comes before the browser has reported any page still
