@@ -95,6 +95,12 @@ private:
         const size_t after = m_at + 5;
         return after == m_text.size() || IsBlank(m_text[after]) || m_text[after] == L'?';
     }
+    // Whether the quote at 'at' follows an "=", as the opening quote of a value does.
+    bool OpensAValue(size_t at) const
+    {
+        while (at > 0 && IsBlank(m_text[at - 1])) --at;
+        return at > 0 && m_text[at - 1] == L'=';
+    }
     std::wstring ReadName()
     {
         std::wstring name;
@@ -253,11 +259,12 @@ private:
         const size_t start = m_at;
         while (!AtEnd() && Peek() != quote) {
             if (Peek() == L'<') {
-                // A quote never closed runs on over its tag's end or its line into the
-                // next tag: that is the fault to name, not the "<" of that tag.
-                const std::wstring_view before = m_text.substr(start, m_at - start);
-                const bool runsOn = before.find_first_of(L">\n") != std::wstring_view::npos;
-                if (runsOn || m_text.find(quote, m_at) == std::wstring_view::npos) break;
+                // A quote never closed runs on over its line, or up to the value of
+                // an attribute of a later tag: that is the fault to name, not the "<".
+                const size_t next = m_text.find(quote, m_at);
+                if (next == std::wstring_view::npos || OpensAValue(next) ||
+                    m_text.substr(start, m_at - start).find(L'\n') != std::wstring_view::npos)
+                    break;
                 return !Fail(fault, L"a \"<\" stands in the value of " + attribute + L": write it as &lt;", m_line);
             }
             if (Peek() == L'&') {

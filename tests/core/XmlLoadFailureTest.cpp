@@ -45,6 +45,8 @@ TEST(XmlLoadFailure, FaultsAreToldInAUsersWordsOnTheirOwnLine)
          L"\"&bogus;\" names no entity: write a lone \"&\" as &amp; (line 2)"},
         {"<configuration>\n<placement name=\"a<b\"/>\n</configuration>",
          L"a \"<\" stands in the value of name: write it as &lt; (line 2)"},
+        {"<configuration>\n<placement name=\"a>b<c\"/>\n</configuration>",
+         L"a \"<\" stands in the value of name: write it as &lt; (line 2)"},
         {"<?xml version=\"1.0\"?>\n<configuration>\n<placement name=\"a\" name=\"b\"/>\n</configuration>",
          L"the attribute name is given twice (line 3)"},
         {"<configuration>\n<placement>\n</configuration>",
