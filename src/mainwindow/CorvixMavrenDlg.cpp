@@ -154,6 +154,8 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
         m_presentationReady = 0;
         if (m_startup.storedPresentationRead) SaveSettings();
     }
+    // The scenes go below: a message handled while they go must not make the stored text from them.
+    if (m_hWnd) KillTimer(kPresentationSettledTimer);
     ResetViews(this);
 
     // Scenes and items point back at the window: they go before the views that
