@@ -62,6 +62,9 @@ void CCorvixMavrenDlg::ScheduleShowWrite()
 
 void CCorvixMavrenDlg::WriteShowToKey()
 {
+    // A load that runs messages half way is waited for (the timer comes again):
+    // a studio killed then keeps the show it had before the load.
+    if (!m_presentationReady) return;
     KillTimer(kShowWriteTimer);
     if ((m_flags & kFlagNoRegistry) || !m_startup.storedPresentationRead) return;
     if (m_settings.m_placements == m_keyShare.showOnKey) return;
