@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "core/SaveBytes.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -36,34 +37,10 @@ void SplitValuePath(const CString& value, const CString& studioKey, CString& key
     }
 }
 
-// Writes the bytes beside the file first, then puts them in its place: a write
-// that fails leaves the file that was there.
-HRESULT WriteFileReplacing(const CString& path, const void* bytes, DWORD size)
-{
-    const CString temporary = path + L".saving";
-    {
-        UniqueHandle file(::CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                        nullptr));
-        if (!file) return HRESULT_FROM_WIN32(::GetLastError());
-        DWORD written = 0;
-        if (!::WriteFile(file.Get(), bytes, size, &written, nullptr) || written != size ||
-            !::FlushFileBuffers(file.Get())) {
-            const HRESULT failed = HRESULT_FROM_WIN32(::GetLastError());
-            file.Reset();
-            ::DeleteFileW(temporary);
-            return FAILED(failed) ? failed : E_FAIL;
-        }
-    }
-    if (::MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return S_OK;
-    const HRESULT failed = HRESULT_FROM_WIN32(::GetLastError());
-    ::DeleteFileW(temporary);
-    return failed;
-}
-
 HRESULT WriteTextAsStored(const CString& path, const CString& text)
 {
     const std::string utf8 = "\xEF\xBB\xBF" + ToUtf8(text);
-    return WriteFileReplacing(path, utf8.data(), DWORD(utf8.size()));
+    return SaveBytesReplacingFile(path, utf8.data(), ULONG(utf8.size()));
 }
 
 // A show that loads, saved as the studio saves a presentation.
@@ -127,7 +104,7 @@ KeptShowResult WriteKeptShowToFile(const CString& value, const CString& file, co
                                         where.GetString(), EscapeControlChars(file).GetString(), problem.GetString());
         }
     } else {
-        written = WriteFileReplacing(file, buffer.data(), size);
+        written = SaveBytesReplacingFile(file, buffer.data(), size);
         result.code = KeptShowResult::kNeedsMending;
         result.words = FormatString(L"%s is not stored as text (registry type %lu); its bytes were written to %s as "
                                     L"they are.",

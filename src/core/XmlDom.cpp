@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/XmlLoadFailure.h"
 #include "core/ReadOnlyFile.h"
+#include "core/SaveBytes.h"
 #include "platform/BStr.h"
 #include "platform/ErrorInfo.h"
 #include "platform/HResult.h"
@@ -345,16 +346,37 @@ HRESULT CheckSaveTarget(const wchar_t* path)
     return regular ? RefuseReadOnlyFile(path) : HRESULT_FROM_WIN32(ERROR_DIRECTORY);
 }
 
+// 'write' fills a new file (its name, the attributes it takes); it then takes the place of 'path'.
+template <class Write> HRESULT SaveReplacing(const wchar_t* path, Write&& write)
+{
+    if (!path) return E_POINTER;
+    if (!*path) return E_INVALIDARG;
+    RETURN_IF_FAILED(CheckSaveTarget(path));
+    const CString temporary = SavingFileOf(path);
+    HRESULT result = write(temporary.GetString(), KeptAttributes(path));
+    if (SUCCEEDED(result)) result = ReplaceWithFile(path, temporary);
+    if (FAILED(result)) DeleteFileW(temporary);
+    return result;
+}
+
 } // namespace
 
 HRESULT SaveDomDocument(IXMLDOMDocument* document, const wchar_t* path)
 {
-    if (!document || !path) return E_POINTER;
-    if (!*path) return E_INVALIDARG;
-    RETURN_IF_FAILED(CheckSaveTarget(path));
-    const CString temporary = SavingFileOf(path);
-    HRESULT result = WriteDomFile(document, temporary, KeptAttributes(path));
-    if (SUCCEEDED(result)) result = ReplaceWithFile(path, temporary);
-    if (FAILED(result)) DeleteFileW(temporary);
-    return result;
+    if (!document) return E_POINTER;
+    return SaveReplacing(path, [document](const wchar_t* temporary, DWORD attributes) {
+        return WriteDomFile(document, temporary, attributes);
+    });
+}
+
+HRESULT SaveBytesReplacingFile(const wchar_t* path, const void* bytes, ULONG size)
+{
+    return SaveReplacing(path, [bytes, size](const wchar_t* temporary, DWORD attributes) {
+        ComPtr<CFileStream> stream;
+        RETURN_IF_FAILED(CFileStream::CreateForWriting(temporary, attributes, stream));
+        ULONG written = 0;
+        RETURN_IF_FAILED(stream->Write(bytes, size, &written));
+        RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), written != size);
+        return stream->Flush();
+    });
 }

@@ -54,6 +54,9 @@ void CCorvixMavrenDlg::MarkKeyInUse()
 
 void CCorvixMavrenDlg::WriteShowToKey()
 {
+    // A load that runs messages half way is waited for (the settled timer
+    // comes again): a studio killed then keeps the show it had before the load.
+    if (!m_presentationReady) return;
     if ((m_flags & kFlagNoRegistry) || !m_startup.storedPresentationRead) return;
     BuildPresentationXmlIfChanged();
     if (m_settings.m_placements == m_keyShare.showOnKey) return;

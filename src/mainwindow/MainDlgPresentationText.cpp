@@ -47,6 +47,12 @@ const CString& CCorvixMavrenDlg::PresentationXml()
 void CCorvixMavrenDlg::OnPresentationSettledTimer()
 {
     if (m_hWnd) KillTimer(kPresentationSettledTimer);
+    // A load that runs messages half way has no show to make yet: the moment
+    // comes again once it is done.
+    if (!m_presentationReady) {
+        if (m_hWnd) SetTimer(kPresentationSettledTimer, kPresentationSettleMs);
+        return;
+    }
     BuildPresentationXmlIfChanged();
     WriteShowToKey();
 }

@@ -58,6 +58,27 @@ TEST_F(KeptShowTool, WritesAKeptShowToAFileTheStudioLoads)
     }
 }
 
+// A file that may not be replaced (read-only) or is no file (a folder) is
+// refused, as it was, and nothing is left beside it.
+TEST_F(KeptShowTool, AFileItMayNotReplaceStaysAsItWas)
+{
+    Store(L"Placements", L"<configuration><placement name=\"Kept\"/></configuration>");
+    const CString readOnly = m_folder.File(L"read-only.MPres");
+    WriteFileBytes(readOnly, "mine");
+    ASSERT_TRUE(::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_READONLY));
+    const CString folder = m_folder.File(L"folder.MPres");
+    ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
+    for (const CString& target : {readOnly, folder}) {
+        const KeptShowResult result = WriteKeptShowToFile(L"Placements", target, m_key);
+        EXPECT_EQ(result.code, KeptShowResult::kFailed) << ToUtf8(target);
+        EXPECT_NE(result.words.Find(L"could not be written"), -1) << ToUtf8(result.words);
+        EXPECT_EQ(::GetFileAttributesW(target + L".saving"), INVALID_FILE_ATTRIBUTES);
+    }
+    EXPECT_EQ(ReadFileBytes(readOnly), "mine");
+    EXPECT_NE(::GetFileAttributesW(folder) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    ::SetFileAttributesW(readOnly, FILE_ATTRIBUTE_NORMAL);  // the scratch folder goes
+}
+
 TEST_F(KeptShowTool, TheWordWithoutItsValueAndFileSaysHowItIsUsed)
 {
     std::vector<CKRCommandLine::Word> words{{L"no-htmlindex", false, false}, {L"keptshow", false, false},

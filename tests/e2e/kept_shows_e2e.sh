@@ -16,8 +16,12 @@ work="$(mktemp -d)"
 client="$(winepath -w "$project/tests/e2e/ShowOnKeyClient.js")"
 user_key='HKCU\Software\Tessaly\CorvixMavren'
 test_key='Software\CorvixMavrenE2E\KeptShows'
-# Waits up to two minutes for a condition.
-wait_until() { local n; for n in $(seq 1200); do eval "$1" && return 0; sleep 0.1; done; return 1; }
+# Waits up to two minutes for a condition, however long each look takes.
+wait_until() {
+  local end=$((SECONDS + 120))
+  while ((SECONDS < end)); do eval "$1" && return 0; sleep 0.1; done
+  eval "$1"
+}
 end_studios() {
   corvix_prefix_studios | xargs -r kill -KILL 2>/dev/null
   wait_until '[ -z "$(corvix_prefix_studios)" ]'
@@ -30,7 +34,12 @@ cleanup() {
   (unset CORVIX_KEEP_COM_SERVICE; corvix_end_stale_com)
   timeout 120 wine "$program" /UnregServer </dev/null >/dev/null 2>&1
   timeout 60 wine reg delete "HKCU\\$test_key" /f </dev/null >/dev/null 2>&1
-  timeout 60 wine reg delete "$user_key" /v Placements /f </dev/null >/dev/null 2>&1
+  # What the studios on the user's key wrote there: the show, who saved it, and copies made since the test began.
+  local value
+  { echo Placements; echo 'Placements saved by'; user_copies | grep -vxF -f "$work/copies-before"; } |
+    while IFS= read -r value; do
+      timeout 60 wine reg delete "$user_key" /v "$value" /f </dev/null >/dev/null 2>&1
+    done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,7 +67,9 @@ run_client() {
     2>/dev/null | stdbuf -oL tr -d '\r'  # line by line: a test waits for "ready" from a client that goes on
 }
 
-# Two programs on the user's key.
+# Two programs on the user's key, which may hold copies of other runs.
+user_copies() { values_of "${user_key#HKCU\\}" | grep -o "Placements (another studio's [^)]*)"; }
+user_copies >"$work/copies-before"
 win_log() { winepath -w "$work/$1"; }
 wine "$program" no-htmlindex "p:global:logoutput=$(win_log first.log)" </dev/null >/dev/null 2>&1 &
 check "a first studio runs" 'wait_until "grep -q \"CorvixMavren: running\" \"$work/first.log\" 2>/dev/null"'
