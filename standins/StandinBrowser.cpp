@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/KRXMLParser.h"
+#include "core/StringHelpers.h"
 #include "interfaces/BrowserHost.h"
 #include "platform/BStr.h"
 #include "platform/BstrArray.h"
@@ -234,7 +235,9 @@ public:
     STDMETHODIMP ExecuteScriptInFrame(BSTR script, BSTR frameName) override
     {
         m_record->JournalFormat(L"ExecuteScriptInFrame(%s, %s)", standin::Text(script), standin::Text(frameName));
-        return m_record->InjectedFailure(L"ExecuteScriptInFrame");
+        RETURN_IF_FAILED(m_record->InjectedFailure(L"ExecuteScriptInFrame"));
+        CallInside(standin::Text(script), frameName);
+        return S_OK;
     }
     STDMETHODIMP SetScaleFactor(float scale) override
     {
@@ -334,6 +337,25 @@ private:
         Variant arguments[2] = {Variant(script.Left(open)), Variant(answer)};
         Variant result;
         callback->OnExternalCall(BStr(L"SetBrowserProperty"), arguments, 2, nullptr, 0, result.Put());
+    }
+
+    // The page's script calling back: a script calling F, scripted "inside:F" =
+    // "Name,text,...", makes the page call Name with the texts from the script's
+    // frame before the script returns.
+    void CallInside(const CString& script, BSTR frame)
+    {
+        const int open = script.Find(L'(');
+        CString call;
+        if (open <= 0 || !m_record->Scripted(L"inside:" + script.Left(open), call)) return;
+        const ComPtr<ICefBrowserCB> callback = Callback();
+        std::vector<CString> pieces;
+        SplitToVector(pieces, call, L',');
+        if (!callback || pieces.empty()) return;
+        std::vector<Variant> arguments;
+        for (size_t index = 1; index < pieces.size(); ++index) arguments.emplace_back(pieces[index]);
+        Variant result;
+        callback->OnExternalCall(BStr(pieces[0]), arguments.empty() ? nullptr : arguments.data(), LONG(arguments.size()),
+                                 frame, 0, result.Put());
     }
 
     ComPtr<ICefBrowserCB> Callback()

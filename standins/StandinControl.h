@@ -102,6 +102,9 @@
 //   "defaultconfig"    browser: GetDefaultConfiguration's answer
 //   "react:<F>"        browser: a script that calls F makes the page call
 //                      SetBrowserProperty(F, value) before ExecuteScript returns
+//   "inside:<F>"       browser: a script run in a frame that calls F makes the page
+//                      call "Name,text,..." (the value) from that frame before
+//                      ExecuteScriptInFrame returns
 //   "answer:<F>"       webcontrol: the text the page's script function F returns
 //                      (nothing without one); "hr:<F>" makes F fail
 //   "document"         webcontrol: "plain" makes the document no HTML document

@@ -199,6 +199,14 @@ HRESULT CCorvixScriptDllCtxCB::Callback(const wchar_t* function, BSTR* parameter
     });
 }
 
+HRESULT CCorvixScriptDllCtxCB::AnswerFailure()
+{
+    RETURN_HR_IF_NULL(E_UNEXPECTED, m_context);
+    return ComBoundary([&] {
+        return m_context->RunScriptOnTarget(FormatString(L"OnAsyncCallback(%d, null);", int(m_callId)), m_frame.Get());
+    });
+}
+
 HRESULT CCorvixScriptDllCtxCB::IsValid(HANDLE* breakEvent)
 {
     RETURN_HR_IF_NULL(E_UNEXPECTED, m_context);

@@ -34,6 +34,8 @@ CORVIX_DECLARE_UUID(ICorvixScriptDllCtx2Internal, "C1C46E2D-D496-4967-BC0D-AAEEE
 
 struct ICorvixScriptDllCtxCBInternal : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE MatchesContext(CCorvixScriptDllCtx* page, BSTR frame, int32_t callId) = 0;  // 3
+    // The call's work failed after the page had its id: "OnAsyncCallback(id, null);".
+    virtual HRESULT STDMETHODCALLTYPE AnswerFailure() = 0;  // 4
 };
 CORVIX_DECLARE_UUID(ICorvixScriptDllCtxCBInternal, "141AA204-675B-4F3E-AFDE-B60CF78B8CF2")
 
@@ -127,6 +129,7 @@ public:
     HRESULT STDMETHODCALLTYPE IsValid(HANDLE* breakEvent) override;
     HRESULT STDMETHODCALLTYPE IsSameContext(IUnknown* other) override;
     HRESULT STDMETHODCALLTYPE MatchesContext(CCorvixScriptDllCtx* page, BSTR frame, int32_t callId) override;
+    HRESULT STDMETHODCALLTYPE AnswerFailure() override;
 
 private:
     CCorvixScriptDllCtxCB() : CUnknown(L"page call answer", nullptr) {}

@@ -4,10 +4,13 @@
 
 #include <dbt.h>
 
+#include <algorithm>
+
 #include "app/CorvixScriptDllCtx.h"
 #include "core/Log.h"
 #include "core/MessageWait.h"
 #include "core/StringHelpers.h"
+#include "core/SubscriberWalk.h"
 #include "html/HtmlDialogHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
@@ -308,8 +311,11 @@ LRESULT CControlHtmlDlg::FireDeviceChange(WPARAM wParam, LPARAM lParam)
         FAILED(EscapeScriptString(escapedName, device->dbcc_name, ScriptQuoting::kDoubleFull)))
         return 0;
     const CString script = FormatString(L"OnDeviceChange(\"%s\", \"%s\");", escapedGuid, escapedName);
-    ScopedLock lock(m_subscriberLock);
-    for (const CString& frame : m_deviceSubscribers) ExecuteScriptInFrame(script, BStr(frame));
+    SubscriberWalk<CString> walk(m_subscriberLock, nullptr, [this] {
+        return std::vector<CString>(m_deviceSubscribers.begin(), m_deviceSubscribers.end());
+    });
+    walk.ForEach([this](const CString& frame) { return std::ranges::find(m_deviceSubscribers, frame) != m_deviceSubscribers.end(); },
+                 [&](const CString& frame) { ExecuteScriptInFrame(script, BStr(frame)); });
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "core/StringHelpers.h"
+#include "core/SubscriberWalk.h"
 #include "html/ControlHtmlDlg.h"
 #include "html/HtmlDialogHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -252,19 +253,32 @@ LRESULT CControlHtmlDlg::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
 
 void CControlHtmlDlg::NotifyMessageSubscribers(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ScopedLock lock(m_subscriptionLock);
-    const auto found = m_messageSubscriptions.find(message);
-    if (found == m_messageSubscriptions.end()) return;
+    const auto frames = [this, message] {
+        const auto found = m_messageSubscriptions.find(message);
+        return found == m_messageSubscriptions.end() ? std::set<CString>() : found->second;
+    };
+    SubscriberWalk<CString> walk(m_subscriptionLock, nullptr, [&] {
+        const std::set<CString> subscribed = frames();
+        return std::vector<CString>(subscribed.begin(), subscribed.end());
+    });
     const CString script = FormatString(L"OnWindowMessage(%u, '%llu', '%lld');", message,
                                         static_cast<unsigned long long>(wParam), static_cast<long long>(lParam));
-    for (const CString& frame : found->second) ExecuteScriptInFrame(script, BStr(frame));
+    walk.ForEach([&](const CString& frame) { return frames().count(frame) != 0; },
+                 [&](const CString& frame) { ExecuteScriptInFrame(script, BStr(frame)); });
 }
 
 bool CControlHtmlDlg::RunInCloseFrames(const CString& script)
 {
-    ScopedLock lock(m_closeCallbackLock);
-    for (const CString& frame : m_closeCallbacks) ExecuteScriptInFrame(script, BStr(frame));
-    return !m_closeCallbacks.empty();
+    SubscriberWalk<CString> walk(m_closeCallbackLock, nullptr, [this] {
+        return std::vector<CString>(m_closeCallbacks.begin(), m_closeCallbacks.end());
+    });
+    bool ran = false;
+    walk.ForEach([this](const CString& frame) { return m_closeCallbacks.count(frame) != 0; },
+                 [&](const CString& frame) {
+                     ExecuteScriptInFrame(script, BStr(frame));
+                     ran = true;
+                 });
+    return ran;
 }
 
 void CControlHtmlDlg::OnFirstShow()

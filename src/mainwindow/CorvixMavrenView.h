@@ -43,6 +43,7 @@ public:
     // view's page; the workspace's embedded page is a child page, the view's own not.
     CCorvixMavrenView();
     CORVIX_DECLARE_IUNKNOWN
+    IUnknown* EventsOwner() override { return static_cast<ISourcesListSubscription*>(this); }
 
     // A new view in 'place', which releases what it held; E_OUTOFMEMORY when it
     // cannot be allocated.

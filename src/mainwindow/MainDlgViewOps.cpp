@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "app/CorvixScriptDllCtx.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
@@ -111,7 +112,8 @@ HRESULT CCorvixMavrenDlg::CallHostFunc(BSTR function, BSTR* parameters, UINT cou
     if (IsOwnerThread()) return host->Call(function, parameters, count, callback);
     // A page's call on its browser's thread: the host context, a client's among
     // them, is reached on the thread that handed it over. The page has its id at
-    // once; the answer, or the call's failure, reaches it through the callback.
+    // once; the answer reaches it through the callback, and a call that fails
+    // there as queued page work does: "OnAsyncCallback(id, null);".
     RETURN_HR_IF_NULL(E_POINTER, function);
     std::vector<BStr> texts;
     for (UINT index = 0; index < count; ++index)
@@ -121,11 +123,8 @@ HRESULT CCorvixMavrenDlg::CallHostFunc(BSTR function, BSTR* parameters, UINT cou
         std::vector<BSTR> raw;
         for (const BStr& text : texts) raw.push_back(text.Get());
         const HRESULT hr = host->Call(name.Get(), raw.data(), UINT(raw.size()), answer.Get());
-        if (FAILED(hr) && answer) {
-            BStr failure(FormatString(L"0x%08X", unsigned(hr)));
-            BSTR message = failure.Get();
-            answer->Callback(L"OnAsyncCallError", &message, 1);
-        }
+        ComPtr<ICorvixScriptDllCtxCBInternal> page;
+        if (FAILED(hr) && answer && SUCCEEDED(answer.As(page))) page->AnswerFailure();
         return hr;
     });
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/StringHelpers.h"
+#include "core/SubscriberWalk.h"
 
 namespace {
 
@@ -75,16 +76,26 @@ void CCorvixMavrenEventHandlers::FireEvent(const wchar_t* script, const wchar_t*
 
 void CCorvixMavrenEventHandlers::FireEventForLevels(const ScriptForLevel& script, const wchar_t* name)
 {
-    ScopedLock lock(m_handlersLock);
-    auto found = m_handlers.find(CString(name ? name : L""));
-    if (found == m_handlers.end()) return;
-    for (const Entry& entry : found->second) {
+    // A page's script may unsubscribe, subscribe or remove what the list belongs to.
+    const CString key(name ? name : L"");
+    SubscriberWalk<Entry> walk(m_handlersLock, EventsOwner(), [&] {
+        const auto found = m_handlers.find(key);
+        return found == m_handlers.end() ? std::vector<Entry>() : std::vector<Entry>(found->second.begin(), found->second.end());
+    });
+    const auto stillListed = [&](const Entry& entry) {
+        const auto found = m_handlers.find(key);
+        if (found == m_handlers.end()) return false;
+        for (const Entry& listed : found->second)
+            if (listed.subscriber == entry.subscriber && SameCookie(listed.cookie, entry.cookie)) return true;
+        return false;
+    };
+    walk.ForEach(stillListed, [&](const Entry& entry) {
         ComPtr<ICefBrowser> page;
         entry.subscriber->LockPage();
         page = entry.subscriber->GetPage();
         entry.subscriber->UnlockPage();
         if (page) page->ExecuteScriptInFrame(BStr(script(entry.subscriber->GetAccessLevel())), entry.cookie);
-    }
+    });
 }
 
 void CCorvixMavrenEventHandlers::ClearEventHandlers()

@@ -52,6 +52,9 @@ protected:
     ~CCorvixMavrenEventHandlers() = default;
     // Empties the map (the owner's destruction does it before its other members go).
     void ClearEventHandlers();
+    // What is held while the subscribers are told (their pages may let go of it);
+    // none for an owner that no page can end.
+    virtual IUnknown* EventsOwner() { return nullptr; }
 
 private:
     struct Entry {

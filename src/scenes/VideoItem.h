@@ -52,6 +52,7 @@ public:
     explicit CVideoItem(HRESULT* result);
     ~CVideoItem() override;
     CORVIX_DECLARE_IUNKNOWN
+    IUnknown* EventsOwner() override { return static_cast<IUnknown*>(this); }
 
     // The placement, then the source's attributes and children, then the item presets.
     bool Serialize(CXMLSerializeContext& context) override;

@@ -14,12 +14,14 @@
 
 #include "ClientTesting.h"
 #include "app/CorvixMavrenProxy.h"
+#include "app/CorvixScriptDllCtx.h"
 #include "common/FreedMemoryQuarantine.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/WaitUntil.h"
 #include "core/StringHelpers.h"
 #include "interfaces/AudioMixer.h"
+#include "interfaces/BrowserHost.h"
 #include "interfaces/GameSourceControl.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
@@ -119,25 +121,29 @@ private:
     const DWORD m_thread = GetCurrentThreadId();
 };
 
-// The page's answer path: what reaches the page.
-class PageAnswer : public Fake<ICorvixScriptDllContext> {
-public:
-    STDMETHODIMP Callback(const wchar_t* function, BSTR* parameters, UINT count) override
+// The answer path of a page's call with id 7 from frame "f", and the page's browser.
+struct PageAnswer {
+    PageAnswer()
     {
-        CString line = function;
-        for (UINT index = 0; index < count; ++index) line += CString(L" ") + parameters[index];
-        lines.push_back(line);
-        return S_OK;
+        ComPtr<IBrowserHost> host;
+        EXPECT_EQ(host.CreateInstance(CLSID_BrowserHost, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        EXPECT_EQ(host->CreateBrowser(browser.Put()), S_OK);
+        EXPECT_EQ(CCorvixScriptDllCtx::CreateInstance(page), S_OK);
+        page->Attach(browser.Get());
+        EXPECT_EQ(CCorvixScriptDllCtxCB::CreateInstance(answer, page.Get(), BStr(L"f"), 7), S_OK);
     }
-    STDMETHODIMP IsValid(HANDLE*) override { return S_OK; }
-    STDMETHODIMP IsSameContext(IUnknown*) override { return E_FAIL; }
-    std::vector<CString> lines;
+    ~PageAnswer() { page->Attach(nullptr); }
+    std::vector<CString> Lines() { return JournalOf(ControlOf(browser.Get())); }
+
+    ComPtr<ICefBrowser> browser;
+    ComPtr<CCorvixScriptDllCtx> page;
+    ComPtr<CCorvixScriptDllCtxCB> answer;
 };
 
 // A page's "CallHostFunc" comes on its browser's thread: the client's host is
 // called on the studio's thread, with the texts as the page gave them; a
-// refusal there reaches the page as the call's error. On the studio's own
-// thread the call is made at once, as before.
+// refusal there reaches the page as failed queued work does. On the studio's
+// own thread the call is made at once, as before.
 TEST_F(OtherPartiesCallBack, APagesHostCallReachesTheClientOnTheThreadThatGaveTheHost)
 {
     StartStudio();
@@ -148,22 +154,23 @@ TEST_F(OtherPartiesCallBack, APagesHostCallReachesTheClientOnTheThreadThatGaveTh
     BSTR texts[] = {first.Get(), nullptr};
     const auto callFromBrowser = [&] {
         HRESULT queued = E_FAIL;
-        std::thread([&] { queued = main->CallHostFunc(BStr(L"Sum"), texts, 2, &page); }).join();
+        std::thread([&] { queued = main->CallHostFunc(BStr(L"Sum"), texts, 2, page.answer.Get()); }).join();
         return queued;
     };
     EXPECT_EQ(callFromBrowser(), S_OK);
     EXPECT_TRUE(host.calls.empty()) << "called on the browser's thread";
     EXPECT_TRUE(PumpUntil([&] { return host.calls.size() == 1; }));
     EXPECT_EQ(host.calls, std::vector<CString>{L"Sum a (null)"});
-    EXPECT_TRUE(page.lines.empty());
+    EXPECT_TRUE(page.Lines().empty());
 
     host.answer = E_ACCESSDENIED;
     EXPECT_EQ(callFromBrowser(), S_OK);
-    EXPECT_TRUE(PumpUntil([&] { return !page.lines.empty(); }));
-    EXPECT_EQ(page.lines, std::vector<CString>{L"OnAsyncCallError 0x80070005"});
+    EXPECT_TRUE(PumpUntil([&] { return !page.Lines().empty(); }));
+    EXPECT_EQ(page.Lines(), std::vector<CString>{L"ExecuteScriptInFrame(OnAsyncCallback(7, null);, f)"});
 
-    EXPECT_EQ(main->CallHostFunc(BStr(L"Sum"), texts, 2, &page), E_ACCESSDENIED);
+    EXPECT_EQ(main->CallHostFunc(BStr(L"Sum"), texts, 2, page.answer.Get()), E_ACCESSDENIED);
     EXPECT_EQ(host.calls.size(), 3u);
+    EXPECT_EQ(page.Lines().size(), 1u) << "a call on the studio's thread answers its caller itself";
     client.Reset();
 }
 
