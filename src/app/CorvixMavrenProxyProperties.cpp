@@ -165,6 +165,8 @@ HRESULT CCorvixMavrenProxy::OnPutProperty(BSTR name, BSTR value)
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     const wchar_t* text = value ? value : L"";
+    // The words of an earlier call are not this write's, which may never reach the studio.
+    if (m_mainWindow) m_mainWindow->m_callRefusal.Empty();
     return ComBoundary([&] {
         const CString lower = Lowered(name);
         int view = 0;
@@ -205,9 +207,11 @@ HRESULT CCorvixMavrenProxy::Answer(HRESULT hr, const AutomationCall& call) const
             reason = L"no current item yet: CallFunc \"startedititem\" chooses one, and it arrives shortly after "
                      L"the call";
     }
-    // A command the studio refused says why in the words its window would show.
-    if (!reason && call.kind == AutomationCall::kCommand && m_mainWindow && !m_mainWindow->m_commandRefusal.IsEmpty())
-        reason = m_mainWindow->m_commandRefusal;
+    // A command or property write the studio refused says why in the words its window would show.
+    const bool studioCall = call.kind == AutomationCall::kCommand ||
+                            (call.kind == AutomationCall::kWrite && wcscmp(call.member, L"Property") == 0);
+    if (!reason && studioCall && m_mainWindow && !m_mainWindow->m_callRefusal.IsEmpty())
+        reason = m_mainWindow->m_callRefusal;
     return ReportAutomationFailure(hr, IID_ICorvixMavren, call, reason);
 }
 
@@ -215,7 +219,7 @@ HRESULT CCorvixMavrenProxy::OnCallFunc(BSTR func, BSTR args)
 {
     RETURN_HR_IF_NULL(E_POINTER, func);
     // The words of an earlier command are not this one's, which may never reach the studio.
-    if (m_mainWindow) m_mainWindow->m_commandRefusal.Empty();
+    if (m_mainWindow) m_mainWindow->m_callRefusal.Empty();
     return ComBoundary([&] {
         const CString lower = Lowered(func);
         HWND window = nullptr;

@@ -309,9 +309,10 @@ public:
     // client's error carries the same words. Empty when the code's own words say
     // it; a command clears it as it starts.
     CString m_refusal;
-    // The words of why the last command (Call) failed, set as it returns; empty
-    // after one that worked or failed with no words of its own.
-    CString m_commandRefusal;
+    // The words of why the last command (Call) or property write (SetProperty)
+    // failed, set as it returns; empty after one that worked or failed with no
+    // words of its own.
+    CString m_callRefusal;
     // A new document with the scene list under "configuration"; E_FAIL when the
     // scenes could not all be written.
     HRESULT BuildPresentationDocument(CXMLSerializeContext& context);

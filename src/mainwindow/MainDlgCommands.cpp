@@ -195,7 +195,7 @@ ItemAddParams& CommandCall::AddParams()
 
 HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT level)
 {
-    m_commandRefusal.Empty();
+    m_callRefusal.Empty();
     RETURN_HR_IF_NULL(E_POINTER, command);
     // A command may fire events straight to the clients; one that lets go of the
     // studio there ends it only after the command has returned.
@@ -205,7 +205,7 @@ HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT
     const CString outerWords = std::exchange(m_refusal, CString());
     const HRESULT result = RunCommand(command, text, level);
     const CString words = std::exchange(m_refusal, outerWords);
-    m_commandRefusal = FAILED(result) ? words : CString();
+    m_callRefusal = FAILED(result) ? words : CString();
     return result;
 }
 

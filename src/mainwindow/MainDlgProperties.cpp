@@ -3,6 +3,7 @@
 // frame of every access: modifiers, black lists, recognition and levels.
 #include <climits>
 #include <cwchar>
+#include <utility>
 
 #include "app/CorvixMavrenAppXML.h"
 #include "app/CorvixMavrenProxy.h"
@@ -48,10 +49,15 @@ HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value,
     // A write may fire events straight to the clients (an audio rebuild); one that
     // lets go of the studio there ends it only after the write has returned.
     const CAutomationHold automation(m_appEvents.GetConsumer());
+    m_callRefusal.Empty();
     return ComBoundary([&] {
         CString written(value);
         const uint32_t failedSaves = m_failedSettingsSaves;
+        // The words of why are this write's own, as a command's are (Call).
+        const CString outerWords = std::exchange(m_refusal, CString());
         const HRESULT set = AccessProperty(name, written, 0, level);
+        const CString words = std::exchange(m_refusal, outerWords);
+        m_callRefusal = FAILED(set) ? words : CString();
         // A value in effect is announced even when the settings key refused it;
         // the answer still reports the failed save.
         if (FAILED(set) && m_failedSettingsSaves == failedSaves) return set;

@@ -439,10 +439,10 @@ TEST_F(ControlSurface, RefusalWordsBelongToTheirCommand)
 {
     dlg.m_refusal = L"the words of the road the command ran in";
     EXPECT_EQ(dlg.Call(L"loadpresets", L"<configuration><placement", 255), HRESULT(0x8007000D));
-    EXPECT_NE(dlg.m_commandRefusal.Find(L"the text is not a presentation: "), -1) << ToUtf8(dlg.m_commandRefusal);
+    EXPECT_NE(dlg.m_callRefusal.Find(L"the text is not a presentation: "), -1) << ToUtf8(dlg.m_callRefusal);
     EXPECT_EQ(dlg.m_refusal, CString(L"the words of the road the command ran in"));
     EXPECT_EQ(dlg.Call(L"v:5|addfile", L"C:\\media\\c.mp4", 255), E_INVALIDARG);
-    EXPECT_TRUE(dlg.m_commandRefusal.IsEmpty()) << ToUtf8(dlg.m_commandRefusal);
+    EXPECT_TRUE(dlg.m_callRefusal.IsEmpty()) << ToUtf8(dlg.m_callRefusal);
 }
 
 } // namespace

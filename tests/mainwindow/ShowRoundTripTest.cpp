@@ -238,27 +238,24 @@ TEST_F(ShowRoundTrip, ASceneDocumentLeavesTheUsersItemsAsTheyAre)
 TEST_F(ShowRoundTrip, GroupsInOneAnotherAreTakenOnlyAsDeepAsAShowHolds)
 {
     const int deepest = CVideoPlacementXML::kMaxGroupNesting;
-    // A command's words are its client's; a property's stay with the window.
+    // The words reach the client that called, by a command or a property write.
     const struct {
         const wchar_t* road;
         std::function<HRESULT(ShowRoundTrip&, int)> give;
-        CString CCorvixMavrenDlg::*words;
     } roads[] = {
         {L"addcollection",
-         [](ShowRoundTrip& t, int depth) { return t.Studio().Call(L"addcollection", NestedGroups(depth), kPage); },
-         &CCorvixMavrenDlg::m_commandRefusal},
+         [](ShowRoundTrip& t, int depth) { return t.Studio().Call(L"addcollection", NestedGroups(depth), kPage); }},
         {L"sceneconfig:",
          [](ShowRoundTrip& t, int depth) {
-             return t.SetProperty(L"sceneconfig:0", L"<placement name=\"Deep\">" + NestedGroups(depth) + L"</placement>",
-                                  kScenes);
-         },
-         &CCorvixMavrenDlg::m_refusal},
+             return t.Studio().SetProperty(
+                 L"sceneconfig:0", L"<placement name=\"Deep\">" + NestedGroups(depth) + L"</placement>", kScenes);
+         }},
     };
     for (const auto& road : roads) {
         StartAfresh();
         const CString before = Show();
         EXPECT_EQ(road.give(*this, deepest + 1), E_INVALIDARG) << ToUtf8(road.road);
-        const CString& words = Studio().*road.words;
+        const CString& words = Studio().m_callRefusal;
         EXPECT_NE(words.Find(L"in one another"), -1) << ToUtf8(road.road) << ": " << ToUtf8(words);
         EXPECT_EQ(Show(), before) << ToUtf8(road.road) << " changed the show";
 
