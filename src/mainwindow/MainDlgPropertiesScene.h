@@ -1,6 +1,8 @@
 // What the scene group's property files share: the scene a name's id names.
 #pragma once
 
+#include <set>
+
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
@@ -11,6 +13,14 @@
 // an id that names no scene answers E_INVALIDARG. 'key', when given, gets the scene's key.
 HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene,
                     SceneKey* key = nullptr);
+
+struct GuidLess {
+    bool operator()(const GUID& a, const GUID& b) const;
+};
+using GuidSet = std::set<GUID, GuidLess>;
+
+// Items whose GUID is in 'seen' get a new one; every GUID met joins 'seen'.
+HRESULT RenewRepeatedItemIds(CVideoPlaceConfig& scene, GuidSet& seen);
 
 using SceneAccess = HRESULT (*)(CVideoPlaceConfig&, CString&, const PropertyRequest&);
 

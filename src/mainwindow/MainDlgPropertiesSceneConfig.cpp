@@ -179,6 +179,51 @@ void KeepLoadedItems(CVideoPlaceConfig& scene, CVideoPlaceConfig& holding)
     }
 }
 
+// The items of the scene, then those of its groups at any depth.
+CVideoItemList ItemsWithThoseOfItsGroups(CVideoPlaceConfig& scene)
+{
+    CVideoItemList items(scene.m_items);
+    for (const ComPtr<CVideoPlaceConfig>& inner : CVideoPlacementXML::WalkSceneTree({ComPtr<CVideoPlaceConfig>(&scene)}))
+        items.insert(items.end(), inner->m_items.begin(), inner->m_items.end());
+    return items;
+}
+
+// New items of one source id share one source, and each new source becomes the
+// running source that shows the same; those whose settings changed while in
+// use are noted in 'refreshed'.
+void MatchNewSources(const CVideoItemList& items, CSourceMatcher& running, SettingsText& settings,
+                     std::vector<ComPtr<CVideoSource>>& refreshed)
+{
+    ShareSourcesOfOneId(items);
+    for (const ComPtr<CVideoSource>& source : SourcesOfItems(items)) {
+        bool refresh = false;
+        CVideoSource* kept = MatchRunningSource(running, *source, settings, refresh);
+        if (kept && refresh) refreshed.emplace_back(kept);
+    }
+}
+
+// Items the document gave the id of an item elsewhere in the show, or of an
+// item before them in the scene, take new ids as "scenevalidate:" gives them:
+// else the next start renews whichever of the two it meets second, maybe the
+// other scene's. The items that leave ('holding', with its groups) give way.
+HRESULT RenewItemIdsShownElsewhere(CVideoPlacementXML& scenes, CVideoPlaceConfig& scene, CVideoPlaceConfig& holding)
+{
+    CVideoPlaceConfigList own = CVideoPlacementXML::WalkSceneTree({ComPtr<CVideoPlaceConfig>(&scene)});
+    own.emplace_front(&scene);
+    const CVideoPlaceConfigList leaving = CVideoPlacementXML::WalkSceneTree({ComPtr<CVideoPlaceConfig>(&holding)});
+    const auto listed = [](const CVideoPlaceConfigList& list, const CVideoPlaceConfig& wanted) {
+        return std::any_of(list.begin(), list.end(), [&](const ComPtr<CVideoPlaceConfig>& each) { return each.Get() == &wanted; });
+    };
+    GuidSet seen;
+    scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& other) {
+        if (!listed(own, other) && !listed(leaving, other))
+            for (const ComPtr<CVideoItem>& item : other.m_items) seen.insert(item->m_id);
+        return true;
+    });
+    for (const ComPtr<CVideoPlaceConfig>& each : own) RETURN_IF_FAILED(RenewRepeatedItemIds(*each, seen));
+    return S_OK;
+}
+
 // The scenes of the groups the document brought are listed with the group
 // scenes, as those of groups made any other way, so that every walk of the
 // scenes (a removal by id among them) finds their items; the scenes of groups
@@ -205,6 +250,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
     CXMLSerializeContext document(1, 0);
     const bool parsed = document.Load(value, false);
     CXMLSerializeContext placement = parsed ? document.Child(L"placement") : document;
+    HRESULT renewed = S_OK;
     if (parsed && placement.GetNode()) {
         RETURN_IF_FAILED(dlg.m_scenes.CheckGroupNesting(
             scene.Get(), CVideoPlacementXML::GroupNestingOfElement(placement.GetNode())));
@@ -234,19 +280,18 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
             holding->m_id = scene->m_id;
             const CCallerSourceXml callerXml(request.level);
             placement.ExchangeObject(*scene);
-            ShareSourcesOfOneId(scene->m_items);
             SettingsText settings;
-            for (const ComPtr<CVideoSource>& source : SourcesOfItems(scene->m_items)) {
-                bool refresh = false;
-                CVideoSource* kept = MatchRunningSource(running, *source, settings, refresh);
-                if (kept && refresh) refreshed.emplace_back(kept);
-            }
+            MatchNewSources(scene->m_items, running, settings, refreshed);
+            // Then the sources inside the groups that stay: a group that became a
+            // running group shows the running group's items.
+            MatchNewSources(ItemsWithThoseOfItsGroups(*scene), running, settings, refreshed);
             KeepLoadedItems(*scene, *holding);
             for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
                 if (view && view->m_created && view->m_currentScene == holding) view->m_video.SetCurrentScene(scene.Get());
             scene->NotifySceneChanged();
             if (!IsEqualGUID(scene->m_id, holding->m_id)) dlg.m_scenes.OnSceneIdChanged(key, holding.Get(), scene.Get());
         }
+        renewed = RenewItemIdsShownElsewhere(dlg.m_scenes, *scene, *holding);
         for (const ComPtr<CVideoSource>& source : refreshed) source->SetProperty(L"refresh", L"", 255);
         for (const auto& [view, itemId] : selected) HighlightItemInView(view, itemId);
         ListGroupScenes(dlg.m_scenes, *scene, *holding);
@@ -262,7 +307,8 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
         if (dlg.m_views[index] && dlg.m_views[index]->ShowsScene(scene.Get()))
             dlg.LoadScene(index, request.sceneChange == 1 ? 1 : 0, nullptr, 1);
     dlg.BuildPresentationXml();
-    return dlg.SaveSettings();
+    const HRESULT saved = dlg.SaveSettings();
+    return FAILED(renewed) ? renewed : saved;
 }
 
 const Row kSceneConfigRows[] = {

@@ -30,6 +30,20 @@ HRESULT CCorvixMavrenDlg::ParseCallerSceneId(const wchar_t* text, SceneKey& key)
     return m_scenes.ParseSceneId(key, text);
 }
 
+bool GuidLess::operator()(const GUID& a, const GUID& b) const
+{
+    return std::memcmp(&a, &b, sizeof a) < 0;
+}
+
+HRESULT RenewRepeatedItemIds(CVideoPlaceConfig& scene, GuidSet& seen)
+{
+    for (const ComPtr<CVideoItem>& item : scene.m_items) {
+        if (seen.count(item->m_id)) RETURN_IF_FAILED(CoCreateGuid(&item->m_id));
+        seen.insert(item->m_id);
+    }
+    return S_OK;
+}
+
 namespace {
 
 using Row = MainDlgPropertyRow;
@@ -221,21 +235,6 @@ HRESULT SetDisabledButtonColours(CCorvixMavrenDlg& dlg, CString& value, const Pr
     for (size_t index = 0; index < colours.size() && index < kMostGiven; ++index)
         dlg.m_disabledSceneButtonColors[index] = uint32_t(_wtoi64(colours[index]));
     dlg.ColourSceneButtons();
-    return S_OK;
-}
-
-struct GuidLess {
-    bool operator()(const GUID& a, const GUID& b) const { return std::memcmp(&a, &b, sizeof a) < 0; }
-};
-using GuidSet = std::set<GUID, GuidLess>;
-
-// Items whose GUID is in 'seen' get a new one; every GUID met joins 'seen'.
-HRESULT RenewRepeatedItemIds(CVideoPlaceConfig& scene, GuidSet& seen)
-{
-    for (const ComPtr<CVideoItem>& item : scene.m_items) {
-        if (seen.count(item->m_id)) RETURN_IF_FAILED(CoCreateGuid(&item->m_id));
-        seen.insert(item->m_id);
-    }
     return S_OK;
 }
 

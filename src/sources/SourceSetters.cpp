@@ -4,6 +4,7 @@
 // window of a web-browser-control page; and the names that screen and
 // scene-by-id sources show.
 #include <mshtml.h>
+#include <cwchar>
 #include <strmif.h>
 
 #include "core/StringHelpers.h"
@@ -122,14 +123,31 @@ HRESULT CVideoSource::QueryScreenCaptureState(bool& refound, WindowSnapshot* win
     return checked;
 }
 
+namespace {
+
+// The description's text, or that text made unique as an add makes it ("%s (%d)").
+bool IsDescriptionsName(const CString& name, const CString& described)
+{
+    if (name == described) return true;
+    const int length = described.GetLength();
+    if (name.GetLength() < length + 4 || name.Left(length) != described || name.Mid(length, 2) != L" (" ||
+        name.Right(1) != L")")
+        return false;
+    const CString number = name.Mid(length + 2, name.GetLength() - length - 3);
+    return std::wcsspn(number, L"0123456789") == size_t(number.GetLength());
+}
+
+} // namespace
+
 bool CVideoSource::NameFollowsScreenDescription() const
 {
     const CString& name = CVideoSourcePlace::m_name;
     if (name.IsEmpty()) return true;
-    if (m_screenTarget.read) return SUCCEEDED(m_screenTarget.described) ? name == m_screenTarget.name : true;
+    if (m_screenTarget.read)
+        return SUCCEEDED(m_screenTarget.described) ? IsDescriptionsName(name, m_screenTarget.name) : true;
     // Not looked at yet (a show just read): the name the stored description gives.
     CString described;
-    return FAILED(CCorvixMavrenDlg::DescribeScreenSource(m_item, described)) || name == described;
+    return FAILED(CCorvixMavrenDlg::DescribeScreenSource(m_item, described)) || IsDescriptionsName(name, described);
 }
 
 HRESULT CVideoSource::RefreshScreenCaptureTarget()

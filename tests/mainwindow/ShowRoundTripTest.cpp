@@ -190,26 +190,69 @@ TEST_F(ShowRoundTrip, ItemsInsideAPagesGroupTakeIdsOfTheirOwn)
     }
 }
 
+// A scene page's document that repeats the id of the user's item leaves the
+// user's item as it is: the repeated id is made new as the scene is given. A
+// source inside a group that names the user's source is the running source of
+// that id, as one outside a group is: both items show one source, now and at
+// the next start.
+TEST_F(ShowRoundTrip, ASceneDocumentLeavesTheUsersItemsAsTheyAre)
+{
+    constexpr wchar_t kPageItem[] = L"<item type=\"8\" item=\"http://127.0.0.1/page.html\" %s=\"%s\"/>";
+    const struct {
+        const wchar_t* road;
+        const wchar_t* attribute;  // the page's item gives the user's item id or source id
+        bool inGroup;
+    } documents[] = {
+        {L"repeated item id", L"id", false},
+        {L"repeated item id in a group", L"id", true},
+        {L"user's source id in a group", L"srcid", true},
+    };
+    for (const auto& document : documents) {
+        StartAfresh();
+        ASSERT_EQ(SetProperty(L"scene", L"1", kFull), S_OK);  // the user's item is in the second scene
+        ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/intro.html", kFull), S_OK);
+        const CString userItem = Get(ItemAt(0), L"prop:id");
+        const CString sourceId = Get(ItemAt(0), L"prop:srcid");
+        CString xml = FormatString(kPageItem, document.attribute, document.attribute[0] == L'i' ? userItem : sourceId);
+        if (document.inGroup) xml = L"<item type=\"12\"><placement>" + xml + L"</placement></item>";
+        xml = L"<placement>" + xml + L"</placement>";
+        ASSERT_EQ(SetProperty(L"sceneconfig:0", xml, kScenes), S_OK) << ToUtf8(xml);
+
+        const Kept kept = KeepAndReadBack();
+        ExpectTheSameShow(kept);
+        const ComPtr<CVideoItem> user = Item(L"videoitem:" + userItem);
+        ASSERT_TRUE(user) << ToUtf8(document.road) << ": the user's item keeps its id";
+        EXPECT_EQ(Get(user, L"prop:srcid"), sourceId) << ToUtf8(document.road);
+        if (document.attribute[0] == L'i') {
+            EXPECT_EQ(Get(user, L"prop:item").Find(L"http://127.0.0.1/intro.html"), 0) << ToUtf8(document.road);
+        } else {  // the page's item in its group shows the user's source
+            const CString shown = L"srcid=\"" + sourceId + L"\"";
+            EXPECT_NE(kept.nextStart.Find(shown, kept.nextStart.Find(shown) + 1), -1) << ToUtf8(document.road);
+        }
+        Close();
+    }
+}
+
 // Groups in one another up to the depth a saved show holds are taken and come
 // back; one more is refused at the call, with words, and nothing changes.
 TEST_F(ShowRoundTrip, GroupsInOneAnotherAreTakenOnlyAsDeepAsAShowHolds)
 {
     const int deepest = CVideoPlacementXML::kMaxGroupNesting;
-    // A command's words are its client's; a property's stay with the window.
+    // The words reach the client that called, by a command or a property write.
     const struct {
         const wchar_t* road;
         std::function<HRESULT(ShowRoundTrip&, int)> give;
-        CString CCorvixMavrenDlg::*words;
+        CString CCorvixMavrenDlg::*words;  // where the studio keeps a refusal's words for its client
     } roads[] = {
         {L"addcollection",
          [](ShowRoundTrip& t, int depth) { return t.Studio().Call(L"addcollection", NestedGroups(depth), kPage); },
          &CCorvixMavrenDlg::m_commandRefusal},
         {L"sceneconfig:",
          [](ShowRoundTrip& t, int depth) {
-             return t.SetProperty(L"sceneconfig:0", L"<placement name=\"Deep\">" + NestedGroups(depth) + L"</placement>",
-                                  kScenes);
+             return t.Studio().SetProperty(
+                 L"sceneconfig:0", L"<placement name=\"Deep\">" + NestedGroups(depth) + L"</placement>", kScenes);
          },
-         &CCorvixMavrenDlg::m_refusal},
+         &CCorvixMavrenDlg::m_writeRefusal},
     };
     for (const auto& road : roads) {
         StartAfresh();

@@ -145,6 +145,16 @@ TEST_F(SourceSetters, ScreenCheckSearchesALostWindowAndRereadsAChangedDescriptio
     source.m_item = L"<screen left=\"0\" top=\"0\" width=\"640\" height=\"360\"/>";
     EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), S_OK);
     EXPECT_EQ(name, CString(L"Desktop region (0, 0) - 640 x 360"));
+    // A name made unique as the region was added still follows its region; one given to it stays.
+    source.CVideoSourcePlace::m_name = L"Desktop region (0, 0) - 640 x 360 (1)";
+    source.m_item = L"<screen left=\"0\" top=\"0\" width=\"320\" height=\"360\"/>";
+    EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), S_OK);
+    EXPECT_EQ(name, CString(L"Desktop region (0, 0) - 320 x 360"));
+    source.CVideoSourcePlace::m_name = L"Slides (1)";
+    source.m_item = L"<screen left=\"0\" top=\"0\" width=\"640\" height=\"360\"/>";
+    EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), S_OK);
+    EXPECT_EQ(name, CString(L"Slides (1)"));
+    source.CVideoSourcePlace::m_name = L"Desktop region (0, 0) - 640 x 360";
     source.m_item = L"no description";
     EXPECT_EQ(source.QueryScreenCaptureState(refound, &windows), E_INVALIDARG);
     EXPECT_EQ(name, CString(L"Desktop region (0, 0) - 640 x 360"));  // kept when none can be made
