@@ -10,6 +10,7 @@
 // named window with a render duplicate, calls a test plug-in, enciphers a text
 // and deciphers it again and fetches web content from a loopback server of this
 // test. Every wait is bounded.
+#include "StartupBox.h"
 #include "WindowsPath.h"
 #include "html/DownloadServer.h"
 #include "common/StartProcess.h"
@@ -333,6 +334,10 @@ int wmain(int argc, wchar_t **argv) {
       Check(Start(program, L"no-htmlindex", classic),
             "a classic copy beside it");
       if (classic.window) {
+        // It works on the settings key the first copy uses, and says so.
+        const std::wstring told = WaitForBoxText(classic.process, kStartWaitMs);
+        Check(told.find(L"Another studio is running on the settings key") == 0,
+              "the classic copy tells of the studio on its key");
         PostMessageW(classic.window, WM_CLOSE, 0, 0);
         Check(WaitForExit(classic) == 0, "the classic copy ends with 0");
       }

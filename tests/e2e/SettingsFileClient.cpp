@@ -14,6 +14,7 @@
 
 #include "common/StartProcess.h"
 #include "MainWindowSearch.h"
+#include "StartupBox.h"
 #include "ProgramCopy.h"
 #include "WindowsPath.h"
 
@@ -23,42 +24,6 @@ constexpr DWORD kStartWaitMs = 60000;
 constexpr DWORD kExitWaitMs = 30000;
 constexpr WPARAM kExitCommand = 32776;
 constexpr wchar_t kRegistryKey[] = L"Software\\CorvixMavrenE2E\\SettingsFile";
-
-struct BoxSearch {
-    DWORD processId;
-    HWND found = nullptr;
-};
-
-// A message box of the process: a dialog window with the box's text control.
-BOOL CALLBACK FindBox(HWND window, LPARAM data)
-{
-    auto& search = *reinterpret_cast<BoxSearch*>(data);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    wchar_t name[16] = {};
-    ::GetClassNameW(window, name, 16);
-    if (owner != search.processId || wcscmp(name, L"#32770") != 0 || !::GetDlgItem(window, 0xFFFF) ||
-        !::IsWindowVisible(window))
-        return TRUE;
-    search.found = window;
-    return FALSE;
-}
-
-std::wstring WaitForBoxText(const PROCESS_INFORMATION& process)
-{
-    BoxSearch search{process.dwProcessId};
-    const ULONGLONG deadline = ::GetTickCount64() + kStartWaitMs;
-    while (!search.found && ::GetTickCount64() < deadline &&
-           ::WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT)
-        ::EnumWindows(FindBox, LPARAM(&search));
-    if (!search.found) return std::wstring();
-    wchar_t text[2048] = {};
-    ::GetDlgItemTextW(search.found, 0xFFFF, text, 2048);
-    // Answered as a user does, before anything else is asked of the studio.
-    ::PostMessageW(search.found, WM_COMMAND, IDOK, 0);
-    while (::IsWindow(search.found) && ::GetTickCount64() < deadline) ::Sleep(50);
-    return text;
-}
 
 std::wstring ReadLog(const std::wstring& path)
 {
@@ -91,7 +56,7 @@ bool RunWithSettings(const std::wstring& program, const std::wstring& folder, co
         return false;
     }
     const HWND window = WaitForMainWindow(process, kStartWaitMs);
-    const std::wstring told = window ? WaitForBoxText(process) : std::wstring();
+    const std::wstring told = window ? WaitForBoxText(process, kStartWaitMs) : std::wstring();
     bool ok = Check(window != nullptr, "the main window shows", L"");
     const std::wstring file = program + L".config";
     ok = Check(told.find(L"The settings file " + file + L" could not be read: ") == 0, "the box names the file", told) && ok;
