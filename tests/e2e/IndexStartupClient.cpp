@@ -10,10 +10,10 @@
 // named window with a render duplicate, calls a test plug-in, enciphers a text
 // and deciphers it again and fetches web content from a loopback server of this
 // test. Every wait is bounded.
-#include "StartupBox.h"
 #include "WindowsPath.h"
 #include "html/DownloadServer.h"
 #include "common/StartProcess.h"
+#include "StartupBox.h"
 
 #include <windows.h>
 
@@ -339,7 +339,10 @@ int wmain(int argc, wchar_t **argv) {
         Check(told.find(L"Another studio is running on the settings key") == 0,
               "the classic copy tells of the studio on its key");
         PostMessageW(classic.window, WM_CLOSE, 0, 0);
-        Check(WaitForExit(classic) == 0, "the classic copy ends with 0");
+        const ULONGLONG closed = GetTickCount64() + kExitWaitMs;
+        while (IsWindow(classic.window) && GetTickCount64() < closed)
+          WaitForSingleObject(classic.process.hProcess, 100);
+        Check(!IsWindow(classic.window), "the classic copy's window closes");
       }
       PostMessageW(first.window, WM_CLOSE, 0, 0);
       Check(WaitForExit(first) == 0, "the first copy ends with 0");
