@@ -273,20 +273,34 @@ STDMETHODIMP CCorvixMavrenProxy::GetConnectionPointContainer(IConnectionPointCon
 
 HRESULT CCorvixMavrenProxy::SetVideoItem(CVideoItem* item)
 {
+    EndEventVideoItem();
     m_chosenVideoItem.Reset();
-    const HRESULT hr = SetEventVideoItem(item);
+    m_videoItem.Reset();
+    const HRESULT hr = item ? CCorvixMavrenVideoItem::CreateInstance(item, IID_ICorvixMavrenVideoItem,
+                                                                     m_videoItem.PutVoid())
+                            : S_OK;
     m_chosenVideoItem = m_videoItem;
     return hr;
 }
 
 HRESULT CCorvixMavrenProxy::SetEventVideoItem(CVideoItem* item)
 {
+    EndEventVideoItem();
     m_videoItem.Reset();
     if (!item) {
         m_videoItem = m_chosenVideoItem;
         return S_OK;
     }
-    return CCorvixMavrenVideoItem::CreateInstance(item, IID_ICorvixMavrenVideoItem, m_videoItem.PutVoid());
+    RETURN_IF_FAILED(CCorvixMavrenVideoItem::CreateInstance(item, IID_ICorvixMavrenVideoItem, m_videoItem.PutVoid()));
+    // An item that left the show (the one an OnItemRemoved names) answers while its event is told.
+    static_cast<CCorvixMavrenVideoItem*>(m_videoItem.Get())->SetNamedByEvent(true);
+    return S_OK;
+}
+
+void CCorvixMavrenProxy::EndEventVideoItem()
+{
+    if (m_videoItem && m_videoItem.Get() != m_chosenVideoItem.Get())
+        static_cast<CCorvixMavrenVideoItem*>(m_videoItem.Get())->SetNamedByEvent(false);
 }
 
 HRESULT CCorvixMavrenProxy::GetVideoItem(IUnknown** item) const

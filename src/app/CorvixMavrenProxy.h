@@ -23,6 +23,7 @@
 #include "CorvixMavrenLib.h"
 #include "app/AutomationFailure.h"
 #include "interfaces/ScriptPlugin.h"
+#include "mainwindow/EarlyWriteMoment.h"
 #include "platform/BStr.h"
 #include "platform/ComPtr.h"
 #include "platform/ComUuid.h"
@@ -199,6 +200,8 @@ public:
     // then (none) the client's own choice is current again: a queued event
     // that arrives after the client chose never takes its item away.
     HRESULT SetEventVideoItem(CVideoItem* item);
+    // The object of the event told last answers for its item only while the item is in the show.
+    void EndEventVideoItem();
     // The current video item with a reference; E_UNEXPECTED while there is none.
     HRESULT GetVideoItem(IUnknown** item) const;
     CCorvixMavrenDlg* MainWindow() const { return m_mainWindow.get(); }
@@ -231,9 +234,9 @@ private:
     // The studio's words for its last refused command or write; null for none.
     const wchar_t* CommandRefusal() const;
     const wchar_t* WriteRefusal() const;
-    // The writes kept before the studio was made, in order, once its start-up
-    // is done; a failure is logged (the write answered long ago).
-    void ApplyPendingProperties();
+    // The writes kept before the studio was made that are due at 'moment', in
+    // their order; a failure is logged (the write answered long ago).
+    void ApplyPendingProperties(EarlyWriteMoment moment);
     HRESULT OnCallScriptDll(BSTR scriptId, VARIANT_BOOL scriptEx, IUnknown* context, BSTR func, SAFEARRAY* params,
                             BSTR* reply);
     HRESULT OnGetHostContext(ICorvixMavrenHostContext** out);

@@ -272,7 +272,10 @@ HRESULT CCorvixMavrenProxy::InstallHostContext()
 HRESULT CCorvixMavrenProxy::EnsureMainWindow()
 {
     if (m_mainWindow) return S_OK;
+    using Moment = EarlyWriteMoment;
     return ComBoundary([&] {
+        // The log the client asked for hears start-up from its first notice.
+        ApplyPendingProperties(Moment::kBeforeWindow);
         m_container.reset();
         auto container = std::make_unique<CContainerDlg>();
         if (!container->Create(CContainerDlg::kTemplateId)) return E_FAIL;
@@ -295,6 +298,8 @@ HRESULT CCorvixMavrenProxy::EnsureMainWindow()
         window->m_audioCaptureProxy = m_audioCaptureProxy;
         window->m_audioRenderProxy = m_audioRenderProxy;
         m_mainWindow = std::move(window);
+        // Before start-up, which reads them as it makes the window and loads the show.
+        ApplyPendingProperties(Moment::kWindowMade);
         // A client's studio holds its pages to the user's black lists too.
         m_mainWindow->ApplyBlackListSettings();
         HRESULT hr = InstallHostContext();
@@ -308,23 +313,34 @@ HRESULT CCorvixMavrenProxy::EnsureMainWindow()
             return hr;
         }
         m_mainWindow->ShowWindow(SW_HIDE);
-        ApplyPendingProperties();
+        // The show start-up loaded would have replaced them.
+        ApplyPendingProperties(Moment::kShowLoaded);
         return S_OK;
     });
 }
 
-void CCorvixMavrenProxy::ApplyPendingProperties()
+void CCorvixMavrenProxy::ApplyPendingProperties(EarlyWriteMoment moment)
 {
-    // After start-up: the show it loads would otherwise replace what they wrote
-    // (scene names, the scene shown), and the views they address exist now.
-    while (m_mainWindow && !m_pendingProperties.empty()) {
-        const std::pair<BStr, BStr> pending = std::move(m_pendingProperties.front());
-        m_pendingProperties.pop_front();
-        const wchar_t* value = pending.second ? pending.second.Get() : L"";
-        const HRESULT hr = m_mainWindow->SetProperty(pending.first, value, CCorvixMavrenDlg::kFullAccess);
+    // Taken off the list first: a write may call out, and the client may write again meanwhile.
+    std::vector<std::pair<BStr, BStr>> due;
+    for (auto pending = m_pendingProperties.begin(); pending != m_pendingProperties.end();) {
+        if (CCorvixMavrenDlg::MomentOfEarlyWrite(pending->first) != moment) {
+            ++pending;
+            continue;
+        }
+        due.push_back(std::move(*pending));
+        pending = m_pendingProperties.erase(pending);
+    }
+    for (const auto& [name, text] : due) {
+        const wchar_t* value = text ? text.Get() : L"";
+        HRESULT hr = E_UNEXPECTED;
+        if (moment == EarlyWriteMoment::kBeforeWindow)
+            hr = CCorvixMavrenDlg::SetProcessProperty(name, value);
+        else if (m_mainWindow)
+            hr = m_mainWindow->SetProperty(name, value, CCorvixMavrenDlg::kFullAccess);
         // The write answered S_FALSE long ago: the log is where its failure can still be read.
         if (FAILED(hr)) {
-            const AutomationCall call{AutomationCall::kWrite, L"Property", pending.first.Get(), value};
+            const AutomationCall call{AutomationCall::kWrite, L"Property", name.Get(), value};
             LogPrintf(L"A write kept until the studio was made failed: %s",
                       DescribeAutomationFailure(hr, call, WriteRefusal()).GetString());
         }

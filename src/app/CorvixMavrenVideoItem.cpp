@@ -86,8 +86,11 @@ void CCorvixMavrenVideoItem::Detach()
 
 bool CCorvixMavrenVideoItem::KeepsItem()
 {
-    // A removed item is bound to the studio's holding scene, or to none.
-    if (m_item && (!m_item->m_scene || m_item->m_scene->m_holding)) Detach();
+    if (!m_item || m_namedByEvent) return m_item.Get() != nullptr;
+    const CVideoPlaceConfig* scene = m_item->m_scene;
+    const CCorvixMavrenDlg* owner = m_item->GetOwnerWindow();
+    const bool viewsOwn = scene && scene->m_blank;
+    if (!viewsOwn && !(owner && owner->m_scenes.HoldsItem(*m_item))) Detach();
     return m_item.Get() != nullptr;
 }
 

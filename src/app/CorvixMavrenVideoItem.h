@@ -41,6 +41,9 @@ public:
     // The wrapped item; null after "remove" or once its studio ended (an item
     // removed otherwise is let go of at the object's next property call).
     CVideoItem* Item() const { return m_item.Get(); }
+    // While an event about the item is told, the object answers for it even
+    // though it left the show (OnItemRemoved names such an item).
+    void SetNamedByEvent(bool named) { m_namedByEvent = named; }
     // Every object over an item of 'owner' tells its pending change and lets go
     // of its item, as at "remove": for the studio's end, while the window the
     // items point back at is whole.
@@ -58,8 +61,10 @@ private:
                                              Operation&& operation);
     void Detach();
     // Whether the object still stands for an item of the studio: one that left
-    // it by another road than "remove" (the studio's "removesrc", its scene
-    // deleted, another show loaded) is let go of here, as at "remove".
+    // the show by another road than "remove" (the studio's "removesrc", its
+    // scene or group deleted, another show loaded) is let go of here, as at
+    // "remove", unless an event being told names it. A view's own item (the
+    // page overlay, in a scene of the view's) answers as long as it is bound there.
     bool KeepsItem();
 
     HRESULT FinalConstruct();
@@ -77,4 +82,5 @@ private:
     int32_t m_modified = 0;
     int32_t m_lockRequested = 0;
     int32_t m_lockApplied = 0;
+    bool m_namedByEvent = false;
 };

@@ -23,6 +23,7 @@
 #include "mainwindow/CorvixMavrenDlgUIEvent.h"
 #include "mainwindow/CorvixMavrenEventThread.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "mainwindow/EarlyWriteMoment.h"
 #include "mainwindow/MainDlgAudio.h"
 #include "mainwindow/MainDlgGameControl.h"
 #include "mainwindow/MainDlgOptions.h"
@@ -131,6 +132,11 @@ public:
     // as it does afterwards.
     static bool ServesProperty(const wchar_t* name);
     static bool ServesCommand(const wchar_t* command);
+    // When a write a client made before its window existed takes effect
+    // (MainDlgEarlyWrites.cpp).
+    static EarlyWriteMoment MomentOfEarlyWrite(const wchar_t* name);
+    // A write of a setting of the process's own, without a window; E_INVALIDARG for any other name.
+    static HRESULT SetProcessProperty(const wchar_t* name, const wchar_t* value);
     // Opens the help document "<program folder>\CorvixMavren\CorvixMavren.pdf"
     // (quoted) with the shell; the arguments are ignored (MainDlgMenuCommands.cpp).
     // A manual that is not there, or that nothing opens, is told in the log and

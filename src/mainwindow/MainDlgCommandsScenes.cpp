@@ -92,13 +92,18 @@ void EraseScene(CCorvixMavrenDlg& dlg, const SceneKey& key)
         scene = found->second;
     }
     scenes.RaiseSceneAddDelete(key, scene.Get(), false);
-    // A view may still draw the scene: it is emptied and unlisted under the scene lock.
-    ScopedLock hold(dlg.m_videoThread.m_sceneLock);
-    scene->RemoveAllItems();
-    if (key.IsUser())
-        scenes.m_scenes.erase(std::next(scenes.m_scenes.begin(), key.index));
-    else
-        scenes.m_keyedScenes.erase(key.id);
+    const CVideoItemList items = scene->m_items;
+    {
+        // A view may still draw the scene: it is emptied and unlisted under the scene lock.
+        ScopedLock hold(dlg.m_videoThread.m_sceneLock);
+        scene->RemoveAllItems();
+        if (key.IsUser())
+            scenes.m_scenes.erase(std::next(scenes.m_scenes.begin(), key.index));
+        else
+            scenes.m_keyedScenes.erase(key.id);
+    }
+    // Its groups' scenes leave the list of group scenes unless a scene still shows them.
+    for (const ComPtr<CVideoItem>& item : items) scenes.RemoveNestedScenesOf(*item);
 }
 
 } // namespace

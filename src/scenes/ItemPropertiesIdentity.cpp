@@ -24,22 +24,23 @@ HRESULT GetType(Item& item, CString& value, const PropertyRequest&)
 }
 
 // The new path is the program's own content only when a full-access caller set it.
-HRESULT ChangeSourcePath(Item& item, const CString& path, uint32_t type, const PropertyRequest& request)
+HRESULT ChangeSourcePath(Item& item, const CString& path, uint32_t type, SourceTypeRule rule,
+                         const PropertyRequest& request)
 {
     if (item.m_source && !item.m_source->MayChangePathAt(path, type, request.level)) return E_ACCESSDENIED;
-    RETURN_IF_FAILED(item.SetSourceByMoniker(path, type));
+    RETURN_IF_FAILED(item.SetSourceByMoniker(path, type, rule));
     if (item.m_source && item.m_source->m_item == path) item.m_source->NotePathStoredAt(request.level);
     return S_OK;
 }
 
-// "type,path": an empty path keeps the source's current one.
+// "type,path": an empty path keeps the source's current one; the type is the one named.
 HRESULT SetType(Item& item, CString& value, const PropertyRequest& request)
 {
     if (!item.m_source) return E_UNEXPECTED;
     uint32_t type = 0;
     CString path;
     property_text::ParseTypeAndPath(value, item.m_source->m_item, type, path);
-    return ChangeSourcePath(item, path, type, request);
+    return ChangeSourcePath(item, path, type, SourceTypeRule::kGiven, request);
 }
 
 // The source's own names, asked through the item.
@@ -64,7 +65,8 @@ HRESULT GetPath(Item& item, CString& value, const PropertyRequest&)
 HRESULT SetPath(Item& item, CString& value, const PropertyRequest& request)
 {
     if (!item.m_source) return E_UNEXPECTED;
-    return ChangeSourcePath(item, value, item.m_source->m_type, request);
+    // The new path brings the type that belongs to it.
+    return ChangeSourcePath(item, value, item.m_source->m_type, SourceTypeRule::kOfPath, request);
 }
 
 HRESULT GetViewId(Item& item, CString& value, const PropertyRequest&)

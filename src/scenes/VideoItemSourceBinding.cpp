@@ -306,7 +306,7 @@ void CVideoItem::RepaintViewsShowingSource()
     }
 }
 
-HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
+HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type, SourceTypeRule rule)
 {
     RETURN_HR_IF_NULL(E_POINTER, path);
     RETURN_HR_IF_NULL(E_UNEXPECTED, m_source);
@@ -323,10 +323,11 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
         RETURN_IF_FAILED(CoCreateGuid(&copy->m_id));
         // Attached first: only a source that knows its main window can list its scene.
         AttachSource(copy);
-        // A file's type is the one its path has, as the next start reads it again.
-        RETURN_IF_FAILED(copy->SetMoniker(path, type));
+        // A file's type is the one its path has, as the next start reads it
+        // again, unless the caller named the type.
+        RETURN_IF_FAILED(copy->SetMoniker(path, type, rule));
     } else {
-        RETURN_IF_FAILED(m_source->SetMoniker(path, type));
+        RETURN_IF_FAILED(m_source->SetMoniker(path, type, rule));
         m_source->Disconnect();
     }
     CCorvixMavrenDlg* owner = GetOwnerWindow();

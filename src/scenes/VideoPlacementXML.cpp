@@ -276,6 +276,20 @@ bool CVideoPlacementXML::SceneHolds(CVideoPlaceConfig& container, const CVideoPl
     return std::any_of(inner.begin(), inner.end(), [scene](const ComPtr<CVideoPlaceConfig>& s) { return s.Get() == scene; });
 }
 
+bool CVideoPlacementXML::HoldsItem(const CVideoItem& item) const
+{
+    const CVideoPlaceConfig* scene = item.m_scene;
+    if (!scene || scene->m_holding) return false;
+    const auto isItem = [&item](const ComPtr<CVideoItem>& listed) { return listed.Get() == &item; };
+    if (std::none_of(scene->m_items.begin(), scene->m_items.end(), isItem)) return false;
+    const auto isScene = [scene](const ComPtr<CVideoPlaceConfig>& s) { return s.Get() == scene; };
+    CVideoPlaceConfigList shown(m_scenes);
+    for (const auto& [id, keyed] : m_keyedScenes) shown.push_back(keyed);
+    if (std::any_of(shown.begin(), shown.end(), isScene)) return true;
+    const CVideoPlaceConfigList groups = WalkSceneTree(shown);
+    return std::any_of(groups.begin(), groups.end(), isScene);
+}
+
 void CVideoPlacementXML::AddNestedScenesOf(CVideoItem& group)
 {
     CVideoPlaceConfig* nested = NestedSceneOf(group);

@@ -96,6 +96,10 @@ public:
     static CVideoPlaceConfigList WalkSceneTree(const CVideoPlaceConfigList& roots, const SceneTreeVisitor& visit = nullptr);
     // True when 'scene' is 'container' or lies in one of its groups, at any depth.
     static bool SceneHolds(CVideoPlaceConfig& container, const CVideoPlaceConfig* scene);
+    // Whether the item is in the show: its scene lists it and is a user or keyed
+    // scene, or lies in a group of one at any depth (whatever the list of group
+    // scenes says).
+    bool HoldsItem(const CVideoItem& item) const;
 
     // Groups lie at most this many in one another: a saved show holds each group
     // two elements below the one before, and the items of the innermost group

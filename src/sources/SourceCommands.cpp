@@ -94,7 +94,11 @@ HRESULT Reconnect(CVideoSource& source)
             MarkForNewStart(entry, kEntryNoSignal);
             marked = true;
         });
-        if (marked) StartMarkedSources(source.m_owner, false);
+        if (marked) {
+            StartMarkedSources(source.m_owner, false);
+            // Its volume, mute, effects and state go to the reader the restart made.
+            source.TakeEntryGraphs();
+        }
     }
     source_settings::ApplyStreamDelay(source);
     source_settings::ApplyAudioDelay(source);

@@ -83,6 +83,20 @@ void TakeOutputObject(CVideoSource& source)
 
 } // namespace
 
+void CVideoSource::TakeEntryGraphs()
+{
+    // Only a source connected to the entry follows it.
+    if (!m_owner || (!m_sourceGraph && !m_secondGraph)) return;
+    CString objectId;
+    MakeObjectId(objectId);
+    ScopedLock lock(m_owner->m_preloadedSourceLock);
+    const auto found = m_owner->m_preloadedSources.find(objectId);
+    if (found == m_owner->m_preloadedSources.end()) return;
+    const ExtSourceEntry& entry = found->second;
+    SetSourceGraph(ReaderGraph(entry).Get());
+    if (entry.m_objects[ExtSourceEntry::kCaptureGraph]) entry.m_objects[ExtSourceEntry::kCaptureGraph].As(m_secondGraph);
+}
+
 HRESULT CVideoSource::Connect()
 {
     m_configSideFile.Empty();

@@ -36,13 +36,13 @@ void CVideoSource::SetResourcePicture(uint32_t resource, uint32_t type)
     m_type = RefineType(type, m_item, animated);
 }
 
-HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
+HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type, SourceTypeRule rule)
 {
     RETURN_HR_IF_NULL(E_POINTER, path);
     m_item = path;
     m_resourcePicture = 0;
     bool animated = false;
-    m_type = RefineType(type, m_item, animated);
+    m_type = rule == SourceTypeRule::kGiven ? type : RefineType(type, m_item, animated);
     seams::RegisterNestedScene(*this, m_type == kSourceNestedScene);
     UpdateDllGrantFlag();
     return S_OK;

@@ -141,8 +141,12 @@ public:
     // Connect (re)creates the engine objects; E_FAIL when the owner has no render engine.
     HRESULT Connect();
     void Disconnect();
-    // Sets "item" and "type" and refines the type from the path; does not reconnect.
-    HRESULT SetMoniker(const wchar_t* path, uint32_t type);
+    // A shared device whose entry started again: the graphs the entry runs now
+    // take the places of those it let go of (a hardware dump gets a new reader).
+    void TakeEntryGraphs();
+    // Sets "item" and "type" and, unless the type is to be kept as given,
+    // refines the type from the path; does not reconnect.
+    HRESULT SetMoniker(const wchar_t* path, uint32_t type, SourceTypeRule rule = SourceTypeRule::kOfPath);
     HRESULT ReloadItems();
     // Switches to another path and type: device and scene-file sources move their
     // items to another source, others change in place. Always S_OK.

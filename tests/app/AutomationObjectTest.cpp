@@ -31,6 +31,7 @@
 #include "platform/Variant.h"
 #include "sources/SourceAudio.h"
 #include "../html/FakeFileDialog.h"
+#include "ClientTesting.h"
 
 namespace {
 
@@ -74,14 +75,8 @@ protected:
     // A recording sink advised through the client's connection point.
     ComPtr<CRecordingSink> AdviseSink()
     {
-        ComPtr<CRecordingSink> sink;
-        sink.Attach(new CRecordingSink());
-        ComPtr<IConnectionPointContainer> points;
-        ComPtr<IConnectionPoint> point;
-        DWORD cookie = 0;
-        EXPECT_EQ(client.As(points), S_OK);
-        EXPECT_EQ(points ? points->FindConnectionPoint(DIID__ICorvixMavrenEvents, point.Put()) : E_NOINTERFACE, S_OK);
-        EXPECT_EQ(point ? point->Advise(sink.Get(), &cookie) : E_NOINTERFACE, S_OK);
+        ComPtr<CRecordingSink> sink = AdviseRecordingSink(client.Get());
+        EXPECT_TRUE(sink);
         return sink;
     }
     // A sink whose first event 'dispid' lets go of the client, noting whether

@@ -93,13 +93,8 @@ protected:
         ComPtr<IUnknown> current;
         ASSERT_EQ(client->get_VideoItem(current.Put()), S_OK);
         ASSERT_EQ(current.As(item), S_OK);
-        sink.Attach(new CRecordingSink());
-        ComPtr<IConnectionPointContainer> points;
-        ComPtr<IConnectionPoint> point;
-        DWORD cookie = 0;
-        ASSERT_EQ(client.As(points), S_OK);
-        ASSERT_EQ(points->FindConnectionPoint(DIID__ICorvixMavrenEvents, point.Put()), S_OK);
-        ASSERT_EQ(point->Advise(sink.Get(), &cookie), S_OK);
+        sink = AdviseRecordingSink(client.Get());
+        ASSERT_TRUE(sink);
     }
     HRESULT Put(const wchar_t* name, const wchar_t* value) { return client->put_Property(BStr(name), BStr(value)); }
     HRESULT ItemPut(const wchar_t* name, const wchar_t* value) { return item->put_Property(BStr(name), BStr(value)); }

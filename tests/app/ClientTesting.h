@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/CorvixMavrenProxy.h"
+#include "common/RecordingSink.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "platform/BStr.h"
 #include "platform/ComPtr.h"
@@ -24,6 +25,21 @@ inline void StartClientStudio(ComPtr<ICorvixMavren>& client, const TestRegistryK
     ASSERT_EQ(client->put_Property(BStr(L"vcamchannel"), BStr(TestChannel(channel))), S_OK);
     if (prepare) prepare();
     ASSERT_EQ(client->put_Property(BStr(L"visible"), BStr(L"0")), S_OK);
+}
+
+// A recording sink advised through the client's connection point; none when it cannot be.
+inline ComPtr<CRecordingSink> AdviseRecordingSink(ICorvixMavren* client)
+{
+    ComPtr<CRecordingSink> sink;
+    sink.Attach(new CRecordingSink());
+    ComPtr<IConnectionPointContainer> points;
+    ComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+    if (FAILED(client->QueryInterface(IID_IConnectionPointContainer, points.PutVoid())) ||
+        FAILED(points->FindConnectionPoint(DIID__ICorvixMavrenEvents, point.Put())) ||
+        FAILED(point->Advise(sink.Get(), &cookie)))
+        return nullptr;
+    return sink;
 }
 
 // A minimal COM object of one interface, counted, on the test's stack.

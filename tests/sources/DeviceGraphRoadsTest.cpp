@@ -249,6 +249,36 @@ TEST_P(DeviceGraphRoads, ASelfKeyingCameraTurnsTheItemsKeyOff)
     EXPECT_EQ(item->m_shaderPasses[0].shader, L"{ccshader_nokeynocc}");
 }
 
+// After "reconnect" the source follows the graphs its entry runs (a hardware
+// dump's entry starts again with a new reader): its volume, mute and stream
+// state reach them, and a device silenced while hidden has its level back there.
+TEST_P(DeviceGraphRoads, AfterReconnectTheSourceFollowsTheGraphsItsEntryRuns)
+{
+    ASSERT_EQ(Set(L"reconnect", L""), S_OK);
+    const ExtSourceEntry& entry = dlg.m_preloadedSources[id];
+    ComPtr<IGraphBuilderEngine> running, newReader;
+    entry.m_objects[ExtSourceEntry::kCaptureGraph].As(running);
+    entry.m_objects[ExtSourceEntry::kReaderGraph].As(newReader);
+    ASSERT_EQ(running.Get(), capture.Get());
+    ASSERT_EQ(bool(newReader), GetParam() == Device::DumpCamera);
+    if (newReader) {
+        EXPECT_NE(newReader.Get(), reader.Get()) << "the restart made a new reader";
+    }
+    EXPECT_EQ(source->GetRunningGraph(), capture.Get());
+    EXPECT_EQ(source->GetDumpReaderGraph(), newReader.Get());
+
+    IGraphBuilderEngine* played = newReader ? newReader.Get() : capture.Get();
+    ControlOf(played)->ClearJournal();
+    dlg.SilenceHiddenPreloadedSources();  // no view shows a scene
+    EXPECT_EQ(source->ApplyVolume(), S_OK);  // the item's scene is the primary view's again
+    EXPECT_EQ(Set(L"prop:mute", L"1"), S_OK);
+    EXPECT_EQ(Lines(ControlOf(played).Get(), kVolumeWrite),
+              (std::vector<CString>{CString(kVolumeWrite) + L"-10000)", CString(kVolumeWrite) + L"0)",
+                                    CString(kVolumeWrite) + L"-10000)"}));
+    EXPECT_EQ(Set(L"prop:StreamActive", L"0"), S_OK);
+    EXPECT_EQ(ReadGraphText(played, L"state\\state"), L"stopped");
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceGraphRoads,
                          testing::Values(Device::Camera, Device::Microphone, Device::DumpCamera), DeviceName);
 

@@ -1,0 +1,174 @@
+// A client's item objects: they answer for their item while it is in the show,
+// or while an event about it is told, and as removed once it is not, by any
+// road; the "type" row keeps the type a client names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/CorvixMavrenVideoItem.h"
+#include "common/RecordingSink.h"
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "common/WaitUntil.h"
+#include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/CorvixMavrenView.h"
+#include "scenes/VideoItem.h"
+#include "sources/VideoSource.h"
+#include "ClientTesting.h"
+
+namespace {
+
+constexpr wchar_t kFile[] = L"{17E40000-0000-0000-0000-0000000000E1}";
+constexpr wchar_t kGroup[] = L"{17E40000-0000-0000-0000-0000000000E2}";
+constexpr wchar_t kInGroup[] = L"{17E40000-0000-0000-0000-0000000000E3}";
+
+// Scene 0 shows a file and a group holding another file.
+const wchar_t kShow[] =
+    L"<configuration><placement name=\"A\">"
+    L"<item id=\"{17E40000-0000-0000-0000-0000000000E1}\" type=\"1\" item=\"a.mp4\"/>"
+    L"<item id=\"{17E40000-0000-0000-0000-0000000000E2}\" type=\"12\"><placement>"
+    L"<item id=\"{17E40000-0000-0000-0000-0000000000E3}\" type=\"1\" item=\"b.mp4\"/></placement></item>"
+    L"</placement></configuration>";
+
+class ClientItemObjects : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        StartClientStudio(client, registry, L"itemobjects");
+        ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(kShow)), S_OK);
+    }
+    void TearDown() override
+    {
+        client.Reset();
+        StandinTest::TearDown();
+    }
+    CCorvixMavrenDlg& Studio() const { return *static_cast<CCorvixMavrenProxy*>(client.Get())->MainWindow(); }
+    ComPtr<ICorvixMavrenVideoItem> ItemObject(const wchar_t* id)
+    {
+        ComPtr<IUnknown> object;
+        ComPtr<ICorvixMavrenVideoItem> item;
+        EXPECT_EQ(client->get_Interface(BStr(CString(L"videoitem:") + id), object.Put()), S_OK) << ToUtf8(id);
+        if (object) {
+            EXPECT_EQ(object.As(item), S_OK);
+        }
+        return item;
+    }
+    static HRESULT Read(ICorvixMavrenVideoItem* item, const wchar_t* name, CString& value)
+    {
+        BStr text;
+        const HRESULT hr = item->get_Property(BStr(name), text.Put());
+        value = text.ToString();
+        return hr;
+    }
+    // What the thread's queue holds runs until 'done'.
+    template <class Done> static bool PumpUntil(Done done)
+    {
+        return WaitUntil([&] {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+            return done();
+        });
+    }
+
+    TestRegistryKey registry{L"itemobjects"};
+    ComPtr<ICorvixMavren> client;
+};
+
+// The client's object of the item OnItemRemoved names (the workspace's Delete
+// took it) answers for it in the handler; once the event was told it answers
+// as removed.
+TEST_F(ClientItemObjects, TheItemAnOnItemRemovedNamesAnswersInItsHandler)
+{
+    const ComPtr<CRecordingSink> sink = AdviseRecordingSink(client.Get());
+    ASSERT_TRUE(sink);
+    ComPtr<ICorvixMavrenVideoItem> named;
+    HRESULT inHandler = E_FAIL;
+    CString path;
+    sink->onInvoke = [&] {
+        if (sink->calls.back().dispid != CProxy_ICorvixMavrenEvents::kOnItemRemoved) return;
+        ComPtr<IUnknown> current;
+        if (FAILED(client->get_VideoItem(current.Put())) || FAILED(current.As(named))) return;
+        inHandler = Read(named.Get(), L"prop:item", path);
+    };
+    // The user selects the item in the workspace and presses Delete.
+    ASSERT_EQ(client->put_Property(BStr(L"viewhotkeys"), BStr(L"1")), S_OK);
+    CCorvixMavrenView& view = *Studio().m_views.at(0);
+    ASSERT_EQ(view.m_video.SelectItem(static_cast<CCorvixMavrenVideoItem*>(ItemObject(kFile).Get())->Item()), S_OK);
+    BYTE keys[256] = {};
+    ::SetKeyboardState(keys);
+    ::SendMessageW(view.m_window, WM_KEYDOWN, VK_DELETE, 0);
+    ::SendMessageW(view.m_window, WM_KEYUP, VK_DELETE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return named != nullptr; }));
+    EXPECT_EQ(inHandler, S_OK);
+    EXPECT_EQ(path, CString(L"a.mp4"));
+
+    CString after;
+    EXPECT_EQ(Read(named.Get(), L"prop:item", after), E_UNEXPECTED);
+    EXPECT_EQ(static_cast<CCorvixMavrenVideoItem*>(named.Get())->Item(), nullptr);
+}
+
+// An item inside a group leaves the show with its group, whichever road took
+// the group: its object answers as removed, and the group's scene is no group
+// scene of the studio any more.
+TEST_F(ClientItemObjects, AnItemInsideAGroupThatLeftTheShowAnswersAsRemoved)
+{
+    const wchar_t* const roads[][2] = {
+        {L"removesrc", kGroup},
+        {L"deletepreset", L"0"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(ToUtf8(road[0]));
+        ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(kShow)), S_OK);
+        const ComPtr<ICorvixMavrenVideoItem> inGroup = ItemObject(kInGroup);
+        ASSERT_TRUE(inGroup);
+        CString value;
+        ASSERT_EQ(Read(inGroup.Get(), L"prop:item", value), S_OK);
+        CVideoPlaceConfig* groupScene = static_cast<CCorvixMavrenVideoItem*>(inGroup.Get())->Item()->m_scene;
+
+        ASSERT_EQ(client->CallFunc(BStr(road[0]), BStr(road[1])), S_OK);
+        EXPECT_EQ(Read(inGroup.Get(), L"prop:item", value), E_UNEXPECTED);
+        EXPECT_EQ(inGroup->put_Property(BStr(L"prop:alpha"), BStr(L"5")), E_UNEXPECTED);
+        const CVideoPlaceConfigList& listed = Studio().m_scenes.m_nestedScenes;
+        EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                                 [&](const ComPtr<CVideoPlaceConfig>& scene) { return scene.Get() == groupScene; }));
+    }
+    // An item of a group still in the show answers on.
+    ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(kShow)), S_OK);
+    CString value;
+    EXPECT_EQ(Read(ItemObject(kInGroup).Get(), L"prop:item", value), S_OK);
+    EXPECT_EQ(value, CString(L"b.mp4"));
+}
+
+// "type" keeps the type it names, and the same write again changes nothing;
+// "item" still works the type out from the new path.
+TEST_F(ClientItemObjects, TheTypeRowKeepsTheTypeItNames)
+{
+    const ComPtr<ICorvixMavrenVideoItem> item = ItemObject(kFile);
+    ASSERT_TRUE(item);
+    const CVideoSource* source = static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource();
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+        const wchar_t* type;
+    } writes[] = {
+        {L"prop:type", L"1,http://127.0.0.1/live.mp4", L"1"},
+        {L"prop:type", L"8,C:\\pages\\panel", L"8"},
+        {L"prop:item", L"http://127.0.0.1/page.html", L"8"},
+        {L"prop:item", L"C:\\show\\clip.mp4", L"1"},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(ToUtf8(CString(write.name) + L" " + write.value));
+        ASSERT_EQ(item->put_Property(BStr(write.name), BStr(write.value)), S_OK);
+        CString type;
+        EXPECT_EQ(Read(item.Get(), L"prop:type", type), S_OK);
+        EXPECT_EQ(type, CString(write.type));
+        // The same write again leaves the source as it is.
+        source = static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource();
+        const IRenderEngineObject* object = source->m_engineObject.Get();
+        ASSERT_EQ(item->put_Property(BStr(write.name), BStr(write.value)), S_OK);
+        EXPECT_EQ(static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource()->m_engineObject.Get(), object);
+    }
+}
+
+} // namespace
