@@ -127,8 +127,12 @@ TEST_F(ClientItemObjects, AnItemInsideAGroupThatLeftTheShowAnswersAsRemoved)
         CVideoPlaceConfig* groupScene = static_cast<CCorvixMavrenVideoItem*>(inGroup.Get())->Item()->m_scene;
 
         ASSERT_EQ(client->CallFunc(BStr(road[0]), BStr(road[1])), S_OK);
+        // Its own names too: the object stands for no item any more.
+        EXPECT_EQ(Read(inGroup.Get(), L"modified", value), E_UNEXPECTED);
+        EXPECT_EQ(inGroup->put_Property(BStr(L"lockupdate"), BStr(L"1")), E_UNEXPECTED);
         EXPECT_EQ(Read(inGroup.Get(), L"prop:item", value), E_UNEXPECTED);
         EXPECT_EQ(inGroup->put_Property(BStr(L"prop:alpha"), BStr(L"5")), E_UNEXPECTED);
+        EXPECT_EQ(static_cast<CCorvixMavrenVideoItem*>(inGroup.Get())->Item(), nullptr) << "its item let go of";
         const CVideoPlaceConfigList& listed = Studio().m_scenes.m_nestedScenes;
         EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
                                  [&](const ComPtr<CVideoPlaceConfig>& scene) { return scene.Get() == groupScene; }));
