@@ -122,6 +122,10 @@ TEST_F(ClientItemObjects, AnItemInsideAGroupThatLeftTheShowAnswersAsRemoved)
         ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(kShow)), S_OK);
         const ComPtr<ICorvixMavrenVideoItem> inGroup = ItemObject(kInGroup);
         ASSERT_TRUE(inGroup);
+        // The client holds the group's object too: the group, and the scene
+        // inside it, outlive their place in the show.
+        const ComPtr<ICorvixMavrenVideoItem> group = ItemObject(kGroup);
+        ASSERT_TRUE(group);
         CString value;
         ASSERT_EQ(Read(inGroup.Get(), L"prop:item", value), S_OK);
         CVideoPlaceConfig* groupScene = static_cast<CCorvixMavrenVideoItem*>(inGroup.Get())->Item()->m_scene;
