@@ -62,7 +62,7 @@ protected:
 
 // Each is read by start-up before the window or the show is done: the render
 // engine's set-up, the page sources the show builds, the device sync of the
-// show's load, the workspace windows.
+// show's load, the workspace windows and their volume controls.
 TEST_F(WritesBeforeVisible, SettingsStartUpReadsTakeEffect)
 {
     const auto engineJournalHas = [](const wchar_t* line) {
@@ -75,6 +75,14 @@ TEST_F(WritesBeforeVisible, SettingsStartUpReadsTakeEffect)
     } settings[] = {
         {L"mixeradapter", L"1", engineJournalHas(L"SetInt64Parameter(adapter, 1)")},
         {L"slicrossfire", L"1", engineJournalHas(L"SetIntParameter(slicrossfire, 1)")},
+        {L"scrcap:frametime", L"333333", engineJournalHas(L"SetInt64Parameter(objtype\\screen\\frametime, 333333)")},
+        {L"frametime", L"333333", engineJournalHas(L"SetFrameTime(333333)")},
+        {L"viewhtml:1", L"2", [](CCorvixMavrenDlg& studio) { return studio.m_views.at(1)->m_panelFlags == 2; }},
+        {L"micvolrange", L"300",
+         [](CCorvixMavrenDlg& studio) { return studio.m_views.at(0)->m_micVolume.GetRangeMax() == 300; }},
+        {L"microphonevol", L"40",
+         [](CCorvixMavrenDlg& studio) { return studio.m_views.at(0)->m_micVolume.GetPos() == 40; }},
+        {L"capturemic", L"0", [](CCorvixMavrenDlg& studio) { return studio.m_views.at(0)->m_micButton.GetState() == 0; }},
         {L"enablehtml", L"0",
          [](CCorvixMavrenDlg& studio) {
              const CVideoItemList& items = studio.m_views.at(0)->m_currentScene->m_items;
