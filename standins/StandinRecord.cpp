@@ -232,11 +232,18 @@ STDMETHODIMP CStandinRecord::Fire(BSTR what, LONG count, VARIANT* arguments, VAR
     RETURN_HR_IF(E_INVALIDARG, count < 0 || (count > 0 && !arguments));
     return ComBoundary([&] {
         if (result) VariantInit(result);
-        // Held for the whole call so the owner stays; the callbacks may call back in
-        // on this thread (the lock is re-entrant).
-        ScopedLock lock(m_lock);
-        RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, m_owner);
-        return m_owner->Fire(CString(what), count, arguments, result);
+        // The object holds itself for the call, as a component does while it calls
+        // back; no lock is held across it, so that the program may let go of the
+        // object or use it from its own thread meanwhile.
+        IStandinOwner* owner = nullptr;
+        ComPtr<IUnknown> held;
+        {
+            ScopedLock lock(m_lock);
+            RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, m_owner);
+            owner = m_owner;
+            held = owner->Identity();
+        }
+        return owner->Fire(CString(what), count, arguments, result);
     });
 }
 
