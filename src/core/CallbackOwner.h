@@ -48,12 +48,13 @@ public:
         ScopedLock lock(m_lock);
         m_detaching = 0;
     }
-    // Attached, or asked on the thread that attached it: the owner's own end
-    // still reaches it there.
+    // Attached, or asked on the thread that attached it (the owner's own end
+    // still reaches it there) or by a call that holds it (it goes on on the whole owner).
     bool ReachesOwner()
     {
         ScopedLock lock(m_lock);
-        return m_owner != nullptr || m_ownerThread == ::GetCurrentThreadId();
+        const DWORD self = ::GetCurrentThreadId();
+        return m_owner != nullptr || m_ownerThread == self || m_inside.count(self) != 0;
     }
 
     // The owner held for a call's length: what a message or a caller lets go of
@@ -130,8 +131,9 @@ private:
 
 // A pointer to an owner together with the owner's lifetime (Owner::Lifetime()),
 // for an object that the owner's thread sets up and other threads reach the
-// owner from: they hold the lifetime for their call. Once the owner has ended,
-// the link reads null on other threads (its own end's steps still reach it).
+// owner from: they hold the lifetime for their call. Once the owner's end has
+// begun, the link reads null on other threads, but for a call that held it
+// before (its own end's steps still reach it on its thread).
 template <class Owner> class OwnerLink {
 public:
     using Lifetime = std::shared_ptr<CallbackOwner<Owner>>;

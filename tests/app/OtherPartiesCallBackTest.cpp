@@ -383,14 +383,14 @@ TEST_F(StudioEnds, AClientThatLetsGoInACallbackOnTheWindowsThreadEndsTheStudioAf
     ComPtr<ICorvixGameSourceControlCB> callback;
     ASSERT_EQ(given.As(callback), S_OK);
     const HWND window = main->m_hWnd;
-    bool windowInHost = false;
+    bool letGo = false;
     host.act = [&] {
         client.Reset();
-        windowInHost = true;
+        letGo = true;
     };
 
     EXPECT_EQ(callback->OnGameConnect(), S_OK);
-    EXPECT_TRUE(windowInHost);
+    EXPECT_TRUE(letGo);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
     EXPECT_TRUE(JournalHas(page.Get(), L"ExecuteScriptInFrame(AppOnEvent('OnGameConnect', '', '');, top)"));
 }
@@ -436,7 +436,9 @@ TEST_F(StudioEnds, APagesFileDialogOutlivesThePageOrTheStudio)
         browser.join();
         EXPECT_EQ(answered, S_OK);
         EXPECT_EQ(reply.vt, VT_NULL);  // cancelled
-        if (!wholeStudio) EXPECT_EQ(studio->m_modelessCount, 0);
+        if (!wholeStudio) {
+            EXPECT_EQ(studio->m_modelessCount, 0);
+        }
         PumpUntil([] { return true; });
         client.Reset();
         StandinRegistry()->Reset();
