@@ -130,7 +130,8 @@ bool CControlHtmlDlg::RunFileDialog(CHtmlUIEvent* event, CString& result)
             ScopedLock lock(m_shownFileDialogsLock);
             m_shownFileDialogs.push_back(dialog);
         }
-        shown = dialog->Show(parent);
+        // Listed before asking: a dialog whose end began meanwhile closes no dialog listed after it.
+        shown = m_destroyed ? HRESULT_FROM_WIN32(ERROR_CANCELLED) : dialog->Show(parent);
         ScopedLock lock(m_shownFileDialogsLock);
         std::erase_if(m_shownFileDialogs, [&](const ComPtr<IFileDialog>& listed) { return listed.Get() == dialog.Get(); });
     }

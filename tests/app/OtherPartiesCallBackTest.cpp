@@ -364,8 +364,7 @@ TEST_F(StudioEnds, APagesPluginCallOnItsBrowsersThreadHoldsTheStudio)
 
 // The game control calls back on the window's own thread; a page told of the
 // event asks the client's host, which lets go of the studio. The studio ends
-// once the callback has returned, not under the event's delivery; a control
-// does the same from the client's own call afterwards.
+// once the callback has returned, not under the event's delivery.
 TEST_F(StudioEnds, AClientThatLetsGoInACallbackOnTheWindowsThreadEndsTheStudioAfterIt)
 {
     FreedMemoryQuarantine quarantine;
