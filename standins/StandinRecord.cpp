@@ -232,12 +232,57 @@ STDMETHODIMP CStandinRecord::Fire(BSTR what, LONG count, VARIANT* arguments, VAR
     RETURN_HR_IF(E_INVALIDARG, count < 0 || (count > 0 && !arguments));
     return ComBoundary([&] {
         if (result) VariantInit(result);
-        // Held for the whole call so the owner stays; the callbacks may call back in
-        // on this thread (the lock is re-entrant).
-        ScopedLock lock(m_lock);
-        RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, m_owner);
-        return m_owner->Fire(CString(what), count, arguments, result);
+        // The object holds itself for the call, as a component does while it calls
+        // back; no lock is held across it, so that the program may let go of the
+        // object or use it from its own thread meanwhile. The count keeps the
+        // object whole should its last reference have gone just before (EndCalls).
+        IStandinOwner* owner = nullptr;
+        ComPtr<IUnknown> held;
+        {
+            ScopedLock lock(m_lock);
+            RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, m_owner);
+            owner = m_owner;
+            held = owner->Identity();
+            ++m_firing[::GetCurrentThreadId()];
+        }
+        struct Leaving {  // ends before 'held' lets go
+            CStandinRecord& record;
+            ~Leaving() { record.LeaveFire(); }
+        } leaving{*this};
+        return owner->Fire(CString(what), count, arguments, result);
     });
+}
+
+void CStandinRecord::LeaveFire()
+{
+    ScopedLock lock(m_lock);
+    const auto found = m_firing.find(::GetCurrentThreadId());
+    if (found != m_firing.end() && --found->second == 0) m_firing.erase(found);
+    if (m_ending && !FiringBesides(m_ending)) ::SetEvent(m_noneFiring.Get());
+}
+
+bool CStandinRecord::FiringBesides(DWORD self) const
+{
+    for (const auto& [thread, calls] : m_firing)
+        if (thread != self && calls > 0) return true;
+    return false;
+}
+
+void CStandinRecord::EndCalls()
+{
+    {
+        ScopedLock lock(m_lock);
+        m_owner = nullptr;
+        if (!FiringBesides(::GetCurrentThreadId())) return;
+        m_ending = ::GetCurrentThreadId();
+        ::ResetEvent(m_noneFiring.Get());
+    }
+    // The call may send to this thread meanwhile: those messages go through.
+    const HANDLE none = m_noneFiring.Get();
+    while (::MsgWaitForMultipleObjects(1, &none, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }
 
 HRESULT CParameterStore::Get(const wchar_t* operation, BSTR name, CString& text)

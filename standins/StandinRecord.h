@@ -12,6 +12,7 @@
 
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
+#include "platform/Handles.h"
 #include "platform/String.h"
 #include "platform/Unknown.h"
 #include "standins/StandinControl.h"
@@ -39,6 +40,9 @@ public:
     static ComPtr<CStandinRecord> Create(const wchar_t* kind, IStandinOwner* owner);
 
     const CString& Kind() const { return m_kind; }
+    // The owner's last reference went (it is still whole): Fire finds no owner
+    // from here on, and the calls inside on other threads return first.
+    void EndCalls();
     // The owner is going away: calls for it end here.
     void Detach();
 
@@ -79,10 +83,17 @@ public:
 private:
     CStandinRecord(const wchar_t* kind, IStandinOwner* owner);
     bool DocumentAt(LONG index, CString& xml) const;
+    void LeaveFire();
+    bool FiringBesides(DWORD thread) const;  // under m_lock: a Fire of another thread is inside
 
     mutable CriticalSection m_lock;
     const CString m_kind;
     IStandinOwner* m_owner;
+    // Fire calls inside, by thread (under m_lock); EndCalls's thread waits until
+    // none of another thread is.
+    std::map<DWORD, LONG> m_firing;
+    DWORD m_ending = 0;
+    UniqueHandle m_noneFiring{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::vector<CString> m_journal;
     std::vector<CString> m_documents;
     std::map<std::wstring, CString> m_script;
@@ -109,6 +120,9 @@ protected:
     {
     }
     ~CStandinObject() override { m_record->Detach(); }
+    // A test's Fire on another thread may have taken a reference just as the last
+    // one went: the object stays whole until that call has returned.
+    void FinalRelease() override { m_record->EndCalls(); }
 
     IUnknown* Identity() override { return GetNonDelegatingUnknown(); }
     HRESULT Fire(const CString&, LONG, VARIANT*, VARIANT*) override { return E_NOTIMPL; }

@@ -4,10 +4,11 @@
 #include "platform/BStr.h"
 #include "platform/HResult.h"
 
-CCefDialog::CCefDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent) {}
+CCefDialog::CCefDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent) { m_lifetime->Attach(this); }
 
 CCefDialog::~CCefDialog()
 {
+    m_lifetime->Detach();
     if (m_hWnd && ::IsWindow(m_hWnd)) CCefDialog::DestroyWindow();
     ReleaseBrowser();
     m_browserHost.Reset();

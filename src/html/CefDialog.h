@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "core/CallbackOwner.h"
 #include "html/AcceleratedPaint.h"
 #include "html/SilentBrowserCallback.h"
 #include "interfaces/BrowserHost.h"
@@ -67,6 +68,9 @@ public:
 
     CCefDialog(UINT templateId, CWnd* parent);
     ~CCefDialog() override;
+    // The dialog's lifetime as its browser's calls from another thread hold it:
+    // the dialog's end detaches it first and waits for them.
+    const std::shared_ptr<CallbackOwner<CCefDialog>>& Lifetime() const { return m_lifetime; }
 
     // Keeps the browser, gives it the callbacks and creates it from its
     // configuration document; a document that cannot be built creates nothing.
@@ -116,6 +120,7 @@ protected:
     LRESULT OnSize(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
 
+    const std::shared_ptr<CallbackOwner<CCefDialog>> m_lifetime = std::make_shared<CallbackOwner<CCefDialog>>();
     CCefDialogCB m_callback{this};
 
 private:

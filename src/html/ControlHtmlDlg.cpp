@@ -39,14 +39,20 @@ HRESULT CControlHtmlDlg::CHtmlUIEvent::Execute()
 }
 
 CControlHtmlDlg::CControlHtmlDlg(CWnd* parent, CCorvixMavrenDlg* owner)
-    : CCefDialog(kTemplateId, parent), CUIEventHandler(this), m_owner(owner)
+    : CCefDialog(kTemplateId, parent), CUIEventHandler(this)
 {
+    m_owner = owner;
 }
 
 CControlHtmlDlg::~CControlHtmlDlg()
 {
-    // First: from here on nothing more is queued for the dialog.
+    // First: from here on nothing more is queued for the dialog, a call of the
+    // browser's thread that waits for it or for the user stops waiting, and the
+    // dialog goes once no such call is inside.
     m_destroyed = 1;
+    CloseQueue();
+    CloseShownFileDialogs();
+    m_lifetime->Detach();
     if (m_deviceNotification && ::UnregisterDeviceNotification(m_deviceNotification)) m_deviceNotification = nullptr;
     if (m_owner) {
         {

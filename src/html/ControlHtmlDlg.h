@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shobjidl.h>
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <set>
 #include <vector>
 
+#include "core/CallbackOwner.h"
 #include "html/AsyncDownloader.h"
 #include "html/CefDialog.h"
 #include "html/ControlHtmlDlgHook.h"
@@ -244,6 +246,8 @@ public:
     // After a modal step of an auto dialog: the window comes to the front and the
     // cursor, when outside, back into it (10 pixels in), unless the dialog is pinned.
     void RecaptureCursor();
+    // Closes the system file dialogs the page's calls show, as cancelled.
+    void CloseShownFileDialogs();
     // The system's save (event number 2 = 0), open (1) or folder (2) dialog as a
     // modal step: true with the chosen path, or the open dialog's paths joined
     // with "|", in 'result'; false (result untouched) when cancelled.
@@ -277,7 +281,7 @@ public:
 
     // Members in the dialog's order.
     std::atomic<int32_t> m_destroyed{0};  // set when destruction begins; read by any thread
-    CCorvixMavrenDlg* m_owner = nullptr;
+    OwnerLink<CCorvixMavrenDlg> m_owner;  // null once the main window ended
     int32_t m_viewIndex = -1;
     int32_t m_auto = 0;  // opened by "NewAutoDialog"
     CString m_identity;
@@ -293,6 +297,10 @@ public:
     DWORD m_leaveTime = 0;
     int32_t m_modal = 0;
     int32_t m_fileDialogCount = 0;
+    // The system file dialogs the page's calls show (on any thread): the dialog's
+    // end closes them, so that the calls that wait for them return.
+    CriticalSection m_shownFileDialogsLock;
+    std::vector<ComPtr<IFileDialog>> m_shownFileDialogs;
     int32_t m_active = 0;
     CString m_page;         // inline HTML (first character "<") or address
     CString m_baseAddress;  // of inline HTML

@@ -6,6 +6,7 @@
 #include "html/ControlHtmlDlgExternal.h"
 
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "core/PageCallConventions.h"
@@ -46,6 +47,7 @@ enum RowFlags : uint8_t {
     kFullOnly = 2,    // only at level 255; below it the reply is VT_I4 E_ACCESSDENIED
     kNotFromAuto = 4, // an auto dialog gets VT_BOOL false and nothing runs
     kOwnPagesOnly = 8, // only above kForeignAccess; at it or below, the reply is a null text
+    kModalStep = 16,   // waits for the user: holds the main window only at its start and end
 };
 
 struct ExternalFunction {
@@ -142,11 +144,11 @@ const ExternalFunction kFunctions[] = {
     P(L"SetFocus", kNone, 41, 0),
     I(L"SetCapture", kNone, 0, &K::SetCapture),
     I(L"ResetCapture", kNone, 0, &K::ResetCapture),
-    I(L"OpenFileDialog", kNone, 0, &K::OpenFileDialog),
+    I(L"OpenFileDialog", kNone, kModalStep, &K::OpenFileDialog),
     A(L"OpenFileDialogAsync", kNone, 0, 43, 1, &K::FillFileDialog),
-    I(L"SaveFileDialog", kNone, 0, &K::SaveFileDialog),
+    I(L"SaveFileDialog", kNone, kModalStep, &K::SaveFileDialog),
     A(L"SaveFileDialogAsync", kNone, 0, 43, 0, &K::FillFileDialog),
-    I(L"OpenFolderDialog", kNone, 0, &K::OpenFolderDialog),
+    I(L"OpenFolderDialog", kNone, kModalStep, &K::OpenFolderDialog),
     A(L"OpenFolderDialogAsync", kNone, 0, 43, 2, &K::FillFileDialog),
     A(L"TrackPopupMenu", kTextOrFalse, kNeedsOwner, 44),
     I(L"GetCursorPos", kNone, 0, &K::GetCursorPos),
@@ -422,6 +424,10 @@ HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments,
 {
     const ExternalFunction* row = FindExternalFunction(name);
     if (!row) return S_FALSE;
+    // A call of the browser's thread holds the main window while it reaches it;
+    // once the window ended, the dialog has no owner. A queued call reaches it on
+    // the dialog's thread, a modal step at its start and end (CModalStepGuard).
+    std::optional<CallbackOwner<CCorvixMavrenDlg>::Hold> studio(std::in_place, m_owner.GetLifetime());
     if (!arguments) count = 0;
     if (const HRESULT checked = CheckPageArguments(row->rule, arguments, count); checked != S_OK) return checked;
     if ((row->flags & kNeedsOwner) && !m_owner) return E_UNEXPECTED;
@@ -442,6 +448,7 @@ HRESULT CControlHtmlDlg::OnExternalCall(const CString& name, VARIANT* arguments,
         ReplyNullText(result);
         return S_OK;
     }
+    if (row->way != Way::kImmediate || (row->flags & kModalStep)) studio.reset();
     if (row->way == Way::kImmediate) return row->immediate(call);
     return Queue(*row, call);
 }
@@ -467,16 +474,27 @@ HRESULT CHtmlExternalKinds::OpenNamedWindow(CControlHtmlDlg& dialog, Event& even
 
 // ---- Modal steps ----
 
-CModalStepGuard::CModalStepGuard(CControlHtmlDlg& dialog) : m_dialog(dialog)
+CModalStepGuard::CModalStepGuard(CControlHtmlDlg& dialog)
+    : m_page(dialog.Lifetime()), m_studio(dialog.m_owner.GetLifetime())
 {
-    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&m_dialog.m_fileDialogCount));
-    if (m_dialog.m_owner) m_dialog.m_owner->EnableHtmlModeless(FALSE);
+    InterlockedIncrement(reinterpret_cast<volatile LONG*>(&dialog.m_fileDialogCount));
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(m_studio);
+    if (studio) {
+        studio.Get()->EnableHtmlModeless(FALSE);
+        m_modelessOff = true;
+    }
 }
 
 CModalStepGuard::~CModalStepGuard()
 {
-    if (m_dialog.m_owner) m_dialog.m_owner->EnableHtmlModeless(TRUE);
-    InterlockedDecrement(reinterpret_cast<volatile LONG*>(&m_dialog.m_fileDialogCount));
-    m_dialog.RecaptureCursor();
-    m_dialog.CloseIfInactive();
+    // The page or the studio may have ended while the user chose: each is
+    // reached only while it lives.
+    if (m_modelessOff)
+        if (const CallbackOwner<CCorvixMavrenDlg>::Hold studio(m_studio); studio) studio.Get()->EnableHtmlModeless(TRUE);
+    if (const CallbackOwner<CCefDialog>::Hold page(m_page); page) {
+        CControlHtmlDlg& dialog = static_cast<CControlHtmlDlg&>(*page.Get());
+        InterlockedDecrement(reinterpret_cast<volatile LONG*>(&dialog.m_fileDialogCount));
+        dialog.RecaptureCursor();
+        dialog.CloseIfInactive();
+    }
 }

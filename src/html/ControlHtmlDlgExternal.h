@@ -220,7 +220,8 @@ inline CItemAttachSlot& SlotOf(CControlHtmlDlg& dialog, const CControlHtmlDlg::C
 // A modal step of a page function: while it lives the dialog counts one open
 // modal dialog (an auto dialog does not close itself) and the main window is not
 // modeless; at its end the cursor capture comes back and an auto dialog that is
-// no longer active hides.
+// no longer active hides. The step may run on the browser's thread and outlive
+// the dialog and the studio: it holds each only at its start and end.
 class CModalStepGuard {
 public:
     explicit CModalStepGuard(CControlHtmlDlg& dialog);
@@ -229,5 +230,7 @@ public:
     CModalStepGuard& operator=(const CModalStepGuard&) = delete;
 
 private:
-    CControlHtmlDlg& m_dialog;
+    const std::shared_ptr<CallbackOwner<CCefDialog>> m_page;
+    const std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> m_studio;
+    bool m_modelessOff = false;
 };

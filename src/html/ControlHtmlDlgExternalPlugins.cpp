@@ -105,7 +105,7 @@ HRESULT CallPluginsOf(ExternalCall& call, bool internal)
 // Asks whoever may grant the identity's list to do so; the page is refused meanwhile.
 HRESULT RequestGrant(CControlHtmlDlg& dialog, const CString& identity)
 {
-    dialog.m_owner->m_appEvents.FireAppOnEvent(L"OnDllGrantRequestForScript", identity, nullptr);
+    dialog.m_owner->FireAppOnEventOnOwnThread(L"OnDllGrantRequestForScript", identity, nullptr);
     return E_ACCESSDENIED;
 }
 
@@ -196,7 +196,7 @@ HRESULT CHtmlExternalKinds::GetDllVersion(ExternalCall& call)
 
 HRESULT CHtmlExternalKinds::CallHost(ExternalCall& call)
 {
-    call.dialog.m_owner->m_appEvents.FireAppOnEvent(L"htmlcall", call.Text(0), call.Text(1));
+    call.dialog.m_owner->FireAppOnEventOnOwnThread(L"htmlcall", call.Text(0), call.Text(1));
     ReplyBool(call.result, true);
     return S_OK;
 }

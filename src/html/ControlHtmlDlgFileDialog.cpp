@@ -82,7 +82,10 @@ void ParseFileDialogFilter(const wchar_t* filter, std::vector<CString>& names, s
 
 HWND CControlHtmlDlg::ViewTarget() const
 {
-    return CCorvixMavrenDlg::GetViewTarget(m_owner, m_owner && m_viewIndex >= 0 ? m_viewIndex : 0, m_hWnd);
+    // Asked on the browser's thread too: the main window is held while it answers.
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(m_owner.GetLifetime());
+    CCorvixMavrenDlg* owner = m_owner;
+    return CCorvixMavrenDlg::GetViewTarget(owner, owner && m_viewIndex >= 0 ? m_viewIndex : 0, m_hWnd);
 }
 
 bool CControlHtmlDlg::RunFileDialog(CHtmlUIEvent* event, CString& result)
@@ -123,7 +126,14 @@ bool CControlHtmlDlg::RunFileDialog(CHtmlUIEvent* event, CString& result)
     HRESULT shown = E_FAIL;
     {
         CModalStepGuard step(*this);
-        shown = dialog->Show(parent);
+        {
+            ScopedLock lock(m_shownFileDialogsLock);
+            m_shownFileDialogs.push_back(dialog);
+        }
+        // Listed before asking: a dialog whose end began meanwhile closes no dialog listed after it.
+        shown = m_destroyed ? HRESULT_FROM_WIN32(ERROR_CANCELLED) : dialog->Show(parent);
+        ScopedLock lock(m_shownFileDialogsLock);
+        std::erase_if(m_shownFileDialogs, [&](const ComPtr<IFileDialog>& listed) { return listed.Get() == dialog.Get(); });
     }
     if (FAILED(shown)) return false;
 
@@ -137,6 +147,16 @@ bool CControlHtmlDlg::RunFileDialog(CHtmlUIEvent* event, CString& result)
     }
     result = chosen;
     return true;
+}
+
+void CControlHtmlDlg::CloseShownFileDialogs()
+{
+    std::vector<ComPtr<IFileDialog>> shown;
+    {
+        ScopedLock lock(m_shownFileDialogsLock);
+        shown = m_shownFileDialogs;
+    }
+    for (const ComPtr<IFileDialog>& dialog : shown) dialog->Close(HRESULT_FROM_WIN32(ERROR_CANCELLED));
 }
 
 void CControlHtmlDlg::RecaptureCursor()

@@ -89,6 +89,8 @@ CUIEventHandler::~CUIEventHandler()
     WaitForSingleObject(m_callers->idle.Get(), INFINITE);
 }
 
+void CUIEventHandler::CloseQueue() { m_callers->Close(); }
+
 bool CUIEventHandler::WakeOwner()
 {
     // A null window would make the post a message of the calling thread.

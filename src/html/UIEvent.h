@@ -83,6 +83,9 @@ public:
     // which is the result of the post. The work takes what it needs with it, or
     // reaches the owner only when it runs: the owner is whole on its own thread.
     HRESULT RunOnOwnerThread(std::function<HRESULT()> work);
+    // What the destructor does first, for an owner whose end waits for callers of
+    // other threads: new posts and sends fail, and waiting senders stop waiting.
+    void CloseQueue();
     bool IsOwnerThread() const;
     // Owner's thread: the oldest event with one reference, or null.
     ComPtr<CUIEvent> PopEvent();

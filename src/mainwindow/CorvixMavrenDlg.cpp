@@ -48,6 +48,7 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
                                    HRESULT* result, ICorvixScriptDllPropertyBag* propertyBag)
     : CDialog(kTemplateId, parent), CUIEventHandler(this)
 {
+    m_lifetime->Attach(this);
     if (result) *result = S_OK;
     // Items that leave their scene go to the holding scene, which takes nothing else.
     if (SUCCEEDED(m_scenes.CreateScene(m_scenes.m_holdingScene))) m_scenes.m_holdingScene->m_holding = true;
@@ -119,6 +120,8 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
 
 CCorvixMavrenDlg::~CCorvixMavrenDlg()
 {
+    // Calls of other threads that hold the window return first; none comes after.
+    m_lifetime->Detach();
     // Workers that could call back into the window stop first.
     if (m_foregroundHook) UnhookWinEvent(std::exchange(m_foregroundHook, nullptr));
     DisconnectGameSourceControl(m_gameControl);

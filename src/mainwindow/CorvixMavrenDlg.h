@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/CorvixTarvelloHookThr.h"
+#include "core/CallbackOwner.h"
 #include "core/KRRegParser.h"
 #include "html/CorvixMavrenOverlayLayer.h"
 #include "html/UIEvent.h"
@@ -76,6 +77,12 @@ public:
     static constexpr UINT kIconId = 128;
     static constexpr UINT kFullAccess = 255;
 
+private:
+    const std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> m_lifetime =
+        std::make_shared<CallbackOwner<CCorvixMavrenDlg>>();
+
+public:
+
     // Construction flags.
     enum : uint32_t {
         kFlagRenderEngine3 = 0x1, kFlagEvr = 0x2, kFlagNoCopyFilter = 0x4, kFlagW8MipMaps = 0x8,
@@ -95,6 +102,10 @@ public:
                      const wchar_t* channel = nullptr, HRESULT* result = nullptr,
                      ICorvixScriptDllPropertyBag* propertyBag = nullptr);
     ~CCorvixMavrenDlg() override;
+    // The window's lifetime as the parties that reach it from other threads hold
+    // it (a page's call on its browser's thread, a plug-in's, a component's):
+    // the window's end detaches it first, waiting for the calls inside.
+    const std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>>& Lifetime() const { return m_lifetime; }
 
     // ---- The control surface (MainDlgProperties.cpp) ----
     // Reads a named property at the caller's level into a new BSTR; S_FALSE of
@@ -951,6 +962,9 @@ public:
     // child, held; none otherwise.
     ComPtr<CVideoSource> IsSourceInScenes(const void* key) const;
     bool HasEventSubscribers(const wchar_t* name);
+    // The application event with copies of its texts, told on the window's thread:
+    // at once there, queued from another thread (a page's call on its browser's).
+    HRESULT FireAppOnEventOnOwnThread(const wchar_t* name, const wchar_t* first, const wchar_t* second);
     // Gives the event its window and queues it on the UI event queue; the queue's result.
     HRESULT PostUIEvent(CCorvixMavrenDlgUIEvent* event);
     int32_t m_keyStates[3] = {0, 0, 0};  // Ctrl, Shift, Alt

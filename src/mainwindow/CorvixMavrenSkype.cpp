@@ -10,6 +10,7 @@
 #include "platform/DispatchCall.h"
 #include "platform/HResult.h"
 #include "platform/Variant.h"
+#include "platform/Wnd.h"
 
 namespace {
 
@@ -135,6 +136,9 @@ STDMETHODIMP CCorvixMavrenSkype::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DI
 STDMETHODIMP CCorvixMavrenSkype::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
                                         EXCEPINFO*, UINT*)
 {
+    // A chat command switches scenes and tells pages, whose calls may end the
+    // studio: the window and this sink stay until the event has returned.
+    const CUnwindHold handling;
     const SinkEntry* entry = nullptr;
     for (const SinkEntry& candidate : kSinkMap)
         if (candidate.dispid == dispid) entry = &candidate;

@@ -33,12 +33,23 @@ HRESULT CAppEventQueue::NotifySoundInputAbort(uint32_t result, const wchar_t* de
 
 LONG CCorvixMavrenDlg::EnableHtmlModeless(BOOL enable)
 {
-    // Only the first disable and the enable that undoes the last one are told.
+    // Only the first disable and the enable that undoes the last one are told,
+    // on the window's thread (a page's file dialog runs on its browser's).
     const LONG now = enable ? InterlockedIncrement(&m_modelessCount) : InterlockedDecrement(&m_modelessCount);
     if (now != (enable ? 0 : -1)) return now;
-    if (const CAutomationHold automation{m_appEvents.GetConsumer()})
-        automation->Fire_OnEvent(BStr(L"EnableModeless"), BStr(enable ? L"1" : L"0"), nullptr);
+    RunOnOwnerThread([this, enable] {
+        if (const CAutomationHold automation{m_appEvents.GetConsumer()})
+            automation->Fire_OnEvent(BStr(L"EnableModeless"), BStr(enable ? L"1" : L"0"), nullptr);
+        return S_OK;
+    });
     return now;
+}
+
+HRESULT CCorvixMavrenDlg::FireAppOnEventOnOwnThread(const wchar_t* name, const wchar_t* first, const wchar_t* second)
+{
+    return RunOnOwnerThread([this, name = CString(name), first = CString(first), second = CString(second)] {
+        return m_appEvents.FireAppOnEvent(name, first, second);
+    });
 }
 
 CModelessGuard::CModelessGuard(CCorvixMavrenDlg* dialog) : m_dialog(dialog)

@@ -155,8 +155,10 @@ template <auto Which> struct DefaultContextDlls {
     }
     static HRESULT Set(Dlg& dlg, CString& value, const PropertyRequest&)
     {
-        CGlobalScriptContext* context = (dlg.m_plugins.*Which).Get();
-        RETURN_HR_IF_NULL(E_UNEXPECTED, context);
+        ComPtr<CGlobalScriptContext> context;
+        // Found as every road finds a list: it loads with the window's signature and folder settings.
+        RETURN_HR_IF(E_UNEXPECTED, FAILED(dlg.GetScriptDllContext(context, nullptr, false,
+                                                                  Which == &MainDlgPlugins::internalContext)));
         context->SetDllList(value);
         return context->LoadScriptDlls();
     }

@@ -1,5 +1,8 @@
 // The script plug-in contexts of the main window: the two default contexts and
 // the named contexts with their hidden pages.
+#include <utility>
+#include <vector>
+
 #include "core/KRXMLParser.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
@@ -90,7 +93,13 @@ void CCorvixMavrenDlg::RunScriptInScriptContexts(const wchar_t* script)
 {
     if (!script) return;
     const BStr text(script);
-    ScopedLock lock(m_plugins.contextsLock);
-    for (const auto& [name, context] : m_plugins.namedContexts)
-        if (context->m_page.m_browser) context->m_page.m_browser->ExecuteScript(text);
+    // The pages' script may add or remove lists: it runs over held copies, and
+    // the lists' lock is not held across it.
+    std::vector<std::pair<ComPtr<CGlobalScriptContext>, ComPtr<ICefBrowser>>> pages;
+    {
+        ScopedLock lock(m_plugins.contextsLock);
+        for (const auto& [name, context] : m_plugins.namedContexts)
+            if (context->m_page.m_browser) pages.emplace_back(context, context->m_page.m_browser);
+    }
+    for (const auto& [context, browser] : pages) browser->ExecuteScript(text);
 }

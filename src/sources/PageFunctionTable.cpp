@@ -153,15 +153,18 @@ HRESULT CopyToClipboard(PageCall& call)
 
 // ---- Host and plug-in calls ----
 
+// The event and the item list it names are made on the window's thread, where
+// pages and clients are told.
 HRESULT CallHost(PageCall& call)
 {
-    CVideoSource& source = *call.source;
-    CString items;
-    source.PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);
-    if (source.m_owner) {
-        const CString name = FormatString(L"htmlcallsrc:%s", items);
+    if (CCorvixMavrenDlg* owner = call.source->m_owner) {
         const BSTR second = call.count > 1 ? call.Text(1) : nullptr;
-        source.m_owner->m_appEvents.FireAppOnEvent(name, call.Text(0), second ? second : L"");
+        owner->RunOnOwnerThread([window = owner, source = ComPtr<CVideoSource>(call.source), first = CString(call.Text(0)),
+                                 second = CString(second ? second : L"")] {
+            CString items;
+            source->PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);
+            return window->m_appEvents.FireAppOnEvent(FormatString(L"htmlcallsrc:%s", items), first, second);
+        });
     }
     ReplyBool(call.result, true);
     return S_OK;
@@ -431,7 +434,11 @@ HRESULT CVideoItemCefBrowserCB::OnExternalCall(BSTR name, VARIANT* arguments, LO
     VariantInit(result);
     if (!arguments) count = 0;
     const ComPtr<CVideoSource> source = GetSource();
-    PageCall call{*this, source.Get(), arguments, count, frameName, result};
+    // The call arrives on the browser's thread: it holds the studio for its
+    // length, and one that comes after the studio's end answers as without a
+    // source, as it does once the source has let go of its page.
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(source ? source->m_owner.GetLifetime() : nullptr);
+    PageCall call{*this, studio.Ended() ? nullptr : source.Get(), arguments, count, frameName, result};
     const HRESULT checked = CheckCall(*row, call);
     if (checked != S_OK) return checked;
     return ComBoundary([&] {

@@ -92,15 +92,17 @@ int32_t CVideoItemCefBrowserCB::GetLoadState()
 
 HRESULT CVideoItemCefBrowserCB::PostUIEvent(CCefBrowserCBUIEvent* event)
 {
-    CCorvixMavrenDlg* owner = nullptr;
+    // Asked on the browser's thread: the main window is held while its queue takes the call.
+    OwnerLink<CCorvixMavrenDlg>::Lifetime lifetime;
     {
         ScopedLock hold(m_lock);
         if (m_closed) return E_FAIL;
-        owner = m_source ? m_source->m_owner : nullptr;
+        if (m_source) lifetime = m_source->m_owner.GetLifetime();
     }
-    RETURN_HR_IF_NULL(E_FAIL, owner);
+    const CallbackOwner<CCorvixMavrenDlg>::Hold owner(lifetime);
+    RETURN_HR_IF_NULL(E_FAIL, owner.Get());
     event->m_owner = this;
-    return owner->PostEvent(event);
+    return owner.Get()->PostEvent(event);
 }
 
 HRESULT CVideoItemCefBrowserCB::QueueCall(int32_t kind, int32_t target, BSTR first, BSTR second, BSTR frame,

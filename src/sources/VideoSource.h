@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/CallbackOwner.h"
 #include "interfaces/CefBrowser.h"
 #include "interfaces/GraphBuilderEngine.h"
 #include "interfaces/RenderEngine.h"
@@ -73,8 +74,9 @@ public:
     // every one below 1 fps.
     bool AllowFrame(float fps);
 
-    // The main window; null until one owns the source.
-    CCorvixMavrenDlg* m_owner = nullptr;
+    // The main window; null until one owns the source, and once it ended. A page's
+    // call on its browser's thread holds its lifetime.
+    OwnerLink<CCorvixMavrenDlg> m_owner;
     // The items that show the source, in order. Each item enters and leaves the list
     // itself and is not held by it: the item holds the source.
     std::vector<CVideoItem*> m_itemList;

@@ -214,10 +214,13 @@ bool CVideoSource::MayCallDlls() const
 
 HRESULT CVideoSource::RequestDllGrant()
 {
-    if (m_owner) {
-        CString items;
-        PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);
-        m_owner->m_appEvents.FireAppOnEvent(L"OnDllGrantRequestForSource", items, L"");
+    // A page asks on its browser's thread: the request is told on the window's.
+    if (CCorvixMavrenDlg* owner = m_owner) {
+        owner->RunOnOwnerThread([window = owner, source = ComPtr<CVideoSource>(this)] {
+            CString items;
+            source->PropertyCall(L"itemlist", items, 1, CCorvixMavrenDlg::kFullAccess);
+            return window->m_appEvents.FireAppOnEvent(L"OnDllGrantRequestForSource", items, L"");
+        });
     }
     return E_ACCESSDENIED;
 }

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "ClientTesting.h"
+#include "../html/FakeFileDialog.h"
 #include "app/CorvixMavrenProxy.h"
 #include "app/CorvixScriptDllCtx.h"
+#include "app/GlobalScriptContext.h"
 #include "common/FreedMemoryQuarantine.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -26,7 +28,12 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/BstrArray.h"
+#include "platform/Handles.h"
+#include "platform/Variant.h"
 #include "scenes/TestSubscriber.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -247,6 +254,192 @@ TEST_F(OtherPartiesCallBack, ACaptureProxyThatChangesTheInputsInsideItsCall)
         EXPECT_EQ(UnlistedMixValues(), std::vector<CString>{});
         client.Reset();
         EXPECT_EQ(proxy.references, 1);
+        StandinRegistry()->Reset();
+    }
+}
+
+// A client's host context whose calls run what the test gives.
+class ActingHost : public Fake<ICorvixMavrenHostContext> {
+public:
+    STDMETHODIMP Call(BSTR, SAFEARRAY*, ICorvixMavrenScriptDllContext*) override
+    {
+        if (act) std::exchange(act, nullptr)();
+        return S_OK;
+    }
+    std::function<void()> act;
+};
+
+// A window of the test's thread that sets an event when a message is sent to it:
+// the sender sees the thread take sent messages (as a wait that lets them through does).
+class SentMessageEvent {
+public:
+    SentMessageEvent()
+    {
+        WNDCLASSW type{};
+        type.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message != WM_APP) return ::DefWindowProcW(window, message, wParam, lParam);
+            ::SetEvent(reinterpret_cast<HANDLE>(::GetWindowLongPtrW(window, GWLP_USERDATA)));
+            return 0;
+        };
+        type.hInstance = ::GetModuleHandleW(nullptr);
+        type.lpszClassName = L"CorvixTestSentMessageEvent";
+        ::RegisterClassW(&type);
+        m_window = ::CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     type.hInstance, nullptr);
+        ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_event.Get()));
+    }
+    ~SentMessageEvent() { ::DestroyWindow(m_window); }
+    HWND Window() const { return m_window; }
+    HANDLE Event() const { return m_event.Get(); }
+
+private:
+    UniqueHandle m_event{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HWND m_window = nullptr;
+};
+
+class StudioEnds : public OtherPartiesCallBack {
+protected:
+    // The browser control of the first web page the shown scene holds.
+    ComPtr<IStandinControl> AddPage()
+    {
+        EXPECT_EQ(Put(L"scene", L"0"), S_OK);
+        EXPECT_EQ(client->CallFunc(BStr(L"addurl"), BStr(L"http://127.0.0.1/plugins.html")), S_OK);
+        for (const ComPtr<CVideoItem>& item : main->m_views.at(0)->m_currentScene->m_items)
+            if (item->m_source && item->m_source->m_type == kSourceWebPage)
+                return ControlOf(item->m_source->m_pageBrowser.Get());
+        return nullptr;
+    }
+    // The browser control of the named plug-in list's page, made with the list.
+    ComPtr<IStandinControl> AddListPage(const wchar_t* name)
+    {
+        EXPECT_EQ(Put(CString(L"globalscript:") + name, L"<p>list</p>"), S_OK);
+        const auto found = main->m_plugins.namedContexts.find(name);
+        if (found == main->m_plugins.namedContexts.end()) return nullptr;
+        return ControlOf(found->second->m_page.m_browser.Get());
+    }
+};
+
+// A page's plug-in call runs on its browser's thread. A client lets go of the
+// studio while a plug-in of the internal list takes its time and answers
+// nothing: the call goes on into the page's own list on the whole studio,
+// whose end waits for it, as when the client lets go after the call.
+TEST_F(StudioEnds, APagesPluginCallOnItsBrowsersThreadHoldsTheStudio)
+{
+    FreedMemoryQuarantine quarantine;
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "the client lets go inside the call" : "after the call");
+        StartStudio();
+        ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
+        ASSERT_EQ(Put(L"globalscriptdllex", L"TestScriptPluginA.dll"), S_OK);
+        ASSERT_EQ(Put(L"dllgrantall", L"1"), S_OK);
+        const ComPtr<IStandinControl> page = AddPage();
+        ASSERT_TRUE(page);
+        const UniqueHandle pluginInside(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-slow-plugin.in"));
+        const UniqueHandle pluginGoesOn(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-slow-plugin.go"));
+        SentMessageEvent studioWaits;
+        HRESULT answered = E_FAIL;
+        std::thread browser([&] {
+            Variant call[] = {Variant(L"CallDllEx"), Variant(L"f"), Variant(L"slow"), Variant(L"corvix-slow-plugin")};
+            Variant reply;
+            answered = page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, reply.Put());
+        });
+        ASSERT_EQ(::WaitForSingleObject(pluginInside.Get(), 30000), WAIT_OBJECT_0);
+        if (inside) {
+            // The plug-in goes on once the studio's end takes the messages other threads send.
+            std::thread([&] {
+                ::SendMessageW(studioWaits.Window(), WM_APP, 0, 0);
+                ::SetEvent(pluginGoesOn.Get());
+            }).detach();
+            client.Reset();
+        } else {
+            ::SetEvent(pluginGoesOn.Get());
+        }
+        EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(pluginGoesOn.Get(), 0) == WAIT_OBJECT_0; }));
+        browser.join();
+        EXPECT_EQ(answered, E_NOTIMPL);
+        client.Reset();
+        StandinRegistry()->Reset();
+    }
+}
+
+// The game control calls back on the window's own thread; a page told of the
+// event asks the client's host, which lets go of the studio. The studio ends
+// once the callback has returned, not under the event's delivery.
+TEST_F(StudioEnds, AClientThatLetsGoInACallbackOnTheWindowsThreadEndsTheStudioAfterIt)
+{
+    FreedMemoryQuarantine quarantine;
+    StartStudio();
+    ActingHost host;
+    ASSERT_EQ(client->put_HostContext(&host), S_OK);
+    const ComPtr<IStandinControl> page = AddListPage(L"events");
+    ASSERT_TRUE(page);
+    Variant subscribe[] = {Variant(L"AppSubscribeEvents"), Variant(L"top")}, reply;
+    ASSERT_EQ(page->Fire(BStr(L"ExternalCall"), LONG(std::size(subscribe)), subscribe, reply.Put()), S_OK);
+    ASSERT_EQ(page->Script(BStr(L"inside:AppOnEvent"), BStr(L"CallHostFunc,Quit")), S_OK);
+    ASSERT_EQ(Put(L"game:connect", FormatString(L"pid:%u&type:0", unsigned(GetCurrentProcessId()))), S_OK);
+    ComPtr<IUnknown> given;
+    ASSERT_EQ(FindStandin(L"gamecontrol")->FindObject(BStr(L"callback"), given.Put()), S_OK);
+    ComPtr<ICorvixGameSourceControlCB> callback;
+    ASSERT_EQ(given.As(callback), S_OK);
+    const HWND window = main->m_hWnd;
+    bool letGo = false;
+    host.act = [&] {
+        client.Reset();
+        letGo = true;
+    };
+
+    EXPECT_EQ(callback->OnGameConnect(), S_OK);
+    EXPECT_TRUE(letGo);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
+    EXPECT_TRUE(JournalHas(page.Get(), L"ExecuteScriptInFrame(AppOnEvent('OnGameConnect', '', '');, top)"));
+}
+
+// A list page's file dialog runs on its browser's thread inside a modal step.
+// The page, or the whole studio, ends while the user chooses: the page's end
+// closes the dialog and waits for the call, whose step gives the studio its
+// modeless state back only while the studio lives.
+TEST_F(StudioEnds, APagesFileDialogOutlivesThePageOrTheStudio)
+{
+    FreedMemoryQuarantine quarantine;
+    for (const bool wholeStudio : {false, true}) {
+        SCOPED_TRACE(wholeStudio ? "the client lets go of the studio" : "the client removes the list");
+        StartStudio();
+        const ComPtr<IStandinControl> page = AddListPage(L"chooser");
+        ASSERT_TRUE(page);
+        const UniqueHandle shown(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const UniqueHandle chosen(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        Variant reply;
+        HRESULT answered = E_FAIL;
+        std::thread browser([&] {
+            // The system's dialog of that thread's apartment.
+            ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+            {
+                FakeFileDialogs fileDialogs;
+                fileDialogs.script.whileShown = [&](HWND) {
+                    ::SetEvent(shown.Get());
+                    ::WaitForSingleObject(chosen.Get(), 30000);
+                };
+                fileDialogs.script.closed = [&] { ::SetEvent(chosen.Get()); };
+                Variant call[] = {Variant(L"OpenFileDialog"), Variant(L"f"), Variant(L"txt")};
+                answered = page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, reply.Put());
+            }
+            ::CoUninitialize();
+        });
+        ASSERT_EQ(::WaitForSingleObject(shown.Get(), 30000), WAIT_OBJECT_0);
+        EXPECT_EQ(main->m_modelessCount, -1);
+        CCorvixMavrenDlg* const studio = main;
+        if (wholeStudio) client.Reset();
+        else ASSERT_EQ(Put(L"globalscript:chooser", L""), S_OK);
+        EXPECT_EQ(::WaitForSingleObject(chosen.Get(), 0), WAIT_OBJECT_0) << "the page's end closed its dialog";
+        ::SetEvent(chosen.Get());
+        browser.join();
+        EXPECT_EQ(answered, S_OK);
+        EXPECT_EQ(reply.vt, VT_NULL);  // cancelled
+        if (!wholeStudio) {
+            EXPECT_EQ(studio->m_modelessCount, 0);
+        }
+        PumpUntil([] { return true; });
+        client.Reset();
         StandinRegistry()->Reset();
     }
 }

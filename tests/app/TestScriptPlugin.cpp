@@ -9,7 +9,9 @@
 // through the context's "Later" from a thread of the plug-in), and the main
 // window's own names, "Corvix.System." and "Tobii.EyeX." ones (reported through
 // the context as "TobiiRegisterEvents" with the name and the arguments joined
-// by '|').
+// by '|'), and "slow" (takes its time and answers nothing: it sets the event
+// named by its first argument and ".in", then waits at most 30 s for the one
+// named by it and ".go").
 #include <windows.h>
 
 #include <string>
@@ -123,6 +125,16 @@ __declspec(dllexport) int CorvixScriptPluginCall(ICorvixScriptDllContext* contex
         CloseHandle(thread);
         *reply = Reply(L"later");
         return 1;
+    }
+    if (name == L"slow" && count && arguments[0]) {
+        const std::wstring events(arguments[0]);
+        HANDLE inside = OpenEventW(EVENT_MODIFY_STATE, FALSE, (events + L".in").c_str());
+        HANDLE goOn = OpenEventW(SYNCHRONIZE, FALSE, (events + L".go").c_str());
+        if (inside) SetEvent(inside);
+        if (goOn) WaitForSingleObject(goOn, 30000);
+        for (HANDLE opened : {inside, goOn})
+            if (opened) CloseHandle(opened);
+        return 0;
     }
     if (StartsWith(name, L"Corvix.System.") || StartsWith(name, L"Tobii.EyeX.")) {
         if (!context) return 2;

@@ -89,6 +89,7 @@ struct FakeFileDialogScript {
     std::vector<std::wstring> journal;       // "options 0x..", "folder ..", "name ..", "extension ..", "filter a=b"
     std::vector<std::wstring> chosen;        // empty: the user cancels
     std::function<void(HWND)> whileShown;    // runs inside Show with its parent
+    std::function<void()> closed;            // runs when the program closes a shown dialog
 };
 
 class FakeFileDialog : public IFileOpenDialog, public IFileSaveDialog {
@@ -173,7 +174,11 @@ public:
         Log(std::wstring(L"extension ") + extension);
         return S_OK;
     }
-    STDMETHODIMP Close(HRESULT) override { return S_OK; }
+    STDMETHODIMP Close(HRESULT) override
+    {
+        if (m_script.closed) m_script.closed();
+        return S_OK;
+    }
     STDMETHODIMP SetClientGuid(REFGUID) override { return S_OK; }
     STDMETHODIMP ClearClientData() override { return S_OK; }
     STDMETHODIMP SetFilter(IShellItemFilter*) override { return S_OK; }

@@ -699,7 +699,8 @@ TEST_F(MainDlgStart, SourceObjectEventsReachOnlySourcesInScenes)
     CreateVideoItem(item);
     CreateVideoSource(shown);
     CreateVideoSource(gone);
-    shown->m_owner = gone->m_owner = dlg.get();
+    shown->m_owner = dlg.get();
+    gone->m_owner = dlg.get();
     CVideoPlaceConfig* scene = dlg->m_scenes.m_scenes.front().Get();
     scene->m_items.push_back(item);
     item->BindOwnerFromSource(scene);

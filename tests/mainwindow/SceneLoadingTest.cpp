@@ -299,7 +299,8 @@ TEST_F(SceneLoading, ALoadReloadsTheSourcesInsideAGroup)
     CreateVideoItem(stale);
     CreateVideoSource(group);
     CreateVideoSource(member);
-    group->m_owner = member->m_owner = &dlg;
+    group->m_owner = &dlg;
+    member->m_owner = &dlg;
     group->m_type = kSourceNestedScene;
     Scene(1)->m_items.push_back(groupItem);
     groupItem->BindOwnerFromSource(Scene(1));
