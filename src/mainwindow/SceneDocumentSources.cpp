@@ -142,7 +142,10 @@ CVideoSource* CSceneDocumentSources::Become(CVideoSource& source, CVideoSource& 
         source.m_fullAccessScript = running.m_fullAccessScript;
     }
     if (running.m_useCount > 0 && m_settings->Of(running) != m_settings->Of(source)) m_refreshed.emplace_back(&running);
+    const bool moved = running.m_item != source.m_item || running.m_type != source.m_type;
     static_cast<CVideoSourcePlace&>(running) = static_cast<const CVideoSourcePlace&>(source);
+    // A new address takes the type that belongs to it, as the address road and the next start give it.
+    if (moved) running.SetMoniker(running.m_item, running.m_type);
     running.UpdateDllGrantFlag();
     for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->AttachSource(&running);
     return &running;

@@ -541,4 +541,24 @@ TEST_F(ShowRoundTrip, ASceneDocumentLeavesTheUsersSourcesAsTheUserHasThem)
     }
 }
 
+// A scene's own page, which no other scene shows, given another address by the
+// scene's document goes on running with it, and takes the type that belongs to
+// the address, as the next start reads it.
+TEST_F(ShowRoundTrip, ASceneDocumentThatMovesTheScenesOwnSourceGivesItTheTypeOfItsAddress)
+{
+    StartAfresh();
+    PlayMediaFile();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/intro.html", kFull), S_OK);
+    const CString sourceId = Get(ItemAt(0), L"prop:srcid");
+    const CString xml =
+        FormatString(L"<placement><item type=\"8\" item=\"C:\\show\\clip.mp4\" srcid=\"%s\"/></placement>", sourceId);
+    ASSERT_EQ(SetProperty(L"sceneconfig:0", xml, kScenes), S_OK);
+    EXPECT_EQ(Get(ItemAt(0), L"prop:type"), L"1");
+    EXPECT_EQ(Get(ItemAt(0), L"prop:srcid"), sourceId);
+
+    const Kept kept = KeepAndReadBack();
+    ExpectTheSameShow(kept);
+    EXPECT_EQ(Get(ItemAt(0), L"prop:type"), L"1") << "at the next start";
+}
+
 } // namespace
