@@ -65,6 +65,11 @@ CSceneDocumentSources::CSceneDocumentSources(CVideoPlacementXML& scenes, CVideoP
     for (const ComPtr<CVideoPlaceConfig>& each : shown)
         for (const ComPtr<CVideoItem>& item : each->m_items)
             if (const CVideoSource* source = item->GetSource()) m_userShows.insert(source);
+    CVideoPlaceConfigList replaced = CVideoPlacementXML::WalkSceneTree({ComPtr<CVideoPlaceConfig>(&scene)});
+    replaced.emplace_front(&scene);
+    for (const ComPtr<CVideoPlaceConfig>& each : replaced)
+        for (const ComPtr<CVideoItem>& item : each->m_items)
+            if (const CVideoSource* source = item->GetSource()) m_sceneShows.insert(source);
 }
 
 CSceneDocumentSources::~CSceneDocumentSources() = default;
@@ -109,7 +114,8 @@ CVideoSource* CSceneDocumentSources::MatchRunning(CVideoSource& source, const CV
 // A match of another device, or of another kind of source, is no match; nor
 // is a group for an item inside it. A source the user shows outside the scene
 // stays as the user has it: a document that gives it another address or size
-// (or a second item, which sizes a page by its first) gets a source of its own.
+// (or a second item, which sizes a page by its first, where the scene did not
+// show it already) gets a source of its own.
 bool CSceneDocumentSources::MayBecome(const CVideoSource& source, const CVideoSource& running,
                                       const CVideoPlaceConfig& scene) const
 {
@@ -120,7 +126,8 @@ bool CSceneDocumentSources::MayBecome(const CVideoSource& source, const CVideoSo
     if (!m_userShows.count(&running)) return true;
     if (source.m_type != running.m_type || source.m_item != running.m_item) return false;
     const bool sameSize = source.m_browserSizeX == running.m_browserSizeX && source.m_browserSizeY == running.m_browserSizeY;
-    return sameSize && !SizeFollowsItsItems(running);
+    // An item in the place of one the scene showed it by adds none.
+    return sameSize && (!SizeFollowsItsItems(running) || m_sceneShows.count(&running));
 }
 
 // The running source takes the new settings and the new items. When the

@@ -46,6 +46,7 @@ private:
     CSourceMatcher m_known;                       // the running sources, then the document's own
     std::set<const CVideoSource*> m_running;      // the sources the show ran before the document
     std::set<const CVideoSource*> m_userShows;    // those shown outside the scene and its groups
+    std::set<const CVideoSource*> m_sceneShows;   // those the scene and its groups showed
     std::vector<ComPtr<CVideoSource>> m_refreshed;
     std::unique_ptr<SettingsText> m_settings;
 };

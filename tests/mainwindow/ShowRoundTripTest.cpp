@@ -541,6 +541,26 @@ TEST_F(ShowRoundTrip, ASceneDocumentLeavesTheUsersSourcesAsTheUserHasThem)
     }
 }
 
+// A scene given its own document keeps the page it shows running, though the
+// user shows that page in another scene too: the document's item takes the
+// place of one the page had, so the page is no more shown than it was.
+TEST_F(ShowRoundTrip, ASceneGivenItsOwnDocumentKeepsAPageTheUserShowsElsewhere)
+{
+    StartAfresh();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/intro.html", kFull), S_OK);
+    const CString sourceId = Get(ItemAt(0), L"prop:srcid");
+    ASSERT_EQ(Studio().Call(L"s:1|link:1|addcollection", Get(ItemAt(0), L"config"), kFull), S_OK);
+    ASSERT_EQ(SetProperty(L"scene", L"1", kFull), S_OK);
+    const CString item = Get(ItemAt(0), L"prop:id");
+    ASSERT_EQ(Get(ItemAt(0), L"prop:srcid"), sourceId) << "the second scene shows the user's page";
+    CString xml;
+    ASSERT_EQ(Studio().AccessProperty(L"sceneconfig:1", xml, 1, kScenes), S_OK);
+
+    ASSERT_EQ(SetProperty(L"sceneconfig:1", xml, kScenes), S_OK);
+    EXPECT_EQ(Get(Item(L"videoitem:" + item), L"prop:srcid"), sourceId);
+    EXPECT_EQ(Get(ItemAt(0), L"prop:srcid"), sourceId);
+}
+
 // A scene's own page, which no other scene shows, given another address by the
 // scene's document goes on running with it, and takes the type that belongs to
 // the address, as the next start reads it.
