@@ -8,7 +8,7 @@
 
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/MainDlgPropertiesScene.h"
-#include "mainwindow/SourceMatcher.h"
+#include "mainwindow/SceneDocumentSources.h"
 #include "model/SourceGrantXml.h"
 #include "scenes/VideoItem.h"
 #include "sources/VideoSource.h"
@@ -69,90 +69,6 @@ HRESULT GetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
     return S_OK;
 }
 
-// The persisted settings of a source as text, to tell whether two differ.
-class SettingsText {
-public:
-    SettingsText() : m_document(0, 0) { m_ready = SUCCEEDED(m_document.NewDocument()); }
-    CString Of(CVideoSource& source)
-    {
-        if (!m_ready) return CString();
-        CXMLSerializeContext element = m_document.Child(L"source");
-        source.CVideoSourcePlace::Serialize(element);
-        return element.GetXml();
-    }
-
-private:
-    CXMLSerializeContext m_document;
-    bool m_ready = false;
-};
-
-// The distinct sources of the items, in the items' order.
-std::vector<ComPtr<CVideoSource>> SourcesOfItems(const CVideoItemList& items)
-{
-    std::vector<ComPtr<CVideoSource>> sources;
-    for (const ComPtr<CVideoItem>& item : items)
-        if (CVideoSource* source = item->GetSource())
-            if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.emplace_back(source);
-    return sources;
-}
-
-// New items that name one source id show one source.
-void ShareSourcesOfOneId(const CVideoItemList& items)
-{
-    CSourceMatcher named;
-    for (const ComPtr<CVideoItem>& item : items) {
-        CVideoSource* source = item->GetSource();
-        if (!source) continue;
-        CVideoSource* first = named.Find(source->m_id);
-        if (!first) named.Add(*source);
-        else if (first != source) item->AttachSource(first);
-    }
-}
-
-// A new source becomes the running source that shows the same: the same id,
-// and for a device or external source the same device. A match of another
-// device, or of another kind of source, is no match: the new source gets an id
-// of its own. The running source takes the new settings and the new items. When
-// the document could bring no grant, the running source keeps its own only
-// while it goes on showing the content the grant was given to, with the
-// configuration it has, and keeps the script that runs in its page: such a
-// caller sets none in a page not its own.
-// Answers the running source when it stays, with 'refresh' set when it is in
-// use and its settings changed.
-CVideoSource* MatchRunningSource(CSourceMatcher& running, CVideoSource& source, SettingsText& settings, bool& refresh)
-{
-    refresh = false;
-    const CString kind = source.GetSourceKind();
-    running.TakeIdOfSamePath(source);
-    CVideoSource* existing = running.Find(source.m_id);
-    if (existing == &source) return nullptr;
-    if (existing) {
-        const bool otherDevice = !kind.IsEmpty() && (source.m_type != existing->m_type ||
-                                                     source.m_item.CompareNoCase(existing->m_item) != 0);
-        if (otherDevice || kind != existing->GetSourceKind()) existing = nullptr;
-    }
-    if (!existing) {
-        if (running.Find(source.m_id)) CoCreateGuid(&source.m_id);
-        running.Add(source);
-        return nullptr;
-    }
-    if (CCallerSourceXml::LeavesOutGrants()) {
-        if (source.GetGrantIdentity() == existing->GetGrantIdentity()) source.m_dllGrant = existing->m_dllGrant;
-        if (!existing->MayChangePathAt(source.m_item, source.m_type, CCallerSourceXml::CallerLevel()))
-            source.m_item = existing->m_item;
-        source.m_fullAccessPath = existing->m_fullAccessPath;
-        source.m_fullAccessType = existing->m_fullAccessType;
-        source.NotePathStoredBelowFullAccess();
-        source.m_browserJs = existing->m_browserJs;
-        source.m_fullAccessScript = existing->m_fullAccessScript;
-    }
-    refresh = existing->m_useCount > 0 && settings.Of(*existing) != settings.Of(source);
-    static_cast<CVideoSourcePlace&>(*existing) = static_cast<const CVideoSourcePlace&>(source);
-    existing->UpdateDllGrantFlag();
-    for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->AttachSource(existing);
-    return existing;
-}
-
 // A new item that is not loaded gives its place to a loaded old item of the same
 // source, which takes the new placement: the running item goes on where the
 // document puts it. The new item goes to 'holding' in its stead.
@@ -176,29 +92,6 @@ void KeepLoadedItems(CVideoPlaceConfig& scene, CVideoPlaceConfig& holding)
         old.BindOwnerFromSource(&scene);
         item.BindOwnerFromSource(&holding);
         old.UpdateTransform();
-    }
-}
-
-// The items of the scene, then those of its groups at any depth.
-CVideoItemList ItemsWithThoseOfItsGroups(CVideoPlaceConfig& scene)
-{
-    CVideoItemList items(scene.m_items);
-    for (const ComPtr<CVideoPlaceConfig>& inner : CVideoPlacementXML::WalkSceneTree({ComPtr<CVideoPlaceConfig>(&scene)}))
-        items.insert(items.end(), inner->m_items.begin(), inner->m_items.end());
-    return items;
-}
-
-// New items of one source id share one source, and each new source becomes the
-// running source that shows the same; those whose settings changed while in
-// use are noted in 'refreshed'.
-void MatchNewSources(const CVideoItemList& items, CSourceMatcher& running, SettingsText& settings,
-                     std::vector<ComPtr<CVideoSource>>& refreshed)
-{
-    ShareSourcesOfOneId(items);
-    for (const ComPtr<CVideoSource>& source : SourcesOfItems(items)) {
-        bool refresh = false;
-        CVideoSource* kept = MatchRunningSource(running, *source, settings, refresh);
-        if (kept && refresh) refreshed.emplace_back(kept);
     }
 }
 
@@ -261,17 +154,11 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
             if (!view->m_selection.empty()) selected.emplace_back(view.Get(), view->m_selection.front()->m_id);
             view->m_selection.clear();
         }
-        CSourceMatcher running;
-        dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& each) {
-            for (const ComPtr<CVideoItem>& item : each.m_items)
-                if (CVideoSource* source = item->GetSource()) running.Add(*source);
-            return true;
-        });
+        CSceneDocumentSources sources(dlg.m_scenes, *scene);
 
         ComPtr<CVideoPlaceConfig> holding;
         RETURN_IF_FAILED(dlg.m_scenes.CreateScene(holding));
         holding->m_holding = true;  // the window's own: its items are in no regular scene
-        std::vector<ComPtr<CVideoSource>> refreshed;
         {
             // From the items' move on: the composition thread never draws the scene half made.
             ScopedLock lock(dlg.m_videoThread.m_sceneLock);
@@ -280,11 +167,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
             holding->m_id = scene->m_id;
             const CCallerSourceXml callerXml(request.level);
             placement.ExchangeObject(*scene);
-            SettingsText settings;
-            MatchNewSources(scene->m_items, running, settings, refreshed);
-            // Then the sources inside the groups that stay: a group that became a
-            // running group shows the running group's items.
-            MatchNewSources(ItemsWithThoseOfItsGroups(*scene), running, settings, refreshed);
+            sources.Match(*scene);
             KeepLoadedItems(*scene, *holding);
             for (const ComPtr<CCorvixMavrenView>& view : dlg.m_views)
                 if (view && view->m_created && view->m_currentScene == holding) view->m_video.SetCurrentScene(scene.Get());
@@ -292,7 +175,7 @@ HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
             if (!IsEqualGUID(scene->m_id, holding->m_id)) dlg.m_scenes.OnSceneIdChanged(key, holding.Get(), scene.Get());
         }
         renewed = RenewItemIdsShownElsewhere(dlg.m_scenes, *scene, *holding);
-        for (const ComPtr<CVideoSource>& source : refreshed) source->SetProperty(L"refresh", L"", 255);
+        for (const ComPtr<CVideoSource>& source : sources.Refreshed()) source->SetProperty(L"refresh", L"", 255);
         for (const auto& [view, itemId] : selected) HighlightItemInView(view, itemId);
         ListGroupScenes(dlg.m_scenes, *scene, *holding);
         holding->RemoveAllItems();

@@ -192,9 +192,9 @@ TEST_F(ShowRoundTrip, ItemsInsideAPagesGroupTakeIdsOfTheirOwn)
 
 // A scene page's document that repeats the id of the user's item leaves the
 // user's item as it is: the repeated id is made new as the scene is given. A
-// source inside a group that names the user's source is the running source of
-// that id, as one outside a group is: both items show one source, now and at
-// the next start.
+// source inside a group that names the user's source with another address
+// leaves it as it is, as one outside a group does: the document's item shows a
+// source of its own, now and at the next start.
 TEST_F(ShowRoundTrip, ASceneDocumentLeavesTheUsersItemsAsTheyAre)
 {
     constexpr wchar_t kPageItem[] = L"<item type=\"8\" item=\"http://127.0.0.1/page.html\" %s=\"%s\"/>";
@@ -223,12 +223,10 @@ TEST_F(ShowRoundTrip, ASceneDocumentLeavesTheUsersItemsAsTheyAre)
         const ComPtr<CVideoItem> user = Item(L"videoitem:" + userItem);
         ASSERT_TRUE(user) << ToUtf8(document.road) << ": the user's item keeps its id";
         EXPECT_EQ(Get(user, L"prop:srcid"), sourceId) << ToUtf8(document.road);
-        if (document.attribute[0] == L'i') {
-            EXPECT_EQ(Get(user, L"prop:item").Find(L"http://127.0.0.1/intro.html"), 0) << ToUtf8(document.road);
-        } else {  // the page's item in its group shows the user's source
-            const CString shown = L"srcid=\"" + sourceId + L"\"";
-            EXPECT_NE(kept.nextStart.Find(shown, kept.nextStart.Find(shown) + 1), -1) << ToUtf8(document.road);
-        }
+        EXPECT_EQ(Get(user, L"prop:item").Find(L"http://127.0.0.1/intro.html"), 0) << ToUtf8(document.road);
+        // The page's item in its group, naming the user's page with another address, shows a page of its own.
+        const CString shown = L"srcid=\"" + sourceId + L"\"";
+        EXPECT_EQ(kept.nextStart.Find(shown, kept.nextStart.Find(shown) + 1), -1) << ToUtf8(document.road);
         Close();
     }
 }
@@ -353,6 +351,13 @@ TEST_F(ShowRoundTrip, AShowMadeAtEveryLevelComesBackTheSame)
         CString(L'A', 70000),
     };
     Start();
+    // A load with changes around it: what was made before it goes with the show it replaced.
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kPage), S_OK);
+    ASSERT_EQ(SetProperty(L"sceneconfig",
+                          L"<configuration><placement name=\"Loaded\"><item type=\"4\" item=\"C:\\show\\loaded.png\"/>"
+                          L"</placement><placement/><placement/><placement/></configuration>",
+                          kScenes),
+              S_OK);
     // Pages add every kind of item to the first scene.
     ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/page.html?a=1&b=<2>", kPage), S_OK);
     PlayMediaFile();
@@ -395,13 +400,185 @@ TEST_F(ShowRoundTrip, AShowMadeAtEveryLevelComesBackTheSame)
     ASSERT_EQ(SetProperty(L"scenetransitionid:1", hostile[0], kScenes), S_OK);
     ASSERT_EQ(SetProperty(L"scenepresettransitiontime:1", L"-2147483648", kScenes), S_OK);
 
+    // A scene page gives the first scene's document to the fourth scene and to
+    // a keyed scene (which the show does not keep): the first scene stays as it is.
+    CString firstScene;
+    ASSERT_EQ(Studio().AccessProperty(L"sceneconfig:0", firstScene, 1, kScenes), S_OK);
+    ASSERT_EQ(SetProperty(L"sceneconfig:3", firstScene, kScenes), S_OK);
+    ASSERT_EQ(SetProperty(L"sceneconfig:ikeyed", firstScene, kScenes), S_OK);
+    // A page gives the group's own XML back twice.
+    ComPtr<CVideoItem> group;
+    for (int position = 0; !group && Item(FormatString(L"videoitem:0:%d", position)); ++position)
+        if (Get(ItemAt(position), L"prop:type") == L"12") group = ItemAt(position);
+    ASSERT_TRUE(group);
+    const CString groupXml = Get(group, L"config", kPage);
+    ASSERT_EQ(Studio().Call(L"addcollection", groupXml, kPage), S_OK);
+    ASSERT_EQ(Studio().Call(L"addcollection", groupXml, kPage), S_OK);
+    // Writes refused for their level, their depth or an id in use change nothing.
+    const CString unrefused = Show();
+    EXPECT_EQ(SetProperty(L"scenename:1", L"Refused", kScenes), E_ACCESSDENIED);
+    EXPECT_EQ(SetProperty(L"sceneconfig:2",
+                          L"<placement>" + NestedGroups(CVideoPlacementXML::kMaxGroupNesting + 1) + L"</placement>", kScenes),
+              E_INVALIDARG);
+    EXPECT_EQ(Set(ItemAt(0), L"prop:id", Get(ItemAt(1), L"prop:id"), kPage), E_INVALIDARG);
+    EXPECT_TRUE(Show() == unrefused) << "a refused write changed the show";
+
     // A client names scenes and orders them.
     ASSERT_EQ(SetProperty(L"scenename:2", hostile[1], kFull), S_OK);
     ASSERT_EQ(SetProperty(L"scenename:3", hostile[3], kFull), S_OK);
     ASSERT_EQ(Studio().Call(L"swappresets", L"2,3", kFull), S_OK);
     ASSERT_EQ(Studio().Call(L"removesrc", L"0", kFull), S_OK);
 
-    ExpectTheSameShow(KeepAndReadBack());
+    const Kept kept = KeepAndReadBack();
+    ExpectTheSameShow(kept);
+    EXPECT_EQ(kept.live.Find(L"before.html"), -1) << "the load kept what it replaced";
+    EXPECT_NE(kept.nextStart.Find(L"name=\"Loaded\""), -1);
+}
+
+// A group given inside a group of its own source id (as item XML writes a
+// group, given inside itself), or inside a group it holds, would hold itself:
+// the inner one shows a group of its own, on every road that reads group XML,
+// and the show comes back.
+TEST_F(ShowRoundTrip, AGroupGivenInsideItselfShowsAGroupOfItsOwn)
+{
+    constexpr wchar_t kOuter[] = L"{5CE0C0DE-0000-0000-0000-0000000A0130}";
+    constexpr wchar_t kMiddle[] = L"{5CE0C0DE-0000-0000-0000-0000000B0130}";
+    const auto group = [](const wchar_t* sourceId, const CString& inside) {
+        return FormatString(L"<item type=\"12\" srcid=\"%s\"><placement>%s</placement></item>", sourceId, inside);
+    };
+    const CString page = L"<item type=\"8\" item=\"http://127.0.0.1/inner.html\"/>";
+    const CString groups[] = {
+        group(kOuter, group(kOuter, page)),
+        group(kOuter, group(kMiddle, group(kOuter, page))),
+    };
+    const struct {
+        const wchar_t* road;
+        std::function<HRESULT(ShowRoundTrip&, const CString&)> give;
+        const wchar_t* readBack;  // the document that shows where the group went
+        bool kept;                // whether the show keeps it: a keyed scene is not written
+    } roads[] = {
+        {L"sceneconfig:0",
+         [](ShowRoundTrip& t, const CString& xml) { return t.SetProperty(L"sceneconfig:0", L"<placement>" + xml + L"</placement>", kScenes); },
+         L"sceneconfig", true},
+        {L"a keyed scene",
+         [](ShowRoundTrip& t, const CString& xml) { return t.SetProperty(L"sceneconfig:ikeyed", L"<placement>" + xml + L"</placement>", kScenes); },
+         L"sceneconfig:ikeyed", false},
+        {L"sceneconfig",
+         [](ShowRoundTrip& t, const CString& xml) {
+             return t.SetProperty(L"sceneconfig", L"<configuration><placement>" + xml + L"</placement></configuration>", kScenes);
+         },
+         L"sceneconfig", true},
+        {L"addcollection", [](ShowRoundTrip& t, const CString& xml) { return t.Studio().Call(L"addcollection", xml, kPage); },
+         L"sceneconfig", true},
+    };
+    for (const auto& road : roads) {
+        for (const CString& xml : groups) {
+            StartAfresh();
+            ASSERT_EQ(road.give(*this, xml), S_OK) << ToUtf8(road.road) << ": " << ToUtf8(xml);
+            CString shown;
+            ASSERT_EQ(Studio().AccessProperty(road.readBack, shown, 1, kFull), S_OK);
+            EXPECT_NE(shown.Find(L"inner.html"), -1) << ToUtf8(road.road);
+            const CString outer = CString(L"srcid=\"") + kOuter + L"\"";
+            EXPECT_EQ(shown.Find(outer, shown.Find(outer) + 1), -1) << ToUtf8(road.road) << ": one group of the outer id";
+            if (road.kept) ExpectTheSameShow(KeepAndReadBack());
+            Close();
+        }
+    }
+}
+
+// A scene document given to another scene that names the user's page leaves
+// the page as the user has it: the document's item shows a page of its own
+// where it would give the page another address or size, or a second item (by
+// which a page without a size of its own takes its first item's size).
+TEST_F(ShowRoundTrip, ASceneDocumentLeavesTheUsersSourcesAsTheUserHasThem)
+{
+    const CString userPage = L"http://127.0.0.1/intro.html";
+    const auto pageDocument = [](const CString& address, const wchar_t* size) {
+        return [address, size](ShowRoundTrip&, const CString& sourceId) {
+            return FormatString(L"<placement><item type=\"8\" item=\"%s\" srcid=\"%s\" %s/></placement>", address,
+                                sourceId, size);
+        };
+    };
+    const struct {
+        const wchar_t* road;
+        std::function<CString(ShowRoundTrip&, const CString&)> document;
+    } documents[] = {
+        {L"the scene's own document",
+         [](ShowRoundTrip& t, const CString&) {
+             CString xml;
+             EXPECT_EQ(t.Studio().AccessProperty(L"sceneconfig:0", xml, 1, kScenes), S_OK);
+             return xml;
+         }},
+        {L"another address", pageDocument(L"http://attacker.invalid/x.html", L"")},
+        {L"a file's address", pageDocument(L"C:\\show\\clip.mp4", L"")},
+        {L"another size", pageDocument(userPage, L"BrowserSizeX=\"640\" BrowserSizeY=\"360\"")},
+    };
+    for (const auto& document : documents) {
+        StartAfresh();
+        ASSERT_EQ(Studio().Call(L"addurl", userPage, kFull), S_OK);
+        const CString userItem = Get(ItemAt(0), L"prop:id");
+        const CString sourceId = Get(ItemAt(0), L"prop:srcid");
+        const CString address = Get(ItemAt(0), L"prop:item");
+        const CString size = Get(ItemAt(0), L"prop:BrowserSize");
+        const auto expectTheUsersPage = [&](const char* when) {
+            const ComPtr<CVideoItem> user = Item(L"videoitem:" + userItem);
+            ASSERT_TRUE(user) << ToUtf8(document.road) << when;
+            EXPECT_EQ(Get(user, L"prop:item"), address) << ToUtf8(document.road) << when;
+            EXPECT_EQ(Get(user, L"prop:type"), L"8") << ToUtf8(document.road) << when;
+            EXPECT_EQ(Get(user, L"prop:BrowserSize"), size) << ToUtf8(document.road) << when;
+            EXPECT_EQ(Get(user, L"prop:srcid"), sourceId) << ToUtf8(document.road) << when;
+        };
+        const CString xml = document.document(*this, sourceId);
+        ASSERT_EQ(SetProperty(L"sceneconfig:1", xml, kScenes), S_OK) << ToUtf8(xml);
+        expectTheUsersPage(" live");
+        ASSERT_EQ(SetProperty(L"scene", L"1", kFull), S_OK);
+        EXPECT_NE(Get(ItemAt(0), L"prop:srcid"), sourceId) << ToUtf8(document.road);
+
+        const Kept kept = KeepAndReadBack();
+        ExpectTheSameShow(kept);
+        expectTheUsersPage(" at the next start");
+        Close();
+    }
+}
+
+// A scene given its own document keeps the page it shows running, though the
+// user shows that page in another scene too: the document's item takes the
+// place of one the page had, so the page is no more shown than it was.
+TEST_F(ShowRoundTrip, ASceneGivenItsOwnDocumentKeepsAPageTheUserShowsElsewhere)
+{
+    StartAfresh();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/intro.html", kFull), S_OK);
+    const CString sourceId = Get(ItemAt(0), L"prop:srcid");
+    ASSERT_EQ(Studio().Call(L"s:1|link:1|addcollection", Get(ItemAt(0), L"config"), kFull), S_OK);
+    ASSERT_EQ(SetProperty(L"scene", L"1", kFull), S_OK);
+    const CString item = Get(ItemAt(0), L"prop:id");
+    ASSERT_EQ(Get(ItemAt(0), L"prop:srcid"), sourceId) << "the second scene shows the user's page";
+    CString xml;
+    ASSERT_EQ(Studio().AccessProperty(L"sceneconfig:1", xml, 1, kScenes), S_OK);
+
+    ASSERT_EQ(SetProperty(L"sceneconfig:1", xml, kScenes), S_OK);
+    EXPECT_EQ(Get(Item(L"videoitem:" + item), L"prop:srcid"), sourceId);
+    EXPECT_EQ(Get(ItemAt(0), L"prop:srcid"), sourceId);
+}
+
+// A scene's own page, which no other scene shows, given another address by the
+// scene's document goes on running with it, and takes the type that belongs to
+// the address, as the next start reads it.
+TEST_F(ShowRoundTrip, ASceneDocumentThatMovesTheScenesOwnSourceGivesItTheTypeOfItsAddress)
+{
+    StartAfresh();
+    PlayMediaFile();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/intro.html", kFull), S_OK);
+    const CString sourceId = Get(ItemAt(0), L"prop:srcid");
+    const CString xml =
+        FormatString(L"<placement><item type=\"8\" item=\"C:\\show\\clip.mp4\" srcid=\"%s\"/></placement>", sourceId);
+    ASSERT_EQ(SetProperty(L"sceneconfig:0", xml, kScenes), S_OK);
+    EXPECT_EQ(Get(ItemAt(0), L"prop:type"), L"1");
+    EXPECT_EQ(Get(ItemAt(0), L"prop:srcid"), sourceId);
+
+    const Kept kept = KeepAndReadBack();
+    ExpectTheSameShow(kept);
+    EXPECT_EQ(Get(ItemAt(0), L"prop:type"), L"1") << "at the next start";
 }
 
 } // namespace
