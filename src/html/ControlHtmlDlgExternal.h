@@ -230,4 +230,6 @@ public:
 
 private:
     CControlHtmlDlg& m_dialog;
+    // The loop runs other work and page calls: each acts as itself.
+    const CHtmlActingScope::Suspension m_asShown;
 };
