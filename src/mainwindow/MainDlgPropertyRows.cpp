@@ -91,7 +91,7 @@ const Row kRows[] = {
     Indexed(L"scene", kScenes, kScenes), Spelling(Prefix(L"scenen:", kScenes, kScenes), L"scene"),
     Exact(L"scenecount", kAny, kAny), Exact(L"scenemaxcount", kAny, kFull),
     Exact(L"scenedisabledbtnclr", kFull, kFull), Prefix(L"scenename:", kPage, kFull),
-    Exact(L"sceneconfig", kPage, kScenes), Prefix(L"sceneconfig:", kPage, kScenes),
+    Exact(L"sceneconfig", kPage, kScenes), Spelling(Prefix(L"sceneconfig:", kPage, kScenes), L"sceneconfig:"),
     Spelling(Prefix(L"sceneconfign:", kPage, kScenes), L"sceneconfig:"),
     Spelling(Prefix(L"sceneconfigstats:", kPage, kScenes), L"sceneconfig:"),
     Exact(L"scenevalidate", kAny, kScenes), Prefix(L"scenevalidate:", kAny, kScenes),

@@ -180,6 +180,7 @@ TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAValueAtFullAccess)
         {L"viewport:0", L"viewport", E_ACCESSDENIED},
         {L"scene:1", L"scene:10", E_INVALIDARG},  // passed on: no tenth view
         {L"sceneconfig:1", L"sceneconfig:01", E_ACCESSDENIED},
+        {L"sceneconfig:1", L"sceneconfign:+1", E_ACCESSDENIED},
         {L"sceneconfig:0", L"sceneconfig:i0", E_INVALIDARG},  // a keyed scene's id is no view
         {L"x|resolution", L"tr:a|Resolution", E_ACCESSDENIED},
     };
