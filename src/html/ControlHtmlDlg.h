@@ -397,6 +397,8 @@ public:
     // download the dialog first hears of in a progress report is tracked from
     // then on, so that its page can still cancel it.
     CPageDownloads m_downloads{CPageDownloads::UnknownReports::Enter};
+    CriticalSection m_downloadPagesLock;
+    std::map<ULONG, CHtmlStarter> m_downloadPages;  // the page each download began on: the only one told of it
     CriticalSection m_downloaderLock;
     std::vector<ComPtr<CAsyncDownloaderUnk>> m_downloaders;  // web content the page asked for; stopped with the dialog
     CString m_cefObjectId;
@@ -481,7 +483,7 @@ private:
     static void DiscardWindow(CControlHtmlDlg* window);
     ComPtr<IRenderEngine> GetOwnerRenderEngine();
     void BuildSceneXml(CString& xml, const CString& sceneId, const CString& cefId);
-    // Runs "name('json');" of the download in the page.
+    // Runs "name('json');" of the download in the page it began on, while that is shown.
     void RunDownloadScript(const wchar_t* name, ICefDownloadItem* download);
 
     // Who the page shown acts as, whatever work runs.

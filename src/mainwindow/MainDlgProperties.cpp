@@ -140,11 +140,11 @@ void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* 
 {
     for (BlackList* list : {&m_plugins.blacklistGet, &m_plugins.blacklistPut, &m_plugins.blacklistFunc})
         list->clear();
-    AddBlackListEntries(m_plugins.blacklistGet, propertyGet);
-    AddBlackListEntries(m_plugins.blacklistGet, property);
-    AddBlackListEntries(m_plugins.blacklistPut, propertyPut);
-    AddBlackListEntries(m_plugins.blacklistPut, property);
-    AddBlackListEntries(m_plugins.blacklistFunc, functions);
+    AddBlackListEntries(m_plugins.blacklistGet, propertyGet, BlackListNames::kProperties);
+    AddBlackListEntries(m_plugins.blacklistGet, property, BlackListNames::kProperties);
+    AddBlackListEntries(m_plugins.blacklistPut, propertyPut, BlackListNames::kProperties);
+    AddBlackListEntries(m_plugins.blacklistPut, property, BlackListNames::kProperties);
+    AddBlackListEntries(m_plugins.blacklistFunc, functions, BlackListNames::kCommands);
 }
 
 bool CCorvixMavrenDlg::BlackListRefusesCommand(std::wstring_view word) const

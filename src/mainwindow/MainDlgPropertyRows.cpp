@@ -365,13 +365,17 @@ bool BlackListRefuses(const BlackList& list, std::wstring_view name, std::option
     return false;
 }
 
-void AddBlackListEntries(BlackList& list, const wchar_t* entries)
+void AddBlackListEntries(BlackList& list, const wchar_t* entries, BlackListNames names)
 {
     if (!entries) return;
     for (const wchar_t* start = entries;;) {
         const wchar_t* bar = wcschr(start, L'|');
         CString entry(start, bar ? int(bar - start) : int(wcslen(start)));
         entry.MakeLower();
+        // "preset..." names what "scene..." names: the entry is kept as the
+        // property is reached, so it refuses both spellings.
+        if (names == BlackListNames::kProperties && StartsWithText(entry, L"preset"))
+            entry = CString(L"scene") + entry.Mid(6);
         if (!entry.IsEmpty() && std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
         if (!bar) break;
         start = bar + 1;

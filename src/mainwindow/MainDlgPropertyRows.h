@@ -127,8 +127,10 @@ struct BlackListFamily {
 bool BlackListRefuses(const BlackList& list, std::wstring_view name,
                       std::optional<BlackListFamily> family = std::nullopt);
 
-// Splits '|'-separated entries into a black list, in lower case.
-void AddBlackListEntries(BlackList& list, const wchar_t* entries);
+// Splits '|'-separated entries into a black list, in lower case; property
+// entries as the property is reached ("preset..." as "scene...").
+enum class BlackListNames { kProperties, kCommands };
+void AddBlackListEntries(BlackList& list, const wchar_t* entries, BlackListNames names);
 
 // The text after the first ':' of the caller's spelling of the working name:
 // the argument whose case a property keeps.

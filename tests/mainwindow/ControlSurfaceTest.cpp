@@ -182,6 +182,9 @@ TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAValueAtFullAccess)
         {L"sceneconfig:1", L"sceneconfig:01", E_ACCESSDENIED},
         {L"sceneconfig:1", L"sceneconfign:+1", E_ACCESSDENIED},
         {L"sceneconfig:0", L"sceneconfig:i0", E_INVALIDARG},  // a keyed scene's id is no view
+        {L"preset:1", L"scene:1", E_ACCESSDENIED},          // the entry's spelling is the same view
+        {L"Preset:1", L"preset:01", E_ACCESSDENIED},
+        {L"preset:", L"scenen:2", E_ACCESSDENIED},
         {L"x|resolution", L"tr:a|Resolution", E_ACCESSDENIED},
     };
     for (const Case& c : cases) {
