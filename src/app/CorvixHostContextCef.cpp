@@ -22,10 +22,11 @@ HRESULT CCorvixHostContextCef::NonDelegatingQueryInterface(REFIID iid, void** ob
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
-void CCorvixHostContextCef::SetTarget(ICefBrowser* browser)
+void CCorvixHostContextCef::SetTarget(ICefBrowser* browser, std::function<bool()> showsOwnPage)
 {
     ScopedLock lock(m_lock);
     m_target = browser;
+    m_showsOwnPage = std::move(showsOwnPage);
 }
 
 ComPtr<ICefBrowser> CCorvixHostContextCef::Target()
@@ -40,8 +41,17 @@ HRESULT CCorvixHostContextCef::Call(BSTR function, BSTR* parameters, UINT count,
     RETURN_HR_IF(E_POINTER, count && !parameters);
     const CString host = CString(L"Host") + function;
     RETURN_HR_IF(E_INVALIDARG, !IsSafeFunctionName(host));
-    ComPtr<ICefBrowser> target = Target();
+    ComPtr<ICefBrowser> target;
+    std::function<bool()> showsOwnPage;
+    {
+        ScopedLock lock(m_lock);
+        target = m_target;
+        showsOwnPage = m_showsOwnPage;
+    }
     RETURN_HR_IF(E_UNEXPECTED, !target);
+    // The host functions are the shell's own page's, run at full access: a site
+    // the shell was led to neither runs them nor hears their arguments.
+    RETURN_HR_IF(E_ACCESSDENIED, showsOwnPage && !showsOwnPage());
     return ComBoundary([&] {
         CString arguments, escaped;
         for (UINT index = 0; index < count; ++index) {

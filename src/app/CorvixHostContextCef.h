@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "interfaces/CefBrowser.h"
 #include "interfaces/ScriptPlugin.h"
@@ -27,14 +28,16 @@ public:
     CORVIX_DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
-    // Replaces the shell page's browser (none clears it).
-    void SetTarget(ICefBrowser* browser);
+    // Replaces the shell page's browser (none clears it) and what tells whether
+    // the shell shows its own page at full access (none: it always does).
+    void SetTarget(ICefBrowser* browser, std::function<bool()> showsOwnPage = {});
     ComPtr<ICefBrowser> Target();
 
     // Runs "Host" + the function in the shell page with a new call id first and
     // the parameters as texts; the answer comes later through CompleteCall and
     // reaches 'callback'. E_POINTER without a name, E_INVALIDARG for a name that
-    // is no plain function name, E_UNEXPECTED without a target.
+    // is no plain function name, E_UNEXPECTED without a target, E_ACCESSDENIED
+    // while the shell shows another page than its own (a site it was led to).
     HRESULT STDMETHODCALLTYPE Call(BSTR function, BSTR* parameters, UINT count,
                                    ICorvixScriptDllContext* callback) override;
     // The shell's answer to call 'id': hands the values to its callback outside
@@ -53,5 +56,6 @@ private:
     volatile LONG m_lastId = 0;
     CriticalSection m_lock;
     ComPtr<ICefBrowser> m_target;
+    std::function<bool()> m_showsOwnPage;
     std::deque<PendingCall> m_pending;  // in issue order
 };

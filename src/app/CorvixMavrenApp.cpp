@@ -319,6 +319,7 @@ void CCorvixMavrenApp::EndUserStudio()
     // still there: no message comes any more to delete it, and what it keeps
     // (its page's browser) would outlive the browser host.
     CWnd::DeleteUnwoundNow();
+    if (m_hostContext) m_hostContext->SetTarget(nullptr);  // the shell it asks goes now
     m_indexWindow.reset();
     if (m_mainWindow) {
         m_mainWindow->DestroyWindow();

@@ -178,7 +178,9 @@ BOOL CCorvixMavrenApp::StartIndexWindow()
     m_indexWindow->SetBrowserHost(m_browserHost.Get());
     if (!m_indexWindow->Create(CControlHtmlDlg::kIndexTemplateId)) return FALSE;
     if (FAILED(CCorvixHostContextCef::CreateInstance(m_hostContext))) return FALSE;
-    m_hostContext->SetTarget(m_indexWindow->m_browser.Get());
+    CControlHtmlDlg* const shell = m_indexWindow.get();
+    m_hostContext->SetTarget(shell->m_browser.Get(),
+                             [shell] { return shell->GetAccess().level >= CControlHtmlDlg::kFullAccess; });
     m_indexWindow->SetHostContext(m_hostContext.Get());
     main.SetHostContext(m_hostContext.Get());
     m_indexWindow->ShowWindow(m_options.indexCmdShow);

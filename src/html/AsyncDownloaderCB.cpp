@@ -52,14 +52,16 @@ HRESULT CAsyncDownloaderCB::NonDelegatingQueryInterface(REFIID iid, void** objec
     return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
-HRESULT CAsyncDownloaderCB::SetTarget(ICefBrowser* browser, int32_t id, BSTR frameName)
+HRESULT CAsyncDownloaderCB::SetTarget(ICefBrowser* browser, int32_t id, BSTR frameName, CCorvixScriptDllCtx* page)
 {
     return ComBoundary([&] {
         BStr frame(frameName ? BStr(frameName, SysStringLen(frameName)) : BStr());
         ComPtr<ICefBrowser> previous(browser);
+        ComPtr<CCorvixScriptDllCtx> previousPage(page);
         {
             ScopedLock lock(m_lock);
             std::swap(previous, m_browser);
+            std::swap(previousPage, m_page);
             m_id = id;
             std::swap(m_frameName, frame);
         }
@@ -70,13 +72,17 @@ HRESULT CAsyncDownloaderCB::SetTarget(ICefBrowser* browser, int32_t id, BSTR fra
 HRESULT CAsyncDownloaderCB::RunInPage(const CString& script)
 {
     ComPtr<ICefBrowser> browser;
+    ComPtr<CCorvixScriptDllCtx> page;
     BStr frame;
     {
         ScopedLock lock(m_lock);
         browser = m_browser;
+        page = m_page;
         frame = m_frameName;
     }
     RETURN_HR_IF_NULL(RPC_E_DISCONNECTED, browser);
+    // The page that asked went away: the page shown now hears nothing of it.
+    if (page) return page->RunScriptOnTarget(script, frame.Get());
     return browser->ExecuteScriptInFrame(BStr(script), frame);
 }
 
@@ -111,14 +117,14 @@ HRESULT CAsyncDownloaderCB::OnResult(HRESULT result)
 
 HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR frame, CriticalSection& lock,
                                 std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id,
-                                const wchar_t* onlyOrigin)
+                                const wchar_t* onlyOrigin, CCorvixScriptDllCtx* pageContext)
 {
     ComPtr<CAsyncDownloaderUnk> holder;
     ComPtr<CAsyncDownloaderCB> answer;
     RETURN_IF_FAILED(CAsyncDownloaderUnk::Create(holder));
     RETURN_IF_FAILED(CAsyncDownloaderCB::Create(answer));
     const int32_t callId = NextAsyncCallId();
-    RETURN_IF_FAILED(answer->SetTarget(page, callId, frame));
+    RETURN_IF_FAILED(answer->SetTarget(page, callId, frame, pageContext));
     if (onlyOrigin) holder->m_downloader.m_onlyOrigin = onlyOrigin;
     RETURN_IF_FAILED(holder->m_downloader.Start(address, answer.Get(), kWebContentUserAgent, 0, kWebContentBufferSize));
     {

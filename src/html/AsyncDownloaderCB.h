@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/CorvixScriptDllCtx.h"
 #include "html/AsyncDownloader.h"
 #include "interfaces/CefBrowser.h"
 #include "platform/BStr.h"
@@ -19,8 +20,10 @@ public:
     CORVIX_DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
-    // The page that hears of the download (null once it went away), its call id and frame.
-    HRESULT SetTarget(ICefBrowser* browser, int32_t id, BSTR frameName);
+    // The page that hears of the download (null once it went away), its call id
+    // and frame; with 'page', its context: the answer runs only while that holds
+    // the page that asked (a load start detaches it).
+    HRESULT SetTarget(ICefBrowser* browser, int32_t id, BSTR frameName, CCorvixScriptDllCtx* page = nullptr);
 
     // RPC_E_DISCONNECTED without a target; else the page call's result.
     HRESULT STDMETHODCALLTYPE OnData(const BYTE* bytes, DWORD count) override;
@@ -32,6 +35,7 @@ private:
 
     CriticalSection m_lock;
     ComPtr<ICefBrowser> m_browser;
+    ComPtr<CCorvixScriptDllCtx> m_page;
     int32_t m_id = 0;
     BStr m_frameName;
 };
@@ -41,7 +45,8 @@ private:
 // OnAsyncCallback with the new call id given in 'id'. Under 'lock' the finished
 // downloads leave 'downloads' and this one joins it. With 'onlyOrigin' the
 // address and where it leads must be of that origin (CAsyncDownloader::m_onlyOrigin).
+// With 'pageContext' the answer reaches only the page that asked, while it is shown.
 // The failure to create or start it otherwise.
 HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR frame, CriticalSection& lock,
                                 std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id,
-                                const wchar_t* onlyOrigin = nullptr);
+                                const wchar_t* onlyOrigin = nullptr, CCorvixScriptDllCtx* pageContext = nullptr);

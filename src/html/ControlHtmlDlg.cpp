@@ -166,7 +166,7 @@ void CControlHtmlDlg::FireClose()
                 for (const auto& [name, child] : m_opener->m_childWindows) listed = listed || child == this;
             }
             CString escaped;
-            if (listed && SUCCEEDED(EscapeJsString(escaped, m_windowName)))
+            if (listed && m_opener->ShowsPageOf(m_openedBy) && SUCCEEDED(EscapeJsString(escaped, m_windowName)))
                 m_opener->ExecuteScriptInFrame(FormatString(L"OnCloseWindow('%s');", escaped), m_openerFrame);
         }
         if (m_hWnd) ShowWindow(SW_HIDE);

@@ -34,6 +34,7 @@
 #include "views/BorderDlg.h"
 #include "views/Shockwaveflash.h"
 
+class CControlHtmlDlg;
 class CCorvixMavrenDlg;
 class CCorvixScriptDllCtx;
 class IElevationSystem;
@@ -44,6 +45,49 @@ struct CHtmlAccess {
     CString identity;  // empty for the program's own pages
     UINT level = 0;
     CString origin;    // of the page shown now (kLocalOrigin for the program's own)
+};
+
+enum class PageRights;
+
+// Who started what a page starts (a queued call, a child dialog, a window, a
+// movie): the page's access and rights when it started it, and which of the
+// dialog's pages it was. The work acts as the lower of that and the page shown
+// when it runs, and reports only to its own page while that is shown.
+struct CHtmlStarter {
+    CHtmlAccess access;
+    PageRights rights{};
+    uint32_t page = 0;     // the dialog's page count then
+    bool stamped = false;  // false: the program's own task, acting as the page shown
+};
+
+// While it lives, the dialog's work on this thread acts as the lower of its
+// starter and the page the dialog shows now (GetAccess, the caller's rights, the
+// access a child is given). Nested scopes stack; a suspension lets a modal loop
+// inside the work run as the pages it meets.
+class CHtmlActingScope {
+public:
+    CHtmlActingScope(CControlHtmlDlg& dialog, const CHtmlStarter& starter);
+    ~CHtmlActingScope();
+    CHtmlActingScope(const CHtmlActingScope&) = delete;
+    CHtmlActingScope& operator=(const CHtmlActingScope&) = delete;
+    // What the dialog's work on this thread acts as; null outside every scope of it.
+    static const CHtmlStarter* Of(const CControlHtmlDlg& dialog);
+
+    class Suspension {
+    public:
+        Suspension();
+        ~Suspension();
+        Suspension(const Suspension&) = delete;
+        Suspension& operator=(const Suspension&) = delete;
+
+    private:
+        const CHtmlActingScope* m_saved;
+    };
+
+private:
+    const CHtmlActingScope* m_outer = nullptr;
+    const CControlHtmlDlg* m_dialog = nullptr;  // none: the starter was no page's
+    CHtmlStarter m_acting;
 };
 
 // A size read and written under its own lock.
@@ -104,6 +148,7 @@ public:
         std::unique_ptr<CWnd> m_ownedObject;  // handed over with the event; the executor may take it
         int32_t m_asyncId = 0;               // echoed in the answer to the page
         BStr m_frameName;                    // the calling frame; answers run there
+        CHtmlStarter m_starter;              // the page that made the call, as it was then
 
     private:
         friend class CUIEvent;
@@ -148,7 +193,16 @@ public:
     // at kForeignAccess under its origin (kNoOriginIdentity for the program's
     // origin in a dialog with an identity of another); otherwise the dialog's
     // identity, at 255 while that is empty, else at its level. Never above the cap.
+    // Inside an acting scope of the dialog: what its work acts as.
     CHtmlAccess GetAccess();
+    // What the page shown now starts: its access and rights and which page it is
+    // (inside an acting scope, the work's own starter).
+    CHtmlStarter Starter();
+    // Whether the page that started the work is still the page shown.
+    bool ShowsPageOf(const CHtmlStarter& starter) const;
+    // A report of queued work runs in its calling frame while the page that made
+    // the call is shown, and is dropped otherwise.
+    void AnswerStarter(const CHtmlUIEvent& event, const CString& statement);
     // A new dialog opened from this one acts as this one does now: identity, level,
     // cap and own origin (a page of another origin passes on its own).
     void CopyAccessTo(CControlHtmlDlg& child);
@@ -318,6 +372,7 @@ public:
     COLORREF m_backgroundColour = 0;
     CControlHtmlDlg* m_opener = nullptr;
     BStr m_openerFrame;
+    CHtmlStarter m_openedBy;  // the opener's page that opened this window: the only one told of its close
     UniqueIcon m_icon;
     UniqueGdiObject m_backgroundBrush;
     CriticalSection m_clipLock;
@@ -350,6 +405,8 @@ public:
     // download the dialog first hears of in a progress report is tracked from
     // then on, so that its page can still cancel it.
     CPageDownloads m_downloads{CPageDownloads::UnknownReports::Enter};
+    CriticalSection m_downloadPagesLock;
+    std::map<ULONG, CHtmlStarter> m_downloadPages;  // the page each download began on: the only one told of it
     CriticalSection m_downloaderLock;
     std::vector<ComPtr<CAsyncDownloaderUnk>> m_downloaders;  // web content the page asked for; stopped with the dialog
     CString m_cefObjectId;
@@ -368,6 +425,7 @@ public:
     CBorderDlg m_border;        // the resizing frame a page may lay around the window
     CShockwaveflash m_flash;
     RECT m_flashRect{0, 0, 320, 240};
+    CHtmlStarter m_movieStarter;  // the page that loaded the movie: the movie acts as it
     // The Flash control's events to this dialog.
     struct CFlashEvents : CShockwaveflash::IEvents {
         explicit CFlashEvents(CControlHtmlDlg& dialog) : m_dialog(dialog) {}
@@ -433,10 +491,14 @@ private:
     static void DiscardWindow(CControlHtmlDlg* window);
     ComPtr<IRenderEngine> GetOwnerRenderEngine();
     void BuildSceneXml(CString& xml, const CString& sceneId, const CString& cefId);
-    // Runs "name('json');" of the download in the page.
+    // Runs "name('json');" of the download in the page it began on, while that is shown.
     void RunDownloadScript(const wchar_t* name, ICefDownloadItem* download);
 
+    // Who the page shown acts as, whatever work runs.
+    CHtmlAccess PageAccess();
+
     // Who the page acts as; see GetAccess.
+    std::atomic<uint32_t> m_pageCount{0};  // pages the dialog has shown: a load start begins the next
     CriticalSection m_accessLock;
     UINT m_levelCap = kFullAccess;
     CString m_ownOrigin{kLocalOrigin};  // the origin of the dialog's own pages

@@ -8,16 +8,90 @@
 // program itself) acts as that caller only on the program's own pages and the
 // caller's origin: a site it is given is that site from its first page on. A page of a scheme alone names no
 // site: it is nobody in particular. Windows the page opens act as it does, and
-// no level exceeds the cap the dialog's creator set.
+// no level exceeds the cap the dialog's creator set. What a page starts (a
+// queued call, a child, a window, a movie) acts as the page that started it,
+// never above the page shown when it runs, and reports only to its own page.
 #include <algorithm>
 
 #include "core/PageOrigin.h"
 #include "html/ControlHtmlDlg.h"
+#include "html/ControlHtmlDlgExternal.h"
 #include "sources/PageCaller.h"
 
 CString CControlHtmlDlg::OriginOf(const CString& address) { return PageOriginOf(address); }
 
+namespace {
+
+thread_local const CHtmlActingScope* t_acting = nullptr;
+
+// The lower of who started the work and the page shown now: the starter's
+// identity and origin, the lower level and rights, the starter's page.
+CHtmlStarter Lower(const CHtmlStarter& then, const CHtmlStarter& now)
+{
+    CHtmlStarter lower = then;
+    lower.access.level = std::min(then.access.level, now.access.level);
+    lower.rights = std::min(then.rights, now.rights);
+    return lower;
+}
+
+} // namespace
+
+CHtmlActingScope::CHtmlActingScope(CControlHtmlDlg& dialog, const CHtmlStarter& starter) : m_outer(t_acting)
+{
+    if (!starter.stamped) return;
+    CHtmlStarter now;
+    {
+        const Suspension asShown;
+        now = dialog.Starter();
+    }
+    m_acting = Lower(starter, now);
+    m_dialog = &dialog;
+    t_acting = this;
+}
+
+CHtmlActingScope::~CHtmlActingScope()
+{
+    if (m_dialog) t_acting = m_outer;
+}
+
+const CHtmlStarter* CHtmlActingScope::Of(const CControlHtmlDlg& dialog)
+{
+    for (const CHtmlActingScope* scope = t_acting; scope; scope = scope->m_outer)
+        if (scope->m_dialog == &dialog) return &scope->m_acting;
+    return nullptr;
+}
+
+CHtmlActingScope::Suspension::Suspension() : m_saved(t_acting) { t_acting = nullptr; }
+CHtmlActingScope::Suspension::~Suspension() { t_acting = m_saved; }
+
 CHtmlAccess CControlHtmlDlg::GetAccess()
+{
+    if (const CHtmlStarter* acting = CHtmlActingScope::Of(*this)) return acting->access;
+    return PageAccess();
+}
+
+CHtmlStarter CControlHtmlDlg::Starter()
+{
+    if (const CHtmlStarter* acting = CHtmlActingScope::Of(*this)) return *acting;
+    CHtmlStarter starter;
+    starter.page = m_pageCount.load();
+    starter.access = PageAccess();
+    starter.rights = CHtmlExternalKinds::CallerRights(*this);
+    starter.stamped = true;
+    return starter;
+}
+
+bool CControlHtmlDlg::ShowsPageOf(const CHtmlStarter& starter) const
+{
+    return !starter.stamped || starter.page == m_pageCount.load();
+}
+
+void CControlHtmlDlg::AnswerStarter(const CHtmlUIEvent& event, const CString& statement)
+{
+    if (ShowsPageOf(event.m_starter)) ExecuteScriptInFrame(statement, event.m_frameName);
+}
+
+CHtmlAccess CControlHtmlDlg::PageAccess()
 {
     ScopedLock lock(m_accessLock);
     CHtmlAccess access;
@@ -39,9 +113,10 @@ CHtmlAccess CControlHtmlDlg::GetAccess()
 void CControlHtmlDlg::CopyAccessTo(CControlHtmlDlg& child)
 {
     const CHtmlAccess access = GetAccess();
-    CString origin;
-    UINT level = 0, cap = 0;
-    {
+    CString origin = access.origin;
+    UINT level = access.level, cap = access.level;
+    // Work a page started opens the child as that page, no higher than the page shown.
+    if (!CHtmlActingScope::Of(*this)) {
         ScopedLock lock(m_accessLock);
         const bool foreign = !m_foreignOrigin.IsEmpty();
         origin = foreign ? m_foreignOrigin : m_ownOrigin;

@@ -8,6 +8,14 @@
 
 void CControlHtmlDlg::RunDownloadScript(const wchar_t* name, ICefDownloadItem* download)
 {
+    // A download outlives the page that began it: a page shown later hears
+    // nothing of its address and file.
+    ULONG id = 0;
+    if (SUCCEEDED(download->GetId(&id))) {
+        ScopedLock lock(m_downloadPagesLock);
+        const auto found = m_downloadPages.find(id);
+        if (found != m_downloadPages.end() && !ShowsPageOf(found->second)) return;
+    }
     CString script;
     if (SUCCEEDED(BuildDownloadInfoJson(script, name, download))) ExecuteScript(script);
 }
@@ -18,6 +26,13 @@ HRESULT CControlHtmlDlg::OnDownloadBegin(ICefDownloadItem* download, CString& pa
     ULONG id = 0;
     RETURN_IF_FAILED(download->GetId(&id));
     if (!m_downloads.Begin(id, path, showDialog)) return S_FALSE;
+    {
+        CHtmlStarter began;
+        began.page = m_pageCount.load();
+        began.stamped = true;
+        ScopedLock lock(m_downloadPagesLock);
+        m_downloadPages[id] = began;
+    }
     RunDownloadScript(L"OnDownloadBegin", download);
     return S_OK;
 }
@@ -28,9 +43,14 @@ HRESULT CControlHtmlDlg::OnDownloadUpdate(ICefDownloadItem* download, LONG, LONG
     ULONG id = 0;
     RETURN_IF_FAILED(download->GetId(&id));
     RunDownloadScript(L"OnDownloadUpdate", download);
-    if (!m_downloads.Update(id, IsDownloadFinished(download))) return S_OK;
-    RunDownloadScript(L"OnDownloadCancel", download);
-    return S_FALSE;
+    const bool finished = IsDownloadFinished(download);
+    const bool canceled = m_downloads.Update(id, finished);
+    if (canceled) RunDownloadScript(L"OnDownloadCancel", download);
+    if (finished || canceled) {
+        ScopedLock lock(m_downloadPagesLock);
+        m_downloadPages.erase(id);
+    }
+    return canceled ? S_FALSE : S_OK;
 }
 
 bool CControlHtmlDlg::CancelDownload(uint32_t id)

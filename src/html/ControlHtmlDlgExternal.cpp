@@ -153,7 +153,7 @@ const ExternalFunction kFunctions[] = {
     A(L"TrackPopupMenu", kTextOrFalse, kNeedsOwner, 44),
     I(L"GetCursorPos", kNone, 0, &K::GetCursorPos),
     I(L"GetWindowPos", kNone, 0, &K::GetWindowPos),
-    I(L"SetCursorPos", kExactlyTwo, 0, &K::SetCursorPos),
+    I(L"SetCursorPos", kExactlyTwo, kFullOnly, &K::SetCursorPos),
     I(L"GetScreenPixel", kNone, 0, &K::GetScreenPixel),
     P(L"NewDialog", kText, 24, 0, &K::FillNewDialog),
     {L"NewAutoDialog", kText, kNotFromAuto, Way::kPosted, 24, 1, Reply::kTrue, nullptr, &K::FillNewDialog},
@@ -380,6 +380,8 @@ HRESULT Queue(const ExternalFunction& row, ExternalCall& call)
     ComPtr<Event> event;
     RETURN_IF_FAILED(Event::Create(event));
     RETURN_IF_FAILED(event->SetCaller(call.frame));
+    // Who asks is judged now, and the work carries it to the UI thread.
+    event->m_starter = dialog.Starter();
     event->m_kind = row.kind;
     event->m_number1 = row.number1;
     event->m_text1 = BStr(call.Text(0));
@@ -461,9 +463,13 @@ HRESULT CControlHtmlDlg::ExecuteUIEvent(CHtmlUIEvent* event)
     if (event->m_kind < 1 || event->m_kind >= int32_t(std::size(kKinds))) return E_INVALIDARG;
     const KindRow& row = kKinds[event->m_kind];
     if (!row.run) return E_NOTIMPL;
-    const HRESULT hr = row.run(*this, *event);
+    HRESULT hr = S_OK;
+    {
+        const CHtmlActingScope acting(*this, event->m_starter);
+        hr = row.run(*this, *event);
+    }
     if (event->m_asyncId && row.answer != Answer::kNone)
-        ExecuteScriptInFrame(AnswerStatement(row.answer, *event, hr), event->m_frameName);
+        AnswerStarter(*event, AnswerStatement(row.answer, *event, hr));
     return hr;
 }
 

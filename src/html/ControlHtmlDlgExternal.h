@@ -233,4 +233,6 @@ private:
     const std::shared_ptr<CallbackOwner<CCefDialog>> m_page;
     const std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> m_studio;
     bool m_modelessOff = false;
+    // The loop runs other work and page calls: each acts as itself.
+    const CHtmlActingScope::Suspension m_asShown;
 };

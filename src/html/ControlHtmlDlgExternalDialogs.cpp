@@ -88,7 +88,7 @@ HRESULT CHtmlExternalKinds::FillNewWindow(const ExternalCall& call, Event& event
 HRESULT CHtmlExternalKinds::NewWindow(CControlHtmlDlg& dialog, Event& event)
 {
     const int32_t id = event.m_asyncId;
-    const auto answer = [&](const CString& statement) { dialog.ExecuteScriptInFrame(statement, event.m_frameName); };
+    const auto answer = [&](const CString& statement) { dialog.AnswerStarter(event, statement); };
     const CString name = event.m_text2.ToString();
     if (name == L"overlay" || name == L"overlaym") {
         answer(AsyncAnswer::NotSupported(id));
@@ -113,6 +113,7 @@ HRESULT CHtmlExternalKinds::NewWindow(CControlHtmlDlg& dialog, Event& event)
     CHtmlWindowParams params;
     CControlHtmlDlg::ParseWindowParams(params, event.m_text1.Get());
     dialog.CopyAccessTo(*window);
+    window->m_openedBy = event.m_starter;
     window->m_auto = 0;
     window->m_windowFlags |= params.flags | 0x40;
     if (!StringStartsWith(name, L"texture_") && !window->Create(CControlHtmlDlg::kTemplateId, &dialog)) {
@@ -188,6 +189,7 @@ HRESULT CHtmlExternalKinds::NewDialog(CControlHtmlDlg& dialog, Event& event)
             opened.SetPage(event.m_text1.ToString(), event.m_text2.Get());
             opened.Navigate(kAutoDialogLoadWaitMs);
             opened.ShowWindow(SW_SHOW);
+            const CHtmlActingScope::Suspension asShown;  // the loop runs other work and page calls
             RunUntilHidden(opened);
         }
     } else {
@@ -204,7 +206,7 @@ HRESULT CHtmlExternalKinds::NewDialog(CControlHtmlDlg& dialog, Event& event)
         result = opened.m_dialogResult;
     }
     RETURN_IF_FAILED(EscapeScriptString(escaped, result, ScriptQuoting::kDoubleEscaped));
-    dialog.ExecuteScriptInFrame(FormatString(L"OnDialogResult(\"%s\");", escaped), event.m_frameName);
+    dialog.AnswerStarter(event, FormatString(L"OnDialogResult(\"%s\");", escaped));
     return S_OK;
 }
 

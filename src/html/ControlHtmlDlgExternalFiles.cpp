@@ -69,12 +69,27 @@ HRESULT CHtmlExternalKinds::SetCursorPos(ExternalCall& call)
     return S_OK;
 }
 
+namespace {
+
+// Below full access a page reads only the pixels of its own window where it is
+// on top: other programs' windows are not its to see.
+bool PageMayReadPixel(CControlHtmlDlg& dialog, POINT point)
+{
+    if (dialog.GetAccess().level >= CControlHtmlDlg::kFullAccess) return true;
+    RECT own{};
+    if (!dialog.m_hWnd || !::GetWindowRect(dialog.m_hWnd, &own) || !::PtInRect(&own, point)) return false;
+    const HWND shown = ::WindowFromPoint(point);
+    return shown && (shown == dialog.m_hWnd || ::IsChild(dialog.m_hWnd, shown));
+}
+
+} // namespace
+
 HRESULT CHtmlExternalKinds::GetScreenPixel(ExternalCall& call)
 {
     if (call.count != 0 && (call.count != 2 || !call.IsText(0) || !call.IsText(1))) return E_INVALIDARG;
     POINT point = PointOf(call);
     COLORREF colour = CLR_INVALID;
-    const bool read = call.count == 2 || ::GetCursorPos(&point);
+    const bool read = (call.count == 2 || ::GetCursorPos(&point)) && PageMayReadPixel(call.dialog, point);
     if (!read || FAILED(call.dialog.GetScreenPixel(point, colour)) || colour == CLR_INVALID) {
         call.result->vt = VT_NULL;
         return S_OK;
@@ -128,6 +143,6 @@ HRESULT CHtmlExternalKinds::GetCompositionEnabled(ExternalCall& call)
 HRESULT CHtmlExternalKinds::CheckEncoderAvailHW(CControlHtmlDlg& dialog, Event& event)
 {
     const HRESULT hr = dialog.CheckEncoder(event.m_text1);
-    dialog.ExecuteScriptInFrame(AsyncAnswer::Unsigned(event.m_asyncId, uint32_t(hr)), event.m_frameName);
+    dialog.AnswerStarter(event, AsyncAnswer::Unsigned(event.m_asyncId, uint32_t(hr)));
     return hr;
 }

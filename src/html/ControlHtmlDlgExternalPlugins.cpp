@@ -16,6 +16,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "sources/PageCaller.h"
 #include "sources/VideoItemCefBrowserCB.h"
 
 namespace {
@@ -122,6 +123,12 @@ HRESULT HostCallback(ExternalCall& call, const wchar_t* answer)
         ReplyLong(call.result, E_FAIL);
         return S_OK;
     }
+    // Only the shell's own page answers the calls run in it: a site it was led
+    // to would hand its own values to the calling pages.
+    if (call.dialog.GetAccess().level < CControlHtmlDlg::kFullAccess) {
+        ReplyLong(call.result, E_ACCESSDENIED);
+        return S_OK;
+    }
     ReplyLong(call.result, completion->CompleteCall(call.arguments[0].lVal, answer, Array(texts), Count(texts)));
     return S_OK;
 }
@@ -138,6 +145,7 @@ HRESULT CHtmlExternalKinds::PassGrantGate(CControlHtmlDlg& dialog, ComPtr<CGloba
 
 bool CHtmlExternalKinds::HoldsGrant(CControlHtmlDlg& dialog)
 {
+    if (const CHtmlStarter* acting = CHtmlActingScope::Of(dialog)) return acting->rights == PageRights::kGranted;
     if (dialog.GetAccess().level >= CControlHtmlDlg::kFullAccess) return true;
     CString identity;
     ComPtr<CGlobalScriptContext> named;

@@ -78,8 +78,10 @@ HRESULT CHtmlExternalKinds::GetWebContent(ExternalCall& call)
     const CHtmlAccess access = dialog.GetAccess();
     const bool bound = access.level != CControlHtmlDlg::kFullAccess && access.origin != CControlHtmlDlg::kLocalOrigin;
     int32_t id = 0;
+    // The answer goes through the page's context: a page shown later hears nothing of it.
     RETURN_IF_FAILED(StartWebContentDownload(call.Text(0), dialog.m_browser.Get(), call.frame, dialog.m_downloaderLock,
-                                             dialog.m_downloaders, id, bound ? access.origin.GetString() : nullptr));
+                                             dialog.m_downloaders, id, bound ? access.origin.GetString() : nullptr,
+                                             dialog.GetScriptContext().Get()));
     ReplyLong(call.result, id);
     return S_OK;
 }

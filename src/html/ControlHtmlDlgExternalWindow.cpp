@@ -384,7 +384,7 @@ HRESULT CHtmlExternalKinds::SetOffscreenConfig(CControlHtmlDlg& dialog, Event& e
     (wcstol(event.m_text1.ToString(), nullptr, 10) != 0 ? dialog.m_sceneFragment2 : dialog.m_sceneFragment1) =
         event.m_text2.ToString();
     dialog.UpdateRenderObject();
-    dialog.ExecuteScriptInFrame(AsyncAnswer::Signed(0, 0), event.m_frameName);
+    dialog.AnswerStarter(event, AsyncAnswer::Signed(0, 0));
     return S_OK;
 }
 
@@ -410,7 +410,7 @@ HRESULT CHtmlExternalKinds::SetWindowTitleOf(CControlHtmlDlg& dialog, Event& eve
 {
     const HWND window = reinterpret_cast<HWND>(uintptr_t(event.m_value));
     const HRESULT hr = BoolToHResult(::SetWindowTextW(window, event.m_text2));
-    dialog.ExecuteScriptInFrame(AsyncAnswer::Signed(0, hr), event.m_frameName);
+    dialog.AnswerStarter(event, AsyncAnswer::Signed(0, hr));
     return hr;
 }
 
@@ -424,12 +424,12 @@ HRESULT CHtmlExternalKinds::TrackPopupMenu(CControlHtmlDlg& dialog, Event& event
 {
     CMenuXML menu;
     if (!menu.Load(event.m_text1) || !BuildPopupMenu(menu.m_menu, menu.m_items)) {
-        dialog.ExecuteScriptInFrame(AsyncAnswer::Null(event.m_asyncId), event.m_frameName);
+        dialog.AnswerStarter(event, AsyncAnswer::Null(event.m_asyncId));
         return E_FAIL;
     }
     const int chosen = ::TrackPopupMenu(menu.m_menu.Get(), menu.m_flags | TPM_RETURNCMD, menu.m_x, menu.m_y, 0,
                                         dialog.m_hWnd, nullptr);
-    dialog.ExecuteScriptInFrame(AsyncAnswer::Signed(event.m_asyncId, chosen), event.m_frameName);
+    dialog.AnswerStarter(event, AsyncAnswer::Signed(event.m_asyncId, chosen));
     return S_OK;
 }
 

@@ -223,6 +223,6 @@ HRESULT CHtmlExternalKinds::FileDialogAsync(CControlHtmlDlg& dialog, Event& even
     CString statement = AsyncAnswer::Null(event.m_asyncId);
     if (ok && FAILED(AsyncAnswer::Text(statement, event.m_asyncId, chosen)))
         statement = AsyncAnswer::Null(event.m_asyncId);
-    dialog.ExecuteScriptInFrame(statement, event.m_frameName);
+    dialog.AnswerStarter(event, statement);
     return ok ? S_OK : S_FALSE;
 }

@@ -56,7 +56,9 @@ BOOL CControlHtmlDlg::OnFlashReadyStateChange(long state)
     CString configuration;
     bool read = false;
     if (source) {
-        // The page chose the movie: it hears what the page itself may read.
+        // The page chose the movie: it hears what that page itself may read,
+        // and no more than the page shown now.
+        const CHtmlActingScope acting(*this, m_movieStarter);
         const CPageCallerScope caller = CHtmlExternalKinds::AsCaller(*this);
         read = CPageCallerScope::MayCallInto(*source) &&
                SUCCEEDED(source->CallContentGetSet(configuration, true, nullptr));
@@ -82,8 +84,10 @@ BOOL CControlHtmlDlg::OnFlashCall(BSTR request)
     if (name == L"close" || name == L"cancel") {
         const ComPtr<CVideoItem> item = m_slots[0].GetObject();
         if (item && count > 0) {
-            // The page chose the movie: what it hands back is set as the page
-            // would set it, at its level and with its rights.
+            // The page chose the movie: what it hands back is set as that page
+            // would set it, at its level and with its rights, and no higher than
+            // the page shown now.
+            const CHtmlActingScope acting(*this, m_movieStarter);
             const CPageCallerScope caller = CHtmlExternalKinds::AsCaller(*this);
             item->PropertySet(L"prop:BrowserConfiguration", first, GetAccess().level);
         }
@@ -97,6 +101,7 @@ BOOL CControlHtmlDlg::OnFlashCall(BSTR request)
     ComPtr<CHtmlUIEvent> event;
     if (FAILED(CHtmlUIEvent::Create(event))) return TRUE;
     event->m_kind = kind;
+    event->m_starter = m_movieStarter;
     if (kind == kMovieFilesEvent && count > 0) event->m_text1 = BStr(first);
     PostUIEvent(event.Get());
     return TRUE;
@@ -130,6 +135,8 @@ HRESULT CHtmlExternalKinds::LoadSwf(CControlHtmlDlg& dialog, Event& event)
         flash.SetWindowPos(HWND_TOP, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                            SWP_NOACTIVATE);
     if (!flash.m_hWnd) return E_FAIL;
+    // The movie acts as the page that loads it, wherever the dialog goes next.
+    dialog.m_movieStarter = dialog.Starter();
     flash.put_Movie(event.m_text1);
     return S_OK;
 }

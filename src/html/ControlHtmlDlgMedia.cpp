@@ -74,8 +74,7 @@ HRESULT CHtmlExternalKinds::GetVideoDuration(CControlHtmlDlg& dialog, Event& eve
     const HRESULT hr = dialog.GetMediaDuration(event.m_text1, duration);
     CString escaped;
     if (FAILED(PercentEscapeReply(escaped, event.m_text1))) return hr;
-    dialog.ExecuteScriptInFrame(SUCCEEDED(hr) ? FormatString(L"OnGetVideoDuration(\"%s\", %I64d);", escaped, duration)
-                                              : FormatString(L"OnGetVideoDurationFailed(\"%s\");", escaped),
-                                event.m_frameName);
+    dialog.AnswerStarter(event, SUCCEEDED(hr) ? FormatString(L"OnGetVideoDuration(\"%s\", %I64d);", escaped, duration)
+                                              : FormatString(L"OnGetVideoDurationFailed(\"%s\");", escaped));
     return hr;
 }

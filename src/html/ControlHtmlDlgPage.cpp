@@ -73,7 +73,8 @@ void CControlHtmlDlg::RenewScriptContext()
 
 void CControlHtmlDlg::TellCreator(const wchar_t* format, const CString& text, LONG number)
 {
-    if (!m_creator) return;
+    // The child reports to the page that opened it, while that page is shown.
+    if (!m_creator || (m_creatingEvent && !m_creator->ShowsPageOf(m_creatingEvent->m_starter))) return;
     // A page acting at a foreign page's level learns no folder of the machine
     // from the pages it opens: the program's folder names the user's account.
     const bool hidden = m_creator->GetAccess().level <= kForeignAccess && NamesMachineFile(text);
@@ -88,6 +89,8 @@ HRESULT CControlHtmlDlg::OnLoadStart(const CString& url)
     // The foreign mark comes first: a plug-in or page call made while the new
     // page starts already acts as that page.
     MarkPageOrigin(url);
+    // Work the previous page started acts no higher than this one, and reports to it no more.
+    ++m_pageCount;
     // Plug-in answers meant for the previous page find its context detached.
     RenewScriptContext();
     TellCreator(L"OnDialogLoadStart(\"%s\");", url);
@@ -148,11 +151,13 @@ HRESULT CControlHtmlDlg::OnNewWindow(BSTR address, ICefBrowser* browser, BSTR ta
     ComPtr<CHtmlUIEvent> event;
     RETURN_IF_FAILED(CHtmlUIEvent::Create(event));
     event->m_kind = kNewWindowEvent;
+    event->m_starter = Starter();
     RETURN_IF_FAILED(event->SetCaller(frame));
     event->m_text2 = BStr(target);
     auto child = std::make_unique<CControlHtmlDlg>(this, m_owner);
     child->m_opener = this;
     child->m_openerFrame = BStr(CString(frame));
+    child->m_openedBy = event->m_starter;
     CopyAccessTo(*child);
     // The popup acts as the page it opens before the browser reports that page.
     child->MarkPageOrigin(url);

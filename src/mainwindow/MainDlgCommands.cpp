@@ -220,10 +220,11 @@ HRESULT CCorvixMavrenDlg::RunCommand(const wchar_t* command, const wchar_t* text
         const std::wstring_view word = call.command.substr(0, colon);
         const CommandRow* row = FindCommand(word);
         // The word names the command with or without arguments: its entry, or
-        // the entry of the word with ':', refuses both.
+        // the entry of the word with ':', refuses both. A command's arguments are
+        // its own texts, not views: an entry with one refuses only itself.
         if (!m_plugins.blacklistFunc.empty())
             RETURN_HR_IF(E_ACCESSDENIED,
-                         BlackListRefuses(m_plugins.blacklistFunc, call.command, BlackListFamily{word, 0}));
+                         BlackListRefuses(m_plugins.blacklistFunc, call.command, BlackListFamily{word, 0, false}));
         if (!row || (colon != std::wstring_view::npos && !row->orPrefix)) return E_NOTIMPL;
         RETURN_HR_IF(E_ACCESSDENIED, level < row->level);
         return row->run(call);

@@ -33,13 +33,20 @@ void FormatDecimal64(CString& out, int64_t value) { out.Format(L"%I64d", value);
 
 namespace {
 
-// The view a name of a property with several spellings addresses: an indexed
-// name's index, else the number after the spelling's ':' ("scenen:1").
-int AddressedView(const MainDlgPropertyRow& row, std::wstring_view name, int index)
+// The property a name of several spellings reaches and the view it addresses:
+// an indexed name's index, else the number after the spelling's ':' ("scenen:1").
+BlackListFamily AddressedView(const wchar_t* family, const MainDlgPropertyRow& row, std::wstring_view name, int index)
 {
-    if (row.match == PropertyMatch::kIndexed) return index;
+    if (row.match == PropertyMatch::kIndexed) return {family, index};
     const size_t colon = name.find(L':');
-    return colon == std::wstring_view::npos ? 0 : property_text::ParseInt(name.data() + colon + 1);
+    if (colon == std::wstring_view::npos) return {family, 0};
+    const wchar_t* const argument = name.data() + colon + 1;
+    // A family that takes every argument also takes texts (a keyed scene's id):
+    // only a number names a view.
+    wchar_t* end = nullptr;
+    wcstol(argument, &end, 10);
+    const bool everyArgument = family[wcslen(family) - 1] == L':';
+    return {family, property_text::ParseInt(argument), !everyArgument || end != argument};
 }
 
 } // namespace
@@ -111,7 +118,7 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
         const wchar_t* family =
             !row ? nullptr : row->family ? row->family : row->match == PropertyMatch::kIndexed ? row->name : nullptr;
         std::optional<BlackListFamily> named;
-        if (family) named = BlackListFamily{family, AddressedView(*row, parsed.Working(), request.index)};
+        if (family) named = AddressedView(family, *row, parsed.Working(), request.index);
         if (BlackListRefuses(blackList, parsed.Working(), named)) return E_ACCESSDENIED;
         if (parsed.asked != parsed.working && BlackListRefuses(blackList, parsed.Asked())) return E_ACCESSDENIED;
     }
@@ -133,17 +140,17 @@ void CCorvixMavrenDlg::SetBlackLists(const wchar_t* propertyGet, const wchar_t* 
 {
     for (BlackList* list : {&m_plugins.blacklistGet, &m_plugins.blacklistPut, &m_plugins.blacklistFunc})
         list->clear();
-    AddBlackListEntries(m_plugins.blacklistGet, propertyGet);
-    AddBlackListEntries(m_plugins.blacklistGet, property);
-    AddBlackListEntries(m_plugins.blacklistPut, propertyPut);
-    AddBlackListEntries(m_plugins.blacklistPut, property);
-    AddBlackListEntries(m_plugins.blacklistFunc, functions);
+    AddBlackListEntries(m_plugins.blacklistGet, propertyGet, BlackListNames::kProperties);
+    AddBlackListEntries(m_plugins.blacklistGet, property, BlackListNames::kProperties);
+    AddBlackListEntries(m_plugins.blacklistPut, propertyPut, BlackListNames::kProperties);
+    AddBlackListEntries(m_plugins.blacklistPut, property, BlackListNames::kProperties);
+    AddBlackListEntries(m_plugins.blacklistFunc, functions, BlackListNames::kCommands);
 }
 
 bool CCorvixMavrenDlg::BlackListRefusesCommand(std::wstring_view word) const
 {
     return !m_plugins.blacklistFunc.empty() &&
-           BlackListRefuses(m_plugins.blacklistFunc, word, BlackListFamily{word, 0});
+           BlackListRefuses(m_plugins.blacklistFunc, word, BlackListFamily{word, 0, false});
 }
 
 void CCorvixMavrenDlg::ApplyBlackListSettings()

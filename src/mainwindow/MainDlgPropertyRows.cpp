@@ -91,7 +91,7 @@ const Row kRows[] = {
     Indexed(L"scene", kScenes, kScenes), Spelling(Prefix(L"scenen:", kScenes, kScenes), L"scene"),
     Exact(L"scenecount", kAny, kAny), Exact(L"scenemaxcount", kAny, kFull),
     Exact(L"scenedisabledbtnclr", kFull, kFull), Prefix(L"scenename:", kPage, kFull),
-    Exact(L"sceneconfig", kPage, kScenes), Prefix(L"sceneconfig:", kPage, kScenes),
+    Exact(L"sceneconfig", kPage, kScenes), Spelling(Prefix(L"sceneconfig:", kPage, kScenes), L"sceneconfig:"),
     Spelling(Prefix(L"sceneconfign:", kPage, kScenes), L"sceneconfig:"),
     Spelling(Prefix(L"sceneconfigstats:", kPage, kScenes), L"sceneconfig:"),
     Exact(L"scenevalidate", kAny, kScenes), Prefix(L"scenevalidate:", kAny, kScenes),
@@ -323,15 +323,30 @@ bool Refuses(std::wstring_view entry, std::wstring_view name)
     return entry.back() == L':' ? BeginsWith(name, entry) : entry.size() == name.size() && BeginsWith(name, entry);
 }
 
+// The view an entry's own argument names: a whole decimal number, read as the
+// rows read a view; -1 for any other text, which names no view.
+int EntryView(const wchar_t* argument)
+{
+    wchar_t* end = nullptr;
+    wcstol(argument, &end, 10);
+    return end != argument && *end == 0 ? property_text::ParseInt(argument) : -1;
+}
+
 // 'family' followed by ':' names every view of it, as does a family that ends in
-// ':'; a family's bare name is its first view only, as the bare property name is.
+// ':'; a family's bare name is its first view only, as the bare property name is;
+// the family with an argument names the view the argument reads as, however the
+// name spells it.
 bool NamesFamily(std::wstring_view entry, const BlackListFamily& family)
 {
     const std::wstring_view name = family.name;
     if (!BeginsWith(entry, name)) return false;
     const bool everyArgument = !name.empty() && name.back() == L':';
     if (entry.size() == name.size()) return everyArgument || family.view == 0;
-    return entry.size() == name.size() + 1 && entry.back() == L':' && !everyArgument;
+    if (entry.size() == name.size() + 1 && entry.back() == L':') return !everyArgument;
+    const size_t argument = everyArgument ? name.size() : name.size() + 1;
+    if (!everyArgument && entry[name.size()] != L':') return false;
+    // Entries are whole texts: the argument ends the entry's own string.
+    return family.numbered && argument < entry.size() && EntryView(entry.data() + argument) == family.view;
 }
 
 } // namespace
@@ -350,13 +365,17 @@ bool BlackListRefuses(const BlackList& list, std::wstring_view name, std::option
     return false;
 }
 
-void AddBlackListEntries(BlackList& list, const wchar_t* entries)
+void AddBlackListEntries(BlackList& list, const wchar_t* entries, BlackListNames names)
 {
     if (!entries) return;
     for (const wchar_t* start = entries;;) {
         const wchar_t* bar = wcschr(start, L'|');
         CString entry(start, bar ? int(bar - start) : int(wcslen(start)));
         entry.MakeLower();
+        // "preset..." names what "scene..." names: the entry is kept as the
+        // property is reached, so it refuses both spellings.
+        if (names == BlackListNames::kProperties && StartsWithText(entry, L"preset"))
+            entry = CString(L"scene") + entry.Mid(6);
         if (!entry.IsEmpty() && std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
         if (!bar) break;
         start = bar + 1;

@@ -110,21 +110,27 @@ void LowerCaseName(wchar_t* text, size_t length);
 using BlackList = std::vector<CString>;
 
 // The property a name of several spellings reaches, and the view it addresses
-// (0 for the bare name).
+// (0 for the bare name). 'numbered' is false when the name's argument is not a
+// number the row reads (a keyed scene's id): it then addresses no view.
 struct BlackListFamily {
     std::wstring_view name;
     int view = 0;
+    bool numbered = true;
 };
 
 // Whether a black list refuses a name: an entry equal to it, an entry ending
 // in ':' that begins it, or, for a property with several spellings, an entry
 // that names the same value ("viewport:" refuses "viewport" and "viewport:1",
-// "viewport" refuses "viewport:0" but not "viewport:1").
+// "viewport" refuses "viewport:0" but not "viewport:1", "scene:1" refuses
+// "scene:01", "scene:+1" and "scenen:1": the entry's number read as the row
+// reads the name's).
 bool BlackListRefuses(const BlackList& list, std::wstring_view name,
                       std::optional<BlackListFamily> family = std::nullopt);
 
-// Splits '|'-separated entries into a black list, in lower case.
-void AddBlackListEntries(BlackList& list, const wchar_t* entries);
+// Splits '|'-separated entries into a black list, in lower case; property
+// entries as the property is reached ("preset..." as "scene...").
+enum class BlackListNames { kProperties, kCommands };
+void AddBlackListEntries(BlackList& list, const wchar_t* entries, BlackListNames names);
 
 // The text after the first ':' of the caller's spelling of the working name:
 // the argument whose case a property keeps.

@@ -2,6 +2,8 @@
 // started by a test suite on a free port, asked to end when the suite ends.
 #pragma once
 
+#include <string>
+
 #include <winsock2.h>
 
 #include "common/StartProcess.h"
@@ -85,18 +87,23 @@ inline int Start()
     return Connects(port) ? port : 0;
 }
 
+// Asks the server for 'path' and waits for its whole answer.
+inline void Ask(int port, const char* path)
+{
+    const SOCKET client = port ? Connect(port) : INVALID_SOCKET;
+    if (client == INVALID_SOCKET) return;
+    const std::string request = std::string("GET ") + path + " HTTP/1.0\r\n\r\n";
+    send(client, request.data(), int(request.size()), 0);
+    char answer[256];
+    while (recv(client, answer, sizeof(answer), 0) > 0) {
+    }
+    closesocket(client);
+}
+
 // Asks the server to end (it also ends once this process has gone), then ends Winsock.
 inline void Quit(int port)
 {
-    const SOCKET client = port ? Connect(port) : INVALID_SOCKET;
-    if (client != INVALID_SOCKET) {
-        const char request[] = "GET /quit HTTP/1.0\r\n\r\n";
-        send(client, request, int(sizeof(request) - 1), 0);
-        char answer[256];
-        while (recv(client, answer, sizeof(answer), 0) > 0) {
-        }
-        closesocket(client);
-    }
+    Ask(port, "/quit");
     WSACleanup();
 }
 

@@ -389,6 +389,12 @@ TEST_F(HtmlExternal, OnlyTheProgramsOwnPagesReachIntoAGrantedItemsPage)
     EXPECT_TRUE(reach(L"steal();").empty());
     EXPECT_EQ(source.m_browserJs, L"own();");
     EXPECT_EQ(read(), L"(null) (null) ");
+    // A movie the site loads stays the site's once the program's page is back.
+    ASSERT_EQ(Call(L"LoadSwf", {Variant(L"C:\\m\\evil.swf")}, reply), S_OK);
+    dialog.OnLoadStart(CCorvixMavrenDlg::GetProgramFolder() + L"\\index.html");
+    EXPECT_EQ(reach(L"own();"), (std::vector<CString>{L"ExecuteScript(own();)", L"ExecuteScript(SetConfiguration('c');)",
+                                                      L"ExecuteScript(f('x');)"}));
+    EXPECT_EQ(read(), L"t1 c1 ");
     source.m_pageCallback->Detach();
     source.m_pageCallback.Reset();
     source.m_pageBrowser.Reset();

@@ -102,6 +102,27 @@ TEST_F(HtmlExternalWeb, ADownloadFirstHeardOfInAReportCanBeCanceled)
     EXPECT_EQ(Lines(L"OnDownloadCancel"), 1);
 }
 
+// A download outlives the page that began it: a site shown later hears
+// nothing of its address or file; the page that stays hears every report.
+TEST_F(HtmlExternalWeb, ADownloadReportsOnlyToThePageItBeganOn)
+{
+    Variant reply;
+    ASSERT_EQ(Call(L"DownloadSetDetails", {Variant(L"C:\\dl"), Variant(L"0"), Variant(int32_t(1))}, reply), S_OK);
+    for (const bool left : {false, true}) {
+        SCOPED_TRACE(left ? "the page was left for a site" : "the page stays");
+        dialog.OnLoadStart(L"html:x");
+        const int32_t id = left ? 12 : 11;
+        Variant begin[] = {Variant(id), Variant(L"https://d.example/file.zip"), Variant(L"C:\\tmp\\file.zip")};
+        Variant target;
+        ASSERT_EQ(page->Fire(BStr(L"DownloadBegin"), 3, begin, target.Put()), S_OK);
+        if (left) dialog.OnLoadStart(L"https://site.example/");
+        const int before = Lines(L"file.zip");
+        Variant update[] = {Variant(id)}, updated;
+        page->Fire(BStr(L"DownloadUpdate"), 1, update, updated.Put());
+        EXPECT_EQ(Lines(L"file.zip"), before + (left ? 0 : 1));
+    }
+}
+
 // Cookies go to the application's browser host, not to the dialog's own; the
 // program's pages touch any site's, a site's page only those of its origin.
 TEST_F(HtmlExternalWeb, CookiesGoToTheApplicationsHostAndASitesPageTouchesOnlyItsOwn)
@@ -249,6 +270,26 @@ TEST_F(HtmlExternalWebContent, ASitesPageReadsOnlyItsOwnOrigin)
     ASSERT_EQ(Call(L"GetWebContent", {url(other, L"/bytes/3")}, any), S_OK);
     EXPECT_EQ(AnswerOf(any.lVal), L"\"xn6B\");, f)");
     download_server::Quit(other);
+}
+
+// A body reaches the page that asked for it: the program's page leaves, and
+// the site shown when the body comes hears nothing of it.
+TEST_F(HtmlExternalWebContent, TheBodyReachesOnlyThePageThatAskedForIt)
+{
+    ASSERT_NE(s_port, 0) << "the test server did not start";
+    dialog.OnLoadStart(L"html:x");
+    Variant held, own;
+    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/held"))}, held), S_OK);
+    ASSERT_EQ(held.vt, VT_I4);
+    dialog.OnLoadStart(download_server::Url(s_port, L"/page.html"));  // a link to a site
+    download_server::Ask(s_port, "/release");
+    for (int tries = 0; tries < 2400 && AnyRunning(); ++tries) Sleep(25);
+    ASSERT_FALSE(AnyRunning());
+    // The site's own call is answered, and is all it heard.
+    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/3"))}, own), S_OK);
+    EXPECT_EQ(AnswerOf(own.lVal), L"\"xn6B\");, f)");
+    const CString heldPrefix = FormatString(L"ExecuteScriptInFrame(OnAsyncCallback(%d,", int(held.lVal));
+    for (const CString& line : JournalOf(page.Get())) EXPECT_FALSE(StringStartsWith(line, heldPrefix)) << line;
 }
 
 } // namespace

@@ -169,12 +169,32 @@ TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAValueAtFullAccess)
         {L"sceneconfig:", L"sceneconfig", S_OK},        // the whole presentation is another property
         {L"scene:2", L"scene:1", S_OK},                 // an entry with its own argument
         {L"scene:2", L"scene:2", E_ACCESSDENIED},
+        // An entry with its own argument refuses every spelling of its view.
+        {L"scene:1", L"scene:01", E_ACCESSDENIED},
+        {L"scene:1", L"scene: 1", E_ACCESSDENIED},
+        {L"scene:1", L"scene:+1", E_ACCESSDENIED},
+        {L"scene:1", L"scene:1 ", E_ACCESSDENIED},
+        {L"scene:1", L"preset:01", E_ACCESSDENIED},
+        {L"scene:1", L"scenen:01", E_ACCESSDENIED},
+        {L"scene:0", L"scene", E_ACCESSDENIED},
+        {L"viewport:0", L"viewport", E_ACCESSDENIED},
+        {L"scene:1", L"scene:10", E_INVALIDARG},  // passed on: no tenth view
+        {L"sceneconfig:1", L"sceneconfig:01", E_ACCESSDENIED},
+        {L"sceneconfig:1", L"sceneconfign:+1", E_ACCESSDENIED},
+        {L"sceneconfig:0", L"sceneconfig:i0", E_INVALIDARG},  // a keyed scene's id is no view
+        {L"preset:1", L"scene:1", E_ACCESSDENIED},          // the entry's spelling is the same view
+        {L"Preset:1", L"preset:01", E_ACCESSDENIED},
+        {L"preset:", L"scenen:2", E_ACCESSDENIED},
         {L"x|resolution", L"tr:a|Resolution", E_ACCESSDENIED},
     };
     for (const Case& c : cases) {
         dlg.SetBlackLists(nullptr, nullptr, c.entries, nullptr);
         EXPECT_EQ(Get(c.name, 255), c.result) << c.entries << " " << c.name;
     }
+    // A page's switch of a listed view, spelled another way.
+    dlg.SetBlackLists(nullptr, L"scene:1", nullptr, nullptr);
+    for (const wchar_t* name : {L"scene:01", L"Scene: 1", L"preset:+1"})
+        EXPECT_EQ(Set(name, 20, L"0"), E_ACCESSDENIED) << name;
     dlg.SetBlackLists(L"resolution", L"gsuniqueid", nullptr, nullptr);
     EXPECT_EQ(Get(L"resolution", 255), E_ACCESSDENIED);
     EXPECT_EQ(Set(L"resolution", 255, L"640,360"), S_OK);

@@ -6,6 +6,8 @@ started it ends, or for five minutes at most.
   /bytes/N        N pseudo-random bytes with their Content-Length
   /stream/N       N pseudo-random bytes without a length, ended by closing
   /stall          never answers
+  /held           3 bytes as /bytes/3, once /release was asked
+  /release        lets /held answer
   /trickle        announces 100 bytes, sends 10, then never sends more
   /redirect?to=X  302 to X
   /headers        the request's header lines as the body; sets the cookie "served=1"
@@ -19,6 +21,9 @@ import os
 import sys
 import threading
 import time
+
+
+RELEASED = threading.Event()
 
 
 def pseudo_random(count):
@@ -54,6 +59,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
         elif path == "/stall":
             time.sleep(60)
+        elif path == "/held":
+            RELEASED.wait(60)
+            self.answer(200, pseudo_random(3))
+        elif path == "/release":
+            RELEASED.set()
+            self.answer(200, b"")
         elif path == "/trickle":
             self.send_response(200)
             self.send_header("Content-Length", "100")
