@@ -813,8 +813,10 @@ public:
     static constexpr UINT kKeyboardHookMessage = WM_USER + 13;  // 0x40D
     // Posted when the window was held larger than a resize from outside asked.
     static constexpr UINT kFollowHeldSizeMessage = WM_APP + 1;
-    // Shows start-up's notices, if any, in one box over the window in wParam
-    // (the main window when that is none); posted when a window first shows.
+    // Shows the notices waiting, if any, in one box over the window in wParam,
+    // which owns the boxes from then on (the main window until one is given);
+    // posted when a window shows and when a notice comes. Not while that window
+    // is hidden, nor while a box is up: the notices wait for it.
     static constexpr UINT kStartupNoticesMessage = WM_APP + 2;
     // A notice box nobody answers (a headless run, a test) closes itself after this long.
     static UINT s_noticeBoxMilliseconds;

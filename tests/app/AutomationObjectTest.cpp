@@ -306,6 +306,7 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
         const wchar_t* name;
         const wchar_t* value;
         const wchar_t* words;
+        HRESULT hr = E_INVALIDARG;
     } refusals[] = {
         {true, L"deletepreset", L"7", L"there is no scene 7 to delete: the studio has 2 scenes, numbered from 0"},
         {true, L"deletepreset", L"iguests", L"there is no scene iguests to delete"},
@@ -327,7 +328,7 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
         {true, L"swappresets", L"0,-1", L"scene -1 is none: name one of the studio's 2 scenes"},
         {true, L"swappresets", L"iguests,0", L"there is no scene iguests"},
         {true, L"swappresets", L"1,{17E40000-0000-0000-0000-0000000000FF}",
-         L"no scene has the id {17E40000-0000-0000-0000-0000000000FF}"},
+         L"no scene has the id {17E40000-0000-0000-0000-0000000000FF}", HRESULT(0x80040230)},  // the look-up's own
         {true, L"s:abc|addurl", L"http://127.0.0.1/a.html", L"\"abc\" names no scene"},
         {true, L"s:5|scenepresetcopybyidx", L"1,0", L"there is no scene 5: the studio has 2 scenes"},
         {true, L"scenepresetcopybyidx", L"1,0", L"it needs a scene chosen before it, by \"s:\" and the scene"},
@@ -357,7 +358,7 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
     for (const auto& r : refusals) {
         SCOPED_TRACE(ToUtf8(CString(r.name) + L" " + r.value));
         const HRESULT hr = r.command ? client->CallFunc(BStr(r.name), BStr(r.value)) : Put(r.name, r.value);
-        EXPECT_EQ(hr, E_INVALIDARG);
+        EXPECT_EQ(hr, r.hr);
         EXPECT_NE(ErrorDescription().Find(r.words), -1) << ToUtf8(ErrorDescription());
     }
     EXPECT_EQ(Get(L"sceneconfig"), show);

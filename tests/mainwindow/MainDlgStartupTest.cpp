@@ -355,7 +355,9 @@ TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptOnceOverStarts)
     for (int start = 0; start < 2; ++start) {
         Make();
         ASSERT_EQ(dlg->m_startup.notices.size(), 1u);
-        EXPECT_NE(dlg->m_startup.notices.front().Find(L"kept as the value \"" + earlier + L"\""), -1)
+        EXPECT_NE(dlg->m_startup.notices.front().Find(L"kept as \"HKEY_CURRENT_USER\\" + registry.Path() + L"\\" +
+                                                      earlier + L"\""),
+                  -1)
             << ToUtf8(dlg->m_startup.notices.front());
         TearDown();  // never started: nothing is saved over "Placements"
     }
