@@ -766,6 +766,9 @@ TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesAndScen
     out.Reset();
     EXPECT_EQ(Interface(L"dupscene:imain,64,32", out), E_INVALIDARG);
     EXPECT_FALSE(out);
+    // A scene number is read whole: "0abc" is not scene 0.
+    EXPECT_EQ(Interface(L"dupscene:0abc,64,32", out), E_INVALIDARG);
+    EXPECT_FALSE(out);
     EXPECT_EQ(Interface(L"DupWorkspace,64,32", out), S_OK);
     EXPECT_TRUE(out);
     out.Reset();
