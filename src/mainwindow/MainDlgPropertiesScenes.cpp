@@ -106,11 +106,13 @@ HRESULT SetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     RETURN_IF_FAILED(SceneView(dlg, request, view, now));
     SceneKey key;
     RETURN_IF_FAILED(dlg.ParseCallerSceneId(value, key));
-    // The panel would leave such a scene unshown without a word.
-    if (dlg.m_sceneMaxCount > 0 && key.index >= dlg.m_sceneMaxCount)
+    // The panel leaves such a scene unshown, telling only its pages ("DisabledScene"): the caller is told why.
+    if (dlg.m_sceneMaxCount > 0 && key.index >= dlg.m_sceneMaxCount) {
+        view->m_props.SelectScene(key, -1, request.transition, now ? 0 : 1);
         return RefuseValue(request, FormatString(L"scene %d is past the studio's limit of %d scenes "
                                                  L"(\"scenemaxcount\"), numbered from 0",
                                                  int(key.index), int(dlg.m_sceneMaxCount)));
+    }
     if (key.IsUser() && size_t(key.index) >= dlg.m_scenes.m_scenes.size() &&
         key.index >= CVideoPlacementXML::kMaxCreatedScenes)
         return RefuseValue(request, FormatString(L"there is no scene %d: the studio has %d scenes, and makes new ones "
