@@ -82,7 +82,8 @@ HRESULT FindTarget(CCorvixMavrenDlg& main, CDuplicationCtxInternal& sink, const 
         return S_OK;
     }
     if (kind == L"dupscene") {
-        RETURN_HR_IF(E_INVALIDARG, !hasRest || rest.IsEmpty());
+        // The client's text is read whole: "abc" or "2abc" names no scene.
+        RETURN_HR_IF(E_INVALIDARG, !hasRest || !CVideoPlacementXML::IsSceneIdText(rest));
         ComPtr<CVideoPlaceConfig> scene;
         RETURN_IF_FAILED(main.m_scenes.GetSceneById(scene, rest, false));
         RETURN_HR_IF_NULL(E_FAIL, scene);

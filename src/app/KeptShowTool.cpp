@@ -9,6 +9,7 @@
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/KeptShowCommand.h"
 #include "platform/ErrorInfo.h"
 #include "platform/Handles.h"
 
@@ -75,6 +76,8 @@ KeptShowResult WriteKeptShowToFile(const CString& value, const CString& file, co
     SplitValuePath(value, studioKey, key, name);
     const CString where = FormatString(L"\"%s\" under HKEY_CURRENT_USER\\%s", EscapeControlChars(name).GetString(),
                                        EscapeControlChars(key).GetString());
+    // Named in full: a name without a folder lands where the program was started from.
+    const CString named = FullFileName(file);
     KeptShowResult result;
     DWORD type = REG_NONE, size = 0;
     LONG read = ::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size);
@@ -95,25 +98,25 @@ KeptShowResult WriteKeptShowToFile(const CString& value, const CString& file, co
             written = WriteLoadableShow(file, text);
             result.code = KeptShowResult::kLoads;
             result.words = FormatString(L"The show %s was written to %s: open it with File > Load presentation...",
-                                        where.GetString(), EscapeControlChars(file).GetString());
+                                        where.GetString(), EscapeControlChars(named).GetString());
         } else {
             written = WriteTextAsStored(file, text);
             result.code = KeptShowResult::kNeedsMending;
             result.words = FormatString(L"The text of %s was written to %s as it is stored; it does not load as it "
                                         L"is (%s): mend it there, then open it with File > Load presentation...",
-                                        where.GetString(), EscapeControlChars(file).GetString(), problem.GetString());
+                                        where.GetString(), EscapeControlChars(named).GetString(), problem.GetString());
         }
     } else {
         written = SaveBytesReplacingFile(file, buffer.data(), size);
         result.code = KeptShowResult::kNeedsMending;
         result.words = FormatString(L"%s is not stored as text (registry type %lu); its bytes were written to %s as "
                                     L"they are.",
-                                    where.GetString(), type, EscapeControlChars(file).GetString());
+                                    where.GetString(), type, EscapeControlChars(named).GetString());
     }
     if (FAILED(written)) {
         result.code = KeptShowResult::kFailed;
         result.words = FormatString(L"The value %s could not be written to %s (%s, 0x%08X).", where.GetString(),
-                                    EscapeControlChars(file).GetString(), SystemFailureText(written).GetString(),
+                                    EscapeControlChars(named).GetString(), SystemFailureText(written).GetString(),
                                     unsigned(written));
     }
     return result;

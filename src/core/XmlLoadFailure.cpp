@@ -31,9 +31,10 @@ struct ParserWordsRow {
     const wchar_t* parserWords;  // the start of the parser's reason
     const wchar_t* ours;
 };
+constexpr wchar_t kNotUtf8Reason[] = L"Input is not proper UTF-8";
 constexpr ParserWordsRow kParserWords[] = {
     {L"Document labelled UTF-16 but has UTF-8 content", L"it says it is UTF-16 text but holds UTF-8 text"},
-    {L"Input is not proper UTF-8", L"it holds bytes that are not UTF-8 text: save it as UTF-8"},
+    {kNotUtf8Reason, L"it holds bytes that are not UTF-8 text: save it as UTF-8"},
     {L"Switch from current encoding to specified encoding not supported",
      L"it says it is in an encoding its bytes are not in"},
     {L"An invalid character was found in text content", L"it holds a character its encoding does not allow"},
@@ -133,13 +134,57 @@ bool ReadSaxFailure(const wchar_t* source, bool fromFile, CString& described)
     return true;
 }
 
+// The UTF-8 sequences by their lead bytes: their length and the range of their
+// second byte (which rules out overlong forms, surrogates and code points past
+// U+10FFFF); later bytes are 0x80-0xBF.
+struct Utf8Lead {
+    uint8_t first, last, length, secondLow, secondHigh;
+};
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+// The length of the UTF-8 sequence at 'at', or 0 when its bytes are none.
+size_t Utf8SequenceLength(const std::string& bytes, size_t at)
+{
+    const uint8_t lead = uint8_t(bytes[at]);
+    if (lead < 0x80) return 1;
+    for (const Utf8Lead& row : kUtf8Leads) {
+        if (lead < row.first || lead > row.last) continue;
+        if (at + row.length > bytes.size()) return 0;
+        for (size_t next = 1; next < row.length; ++next) {
+            const uint8_t byte = uint8_t(bytes[at + next]);
+            if (byte < (next == 1 ? row.secondLow : 0x80) || byte > (next == 1 ? row.secondHigh : 0xBF)) return 0;
+        }
+        return row.length;
+    }
+    return 0;
+}
+
+// The line of the first bytes that are not UTF-8 text; 0 when all are.
+long FirstLineNotUtf8(const std::string& bytes)
+{
+    long line = 1;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) return line;
+        if (bytes[at] == '\n') ++line;
+        at += length;
+    }
+    return 0;
+}
+
 // A file's text: UTF-16 (little-endian, with its mark or an ASCII first
 // character) or UTF-8; false when it cannot be read. Bytes that are neither
 // (a file in a one-byte encoding) are taken one byte a character, 'exact' false:
-// enough to count its lines and find its markup, which is ASCII in those encodings.
-bool ReadFileText(const wchar_t* path, std::wstring& text, bool& exact)
+// enough to count its lines and find its markup, which is ASCII in those
+// encodings; 'notUtf8Line' is then the line of the first bytes that are no UTF-8.
+bool ReadFileText(const wchar_t* path, std::wstring& text, bool& exact, long& notUtf8Line)
 {
     exact = true;
+    notUtf8Line = 0;
     ComPtr<CFileStream> stream;
     if (FAILED(CFileStream::OpenForReading(path, stream))) return false;
     std::string bytes;
@@ -164,6 +209,7 @@ bool ReadFileText(const wchar_t* path, std::wstring& text, bool& exact)
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), int(bytes.size()), nullptr, 0);
     if (length <= 0) {
         exact = false;
+        notUtf8Line = FirstLineNotUtf8(bytes);
         text.assign(bytes.begin(), bytes.end());
         for (wchar_t& c : text) c = wchar_t(uint8_t(c));
         return true;
@@ -173,14 +219,30 @@ bool ReadFileText(const wchar_t* path, std::wstring& text, bool& exact)
     return true;
 }
 
-// The text of a source as DescribeXmlLoadFailure takes it ('exact' as ReadFileText).
-bool ReadSourceText(const wchar_t* source, bool fromFile, std::wstring& text, bool& exact)
+// The text of a source as DescribeXmlLoadFailure takes it ('exact' and
+// 'notUtf8Line' as ReadFileText).
+bool ReadSourceText(const wchar_t* source, bool fromFile, std::wstring& text, bool& exact, long& notUtf8Line)
 {
     exact = true;
+    notUtf8Line = 0;
     if (!source) return false;
-    if (fromFile) return ReadFileText(source, text, exact);
+    if (fromFile) return ReadFileText(source, text, exact, notUtf8Line);
     text = source;
     return true;
+}
+
+// The parser's own account of why the source did not load, in our words.
+CString ParserFailure(IXMLDOMDocument* document, const wchar_t* source, bool fromFile)
+{
+    ComPtr<IXMLDOMParseError> error;
+    long line = 0;
+    BStr reason;
+    if (document && SUCCEEDED(document->get_parseError(error.Put())) && error && SUCCEEDED(error->get_line(&line)) &&
+        line > 0 && SUCCEEDED(error->get_reason(reason.Put())) && reason.Get() && *reason.Get())
+        return WithLine(reason.ToString(), line);
+    CString described;
+    if (source && ReadSaxFailure(source, fromFile, described)) return described;
+    return WithLine(CString(), 0);
 }
 
 } // namespace
@@ -190,14 +252,16 @@ long DtdLine(const wchar_t* source, bool fromFile)
     if (!fromFile) return DtdLine(source);
     std::wstring text;
     bool exact = true;
-    return ReadSourceText(source, fromFile, text, exact) ? DtdLine(text.c_str()) : 0;
+    long notUtf8Line = 0;
+    return ReadSourceText(source, fromFile, text, exact, notUtf8Line) ? DtdLine(text.c_str()) : 0;
 }
 
 long RootElementLine(const wchar_t* source, bool fromFile)
 {
     std::wstring text;
     bool exact = true;
-    return ReadSourceText(source, fromFile, text, exact) ? RootElementLine(std::wstring_view(text)) : 0;
+    long notUtf8Line = 0;
+    return ReadSourceText(source, fromFile, text, exact, notUtf8Line) ? RootElementLine(std::wstring_view(text)) : 0;
 }
 
 long DtdLine(const wchar_t* text)
@@ -216,20 +280,18 @@ CString DescribeXmlLoadFailure(IXMLDOMDocument* document, const wchar_t* source,
     // Bytes that are not their encoding's are the parser's to tell.
     std::wstring text;
     bool exact = true;
+    long notUtf8Line = 0;
     XmlFault fault;
-    if (ReadSourceText(source, fromFile, text, exact) && exact && FindXmlFault(text, fault)) {
+    if (ReadSourceText(source, fromFile, text, exact, notUtf8Line) && exact && FindXmlFault(text, fault)) {
         if (fault.line > 0) fault.words.AppendFormat(L" (line %ld)", fault.line);
         return fault.words;
     }
-    ComPtr<IXMLDOMParseError> error;
-    long line = 0;
-    BStr reason;
-    if (document && SUCCEEDED(document->get_parseError(error.Put())) && error && SUCCEEDED(error->get_line(&line)) &&
-        line > 0 && SUCCEEDED(error->get_reason(reason.Put())) && reason.Get() && *reason.Get())
-        return WithLine(reason.ToString(), line);
-    CString described;
-    if (source && ReadSaxFailure(source, fromFile, described)) return described;
-    return WithLine(CString(), 0);
+    const CString described = ParserFailure(document, source, fromFile);
+    // The parser names the line of its last good read: bytes that are no UTF-8
+    // are told on their own line, found in the bytes.
+    const CString notUtf8 = InOurWords(kNotUtf8Reason);
+    if (notUtf8Line > 0 && described.Left(notUtf8.GetLength()) == notUtf8) return WithLine(notUtf8, notUtf8Line);
+    return described;
 }
 
 CString RootElementName(IXMLDOMDocument* document)

@@ -315,6 +315,8 @@ HRESULT CHtmlExternalKinds::SceneActivate(CControlHtmlDlg& dialog, Event& event)
     if (FAILED(CoCreateGuid(&guid))) return fail(E_FAIL);
     CString token;
     FormatGuid(token, guid);
+    // The page's text is read whole: "abc" or "2abc" names no scene (not scene 0 or 2).
+    if (!CVideoPlacementXML::IsSceneIdText(event.m_text1)) return fail(E_INVALIDARG);
     ComPtr<CVideoPlaceConfig> scene;
     HRESULT hr = dialog.m_owner->m_scenes.GetSceneById(scene, event.m_text1, false);
     if (SUCCEEDED(hr) && !scene) hr = E_INVALIDARG;

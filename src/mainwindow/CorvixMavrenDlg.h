@@ -212,8 +212,11 @@ public:
     // number added when a value of that name is there already.
     CString NewKeptValueName(const wchar_t* prefix);
     // How a user gets a kept value back, for the box and the log: the program's
-    // word that writes it to a file which File > Load presentation... opens.
+    // word, whole on one line as it is run here, that writes it to a file which
+    // File > Load presentation... opens.
     CString KeptShowAdvice(const CString& valueName, bool mayNeedMending) const;
+    // A value under the settings key by its full name, the key's included.
+    CString KeptValuePath(const CString& valueName) const;
     // Every live view ends its transition; the first view loads the named one
     // (a list effect, "stinger:" or "luma:" media). The name is kept when it
     // loaded or cannot load yet, else the stored name is cleared. S_OK.
@@ -376,6 +379,11 @@ public:
     // its forms refused (E_INVALIDARG, words in m_refusal) rather than read as
     // scene 0 (MainDlgPropertiesScenes.cpp).
     HRESULT ParseCallerSceneId(const wchar_t* text, SceneKey& key);
+    // The scene a caller's id names, never made: a text that names none, or a
+    // scene that is not there, is refused in words (E_INVALIDARG).
+    HRESULT FindCallerScene(const wchar_t* text, ComPtr<CVideoPlaceConfig>& scene, SceneKey* key = nullptr);
+    // Why a key names no scene of the show, in a caller's terms.
+    CString NoSceneWords(const SceneKey& key) const;
     // Runs a command or a write with words of its own: one that runs inside it
     // (a client's or a page's, while it calls out) leaves m_refusal as it was
     // for it. The words of its failure land in 'kept', which a success empties.
@@ -822,13 +830,24 @@ public:
     static constexpr UINT kKeyboardHookMessage = WM_USER + 13;  // 0x40D
     // Posted when the window was held larger than a resize from outside asked.
     static constexpr UINT kFollowHeldSizeMessage = WM_APP + 1;
-    // Shows start-up's notices, if any, in one box over the window in wParam
-    // (the main window when that is none); posted when a window first shows.
+    // Shows the notices waiting, if any, in one box over the window in wParam,
+    // which owns the boxes from then on (the main window until one is given);
+    // posted when a window shows and when a notice comes. Not while that window
+    // is hidden, nor while a box is up: the notices wait for it.
     static constexpr UINT kStartupNoticesMessage = WM_APP + 2;
     // A notice box nobody answers (a headless run, a test) closes itself after this long.
     static UINT s_noticeBoxMilliseconds;
-    // Says in the log at once, and in the start-up box, what start-up could not do as the user left it.
-    void AddStartupNotice(const CString& text);
+    // Says in the log at once, and in the start-up box, what start-up could not do
+    // as the user left it; a client hears of it in the event OnEvent(kNoticeEvent,
+    // the words, the kept value's full name or ""), once the window is made.
+    void AddStartupNotice(const CString& text, const CString& keptValue = CString());
+    static constexpr wchar_t kNoticeEvent[] = L"studio:notice";
+    void TellClientsOfNotice(const CString& text, const CString& keptValue);
+    // The notices given before the window was made reach its client.
+    void TellClientsOfStartupNotices();
+    // The notices waiting are shown in a box over the window the studio shows in,
+    // when it is seen (else when it shows).
+    void ShowNoticesWhenSeen();
     // The view at the index that exists and is created, with a reference in
     // 'view'; false (and 'view' as it was) otherwise.
     bool GetViewRef(ComPtr<CCorvixMavrenView>& view, int index);

@@ -140,9 +140,13 @@ HRESULT ReadModifier(CommandCall& call, wchar_t*& rest)
         RETURN_IF_FAILED(call.ChooseView(ReadNumber(value, &_wtoi)));
     } else if (StartsWithText(rest, L"s:")) {
         SceneKey key;
-        RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(key, value));
+        RETURN_IF_FAILED(dlg.ParseCallerSceneId(value, key));
+        // "s:-1" chooses none: the command falls back as without "s:".
         ComPtr<CVideoPlaceConfig> scene;
-        RETURN_IF_FAILED(dlg.m_scenes.GetScene(scene, key, false));
+        if (FAILED(dlg.m_scenes.GetScene(scene, key, false))) {
+            dlg.m_refusal = dlg.NoSceneWords(key);
+            return E_INVALIDARG;
+        }
         call.sceneKey = key;
         call.scene = scene;
     } else if (StartsWithText(rest, L"p:") || StartsWithText(rest, L"pabs:")) {

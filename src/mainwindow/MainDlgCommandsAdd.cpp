@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <vector>
 
 #include "core/KRXMLParser.h"
 #include "core/StringHelpers.h"
@@ -233,6 +234,30 @@ HRESULT AddCollection(CommandCall& call)
 
 namespace {
 
+// What each grouping command asks of its items, for the words of a refusal.
+const wchar_t* const kRegroupRules[2][2] = {
+    {L"\"removefromgroup\" takes the items named out of the group named among them",
+     L"\"removefromgroupall\" empties the group named, and the items named after it must be all of its items"},
+    {L"\"addgroup\" makes a new group of items that are no groups (\"addtogroup\" puts items into a group)",
+     L"\"addtogroup\" puts the items named into the one group named among them"},
+};
+
+// Why a grouping of 'ids' in the scene was refused, in a caller's terms.
+CString RegroupRefusal(CVideoPlaceConfig& scene, const wchar_t* ids, bool group, bool second)
+{
+    CString text(ids);
+    text.Trim();
+    std::vector<CString> listed;
+    if (!text.IsEmpty()) SplitToVector(listed, text, L',');
+    if (listed.empty()) return L"no item is named: give the items' ids in braces, separated by commas";
+    for (CString id : listed) {
+        id.Trim();
+        ComPtr<CVideoItem> item;
+        if (!scene.FindItemById(item, id, true)) return L"the scene has no item with the id " + id;
+    }
+    return CString(L"these items cannot be grouped so: ") + kRegroupRules[group ? 1 : 0][second ? 1 : 0];
+}
+
 template <bool Group, bool Second> HRESULT Regroup(CommandCall& call)
 {
     RETURN_IF_FAILED(call.FallBackToActingScene());
@@ -241,6 +266,9 @@ template <bool Group, bool Second> HRESULT Regroup(CommandCall& call)
     const HRESULT hr = Group ? call.scene->GroupItems(call.AddParams(), ids, Second, group)
                              : call.scene->UngroupItems(call.AddParams(), ids, Second, group);
     if (SUCCEEDED(hr)) call.dlg.OnPresentationModified();
+    // A nesting too deep is told in its own words.
+    if (hr == E_INVALIDARG && call.dlg.m_refusal.IsEmpty())
+        call.dlg.m_refusal = RegroupRefusal(*call.scene, ids, Group, Second);
     return hr;
 }
 

@@ -1,6 +1,8 @@
 // Commands on the presentation and the order of its scenes: new, load, save,
 // delete, swap, shift, and copying a scene's presets.
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
 #include <iterator>
 
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -23,18 +25,35 @@ void ResetAllFrameStats(CCorvixMavrenDlg& dlg)
     for (size_t index = 0; index < dlg.m_views.size(); ++index) dlg.ResetViewFrameStats(int(index), 0);
 }
 
-// The two scene ids of "a,b"; E_POINTER without text, E_INVALIDARG without a
-// comma or for an id naming no scene position or key.
+// The two scene ids of "a,b"; E_POINTER without text, E_INVALIDARG (in words)
+// without a comma, for a text that names no scene, and for -1.
 HRESULT ReadScenePair(CommandCall& call, SceneKey& a, SceneKey& b)
 {
     RETURN_HR_IF_NULL(E_POINTER, call.text);
+    CCorvixMavrenDlg& dlg = call.dlg;
     const CString text(call.text);
     const int comma = text.Find(L',');
-    RETURN_HR_IF(E_INVALIDARG, comma < 0);
-    RETURN_IF_FAILED(call.dlg.m_scenes.ParseSceneId(a, text.Left(comma)));
-    RETURN_IF_FAILED(call.dlg.m_scenes.ParseSceneId(b, text.Mid(comma + 1)));
-    RETURN_HR_IF(E_INVALIDARG, a.index == SceneKey::kNone || b.index == SceneKey::kNone);
+    if (comma < 0) {
+        dlg.m_refusal = L"\"" + text + L"\" is not two scenes: give them as \"a,b\", as \"0,2\"";
+        return E_INVALIDARG;
+    }
+    RETURN_IF_FAILED(dlg.ParseCallerSceneId(text.Left(comma), a));
+    RETURN_IF_FAILED(dlg.ParseCallerSceneId(text.Mid(comma + 1), b));
+    for (const SceneKey* key : {&a, &b})
+        if (key->index == SceneKey::kNone) {
+            dlg.m_refusal = dlg.NoSceneWords(*key);
+            return E_INVALIDARG;
+        }
     return S_OK;
+}
+
+// The scene the key names, or the words of why there is none.
+HRESULT FindPairedScene(CCorvixMavrenDlg& dlg, const SceneKey& key, ComPtr<CVideoPlaceConfig>*& slot)
+{
+    dlg.m_scenes.FindScene(&slot, key);
+    if (slot && *slot) return S_OK;
+    dlg.m_refusal = dlg.NoSceneWords(key);
+    return E_INVALIDARG;
 }
 
 // The pair of a swap or shift, after every view's frame statistics were reset;
@@ -136,7 +155,10 @@ HRESULT DeletePreset(CommandCall& call)
     CCorvixMavrenDlg& dlg = call.dlg;
     SceneKey deleted;
     RETURN_IF_FAILED(dlg.ParseCallerSceneId(call.text, deleted));
-    RETURN_HR_IF(E_INVALIDARG, deleted.index == SceneKey::kNone);
+    if (deleted.index == SceneKey::kNone) {
+        dlg.m_refusal = dlg.NoSceneWords(deleted);
+        return E_INVALIDARG;
+    }
     ComPtr<CVideoPlaceConfig>* slot = nullptr;
     dlg.m_scenes.FindScene(&slot, deleted);
     if (!slot || !*slot) {
@@ -178,9 +200,8 @@ HRESULT SwapPresets(CommandCall& call)
     if (begun != S_OK) return SUCCEEDED(begun) ? S_OK : begun;
     CCorvixMavrenDlg& dlg = call.dlg;
     ComPtr<CVideoPlaceConfig>*first = nullptr, *second = nullptr;
-    dlg.m_scenes.FindScene(&first, a);
-    dlg.m_scenes.FindScene(&second, b);
-    RETURN_HR_IF(E_INVALIDARG, !first || !second || !*first || !*second);
+    RETURN_IF_FAILED(FindPairedScene(dlg, a, first));
+    RETURN_IF_FAILED(FindPairedScene(dlg, b, second));
     {
         ScopedLock hold(dlg.m_videoThread.m_sceneLock);
         std::swap(*first, *second);
@@ -202,7 +223,13 @@ HRESULT ShiftPresets(CommandCall& call)
     CCorvixMavrenDlg& dlg = call.dlg;
     CVideoPlaceConfigList& scenes = dlg.m_scenes.m_scenes;
     const int count = int(scenes.size());
-    RETURN_HR_IF(E_INVALIDARG, a.index < 0 || b.index < 0 || a.index >= count || b.index >= count);
+    for (const SceneKey* key : {&a, &b})
+        if (key->index < 0 || key->index >= count) {
+            dlg.m_refusal = key->IsKeyed() ? L"\"shiftpresets\" moves the studio's numbered scenes only, not scene " +
+                                                 key->ToText()
+                                           : dlg.NoSceneWords(*key);
+            return E_INVALIDARG;
+        }
     {
         ScopedLock hold(dlg.m_videoThread.m_sceneLock);
         const auto from = std::next(scenes.begin(), a.index);
@@ -227,12 +254,27 @@ namespace {
 // The scene chosen by "s:" or "v:" (no fallback) and the pair "a,b".
 HRESULT ReadPresetCopy(CommandCall& call, CString& a, CString& b)
 {
-    RETURN_HR_IF(E_INVALIDARG, !call.scene);
+    if (!call.scene) {
+        call.dlg.m_refusal = L"it needs a scene chosen before it, by \"s:\" and the scene (as \"s:0|" +
+                             CString(call.command.data(), int(call.command.size())) + L"\") or by \"v:\" and a view";
+        return E_INVALIDARG;
+    }
     const CString text(call.text);
     const int comma = text.Find(L',');
     a = comma < 0 ? text : text.Left(comma);
     b = comma < 0 ? CString() : text.Mid(comma + 1);
     return S_OK;
+}
+
+// A preset number from 0 to 'last', the whole text.
+bool ReadPresetNumber(const CString& text, int last, int32_t& number)
+{
+    wchar_t* end = nullptr;
+    const long value = wcstol(text, &end, 10);
+    while (end && iswspace(*end)) ++end;
+    if (end == text.GetString() || *end || value < 0 || value > last) return false;
+    number = int32_t(value);
+    return true;
 }
 
 } // namespace
@@ -248,7 +290,16 @@ HRESULT ScenePresetCopyByIdx(CommandCall& call)
 {
     CString a, b;
     RETURN_IF_FAILED(ReadPresetCopy(call, a, b));
-    return call.scene->CopyPresetByIndex(_wtoi(a), _wtoi(b));
+    // Presets are numbered from 1, 0 being the scene's own placement; "abc" read as 0 would copy that.
+    const int last = int(call.scene->m_presets.size());
+    int32_t target = 0, source = 0;
+    if (!ReadPresetNumber(a, last, target) || !ReadPresetNumber(b, last, source)) {
+        call.dlg.m_refusal = FormatString(L"\"%s\" is not two preset numbers of the scene: it has %d presets, numbered "
+                                          L"from 1 (0 is the items' own placement), given as \"target,source\"",
+                                          CString(call.text ? call.text : L"").GetString(), last);
+        return E_INVALIDARG;
+    }
+    return call.scene->CopyPresetByIndex(target, source);
 }
 
 } // namespace commands

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "platform/ErrorInfo.h"
 
 namespace {
 
@@ -46,10 +47,10 @@ void CCorvixMavrenDlg::MarkKeyInUse()
     m_keyShare.marker.Reset(marker);
     if (!m_keyShare.marker || made != ERROR_ALREADY_EXISTS) return;
     AddStartupNotice(FormatString(
-        L"Another studio is running on the settings key HKEY_CURRENT_USER\\%s. Each keeps its own show: when "
-        L"one of them saves over a show the other saved there since, that show is first kept beside \"%s\" as a "
-        L"value whose name begins \"%s\", and the studio that kept it says so.",
-        EscapeControlChars(m_registryRoot).GetString(), kShowValue, kOtherStudioPrefix));
+        L"Another studio is running on the settings key HKEY_CURRENT_USER\\%s. Both studios save their show there, "
+        L"and neither loses it: before this studio saves, a show the other saved since is kept aside, and you are "
+        L"told where.",
+        EscapeControlChars(m_registryRoot).GetString()));
 }
 
 void CCorvixMavrenDlg::WriteShowToKey()
@@ -77,25 +78,23 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
     CString& kept = m_keyShare.keptByStudio[savedBy];
     if (kept.IsEmpty() || savedBy.IsEmpty()) kept = NewKeptValueName(kOtherStudioPrefix);
     const HRESULT copied = m_registry.CopyValue(kShowValue, kept);
-    const CString who = savedBy.IsEmpty() ? CString(L"another studio") : L"another studio (" + savedBy + L")";
+    const CString key = EscapeControlChars(m_registryRoot);
     CString text;
     if (SUCCEEDED(copied))
-        text.Format(L"The show %s saved to HKEY_CURRENT_USER\\%s since this studio read it was kept as the value "
-                    L"\"%s\" before this studio saved its own. %s",
-                    who.GetString(), EscapeControlChars(m_registryRoot).GetString(), kept.GetString(),
-                    KeptShowAdvice(kept, false).GetString());
+        text.Format(L"A show that another studio on the settings key HKEY_CURRENT_USER\\%s saved there was kept "
+                    L"aside as \"%s\", so that this studio's save does not replace it. %s",
+                    key.GetString(), KeptValuePath(kept).GetString(), KeptShowAdvice(kept, false).GetString());
     else
-        text.Format(L"The show %s saved to HKEY_CURRENT_USER\\%s could not be kept aside (0x%08X); this studio's "
-                    L"show replaces it.",
-                    who.GetString(), EscapeControlChars(m_registryRoot).GetString(), unsigned(copied));
-    // A window that lives tells it in a box, once a run; the studio's end only in the log.
-    if (!m_hWnd || m_keyShare.toldInBox) {
+        text.Format(L"A show that another studio on the settings key HKEY_CURRENT_USER\\%s saved there could not be "
+                    L"kept aside (%s, 0x%08X): this studio's save replaced it.",
+                    key.GetString(), SystemFailureText(copied).GetString(), unsigned(copied));
+    // The studio's end tells it in the log only: its window and its client are gone.
+    if (!m_hWnd) {
         LogPrintf(L"%s", text);
         return;
     }
-    m_keyShare.toldInBox = true;
-    AddStartupNotice(text);
-    if (IsWindowVisible()) PostMessage(kStartupNoticesMessage, 0, 0);
+    AddStartupNotice(text, SUCCEEDED(copied) ? KeptValuePath(kept) : CString());
+    ShowNoticesWhenSeen();
 }
 
 void CCorvixMavrenDlg::NoteShowWritten()

@@ -17,5 +17,4 @@ struct MainDlgKeyShare {
     // show of the same studio replaces its older copy, which that studio itself
     // had replaced.
     std::map<CString, CString> keptByStudio;
-    bool toldInBox = false;  // a keep while the window lives is told in a box once a run
 };

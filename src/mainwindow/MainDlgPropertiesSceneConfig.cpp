@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/XMLSerializeContext.h"
+#include "core/XmlLoadFailure.h"
 #include "mainwindow/MainDlgPropertiesScene.h"
 #include "mainwindow/SceneDocumentSources.h"
 #include "model/SourceGrantXml.h"
@@ -127,22 +128,41 @@ void ListGroupScenes(CVideoPlacementXML& scenes, const CVideoPlaceConfig& scene,
     for (const ComPtr<CVideoItem>& item : scene.m_items) scenes.AddNestedScenesOf(*item);
 }
 
+// Why a text that was to replace a scene holds none: the parser's words, or its
+// root element and the line it starts on.
+CString NoSceneDocumentWords(const CXMLSerializeContext& document, const wchar_t* text, bool parsed)
+{
+    if (!parsed) return document.LoadFailure();
+    const CString root = RootElementName(document.GetDocument());
+    if (root.IsEmpty()) return L"the document has no root element <placement>";
+    CString words = FormatString(L"its root element is <%s>, a scene's is <placement>", root.GetString());
+    const long line = RootElementLine(text, false);
+    if (line > 0) words.AppendFormat(L" (line %ld)", line);
+    return words;
+}
+
 // Replaces the scene's content with the document's "placement". A document
-// that does not parse, or has no "placement", leaves the content as it was;
-// the scene is refreshed either way.
+// that does not parse, or has no "placement", is refused and changes nothing.
 HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
     ResetEveryViewsFrameStats(dlg);
-    ComPtr<CVideoPlaceConfig> scene;
-    const wchar_t* id = wcschr(request.name, L':') + 1;
-    RETURN_IF_FAILED(dlg.m_scenes.GetSceneById(scene, id, true));
-    RETURN_HR_IF(E_INVALIDARG, !scene);
     SceneKey key;
-    dlg.m_scenes.ParseSceneId(key, id);
-
+    RETURN_IF_FAILED(dlg.ParseCallerSceneId(wcschr(request.name, L':') + 1, key));
     CXMLSerializeContext document(1, 0);
     const bool parsed = document.Load(value, false);
     CXMLSerializeContext placement = parsed ? document.Child(L"placement") : document;
+    // A text that is no scene changes nothing, and says why.
+    if (!placement.GetNode())
+        return RefuseValue(request, L"the text is not a scene: " + NoSceneDocumentWords(document, value, parsed));
+    ComPtr<CVideoPlaceConfig> scene;
+    if (FAILED(dlg.m_scenes.GetScene(scene, key, true)) || !scene) {
+        const CString words = dlg.NoSceneWords(key);
+        return RefuseValue(request, key.IsUser() ? FormatString(L"%s, and makes new ones only below scene %d",
+                                                                words.GetString(),
+                                                                int(CVideoPlacementXML::kMaxCreatedScenes))
+                                                 : words);
+    }
+
     HRESULT renewed = S_OK;
     if (parsed && placement.GetNode()) {
         RETURN_IF_FAILED(dlg.m_scenes.CheckGroupNesting(

@@ -12,22 +12,42 @@
 
 HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene, SceneKey* key)
 {
-    SceneKey parsed;
-    RETURN_IF_FAILED(dlg.m_scenes.ParseSceneId(parsed, id));
-    RETURN_IF_FAILED(dlg.m_scenes.GetScene(scene, parsed, false));
-    RETURN_HR_IF(E_INVALIDARG, !scene);
-    if (key) *key = parsed;
-    return S_OK;
+    return dlg.FindCallerScene(id, scene, key);
 }
 
 HRESULT CCorvixMavrenDlg::ParseCallerSceneId(const wchar_t* text, SceneKey& key)
 {
-    if (text && !CVideoPlacementXML::IsSceneIdText(text)) {
-        m_refusal = L"\"" + CString(text) + L"\" names no scene: a scene is named by its number (from 0), by \"i\" "
-                    L"and its key, or by its id in braces";
+    const HRESULT parsed = CVideoPlacementXML::IsSceneIdText(text) ? m_scenes.ParseSceneId(key, text) : E_INVALIDARG;
+    if (SUCCEEDED(parsed)) return parsed;
+    GUID guid = GUID_NULL;
+    if (text && SUCCEEDED(IIDFromString(text, &guid)))
+        m_refusal = L"no scene has the id " + CString(text);
+    else
+        m_refusal = L"\"" + CString(text ? text : L"") + L"\" names no scene: a scene is named by its number (from 0), "
+                    L"by \"i\" and its key, or by its id in braces";
+    return parsed;
+}
+
+CString CCorvixMavrenDlg::NoSceneWords(const SceneKey& key) const
+{
+    const int count = int(m_scenes.m_scenes.size());
+    if (key.index == SceneKey::kNone)
+        return FormatString(L"scene -1 is none: name one of the studio's %d scenes, numbered from 0", count);
+    if (key.IsKeyed()) return L"there is no scene " + key.ToText();
+    return FormatString(L"there is no scene %d: the studio has %d scenes, numbered from 0", int(key.index), count);
+}
+
+HRESULT CCorvixMavrenDlg::FindCallerScene(const wchar_t* text, ComPtr<CVideoPlaceConfig>& scene, SceneKey* key)
+{
+    SceneKey parsed;
+    RETURN_IF_FAILED(ParseCallerSceneId(text, parsed));
+    if (FAILED(m_scenes.GetScene(scene, parsed, false)) || !scene) {
+        scene.Reset();
+        m_refusal = NoSceneWords(parsed);
         return E_INVALIDARG;
     }
-    return m_scenes.ParseSceneId(key, text);
+    if (key) *key = parsed;
+    return S_OK;
 }
 
 bool GuidLess::operator()(const GUID& a, const GUID& b) const
@@ -86,6 +106,19 @@ HRESULT SetViewScene(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     RETURN_IF_FAILED(SceneView(dlg, request, view, now));
     SceneKey key;
     RETURN_IF_FAILED(dlg.ParseCallerSceneId(value, key));
+    // The panel leaves such a scene unshown, telling only its pages ("DisabledScene"): the caller is told why.
+    if (dlg.m_sceneMaxCount > 0 && key.index >= dlg.m_sceneMaxCount) {
+        view->m_props.SelectScene(key, -1, request.transition, now ? 0 : 1);
+        return RefuseValue(request, FormatString(L"scene %d is past the studio's limit of %d scenes "
+                                                 L"(\"scenemaxcount\"), numbered from 0",
+                                                 int(key.index), int(dlg.m_sceneMaxCount)));
+    }
+    if (key.IsUser() && size_t(key.index) >= dlg.m_scenes.m_scenes.size() &&
+        key.index >= CVideoPlacementXML::kMaxCreatedScenes)
+        return RefuseValue(request, FormatString(L"there is no scene %d: the studio has %d scenes, and makes new ones "
+                                                 L"only below scene %d",
+                                                 int(key.index), int(dlg.m_scenes.m_scenes.size()),
+                                                 int(CVideoPlacementXML::kMaxCreatedScenes)));
     view->m_props.SelectScene(key, -1, request.transition, now ? 0 : 1);
     return S_OK;
 }

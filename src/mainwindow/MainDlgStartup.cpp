@@ -85,6 +85,7 @@ CCorvixMavrenDlg* MainDlgStartup::FindDialogOfHook(HWINEVENTHOOK hook)
 BOOL CCorvixMavrenDlg::OnInitDialog()
 {
     m_appEvents.SetWindow(m_hWnd);
+    TellClientsOfStartupNotices();
     CDialog::OnInitDialog();
     if (m_icon) {
         SendMessage(WM_SETICON, ICON_BIG, LPARAM(m_icon.Get()));

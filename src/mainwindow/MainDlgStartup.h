@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/CorvixMavrenSkype.h"
@@ -22,6 +23,11 @@ struct MainDlgStartup {
     HRESULT result = E_PENDING;       // Initialize's; E_PENDING until it ran
     bool storedPresentationRead = false;  // the presentation kept in the settings was read
     std::vector<CString> notices;     // told in one box once a window shows (AddStartupNotice)
+    // Notices given before the window was made, with their kept values: the
+    // window tells its client of them once it is there.
+    std::vector<std::pair<CString, CString>> untoldNotices;
+    HWND noticeWindow = nullptr;  // the window the studio shows in, when not its own (the HTML shell's)
+    bool noticeBoxShown = false;  // a notice box is up: later notices follow it
     uint32_t nextCommandId = 32804;   // the first id no menu entry took
     HHOOK keyboardHook = nullptr;
     HWINEVENTHOOK foregroundHook = nullptr;  // the key of the process-wide map

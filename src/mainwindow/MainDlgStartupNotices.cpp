@@ -3,10 +3,12 @@
 // load (kept beside itself first), a settings file that was not read, a
 // registry key that cannot be made.
 #include <ctime>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/KeptShowCommand.h"
 
 namespace {
 
@@ -47,10 +49,28 @@ CString TypeWords(DWORD type)
 
 } // namespace
 
-void CCorvixMavrenDlg::AddStartupNotice(const CString& text)
+void CCorvixMavrenDlg::AddStartupNotice(const CString& text, const CString& keptValue)
 {
     LogPrintf(L"%s", text);
     m_startup.notices.push_back(text);
+    // A client hears of it once the window is there to carry its event.
+    if (m_hWnd) TellClientsOfNotice(text, keptValue);
+    else m_startup.untoldNotices.emplace_back(text, keptValue);
+}
+
+void CCorvixMavrenDlg::TellClientsOfNotice(const CString& text, const CString& keptValue)
+{
+    m_appEvents.FireAppOnEvent(kNoticeEvent, text, keptValue);
+}
+
+void CCorvixMavrenDlg::TellClientsOfStartupNotices()
+{
+    for (const auto& [text, kept] : std::exchange(m_startup.untoldNotices, {})) TellClientsOfNotice(text, kept);
+}
+
+void CCorvixMavrenDlg::ShowNoticesWhenSeen()
+{
+    if (m_hWnd) PostMessage(kStartupNoticesMessage, 0, 0);
 }
 
 CString CCorvixMavrenDlg::StoredShowProblem()
@@ -86,15 +106,14 @@ void CCorvixMavrenDlg::KeepUnreadableStoredShow()
     m_settings.m_placements.Empty();
     CString text;
     if (SUCCEEDED(copied))
-        text.Format(L"The saved show could not be read (%s); it was kept as the value \"%s\" beside \"%s\" under "
-                    L"HKEY_CURRENT_USER\\%s; the default scenes are shown. %s",
-                    problem.GetString(), kept.GetString(), kShowValue, m_registryRoot.GetString(),
-                    KeptShowAdvice(kept, true).GetString());
+        text.Format(L"The saved show could not be read (%s), so the default scenes are shown. The saved show was kept "
+                    L"as \"%s\". %s",
+                    problem.GetString(), KeptValuePath(kept).GetString(), KeptShowAdvice(kept, true).GetString());
     else
         text.Format(L"The saved show could not be read (%s), nor kept beside itself (0x%08X); the default scenes are "
                     L"shown, and the next save replaces it.",
                     problem.GetString(), unsigned(copied));
-    AddStartupNotice(text);
+    AddStartupNotice(text, SUCCEEDED(copied) ? KeptValuePath(kept) : CString());
 }
 
 CString CCorvixMavrenDlg::NewKeptValueName(const wchar_t* prefix)
@@ -112,30 +131,49 @@ CString CCorvixMavrenDlg::NewKeptValueName(const wchar_t* prefix)
     return name;
 }
 
+CString CCorvixMavrenDlg::KeptValuePath(const CString& valueName) const
+{
+    return L"HKEY_CURRENT_USER\\" + EscapeControlChars(m_registryRoot) + L"\\" + valueName;
+}
+
 CString CCorvixMavrenDlg::KeptShowAdvice(const CString& valueName, bool mayNeedMending) const
 {
-    return FormatString(L"To load it, write it to a file with\n\"%s\\CorvixMavren.exe\" keptshow "
-                        L"\"HKEY_CURRENT_USER\\%s\\%s\" kept.MPres\n%sand open that file with File > Load "
-                        L"presentation...",
-                        GetProgramFolder().GetString(), EscapeControlChars(m_registryRoot).GetString(),
-                        valueName.GetString(), mayNeedMending ? L"(mend its text first where the reason says) " : L"");
+    const KeptShowCommand kept = MakeKeptShowCommand(KeptValuePath(valueName), GetProgramFolder());
+    const CString file = FullFileName(kept.file);
+    return FormatString(L"To get it back, run this command, which writes it to the file %s:\n\n%s\n\n%sThen open that "
+                        L"file with File > Load presentation..., or load it with a client's CallFunc \"loadpresets\".",
+                        file.GetString(), kept.command.GetString(),
+                        mayNeedMending ? L"If the command says the show does not load, mend the file's text where it "
+                                         L"says first. "
+                                       : L"");
 }
 
 UINT CCorvixMavrenDlg::s_noticeBoxMilliseconds = 60 * 1000;
 
 LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
 {
-    if (m_startup.notices.empty()) return 0;
-    CString text;
-    for (const CString& notice : m_startup.notices) text += (text.IsEmpty() ? L"" : L"\n\n") + notice;
-    m_startup.notices.clear();
-    HWND owner = ::IsWindow(HWND(over)) ? HWND(over) : m_hWnd;
-    const CString caption = GetWindowText();
+    // The window that shows the studio (the HTML shell's, once it said so) owns every box.
+    if (::IsWindow(HWND(over))) m_startup.noticeWindow = HWND(over);
+    const HWND owner = ::IsWindow(m_startup.noticeWindow) ? m_startup.noticeWindow : m_hWnd;
     // The box's owner is the top-level window: a client's studio sits in the client's window as a child.
-    const HWND previousOwner = std::exchange(t_noticeOwner, ::GetAncestor(owner, GA_ROOT));
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, s_noticeBoxMilliseconds, &OnNoticeBoxTimeout);
-    ::MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
-    if (timer) ::KillTimer(nullptr, timer);
-    t_noticeOwner = previousOwner;
+    const HWND root = ::GetAncestor(owner, GA_ROOT);
+    // Nobody would see a box of a hidden studio: its notices wait until it shows
+    // (its client heard of them). One box at a time: what comes meanwhile follows it.
+    if (m_startup.noticeBoxShown || !::IsWindowVisible(root)) return 0;
+    m_startup.noticeBoxShown = true;
+    while (!m_startup.notices.empty()) {
+        CString text;
+        for (const CString& notice : std::exchange(m_startup.notices, {}))
+            text += (text.IsEmpty() ? L"" : L"\n\n") + notice;
+        text += L"\n\n(Ctrl+C copies the text of this box.)";
+        const CString caption = GetWindowText();
+        const HWND previousOwner = std::exchange(t_noticeOwner, root);
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, s_noticeBoxMilliseconds, &OnNoticeBoxTimeout);
+        ::MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
+        if (timer) ::KillTimer(nullptr, timer);
+        t_noticeOwner = previousOwner;
+        if (!::IsWindow(m_hWnd)) return 0;
+    }
+    m_startup.noticeBoxShown = false;
     return 0;
 }

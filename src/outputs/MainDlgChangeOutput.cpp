@@ -277,6 +277,8 @@ HRESULT CCorvixMavrenDlg::SwitchOutputSource(COutputChannel& output, CKRXMLParse
                         : type == L"scene"   ? CCorvixStreamingOutputSet::kScene
                                              : CCorvixStreamingOutputSet::kItemSource;
         settings.name = id;
+        SceneKey key;
+        if (type == L"scene") RETURN_IF_FAILED(ParseCallerSceneId(id, key));
     } else {
         const long view = type == L"view" ? wcstol(id, nullptr, 10) : 0;
         RETURN_HR_IF(E_INVALIDARG, view < 0);

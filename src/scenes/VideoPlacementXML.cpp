@@ -1,6 +1,7 @@
 #include "scenes/VideoPlacementXML.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -117,9 +118,13 @@ bool CVideoPlacementXML::IsSceneIdText(const wchar_t* id)
     if (!id) return false;
     GUID guid = GUID_NULL;
     if (id[0] == L'i' || SUCCEEDED(IIDFromString(id, &guid))) return true;
-    while (iswspace(*id)) ++id;
-    if (*id == L'-' || *id == L'+') ++id;
-    return iswdigit(*id) != 0;
+    // A whole number, blanks around it allowed: "2abc" and "1.5" name no scene.
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long number = wcstoll(id, &end, 10);
+    if (end == id || errno == ERANGE || number < INT32_MIN || number > INT32_MAX) return false;
+    while (iswspace(*end)) ++end;
+    return *end == 0;
 }
 
 HRESULT CVideoPlacementXML::FindScene(ComPtr<CVideoPlaceConfig>** slot, const SceneKey& key)

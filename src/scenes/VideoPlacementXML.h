@@ -65,8 +65,9 @@ public:
     HRESULT GetSceneById(ComPtr<CVideoPlaceConfig>& scene, const wchar_t* id, bool create);
     // A scene GUID in braces, "i" and a key, or a number.
     HRESULT ParseSceneId(SceneKey& key, const wchar_t* id);
-    // Whether a caller's text has one of those forms at all: ParseSceneId reads
-    // any other text ("abc", a scene's name) as scene 0.
+    // Whether a caller's text has one of those forms at all, a number whole
+    // (blanks around it aside): ParseSceneId reads any other text ("abc", "2abc",
+    // a scene's name) as the number it begins with, or 0.
     static bool IsSceneIdText(const wchar_t* id);
     // The collection slot of a key (null for -1 and missing keys); never creates.
     HRESULT FindScene(ComPtr<CVideoPlaceConfig>** slot, const SceneKey& key);

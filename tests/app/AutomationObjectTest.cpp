@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <regex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -300,6 +301,7 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
         const wchar_t* name;
         const wchar_t* value;
         const wchar_t* words;
+        HRESULT hr = E_INVALIDARG;
     } refusals[] = {
         {true, L"deletepreset", L"7", L"there is no scene 7 to delete: the studio has 2 scenes, numbered from 0"},
         {true, L"deletepreset", L"iguests", L"there is no scene iguests to delete"},
@@ -313,11 +315,45 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
         {true, L"removesrc", L"{17E40000-0000-0000-0000-0000000000FF}", L"no item of the studio has the id {17E4"},
         {true, L"removesrc", L"abc", L"\"abc\" is no item of the scene: it has 1, numbered from 0"},
         {true, L"removesrc", L"1", L"\"1\" is no item of the scene"},
+        // A scene named by a text that is no number, or one that is not there.
+        {true, L"shiftpresets", L"0,9", L"there is no scene 9: the studio has 2 scenes, numbered from 0"},
+        {true, L"shiftpresets", L"abc,1", L"\"abc\" names no scene"},
+        {true, L"shiftpresets", L"2abc,1", L"\"2abc\" names no scene"},
+        {true, L"shiftpresets", L"0 1", L"\"0 1\" is not two scenes: give them as \"a,b\""},
+        {true, L"swappresets", L"0,-1", L"scene -1 is none: name one of the studio's 2 scenes"},
+        {true, L"swappresets", L"iguests,0", L"there is no scene iguests"},
+        {true, L"swappresets", L"1,{17E40000-0000-0000-0000-0000000000FF}",
+         L"no scene has the id {17E40000-0000-0000-0000-0000000000FF}", HRESULT(0x80040230)},  // the look-up's own
+        {true, L"s:abc|addurl", L"http://127.0.0.1/a.html", L"\"abc\" names no scene"},
+        {true, L"s:5|scenepresetcopybyidx", L"1,0", L"there is no scene 5: the studio has 2 scenes"},
+        {true, L"scenepresetcopybyidx", L"1,0", L"it needs a scene chosen before it, by \"s:\" and the scene"},
+        {true, L"s:0|scenepresetcopybyidx", L"abc,0", L"\"abc,0\" is not two preset numbers of the scene: it has 0"},
+        {true, L"s:0|scenepresetcopybyidx", L"1,0", L"is not two preset numbers of the scene"},
+        // Items a grouping names that the scene does not have, or cannot be grouped so.
+        {true, L"removefromgroup", L"{17E40000-0000-0000-0000-0000000000FF}",
+         L"the scene has no item with the id {17E40000-0000-0000-0000-0000000000FF}"},
+        {true, L"addtogroup", L"{17E40000-0000-0000-0000-0000000000E1},{17E40000-0000-0000-0000-0000000000FE}",
+         L"the scene has no item with the id {17E40000-0000-0000-0000-0000000000FE}"},
+        {true, L"addtogroup", L"{17E40000-0000-0000-0000-0000000000E1}",
+         L"\"addtogroup\" puts the items named into the one group named among them"},
+        {true, L"removefromgroup", L"", L"no item is named"},
+        {false, L"scenepresettransitionfunc:9", L"linear", L"there is no scene 9: the studio has 2 scenes"},
+        {false, L"scenename:abc", L"Renamed", L"\"abc\" names no scene"},
+        {false, L"scenename:1.5", L"Renamed", L"\"1.5\" names no scene"},
+        {false, L"presetname:-1", L"Renamed", L"scene -1 is none"},
+        {false, L"scene", L"9", L"scene 9 is past the studio's limit of 6 scenes (\"scenemaxcount\")"},
+        {false, L"scene:0", L"1abc", L"\"1abc\" names no scene"},
+        {false, L"sceneconfig:abc", L"<placement/>", L"\"abc\" names no scene"},
+        // A text that is no scene, by either name of the scene's document.
+        {false, L"sceneconfign:1", L"<placement", L"the text is not a scene: "},
+        {false, L"sceneconfig:1", L"<placement", L"the text is not a scene: "},
+        {false, L"sceneconfign:1", L"\n<other/>", L"its root element is <other>, a scene's is <placement> (line 2)"},
     };
+    ASSERT_EQ(Put(L"scenemaxcount", L"6"), S_OK);
     for (const auto& r : refusals) {
         SCOPED_TRACE(ToUtf8(CString(r.name) + L" " + r.value));
         const HRESULT hr = r.command ? client->CallFunc(BStr(r.name), BStr(r.value)) : Put(r.name, r.value);
-        EXPECT_EQ(hr, E_INVALIDARG);
+        EXPECT_EQ(hr, r.hr);
         EXPECT_NE(ErrorDescription().Find(r.words), -1) << ToUtf8(ErrorDescription());
     }
     EXPECT_EQ(Get(L"sceneconfig"), show);
@@ -561,6 +597,63 @@ TEST_F(AutomationObject, AFailedStartUpTellsTheClientsBeforeVisibleAnswers)
     EXPECT_EQ(object->MainWindow(), nullptr);
 }
 
+// A client hears the notices its studio gives, also a hidden studio that shows
+// no box: OnEvent("studio:notice", the words, the kept value or "").
+TEST_F(AutomationObject, AClientHearsItsStudiosNotices)
+{
+    ComPtr<ICorvixMavren> first;
+    ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, first.PutVoid()), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"registrykey"), BStr(registry.Path())), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"vcamchannel"), BStr(TestChannel(L"first"))), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"visible"), BStr(L"0")), S_OK);
+
+    const ComPtr<CRecordingSink> sink = AdviseSink();
+    const auto notices = [&] {
+        std::vector<std::pair<CString, CString>> heard;
+        for (const CRecordingSink::Call& call : sink->calls)
+            if (call.dispid == CProxy_ICorvixMavrenEvents::kOnEvent && call.arguments.size() == 3 &&
+                call.arguments[2].ToString() == L"studio:notice")
+                heard.emplace_back(call.arguments[1].ToString(), call.arguments[0].ToString());
+        return heard;
+    };
+    const auto pumpUntil = [](auto condition) {
+        return WaitUntil([&] {
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+            return condition();
+        });
+    };
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !notices().empty(); }));
+    EXPECT_EQ(notices().front().first.Find(L"Another studio is running on the settings key HKEY_CURRENT_USER\\" +
+                                           registry.Path()),
+              0)
+        << ToUtf8(notices().front().first);
+    EXPECT_EQ(notices().front().second, CString());
+
+    // The first studio saves, then this one: the first's show is kept aside, and told with its value.
+    ASSERT_EQ(first->CallFunc(BStr(L"addurl"), BStr(L"http://127.0.0.1/first.html")), S_OK);
+    const auto showOnKey = [&] {
+        DWORD size = 0;
+        if (::RegGetValueW(HKEY_CURRENT_USER, registry.Path(), L"Placements", RRF_RT_REG_SZ, nullptr, nullptr, &size))
+            return CString();
+        std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+        size = DWORD(text.size() * sizeof(wchar_t));
+        ::RegGetValueW(HKEY_CURRENT_USER, registry.Path(), L"Placements", RRF_RT_REG_SZ, nullptr, text.data(), &size);
+        return CString(text.c_str());
+    };
+    ASSERT_TRUE(pumpUntil([&] { return showOnKey().Find(L"first.html") >= 0; }));
+    ASSERT_EQ(client->CallFunc(BStr(L"addurl"), BStr(L"http://127.0.0.1/second.html")), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return notices().size() >= 2; }));
+    const std::vector<std::pair<CString, CString>> heard = notices();
+    const auto& [words, kept] = heard.back();
+    EXPECT_EQ(kept.Find(L"HKEY_CURRENT_USER\\" + registry.Path() + L"\\Placements (another studio's "), 0)
+        << ToUtf8(kept);
+    EXPECT_NE(words.Find(L"kept aside as \"" + kept + L"\""), -1) << ToUtf8(words);
+    EXPECT_NE(words.Find(L" keptshow \"" + kept + L"\""), -1) << ToUtf8(words);
+    first.Reset();
+}
+
 TEST_F(AutomationObject, TheMainWindowsPluginListsGetStartUpsBag)
 {
     ComPtr<CCorvixScriptDllPropertyBagXml> bag;
@@ -667,6 +760,9 @@ TEST_F(AutomationObject, InterfaceIdsAreMatchedInTheirOrderAndOutputNamesAndScen
     duplicated.Reset();
     out.Reset();
     EXPECT_EQ(Interface(L"dupscene:imain,64,32", out), E_INVALIDARG);
+    EXPECT_FALSE(out);
+    // A scene number is read whole: "0abc" is not scene 0.
+    EXPECT_EQ(Interface(L"dupscene:0abc,64,32", out), E_INVALIDARG);
     EXPECT_FALSE(out);
     EXPECT_EQ(Interface(L"DupWorkspace,64,32", out), S_OK);
     EXPECT_TRUE(out);

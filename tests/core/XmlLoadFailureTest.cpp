@@ -85,6 +85,21 @@ TEST(XmlLoadFailure, BytesThatAreNotTheirEncodingAreToldAsSuch)
     EXPECT_EQ(LoadFailureOf(file, true).Find(L"it says it is UTF-16 text but holds UTF-8 text"), 0);
     WriteFileBytes(file, "<configuration>\n<placement name=\"\xFF\xFE\"/>\n</configuration>");
     EXPECT_EQ(LoadFailureOf(file, true).Find(L"it holds bytes that are not UTF-8 text: save it as UTF-8"), 0);
+    // On their own line, after lines of good text in several bytes a character.
+    const struct {
+        const char* bytes;
+        const wchar_t* words;
+    } cases[] = {
+        {"<configuration>\n<placement name=\"caf\xC3\xA9\">\n<item/>\n</placement>\n<placement name=\"\xE9t\xE9\"/>"
+         "\n</configuration>",
+         L"it holds bytes that are not UTF-8 text: save it as UTF-8 (line 5)"},
+        {"<configuration>\n\n<placement name=\"\xC3\"/>\n</configuration>",
+         L"it holds bytes that are not UTF-8 text: save it as UTF-8 (line 3)"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(file, c.bytes);
+        EXPECT_EQ(LoadFailureOf(file, true), c.words) << c.bytes;
+    }
 }
 
 // A document that parses with another root element: the line that element starts on.

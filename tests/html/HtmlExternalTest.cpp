@@ -533,9 +533,12 @@ TEST_F(HtmlExternal, ATokenKeepsItsSceneActiveUntilItIsGivenBack)
     EXPECT_EQ(AnswerOf(reply), L"\"result:0\");, f)");
     EXPECT_TRUE(dialog.m_sceneTokens.empty());
 
-    ASSERT_EQ(Call(L"SceneActivate", {Variant(L"{00000000-0000-0000-0000-000000000001}")}, reply), S_OK);
-    EXPECT_TRUE(StringStartsWith(AnswerOf(reply), L"\"result:")) << AnswerOf(reply).GetString();
-    EXPECT_TRUE(dialog.m_sceneTokens.empty());
+    // An id of no scene, and texts that are no scene number (read as scene 0 or 1 before).
+    for (const wchar_t* id : {L"{00000000-0000-0000-0000-000000000001}", L"abc", L"1abc"}) {
+        ASSERT_EQ(Call(L"SceneActivate", {Variant(id)}, reply), S_OK);
+        EXPECT_TRUE(StringStartsWith(AnswerOf(reply), L"\"result:")) << id << L": " << AnswerOf(reply).GetString();
+        EXPECT_TRUE(dialog.m_sceneTokens.empty()) << id;
+    }
 }
 
 TEST_F(HtmlExternal, ADevicesOwnPagesOpenOwnedByTheDialogAsAModalStep)

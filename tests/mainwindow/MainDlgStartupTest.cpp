@@ -2,6 +2,7 @@
 // OnTimer with a set clock, and its keys and private messages through the pump.
 #include "mainwindow/CorvixMavrenDlg.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -354,7 +355,9 @@ TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptOnceOverStarts)
     for (int start = 0; start < 2; ++start) {
         Make();
         ASSERT_EQ(dlg->m_startup.notices.size(), 1u);
-        EXPECT_NE(dlg->m_startup.notices.front().Find(L"kept as the value \"" + earlier + L"\""), -1)
+        EXPECT_NE(dlg->m_startup.notices.front().Find(L"kept as \"HKEY_CURRENT_USER\\" + registry.Path() + L"\\" +
+                                                      earlier + L"\""),
+                  -1)
             << ToUtf8(dlg->m_startup.notices.front());
         TearDown();  // never started: nothing is saved over "Placements"
     }
@@ -435,10 +438,31 @@ TEST_F(MainDlgStart, TwoStudiosOnOneKeyKeepEachOthersShows)
     };
     const CString secondsCopy = keptHolding(L"second.html", L"first.html");
     ASSERT_FALSE(secondsCopy.IsEmpty()) << "the second studio's show was kept before the first wrote its own";
-    ASSERT_EQ(dlg->m_startup.notices.size(), 1u) << "told once the first studio's window shows";
-    EXPECT_NE(dlg->m_startup.notices.front().Find(L"was kept as the value \"" + secondsCopy + L"\""), -1)
+    ASSERT_EQ(dlg->m_startup.notices.size(), 1u) << "told when the first studio's window shows";
+    const CString keptPath = L"HKEY_CURRENT_USER\\" + key + L"\\" + secondsCopy;
+    EXPECT_EQ(dlg->m_startup.notices.front().Find(L"A show that another studio on the settings key "), 0)
         << ToUtf8(dlg->m_startup.notices.front());
-    EXPECT_NE(dlg->m_startup.notices.front().Find(L" keptshow \"HKEY_CURRENT_USER\\" + key), -1);
+    EXPECT_NE(dlg->m_startup.notices.front().Find(L"kept aside as \"" + keptPath + L"\""), -1);
+    // The command whole, on a line of its own, and the file it writes with its folder.
+    std::vector<CString> lines;
+    SplitToVector(lines, dlg->m_startup.notices.front(), L'\n');
+    const auto command = std::find_if(lines.begin(), lines.end(),
+                                      [](const CString& line) { return line.Find(L" keptshow ") >= 0; });
+    ASSERT_NE(command, lines.end());
+    EXPECT_NE(command->Find(L"CorvixMavren.exe keptshow \"" + keptPath + L"\" \"" +
+                            CCorvixMavrenDlg::GetProgramFolder() + L"\\kept.MPres\""),
+              -1)
+        << ToUtf8(*command);
+    EXPECT_NE(dlg->m_startup.notices.front().Find(L"writes it to the file " + CCorvixMavrenDlg::GetProgramFolder() +
+                                                  L"\\kept.MPres"),
+              -1);
+
+    // Each keep is told, not only the first of a run: the second waits beside the first.
+    ASSERT_EQ(second->Call(L"addurl", L"http://127.0.0.1/second-again.html", 255), S_OK);
+    ASSERT_TRUE(savedShowHas(L"second-again.html"));
+    ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/first-again.html", 255), S_OK);
+    ASSERT_TRUE(savedShowHas(L"first-again.html"));
+    EXPECT_EQ(dlg->m_startup.notices.size(), 2u);
 
     // Each ends with a change the other has not seen.
     ASSERT_EQ(second->Call(L"addurl", L"http://127.0.0.1/second-last.html", 255), S_OK);
@@ -495,8 +519,8 @@ TEST_F(MainDlgStart, AnUnansweredNoticeBoxClosesItselfOverAChildWindow)
 {
     ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, L"<configuration><placement"), ERROR_SUCCESS);
     Start();
-    const HWND host = ::CreateWindowExW(0, L"STATIC", L"client", WS_OVERLAPPED, 0, 0, 200, 200, nullptr, nullptr,
-                                        nullptr, nullptr);
+    const HWND host = ::CreateWindowExW(0, L"STATIC", L"client", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                        nullptr, nullptr, nullptr);
     const HWND child = ::CreateWindowExW(0, L"STATIC", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host, nullptr,
                                          nullptr, nullptr);
     ASSERT_TRUE(host && child);

@@ -361,6 +361,11 @@ TEST_F(ScenePanel, AScenePastTheLimitOnlyAsksForTheSettings)
     Click(0, 4);
     EXPECT_EQ(listener->Scripts(), std::vector<CString>{L"AppOnShowSettings('DisabledScene:0:4');"});
     EXPECT_EQ(View(0).m_sceneKey.index, 0);
+    // A caller's write asks the same, and is refused (its words: AutomationObjectTest).
+    listener->Clear();
+    EXPECT_EQ(dlg->SetProperty(L"scene", L"5", 255), E_INVALIDARG);
+    EXPECT_EQ(listener->Scripts(), std::vector<CString>{L"AppOnShowSettings('DisabledScene:0:5');"});
+    EXPECT_EQ(View(0).m_sceneKey.index, 0);
     // Past the limit the buttons take the disabled colours.
     EXPECT_EQ(Panel(0).m_sceneButtons[4].m_normal.fill, COLORREF(dlg->m_disabledSceneButtonColors[0]));
 }

@@ -453,11 +453,18 @@ TEST_F(SceneDocuments, TheReplacedItemsAreNoItemsOfAScene)
 TEST_F(SceneDocuments, WhatIsNoSceneDocumentChangesNothing)
 {
     const ComPtr<CVideoItem> item = AddLoaded(L"C:\\clip.mp4", kSourceMediaFile);
-    for (const wchar_t* text : {L"<placement", L"<other/>", L""}) {
-        EXPECT_EQ(Set(L"sceneconfig:0", text, 20), S_OK) << text;
-        ASSERT_EQ(Scene(0).m_items.size(), 1u) << text;
-        EXPECT_EQ(Scene(0).m_items.front(), item);
-    }
+    // Refused in words by either name, and no scene is made for it.
+    const size_t before = dlg.m_scenes.m_scenes.size();
+    for (const wchar_t* name : {L"sceneconfig:0", L"sceneconfign:0", L"sceneconfig:7"})
+        for (const wchar_t* text : {L"<placement", L"<other/>", L""}) {
+            SCOPED_TRACE(ToUtf8(CString(name) + L" " + text));
+            dlg.m_refusal.Empty();
+            EXPECT_EQ(Set(name, text, 20), E_INVALIDARG);
+            EXPECT_EQ(dlg.m_refusal.Find(L"the text is not a scene: "), 0) << ToUtf8(dlg.m_refusal);
+            ASSERT_EQ(Scene(0).m_items.size(), 1u);
+            EXPECT_EQ(Scene(0).m_items.front(), item);
+        }
+    EXPECT_EQ(dlg.m_scenes.m_scenes.size(), before);
     EXPECT_EQ(Set(L"sceneconfig:0", L"<placement/>", 10), E_ACCESSDENIED);
     EXPECT_EQ(Set(L"sceneconfig:-2", L"<placement/>", 20), E_INVALIDARG);
     // "-1" names no scene: no scene of no list is made, announced and filled.

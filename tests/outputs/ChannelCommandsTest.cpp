@@ -205,6 +205,12 @@ TEST_F(ChannelCommands, SwitchSourceMovesTheOutputsOfItsContextOnly)
     EXPECT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"SwitchSource\" sourcetype=\"view\" sourceid=\"-1\" />"), 0),
               E_INVALIDARG);
     EXPECT_EQ(Find(L"a")->outputView->name, L"workspace_wm-1");
+    // A scene is named whole: "0abc" is no scene 0.
+    EXPECT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"SwitchSource\" sourcetype=\"scene\" sourceid=\"0abc\" />"),
+                               0),
+              E_INVALIDARG);
+    EXPECT_EQ(dlg.m_refusal.Find(L"\"0abc\" names no scene"), 0) << ToUtf8(dlg.m_refusal);
+    EXPECT_EQ(Find(L"a")->outputView->name, L"workspace_wm-1");
     ASSERT_EQ(dlg.ChangeOutput(Command(L"a", L"<cmd name=\"SwitchSource\" sourcetype=\"foo\" sourceid=\"3\" />"), 0),
               S_OK);
     CCorvixStreamingOutput* view = Find(L"a")->outputView.Get();
