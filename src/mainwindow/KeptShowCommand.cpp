@@ -50,6 +50,20 @@ CString EnvironmentValue(const wchar_t* name)
 
 // What to set before the project's script so that it runs in the prefix this
 // studio runs in (scripts/env.sh names the prefixes); false for another prefix.
+// A Linux path as one word of a shell command: as it is when nothing in it is
+// special to the shell, else in single quotes (a quote inside closes, escapes
+// and reopens them), so a clone in a folder with spaces still runs.
+CString ShellWord(const CString& path)
+{
+    const std::wstring text(static_cast<const wchar_t*>(path));
+    const bool plain = !text.empty() && text.find_first_not_of(L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               L"0123456789/._-+:,@%=") == std::wstring::npos;
+    if (plain) return path;
+    std::wstring quoted = L"'";
+    for (const wchar_t c : text) quoted += c == L'\'' ? std::wstring(L"'\\''") : std::wstring(1, c);
+    return CString((quoted + L"'").c_str());
+}
+
 bool ScriptSettingsForPrefix(const CString& build, CString& settings)
 {
     const CString prefix = EnvironmentValue(L"WINEPREFIX");
@@ -83,12 +97,12 @@ KeptShowCommand MakeKeptShowCommand(const CString& value, const CString& program
                                    INVALID_FILE_ATTRIBUTES &&
                                ScriptSettingsForPrefix(build, settings);
     if (projectScript) {
-        if (build != root + L"/build") settings = L"CORVIX_BUILD=" + build + L" " + settings;
-        made.command = settings + script + L" " + programOnLinux + arguments;
+        if (build != root + L"/build") settings = L"CORVIX_BUILD=" + ShellWord(build) + L" " + settings;
+        made.command = settings + ShellWord(script) + L" " + ShellWord(programOnLinux) + arguments;
     } else {
         const CString prefix = EnvironmentValue(L"WINEPREFIX");
-        made.command = (prefix.IsEmpty() ? CString() : L"WINEPREFIX=" + prefix + L" ") + L"wine " + programOnLinux +
-                       arguments;
+        made.command = (prefix.IsEmpty() ? CString() : L"WINEPREFIX=" + ShellWord(prefix) + L" ") + L"wine " +
+                       ShellWord(programOnLinux) + arguments;
     }
     return made;
 }

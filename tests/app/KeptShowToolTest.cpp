@@ -7,6 +7,7 @@
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
 #include "core/XMLSerializeContext.h"
+#include "mainwindow/KeptShowCommand.h"
 
 namespace {
 
@@ -88,6 +89,16 @@ TEST_F(KeptShowTool, TheWordWithoutItsValueAndFileSaysHowItIsUsed)
     EXPECT_EQ(exitCode, int(KeptShowResult::kUsage));
     words.erase(words.begin() + 1);
     EXPECT_FALSE(RunKeptShowWord(words, m_key, exitCode)) << "a studio starts";
+}
+
+TEST_F(KeptShowTool, TheCommandThatGetsItBackRunsFromAFolderWhoseNameHasSpaces)
+{
+    const CString folder = m_folder.File(L"corvix clone");
+    ASSERT_TRUE(::CreateDirectoryW(folder, nullptr));
+    const KeptShowCommand made = MakeKeptShowCommand(L"Placements (x)", folder);
+    const CString program = LinuxNameOf(folder + L"\\CorvixMavren.exe");
+    ASSERT_FALSE(program.IsEmpty());
+    EXPECT_NE(made.command.Find(L"wine '" + program + L"' keptshow \"Placements (x)\""), -1) << made.command;
 }
 
 } // namespace
