@@ -146,6 +146,8 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     if (m_instanceMutex) ReleaseMutex(m_instanceMutex.Get());
     m_instanceMutex.Reset();
     for (UniqueGdiObject& brush : m_skinBrushes) brush.Reset();
+    // The writer's last text goes first; the end's save writes only a newer one.
+    m_showWriter.Finish();
     // The last change is kept, and told, once more; it reaches the registry, where
     // the next start reads it. A window whose start-up never read the stored
     // presentation leaves that one as it is.

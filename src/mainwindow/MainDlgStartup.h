@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mainwindow/CorvixMavrenSkype.h"
+#include "platform/CriticalSection.h"
 #include "platform/String.h"
 
 class CCorvixMavrenDlg;
@@ -22,6 +23,7 @@ struct MainDlgStartup {
     HRESULT result = E_PENDING;       // Initialize's; E_PENDING until it ran
     bool storedPresentationRead = false;  // the presentation kept in the settings was read
     std::vector<CString> notices;     // told in one box once a window shows (AddStartupNotice)
+    CriticalSection noticesLock;      // the show's writer adds notices from its thread
     uint32_t nextCommandId = 32804;   // the first id no menu entry took
     HHOOK keyboardHook = nullptr;
     HWINEVENTHOOK foregroundHook = nullptr;  // the key of the process-wide map

@@ -50,6 +50,7 @@ CString TypeWords(DWORD type)
 void CCorvixMavrenDlg::AddStartupNotice(const CString& text)
 {
     LogPrintf(L"%s", text);
+    ScopedLock lock(m_startup.noticesLock);
     m_startup.notices.push_back(text);
 }
 
@@ -84,6 +85,7 @@ void CCorvixMavrenDlg::KeepUnreadableStoredShow()
     }
     // The default scenes are shown; the next save writes them over the value, which the copy keeps.
     m_settings.m_placements.Empty();
+    ++m_keyShare.textVersion;
     CString text;
     if (SUCCEEDED(copied))
         text.Format(L"The saved show could not be read (%s); it was kept as the value \"%s\" beside \"%s\" under "
@@ -125,10 +127,14 @@ UINT CCorvixMavrenDlg::s_noticeBoxMilliseconds = 60 * 1000;
 
 LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
 {
-    if (m_startup.notices.empty()) return 0;
+    std::vector<CString> notices;
+    {
+        ScopedLock lock(m_startup.noticesLock);
+        notices.swap(m_startup.notices);
+    }
+    if (notices.empty()) return 0;
     CString text;
-    for (const CString& notice : m_startup.notices) text += (text.IsEmpty() ? L"" : L"\n\n") + notice;
-    m_startup.notices.clear();
+    for (const CString& notice : notices) text += (text.IsEmpty() ? L"" : L"\n\n") + notice;
     HWND owner = ::IsWindow(HWND(over)) ? HWND(over) : m_hWnd;
     const CString caption = GetWindowText();
     // The box's owner is the top-level window: a client's studio sits in the client's window as a child.
