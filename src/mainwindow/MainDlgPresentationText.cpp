@@ -4,20 +4,36 @@
 // the studio has been idle for a moment after the last change, when it also
 // goes to the settings key (MainDlgKeyShare.cpp). Each scene keeps its element
 // as it was last made, so a text costs what changed, not the whole show.
+#include <string_view>
+
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 
 namespace {
 
-// The scene's "placement" element as the whole show's document would hold it;
-// false when the scene could not be written whole.
+constexpr wchar_t kShowStart[] = L"<configuration>";
+constexpr wchar_t kShowEnd[] = L"</configuration>";
+
+// The scene's "placement" element as the whole show's document holds it, with
+// the line break and indent before it: made as the only scene of a show, whose
+// document is laid out as the whole show's; false when the scene could not be
+// written whole.
 bool MakeSceneElement(CVideoPlaceConfig& scene, int format, CString& text)
 {
     CXMLSerializeContext context(0, format);
     if (FAILED(context.NewDocument())) return false;
     CXMLSerializeContext placement = context.Child(L"configuration").Child(L"placement");
     if (!placement.GetNode() || !scene.Serialize(placement)) return false;
-    text = placement.GetXml();
+    const CString xml = context.GetDocumentXml();
+    const std::wstring_view document(xml.GetString(), size_t(xml.GetLength()));
+    const size_t start = document.find(kShowStart);
+    size_t end = document.rfind(kShowEnd);
+    if (start == document.npos || end == document.npos || end < start) return false;
+    // The line break before the show's end tag belongs to that tag.
+    while (end > start && (document[end - 1] == L'\n' || document[end - 1] == L'\r')) --end;
+    const size_t from = start + std::size(kShowStart) - 1;
+    if (end < from) return false;
+    text = CString(xml.GetString() + from, int(end - from));
     return true;
 }
 
@@ -59,9 +75,10 @@ void CCorvixMavrenDlg::NoteShowChange(const ShowChange& change)
 {
     const ULONGLONG now = ::GetTickCount64();
     m_showChanges.Add(change, now);
-    // Set again, the timer starts its wait anew, up to the longest wait. A load
-    // sets it once it is done; the window's end lets the scenes go without it.
-    if (m_hWnd && m_presentationReady) SetTimer(kPresentationSettledTimer, m_showChanges.DueIn(now));
+    // The timer's wait starts anew, up to the longest wait. A load sets it once
+    // it is done; the window's end lets the scenes go without it.
+    UINT delay = 0;
+    if (m_hWnd && m_presentationReady && m_showChanges.MoveDue(now, delay)) SetTimer(kPresentationSettledTimer, delay);
 }
 
 bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()

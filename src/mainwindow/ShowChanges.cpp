@@ -46,11 +46,14 @@ void ShowChanges::Clear()
     m_sources.clear();
     m_wholeShow = false;
     m_pending = false;
+    m_dueAt = 0;
 }
 
-UINT ShowChanges::DueIn(ULONGLONG now) const
+bool ShowChanges::MoveDue(ULONGLONG now, UINT& delay)
 {
-    const ULONGLONG latest = m_firstPending + kLongestWaitMs;
-    if (now >= latest) return 0;
-    return UINT(std::min(kSettleMs, latest - now));
+    const ULONGLONG due = std::max(now, std::min(now + kSettleMs, m_firstPending + kLongestWaitMs));
+    if (due == m_dueAt) return false;
+    m_dueAt = due;
+    delay = UINT(due - now);
+    return true;
 }

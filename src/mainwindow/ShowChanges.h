@@ -43,8 +43,11 @@ public:
     // of a scene inside its groups, or of a source one of their items shows.
     bool Touches(CVideoPlaceConfig& userScene) const;
     void Clear();
-    // Milliseconds from 'now' until the text is due.
-    UINT DueIn(ULONGLONG now) const;
+    // After a change: true with the milliseconds from 'now' until the text is
+    // due when that moment moved (the timer is set again); false when it stays
+    // (a timer set again would start its wait anew, and changes that come
+    // faster than it would hold the text back for ever).
+    bool MoveDue(ULONGLONG now, UINT& delay);
 
 private:
     std::set<const CVideoPlaceConfig*> m_scenes;
@@ -52,4 +55,5 @@ private:
     bool m_wholeShow = false;
     bool m_pending = false;
     ULONGLONG m_firstPending = 0;
+    ULONGLONG m_dueAt = 0;
 };

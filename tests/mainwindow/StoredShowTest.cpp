@@ -293,7 +293,9 @@ TEST_F(StoredShow, TheKeptTextIsTheWholeShowAfterRandomChanges)
         const size_t change = pick(std::size(changes));
         changes[change](step);
         if (step == 75) {
+            // The next text, made with the next change, is whole in the new format.
             ASSERT_EQ(SetProperty(L"experimental:presformat", L"1"), S_OK);
+            ASSERT_EQ(SetProperty(L"scenename:0", L"In the compact format"), S_OK);
         }
         const CString whole = WholeShow(Studio());
         const CString kept = Studio().PresentationXml();
