@@ -73,12 +73,14 @@ void CCorvixMavrenDlg::MarkPresentationChanged()
 
 void CCorvixMavrenDlg::NoteShowChange(const ShowChange& change)
 {
+    // A load marks the whole show once it is done; the window's end lets its
+    // scenes go after its last save, with the record of changes going too.
+    if (!m_presentationReady) return;
     const ULONGLONG now = ::GetTickCount64();
     m_showChanges.Add(change, now);
-    // The timer's wait starts anew, up to the longest wait. A load sets it once
-    // it is done; the window's end lets the scenes go without it.
+    // The timer's wait starts anew, up to the longest wait.
     UINT delay = 0;
-    if (m_hWnd && m_presentationReady && m_showChanges.MoveDue(now, delay)) SetTimer(kPresentationSettledTimer, delay);
+    if (m_hWnd && m_showChanges.MoveDue(now, delay)) SetTimer(kPresentationSettledTimer, delay);
 }
 
 bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
