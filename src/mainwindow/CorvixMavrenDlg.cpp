@@ -154,6 +154,10 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     if (m_presentationReady) {
         OnPresentationModified();
         m_presentationReady = 0;
+        // The end's save carries the show whatever was sent before: the studio
+        // closed last is the one the next start shows (another's is kept aside).
+        m_keyShare.textSent.Empty();
+        ++m_keyShare.textVersion;
         if (m_startup.storedPresentationRead) SaveSettings();
     }
     // The scenes go below: a message handled while they go must not make the stored text from them.
