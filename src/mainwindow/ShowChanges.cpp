@@ -51,9 +51,12 @@ void ShowChanges::Clear()
 
 bool ShowChanges::MoveDue(ULONGLONG now, UINT& delay)
 {
-    const ULONGLONG due = std::max(now, std::min(now + kSettleMs, m_firstPending + kLongestWaitMs));
+    // The moment never passes the longest wait, and once there it stays, even
+    // when its timer is late: a timer set again on every change past that
+    // moment would start its wait anew each time and never come.
+    const ULONGLONG due = std::min(now + kSettleMs, m_firstPending + kLongestWaitMs);
     if (due == m_dueAt) return false;
     m_dueAt = due;
-    delay = UINT(due - now);
+    delay = due > now ? UINT(due - now) : 0;
     return true;
 }

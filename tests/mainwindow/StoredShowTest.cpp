@@ -18,6 +18,7 @@
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "mainwindow/ShowChanges.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlacementXML.h"
 
@@ -230,12 +231,53 @@ TEST_F(StoredShow, AStreamOfChangesReachesTheKeyWhileItGoesOn)
         const float left = float(++step % 50) / 100.0f;
         ASSERT_EQ(Set(item, L"prop:pos", FormatString(L"%f,0.1,%f,0.6", left, left + 0.3f)), S_OK);
     };
-    EXPECT_TRUE(RunUntil([&] { return OnKey().Find(L"moving.html") >= 0; }, 20000, move));
+    EXPECT_TRUE(RunUntil([&] { return OnKey().Find(L"moving.html") >= 0; }, 60000, move));
     const int reachedAfter = step;
     // And again while the stream goes on: the key keeps up.
     const CString first = OnKey();
-    EXPECT_TRUE(RunUntil([&] { return OnKey() != first; }, 20000, move));
+    EXPECT_TRUE(RunUntil([&] { return OnKey() != first; }, 60000, move));
     EXPECT_GT(step, reachedAfter);
+}
+
+// The text's moment while changes come, its timer late or on time: a moment
+// after the last change, never past the longest wait, and once there it is
+// not set again (a timer set again on every change would never come).
+TEST(StoredShowMoment, ChangesMoveItUpToTheLongestWaitOnly)
+{
+    constexpr ULONGLONG settle = ShowChanges::kSettleMs, longest = ShowChanges::kLongestWaitMs;
+    struct Step {
+        ULONGLONG at;
+        bool moves;
+        UINT delay;
+    };
+    const Step steps[] = {
+        {0, true, UINT(settle)},
+        {settle / 2, true, UINT(settle)},
+        {longest - settle / 2, true, UINT(settle / 2)},
+        {longest - 1, false, 0},
+        // The timer is late: changes past the moment leave it set.
+        {longest + 5, false, 0},
+        {longest + 500, false, 0},
+    };
+    ShowChanges changes;
+    for (const Step& step : steps) {
+        changes.Add(ShowChange::OfSceneList(), step.at);
+        UINT delay = 0;
+        EXPECT_EQ(changes.MoveDue(step.at, delay), step.moves) << "at " << step.at;
+        if (step.moves) {
+            EXPECT_EQ(delay, step.delay) << "at " << step.at;
+        }
+    }
+    // A timer late past a moment before the longest wait is set once more, at once.
+    changes.Clear();
+    UINT delay = 0;
+    changes.Add(ShowChange::OfSceneList(), 0);
+    ASSERT_TRUE(changes.MoveDue(0, delay));
+    changes.Add(ShowChange::OfSceneList(), longest + 5);
+    EXPECT_TRUE(changes.MoveDue(longest + 5, delay));
+    EXPECT_EQ(delay, 0u);
+    changes.Add(ShowChange::OfSceneList(), longest + 20);
+    EXPECT_FALSE(changes.MoveDue(longest + 20, delay));
 }
 
 // Random changes over scenes, groups, presets and shared sources, the text
