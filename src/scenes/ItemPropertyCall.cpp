@@ -35,14 +35,19 @@ HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, i
     const ComPtr<CVideoItem> self(this);  // a command may take the scene's reference
     // Every row and command of the item and its source passes here: a write
     // tells the show where it may have changed, the scene it was made in too.
-    const ShowChange before = ShowChange::OfItem(*this);
+    ShowChange before = ShowChange::OfItem(*this);
     HRESULT hr = kPropertyNotFound;
     if (m_source) hr = m_source->PropertyCall(name, value, get, level);
+    // A row of the source, or one that rebuilds it, changes the element of
+    // every item that shows it; the item's own rows only the item's scene.
+    const bool ofSource = hr != kPropertyNotFound || IsSourceRebuildingProperty(name);
     if (hr == kPropertyNotFound) hr = ItemPropertyCall(name, value, get, level);
     if (!get) {
         if (CCorvixMavrenDlg* owner = GetOwnerWindow()) {
+            ShowChange after = ShowChange::OfItem(*this);
+            if (!ofSource) before.source = after.source = nullptr;
             owner->NoteShowChange(before);
-            owner->NoteShowChange(ShowChange::OfItem(*this));
+            owner->NoteShowChange(after);
         }
     }
     return hr;
