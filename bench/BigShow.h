@@ -130,6 +130,39 @@ public:
 
     explicit operator bool() const { return m_dlg != nullptr; }
     CCorvixMavrenDlg& Dlg() { return *m_dlg; }
+    // "Placements" as the studio's key holds it; empty when there is none.
+    CString ShowOnKey() const
+    {
+        DWORD bytes = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, m_key, L"Placements", RRF_RT_REG_SZ, nullptr, nullptr, &bytes)) return CString();
+        std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1);
+        if (RegGetValueW(HKEY_CURRENT_USER, m_key, L"Placements", RRF_RT_REG_SZ, nullptr, text.data(), &bytes))
+            return CString();
+        return text.data();
+    }
+    // Runs every message, the timers' too, for that long.
+    static void RunMessagesFor(DWORD milliseconds)
+    {
+        const ULONGLONG end = GetTickCount64() + milliseconds;
+        for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(end - now), QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+    }
+    // Runs the messages until the key holds the show as it stands; false when
+    // it does not within a minute.
+    bool Settle()
+    {
+        for (int round = 0; round < 600; ++round) {
+            RunMessagesFor(100);
+            if (ShowOnKey() == m_dlg->PresentationXml()) return true;
+        }
+        return false;
+    }
     bool Open(const ShowFile& show) { return SUCCEEDED(m_dlg->LoadPresentation(show.Path())); }
     // A client's scene switch of view 0; false when it was refused or did not happen.
     bool Switch(int scene)

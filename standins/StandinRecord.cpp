@@ -25,6 +25,17 @@ bool KeepsNothing(const wchar_t* kind)
     return scripted(kind) || scripted(L"*");
 }
 
+// What a record keeps in a run (no test reads it): the latest lines and documents.
+constexpr size_t kRunJournalLines = 2000;
+constexpr size_t kRunDocuments = 50;
+
+// A run's list drops its older half once it is full.
+void KeepLatest(std::vector<CString>& entries, size_t limit)
+{
+    if (entries.size() <= limit || standin::KeepsWholeJournals()) return;
+    entries.erase(entries.begin(), entries.begin() + ptrdiff_t(entries.size() - limit / 2));
+}
+
 } // namespace
 
 ComPtr<CStandinRecord> CStandinRecord::Create(const wchar_t* kind, IStandinOwner* owner)
@@ -49,6 +60,7 @@ void CStandinRecord::Journal(const CString& line)
 {
     ScopedLock lock(m_lock);
     if (!m_keepsNothing) m_journal.push_back(line);
+    KeepLatest(m_journal, kRunJournalLines);
     standin::AppendJournalFile(m_kind, line);
 }
 
@@ -57,9 +69,10 @@ CString CStandinRecord::AddDocument(const wchar_t* xml)
     ScopedLock lock(m_lock);
     const CString text(xml);
     CString tag;
-    tag.Format(L"doc#%d", int(m_documents.size()));
+    tag.Format(L"doc#%d", int(m_documentsGiven++));
     standin::AppendJournalFile(m_kind, tag + L" = " + text);
     if (!m_keepsNothing) m_documents.push_back(text);
+    KeepLatest(m_documents, kRunDocuments);
     return tag;
 }
 

@@ -96,6 +96,7 @@ private:
     UniqueHandle m_noneFiring{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::vector<CString> m_journal;
     std::vector<CString> m_documents;
+    size_t m_documentsGiven = 0;  // numbers the documents' tags
     std::map<std::wstring, CString> m_script;
     std::map<std::wstring, CString> m_values;
     std::map<std::wstring, ComPtr<IUnknown>> m_bound;

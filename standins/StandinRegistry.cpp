@@ -1,5 +1,6 @@
 #include "standins/StandinRegistry.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -135,10 +136,20 @@ HRESULT CheckCreatable(const wchar_t* kind, IUnknown* outer)
     return S_OK;
 }
 
+namespace {
+std::atomic<bool> g_wholeJournals{false};
+} // namespace
+
 HRESULT CreateRegistry(IUnknown* outer, REFIID iid, void** object)
 {
     RETURN_HR_IF(CLASS_E_NOAGGREGATION, outer != nullptr);
+    g_wholeJournals = true;
     return CreateAndQuery<CStandinRegistry>(iid, object);
+}
+
+bool KeepsWholeJournals()
+{
+    return g_wholeJournals;
 }
 
 } // namespace standin

@@ -16,4 +16,7 @@ bool NextScripted(const wchar_t* kind, const wchar_t* key, CString& value);
 // ScriptNext entry "uncreatable" is "1".
 HRESULT CheckCreatable(const wchar_t* kind, IUnknown* outer);
 HRESULT CreateRegistry(IUnknown* outer, REFIID iid, void** object);
+// Whether the records keep every journal line and document: once a test made
+// the registry, to read them. A run keeps only the latest.
+bool KeepsWholeJournals();
 } // namespace standin

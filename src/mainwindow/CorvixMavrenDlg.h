@@ -37,6 +37,8 @@
 #include "mainwindow/FileVersion.h"
 #include "mainwindow/MovableOverlayWindow.h"
 #include "mainwindow/Settings.h"
+#include "mainwindow/ShowChanges.h"
+#include "mainwindow/ShowKeyWriter.h"
 #include "model/CorvixMavrenData.h"
 #include "model/ExtSourceEntry.h"
 #include "model/KREffectTransitionList.h"
@@ -185,10 +187,15 @@ public:
     // text itself is made when read or once the studio is idle
     // (MainDlgPresentationText.cpp).
     HRESULT BuildPresentationXml();
-    // Marks the stored text out of date and (re)arms the timer that makes it
-    // once no change has come for a moment.
+    // Where the change is not named: the scenes the views show (and the sources
+    // of their items), where the user and the views' panels work.
     void MarkPresentationChanged();
-    // Makes the stored text from the scenes when it is out of date; whether it did.
+    // Every change of scenes, items, presets and their rows comes here: the
+    // stored text is out of date where the change says, and the timer that
+    // makes it is (re)armed.
+    void NoteShowChange(const ShowChange& change);
+    // Makes the stored text from the scenes when it is out of date, each scene's
+    // part only when a change touched it; whether it did.
     bool BuildPresentationXmlIfChanged();
     // The stored presentation text, made first when it is out of date.
     const CString& PresentationXml();
@@ -198,14 +205,22 @@ public:
     // marked already is told (log and start-up box).
     void MarkKeyInUse();
     // Once the studio settles after a change (the presentation timer), the show
-    // is written to the key when it differs from what the key was seen to hold,
-    // so that a killed studio keeps it there; only after start-up read the key's show.
+    // is sent to the key when it differs from what was sent last, so that a
+    // killed studio keeps it there; only after start-up read the key's show.
+    // The writer's thread writes it (WriteShowText).
     void WriteShowToKey();
-    // Before the show is written: a show another studio saved to the key since
-    // this one read or wrote it is copied beside it and told.
+    // Under the writer's lock, on any thread: the text goes to the key.
+    void WriteShowText(const CString& text);
+    // Under the writer's lock: before the show is written, a show another
+    // studio saved to the key since this one read or wrote it is copied beside
+    // it and told.
     void KeepShowOfAnotherStudio();
-    // After the show was written: it is what the key holds, saved by this studio.
-    void NoteShowWritten();
+    // Under the writer's lock: the text is what the key holds, saved by this studio.
+    void NoteShowWritten(const CString& text);
+    // The window's thread: whether the stored text is not the one last sent to
+    // the key, and the stored text is sent.
+    bool ShowDiffersFromKey();
+    void NoteShowSent();
     // The value under the settings key that holds the show.
     static constexpr wchar_t kShowValue[] = L"Placements";
     // The name for a kept copy of the show: 'prefix', the time and ")", with a
@@ -529,7 +544,7 @@ public:
     CVideoPlacementXML m_scenes{this};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
-    bool m_presentationTextStale = false;  // "Placements" is older than the scenes
+    ShowChanges m_showChanges;  // what "Placements" has not caught up with
     PresentationChangedCallback m_presentationChanged = nullptr;
     void* m_presentationChangedContext = nullptr;
 
@@ -933,6 +948,7 @@ public:
                                            DWORD thread, DWORD time);
     MainDlgStartup m_startup;
     MainDlgKeyShare m_keyShare;
+    ShowKeyWriter m_showWriter;  // stopped by the window's end before its last save
     std::unique_ptr<CCorvixMavrenSkype> m_skype;
     // A chat command "CorvixMavren [n] ChangePreset <scene name>" selects the user
     // scene of that exact name in the first view: S_OK; S_FALSE for no command,

@@ -42,6 +42,7 @@ void CCorvixMavrenDlg::MarkKeyInUse()
         FormatString(L"studio #%d of process %lu, started %02d:%02d:%02d, its studio %u", int(m_instance),
                      ::GetCurrentProcessId(), now.wHour, now.wMinute, now.wSecond, ++studiosMade);
     m_keyShare.showOnKey = m_settings.m_placements;  // as read, before an unreadable one is set aside
+    m_keyShare.textSent = m_settings.m_placements;
     const HANDLE marker = ::CreateMutexW(nullptr, FALSE, KeyMarkerName(m_registryRoot));
     const DWORD made = ::GetLastError();
     m_keyShare.marker.Reset(marker);
@@ -60,10 +61,21 @@ void CCorvixMavrenDlg::WriteShowToKey()
     if (!m_presentationReady) return;
     if ((m_flags & kFlagNoRegistry) || !m_startup.storedPresentationRead) return;
     BuildPresentationXmlIfChanged();
-    if (m_settings.m_placements == m_keyShare.showOnKey) return;
+    if (!ShowDiffersFromKey()) return;
+    NoteShowSent();
+    if (m_showWriter.Start([this](const CString& text) { WriteShowText(text); })) {
+        m_showWriter.Hand(m_settings.m_placements);
+        return;
+    }
+    ScopedLock write(m_showWriter.WriteLock());
+    WriteShowText(m_settings.m_placements);
+}
+
+void CCorvixMavrenDlg::WriteShowText(const CString& text)
+{
     KeepShowOfAnotherStudio();
-    const HRESULT written = m_registry.WriteString(kShowValue, m_settings.m_placements);
-    if (SUCCEEDED(written)) NoteShowWritten();
+    const HRESULT written = m_registry.WriteString(kShowValue, text);
+    if (SUCCEEDED(written)) NoteShowWritten(text);
     else LogPrintf(L"The show could not be written to HKEY_CURRENT_USER\\%s (0x%08X)", m_registryRoot, unsigned(written));
 }
 
@@ -97,8 +109,23 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
     ShowNoticesWhenSeen();
 }
 
-void CCorvixMavrenDlg::NoteShowWritten()
+bool CCorvixMavrenDlg::ShowDiffersFromKey()
 {
-    m_keyShare.showOnKey = m_settings.m_placements;
+    if (m_keyShare.versionSent == m_keyShare.textVersion) return false;
+    // A text made anew may be the one sent before, byte for byte.
+    if (m_settings.m_placements != m_keyShare.textSent) return true;
+    m_keyShare.versionSent = m_keyShare.textVersion;
+    return false;
+}
+
+void CCorvixMavrenDlg::NoteShowSent()
+{
+    m_keyShare.textSent = m_settings.m_placements;
+    m_keyShare.versionSent = m_keyShare.textVersion;
+}
+
+void CCorvixMavrenDlg::NoteShowWritten(const CString& text)
+{
+    m_keyShare.showOnKey = text;
     m_registry.WriteString(kSavedByValue, m_keyShare.studioName);
 }

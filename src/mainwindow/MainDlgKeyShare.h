@@ -4,6 +4,7 @@
 // shows others saved there.
 #pragma once
 
+#include <cstdint>
 #include <map>
 
 #include "platform/Handles.h"
@@ -11,7 +12,15 @@
 
 struct MainDlgKeyShare {
     UniqueHandle marker;   // held while the studio runs on the key
-    CString showOnKey;     // "Placements" as this studio last read or wrote it
+    // Under the writer's lock (ShowKeyWriter): "Placements" as this studio last
+    // read or wrote it.
+    CString showOnKey;
+    // The window's thread: each text the studio makes has the next number; the
+    // text last sent to the key (handed to the writer, or written) and its
+    // number tell a save whether the show changed without comparing the texts.
+    uint64_t textVersion = 0;
+    uint64_t versionSent = 0;
+    CString textSent;
     CString studioName;    // stored beside the show it writes: who saved it
     // The copy kept of each other studio's show, by that studio's name: a newer
     // show of the same studio replaces its older copy, which that studio itself

@@ -282,7 +282,10 @@ LRESULT CCorvixMavrenDlg::OnFollowHeldSize(WPARAM, LPARAM)
 LRESULT CCorvixMavrenDlg::OnShowWindow(WPARAM shown, LPARAM)
 {
     const LRESULT result = Default();
-    if (shown && !m_startup.notices.empty()) PostMessage(kStartupNoticesMessage, 0, 0);
+    if (shown) {
+        ScopedLock lock(m_startup.noticesLock);
+        if (!m_startup.notices.empty()) PostMessage(kStartupNoticesMessage, 0, 0);
+    }
     if (!shown || !m_elevatedStart) return result;
     m_elevatedStart = 0;
     CString program, suffix, parameters;

@@ -221,6 +221,8 @@ HRESULT CCorvixMavrenDlg::LoadPresentation(const wchar_t* text)
         LoadViewScenes();
     }
     m_presentationReady = 1;
+    // The loaded show reaches the key as any change does.
+    if (SUCCEEDED(hr)) NoteShowChange(ShowChange::OfWholeShow());
     return hr;
 }
 
@@ -246,6 +248,7 @@ HRESULT CCorvixMavrenDlg::NewPresentation()
     if (FAILED(hr)) return hr;
     LoadViewScenes();
     m_presentationReady = 1;
+    NoteShowChange(ShowChange::OfWholeShow());
     return S_OK;
 }
 

@@ -1,16 +1,54 @@
-// When the stored presentation text ("Placements") is made. Serialising a show
-// costs what the whole show costs, so a change only marks the text out of date:
-// it is made when something reads it (a settings save, a client) or once the
-// studio has been idle for a moment after the last change, when it also goes to
-// the settings key (MainDlgKeyShare.cpp).
+// When the stored presentation text ("Placements") is made, and at what cost.
+// A change only marks the text out of date where it happened (NoteShowChange);
+// the text is made when something reads it (a settings save, a client) or once
+// the studio has been idle for a moment after the last change, when it also
+// goes to the settings key (MainDlgKeyShare.cpp). Each scene keeps its element
+// as it was last made, so a text costs what changed, not the whole show.
+#include <string_view>
+
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 
 namespace {
 
-// How long the studio stays without a change before the text is made: a burst
-// of switches or adds pays for one serialisation, after it.
-constexpr UINT kPresentationSettleMs = 1500;
+constexpr wchar_t kShowStart[] = L"<configuration>";
+constexpr wchar_t kShowEnd[] = L"</configuration>";
+
+// The scene's "placement" element as the whole show's document holds it, with
+// the line break and indent before it: made as the only scene of a show, whose
+// document is laid out as the whole show's; false when the scene could not be
+// written whole.
+bool MakeSceneElement(CVideoPlaceConfig& scene, int format, CString& text)
+{
+    CXMLSerializeContext context(0, format);
+    if (FAILED(context.NewDocument())) return false;
+    CXMLSerializeContext placement = context.Child(L"configuration").Child(L"placement");
+    if (!placement.GetNode() || !scene.Serialize(placement)) return false;
+    const CString xml = context.GetDocumentXml();
+    const std::wstring_view document(xml.GetString(), size_t(xml.GetLength()));
+    const size_t start = document.find(kShowStart);
+    size_t end = document.rfind(kShowEnd);
+    if (start == document.npos || end == document.npos || end < start) return false;
+    // The line break before the show's end tag belongs to that tag.
+    while (end > start && (document[end - 1] == L'\n' || document[end - 1] == L'\r')) --end;
+    const size_t from = start + std::size(kShowStart) - 1;
+    if (end < from) return false;
+    text = CString(xml.GetString() + from, int(end - from));
+    return true;
+}
+
+// The scenes' elements go first inside the show's element, before its own values.
+bool InsertSceneElements(CString& document, const CString& elements)
+{
+    const int root = document.Find(L"<configuration");
+    const int end = root < 0 ? -1 : document.Find(L'>', root);
+    if (end < 0) return false;
+    if (document[end - 1] == L'/')
+        document = document.Left(end - 1) + L">" + elements + L"</configuration>" + document.Mid(end + 1);
+    else
+        document = document.Left(end + 1) + elements + document.Mid(end + 1);
+    return true;
+}
 
 } // namespace
 
@@ -24,17 +62,57 @@ HRESULT CCorvixMavrenDlg::BuildPresentationXml()
 
 void CCorvixMavrenDlg::MarkPresentationChanged()
 {
-    m_presentationTextStale = true;
-    // Set again, the timer starts its wait anew.
-    if (m_hWnd) SetTimer(kPresentationSettledTimer, kPresentationSettleMs);
+    NoteShowChange(ShowChange::OfSceneList());
+    for (const ComPtr<CCorvixMavrenView>& view : m_views) {
+        ComPtr<CVideoPlaceConfig> scene;
+        if (!view || FAILED(m_scenes.GetScene(scene, view->m_sceneKey, false)) || !scene) continue;
+        NoteShowChange(ShowChange::OfScene(scene.Get()));
+        for (const ComPtr<CVideoItem>& item : scene->m_items) NoteShowChange(ShowChange::OfItem(*item));
+    }
+}
+
+void CCorvixMavrenDlg::NoteShowChange(const ShowChange& change)
+{
+    // A load marks the whole show once it is done; the window's end lets its
+    // scenes go after its last save, with the record of changes going too.
+    if (!m_presentationReady) return;
+    const ULONGLONG now = ::GetTickCount64();
+    m_showChanges.Add(change, now);
+    // The timer's wait starts anew, up to the longest wait.
+    UINT delay = 0;
+    if (m_hWnd && m_showChanges.MoveDue(now, delay)) SetTimer(kPresentationSettledTimer, delay);
 }
 
 bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
 {
-    if (!m_presentationTextStale) return false;
-    m_presentationTextStale = false;
-    CXMLSerializeContext context(0, int(m_presentationFormat));
-    if (SUCCEEDED(BuildPresentationDocument(context))) m_settings.m_placements = context.GetDocumentXml();
+    if (!m_showChanges.Pending()) return false;
+    m_scenes.m_currentScene = FirstViewScene().index;
+    const int format = int(m_presentationFormat);
+    CString elements;
+    bool whole = true;
+    for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes) {
+        if (scene->m_storedText.IsEmpty() || m_showChanges.Touches(*scene)) {
+            scene->m_storedText.Empty();
+            // A scene not written whole is made again with the next text.
+            if (!MakeSceneElement(*scene, format, scene->m_storedText)) {
+                scene->m_storedText.Empty();
+                whole = false;
+            }
+        }
+        elements += scene->m_storedText;
+    }
+    m_showChanges.Clear();
+    CXMLSerializeContext context(0, format);
+    if (FAILED(context.NewDocument())) return true;
+    CXMLSerializeContext configuration = context.Child(L"configuration");
+    configuration.ExchangeField(L"cur", m_scenes.m_currentScene, 0);
+    whole = configuration.GetNode() && m_scenes.SerializeShowValues(configuration) && whole;
+    // A show not written whole leaves the text of the last whole one.
+    CString document = context.GetDocumentXml();
+    if (whole && InsertSceneElements(document, elements)) {
+        m_settings.m_placements = document;
+        ++m_keyShare.textVersion;
+    }
     return true;
 }
 
@@ -50,7 +128,7 @@ void CCorvixMavrenDlg::OnPresentationSettledTimer()
     // A load that runs messages half way has no show to make yet: the moment
     // comes again once it is done.
     if (!m_presentationReady) {
-        if (m_hWnd) SetTimer(kPresentationSettledTimer, kPresentationSettleMs);
+        if (m_hWnd) SetTimer(kPresentationSettledTimer, UINT(ShowChanges::kSettleMs));
         return;
     }
     BuildPresentationXmlIfChanged();

@@ -152,6 +152,8 @@ HRESULT SetPresentationFormat(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     dlg.BuildPresentationXmlIfChanged();
     dlg.m_presentationFormat = uint32_t(ParseULong(value));
+    // The next text is made whole in the new format, with the next change.
+    for (const ComPtr<CVideoPlaceConfig>& scene : dlg.m_scenes.m_scenes) scene->m_storedText.Empty();
     return S_OK;
 }
 

@@ -27,6 +27,7 @@ template <class Kind, auto Member> struct SceneField {
     }
     static HRESULT Set(CVideoPlaceConfig& scene, CString& value, const PropertyRequest& request)
     {
+        scene.NoteShowChanged();
         return PropertyField<CVideoPlaceConfig, Kind, Member>::Set(scene, value, request);
     }
     static constexpr Row Make(const wchar_t* name) { return {name, &OnScene<&Get>, &OnScene<&Set>}; }

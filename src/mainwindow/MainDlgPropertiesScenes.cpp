@@ -58,7 +58,10 @@ bool GuidLess::operator()(const GUID& a, const GUID& b) const
 HRESULT RenewRepeatedItemIds(CVideoPlaceConfig& scene, GuidSet& seen)
 {
     for (const ComPtr<CVideoItem>& item : scene.m_items) {
-        if (seen.count(item->m_id)) RETURN_IF_FAILED(CoCreateGuid(&item->m_id));
+        if (seen.count(item->m_id)) {
+            scene.NoteShowChanged();
+            RETURN_IF_FAILED(CoCreateGuid(&item->m_id));
+        }
         seen.insert(item->m_id);
     }
     return S_OK;
@@ -161,6 +164,7 @@ HRESULT SetSceneId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&
     RETURN_HR_IF(E_INVALIDARG, taken);
     const GUID old = scene->m_id;
     scene->m_id = id;
+    scene->NoteShowChanged();
     return dlg.m_scenes.RaiseSceneIdChange(key, old, id);
 }
 
@@ -206,6 +210,7 @@ HRESULT SetSceneName(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     ComPtr<CVideoPlaceConfig> scene;
     RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene));
     scene->m_name = value;
+    scene->NoteShowChanged();
     dlg.m_scenes.UpdateSceneSourceNames(scene.Get());
     // With notice, a view that shows the scene also takes the new name into its
     // name field; the field's old text would otherwise rename it back on the next edit.

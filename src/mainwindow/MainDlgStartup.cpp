@@ -285,6 +285,8 @@ HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
     // this one was set since.)
     if (stored.Left(1) == L"<" && FAILED(LoadPresentation(stored)))
         LogPrintf(L"The saved show did not load (%s); the default scenes are shown", m_refusal);
+    // The show is the one the key holds (or none was kept there): nothing to write yet.
+    m_showChanges.Clear();
     m_startup.storedPresentationRead = true;
     return S_OK;
 }

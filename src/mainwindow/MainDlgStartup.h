@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mainwindow/CorvixMavrenSkype.h"
+#include "platform/CriticalSection.h"
 #include "platform/String.h"
 
 class CCorvixMavrenDlg;
@@ -28,6 +29,7 @@ struct MainDlgStartup {
     std::vector<std::pair<CString, CString>> untoldNotices;
     HWND noticeWindow = nullptr;  // the window the studio shows in, when not its own (the HTML shell's)
     bool noticeBoxShown = false;  // a notice box is up: later notices follow it
+    CriticalSection noticesLock;      // the show's writer adds notices from its thread
     uint32_t nextCommandId = 32804;   // the first id no menu entry took
     HHOOK keyboardHook = nullptr;
     HWINEVENTHOOK foregroundHook = nullptr;  // the key of the process-wide map

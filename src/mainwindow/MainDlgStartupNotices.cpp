@@ -52,10 +52,15 @@ CString TypeWords(DWORD type)
 void CCorvixMavrenDlg::AddStartupNotice(const CString& text, const CString& keptValue)
 {
     LogPrintf(L"%s", text);
-    m_startup.notices.push_back(text);
-    // A client hears of it once the window is there to carry its event.
-    if (m_hWnd) TellClientsOfNotice(text, keptValue);
-    else m_startup.untoldNotices.emplace_back(text, keptValue);
+    // Clients hear of it on the window's thread, once the window is there to
+    // carry its event: the show's writer keeps shows aside on a thread of its own.
+    const bool onWindowsThread = m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
+    {
+        ScopedLock lock(m_startup.noticesLock);
+        m_startup.notices.push_back(text);
+        if (!onWindowsThread) m_startup.untoldNotices.emplace_back(text, keptValue);
+    }
+    if (onWindowsThread) TellClientsOfNotice(text, keptValue);
 }
 
 void CCorvixMavrenDlg::TellClientsOfNotice(const CString& text, const CString& keptValue)
@@ -65,7 +70,12 @@ void CCorvixMavrenDlg::TellClientsOfNotice(const CString& text, const CString& k
 
 void CCorvixMavrenDlg::TellClientsOfStartupNotices()
 {
-    for (const auto& [text, kept] : std::exchange(m_startup.untoldNotices, {})) TellClientsOfNotice(text, kept);
+    std::vector<std::pair<CString, CString>> untold;
+    {
+        ScopedLock lock(m_startup.noticesLock);
+        untold.swap(m_startup.untoldNotices);
+    }
+    for (const auto& [text, kept] : untold) TellClientsOfNotice(text, kept);
 }
 
 void CCorvixMavrenDlg::ShowNoticesWhenSeen()
@@ -104,6 +114,7 @@ void CCorvixMavrenDlg::KeepUnreadableStoredShow()
     }
     // The default scenes are shown; the next save writes them over the value, which the copy keeps.
     m_settings.m_placements.Empty();
+    ++m_keyShare.textVersion;
     CString text;
     if (SUCCEEDED(copied))
         text.Format(L"The saved show could not be read (%s), so the default scenes are shown. The saved show was kept "
@@ -152,6 +163,7 @@ UINT CCorvixMavrenDlg::s_noticeBoxMilliseconds = 60 * 1000;
 
 LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
 {
+    TellClientsOfStartupNotices();
     // The window that shows the studio (the HTML shell's, once it said so) owns every box.
     if (::IsWindow(HWND(over))) m_startup.noticeWindow = HWND(over);
     const HWND owner = ::IsWindow(m_startup.noticeWindow) ? m_startup.noticeWindow : m_hWnd;
@@ -161,10 +173,15 @@ LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
     // (its client heard of them). One box at a time: what comes meanwhile follows it.
     if (m_startup.noticeBoxShown || !::IsWindowVisible(root)) return 0;
     m_startup.noticeBoxShown = true;
-    while (!m_startup.notices.empty()) {
+    for (;;) {
+        std::vector<CString> notices;
+        {
+            ScopedLock lock(m_startup.noticesLock);  // the show's writer adds notices from its thread
+            notices.swap(m_startup.notices);
+        }
+        if (notices.empty()) break;
         CString text;
-        for (const CString& notice : std::exchange(m_startup.notices, {}))
-            text += (text.IsEmpty() ? L"" : L"\n\n") + notice;
+        for (const CString& notice : notices) text += (text.IsEmpty() ? L"" : L"\n\n") + notice;
         text += L"\n\n(Ctrl+C copies the text of this box.)";
         const CString caption = GetWindowText();
         const HWND previousOwner = std::exchange(t_noticeOwner, root);

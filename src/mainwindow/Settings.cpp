@@ -1,6 +1,7 @@
 #include "mainwindow/Settings.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <span>
 
 #include "core/KRRegParser.h"
@@ -97,10 +98,13 @@ template <class Record> HRESULT ExchangeRow(const SettingRow<Record>& row, Recor
         row.member);
 }
 
-template <class Record> HRESULT ExchangeRows(std::span<const SettingRow<Record>> rows, Record& record, CKRRegParser& store, int write)
+template <class Record>
+HRESULT ExchangeRows(std::span<const SettingRow<Record>> rows, Record& record, CKRRegParser& store, int write,
+                     const wchar_t* skipped = nullptr)
 {
     HRESULT first = S_OK;
     for (const SettingRow<Record>& row : rows) {
+        if (skipped && wcscmp(row.name, skipped) == 0) continue;
         const HRESULT hr = ExchangeRow(row, record, store, write);
         if (FAILED(hr) && SUCCEEDED(first)) first = hr;
     }
@@ -121,6 +125,11 @@ CSettings::CSettings() { ApplyDefaults<CSettings>(kSettingRows, *this); }
 HRESULT CSettings::Exchange(CKRRegParser& store, int write)
 {
     return ExchangeRows<CSettings>(kSettingRows, *this, store, write);
+}
+
+HRESULT CSettings::SaveAllBut(CKRRegParser& store, const wchar_t* skipped)
+{
+    return ExchangeRows<CSettings>(kSettingRows, *this, store, 1, skipped);
 }
 
 void CSettings::ClampLoadedValues()

@@ -73,6 +73,8 @@ public:
     CSettings();
     // The persisted values only; the embedded screen-capture record is not part of it.
     HRESULT Exchange(CKRRegParser& store, int write) override;
+    // Writes every value but the one named (a value another road keeps up to date).
+    HRESULT SaveAllBut(CKRRegParser& store, const wchar_t* skipped);
     // Raises sizes below 80 x 60 and frame times below 100000 (100 frames per second);
     // lowers sizes above the render engine's largest side.
     void ClampLoadedValues();

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/StringHelpers.h"
+#include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/ItemPropertyRows.h"
 #include "scenes/PropertyChange.h"
 #include "scenes/PropertyTable.h"
@@ -31,11 +32,25 @@ bool IsSourceRebuildingProperty(const wchar_t* name)
 HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, int level)
 {
     PrepareForPropertyCall();
-    if (m_source) {
-        const HRESULT hr = m_source->PropertyCall(name, value, get, level);
-        if (hr != kPropertyNotFound) return hr;
+    const ComPtr<CVideoItem> self(this);  // a command may take the scene's reference
+    // Every row and command of the item and its source passes here: a write
+    // tells the show where it may have changed, the scene it was made in too.
+    ShowChange before = ShowChange::OfItem(*this);
+    HRESULT hr = kPropertyNotFound;
+    if (m_source) hr = m_source->PropertyCall(name, value, get, level);
+    // A row of the source, or one that rebuilds it, changes the element of
+    // every item that shows it; the item's own rows only the item's scene.
+    const bool ofSource = hr != kPropertyNotFound || IsSourceRebuildingProperty(name);
+    if (hr == kPropertyNotFound) hr = ItemPropertyCall(name, value, get, level);
+    if (!get) {
+        if (CCorvixMavrenDlg* owner = GetOwnerWindow()) {
+            ShowChange after = ShowChange::OfItem(*this);
+            if (!ofSource) before.source = after.source = nullptr;
+            owner->NoteShowChange(before);
+            owner->NoteShowChange(after);
+        }
     }
-    return ItemPropertyCall(name, value, get, level);
+    return hr;
 }
 
 HRESULT CVideoItem::PropertySet(const wchar_t* name, const wchar_t* value, int level)

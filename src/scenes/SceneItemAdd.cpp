@@ -193,6 +193,7 @@ void CVideoPlaceConfig::InsertItem(const ComPtr<CVideoItem>& item, int position)
     // The composition thread walks the list: it changes under its lock.
     ScopedLockIf lock(GetSceneLock());
     m_items.insert(std::next(m_items.begin(), position), item);
+    NoteShowChanged();
 }
 
 void CVideoPlaceConfig::SelectInViews(CVideoItem* item)

@@ -64,6 +64,7 @@ void CVideoPlaceConfig::RenumberItems()
 {
     int32_t position = 0;
     for (const ComPtr<CVideoItem>& item : m_items) item->m_zOrder = position++;
+    NoteShowChanged();
 }
 
 HRESULT CVideoPlaceConfig::ResolveItemsToGroup(ComPtr<CVideoItem>& group, CVideoItemList& items, const wchar_t* ids,
@@ -271,6 +272,7 @@ HRESULT CVideoPlaceConfig::FindGroupContainingItems(ComPtr<CVideoItem>& group, c
 
 HRESULT CVideoPlaceConfig::ReorderItems(const wchar_t* ids, int32_t& changed)
 {
+    NoteShowChanged();
     ScopedLockIf lock(GetSceneLock());
     // Numbers by the order of the ids that read as GUIDs; a repeated id keeps its last.
     std::map<CString, int32_t> numbers;

@@ -47,6 +47,7 @@ void CVideoPlaceConfig::RemoveItem(CVideoItem* item)
     item->BindOwnerFromSource(GetHoldingScene());
     if (m_owner) m_owner->m_scenes.RemoveNestedScenesOf(*item);
     if (item->GetSource()) connection_seams::ApplyVolume(*item->GetSource());
+    NoteShowChanged();
     FireRemovedFromScene(*item, m_id);
 }
 

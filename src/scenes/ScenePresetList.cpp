@@ -37,12 +37,14 @@ HRESULT CVideoPlaceConfig::AddPreset(GUID* id)
     preset->m_name.Format(L"Preset %d", int(m_presets.size()) + 2);
     m_presets.push_back(preset);
     if (id) *id = preset->m_id;
+    NoteShowChanged();
     RefreshPanelLayouts();
     return S_OK;
 }
 
 HRESULT CVideoPlaceConfig::RemovePreset(const GUID& id)
 {
+    NoteShowChanged();
     const auto found = std::find_if(m_presets.begin(), m_presets.end(),
                                     [&](const ComPtr<CScenePreset>& preset) { return IsEqualGUID(preset->m_id, id); });
     if (found == m_presets.end()) {
@@ -75,6 +77,7 @@ HRESULT CVideoPlaceConfig::CopyPresetByIndex(int target, int source)
 HRESULT CVideoPlaceConfig::CopyPresetByGuid(const GUID& target, const GUID& source)
 {
     for (const ComPtr<CVideoItem>& item : m_items) item->CopyPreset(target, source);
+    NoteShowChanged();
     return S_OK;
 }
 

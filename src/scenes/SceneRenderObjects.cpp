@@ -119,8 +119,14 @@ void CVideoPlaceConfig::RemoveListener(ISceneEvents* listener)
     m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
 }
 
+void CVideoPlaceConfig::NoteShowChanged() const
+{
+    if (m_owner) m_owner->NoteShowChange(ShowChange::OfScene(this));
+}
+
 void CVideoPlaceConfig::NotifySceneChanged()
 {
+    NoteShowChanged();
     UpdateRenderObjects();
     {
         // The composition thread's lock first, then the scene's own.

@@ -120,6 +120,7 @@ CVideoPlaceConfig* CVideoPlaceConfig::GetHoldingScene() const
 
 void CVideoPlaceConfig::RemoveAllItems()
 {
+    NoteShowChanged();
     CVideoPlaceConfig* holding = GetHoldingScene();
     while (!m_items.empty()) {
         const ComPtr<CVideoItem> item = std::move(m_items.front());

@@ -140,6 +140,11 @@ public:
 
     // Render objects, listeners and the views that show the scene catch up.
     void NotifySceneChanged();
+    // Tells the owner that the scene's part of the stored show changed.
+    void NoteShowChanged() const;
+    // The scene's element in the stored show as it was last made; empty: made
+    // anew with the next text (MainDlgPresentationText.cpp).
+    CString m_storedText;
     HRESULT AddListener(ISceneEvents* listener);
     void RemoveListener(ISceneEvents* listener);
     // Starts or stops the item's source by the scene's activation.

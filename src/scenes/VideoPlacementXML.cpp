@@ -17,6 +17,12 @@
 
 namespace {
 
+// A scene source took its scene's new name: the show's text of every item of it changed.
+void NoteSourceRenamed(const CVideoPlaceConfig& container, const CVideoSource& source)
+{
+    if (container.m_owner) container.m_owner->NoteShowChange({&container, &source, false});
+}
+
 // No scene has the GUID an id text names.
 constexpr HRESULT kSceneGuidNotFound = HRESULT(0x80040230L);
 
@@ -66,15 +72,17 @@ bool CVideoPlacementXML::Serialize(CXMLSerializeContext& context)
     const bool loading = context.IsLoading();
     context.ExchangeField(L"cur", m_currentScene, 0);
     bool result = ExchangeSceneList(m_scenes, context, L"placement");
-
-    CXMLSerializeContext global = context.Child(L"global");
-    if (!global.GetNode() || !m_global.Serialize(global)) m_global = CVideoPlaceGlobal();
-
-    result = ExchangeScriptPropertyMap(m_scriptProperties, context, L"scriptproperty") && result;
-
+    result = SerializeShowValues(context) && result;
     if (loading)
         for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes) scene->BindOwner(m_owner);
     return result;
+}
+
+bool CVideoPlacementXML::SerializeShowValues(CXMLSerializeContext& context)
+{
+    CXMLSerializeContext global = context.Child(L"global");
+    if (!global.GetNode() || !m_global.Serialize(global)) m_global = CVideoPlaceGlobal();
+    return ExchangeScriptPropertyMap(m_scriptProperties, context, L"scriptproperty");
 }
 
 void CVideoPlacementXML::ForEachScene(const SceneVisitor& visit) const
@@ -377,6 +385,7 @@ void CVideoPlacementXML::ResolveSceneLinks()
                 FormatSceneSourceName(name, linked.Get());
                 if (source->CVideoSourcePlace::m_name != name) {
                     source->CVideoSourcePlace::m_name = name;
+                    NoteSourceRenamed(container, *source);
                     AddOnce(renamed, &container);
                     held.emplace_back(&container);
                 }
@@ -419,6 +428,7 @@ HRESULT CVideoPlacementXML::UpdateSceneSourceNames(CVideoPlaceConfig* scene)
             }
             if (shown != scene || source->CVideoSourcePlace::m_name == name) continue;
             source->CVideoSourcePlace::m_name = name;
+            NoteSourceRenamed(container, *source);
             AddOnce(marked, &container);
             held.emplace_back(&container);
         }

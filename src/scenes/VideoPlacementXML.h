@@ -54,6 +54,8 @@ public:
     // The "configuration" element: "cur", every "placement", "global", every
     // "scriptproperty". True when the scenes and the script properties were exchanged.
     virtual bool Serialize(CXMLSerializeContext& context);
+    // What the element holds beside the scenes: "global" and every "scriptproperty".
+    bool SerializeShowValues(CXMLSerializeContext& context);
 
     // Scenes created on demand through GetScene stop here; a presentation that
     // holds more loads them all.

@@ -1,0 +1,59 @@
+// What changed in the show since its stored text ("Placements") was last made,
+// so that the next text makes again only the scenes a change touched, and when
+// that next text is due: a moment after the last change, but never much later
+// than the first change still unsaved, so that a studio that keeps changing
+// still reaches its key.
+#pragma once
+
+#include <windows.h>
+
+#include <set>
+
+class CVideoItem;
+class CVideoPlaceConfig;
+class CVideoSource;
+
+// One change as the place it happened names it: a scene (at any depth: a
+// group's scene touches the scenes that show the group), a source (the
+// element of every item that shows it), or the whole show where no one can say.
+// A change of none of them (the scene list, the view's scene) still makes the
+// text due: the list and the show's own values are made at every text.
+struct ShowChange {
+    const CVideoPlaceConfig* scene = nullptr;
+    const CVideoSource* source = nullptr;
+    bool wholeShow = false;
+
+    static ShowChange OfScene(const CVideoPlaceConfig* scene) { return {scene, nullptr, false}; }
+    static ShowChange OfItem(const CVideoItem& item);
+    static ShowChange OfWholeShow() { return {nullptr, nullptr, true}; }
+    static ShowChange OfSceneList() { return {}; }
+};
+
+class ShowChanges {
+public:
+    // How long the studio stays without a change before the text is made, and
+    // how long after the first unsaved change it is made however changes go on.
+    static constexpr ULONGLONG kSettleMs = 1500;
+    static constexpr ULONGLONG kLongestWaitMs = 4000;
+
+    void Add(const ShowChange& change, ULONGLONG now);
+    bool Pending() const { return m_pending; }
+    bool WholeShow() const { return m_wholeShow; }
+    // Whether the element of this user scene must be made again: a change of it,
+    // of a scene inside its groups, or of a source one of their items shows.
+    bool Touches(CVideoPlaceConfig& userScene) const;
+    void Clear();
+    // After a change: true with the milliseconds from 'now' until the text is
+    // due when that moment moved (the timer is set again); false when it stays
+    // (a timer set again would start its wait anew, and changes that come
+    // faster than it would hold the text back for ever).
+    bool MoveDue(ULONGLONG now, UINT& delay);
+
+private:
+    std::set<const CVideoPlaceConfig*> m_scenes;
+    std::set<const CVideoSource*> m_sources;
+    bool m_wholeShow = false;
+    bool m_pending = false;
+    ULONGLONG m_firstPending = 0;
+    ULONGLONG m_dueAt = 0;
+};

@@ -1,0 +1,75 @@
+#include "mainwindow/ShowKeyWriter.h"
+
+#include <utility>
+
+ShowKeyWriter::ShowKeyWriter() : m_handedEvent(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+
+ShowKeyWriter::~ShowKeyWriter()
+{
+    Finish();
+}
+
+bool ShowKeyWriter::Start(WriteText write)
+{
+    if (ThreadExists() || !m_handedEvent) return ThreadExists();
+    m_write = std::move(write);
+    return Create();
+}
+
+void ShowKeyWriter::Hand(CString text)
+{
+    {
+        ScopedLock hand(m_handLock);
+        m_handed = std::move(text);
+    }
+    ::SetEvent(m_handedEvent.Get());
+}
+
+void ShowKeyWriter::DropHanded()
+{
+    ScopedLock hand(m_handLock);
+    m_handed.reset();
+}
+
+void ShowKeyWriter::Finish()
+{
+    Stop();
+}
+
+bool ShowKeyWriter::Busy()
+{
+    ScopedLock hand(m_handLock);
+    return m_handed.has_value() || m_writing;
+}
+
+DWORD ShowKeyWriter::ThreadProc()
+{
+    for (;;) {
+        const HANDLE handles[] = {RequestEvent(), m_handedEvent.Get()};
+        const DWORD woken = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        DWORD request = 0;
+        if (CheckRequest(&request)) {
+            // A text in hand is written before the thread ends: the window's
+            // end writes only what is newer.
+            if (request == kRequestExit) WriteHanded();
+            Reply(0);
+            if (request == kRequestExit) return 0;
+            continue;
+        }
+        if (woken == WAIT_OBJECT_0 + 1) WriteHanded();
+    }
+}
+
+void ShowKeyWriter::WriteHanded()
+{
+    ScopedLock write(m_writeLock);
+    std::optional<CString> text;
+    {
+        ScopedLock hand(m_handLock);
+        text.swap(m_handed);
+        m_writing = text.has_value();
+    }
+    if (text) m_write(*text);
+    ScopedLock hand(m_handLock);
+    m_writing = false;
+}

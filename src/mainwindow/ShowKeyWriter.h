@@ -1,0 +1,49 @@
+// The show's write to the settings key, off the window's thread. The window
+// hands over a finished text (a copy: nothing of the live scenes); the writer's
+// thread writes the last text handed, so a slow key never stops the window.
+// Whoever writes the show (this thread, or the window for a settings save and
+// at its end) holds the write lock; a text the window writes itself makes one
+// still in hand out of date.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+
+#include "core/AMThread2.h"
+#include "platform/CriticalSection.h"
+#include "platform/Handles.h"
+#include "platform/String.h"
+
+class ShowKeyWriter : public CAMThread2 {
+public:
+    using WriteText = std::function<void(const CString& text)>;
+
+    ShowKeyWriter();
+    ~ShowKeyWriter() override;
+
+    // Starts the thread once; 'write' runs on it, under the write lock.
+    bool Start(WriteText write);
+    // The text to write next; one handed before and not yet taken goes.
+    void Hand(CString text);
+    // Under the write lock: the caller wrote a newer text itself.
+    void DropHanded();
+    // Ends the thread once the text in hand is written. The caller holds no
+    // lock the writer takes.
+    void Finish();
+    // Whether a text is in hand or being written.
+    bool Busy();
+    CriticalSection& WriteLock() { return m_writeLock; }
+
+private:
+    DWORD ThreadProc() override;
+    void WriteHanded();
+
+    CriticalSection m_writeLock;  // taken before m_handLock
+    CriticalSection m_handLock;
+    std::optional<CString> m_handed;
+    bool m_writing = false;  // under m_handLock
+    UniqueHandle m_handedEvent;
+    WriteText m_write;
+};

@@ -1,0 +1,348 @@
+// The show a running studio keeps on its settings key: every road that changes
+// scenes, items, presets or their rows reaches the key a moment after, a load
+// too; a studio that never stops changing still reaches it; and the text kept
+// scene by scene is, byte for byte, the whole show's.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/StandinAccess.h"
+#include "common/Test.h"
+#include "common/TestFiles.h"
+#include "common/WaitUntil.h"
+#include "core/StringHelpers.h"
+#include "core/XMLSerializeContext.h"
+#include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgTesting.h"
+#include "mainwindow/ShowChanges.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlacementXML.h"
+
+namespace {
+
+constexpr int kFull = 255;
+
+// Where two texts part, with a little of each around it.
+std::string WhereTheyPart(const CString& expected, const CString& actual)
+{
+    int at = 0;
+    while (at < expected.GetLength() && at < actual.GetLength() && expected[at] == actual[at]) ++at;
+    const int from = at > 60 ? at - 60 : 0;
+    return "at " + std::to_string(at) + ":\n  whole " + ToUtf8(expected.Mid(from, 160)) + "\n  kept  " +
+           ToUtf8(actual.Mid(from, 160));
+}
+
+// The show's text made whole from the scenes, as a save to a file makes it.
+CString WholeShow(CCorvixMavrenDlg& studio)
+{
+    CXMLSerializeContext context(0, int(studio.m_presentationFormat));
+    EXPECT_EQ(studio.BuildPresentationDocument(context), S_OK);
+    return context.GetDocumentXml();
+}
+
+class StoredShow : public StandinTest {
+public:
+    void TearDown() override
+    {
+        CCorvixMavrenDlg::s_menuPrompts = m_prompts;
+        if (m_studio && m_studio->m_hWnd) m_studio->DestroyWindow();
+        m_studio.reset();
+        StandinTest::TearDown();
+    }
+
+    // A studio of its own window and key, started as the program starts it.
+    CCorvixMavrenDlg& Start()
+    {
+        HRESULT result = E_FAIL;
+        m_studio = std::make_unique<CCorvixMavrenDlg>(nullptr, m_registry.Path(), 9, TestChannel(L"storedshow"), &result);
+        EXPECT_EQ(result, S_OK);
+        EXPECT_TRUE(m_studio->Create(CCorvixMavrenDlg::kTemplateId));
+        return *m_studio;
+    }
+    CCorvixMavrenDlg& Studio() { return *m_studio; }
+
+    // "Placements" as the key holds it; empty when there is none.
+    CString OnKey() const
+    {
+        DWORD bytes = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, m_registry.Path(), L"Placements", RRF_RT_REG_SZ, nullptr, nullptr, &bytes))
+            return CString();
+        std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1);
+        if (RegGetValueW(HKEY_CURRENT_USER, m_registry.Path(), L"Placements", RRF_RT_REG_SZ, nullptr, text.data(),
+                         &bytes))
+            return CString();
+        return text.data();
+    }
+
+    // Runs the thread's messages (of the timers only the show's) until the
+    // condition holds; 'between' runs at every round.
+    template <class Condition>
+    bool RunUntil(Condition condition, DWORD timeoutMs = 20000, const std::function<void()>& between = nullptr)
+    {
+        return WaitUntil(
+            [&] {
+                if (between) between();
+                MSG message;
+                while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                    if (message.message != WM_TIMER || message.wParam == CCorvixMavrenDlg::kPresentationSettledTimer)
+                        ::DispatchMessageW(&message);
+                return condition();
+            },
+            timeoutMs);
+    }
+    // The key holds the show as it stands now.
+    bool KeyHoldsTheShow()
+    {
+        return RunUntil([&] { return OnKey() == WholeShow(Studio()); });
+    }
+
+    ComPtr<CVideoItem> FirstItem(size_t scene = 0)
+    {
+        auto at = Studio().m_scenes.m_scenes.begin();
+        std::advance(at, scene);
+        return (*at)->m_items.empty() ? ComPtr<CVideoItem>() : (*at)->m_items.front();
+    }
+    HRESULT Set(const ComPtr<CVideoItem>& item, const wchar_t* name, const CString& value, int level = kFull)
+    {
+        CString written = value;
+        return item ? item->PropertyCall(name, written, 0, level) : E_INVALIDARG;
+    }
+    HRESULT SetProperty(const wchar_t* name, const CString& value, int level = kFull)
+    {
+        CString written = value;
+        return Studio().AccessProperty(name, written, 0, level);
+    }
+    CString GetProperty(const wchar_t* name)
+    {
+        CString value;
+        EXPECT_EQ(Studio().AccessProperty(name, value, 1, kFull), S_OK) << ToUtf8(name);
+        return value;
+    }
+    // The file the menu's File > Load presentation... picks.
+    void PickFile(const CString& path)
+    {
+        static CString picked;
+        picked = path;
+        CCorvixMavrenDlg::s_menuPrompts.pickFile = [](HWND, bool, const wchar_t*, const wchar_t*, CString& chosen) {
+            chosen = picked;
+            return true;
+        };
+    }
+
+    TestRegistryKey m_registry{L"storedshow"};
+    ScratchFolder m_scratch;
+    CCorvixMavrenDlg::MenuPrompts m_prompts = CCorvixMavrenDlg::s_menuPrompts;
+    std::unique_ptr<CCorvixMavrenDlg> m_studio;
+};
+
+// Each road changes the show and nothing else tells the studio: a moment later
+// the key holds the show as it stands, as a studio killed then would leave it.
+TEST_F(StoredShow, EveryRoadThatChangesTheShowReachesTheKey)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/first.html", kFull), S_OK);
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/second.html", kFull), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    const CString loadedFile = m_scratch.File(L"loaded.MPres");
+    {
+        CXMLSerializeContext file(1, 0);
+        ASSERT_TRUE(file.Load(L"<configuration><placement name=\"Loaded by a client\"/></configuration>", false));
+        ASSERT_EQ(file.Save(loadedFile), S_OK);
+    }
+    const CString menuFile = m_scratch.File(L"menu.MPres");
+    {
+        CXMLSerializeContext file(1, 0);
+        ASSERT_TRUE(file.Load(L"<configuration><placement name=\"Loaded from the menu\"/></configuration>", false));
+        ASSERT_EQ(file.Save(menuFile), S_OK);
+    }
+    PickFile(menuFile);
+    CString preset;
+    const struct {
+        const char* road;
+        std::function<HRESULT()> change;
+        const wchar_t* kept;  // a text the key then holds, or none
+    } roads[] = {
+        {"an item's prop:pos", [&] { return Set(FirstItem(), L"prop:pos", L"0.125,0.25,0.5,0.75"); }, nullptr},
+        {"an item's prop:cname", [&] { return Set(FirstItem(), L"prop:cname", L"Named by its caller"); },
+         L"Named by its caller"},
+        {"an item's prop:alpha", [&] { return Set(FirstItem(), L"prop:alpha", L"77"); }, L"alpha=\"77\""},
+        {"the item's remove", [&] { return Set(FirstItem(), L"remove", L""); }, nullptr},
+        {"pastesrc",
+         [&] {
+             const HRESULT copied =
+                 Studio().SetClipboardSourceText(L"<item type=\"8\" item=\"http://127.0.0.1/pasted.html\"/>");
+             return FAILED(copied) ? copied : Studio().Call(L"pastesrc", nullptr, kFull);
+         },
+         L"pasted.html"},
+        {"sceneid:", [&] { return SetProperty(L"sceneid:0", L"{13313313-0000-4000-8000-000000000133}"); },
+         L"{13313313-0000-4000-8000-000000000133}"},
+        {"scenenewpreset:",
+         [&] {
+             preset = GetProperty(L"scenenewpreset:0");
+             return preset.IsEmpty() ? E_FAIL : S_OK;
+         },
+         nullptr},
+        {"scenepreset:", [&] { return SetProperty(L"scenepreset:0", preset); }, nullptr},
+        {"scenepresettransitiontime:", [&] { return SetProperty(L"scenepresettransitiontime:0", L"700"); },
+         L"preset_trtime=\"700\""},
+        {"scenetransitionid:", [&] { return SetProperty(L"scenetransitionid:0", L"fade"); }, L"trid=\"fade\""},
+        {"scenetransitiontime:", [&] { return SetProperty(L"scenetransitiontime:0", L"900"); }, L"trtime=\"900\""},
+        {"sceneremovepreset:", [&] { return SetProperty(L"sceneremovepreset:0", preset); }, nullptr},
+        {"loadpresets", [&] { return Studio().Call(L"loadpresets", loadedFile, kFull); }, L"Loaded by a client"},
+        {"newpresets", [&] { return Studio().Call(L"newpresets", L"", kFull); }, L"Scene 4"},
+        {"File > Load presentation...",
+         [&] {
+             Studio().SendMessage(WM_COMMAND, MAKEWPARAM(32786, 0), 0);
+             return S_OK;
+         },
+         L"Loaded from the menu"},
+        {"File > New",
+         [&] {
+             Studio().SendMessage(WM_COMMAND, MAKEWPARAM(32788, 0), 0);
+             return S_OK;
+         },
+         L"Scene 4"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        const CString before = OnKey();
+        ASSERT_EQ(road.change(), S_OK);
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_NE(OnKey(), before);
+        if (road.kept) {
+            EXPECT_NE(OnKey().Find(road.kept), -1) << ToUtf8(OnKey());
+        }
+    }
+}
+
+// A caller that moves its item all the time never leaves the studio idle: the
+// show reaches the key all the same, within a few seconds of the first change.
+TEST_F(StoredShow, AStreamOfChangesReachesTheKeyWhileItGoesOn)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/moving.html", kFull), S_OK);
+    const ComPtr<CVideoItem> item = FirstItem();
+    int step = 0;
+    const auto move = [&] {
+        const float left = float(++step % 50) / 100.0f;
+        ASSERT_EQ(Set(item, L"prop:pos", FormatString(L"%f,0.1,%f,0.6", left, left + 0.3f)), S_OK);
+    };
+    EXPECT_TRUE(RunUntil([&] { return OnKey().Find(L"moving.html") >= 0; }, 60000, move));
+    const int reachedAfter = step;
+    // And again while the stream goes on: the key keeps up.
+    const CString first = OnKey();
+    EXPECT_TRUE(RunUntil([&] { return OnKey() != first; }, 60000, move));
+    EXPECT_GT(step, reachedAfter);
+}
+
+// The text's moment while changes come, its timer late or on time: a moment
+// after the last change, never past the longest wait, and once there it is
+// not set again (a timer set again on every change would never come).
+TEST(StoredShowMoment, ChangesMoveItUpToTheLongestWaitOnly)
+{
+    constexpr ULONGLONG settle = ShowChanges::kSettleMs, longest = ShowChanges::kLongestWaitMs;
+    struct Step {
+        ULONGLONG at;
+        bool moves;
+        UINT delay;
+    };
+    const Step steps[] = {
+        {0, true, UINT(settle)},
+        {settle / 2, true, UINT(settle)},
+        {longest - settle / 2, true, UINT(settle / 2)},
+        {longest - 1, false, 0},
+        // The timer is late: changes past the moment leave it set.
+        {longest + 5, false, 0},
+        {longest + 500, false, 0},
+    };
+    ShowChanges changes;
+    for (const Step& step : steps) {
+        changes.Add(ShowChange::OfSceneList(), step.at);
+        UINT delay = 0;
+        EXPECT_EQ(changes.MoveDue(step.at, delay), step.moves) << "at " << step.at;
+        if (step.moves) {
+            EXPECT_EQ(delay, step.delay) << "at " << step.at;
+        }
+    }
+    // A timer late past a moment before the longest wait is set once more, at once.
+    changes.Clear();
+    UINT delay = 0;
+    changes.Add(ShowChange::OfSceneList(), 0);
+    ASSERT_TRUE(changes.MoveDue(0, delay));
+    changes.Add(ShowChange::OfSceneList(), longest + 5);
+    EXPECT_TRUE(changes.MoveDue(longest + 5, delay));
+    EXPECT_EQ(delay, 0u);
+    changes.Add(ShowChange::OfSceneList(), longest + 20);
+    EXPECT_FALSE(changes.MoveDue(longest + 20, delay));
+}
+
+// Random changes over scenes, groups, presets and shared sources, the text
+// read after each: the kept text, scene by scene, is the whole show's.
+TEST_F(StoredShow, TheKeptTextIsTheWholeShowAfterRandomChanges)
+{
+    Start();
+    for (int scene = 0; scene < 3; ++scene) {
+        ASSERT_EQ(SetProperty(L"scene", FormatString(L"%d", scene)), S_OK);
+        for (int index = 0; index < 3; ++index)
+            ASSERT_EQ(Studio().Call(L"addurl", FormatString(L"http://127.0.0.1/s%d-%d.html", scene, index), kFull), S_OK);
+    }
+    // Scene 3 shows the first scene's first source; scene 1 holds a group.
+    const CString shared = FormatString(L"<item type=\"8\" item=\"http://127.0.0.1/s0-0.html\" srcid=\"%s\"/>",
+                                        [&] {
+                                            CString id;
+                                            FirstItem()->PropertyCall(L"prop:srcid", id, 1, kFull);
+                                            return id;
+                                        }().GetString());
+    ASSERT_EQ(SetProperty(L"scene", L"3"), S_OK);
+    ASSERT_EQ(Studio().Call(L"addcollection", shared, kFull), S_OK);
+    ASSERT_EQ(SetProperty(L"scene", L"1"), S_OK);
+    CString grouped;
+    FirstItem(1)->PropertyCall(L"prop:id", grouped, 1, kFull);
+    ASSERT_EQ(Studio().Call(L"addgroup", grouped, kFull), S_OK);
+    ASSERT_EQ(Studio().PresentationXml(), WholeShow(Studio()));
+
+    std::mt19937 random(133);
+    const auto pick = [&](size_t count) { return size_t(random() % count); };
+    // Any item of any scene, those inside groups too.
+    const auto anyItem = [&] {
+        std::vector<ComPtr<CVideoItem>> items;
+        CVideoPlacementXML::WalkSceneTree(Studio().m_scenes.m_scenes, [&](CVideoPlaceConfig& scene) {
+            for (const ComPtr<CVideoItem>& item : scene.m_items) items.push_back(item);
+        });
+        return items.empty() ? ComPtr<CVideoItem>() : items[pick(items.size())];
+    };
+    const std::function<void(int)> changes[] = {
+        [&](int n) { Set(anyItem(), L"prop:pos", FormatString(L"0.%d,0.1,0.9,0.8", n % 9)); },
+        [&](int n) { Set(anyItem(), L"prop:cname", FormatString(L"name %d", n)); },
+        [&](int n) { Set(anyItem(), L"prop:alpha", FormatString(L"%d", n % 255)); },
+        [&](int n) { Set(anyItem(), L"prop:volume", FormatString(L"%d", n % 100)); },
+        [&](int n) { SetProperty(FormatString(L"scenename:%d", int(pick(4))), FormatString(L"Scene %d", n)); },
+        [&](int) { SetProperty(L"scene", FormatString(L"%d", int(pick(4)))); },
+        [&](int) { GetProperty(FormatString(L"scenenewpreset:%d", int(pick(4)))); },
+        [&](int n) { SetProperty(FormatString(L"scenetransitiontime:%d", int(pick(4))), FormatString(L"%d", n)); },
+        [&](int n) { Studio().Call(L"addurl", FormatString(L"http://127.0.0.1/added-%d.html", n), kFull); },
+        [&](int) {
+            if (const ComPtr<CVideoItem> item = anyItem()) Set(item, L"remove", L"");
+        },
+        [&](int) { Studio().Call(L"removesrc", L"0", kFull); },
+        [&](int) { Studio().Call(L"swappresets", L"0,2", kFull); },
+    };
+    for (int step = 0; step < 150; ++step) {
+        const size_t change = pick(std::size(changes));
+        changes[change](step);
+        if (step == 75) {
+            // The next text, made with the next change, is whole in the new format.
+            ASSERT_EQ(SetProperty(L"experimental:presformat", L"1"), S_OK);
+            ASSERT_EQ(SetProperty(L"scenename:0", L"In the compact format"), S_OK);
+        }
+        const CString whole = WholeShow(Studio());
+        const CString kept = Studio().PresentationXml();
+        ASSERT_TRUE(kept == whole) << "after change " << change << " at step " << step << ", " << WhereTheyPart(whole, kept);
+    }
+}
+
+} // namespace
