@@ -159,6 +159,7 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
         m_presentationReady = 0;
         // The end's save carries the show whatever was sent before: the studio
         // closed last is the one the next start shows (another's is kept aside).
+        m_keyShare.piecesSent.reset();
         m_keyShare.textSent.Empty();
         ++m_keyShare.textVersion;
         if (m_startup.storedPresentationRead) SaveSettings();

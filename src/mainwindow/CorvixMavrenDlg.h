@@ -39,6 +39,7 @@
 #include "mainwindow/Settings.h"
 #include "mainwindow/ShowChanges.h"
 #include "mainwindow/ShowKeyWriter.h"
+#include "mainwindow/ShowTextPieces.h"
 #include "model/CorvixMavrenData.h"
 #include "model/ExtSourceEntry.h"
 #include "model/KREffectTransitionList.h"
@@ -197,7 +198,8 @@ public:
     // Makes the stored text from the scenes when it is out of date, each scene's
     // part only when a change touched it; whether it did.
     bool BuildPresentationXmlIfChanged();
-    // The stored presentation text, made first when it is out of date.
+    // The stored presentation text, made first when it is out of date, and
+    // joined from its pieces when they are newer than "Placements".
     const CString& PresentationXml();
 
     // ---- The show on the settings key, and other studios there (MainDlgKeyShare.cpp) ----
@@ -545,6 +547,9 @@ public:
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
     ShowChanges m_showChanges;  // what "Placements" has not caught up with
+    // The last text made, in pieces; "Placements" is joined from it when read.
+    std::shared_ptr<const ShowTextPieces> m_showText;
+    bool m_placementsBehind = false;  // m_showText is newer than "Placements"
     PresentationChangedCallback m_presentationChanged = nullptr;
     void* m_presentationChangedContext = nullptr;
 

@@ -63,12 +63,13 @@ void CCorvixMavrenDlg::WriteShowToKey()
     BuildPresentationXmlIfChanged();
     if (!ShowDiffersFromKey()) return;
     NoteShowSent();
-    if (m_showWriter.Start([this](const CString& text) { WriteShowText(text); })) {
-        m_showWriter.Hand(m_settings.m_placements);
+    // The writer joins the text's pieces, off the window's thread.
+    if (m_showText && m_showWriter.Start([this](const CString& text) { WriteShowText(text); })) {
+        m_showWriter.Hand(m_showText);
         return;
     }
     ScopedLock write(m_showWriter.WriteLock());
-    WriteShowText(m_settings.m_placements);
+    WriteShowText(PresentationXml());
 }
 
 void CCorvixMavrenDlg::WriteShowText(const CString& text)
@@ -112,15 +113,19 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
 bool CCorvixMavrenDlg::ShowDiffersFromKey()
 {
     if (m_keyShare.versionSent == m_keyShare.textVersion) return false;
-    // A text made anew may be the one sent before, byte for byte.
-    if (m_settings.m_placements != m_keyShare.textSent) return true;
-    m_keyShare.versionSent = m_keyShare.textVersion;
+    // A text made anew may be the one sent before, byte for byte: its scenes'
+    // pieces are then the same ones. The text read at start is compared whole, once.
+    const bool same = m_keyShare.piecesSent ? m_showText && m_showText->SameTextAs(*m_keyShare.piecesSent)
+                                            : PresentationXml() == m_keyShare.textSent;
+    if (!same) return true;
+    NoteShowSent();
     return false;
 }
 
 void CCorvixMavrenDlg::NoteShowSent()
 {
-    m_keyShare.textSent = m_settings.m_placements;
+    m_keyShare.piecesSent = m_showText;
+    m_keyShare.textSent = m_showText ? CString() : m_settings.m_placements;
     m_keyShare.versionSent = m_keyShare.textVersion;
 }
 

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
+#include "mainwindow/ShowTextPieces.h"
 #include "platform/Handles.h"
 #include "platform/String.h"
 
@@ -18,8 +20,11 @@ struct MainDlgKeyShare {
     // The window's thread: each text the studio makes has the next number; the
     // text last sent to the key (handed to the writer, or written) and its
     // number tell a save whether the show changed without comparing the texts.
+    // The text sent is kept in its pieces when it was made in pieces, else whole
+    // (the one read at start).
     uint64_t textVersion = 0;
     uint64_t versionSent = 0;
+    std::shared_ptr<const ShowTextPieces> piecesSent;
     CString textSent;
     CString studioName;    // stored beside the show it writes: who saved it
     // The copy kept of each other studio's show, by that studio's name: a newer

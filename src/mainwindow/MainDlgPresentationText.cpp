@@ -3,7 +3,10 @@
 // the text is made when something reads it (a settings save, a client) or once
 // the studio has been idle for a moment after the last change, when it also
 // goes to the settings key (MainDlgKeyShare.cpp). Each scene keeps its element
-// as it was last made, so a text costs what changed, not the whole show.
+// as it was last made, so a text costs what changed, not the whole show; the
+// text is kept in its pieces, joined by the key's writer off the window's
+// thread, and on the window's thread only when read there.
+#include <memory>
 #include <string_view>
 
 #include "core/XMLSerializeContext.h"
@@ -16,38 +19,24 @@ constexpr wchar_t kShowEnd[] = L"</configuration>";
 
 // The scene's "placement" element as the whole show's document holds it, with
 // the line break and indent before it: made as the only scene of a show, whose
-// document is laid out as the whole show's; false when the scene could not be
+// document is laid out as the whole show's; none when the scene could not be
 // written whole.
-bool MakeSceneElement(CVideoPlaceConfig& scene, int format, CString& text)
+ShowTextPieces::Piece MakeSceneElement(CVideoPlaceConfig& scene, int format)
 {
     CXMLSerializeContext context(0, format);
-    if (FAILED(context.NewDocument())) return false;
+    if (FAILED(context.NewDocument())) return nullptr;
     CXMLSerializeContext placement = context.Child(L"configuration").Child(L"placement");
-    if (!placement.GetNode() || !scene.Serialize(placement)) return false;
+    if (!placement.GetNode() || !scene.Serialize(placement)) return nullptr;
     const CString xml = context.GetDocumentXml();
     const std::wstring_view document(xml.GetString(), size_t(xml.GetLength()));
     const size_t start = document.find(kShowStart);
     size_t end = document.rfind(kShowEnd);
-    if (start == document.npos || end == document.npos || end < start) return false;
+    if (start == document.npos || end == document.npos || end < start) return nullptr;
     // The line break before the show's end tag belongs to that tag.
     while (end > start && (document[end - 1] == L'\n' || document[end - 1] == L'\r')) --end;
     const size_t from = start + std::size(kShowStart) - 1;
-    if (end < from) return false;
-    text = CString(xml.GetString() + from, int(end - from));
-    return true;
-}
-
-// The scenes' elements go first inside the show's element, before its own values.
-bool InsertSceneElements(CString& document, const CString& elements)
-{
-    const int root = document.Find(L"<configuration");
-    const int end = root < 0 ? -1 : document.Find(L'>', root);
-    if (end < 0) return false;
-    if (document[end - 1] == L'/')
-        document = document.Left(end - 1) + L">" + elements + L"</configuration>" + document.Mid(end + 1);
-    else
-        document = document.Left(end + 1) + elements + document.Mid(end + 1);
-    return true;
+    if (end < from) return nullptr;
+    return std::make_shared<const std::wstring>(document.substr(from, end - from));
 }
 
 } // namespace
@@ -88,18 +77,17 @@ bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
     if (!m_showChanges.Pending()) return false;
     m_scenes.m_currentScene = FirstViewScene().index;
     const int format = int(m_presentationFormat);
-    CString elements;
+    auto text = std::make_shared<ShowTextPieces>();
     bool whole = true;
     for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes) {
-        if (scene->m_storedText.IsEmpty() || m_showChanges.Touches(*scene)) {
-            scene->m_storedText.Empty();
-            // A scene not written whole is made again with the next text.
-            if (!MakeSceneElement(*scene, format, scene->m_storedText)) {
-                scene->m_storedText.Empty();
-                whole = false;
-            }
+        if (!scene->m_storedText || m_showChanges.Touches(*scene)) {
+            ShowTextPieces::Piece made = MakeSceneElement(*scene, format);
+            // A scene not written whole is made again with the next text; one
+            // made the same keeps its piece, so the text is known unchanged.
+            if (!made) whole = false;
+            if (!made || !scene->m_storedText || *made != *scene->m_storedText) scene->m_storedText = std::move(made);
         }
-        elements += scene->m_storedText;
+        if (scene->m_storedText) text->scenes.push_back(scene->m_storedText);
     }
     m_showChanges.Clear();
     CXMLSerializeContext context(0, format);
@@ -107,10 +95,11 @@ bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
     CXMLSerializeContext configuration = context.Child(L"configuration");
     configuration.ExchangeField(L"cur", m_scenes.m_currentScene, 0);
     whole = configuration.GetNode() && m_scenes.SerializeShowValues(configuration) && whole;
-    // A show not written whole leaves the text of the last whole one.
-    CString document = context.GetDocumentXml();
-    if (whole && InsertSceneElements(document, elements)) {
-        m_settings.m_placements = document;
+    // A show not written whole leaves the text of the last whole one. The
+    // scenes' elements go first inside the show's element, before its own values.
+    if (whole && text->SplitAroundScenes(context.GetDocumentXml())) {
+        m_showText = std::move(text);
+        m_placementsBehind = true;
         ++m_keyShare.textVersion;
     }
     return true;
@@ -119,6 +108,10 @@ bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
 const CString& CCorvixMavrenDlg::PresentationXml()
 {
     BuildPresentationXmlIfChanged();
+    if (m_placementsBehind) {
+        m_settings.m_placements = m_showText->Join();
+        m_placementsBehind = false;
+    }
     return m_settings.m_placements;
 }
 

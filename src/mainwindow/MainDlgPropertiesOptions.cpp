@@ -153,7 +153,7 @@ HRESULT SetPresentationFormat(Dlg& dlg, CString& value, const PropertyRequest&)
     dlg.BuildPresentationXmlIfChanged();
     dlg.m_presentationFormat = uint32_t(ParseULong(value));
     // The next text is made whole in the new format, with the next change.
-    for (const ComPtr<CVideoPlaceConfig>& scene : dlg.m_scenes.m_scenes) scene->m_storedText.Empty();
+    for (const ComPtr<CVideoPlaceConfig>& scene : dlg.m_scenes.m_scenes) scene->m_storedText.reset();
     return S_OK;
 }
 

@@ -16,6 +16,7 @@ HRESULT CCorvixMavrenDlg::SaveSettings()
     // The show goes with this save: a text the writer still holds is older.
     ScopedLock write(m_showWriter.WriteLock());
     m_showWriter.DropHanded();
+    PresentationXml();  // "Placements" joined from the text's pieces
     KeepShowOfAnotherStudio();
     const HRESULT saved = m_settings.Save(m_registry);
     if (FAILED(saved)) {

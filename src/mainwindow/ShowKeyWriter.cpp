@@ -16,7 +16,7 @@ bool ShowKeyWriter::Start(WriteText write)
     return Create();
 }
 
-void ShowKeyWriter::Hand(CString text)
+void ShowKeyWriter::Hand(std::shared_ptr<const ShowTextPieces> text)
 {
     {
         ScopedLock hand(m_handLock);
@@ -39,7 +39,7 @@ void ShowKeyWriter::Finish()
 bool ShowKeyWriter::Busy()
 {
     ScopedLock hand(m_handLock);
-    return m_handed.has_value() || m_writing;
+    return m_handed || m_writing;
 }
 
 DWORD ShowKeyWriter::ThreadProc()
@@ -63,13 +63,13 @@ DWORD ShowKeyWriter::ThreadProc()
 void ShowKeyWriter::WriteHanded()
 {
     ScopedLock write(m_writeLock);
-    std::optional<CString> text;
+    std::shared_ptr<const ShowTextPieces> text;
     {
         ScopedLock hand(m_handLock);
         text.swap(m_handed);
-        m_writing = text.has_value();
+        m_writing = bool(text);
     }
-    if (text) m_write(*text);
+    if (text) m_write(text->Join());
     ScopedLock hand(m_handLock);
     m_writing = false;
 }

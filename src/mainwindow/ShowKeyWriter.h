@@ -1,6 +1,7 @@
 // The show's write to the settings key, off the window's thread. The window
-// hands over a finished text (a copy: nothing of the live scenes); the writer's
-// thread writes the last text handed, so a slow key never stops the window.
+// hands over a finished text in its pieces (nothing of the live scenes); the
+// writer's thread joins the last one handed and writes it, so neither the
+// joining of a large show nor a slow key stops the window.
 // Whoever writes the show (this thread, or the window for a settings save and
 // at its end) holds the write lock; a text the window writes itself makes one
 // still in hand out of date.
@@ -9,9 +10,10 @@
 #include <windows.h>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 #include "core/AMThread2.h"
+#include "mainwindow/ShowTextPieces.h"
 #include "platform/CriticalSection.h"
 #include "platform/Handles.h"
 #include "platform/String.h"
@@ -26,7 +28,7 @@ public:
     // Starts the thread once; 'write' runs on it, under the write lock.
     bool Start(WriteText write);
     // The text to write next; one handed before and not yet taken goes.
-    void Hand(CString text);
+    void Hand(std::shared_ptr<const ShowTextPieces> text);
     // Under the write lock: the caller wrote a newer text itself.
     void DropHanded();
     // Ends the thread once the text in hand is written. The caller holds no
@@ -42,7 +44,7 @@ private:
 
     CriticalSection m_writeLock;  // taken before m_handLock
     CriticalSection m_handLock;
-    std::optional<CString> m_handed;
+    std::shared_ptr<const ShowTextPieces> m_handed;
     bool m_writing = false;  // under m_handLock
     UniqueHandle m_handedEvent;
     WriteText m_write;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "interfaces/RenderEngine.h"
@@ -142,9 +144,10 @@ public:
     void NotifySceneChanged();
     // Tells the owner that the scene's part of the stored show changed.
     void NoteShowChanged() const;
-    // The scene's element in the stored show as it was last made; empty: made
-    // anew with the next text (MainDlgPresentationText.cpp).
-    CString m_storedText;
+    // The scene's element in the stored show as it was last made, shared with
+    // the texts made from it; none: made anew with the next text
+    // (MainDlgPresentationText.cpp).
+    std::shared_ptr<const std::wstring> m_storedText;
     HRESULT AddListener(ISceneEvents* listener);
     void RemoveListener(ISceneEvents* listener);
     // Starts or stops the item's source by the scene's activation.

@@ -69,7 +69,7 @@ TEST_F(PresentationText, TheTextIsMadeWhenTheStudioIsIdle)
     EXPECT_TRUE(WaitUntil([&] {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        return dlg->m_settings.m_placements.Find(L"cur=\"1\"") >= 0;
+        return dlg->m_showText && dlg->m_showText->Join().Find(L"cur=\"1\"") >= 0;
     }));
 }
 
