@@ -36,12 +36,6 @@ void ShowKeyWriter::Finish()
     Stop();
 }
 
-bool ShowKeyWriter::Busy()
-{
-    ScopedLock hand(m_handLock);
-    return m_handed || m_writing;
-}
-
 DWORD ShowKeyWriter::ThreadProc()
 {
     for (;;) {
@@ -67,9 +61,6 @@ void ShowKeyWriter::WriteHanded()
     {
         ScopedLock hand(m_handLock);
         text.swap(m_handed);
-        m_writing = bool(text);
     }
     if (text) m_write(text->Join());
-    ScopedLock hand(m_handLock);
-    m_writing = false;
 }

@@ -34,8 +34,6 @@ public:
     // Ends the thread once the text in hand is written. The caller holds no
     // lock the writer takes.
     void Finish();
-    // Whether a text is in hand or being written.
-    bool Busy();
     CriticalSection& WriteLock() { return m_writeLock; }
 
 private:
@@ -45,7 +43,6 @@ private:
     CriticalSection m_writeLock;  // taken before m_handLock
     CriticalSection m_handLock;
     std::shared_ptr<const ShowTextPieces> m_handed;
-    bool m_writing = false;  // under m_handLock
     UniqueHandle m_handedEvent;
     WriteText m_write;
 };
