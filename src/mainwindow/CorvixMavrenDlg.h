@@ -198,6 +198,12 @@ public:
     // Makes the stored text from the scenes when it is out of date, each scene's
     // part only when a change touched it; whether it did.
     bool BuildPresentationXmlIfChanged();
+    // The scenes the changes recorded since the last call touched are due to be
+    // made again, with 'unmade' those without an element too.
+    void MarkSceneElementsDue(bool unmade);
+    // Makes the due scenes' elements, until 'deadline' (a tick count; 0: all of
+    // them) once one is made; whether none is left.
+    bool MakeDueSceneElements(ULONGLONG deadline);
     // The stored presentation text, made first when it is out of date, and
     // joined from its pieces when they are newer than "Placements".
     const CString& PresentationXml();

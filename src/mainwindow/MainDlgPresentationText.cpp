@@ -72,25 +72,47 @@ void CCorvixMavrenDlg::NoteShowChange(const ShowChange& change)
     if (m_hWnd && m_showChanges.MoveDue(now, delay)) SetTimer(kPresentationSettledTimer, delay);
 }
 
+void CCorvixMavrenDlg::MarkSceneElementsDue(bool unmade)
+{
+    if (!m_showChanges.HasUntold() && !unmade) return;
+    for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes)
+        if (!scene->m_storedText || m_showChanges.Touches(*scene)) scene->m_storedTextDue = true;
+    m_showChanges.ToldScenes();
+}
+
+bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline)
+{
+    const int format = int(m_presentationFormat);
+    bool madeOne = false;
+    // A scene's writing may call out: the scenes are held for the walk.
+    const CVideoPlaceConfigList scenes = m_scenes.m_scenes;
+    for (const ComPtr<CVideoPlaceConfig>& scene : scenes) {
+        if (!scene->m_storedTextDue) continue;
+        if (deadline && madeOne && ::GetTickCount64() >= deadline) return false;
+        ShowTextPieces::Piece made = MakeSceneElement(*scene, format);
+        // A scene not written whole has none and is made again with the next
+        // text; one made the same keeps its piece, so the text is known unchanged.
+        if (!made || !scene->m_storedText || *made != *scene->m_storedText) scene->m_storedText = std::move(made);
+        scene->m_storedTextDue = false;
+        madeOne = true;
+    }
+    return true;
+}
+
 bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
 {
     if (!m_showChanges.Pending()) return false;
     m_scenes.m_currentScene = FirstViewScene().index;
-    const int format = int(m_presentationFormat);
+    MarkSceneElementsDue(true);
+    MakeDueSceneElements(0);
     auto text = std::make_shared<ShowTextPieces>();
     bool whole = true;
     for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes) {
-        if (!scene->m_storedText || m_showChanges.Touches(*scene)) {
-            ShowTextPieces::Piece made = MakeSceneElement(*scene, format);
-            // A scene not written whole is made again with the next text; one
-            // made the same keeps its piece, so the text is known unchanged.
-            if (!made) whole = false;
-            if (!made || !scene->m_storedText || *made != *scene->m_storedText) scene->m_storedText = std::move(made);
-        }
         if (scene->m_storedText) text->scenes.push_back(scene->m_storedText);
+        else whole = false;
     }
     m_showChanges.Clear();
-    CXMLSerializeContext context(0, format);
+    CXMLSerializeContext context(0, int(m_presentationFormat));
     if (FAILED(context.NewDocument())) return true;
     CXMLSerializeContext configuration = context.Child(L"configuration");
     configuration.ExchangeField(L"cur", m_scenes.m_currentScene, 0);
@@ -123,6 +145,16 @@ void CCorvixMavrenDlg::OnPresentationSettledTimer()
     if (!m_presentationReady) {
         if (m_hWnd) SetTimer(kPresentationSettledTimer, UINT(ShowChanges::kSettleMs));
         return;
+    }
+    // Many scenes to make (a load, the first text after start) are made a few
+    // at a time, the window's other messages running in between; the text is
+    // put together once every scene's element is made.
+    if (m_showChanges.Pending()) {
+        MarkSceneElementsDue(false);
+        if (!MakeDueSceneElements(::GetTickCount64() + ShowChanges::kMakingSliceMs)) {
+            if (m_hWnd) SetTimer(kPresentationSettledTimer, 0);
+            return;
+        }
     }
     BuildPresentationXmlIfChanged();
     WriteShowToKey();

@@ -14,6 +14,7 @@ void ShowChanges::Add(const ShowChange& change, ULONGLONG now)
 {
     if (!m_pending) m_firstPending = now;
     m_pending = true;
+    m_untold = true;
     if (change.wholeShow) m_wholeShow = true;
     if (change.scene) m_scenes.insert(change.scene);
     if (change.source) m_sources.insert(change.source);
@@ -40,11 +41,17 @@ bool ShowChanges::Touches(CVideoPlaceConfig& userScene) const
     return touched;
 }
 
-void ShowChanges::Clear()
+void ShowChanges::ToldScenes()
 {
     m_scenes.clear();
     m_sources.clear();
     m_wholeShow = false;
+    m_untold = false;
+}
+
+void ShowChanges::Clear()
+{
+    ToldScenes();
     m_pending = false;
     m_dueAt = 0;
 }

@@ -35,6 +35,10 @@ public:
     // how long after the first unsaved change it is made however changes go on.
     static constexpr ULONGLONG kSettleMs = 1500;
     static constexpr ULONGLONG kLongestWaitMs = 4000;
+    // How long the idle moment makes scenes' elements before the window runs
+    // its other messages: a show many scenes changed in (a load, the first
+    // text after start) is made a few scenes at a time.
+    static constexpr ULONGLONG kMakingSliceMs = 10;
 
     void Add(const ShowChange& change, ULONGLONG now);
     bool Pending() const { return m_pending; }
@@ -42,6 +46,11 @@ public:
     // Whether the element of this user scene must be made again: a change of it,
     // of a scene inside its groups, or of a source one of their items shows.
     bool Touches(CVideoPlaceConfig& userScene) const;
+    // Whether changes came since the scenes were last told which of them to
+    // make again; ToldScenes forgets where they happened (the text stays due
+    // until Clear).
+    bool HasUntold() const { return m_untold; }
+    void ToldScenes();
     void Clear();
     // After a change: true with the milliseconds from 'now' until the text is
     // due when that moment moved (the timer is set again); false when it stays
@@ -54,6 +63,7 @@ private:
     std::set<const CVideoSource*> m_sources;
     bool m_wholeShow = false;
     bool m_pending = false;
+    bool m_untold = false;
     ULONGLONG m_firstPending = 0;
     ULONGLONG m_dueAt = 0;
 };

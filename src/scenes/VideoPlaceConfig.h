@@ -148,6 +148,8 @@ public:
     // the texts made from it; none: made anew with the next text
     // (MainDlgPresentationText.cpp).
     std::shared_ptr<const std::wstring> m_storedText;
+    // The element is made again before the next text: a change touched the scene.
+    bool m_storedTextDue = false;
     HRESULT AddListener(ISceneEvents* listener);
     void RemoveListener(ISceneEvents* listener);
     // Starts or stops the item's source by the scene's activation.

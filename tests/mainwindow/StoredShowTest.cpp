@@ -239,6 +239,41 @@ TEST_F(StoredShow, AStreamOfChangesReachesTheKeyWhileItGoesOn)
     EXPECT_GT(step, reachedAfter);
 }
 
+// A loaded show of many scenes is made a few scenes at a time, the window's
+// messages running in between; the key then holds it whole.
+TEST_F(StoredShow, AShowOfManyScenesIsMadeAFewScenesAtATime)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    CString xml = L"<configuration>";
+    for (int scene = 0; scene < 120; ++scene) {
+        xml.AppendFormat(L"<placement name=\"Scene %d\">", scene);
+        for (int item = 0; item < 3; ++item)
+            xml.AppendFormat(L"<item type=\"8\" item=\"http://127.0.0.1/%d-%d.html\" pos_left=\"0.%d\"/>", scene, item, item);
+        xml += L"</placement>";
+    }
+    const CString file = m_scratch.File(L"many.MPres");
+    {
+        CXMLSerializeContext document(1, 0);
+        ASSERT_TRUE(document.Load(xml + L"</configuration>", false));
+        ASSERT_EQ(document.Save(file), S_OK);
+    }
+    ASSERT_EQ(Studio().Call(L"loadpresets", file, kFull), S_OK);
+    const auto made = [&] {
+        size_t count = 0;
+        for (const ComPtr<CVideoPlaceConfig>& scene : Studio().m_scenes.m_scenes) count += !scene->m_storedTextDue && scene->m_storedText;
+        return count;
+    };
+    // The idle moment comes: it makes some of the scenes, and leaves the text due.
+    Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
+    EXPECT_GT(made(), 0u);
+    EXPECT_LT(made(), Studio().m_scenes.m_scenes.size());
+    EXPECT_TRUE(Studio().m_showChanges.Pending());
+    EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+    EXPECT_NE(OnKey().Find(L"119-2.html"), -1);
+}
+
 // The text's moment while changes come, its timer late or on time: a moment
 // after the last change, never past the longest wait, and once there it is
 // not set again (a timer set again on every change would never come).
@@ -280,8 +315,9 @@ TEST(StoredShowMoment, ChangesMoveItUpToTheLongestWaitOnly)
     EXPECT_FALSE(changes.MoveDue(longest + 20, delay));
 }
 
-// Random changes over scenes, groups, presets and shared sources, the text
-// read after each: the kept text, scene by scene, is the whole show's.
+// Random changes over scenes, groups, presets and shared sources, with idle
+// moments between them, the text read after each: the kept text, scene by
+// scene, is the whole show's.
 TEST_F(StoredShow, TheKeptTextIsTheWholeShowAfterRandomChanges)
 {
     Start();
@@ -330,6 +366,8 @@ TEST_F(StoredShow, TheKeptTextIsTheWholeShowAfterRandomChanges)
         },
         [&](int) { Studio().Call(L"removesrc", L"0", kFull); },
         [&](int) { Studio().Call(L"swappresets", L"0,2", kFull); },
+        // The idle moment comes between changes.
+        [&](int) { Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0); },
     };
     for (int step = 0; step < 150; ++step) {
         const size_t change = pick(std::size(changes));
