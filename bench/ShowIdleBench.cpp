@@ -5,17 +5,11 @@
 // of their own and reach the studio's thread as a client's calls do, through
 // its messages; the studio's thread runs its messages (its timers too) all the
 // while. Each figure is the best of the rounds; the shows are opened in turns.
-// A third figure, for comparison, is the platform's own share: the same reads
-// while another thread writes a registry value as long as the big show's text
-// and nothing in the studio changes (the key's write after a change is one such
-// write, and the registry's server answers no other call while it takes one).
 #include <objbase.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <thread>
 
 #include "BenchHarness.h"
@@ -66,23 +60,6 @@ double LongestReadWait(HWND reader)
     return longest;
 }
 
-// The same reads while another thread writes a value of 'chars' characters
-// to a scratch key, half way through the watch.
-double LongestReadWaitWhileTheRegistryTakes(HWND reader, size_t chars)
-{
-    wchar_t key[96];
-    std::swprintf(key, std::size(key), L"Software\\CorvixMavrenBench\\registry-share-%lu", GetCurrentProcessId());
-    const std::wstring text(chars, L'x');
-    std::thread writer([&] {
-        Sleep(kWatchMs / 2);
-        RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Placements", REG_SZ, text.c_str(), DWORD((chars + 1) * sizeof(wchar_t)));
-    });
-    const double longest = LongestReadWait(reader);
-    writer.join();
-    RegDeleteKeyW(HKEY_CURRENT_USER, key);
-    return longest;
-}
-
 } // namespace
 
 int main()
@@ -105,7 +82,6 @@ int main()
             int moves = 0;
             best = big_show::BestInTurns(studio, {&small, &big}, kRounds, [&](size_t) {
                 // The opened show reaches the key first: the change comes to a settled studio.
-                if (getenv("PROBE_COLD")) { double l = 0; for (int i = 0; i < 3; ++i) l = std::max(l, LongestReadWait(reader)); return l; }
                 if (!studio.Settle()) return -1.0;
                 const ComPtr<CVideoPlaceConfig>& scene = studio.Dlg().m_views[0]->m_currentScene;
                 if (!scene || scene->m_items.empty()) return -1.0;
@@ -115,13 +91,6 @@ int main()
                     return -1.0;
                 return LongestReadWait(reader);
             });
-            if (!best.empty()) {
-                double registryShare = 1e300;
-                for (int round = 0; round < kRounds; ++round)
-                    registryShare = std::min(registryShare, LongestReadWaitWhileTheRegistryTakes(
-                                                                reader, size_t(studio.Dlg().PresentationXml().GetLength())));
-                best.push_back(registryShare);
-            }
             DestroyWindow(reader);
         }
     }
@@ -132,7 +101,5 @@ int main()
     }
     ReportFigure("longest read wait after a change, 20 pictures (baseline)", best[0] * 1e3, "ms", 1.0);
     ReportFigure("longest read wait after a change, 2000 pictures", best[1] * 1e3, "ms", best[1] / best[0]);
-    ReportFigure("longest read wait while the registry takes a value as long as the 2000-picture text, no change",
-                 best[2] * 1e3, "ms", best[2] / best[0]);
     return 0;
 }
