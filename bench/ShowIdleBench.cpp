@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -105,7 +104,6 @@ int main()
             int moves = 0;
             best = big_show::BestInTurns(studio, {&small, &big}, kRounds, [&](size_t) {
                 // The opened show reaches the key first: the change comes to a settled studio.
-                if (getenv("PROBE_COLD")) { double l = 0; for (int i = 0; i < 3; ++i) l = std::max(l, LongestReadWait(reader)); return l; }
                 if (!studio.Settle()) return -1.0;
                 const ComPtr<CVideoPlaceConfig>& scene = studio.Dlg().m_views[0]->m_currentScene;
                 if (!scene || scene->m_items.empty()) return -1.0;

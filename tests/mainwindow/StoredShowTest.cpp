@@ -133,6 +133,35 @@ public:
         };
     }
 
+    // Loads a show of 120 scenes of three pictures each, the first of every
+    // scene showing one source.
+    void LoadManyScenes()
+    {
+        CString xml = L"<configuration>";
+        for (int scene = 0; scene < 120; ++scene) {
+            xml.AppendFormat(L"<placement name=\"Scene %d\">", scene);
+            xml += L"<item type=\"8\" item=\"http://127.0.0.1/every-scene.html\" "
+                   L"srcid=\"{13313313-0000-4000-8000-000000000001}\"/>";
+            for (int item = 1; item < 3; ++item)
+                xml.AppendFormat(L"<item type=\"8\" item=\"http://127.0.0.1/%d-%d.html\" pos_left=\"0.%d\"/>", scene, item,
+                                 item);
+            xml += L"</placement>";
+        }
+        const CString file = m_scratch.File(L"many.MPres");
+        CXMLSerializeContext document(1, 0);
+        ASSERT_TRUE(document.Load(xml + L"</configuration>", false));
+        ASSERT_EQ(document.Save(file), S_OK);
+        ASSERT_EQ(Studio().Call(L"loadpresets", file, kFull), S_OK);
+    }
+    // The scenes whose element is made and not due again.
+    size_t ScenesMade()
+    {
+        size_t count = 0;
+        for (const ComPtr<CVideoPlaceConfig>& scene : Studio().m_scenes.m_scenes)
+            count += !scene->m_storedTextDue && scene->m_storedText;
+        return count;
+    }
+
     TestRegistryKey m_registry{L"storedshow"};
     ScratchFolder m_scratch;
     CCorvixMavrenDlg::MenuPrompts m_prompts = CCorvixMavrenDlg::s_menuPrompts;
@@ -246,32 +275,31 @@ TEST_F(StoredShow, AShowOfManyScenesIsMadeAFewScenesAtATime)
     Start();
     ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
     ASSERT_TRUE(KeyHoldsTheShow());
-    CString xml = L"<configuration>";
-    for (int scene = 0; scene < 120; ++scene) {
-        xml.AppendFormat(L"<placement name=\"Scene %d\">", scene);
-        for (int item = 0; item < 3; ++item)
-            xml.AppendFormat(L"<item type=\"8\" item=\"http://127.0.0.1/%d-%d.html\" pos_left=\"0.%d\"/>", scene, item, item);
-        xml += L"</placement>";
-    }
-    const CString file = m_scratch.File(L"many.MPres");
-    {
-        CXMLSerializeContext document(1, 0);
-        ASSERT_TRUE(document.Load(xml + L"</configuration>", false));
-        ASSERT_EQ(document.Save(file), S_OK);
-    }
-    ASSERT_EQ(Studio().Call(L"loadpresets", file, kFull), S_OK);
-    const auto made = [&] {
-        size_t count = 0;
-        for (const ComPtr<CVideoPlaceConfig>& scene : Studio().m_scenes.m_scenes) count += !scene->m_storedTextDue && scene->m_storedText;
-        return count;
-    };
+    ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
     // The idle moment comes: it makes some of the scenes, and leaves the text due.
     Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
-    EXPECT_GT(made(), 0u);
-    EXPECT_LT(made(), Studio().m_scenes.m_scenes.size());
+    EXPECT_GT(ScenesMade(), 0u);
+    EXPECT_LT(ScenesMade(), Studio().m_scenes.m_scenes.size());
     EXPECT_TRUE(Studio().m_showChanges.Pending());
     EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
     EXPECT_NE(OnKey().Find(L"119-2.html"), -1);
+}
+
+// A source shown in every scene of a big show, changed all the time: the
+// scenes being made are changed again before the last is made, and the show
+// reaches the key all the same.
+TEST_F(StoredShow, AShowWhoseScenesKeepChangingWhileTheyAreMadeReachesTheKey)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
+    const ComPtr<CVideoItem> shown = FirstItem();
+    ASSERT_EQ(shown->GetSource(), FirstItem(119)->GetSource());
+    int step = 0;
+    const auto change = [&] { ASSERT_EQ(Set(shown, L"prop:custom", FormatString(L"change %d", ++step)), S_OK); };
+    EXPECT_TRUE(RunUntil([&] { return OnKey().Find(L"119-2.html") >= 0; }, 60000, change));
+    EXPECT_NE(OnKey().Find(L"change "), -1);
 }
 
 // The text's moment while changes come, its timer late or on time: a moment
