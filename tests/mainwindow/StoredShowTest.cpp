@@ -285,6 +285,42 @@ TEST_F(StoredShow, AShowOfManyScenesIsMadeAFewScenesAtATime)
     EXPECT_NE(OnKey().Find(L"119-2.html"), -1);
 }
 
+// Whatever comes while a show is made a few scenes at a time, the text read,
+// and the one the key gets, is the whole show's.
+TEST_F(StoredShow, WhatComesBetweenTheScenesMadeAFewAtATimeIsInTheText)
+{
+    Start();
+    const struct {
+        const char* between;
+        std::function<void()> change;
+    } rows[] = {
+        {"a scene made is changed", [&] { Set(FirstItem(0), L"prop:pos", L"0.5,0.5,0.9,0.9"); }},
+        {"a scene not made yet is changed", [&] { Set(FirstItem(119), L"prop:pos", L"0.25,0.25,0.75,0.75"); }},
+        {"the source every scene shows is changed", [&] { Set(FirstItem(60), L"prop:custom", L"shown everywhere"); }},
+        {"a scene is added", [&] { SetProperty(L"scene", L"120"); }},
+        {"a scene is removed", [&] { Studio().Call(L"deletepreset", L"3", kFull); }},
+        {"presets are swapped", [&] { Studio().Call(L"swappresets", L"0,118", kFull); }},
+        {"the format changes",
+         [&] {
+             SetProperty(L"experimental:presformat", L"1");
+             SetProperty(L"scenename:0", L"In the compact format");
+         }},
+        {"the settings are saved", [&] { SetProperty(L"microphonevol", L"40"); }},
+        {"the text is read", [&] { Studio().PresentationXml(); }},
+        {"another show is loaded", [&] { Studio().Call(L"newpresets", L"", kFull); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.between);
+        ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
+        Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
+        ASSERT_LT(ScenesMade(), Studio().m_scenes.m_scenes.size());
+        row.change();
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_TRUE(Studio().PresentationXml() == WholeShow(Studio()))
+            << WhereTheyPart(WholeShow(Studio()), Studio().PresentationXml());
+    }
+}
+
 // A source shown in every scene of a big show, changed all the time: the
 // scenes being made are changed again before the last is made, and the show
 // reaches the key all the same.
