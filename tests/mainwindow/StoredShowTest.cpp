@@ -338,6 +338,23 @@ TEST_F(StoredShow, AShowWhoseScenesKeepChangingWhileTheyAreMadeReachesTheKey)
     EXPECT_NE(OnKey().Find(L"change "), -1);
 }
 
+// A started studio keeps the show the key held: before any change, its text,
+// and the one a settings save leaves on the key, are that show's, not the
+// default scenes' it showed while loading it.
+TEST_F(StoredShow, AStartedStudioKeepsTheShowItRead)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/kept.html", kFull), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    Studio().DestroyWindow();
+    m_studio.reset();
+    const CString kept = OnKey();
+    Start();
+    EXPECT_TRUE(Studio().PresentationXml() == kept) << WhereTheyPart(kept, Studio().PresentationXml());
+    ASSERT_EQ(SetProperty(L"microphonevol", L"40"), S_OK);
+    EXPECT_TRUE(OnKey() == kept) << WhereTheyPart(kept, OnKey());
+}
+
 // The text's moment while changes come, its timer late or on time: a moment
 // after the last change, never past the longest wait, and once there it is
 // not set again (a timer set again on every change would never come).
