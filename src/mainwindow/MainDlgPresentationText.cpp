@@ -148,10 +148,12 @@ void CCorvixMavrenDlg::OnPresentationSettledTimer()
     }
     // Many scenes to make (a load, the first text after start) are made a few
     // at a time, the window's other messages running in between; the text is
-    // put together once every scene's element is made.
-    if (m_showChanges.Pending()) {
+    // put together once every scene's element is made, or at once when that
+    // has taken too long.
+    const ULONGLONG now = ::GetTickCount64();
+    if (m_showChanges.Pending() && m_showChanges.MaySlice(now)) {
         MarkSceneElementsDue(false);
-        if (!MakeDueSceneElements(::GetTickCount64() + ShowChanges::kMakingSliceMs)) {
+        if (!MakeDueSceneElements(now + ShowChanges::kMakingSliceMs)) {
             if (m_hWnd) SetTimer(kPresentationSettledTimer, 0);
             return;
         }

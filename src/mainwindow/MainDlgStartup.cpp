@@ -280,6 +280,9 @@ HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
         m_scenes.m_holdingScene = holding;
     }
     RETURN_IF_FAILED(LoadPresentation(kDefaultPresentation));
+    // The default scenes make no text while a stored show replaces them: one made
+    // as that load begins would stand for the stored show until the next change.
+    m_showChanges.Clear();
     // One broken stored value must not stop every start: the default scenes stay.
     // (A stored value that does not load was kept beside itself at construction;
     // this one was set since.)

@@ -54,6 +54,13 @@ void ShowChanges::Clear()
     ToldScenes();
     m_pending = false;
     m_dueAt = 0;
+    m_slicingSince = 0;
+}
+
+bool ShowChanges::MaySlice(ULONGLONG now)
+{
+    if (!m_slicingSince) m_slicingSince = now;
+    return now - m_slicingSince < kLongestWaitMs;
 }
 
 bool ShowChanges::MoveDue(ULONGLONG now, UINT& delay)

@@ -42,7 +42,6 @@ public:
 
     void Add(const ShowChange& change, ULONGLONG now);
     bool Pending() const { return m_pending; }
-    bool WholeShow() const { return m_wholeShow; }
     // Whether the element of this user scene must be made again: a change of it,
     // of a scene inside its groups, or of a source one of their items shows.
     bool Touches(CVideoPlaceConfig& userScene) const;
@@ -51,6 +50,12 @@ public:
     // until Clear).
     bool HasUntold() const { return m_untold; }
     void ToldScenes();
+    // Whether the idle moment may still make the scenes' elements a few at a
+    // time at 'now': for the longest wait from its first slice, then the rest
+    // is made at once (scenes changed again while they are made, a source shown
+    // in every scene changed every second, would keep the text from ever being
+    // put together).
+    bool MaySlice(ULONGLONG now);
     void Clear();
     // After a change: true with the milliseconds from 'now' until the text is
     // due when that moment moved (the timer is set again); false when it stays
@@ -66,4 +71,5 @@ private:
     bool m_untold = false;
     ULONGLONG m_firstPending = 0;
     ULONGLONG m_dueAt = 0;
+    ULONGLONG m_slicingSince = 0;
 };

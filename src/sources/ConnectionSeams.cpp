@@ -129,5 +129,11 @@ HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration)
     return source.CallContentGetSet(configuration, true, nullptr);
 }
 void RefreshSceneTableName(CVideoSource& source) { source.UpdateSceneSourceName(); }
+void NoteContentStateSaved(CVideoSource& source)
+{
+    CCorvixMavrenDlg* owner = source.m_owner;
+    if (!owner || !owner->m_hWnd || ::GetWindowThreadProcessId(owner->m_hWnd, nullptr) != ::GetCurrentThreadId()) return;
+    owner->NoteShowChange({nullptr, &source, false});
+}
 
 } // namespace connection_seams

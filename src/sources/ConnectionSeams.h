@@ -62,5 +62,8 @@ bool MoveItemsToNewSource(CVideoSource& source, const wchar_t* path, uint32_t ty
 void RegisterNestedScene(CVideoSource& source, bool nested);
 HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration);
 void RefreshSceneTableName(CVideoSource& source);
+// The source's path took its content's configuration: the stored show's element
+// of every item that shows it changed (told on the main window's thread only).
+void NoteContentStateSaved(CVideoSource& source);
 
 } // namespace connection_seams

@@ -21,10 +21,12 @@ void CVideoSource::SaveContentState()
     if (!storedSinceConnect && !StringStartsWith(m_item, L"<") && !StringStartsWith(m_item, L"htmlurl:")) {
         CString configuration;
         if (SUCCEEDED(seams::GetContentConfiguration(*this, configuration))) {
+            const CString before = m_item;
             const int star = m_item.Find(L'*');
             if (star > 0) m_item = m_item.Left(star);
             m_item += L'*';
             m_item += configuration;
+            if (m_item != before) seams::NoteContentStateSaved(*this);
         }
     }
     if (m_type == kSourceScreen) seams::RefreshScreenCaptureTarget(*this);

@@ -133,6 +133,35 @@ public:
         };
     }
 
+    // Loads a show of 120 scenes of three pictures each, the first of every
+    // scene showing one source.
+    void LoadManyScenes()
+    {
+        CString xml = L"<configuration>";
+        for (int scene = 0; scene < 120; ++scene) {
+            xml.AppendFormat(L"<placement name=\"Scene %d\">", scene);
+            xml += L"<item type=\"8\" item=\"http://127.0.0.1/every-scene.html\" "
+                   L"srcid=\"{13313313-0000-4000-8000-000000000001}\"/>";
+            for (int item = 1; item < 3; ++item)
+                xml.AppendFormat(L"<item type=\"8\" item=\"http://127.0.0.1/%d-%d.html\" pos_left=\"0.%d\"/>", scene, item,
+                                 item);
+            xml += L"</placement>";
+        }
+        const CString file = m_scratch.File(L"many.MPres");
+        CXMLSerializeContext document(1, 0);
+        ASSERT_TRUE(document.Load(xml + L"</configuration>", false));
+        ASSERT_EQ(document.Save(file), S_OK);
+        ASSERT_EQ(Studio().Call(L"loadpresets", file, kFull), S_OK);
+    }
+    // The scenes whose element is made and not due again.
+    size_t ScenesMade()
+    {
+        size_t count = 0;
+        for (const ComPtr<CVideoPlaceConfig>& scene : Studio().m_scenes.m_scenes)
+            count += !scene->m_storedTextDue && scene->m_storedText;
+        return count;
+    }
+
     TestRegistryKey m_registry{L"storedshow"};
     ScratchFolder m_scratch;
     CCorvixMavrenDlg::MenuPrompts m_prompts = CCorvixMavrenDlg::s_menuPrompts;
@@ -246,32 +275,84 @@ TEST_F(StoredShow, AShowOfManyScenesIsMadeAFewScenesAtATime)
     Start();
     ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
     ASSERT_TRUE(KeyHoldsTheShow());
-    CString xml = L"<configuration>";
-    for (int scene = 0; scene < 120; ++scene) {
-        xml.AppendFormat(L"<placement name=\"Scene %d\">", scene);
-        for (int item = 0; item < 3; ++item)
-            xml.AppendFormat(L"<item type=\"8\" item=\"http://127.0.0.1/%d-%d.html\" pos_left=\"0.%d\"/>", scene, item, item);
-        xml += L"</placement>";
-    }
-    const CString file = m_scratch.File(L"many.MPres");
-    {
-        CXMLSerializeContext document(1, 0);
-        ASSERT_TRUE(document.Load(xml + L"</configuration>", false));
-        ASSERT_EQ(document.Save(file), S_OK);
-    }
-    ASSERT_EQ(Studio().Call(L"loadpresets", file, kFull), S_OK);
-    const auto made = [&] {
-        size_t count = 0;
-        for (const ComPtr<CVideoPlaceConfig>& scene : Studio().m_scenes.m_scenes) count += !scene->m_storedTextDue && scene->m_storedText;
-        return count;
-    };
+    ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
     // The idle moment comes: it makes some of the scenes, and leaves the text due.
     Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
-    EXPECT_GT(made(), 0u);
-    EXPECT_LT(made(), Studio().m_scenes.m_scenes.size());
+    EXPECT_GT(ScenesMade(), 0u);
+    EXPECT_LT(ScenesMade(), Studio().m_scenes.m_scenes.size());
     EXPECT_TRUE(Studio().m_showChanges.Pending());
     EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
     EXPECT_NE(OnKey().Find(L"119-2.html"), -1);
+}
+
+// Whatever comes while a show is made a few scenes at a time, the text read,
+// and the one the key gets, is the whole show's.
+TEST_F(StoredShow, WhatComesBetweenTheScenesMadeAFewAtATimeIsInTheText)
+{
+    Start();
+    const struct {
+        const char* between;
+        std::function<void()> change;
+    } rows[] = {
+        {"a scene made is changed", [&] { Set(FirstItem(0), L"prop:pos", L"0.5,0.5,0.9,0.9"); }},
+        {"a scene not made yet is changed", [&] { Set(FirstItem(119), L"prop:pos", L"0.25,0.25,0.75,0.75"); }},
+        {"the source every scene shows is changed", [&] { Set(FirstItem(60), L"prop:custom", L"shown everywhere"); }},
+        {"a scene is added", [&] { SetProperty(L"scene", L"120"); }},
+        {"a scene is removed", [&] { Studio().Call(L"deletepreset", L"3", kFull); }},
+        {"presets are swapped", [&] { Studio().Call(L"swappresets", L"0,118", kFull); }},
+        {"the format changes",
+         [&] {
+             SetProperty(L"experimental:presformat", L"1");
+             SetProperty(L"scenename:0", L"In the compact format");
+         }},
+        {"the settings are saved", [&] { SetProperty(L"microphonevol", L"40"); }},
+        {"the text is read", [&] { Studio().PresentationXml(); }},
+        {"another show is loaded", [&] { Studio().Call(L"newpresets", L"", kFull); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.between);
+        ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
+        Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
+        ASSERT_LT(ScenesMade(), Studio().m_scenes.m_scenes.size());
+        row.change();
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_TRUE(Studio().PresentationXml() == WholeShow(Studio()))
+            << WhereTheyPart(WholeShow(Studio()), Studio().PresentationXml());
+    }
+}
+
+// A source shown in every scene of a big show, changed all the time: the
+// scenes being made are changed again before the last is made, and the show
+// reaches the key all the same.
+TEST_F(StoredShow, AShowWhoseScenesKeepChangingWhileTheyAreMadeReachesTheKey)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
+    const ComPtr<CVideoItem> shown = FirstItem();
+    ASSERT_EQ(shown->GetSource(), FirstItem(119)->GetSource());
+    int step = 0;
+    const auto change = [&] { ASSERT_EQ(Set(shown, L"prop:custom", FormatString(L"change %d", ++step)), S_OK); };
+    EXPECT_TRUE(RunUntil([&] { return OnKey().Find(L"119-2.html") >= 0; }, 60000, change));
+    EXPECT_NE(OnKey().Find(L"change "), -1);
+}
+
+// A started studio keeps the show the key held: before any change, its text,
+// and the one a settings save leaves on the key, are that show's, not the
+// default scenes' it showed while loading it.
+TEST_F(StoredShow, AStartedStudioKeepsTheShowItRead)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/kept.html", kFull), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    Studio().DestroyWindow();
+    m_studio.reset();
+    const CString kept = OnKey();
+    Start();
+    EXPECT_TRUE(Studio().PresentationXml() == kept) << WhereTheyPart(kept, Studio().PresentationXml());
+    ASSERT_EQ(SetProperty(L"microphonevol", L"40"), S_OK);
+    EXPECT_TRUE(OnKey() == kept) << WhereTheyPart(kept, OnKey());
 }
 
 // The text's moment while changes come, its timer late or on time: a moment
