@@ -179,8 +179,8 @@ BOOL CCorvixMavrenApp::StartIndexWindow()
     if (!m_indexWindow->Create(CControlHtmlDlg::kIndexTemplateId)) return FALSE;
     if (FAILED(CCorvixHostContextCef::CreateInstance(m_hostContext))) return FALSE;
     CControlHtmlDlg* const shell = m_indexWindow.get();
-    m_hostContext->SetTarget(shell->m_browser.Get(),
-                             [shell] { return shell->GetAccess().level >= CControlHtmlDlg::kFullAccess; });
+    // The gate asks the page the shell shows, never the work running on the thread.
+    m_hostContext->SetTarget(shell->m_browser.Get(), [shell] { return shell->ShowsFullAccessPage(); });
     m_indexWindow->SetHostContext(m_hostContext.Get());
     main.SetHostContext(m_hostContext.Get());
     m_indexWindow->ShowWindow(m_options.indexCmdShow);

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -61,17 +62,18 @@ struct CHtmlStarter {
 };
 
 // While it lives, the dialog's work on this thread acts as the lower of its
-// starter and the page the dialog shows now (GetAccess, the caller's rights, the
-// access a child is given). Nested scopes stack; a suspension lets a modal loop
-// inside the work run as the pages it meets.
+// starter and the page the dialog shows when it asks (GetAccess, the caller's
+// rights, the access a child is given), however long the work has run. Nested
+// scopes stack; a suspension lets a wait inside the work (a modal loop, a menu,
+// a box of the main window) run the other work it meets as itself.
 class CHtmlActingScope {
 public:
     CHtmlActingScope(CControlHtmlDlg& dialog, const CHtmlStarter& starter);
     ~CHtmlActingScope();
     CHtmlActingScope(const CHtmlActingScope&) = delete;
     CHtmlActingScope& operator=(const CHtmlActingScope&) = delete;
-    // What the dialog's work on this thread acts as; null outside every scope of it.
-    static const CHtmlStarter* Of(const CControlHtmlDlg& dialog);
+    // What the dialog's work on this thread acts as now; none outside every scope of it.
+    static std::optional<CHtmlStarter> Of(CControlHtmlDlg& dialog);
 
     class Suspension {
     public:
@@ -88,6 +90,7 @@ private:
     const CHtmlActingScope* m_outer = nullptr;
     const CControlHtmlDlg* m_dialog = nullptr;  // none: the starter was no page's
     CHtmlStarter m_acting;
+    uint32_t m_pageThen = 0;  // the dialog's page count when the scope began
 };
 
 // A size read and written under its own lock.
@@ -195,6 +198,9 @@ public:
     // identity, at 255 while that is empty, else at its level. Never above the cap.
     // Inside an acting scope of the dialog: what its work acts as.
     CHtmlAccess GetAccess();
+    // Whether the page shown now acts at full access, whatever work runs on the
+    // thread: the gate of the shell's host functions.
+    bool ShowsFullAccessPage() { return PageAccess().level >= kFullAccess; }
     // What the page shown now starts: its access and rights and which page it is
     // (inside an acting scope, the work's own starter).
     CHtmlStarter Starter();
@@ -277,8 +283,9 @@ public:
     // Copies the screen rectangle into the dialog's capture; E_INVALIDARG when empty.
     HRESULT CaptureScreenRect(const RECT& rect);
     // The colour at a screen point (0x00BBGGRR); one capture of the monitor serves
-    // reads within it for a second.
-    HRESULT GetScreenPixel(POINT point, COLORREF& colour);
+    // reads within it for a second, unless the point is to be read 'fresh', from
+    // a capture of it taken now.
+    HRESULT GetScreenPixel(POINT point, COLORREF& colour, bool fresh = false);
 
     // ---- The dialog's UI event queue (message 0x411) ----
     // E_FAIL at once (the event untouched) while the dialog is being destroyed;
@@ -455,12 +462,15 @@ private:
     void OnActivate(int state);
     // Message 0x410: the eyedropper's move, pick or cancel for its frame.
     void OnEyedropper(WPARAM what, LPARAM point);
+    // The hook stops and its frame is forgotten: nothing more is reported.
+    void StopEyedropper();
     // With flag 0x400000 or 0x800000: the window rectangle that covers the work
     // area or the whole of 'monitor'; false without either flag.
     bool GetMaximizedRect(HMONITOR monitor, RECT& rect) const;
     // A maximized window that moves is fitted to its new monitor.
     void FitMaximizedPosition(WINDOWPOS* position);
     friend struct CHtmlExternalKinds;
+    friend class CHtmlActingScope;
     // Runs "OnWindowMessage(...)" in the frames subscribed to the message.
     void NotifyMessageSubscribers(UINT message, WPARAM wParam, LPARAM lParam);
     // Runs the script in every frame that asked for close requests; false when none did.
@@ -496,6 +506,7 @@ private:
 
     // Who the page shown acts as, whatever work runs.
     CHtmlAccess PageAccess();
+
 
     // Who the page acts as; see GetAccess.
     std::atomic<uint32_t> m_pageCount{0};  // pages the dialog has shown: a load start begins the next

@@ -10,7 +10,7 @@
 // site: it is nobody in particular. Windows the page opens act as it does, and
 // no level exceeds the cap the dialog's creator set. What a page starts (a
 // queued call, a child, a window, a movie) acts as the page that started it,
-// never above the page shown when it runs, and reports only to its own page.
+// never above the page shown whenever it asks, and reports only to its own page.
 #include <algorithm>
 
 #include "core/PageOrigin.h"
@@ -39,6 +39,8 @@ CHtmlStarter Lower(const CHtmlStarter& then, const CHtmlStarter& now)
 CHtmlActingScope::CHtmlActingScope(CControlHtmlDlg& dialog, const CHtmlStarter& starter) : m_outer(t_acting)
 {
     if (!starter.stamped) return;
+    // Counted before the page is asked: a load start between the two is seen as a move.
+    m_pageThen = dialog.m_pageCount.load();
     CHtmlStarter now;
     {
         const Suspension asShown;
@@ -54,11 +56,20 @@ CHtmlActingScope::~CHtmlActingScope()
     if (m_dialog) t_acting = m_outer;
 }
 
-const CHtmlStarter* CHtmlActingScope::Of(const CControlHtmlDlg& dialog)
+std::optional<CHtmlStarter> CHtmlActingScope::Of(CControlHtmlDlg& dialog)
 {
-    for (const CHtmlActingScope* scope = t_acting; scope; scope = scope->m_outer)
-        if (scope->m_dialog == &dialog) return &scope->m_acting;
-    return nullptr;
+    const CHtmlActingScope* scope = t_acting;
+    while (scope && scope->m_dialog != &dialog) scope = scope->m_outer;
+    if (!scope) return std::nullopt;
+    // Work that waited (a menu, a picker, a box) while the dialog was led to
+    // another page acts no higher than the page shown now.
+    if (dialog.m_pageCount.load() == scope->m_pageThen) return scope->m_acting;
+    CHtmlStarter now;
+    {
+        const Suspension asShown;
+        now = dialog.Starter();
+    }
+    return Lower(scope->m_acting, now);
 }
 
 CHtmlActingScope::Suspension::Suspension() : m_saved(t_acting) { t_acting = nullptr; }
@@ -66,13 +77,13 @@ CHtmlActingScope::Suspension::~Suspension() { t_acting = m_saved; }
 
 CHtmlAccess CControlHtmlDlg::GetAccess()
 {
-    if (const CHtmlStarter* acting = CHtmlActingScope::Of(*this)) return acting->access;
+    if (const std::optional<CHtmlStarter> acting = CHtmlActingScope::Of(*this)) return acting->access;
     return PageAccess();
 }
 
 CHtmlStarter CControlHtmlDlg::Starter()
 {
-    if (const CHtmlStarter* acting = CHtmlActingScope::Of(*this)) return *acting;
+    if (const std::optional<CHtmlStarter> acting = CHtmlActingScope::Of(*this)) return *acting;
     CHtmlStarter starter;
     starter.page = m_pageCount.load();
     starter.access = PageAccess();
@@ -112,11 +123,12 @@ CHtmlAccess CControlHtmlDlg::PageAccess()
 
 void CControlHtmlDlg::CopyAccessTo(CControlHtmlDlg& child)
 {
-    const CHtmlAccess access = GetAccess();
+    const std::optional<CHtmlStarter> acting = CHtmlActingScope::Of(*this);
+    const CHtmlAccess access = acting ? acting->access : PageAccess();
     CString origin = access.origin;
     UINT level = access.level, cap = access.level;
     // Work a page started opens the child as that page, no higher than the page shown.
-    if (!CHtmlActingScope::Of(*this)) {
+    if (!acting) {
         ScopedLock lock(m_accessLock);
         const bool foreign = !m_foreignOrigin.IsEmpty();
         origin = foreign ? m_foreignOrigin : m_ownOrigin;

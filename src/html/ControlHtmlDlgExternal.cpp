@@ -142,7 +142,7 @@ const ExternalFunction kFunctions[] = {
     P(L"SaveScenes", kNone, 23, 0),
     P(L"MouseDownClient", kNone, 40, 0),
     P(L"SetFocus", kNone, 41, 0),
-    I(L"SetCapture", kNone, 0, &K::SetCapture),
+    I(L"SetCapture", kNone, kFullOnly, &K::SetCapture),
     I(L"ResetCapture", kNone, 0, &K::ResetCapture),
     I(L"OpenFileDialog", kNone, kModalStep, &K::OpenFileDialog),
     A(L"OpenFileDialogAsync", kNone, 0, 43, 1, &K::FillFileDialog),

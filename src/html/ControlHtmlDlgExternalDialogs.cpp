@@ -186,10 +186,11 @@ HRESULT CHtmlExternalKinds::NewDialog(CControlHtmlDlg& dialog, Event& event)
         opened.m_auto = 1;
         opened.m_pinned = 1;
         if (opened.Create(CControlHtmlDlg::kTemplateId, &dialog)) {
+            // The wait for the page and the loop run other work and page calls.
+            const CHtmlActingScope::Suspension asShown;
             opened.SetPage(event.m_text1.ToString(), event.m_text2.Get());
             opened.Navigate(kAutoDialogLoadWaitMs);
             opened.ShowWindow(SW_SHOW);
-            const CHtmlActingScope::Suspension asShown;  // the loop runs other work and page calls
             RunUntilHidden(opened);
         }
     } else {

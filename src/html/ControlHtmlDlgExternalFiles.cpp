@@ -90,7 +90,10 @@ HRESULT CHtmlExternalKinds::GetScreenPixel(ExternalCall& call)
     POINT point = PointOf(call);
     COLORREF colour = CLR_INVALID;
     const bool read = (call.count == 2 || ::GetCursorPos(&point)) && PageMayReadPixel(call.dialog, point);
-    if (!read || FAILED(call.dialog.GetScreenPixel(point, colour)) || colour == CLR_INVALID) {
+    // A capture of the monitor taken earlier shows what was under the window
+    // then: below full access the point is read as it is now.
+    const bool fresh = call.dialog.GetAccess().level < CControlHtmlDlg::kFullAccess;
+    if (!read || FAILED(call.dialog.GetScreenPixel(point, colour, fresh)) || colour == CLR_INVALID) {
         call.result->vt = VT_NULL;
         return S_OK;
     }

@@ -286,7 +286,7 @@ HRESULT CHtmlExternalKinds::SetViewportRectSub(CControlHtmlDlg& dialog, Event& e
 
 PageRights CHtmlExternalKinds::CallerRights(CControlHtmlDlg& dialog)
 {
-    if (const CHtmlStarter* acting = CHtmlActingScope::Of(dialog)) return acting->rights;
+    if (const std::optional<CHtmlStarter> acting = CHtmlActingScope::Of(dialog)) return acting->rights;
     if (HoldsGrant(dialog)) return PageRights::kGranted;
     return dialog.GetAccess().level > CControlHtmlDlg::kForeignAccess ? PageRights::kOwnPage : PageRights::kNone;
 }

@@ -145,7 +145,8 @@ HRESULT CHtmlExternalKinds::PassGrantGate(CControlHtmlDlg& dialog, ComPtr<CGloba
 
 bool CHtmlExternalKinds::HoldsGrant(CControlHtmlDlg& dialog)
 {
-    if (const CHtmlStarter* acting = CHtmlActingScope::Of(dialog)) return acting->rights == PageRights::kGranted;
+    if (const std::optional<CHtmlStarter> acting = CHtmlActingScope::Of(dialog))
+        return acting->rights == PageRights::kGranted;
     if (dialog.GetAccess().level >= CControlHtmlDlg::kFullAccess) return true;
     CString identity;
     ComPtr<CGlobalScriptContext> named;

@@ -58,6 +58,20 @@ HRESULT Subscription(ExternalCall& call, bool add)
     return S_OK;
 }
 
+// The control surface reached as the page's work acts: its level is taken
+// first, as the surface is handed it. A command may show a box of the main
+// window and wait for the user; its loop runs the window's other work and page
+// calls, each as itself.
+template <class Reach> HRESULT ReachOwner(CControlHtmlDlg& dialog, Reach reach)
+{
+    CCorvixMavrenDlg* owner = dialog.m_owner;
+    RETURN_HR_IF_NULL(E_UNEXPECTED, owner);
+    const CPageCallerScope caller = CHtmlExternalKinds::AsCaller(dialog);
+    const UINT level = dialog.GetAccess().level;
+    const CHtmlActingScope::Suspension waits;
+    return reach(*owner, level);
+}
+
 } // namespace
 
 CPageCallerScope CHtmlExternalKinds::AsCaller(CControlHtmlDlg& dialog)
@@ -169,28 +183,26 @@ HRESULT CHtmlExternalKinds::SetLocalProperty(CControlHtmlDlg& dialog, Event& eve
 
 HRESULT CHtmlExternalKinds::AppGetProperty(CControlHtmlDlg& dialog, Event& event)
 {
-    RETURN_HR_IF_NULL(E_UNEXPECTED, dialog.m_owner);
     BStr value;
-    {
-        const CPageCallerScope caller = AsCaller(dialog);
-        RETURN_IF_FAILED(dialog.m_owner->GetProperty(event.m_text1, value.Put(), dialog.GetAccess().level));
-    }
+    RETURN_IF_FAILED(ReachOwner(dialog, [&](CCorvixMavrenDlg& owner, UINT level) {
+        return owner.GetProperty(event.m_text1, value.Put(), level);
+    }));
     event.m_text2 = std::move(value);
     return S_OK;
 }
 
 HRESULT CHtmlExternalKinds::AppSetProperty(CControlHtmlDlg& dialog, Event& event)
 {
-    RETURN_HR_IF_NULL(E_UNEXPECTED, dialog.m_owner);
-    const CPageCallerScope caller = AsCaller(dialog);
-    return dialog.m_owner->SetProperty(event.m_text1, event.m_text2, dialog.GetAccess().level);
+    return ReachOwner(dialog, [&](CCorvixMavrenDlg& owner, UINT level) {
+        return owner.SetProperty(event.m_text1, event.m_text2, level);
+    });
 }
 
 HRESULT CHtmlExternalKinds::AppCallFunc(CControlHtmlDlg& dialog, Event& event)
 {
-    RETURN_HR_IF_NULL(E_UNEXPECTED, dialog.m_owner);
-    const CPageCallerScope caller = AsCaller(dialog);
-    return dialog.m_owner->Call(event.m_text1, event.m_text2, dialog.GetAccess().level);
+    return ReachOwner(dialog, [&](CCorvixMavrenDlg& owner, UINT level) {
+        return owner.Call(event.m_text1, event.m_text2, level);
+    });
 }
 
 HRESULT CHtmlExternalKinds::GetPresProperty(CControlHtmlDlg& dialog, Event& event)

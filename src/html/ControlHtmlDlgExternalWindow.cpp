@@ -427,8 +427,13 @@ HRESULT CHtmlExternalKinds::TrackPopupMenu(CControlHtmlDlg& dialog, Event& event
         dialog.AnswerStarter(event, AsyncAnswer::Null(event.m_asyncId));
         return E_FAIL;
     }
-    const int chosen = ::TrackPopupMenu(menu.m_menu.Get(), menu.m_flags | TPM_RETURNCMD, menu.m_x, menu.m_y, 0,
-                                        dialog.m_hWnd, nullptr);
+    int chosen = 0;
+    {
+        // The menu's loop runs the window's other work and page calls: each acts as itself.
+        const CHtmlActingScope::Suspension waits;
+        chosen = ::TrackPopupMenu(menu.m_menu.Get(), menu.m_flags | TPM_RETURNCMD, menu.m_x, menu.m_y, 0,
+                                  dialog.m_hWnd, nullptr);
+    }
     dialog.AnswerStarter(event, AsyncAnswer::Signed(event.m_asyncId, chosen));
     return S_OK;
 }
@@ -441,6 +446,7 @@ HRESULT CHtmlExternalKinds::SelScreenArea(CControlHtmlDlg& dialog, Event& event)
     INT_PTR chosen = IDCANCEL;
     {
         CModelessGuard modeless(owner);
+        const CHtmlActingScope::Suspension waits;  // the picker's loop runs other work and page calls
         chosen = picker.DoModal();
     }
     event.m_text2 = BStr();

@@ -91,6 +91,8 @@ HRESULT CControlHtmlDlg::OnLoadStart(const CString& url)
     MarkPageOrigin(url);
     // Work the previous page started acts no higher than this one, and reports to it no more.
     ++m_pageCount;
+    // The eyedropper hears the pointer anywhere on the desktop: it ends with the page that started it.
+    StopEyedropper();
     // Plug-in answers meant for the previous page find its context detached.
     RenewScriptContext();
     TellCreator(L"OnDialogLoadStart(\"%s\");", url);

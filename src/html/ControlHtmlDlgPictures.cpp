@@ -162,11 +162,13 @@ HRESULT CControlHtmlDlg::CaptureScreenRect(const RECT& rect)
     return S_OK;
 }
 
-HRESULT CControlHtmlDlg::GetScreenPixel(POINT point, COLORREF& colour)
+HRESULT CControlHtmlDlg::GetScreenPixel(POINT point, COLORREF& colour, bool fresh)
 {
-    const bool reuse = m_captureBits && m_clock.Now() - m_captureTime <= kCaptureReuseMs &&
+    const bool reuse = !fresh && m_captureBits && m_clock.Now() - m_captureTime <= kCaptureReuseMs &&
                        ::PtInRect(&m_captureRect, point);
-    if (!reuse) {
+    if (fresh) {
+        RETURN_IF_FAILED(CaptureScreenRect(RECT{point.x, point.y, point.x + 1, point.y + 1}));
+    } else if (!reuse) {
         const HMONITOR monitor = ::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST);
         RETURN_HR_IF_NULL(E_FAIL, monitor);
         MONITORINFO info{};

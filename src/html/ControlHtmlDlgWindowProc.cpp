@@ -138,9 +138,19 @@ void CControlHtmlDlg::OnActivate(int state)
     m_browser->SendProcessMessage(BStr(L"ipc_send"), BStr(L"activate"), arguments.Get());
 }
 
+void CControlHtmlDlg::StopEyedropper()
+{
+    ScopedLock lock(m_hookLock);
+    m_eyedropper.Stop();
+    m_eyedropperFrame.Empty();
+    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+}
+
 void CControlHtmlDlg::OnEyedropper(WPARAM what, LPARAM point)
 {
     ScopedLock lock(m_hookLock);
+    // A report the hook posted before a load start stopped it reaches no page.
+    if (m_eyedropperFrame.IsEmpty()) return;
     const BStr frame(m_eyedropperFrame);
     const POINT at = UnpackPoint(point);
     switch (what) {

@@ -3,12 +3,22 @@
 // journals.
 #pragma once
 
+#include <cwchar>
+#include <iterator>
 #include <vector>
 
 #include "HtmlDialogTesting.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/Variant.h"
+
+// Whether the window is a popup menu's.
+inline bool IsPopupMenu(HWND window)
+{
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, int(std::size(name)));
+    return wcscmp(name, L"#32768") == 0;
+}
 
 class HtmlExternalCalls : public StandinTest {
 protected:

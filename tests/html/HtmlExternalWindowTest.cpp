@@ -334,13 +334,6 @@ TEST_F(HtmlExternalWindow, TheScreenAreaPickerAnswersTheRegionAsConfigurationOrE
     EXPECT_EQ(Call(orphan, L"SelScreenArea", {}, refused), E_UNEXPECTED);
 }
 
-bool IsPopupMenu(HWND window)
-{
-    wchar_t name[16] = {};
-    ::GetClassNameW(window, name, int(std::size(name)));
-    return wcscmp(name, L"#32768") == 0;
-}
-
 TEST_F(HtmlExternalWindow, APopupMenuAnswersTheChosenItemOrZero)
 {
     const CString menu = L"<menu x=\"20\" y=\"20\"><item id=\"7\" text=\"First\"/><item id=\"9\" text=\"Second\"/></menu>";

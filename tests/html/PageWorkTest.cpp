@@ -3,7 +3,9 @@
 // above the page shown when they run, and report only to their own page.
 #include "HtmlExternalCalls.h"
 #include "app/CorvixHostContextCef.h"
+#include "common/ModalWindowDriver.h"
 #include "common/TestFiles.h"
+#include "views/ScreenSelDlg.h"
 
 namespace {
 
@@ -11,6 +13,28 @@ const wchar_t kSite[] = L"https://site.example/page.html";
 
 class PageWork : public HtmlExternalCalls {
 protected:
+    // An HTML shell with the host context start-up gives it, its gate installed
+    // as start-up installs it; the shell and the main window let go of the
+    // context at the end.
+    struct HostedShell {
+        explicit HostedShell(CCorvixMavrenDlg& studio) : owner(studio)
+        {
+            EXPECT_TRUE(shell.Create(CControlHtmlDlg::kTemplateId));
+            EXPECT_EQ(CCorvixHostContextCef::CreateInstance(host), S_OK);
+            host->SetTarget(shell.m_browser.Get(), [this] { return shell.ShowsFullAccessPage(); });
+            shell.SetHostContext(host.Get());
+            owner.SetHostContext(host.Get());
+        }
+        ~HostedShell()
+        {
+            owner.SetHostContext(nullptr);
+            shell.SetHostContext(nullptr);
+        }
+        CCorvixMavrenDlg& owner;
+        CTestHtmlDlg shell{&owner};
+        ComPtr<CCorvixHostContextCef> host;
+    };
+
     // The browser reports that the dialog shows 'address' (a link, history.back()).
     void Show(CTestHtmlDlg& on, const CString& address) { ASSERT_EQ(on.Callback()->OnLoadStart(BStr(address)), S_OK); }
     void Show(const CString& address) { Show(dialog, address); }
@@ -27,6 +51,14 @@ protected:
             return answer.Left(answer.ReverseFind(L','));
         }
         return CString();
+    }
+    // Whether the page's "GetScreenPixel" of the point answers a colour.
+    bool ReadsPixel(int x, int y)
+    {
+        Variant colour;
+        EXPECT_EQ(Call(L"GetScreenPixel", {Variant(FormatString(L"%d", x)), Variant(FormatString(L"%d", y))}, colour),
+                  S_OK);
+        return colour.vt == VT_BSTR;
     }
     CString ProtectedValue()
     {
@@ -115,16 +147,8 @@ TEST_F(PageWork, AChildReportsOnlyToThePageThatOpenedIt)
 // The shell runs host functions, and takes their answers, only on its own page.
 TEST_F(PageWork, TheShellRunsAndAnswersHostCallsOnlyOnItsOwnPage)
 {
-    CTestHtmlDlg shell{&owner};
-    ASSERT_TRUE(shell.Create(CControlHtmlDlg::kTemplateId));
-    ComPtr<CCorvixHostContextCef> host;
-    ASSERT_EQ(CCorvixHostContextCef::CreateInstance(host), S_OK);
-    // As start-up installs it.
-    host->SetTarget(shell.m_browser.Get(),
-                    [&shell] { return shell.GetAccess().level >= CControlHtmlDlg::kFullAccess; });
-    shell.SetHostContext(host.Get());
-    owner.SetHostContext(host.Get());
-
+    HostedShell hosted(owner);
+    CTestHtmlDlg& shell = hosted.shell;
     Variant pending;
     ASSERT_EQ(Call(L"CallHostFunc", {Variant(L"Sum"), Variant(L"a")}, pending), S_OK);
     ASSERT_EQ(pending.vt, VT_I4);
@@ -141,8 +165,106 @@ TEST_F(PageWork, TheShellRunsAndAnswersHostCallsOnlyOnItsOwnPage)
     Variant answered;
     ASSERT_EQ(Call(shell, L"_resultHostCallback", {Variant(int32_t(1)), Variant(L"own")}, answered), S_OK);
     EXPECT_EQ(Lines(FormatString(L"OnAsyncCallback(%d,'own');", int(pending.lVal))), 1);
-    owner.SetHostContext(nullptr);
-    shell.SetHostContext(nullptr);
+}
+
+// Work that waits for the user (a menu, the screen-area picker) acts no higher
+// than the page shown: the shell led to a site meanwhile neither acts at full
+// access nor runs a host function another page asks for.
+TEST_F(PageWork, WorkThatWaitsForTheUserActsNoHigherThanThePageShownMeanwhile)
+{
+    HostedShell hosted(owner);
+    CTestHtmlDlg& shell = hosted.shell;
+    const CString menu = L"<menu x=\"20\" y=\"20\"><item id=\"7\" text=\"First\"/></menu>";
+    const struct {
+        const char* name;
+        const wchar_t* function;
+        std::vector<Variant> arguments;
+        bool (*shown)(HWND);
+        UINT closing;  // the message that dismisses it
+        WPARAM key;
+    } waits[] = {
+        {"a popup menu", L"TrackPopupMenu", {Variant(menu)}, &IsPopupMenu, WM_KEYDOWN, VK_ESCAPE},
+        {"the screen-area picker", L"SelScreenArea", {}, &IsWindowOf<CScreenSelDlg>, WM_RBUTTONUP, 0},
+    };
+    for (const auto& wait : waits) {
+        for (const bool led : {false, true}) {
+            SCOPED_TRACE(testing::Message() << wait.name << (led ? ", the shell led to a site" : ", the shell stays"));
+            Show(shell, OwnPage());
+            ControlOf(shell.m_browser.Get())->ClearJournal();
+            Variant moved, saved;
+            ModalWindowDriver driver(wait.shown, [&](HWND window) {
+                if (led) Show(shell, kSite);
+                Call(shell, L"SetCursorPos", {Variant(L"40"), Variant(L"30")}, moved, false);
+                Call(L"CallHostFunc", {Variant(L"SaveToken"), Variant(L"secret-token")}, saved, false);
+                ::PostMessageW(window, wait.closing, wait.key, 0);
+            });
+            Variant id;
+            ASSERT_EQ(Call(shell, wait.function, wait.arguments, id), S_OK);
+            ASSERT_TRUE(driver.Acted());
+            EXPECT_EQ(moved.vt, led ? VT_I4 : VT_BOOL);
+            EXPECT_EQ(saved.vt, led ? VT_NULL : VT_I4);
+            bool ran = false;  // the host function, in the page the shell shows
+            for (const CString& line : JournalOf(ControlOf(shell.m_browser.Get())))
+                ran = ran || line.Find(L"secret-token") >= 0;
+            EXPECT_EQ(ran, !led);
+        }
+    }
+}
+
+// The eyedropper hears the pointer anywhere on the desktop: only the program's
+// own pages start it, and a load start ends it.
+TEST_F(PageWork, OnlyTheProgramsOwnPagesRunTheEyedropperAndItEndsWithThem)
+{
+    Show(kSite);
+    Variant refused;
+    ASSERT_EQ(Call(L"SetCapture", {}, refused), S_OK);
+    EXPECT_EQ(refused.vt, VT_I4);
+    EXPECT_EQ(refused.lVal, E_ACCESSDENIED);
+    EXPECT_FALSE(dialog.m_eyedropper.ThreadExists());
+
+    for (const bool led : {false, true}) {
+        SCOPED_TRACE(led ? "the dialog led to a site" : "the page stays");
+        Show(OwnPage());
+        Variant started;
+        ASSERT_EQ(Call(L"SetCapture", {}, started), S_OK);
+        EXPECT_EQ(started.vt, VT_BOOL);
+        ASSERT_TRUE(dialog.m_eyedropper.ThreadExists());
+        if (led) Show(kSite);
+        EXPECT_EQ(dialog.m_eyedropper.ThreadExists(), !led);
+        page->ClearJournal();
+        // A report the hook posted before the load start.
+        dialog.SendMessage(CControlHtmlDlgHook::kMessage, CControlHtmlDlgHook::kMove, MAKELPARAM(3, 4));
+        EXPECT_EQ(Lines(L"OnMouseMove(3,4);"), led ? 0 : 1);
+    }
+    Variant stopped;
+    ASSERT_EQ(Call(L"ResetCapture", {}, stopped), S_OK);
+}
+
+// A site that grows its window reads the points it now covers as they are
+// now, never from a capture an earlier read left; the program's own page
+// reuses a capture of the monitor for a second.
+TEST_F(PageWork, ASitesPixelComesFromACaptureTakenAtTheCall)
+{
+    // What an earlier read left (the screen cannot be read headless): one
+    // colour over the window and what lay beside it.
+    std::vector<BYTE> earlier(size_t(400) * 300 * 4);
+    for (size_t at = 0; at < earlier.size(); at += 4) earlier[at] = 0x10, earlier[at + 1] = 0x20, earlier[at + 2] = 0x30;
+    const CString earlierColour = FormatString(L"%08X", unsigned(RGB(0x30, 0x20, 0x10)));
+    for (const bool site : {false, true}) {
+        SCOPED_TRACE(site ? "a site" : "the program's own page");
+        dialog.SetWindowPos(HWND_TOP, 100, 100, 200, 150, SWP_SHOWWINDOW);
+        Show(OwnPage());
+        if (site) Show(kSite);
+        dialog.m_clock.Set(5000);
+        dialog.m_captureBits = earlier.data();
+        dialog.m_captureRect = RECT{100, 100, 500, 400};
+        dialog.m_captureTime = 5000;
+        dialog.SetWindowPos(nullptr, 100, 100, 400, 300, SWP_NOZORDER);
+        Variant colour;
+        ASSERT_EQ(Call(L"GetScreenPixel", {Variant(L"350"), Variant(L"250")}, colour), S_OK);
+        EXPECT_EQ(colour.vt == VT_BSTR && CString(colour.bstrVal) == earlierColour, !site);
+    }
+    dialog.m_captureBits = nullptr;
 }
 
 // Below full access the page reads no pixel outside its own window and does
@@ -150,19 +272,13 @@ TEST_F(PageWork, TheShellRunsAndAnswersHostCallsOnlyOnItsOwnPage)
 TEST_F(PageWork, ASitesPageReadsOnlyItsOwnWindowsPixelsAndLeavesTheCursor)
 {
     dialog.SetWindowPos(HWND_TOP, 100, 100, 200, 150, SWP_SHOWWINDOW);
-    const auto pixel = [&](int x, int y) {
-        Variant colour;
-        EXPECT_EQ(Call(L"GetScreenPixel", {Variant(FormatString(L"%d", x)), Variant(FormatString(L"%d", y))}, colour),
-                  S_OK);
-        return colour.vt == VT_BSTR;
-    };
     ::SetCursorPos(5, 5);
     Show(OwnPage());
-    const bool screenReadable = pixel(5, 5);  // where the screen can be read at all
+    const bool screenReadable = ReadsPixel(5, 5);  // where the screen can be read at all
     Show(kSite);
-    EXPECT_FALSE(pixel(5, 5));
+    EXPECT_FALSE(ReadsPixel(5, 5));
     if (screenReadable) {
-        EXPECT_TRUE(pixel(150, 150));
+        EXPECT_TRUE(ReadsPixel(150, 150));
     }
     Variant moved;
     ASSERT_EQ(Call(L"SetCursorPos", {Variant(L"40"), Variant(L"30")}, moved), S_OK);
