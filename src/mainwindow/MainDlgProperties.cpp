@@ -8,6 +8,7 @@
 #include "app/CorvixMavrenProxy.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgPropertiesScene.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
 
@@ -121,6 +122,7 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
         if (family) named = AddressedView(family, *row, parsed.Working(), request.index);
         if (BlackListRefuses(blackList, parsed.Working(), named)) return E_ACCESSDENIED;
         if (parsed.asked != parsed.working && BlackListRefuses(blackList, parsed.Asked())) return E_ACCESSDENIED;
+        if (row && BlackListRefusesScene(*this, blackList, *row, parsed.Working())) return E_ACCESSDENIED;
     }
     if (!row) return E_NOTIMPL;
     request.indexCount = row->indexCount ? row->indexCount : int(m_views.size());

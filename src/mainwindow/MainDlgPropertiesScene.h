@@ -14,6 +14,12 @@
 HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene,
                     SceneKey* key = nullptr);
 
+// Whether an entry of the black list names the scene 'name' reaches through
+// 'row' by another of its names, on a spelling of the same property; false for
+// a row that takes no scene and for a name that reaches none.
+bool BlackListRefusesScene(CCorvixMavrenDlg& dlg, const BlackList& list, const MainDlgPropertyRow& row,
+                           std::wstring_view name);
+
 struct GuidLess {
     bool operator()(const GUID& a, const GUID& b) const;
 };

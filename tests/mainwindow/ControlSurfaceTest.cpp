@@ -202,6 +202,42 @@ TEST_F(ControlSurface, BlackListsRefuseEverySpellingOfAValueAtFullAccess)
     EXPECT_EQ(Get(L"gsuniqueid", 255), S_OK);
 }
 
+// An entry that names a scene refuses every name of that scene (its number in
+// any spelling, its id in braces) on every row that takes a scene, reads and
+// writes alike; another scene and another property pass.
+TEST_F(ControlSurface, ABlackListedSceneIsRefusedByEveryNameOfIt)
+{
+    CString first, second;
+    FormatGuid(first, Scene(0)->m_id);
+    FormatGuid(second, Scene(1)->m_id);
+    struct Case {
+        CString entry;
+        CString name;
+        bool get;
+        UINT level;
+        bool refused;
+    };
+    const Case cases[] = {
+        {L"sceneconfig:1", L"sceneconfig:" + second, false, 20, true},
+        {L"scenetransitiontime:1", L"scenetransitiontime:01", false, 20, true},
+        {L"scenetransitiontime:1", L"scenetransitiontime: 1", false, 20, true},
+        {L"scenetransitiontime:1", L"scenetransitiontime:" + second, false, 20, true},
+        {L"sceneconfig:1", L"sceneconfig:" + second, true, 10, true},
+        {L"scenename:1", L"scenename:+1", true, 10, true},
+        {L"sceneconfign:1", L"sceneconfigstats:" + second, true, 255, true},  // a spelling of the same property
+        {L"scenename:" + second, L"scenename:1", true, 255, true},           // an entry by the scene's id
+        {L"scenecanaddgroup:1", L"scenecanaddgroup:" + second + L":" + first, true, 255, true},
+        {L"scenetransitiontime:1", L"scenetransitiontime:0", false, 20, false},
+        {L"sceneconfig:1", L"sceneconfig:" + first, true, 10, false},
+        {L"scenename:1", L"sceneid:" + second, true, 255, false},
+    };
+    for (const Case& c : cases) {
+        dlg.SetBlackLists(nullptr, nullptr, c.entry, nullptr);
+        const HRESULT hr = c.get ? Get(c.name, c.level) : Set(c.name, c.level, L"500");
+        EXPECT_EQ(hr == E_ACCESSDENIED, c.refused) << ToUtf8(c.entry) << " " << ToUtf8(c.name) << " 0x" << std::hex << hr;
+    }
+}
+
 TEST_F(ControlSurface, FunctionBlackListRefusesACommandWithOrWithoutArguments)
 {
     struct Case {
