@@ -26,9 +26,9 @@ constexpr TextStatement kTextStatements[] = {
 
 } // namespace
 
-CString CAppEventQueue::PageStatement(const Args& args, const wchar_t* third)
+CString CAppEventQueue::PageStatement(const Args& args, const wchar_t* second, const wchar_t* third)
 {
-    const wchar_t* texts[3] = {args.texts[0], args.texts[1], third};
+    const wchar_t* texts[3] = {args.texts[0], second, third};
     CString escaped[3];
     for (int index = 0; index < 3; ++index)
         if (FAILED(EscapeJsString(escaped[index], texts[index]))) return CString();
@@ -49,8 +49,13 @@ HRESULT CAppEventQueue::Produce(const Args& args)
         if (IsUiReady()) {
             if (args.secondForLevel)
                 m_pages->FireEventForLevels(
-                    [&](UINT level) { return PageStatement(args, (*args.secondForLevel)(level)); }, L"");
-            else if (const CString statement = PageStatement(args, args.texts[2]); !statement.IsEmpty())
+                    [&](UINT level) {
+                        const CString first = args.firstForLevel ? (*args.firstForLevel)(level) : CString();
+                        return PageStatement(args, args.firstForLevel ? first.GetString() : args.texts[1],
+                                             (*args.secondForLevel)(level));
+                    },
+                    L"");
+            else if (const CString statement = PageStatement(args, args.texts[1], args.texts[2]); !statement.IsEmpty())
                 PostUiScript(statement);
         }
 
@@ -94,10 +99,11 @@ HRESULT CAppEventQueue::FireAppOnEvent(const wchar_t* name, const wchar_t* first
 }
 
 HRESULT CAppEventQueue::FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second,
-                                       const TextForLevel& secondForLevel)
+                                       const TextForLevel& secondForLevel, const TextForLevel* firstForLevel)
 {
     Args args{CAppEvent::kOnEvent, {name, first, second}};
     args.secondForLevel = &secondForLevel;
+    args.firstForLevel = firstForLevel;
     return Produce(args);
 }
 

@@ -69,11 +69,12 @@ public:
     HRESULT FireItemRemoved(const wchar_t* itemId);
     // "AppOnEvent('%s', '%s', '%s');", OnEvent.
     HRESULT FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second);
-    // The same with the second text made for each page's access level; automation
-    // clients, which have full access, get 'second'.
+    // The same with the second text, and the first when given, made for each
+    // page's access level; automation clients, which have full access, get
+    // 'first' and 'second'.
     using TextForLevel = std::function<CString(UINT level)>;
     HRESULT FireAppOnEvent(const wchar_t* name, const wchar_t* first, const wchar_t* second,
-                           const TextForLevel& secondForLevel);
+                           const TextForLevel& secondForLevel, const TextForLevel* firstForLevel = nullptr);
     // No page call: the automation object's current item becomes 'item' (none clears it).
     HRESULT QueueVideoItem(IUnknown* item);
 
@@ -118,13 +119,15 @@ private:
         uint64_t wideNumber = 0;
         IUnknown* object = nullptr;
         const TextForLevel* secondForLevel = nullptr;  // pages get text 3 by their level
+        const TextForLevel* firstForLevel = nullptr;   // and text 2, when set
     };
     // The one path of every producer: the page call, then the record and at
     // most one wake-up message.
     HRESULT Produce(const Args& args);
-    // The statement of the event's kind with its texts escaped, 'third' in place
-    // of text 3; empty for kinds without one, or when a text is too long to escape.
-    static CString PageStatement(const Args& args, const wchar_t* third);
+    // The statement of the event's kind with its texts escaped, 'second' and
+    // 'third' in place of texts 2 and 3; empty for kinds without one, or when a
+    // text is too long to escape.
+    static CString PageStatement(const Args& args, const wchar_t* second, const wchar_t* third);
 
     CriticalSection m_lock;  // guards what follows
     std::list<CAppEvent> m_pending;

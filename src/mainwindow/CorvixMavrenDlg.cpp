@@ -87,12 +87,17 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
     MakeChannelName(channel);
     m_audioProxyName.Format(L"Corvix_AudioProxy_%s", NewGuidText(true));
 
-    if (FAILED(keyOpened))
-        AddStartupNotice(FormatString(L"The settings key HKEY_CURRENT_USER\\%s could not be opened or made (%s, "
-                                      L"0x%08X): the default settings are used, and nothing of this studio (its show "
-                                      L"and settings) will be kept.",
-                                      EscapeControlChars(m_registryRoot).GetString(),
-                                      SystemFailureText(keyOpened).GetString(), unsigned(keyOpened)));
+    if (FAILED(keyOpened)) {
+        StudioNotice notice;
+        notice.text = FormatString(L"The settings key HKEY_CURRENT_USER\\%s could not be opened or made (%s, 0x%08X): "
+                                   L"the default settings are used, and nothing of this studio (its show and settings) "
+                                   L"will be kept.",
+                                   EscapeControlChars(m_registryRoot).GetString(),
+                                   SystemFailureText(keyOpened).GetString(), unsigned(keyOpened));
+        notice.forPages = L"The settings could not be opened or made: the default settings are used, and nothing of "
+                          L"this studio (its show and settings) will be kept.";
+        AddStartupNotice(notice);
+    }
     if (!(m_flags & kFlagNoRegistry) && SUCCEEDED(keyOpened)) {
         m_settings.Load(m_registry);
         MarkKeyInUse();

@@ -865,10 +865,12 @@ public:
     static UINT s_noticeBoxMilliseconds;
     // Says in the log at once, and in the start-up box, what start-up could not do
     // as the user left it; a client hears of it in the event OnEvent(kNoticeEvent,
-    // the words, the kept value's full name or ""), once the window is made.
-    void AddStartupNotice(const CString& text, const CString& keptValue = CString());
+    // the words, the kept value's full name or ""), once the window is made. A
+    // page below full access hears the words for pages and no kept value: the
+    // key, the program's folder and the files name the user's account.
+    void AddStartupNotice(const StudioNotice& notice);
     static constexpr wchar_t kNoticeEvent[] = L"studio:notice";
-    void TellClientsOfNotice(const CString& text, const CString& keptValue);
+    void TellClientsOfNotice(const StudioNotice& notice);
     // The notices given before the window was made reach its client.
     void TellClientsOfStartupNotices();
     // The notices waiting are shown in a box over the window the studio shows in,

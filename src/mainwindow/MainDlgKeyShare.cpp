@@ -47,11 +47,15 @@ void CCorvixMavrenDlg::MarkKeyInUse()
     const DWORD made = ::GetLastError();
     m_keyShare.marker.Reset(marker);
     if (!m_keyShare.marker || made != ERROR_ALREADY_EXISTS) return;
-    AddStartupNotice(FormatString(
+    StudioNotice notice;
+    notice.text = FormatString(
         L"Another studio is running on the settings key HKEY_CURRENT_USER\\%s. Both studios save their show there, "
         L"and neither loses it: before this studio saves, a show the other saved since is kept aside, and you are "
         L"told where.",
-        EscapeControlChars(m_registryRoot).GetString()));
+        EscapeControlChars(m_registryRoot).GetString());
+    notice.forPages = L"Another studio is running on the same settings. Both studios save their show there, and "
+                      L"neither loses it: before this studio saves, a show the other saved since is kept aside.";
+    AddStartupNotice(notice);
 }
 
 void CCorvixMavrenDlg::WriteShowToKey()
@@ -92,21 +96,27 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
     if (kept.IsEmpty() || savedBy.IsEmpty()) kept = NewKeptValueName(kOtherStudioPrefix);
     const HRESULT copied = m_registry.CopyValue(kShowValue, kept);
     const CString key = EscapeControlChars(m_registryRoot);
-    CString text;
-    if (SUCCEEDED(copied))
-        text.Format(L"A show that another studio on the settings key HKEY_CURRENT_USER\\%s saved there was kept "
-                    L"aside as \"%s\", so that this studio's save does not replace it. %s",
-                    key.GetString(), KeptValuePath(kept).GetString(), KeptShowAdvice(kept, false).GetString());
-    else
-        text.Format(L"A show that another studio on the settings key HKEY_CURRENT_USER\\%s saved there could not be "
-                    L"kept aside (%s, 0x%08X): this studio's save replaced it.",
-                    key.GetString(), SystemFailureText(copied).GetString(), unsigned(copied));
+    StudioNotice notice;
+    if (SUCCEEDED(copied)) {
+        notice.text.Format(L"A show that another studio on the settings key HKEY_CURRENT_USER\\%s saved there was "
+                           L"kept aside as \"%s\", so that this studio's save does not replace it. %s",
+                           key.GetString(), KeptValuePath(kept).GetString(), KeptShowAdvice(kept, false).GetString());
+        notice.keptValue = KeptValuePath(kept);
+        notice.forPages = L"A show that another studio on the same settings saved there was kept aside, so that this "
+                          L"studio's save does not replace it.";
+    } else {
+        notice.text.Format(L"A show that another studio on the settings key HKEY_CURRENT_USER\\%s saved there could "
+                           L"not be kept aside (%s, 0x%08X): this studio's save replaced it.",
+                           key.GetString(), SystemFailureText(copied).GetString(), unsigned(copied));
+        notice.forPages = L"A show that another studio on the same settings saved there could not be kept aside: this "
+                          L"studio's save replaced it.";
+    }
     // The studio's end tells it in the log only: its window and its client are gone.
     if (!m_hWnd) {
-        LogPrintf(L"%s", text);
+        LogPrintf(L"%s", notice.text);
         return;
     }
-    AddStartupNotice(text, SUCCEEDED(copied) ? KeptValuePath(kept) : CString());
+    AddStartupNotice(notice);
     ShowNoticesWhenSeen();
 }
 

@@ -15,6 +15,13 @@
 
 class CCorvixMavrenDlg;
 
+// What start-up (or a save) could not do as the user left it.
+struct StudioNotice {
+    CString text;       // the words of the box and the log: the key, files and commands that mend it
+    CString keptValue;  // the full name of the value a show was kept in, or empty
+    CString forPages;   // the words without paths or keys, for pages below full access
+};
+
 struct MainDlgStartup {
     ~MainDlgStartup();
     // Enters the dialog's foreground hook into the process-wide map and removes it again.
@@ -26,7 +33,7 @@ struct MainDlgStartup {
     std::vector<CString> notices;     // told in one box once a window shows (AddStartupNotice)
     // Notices given before the window was made, with their kept values: the
     // window tells its client of them once it is there.
-    std::vector<std::pair<CString, CString>> untoldNotices;
+    std::vector<StudioNotice> untoldNotices;
     HWND noticeWindow = nullptr;  // the window the studio shows in, when not its own (the HTML shell's)
     bool noticeBoxShown = false;  // a notice box is up: later notices follow it
     CriticalSection noticesLock;      // the show's writer adds notices from its thread

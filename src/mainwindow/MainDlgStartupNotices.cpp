@@ -49,33 +49,39 @@ CString TypeWords(DWORD type)
 
 } // namespace
 
-void CCorvixMavrenDlg::AddStartupNotice(const CString& text, const CString& keptValue)
+void CCorvixMavrenDlg::AddStartupNotice(const StudioNotice& notice)
 {
-    LogPrintf(L"%s", text);
+    LogPrintf(L"%s", notice.text);
     // Clients hear of it on the window's thread, once the window is there to
     // carry its event: the show's writer keeps shows aside on a thread of its own.
     const bool onWindowsThread = m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
     {
         ScopedLock lock(m_startup.noticesLock);
-        m_startup.notices.push_back(text);
-        if (!onWindowsThread) m_startup.untoldNotices.emplace_back(text, keptValue);
+        m_startup.notices.push_back(notice.text);
+        if (!onWindowsThread) m_startup.untoldNotices.push_back(notice);
     }
-    if (onWindowsThread) TellClientsOfNotice(text, keptValue);
+    if (onWindowsThread) TellClientsOfNotice(notice);
 }
 
-void CCorvixMavrenDlg::TellClientsOfNotice(const CString& text, const CString& keptValue)
+void CCorvixMavrenDlg::TellClientsOfNotice(const StudioNotice& notice)
 {
-    m_appEvents.FireAppOnEvent(kNoticeEvent, text, keptValue);
+    const CAppEventQueue::TextForLevel words = [&](UINT level) {
+        return level >= kFullAccess ? notice.text : notice.forPages;
+    };
+    const CAppEventQueue::TextForLevel kept = [&](UINT level) {
+        return level >= kFullAccess ? notice.keptValue : CString();
+    };
+    m_appEvents.FireAppOnEvent(kNoticeEvent, notice.text, notice.keptValue, kept, &words);
 }
 
 void CCorvixMavrenDlg::TellClientsOfStartupNotices()
 {
-    std::vector<std::pair<CString, CString>> untold;
+    std::vector<StudioNotice> untold;
     {
         ScopedLock lock(m_startup.noticesLock);
         untold.swap(m_startup.untoldNotices);
     }
-    for (const auto& [text, kept] : untold) TellClientsOfNotice(text, kept);
+    for (const StudioNotice& notice : untold) TellClientsOfNotice(notice);
 }
 
 void CCorvixMavrenDlg::ShowNoticesWhenSeen()
@@ -115,16 +121,23 @@ void CCorvixMavrenDlg::KeepUnreadableStoredShow()
     // The default scenes are shown; the next save writes them over the value, which the copy keeps.
     m_settings.m_placements.Empty();
     ++m_keyShare.textVersion;
-    CString text;
-    if (SUCCEEDED(copied))
-        text.Format(L"The saved show could not be read (%s), so the default scenes are shown. The saved show was kept "
-                    L"as \"%s\". %s",
-                    problem.GetString(), KeptValuePath(kept).GetString(), KeptShowAdvice(kept, true).GetString());
-    else
-        text.Format(L"The saved show could not be read (%s), nor kept beside itself (0x%08X); the default scenes are "
-                    L"shown, and the next save replaces it.",
-                    problem.GetString(), unsigned(copied));
-    AddStartupNotice(text, SUCCEEDED(copied) ? KeptValuePath(kept) : CString());
+    StudioNotice notice;
+    if (SUCCEEDED(copied)) {
+        notice.text.Format(L"The saved show could not be read (%s), so the default scenes are shown. The saved show "
+                           L"was kept as \"%s\". %s",
+                           problem.GetString(), KeptValuePath(kept).GetString(),
+                           KeptShowAdvice(kept, true).GetString());
+        notice.keptValue = KeptValuePath(kept);
+        notice.forPages = L"The saved show could not be read, so the default scenes are shown. The saved show was kept "
+                          L"beside itself in the settings.";
+    } else {
+        notice.text.Format(L"The saved show could not be read (%s), nor kept beside itself (0x%08X); the default "
+                           L"scenes are shown, and the next save replaces it.",
+                           problem.GetString(), unsigned(copied));
+        notice.forPages = L"The saved show could not be read, nor kept beside itself; the default scenes are shown, "
+                          L"and the next save replaces it.";
+    }
+    AddStartupNotice(notice);
 }
 
 CString CCorvixMavrenDlg::NewKeptValueName(const wchar_t* prefix)

@@ -15,6 +15,7 @@
 #include "mainwindow/MainDlgTesting.h"
 #include "mainwindow/MainDlgTimerLogic.h"
 #include "platform/Variant.h"
+#include "scenes/TestSubscriber.h"
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
 #include "sources/VideoSource.h"
@@ -511,6 +512,32 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
         EXPECT_TRUE(dlg->m_startup.notices.empty()) << ToUtf8(stored);
         TearDown();
     }
+}
+
+// A notice names the settings key, the kept value and the command that gets
+// the show back, in the program's folder: a page below full access hears it
+// without any of them, the program's own pages whole.
+TEST_F(MainDlgStart, APageBelowFullAccessHearsANoticeWithoutPathsOrKeys)
+{
+    ASSERT_EQ(registry.WriteText(L"Placements", REG_SZ, L"<configuration><placement"), ERROR_SUCCESS);
+    Make();
+    ComPtr<CTestSubscriber> site(new CTestSubscriber(true)), own(new CTestSubscriber(true));
+    ASSERT_TRUE(site->m_page && own->m_page);
+    site->m_level = 10;
+    ASSERT_EQ(dlg->m_appEventHandlers.AddEventHandler(site, BStr(L"top"), L""), S_OK);
+    ASSERT_EQ(dlg->m_appEventHandlers.AddEventHandler(own, BStr(L"top"), L""), S_OK);
+    Start();  // the window tells the notices start-up gave
+    const auto notice = [](CTestSubscriber* page) {
+        for (const CString& line : Deliveries(page))
+            if (line.Find(L"AppOnEvent('studio:notice'") >= 0) return line;
+        return CString();
+    };
+    const CString whole = notice(own.Get()), told = notice(site.Get());
+    EXPECT_NE(whole.Find(L"HKEY_CURRENT_USER"), -1) << ToUtf8(whole);
+    EXPECT_NE(told.Find(L"The saved show could not be read"), -1) << ToUtf8(told);
+    for (const CString& hidden : {CString(L"HKEY_CURRENT_USER"), registry.Path(), CString(L"\\"), CString(L"/"),
+                                  CCorvixMavrenDlg::GetProgramFolder(), CString(L"keptshow")})
+        EXPECT_EQ(told.Find(hidden), -1) << ToUtf8(hidden) << " in " << ToUtf8(told);
 }
 
 // A box nobody answers closes itself, also over a window that is a child (a
