@@ -13,6 +13,7 @@
 #include "app/GlobalScriptContext.h"
 #include "core/FileBase64.h"
 #include "core/KRXMLParser.h"
+#include "core/PageOrigin.h"
 #include "core/PageCallConventions.h"
 #include "core/StringEncryptor.h"
 #include "core/StringHelpers.h"
@@ -134,12 +135,17 @@ HRESULT DecryptString(PageCall& call) { return CryptText(call, false); }
 HRESULT GetFileContent(PageCall& call) { return ReplyFileAsBase64(call.Text(0), call.result); }
 
 // The content and the result reach the page later, as OnAsyncCallback with the id.
+// A site reads only its own origin, as its browser would let it (a page of no
+// origin reads none); the program's own pages read any web address.
 HRESULT GetWebContent(PageCall& call)
 {
     CVideoSource& source = *call.source;
+    const CString caller = call.callback.CallerIdentity(source);
+    const bool bound = caller != kLocalPageOrigin;
     int32_t id = 0;
     RETURN_IF_FAILED(StartWebContentDownload(call.Text(0), source.m_pageBrowser.Get(), call.frame,
-                                             source.m_webContentLock, source.m_webContentDownloads, id));
+                                             source.m_webContentLock, source.m_webContentDownloads, id,
+                                             bound ? caller.GetString() : nullptr));
     ReplyLong(call.result, id);
     return S_OK;
 }

@@ -1168,7 +1168,7 @@ int PageWebContent::s_port = 0;
 TEST_F(PageWebContent, TheContentComesBackThroughTheCallbackInTheCallingFrame)
 {
     ASSERT_NE(s_port, 0) << "the test server did not start";
-    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    ASSERT_EQ(Open(download_server::Url(s_port, L"/p.html")), S_OK);  // a page of the server's own origin
     Variant id;
     ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/3"))}, &id), S_OK);
     ASSERT_EQ(id.vt, VT_I4);
@@ -1185,6 +1185,26 @@ TEST_F(PageWebContent, TheContentComesBackThroughTheCallbackInTheCallingFrame)
     world.source->Disconnect();
     ScopedLock hold(world.source->m_webContentLock);
     EXPECT_TRUE(world.source->m_webContentDownloads.empty());
+}
+
+// A site the user shows reads only its own origin, as its browser would let it:
+// not another site, a loopback service or the intranet from the user's machine.
+TEST_F(PageWebContent, ASitesPageReadsOnlyItsOwnOrigin)
+{
+    ASSERT_NE(s_port, 0) << "the test server did not start";
+    ASSERT_EQ(Open(L"http://h/p.html"), S_OK);
+    Variant refused;
+    EXPECT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/bytes/3"))}, &refused), E_ACCESSDENIED);
+    EXPECT_EQ(refused.vt, VT_EMPTY);
+    // The server's own page, led away by a redirect, is refused the other origin.
+    ASSERT_EQ(Open(download_server::Url(s_port, L"/p.html")), S_OK);
+    const int other = download_server::Start();
+    ASSERT_NE(other, 0);
+    Variant redirected;
+    const CString away = L"/redirect?to=" + download_server::Url(other, L"/bytes/3");
+    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, away))}, &redirected), S_OK);
+    EXPECT_EQ(AnswerOf(redirected.lVal), FormatString(L"%d);, f1)", int(E_ACCESSDENIED)));
+    download_server::Quit(other);
 }
 
 } // namespace
