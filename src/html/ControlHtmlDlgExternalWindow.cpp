@@ -393,7 +393,12 @@ HRESULT CHtmlExternalKinds::DragWindow(CControlHtmlDlg& dialog, Event& event)
     POINT cursor{};
     ::GetCursorPos(&cursor);
     const bool askDrag = event.m_kind == 40 || !ProcessVersionFlags().windows8;
-    if (askDrag && !::DragDetect(dialog.m_hWnd, cursor)) return S_OK;
+    if (askDrag) {
+        // The check waits for the user's next move or release; what its loop
+        // takes in acts as itself.
+        const CHtmlActingScope::Suspension waits;
+        if (!::DragDetect(dialog.m_hWnd, cursor)) return S_OK;
+    }
     ::ReleaseCapture();
     dialog.PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
     return S_OK;
