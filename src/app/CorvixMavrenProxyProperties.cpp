@@ -298,10 +298,11 @@ HRESULT CCorvixMavrenProxy::EnsureMainWindow()
         window->m_audioCaptureProxy = m_audioCaptureProxy;
         window->m_audioRenderProxy = m_audioRenderProxy;
         m_mainWindow = std::move(window);
+        // A client's studio holds its pages to the user's black lists too, and
+        // the client's own kept writes from the first one on.
+        m_mainWindow->ApplyBlackListSettings();
         // Before start-up, which reads them as it makes the window and loads the show.
         ApplyPendingProperties(Moment::kWindowMade);
-        // A client's studio holds its pages to the user's black lists too.
-        m_mainWindow->ApplyBlackListSettings();
         HRESULT hr = InstallHostContext();
         if (SUCCEEDED(hr) && (!m_mainWindow->Create(CCorvixMavrenDlg::kTemplateId, m_container.get()) ||
                               FAILED(m_mainWindow->m_startup.result)))

@@ -84,13 +84,18 @@ void CCorvixMavrenVideoItem::Detach()
     m_item.Reset();
 }
 
-bool CCorvixMavrenVideoItem::KeepsItem()
+bool CCorvixMavrenVideoItem::StandsForItemInShow() const
 {
-    if (!m_item || m_namedByEvent) return m_item.Get() != nullptr;
+    if (!m_item) return false;
+    if (m_namedByEvent) return true;
     const CVideoPlaceConfig* scene = m_item->m_scene;
     const CCorvixMavrenDlg* owner = m_item->GetOwnerWindow();
-    const bool viewsOwn = scene && scene->m_blank;
-    if (!viewsOwn && !(owner && owner->m_scenes.HoldsItem(*m_item))) Detach();
+    return (scene && scene->m_blank) || (owner && owner->m_scenes.HoldsItem(*m_item));
+}
+
+bool CCorvixMavrenVideoItem::KeepsItem()
+{
+    if (m_item && !StandsForItemInShow()) Detach();
     return m_item.Get() != nullptr;
 }
 
@@ -123,7 +128,8 @@ bool CCorvixMavrenVideoItem::QueryItemInterface(REFIID iid, void** object)
     if (iid != kShockwaveFlashIid && iid != IID_IWebBrowser2 && iid != __uuidof(IGraphBuilderEngine) &&
         iid != IID_IRenderObjectControl)
         return false;
-    CVideoSource* source = m_item ? m_item->GetSource() : nullptr;
+    // Only for an item in the show: the source of one that left may run on for other items.
+    CVideoSource* source = StandsForItemInShow() ? m_item->GetSource() : nullptr;
     if (!source) return false;
     if (iid == kShockwaveFlashIid) return SUCCEEDED(QueryOrNone(source->m_flashControl.Get(), iid, object));
     if (iid == IID_IWebBrowser2) return SUCCEEDED(QueryOrNone(source->m_webBrowser.Get(), iid, object));

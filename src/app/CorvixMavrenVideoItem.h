@@ -60,11 +60,14 @@ private:
     template <class Operation> HRESULT Serve(int kind, const wchar_t* member, const wchar_t* name,
                                              Operation&& operation);
     void Detach();
+    // Whether the wrapped item is in the show, or named by the event being
+    // told. A view's own item (the page overlay, in a scene of the view's)
+    // counts as long as it is bound there.
+    bool StandsForItemInShow() const;
     // Whether the object still stands for an item of the studio: one that left
     // the show by another road than "remove" (the studio's "removesrc", its
     // scene or group deleted, another show loaded) is let go of here, as at
-    // "remove", unless an event being told names it. A view's own item (the
-    // page overlay, in a scene of the view's) answers as long as it is bound there.
+    // "remove", unless an event being told names it.
     bool KeepsItem();
 
     HRESULT FinalConstruct();
@@ -75,7 +78,8 @@ private:
     void TakeLock();
     void DropLock();
     HRESULT ItemProperty(const wchar_t* name, CString& value, bool read);
-    // The source's object for one of the four ids it serves; false for any other.
+    // The source's object for one of the four ids it serves while the item is in
+    // the show; false for any other, or once the item left it.
     bool QueryItemInterface(REFIID iid, void** object);
 
     ComPtr<CVideoItem> m_item;

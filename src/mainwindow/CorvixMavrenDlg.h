@@ -149,7 +149,8 @@ public:
     // When a write a client made before its window existed takes effect
     // (MainDlgEarlyWrites.cpp).
     static EarlyWriteMoment MomentOfEarlyWrite(const wchar_t* name);
-    // A write of a setting of the process's own, without a window; E_INVALIDARG for any other name.
+    // A write of a setting of the process's own, without a window; E_INVALIDARG
+    // for any other name, E_ACCESSDENIED for one the user's set black list names.
     static HRESULT SetProcessProperty(const wchar_t* name, const wchar_t* value);
     // Opens the help document "<program folder>\CorvixMavren\CorvixMavren.pdf"
     // (quoted) with the shell; the arguments are ignored (MainDlgMenuCommands.cpp).

@@ -2,7 +2,7 @@
 // the process's own log before the window is made, so that start-up's notices
 // reach it; what the show holds once start-up has loaded the show, which would
 // otherwise replace it; every other setting as the window is made, before
-// start-up reads it.
+// start-up reads it. The user's black lists hold for each of them.
 #include <algorithm>
 #include <cwchar>
 
@@ -57,7 +57,13 @@ EarlyWriteMoment CCorvixMavrenDlg::MomentOfEarlyWrite(const wchar_t* name)
 
 HRESULT CCorvixMavrenDlg::SetProcessProperty(const wchar_t* name, const wchar_t* value)
 {
-    const wchar_t* rowName = name ? RowNameOf(name) : nullptr;
-    const ProcessRow* row = rowName ? FindProcessRow(rowName) : nullptr;
-    return row ? row->set(value ? value : L"") : E_INVALIDARG;
+    if (!name) return E_INVALIDARG;
+    const PropertyName parsed(name);
+    int index = 0;
+    const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(parsed.Working(), index);
+    const ProcessRow* process = row ? FindProcessRow(row->name) : nullptr;
+    if (!process) return E_INVALIDARG;
+    // The user's black list holds with no window yet, as a window's own does.
+    if (BlackListRefusesProperty(PutBlackListOfSettings(), parsed, row, index)) return E_ACCESSDENIED;
+    return process->set(value ? value : L"");
 }

@@ -52,6 +52,28 @@ BlackListFamily AddressedView(const wchar_t* family, const MainDlgPropertyRow& r
 
 } // namespace
 
+bool BlackListRefusesProperty(const BlackList& list, const PropertyName& parsed, const MainDlgPropertyRow* row, int index)
+{
+    if (list.empty()) return false;
+    const wchar_t* family =
+        !row ? nullptr : row->family ? row->family : row->match == PropertyMatch::kIndexed ? row->name : nullptr;
+    std::optional<BlackListFamily> named;
+    if (family) named = AddressedView(family, *row, parsed.Working(), index);
+    if (BlackListRefuses(list, parsed.Working(), named)) return true;
+    return parsed.asked != parsed.working && BlackListRefuses(list, parsed.Asked());
+}
+
+BlackList PutBlackListOfSettings()
+{
+    CString put, both;
+    GetAppSetting(L"blacklist_appprop_put", put);
+    GetAppSetting(L"blacklist_appprop", both);
+    BlackList list;
+    AddBlackListEntries(list, put, BlackListNames::kProperties);
+    AddBlackListEntries(list, both, BlackListNames::kProperties);
+    return list;
+}
+
 HRESULT CCorvixMavrenDlg::GetProperty(const wchar_t* name, BSTR* value, UINT level)
 {
     RETURN_HR_IF(E_POINTER, !name || !value);
@@ -112,18 +134,10 @@ HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, in
     request.refusal = &m_refusal;
 
     const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(parsed.Working(), request.index);
-    // The black list is asked about the name acted on and the name as asked,
-    // and about the property a spelling belongs to.
     const BlackList& blackList = get ? m_plugins.blacklistGet : m_plugins.blacklistPut;
-    if (!blackList.empty()) {
-        const wchar_t* family =
-            !row ? nullptr : row->family ? row->family : row->match == PropertyMatch::kIndexed ? row->name : nullptr;
-        std::optional<BlackListFamily> named;
-        if (family) named = AddressedView(family, *row, parsed.Working(), request.index);
-        if (BlackListRefuses(blackList, parsed.Working(), named)) return E_ACCESSDENIED;
-        if (parsed.asked != parsed.working && BlackListRefuses(blackList, parsed.Asked())) return E_ACCESSDENIED;
-        if (row && BlackListRefusesScene(*this, blackList, *row, parsed.Working())) return E_ACCESSDENIED;
-    }
+    if (BlackListRefusesProperty(blackList, parsed, row, request.index)) return E_ACCESSDENIED;
+    if (row && !blackList.empty() && BlackListRefusesScene(*this, blackList, *row, parsed.Working()))
+        return E_ACCESSDENIED;
     if (!row) return E_NOTIMPL;
     request.indexCount = row->indexCount ? row->indexCount : int(m_views.size());
     return RunPropertyRow(*row, *this, value, get, request, E_NOTIMPL);

@@ -141,18 +141,29 @@ CString NoSceneDocumentWords(const CXMLSerializeContext& document, const wchar_t
     return words;
 }
 
-// Replaces the scene's content with the document's "placement". A document
-// that does not parse, or has no "placement", is refused and changes nothing.
+// Whether the value asks only for the scene to be refreshed as it is: nothing
+// but blanks (pages write an empty value for that).
+bool AsksOnlyForRefresh(const CString& value)
+{
+    CString text(value);
+    return text.Trim().IsEmpty();
+}
+
+// Replaces the scene's content with the document's "placement". A text that
+// does not parse, or has no "placement", is refused and changes nothing; an
+// empty value refreshes the scene as it is.
 HRESULT SetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
     ResetEveryViewsFrameStats(dlg);
     SceneKey key;
     RETURN_IF_FAILED(dlg.ParseCallerSceneId(wcschr(request.name, L':') + 1, key));
     CXMLSerializeContext document(1, 0);
-    const bool parsed = document.Load(value, false);
+    const bool refreshOnly = AsksOnlyForRefresh(value);
+    const bool parsed = !refreshOnly && document.Load(value, false);
     CXMLSerializeContext placement = parsed ? document.Child(L"placement") : document;
-    // A text that is no scene changes nothing, and says why.
-    if (!placement.GetNode())
+    // A text that is no scene changes nothing, and says why: the caller's
+    // document would otherwise be lost while it hears that it was taken.
+    if (!refreshOnly && !placement.GetNode())
         return RefuseValue(request, L"the text is not a scene: " + NoSceneDocumentWords(document, value, parsed));
     ComPtr<CVideoPlaceConfig> scene;
     if (FAILED(dlg.m_scenes.GetScene(scene, key, true)) || !scene) {

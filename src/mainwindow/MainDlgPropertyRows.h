@@ -132,6 +132,15 @@ bool BlackListRefuses(const BlackList& list, std::wstring_view name,
 enum class BlackListNames { kProperties, kCommands };
 void AddBlackListEntries(BlackList& list, const wchar_t* entries, BlackListNames names);
 
+// Whether a black list refuses a property access: asked about the name acted
+// on and the name as asked, and about the property a spelling belongs to
+// ('row', found at 'index', or none).
+bool BlackListRefusesProperty(const BlackList& list, const PropertyName& parsed, const MainDlgPropertyRow* row,
+                              int index);
+// The set black list the user's settings give, for writes made before a
+// window has its own ("blacklist_appprop_put" and "blacklist_appprop").
+BlackList PutBlackListOfSettings();
+
 // The text after the first ':' of the caller's spelling of the working name:
 // the argument whose case a property keeps.
 CString SpelledArgument(const PropertyRequest& request);

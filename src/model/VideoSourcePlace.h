@@ -45,10 +45,6 @@ enum VideoSourceType : uint32_t {
     kSourceWorkspace = 14,
 };
 
-// Whether a new path's type is the one the path turns out to have (a file is
-// probed, as the next start reads it) or the one its caller named outright.
-enum class SourceTypeRule : uint8_t { kOfPath, kGiven };
-
 // The types whose path names a file or an address: media files, pictures, Flash,
 // pages, 3D models and slide shows.
 constexpr bool HasMediaPath(VideoSourceType type)

@@ -24,23 +24,23 @@ HRESULT GetType(Item& item, CString& value, const PropertyRequest&)
 }
 
 // The new path is the program's own content only when a full-access caller set it.
-HRESULT ChangeSourcePath(Item& item, const CString& path, uint32_t type, SourceTypeRule rule,
-                         const PropertyRequest& request)
+HRESULT ChangeSourcePath(Item& item, const CString& path, uint32_t type, const PropertyRequest& request)
 {
     if (item.m_source && !item.m_source->MayChangePathAt(path, type, request.level)) return E_ACCESSDENIED;
-    RETURN_IF_FAILED(item.SetSourceByMoniker(path, type, rule));
+    RETURN_IF_FAILED(item.SetSourceByMoniker(path, type));
     if (item.m_source && item.m_source->m_item == path) item.m_source->NotePathStoredAt(request.level);
     return S_OK;
 }
 
-// "type,path": an empty path keeps the source's current one; the type is the one named.
+// "type,path": an empty path keeps the source's current one; a file's, page's
+// or picture's type is the one its path has, as its connection builds it.
 HRESULT SetType(Item& item, CString& value, const PropertyRequest& request)
 {
     if (!item.m_source) return E_UNEXPECTED;
     uint32_t type = 0;
     CString path;
     property_text::ParseTypeAndPath(value, item.m_source->m_item, type, path);
-    return ChangeSourcePath(item, path, type, SourceTypeRule::kGiven, request);
+    return ChangeSourcePath(item, path, type, request);
 }
 
 // The source's own names, asked through the item.
@@ -66,7 +66,7 @@ HRESULT SetPath(Item& item, CString& value, const PropertyRequest& request)
 {
     if (!item.m_source) return E_UNEXPECTED;
     // The new path brings the type that belongs to it.
-    return ChangeSourcePath(item, value, item.m_source->m_type, SourceTypeRule::kOfPath, request);
+    return ChangeSourcePath(item, value, item.m_source->m_type, request);
 }
 
 HRESULT GetViewId(Item& item, CString& value, const PropertyRequest&)

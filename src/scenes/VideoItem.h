@@ -14,7 +14,6 @@
 #include "interfaces/RenderEngine.h"
 #include "model/ShaderEntry.h"
 #include "model/VideoItemPlace.h"
-#include "model/VideoSourcePlace.h"
 #include "model/VideoItemPreset.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
@@ -252,8 +251,9 @@ public:
     // Shows another path and type: a device or scene file already shown in a scene
     // is shared; a source that others show too (or a device) is left to them for
     // a new copy; else the source changes in place. The same path and type: S_OK.
-    // The type is refined from the path unless 'rule' keeps it as given.
-    HRESULT SetSourceByMoniker(const wchar_t* path, uint32_t type, SourceTypeRule rule = SourceTypeRule::kOfPath);
+    // The type is refined from the path (CVideoSource::SetMoniker): the same path
+    // and a type it refines to the source's own is the same.
+    HRESULT SetSourceByMoniker(const wchar_t* path, uint32_t type);
     // Shows 'source' instead (reloaded while the item uses its source); the item's
     // scene refreshes, device graphs restart when either source is a device or
     // scene file, and the views showing the source repaint. E_POINTER for none.

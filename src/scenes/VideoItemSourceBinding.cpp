@@ -91,8 +91,10 @@ void CVideoItem::AttachSource(CVideoSource* source)
     if (IsInactive(m_scene) && ContentSizePending(*source) &&
         std::any_of(source->m_itemList.begin(), source->m_itemList.end(),
                     [](CVideoItem* item) { return IsInactive(item->m_scene); })) {
-        // No started item will size the content: its items' size stands in.
-        source->UpdateBrowserSizeFromItems();
+        // No started item will size the content: its items' size stands in for
+        // a size the page was not given. One it was given (kept in the show,
+        // and read back by the load) stays what its callers set.
+        if (!source->HasBrowserSize()) source->UpdateBrowserSizeFromItems();
         source->UpdateContentSize();
     }
     m_source->m_itemList.push_back(this);
@@ -306,11 +308,15 @@ void CVideoItem::RepaintViewsShowingSource()
     }
 }
 
-HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type, SourceTypeRule rule)
+HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
 {
     RETURN_HR_IF_NULL(E_POINTER, path);
     RETURN_HR_IF_NULL(E_UNEXPECTED, m_source);
-    if (m_source->m_item == path && m_source->m_type == type) return S_OK;
+    if (m_source->m_item == path && !m_source->m_resourcePicture) {
+        // The source would take the type it has: nothing changes.
+        bool animated = false;
+        if (m_source->m_type == CVideoSource::TypeOfPath(type, m_source->m_item, animated)) return S_OK;
+    }
     const CString oldKind = m_source->GetSourceKind();
     const CString newKind = ClassifySourcePath(type, path);
 
@@ -323,11 +329,10 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type, Sourc
         RETURN_IF_FAILED(CoCreateGuid(&copy->m_id));
         // Attached first: only a source that knows its main window can list its scene.
         AttachSource(copy);
-        // A file's type is the one its path has, as the next start reads it
-        // again, unless the caller named the type.
-        RETURN_IF_FAILED(copy->SetMoniker(path, type, rule));
+        // A file's type is the one its path has, as the next start reads it again.
+        RETURN_IF_FAILED(copy->SetMoniker(path, type));
     } else {
-        RETURN_IF_FAILED(m_source->SetMoniker(path, type, rule));
+        RETURN_IF_FAILED(m_source->SetMoniker(path, type));
         m_source->Disconnect();
     }
     CCorvixMavrenDlg* owner = GetOwnerWindow();

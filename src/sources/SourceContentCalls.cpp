@@ -278,7 +278,7 @@ HRESULT CVideoSource::SetContentVolume(int32_t volume)
 HRESULT CVideoSource::UpdateContentSize()
 {
     if (m_type != kSourceFlash && m_type != kSourceWebPage && m_type != kSourceModel3d) return E_UNEXPECTED;
-    if (m_browserSizeX >= 1 && m_browserSizeY >= 1) m_contentSize = {m_browserSizeX, m_browserSizeY};
+    if (HasBrowserSize()) m_contentSize = {m_browserSizeX, m_browserSizeY};
     else if (m_renderSize.cx >= 1 && m_renderSize.cy >= 1) m_contentSize = m_renderSize;
     else m_contentSize = {0, 0};
     if (m_contentSize.cx < 1 || m_contentSize.cy < 1) {

@@ -20,12 +20,19 @@ bool IsProbedAgain(uint32_t type)
 
 } // namespace
 
+uint32_t CVideoSource::TypeOfPath(uint32_t type, const CString& path, bool& animated)
+{
+    animated = false;
+    if (IsProbedAgain(type)) DetectSourceType(path, type, animated);
+    return type;
+}
+
 uint32_t CVideoSource::RefineType(uint32_t type, const CString& path, bool& animated) const
 {
     animated = false;
-    if (m_resourcePicture && (type == kSourceMediaFile || type == kSourcePicture))
+    if (!m_resourcePicture) return TypeOfPath(type, path, animated);
+    if (type == kSourceMediaFile || type == kSourcePicture)
         return seams::DecodeResourcePicture(*this) ? kSourcePicture : kSourceMediaFile;
-    if (!m_resourcePicture && IsProbedAgain(type)) DetectSourceType(path, type, animated);
     return type;
 }
 
@@ -36,13 +43,13 @@ void CVideoSource::SetResourcePicture(uint32_t resource, uint32_t type)
     m_type = RefineType(type, m_item, animated);
 }
 
-HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type, SourceTypeRule rule)
+HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
 {
     RETURN_HR_IF_NULL(E_POINTER, path);
     m_item = path;
     m_resourcePicture = 0;
     bool animated = false;
-    m_type = rule == SourceTypeRule::kGiven ? type : RefineType(type, m_item, animated);
+    m_type = TypeOfPath(type, m_item, animated);
     seams::RegisterNestedScene(*this, m_type == kSourceNestedScene);
     UpdateDllGrantFlag();
     return S_OK;

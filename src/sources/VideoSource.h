@@ -146,9 +146,8 @@ public:
     // A shared device whose entry started again: the graphs the entry runs now
     // take the places of those it let go of (a hardware dump gets a new reader).
     void TakeEntryGraphs();
-    // Sets "item" and "type" and, unless the type is to be kept as given,
-    // refines the type from the path; does not reconnect.
-    HRESULT SetMoniker(const wchar_t* path, uint32_t type, SourceTypeRule rule = SourceTypeRule::kOfPath);
+    // Sets "item" and "type", the type refined from the path (TypeOfPath); does not reconnect.
+    HRESULT SetMoniker(const wchar_t* path, uint32_t type);
     HRESULT ReloadItems();
     // Switches to another path and type: device and scene-file sources move their
     // items to another source, others change in place. Always S_OK.
@@ -159,6 +158,10 @@ public:
     void RestoreSyncPosition();
     // The type a path shows as now: pictures and files are probed again.
     uint32_t RefineType(uint32_t type, const CString& path, bool& animated) const;
+    // The type SetMoniker gives the source for 'type' and 'path' (no resource
+    // picture): the one the path has for a file, page or picture, as every
+    // connection and the next start read it.
+    static uint32_t TypeOfPath(uint32_t type, const CString& path, bool& animated);
     // The page and base address that the main window's page name 'name' (of an
     // "html:" path) stands for, resolved without opening a window; false without
     // a main window.
@@ -331,6 +334,8 @@ public:
     HRESULT UpdateContentSize();
     // 0 when the browser size now follows the first user item, 1 without items.
     int UpdateBrowserSizeFromItems();
+    // Whether the page has a browser size of its own ("BrowserSize", both sides at least 1).
+    bool HasBrowserSize() const { return m_browserSizeX >= 1 && m_browserSizeY >= 1; }
     // "UpdateLocalProperty(name, value, item id)" to each page the source has.
     HRESULT NotifyLocalProperty(const wchar_t* name, const wchar_t* value, const wchar_t* itemId);
     // Whether a caller of that level may point the source at 'path' of 'type':

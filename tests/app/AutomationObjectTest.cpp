@@ -31,6 +31,7 @@
 #include "platform/BstrArray.h"
 #include "platform/Variant.h"
 #include "sources/SourceAudio.h"
+#include "sources/VideoSource.h"
 #include "../html/FakeFileDialog.h"
 #include "ClientTesting.h"
 
@@ -373,6 +374,46 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
     EXPECT_EQ(Put(L"scene", L"-1"), S_OK);
     EXPECT_EQ(Get(L"scene"), CString(L"-1"));
     EXPECT_EQ(object->MainWindow()->m_views.at(0)->m_currentScene->m_items.size(), 0u);
+}
+
+// "sceneconfig:" given no text refreshes the scene as it is: the view loads it
+// again (its page hears OnSceneLoad) and nothing else changes. A text begun as
+// a document that does not parse is refused in words and refreshes nothing.
+TEST_F(AutomationObject, AnEmptySceneDocumentRefreshesTheScene)
+{
+    ASSERT_EQ(Put(L"visible", L"0"), S_OK);
+    ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"),
+                               BStr(L"<configuration><placement name=\"A\"><item type=\"8\" "
+                                    L"item=\"http://127.0.0.1/scene.html\"/></placement></configuration>")),
+              S_OK);
+    const CVideoItemList& items = object->MainWindow()->m_views.at(0)->m_currentScene->m_items;
+    ASSERT_EQ(items.size(), 1u);
+    const ComPtr<IStandinControl> page = ControlOf(items.front()->GetSource()->m_pageBrowser.Get());
+    ASSERT_TRUE(page);
+    const auto sceneLoads = [&page] {
+        const std::vector<CString> journal = JournalOf(page.Get());
+        return std::count(journal.begin(), journal.end(), CString(L"ExecuteScript(OnSceneLoad();)"));
+    };
+    const CString show = Get(L"sceneconfig");
+    const struct {
+        const wchar_t* value;
+        HRESULT hr;
+        long loads;
+    } writes[] = {
+        {L"", S_OK, 1},
+        {L" \r\n", S_OK, 1},
+        {L"<placement><item", E_INVALIDARG, 0},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(ToUtf8(write.value));
+        const long before = long(sceneLoads());
+        EXPECT_EQ(Put(L"sceneconfig:0", write.value), write.hr);
+        if (FAILED(write.hr)) {
+            EXPECT_NE(ErrorDescription().Find(L"the text is not a scene: "), -1) << ToUtf8(ErrorDescription());
+        }
+        EXPECT_EQ(long(sceneLoads()) - before, write.loads);
+        EXPECT_EQ(Get(L"sceneconfig"), show);
+    }
 }
 
 // An item's object answers as removed once its item left the studio by any

@@ -1,6 +1,7 @@
-// A client's item objects: they answer for their item while it is in the show,
-// or while an event about it is told, and as removed once it is not, by any
-// road; the "type" row keeps the type a client names.
+// A client's item objects: they answer for their item, its properties and the
+// objects of its source, while it is in the show, or while an event about it
+// is told, and as removed once it is not, by any road; the "type" row gives
+// the source the type its path has, the one its connection builds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "common/Test.h"
 #include "common/WaitUntil.h"
 #include "core/StringHelpers.h"
+#include "interfaces/RenderEngine.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
 #include "scenes/VideoItem.h"
@@ -148,9 +150,59 @@ TEST_F(ClientItemObjects, AnItemInsideAGroupThatLeftTheShowAnswersAsRemoved)
     EXPECT_EQ(value, CString(L"b.mp4"));
 }
 
-// "type" keeps the type it names, and the same write again changes nothing;
-// "item" still works the type out from the new path.
-TEST_F(ClientItemObjects, TheTypeRowKeepsTheTypeItNames)
+// One page shown four times: twice in scene 0, once inside a group there, and
+// once in scene 1.
+const wchar_t kSharedPage[] =
+    L"<configuration><placement name=\"A\">"
+    L"<item id=\"{17E40000-0000-0000-0000-0000000000F1}\" type=\"8\" item=\"http://127.0.0.1/shared.html\" "
+    L"srcid=\"{17E40000-0000-0000-0000-0000000000F0}\"/>"
+    L"<item id=\"{17E40000-0000-0000-0000-0000000000F2}\" type=\"8\" item=\"http://127.0.0.1/shared.html\" "
+    L"srcid=\"{17E40000-0000-0000-0000-0000000000F0}\"/>"
+    L"<item id=\"{17E40000-0000-0000-0000-0000000000F3}\" type=\"12\"><placement>"
+    L"<item id=\"{17E40000-0000-0000-0000-0000000000F4}\" type=\"8\" item=\"http://127.0.0.1/shared.html\" "
+    L"srcid=\"{17E40000-0000-0000-0000-0000000000F0}\"/></placement></item>"
+    L"</placement><placement name=\"B\">"
+    L"<item id=\"{17E40000-0000-0000-0000-0000000000F5}\" type=\"8\" item=\"http://127.0.0.1/shared.html\" "
+    L"srcid=\"{17E40000-0000-0000-0000-0000000000F0}\"/>"
+    L"</placement></configuration>";
+
+// The object of an item that left the show hands out no object of its source,
+// though the source runs on for the items that still show it, whichever road
+// took the item: as after its own "remove".
+TEST_F(ClientItemObjects, AnItemThatLeftTheShowHandsOutNoObjectOfItsSource)
+{
+    const BStr control(L"{CE19786A-CC2D-46FD-8985-F50F17E278EA}");  // the engine object's outside control
+    const struct {
+        const wchar_t* command;
+        const wchar_t* value;
+        const wchar_t* removed;
+    } roads[] = {
+        {L"removesrc", L"{17E40000-0000-0000-0000-0000000000F1}", L"{17E40000-0000-0000-0000-0000000000F1}"},
+        {L"removesrc", L"{17E40000-0000-0000-0000-0000000000F3}", L"{17E40000-0000-0000-0000-0000000000F4}"},
+        {L"deletepreset", L"1", L"{17E40000-0000-0000-0000-0000000000F5}"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(ToUtf8(CString(road.command) + L" " + road.value));
+        ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(kSharedPage)), S_OK);
+        const ComPtr<ICorvixMavrenVideoItem> removed = ItemObject(road.removed);
+        const ComPtr<ICorvixMavrenVideoItem> staying = ItemObject(L"{17E40000-0000-0000-0000-0000000000F2}");
+        ASSERT_TRUE(removed && staying);
+        ComPtr<IUnknown> object;
+        ASSERT_EQ(removed->get_Interface(control, object.Put()), S_OK) << "the page runs";
+
+        ASSERT_EQ(client->CallFunc(BStr(road.command), BStr(road.value)), S_OK);
+        object.Reset();
+        EXPECT_EQ(removed->get_Interface(control, object.Put()), E_NOINTERFACE);
+        EXPECT_FALSE(object);
+        ComPtr<IUnknown> queried;
+        EXPECT_EQ(removed->QueryInterface(IID_IRenderObjectControl, queried.PutVoid()), E_NOINTERFACE);
+        EXPECT_EQ(staying->get_Interface(control, object.Put()), S_OK) << "the page runs on";
+    }
+}
+
+// "type" and "item" give the source the type its path has, the one it is
+// built as (a page runs in a browser), and the same write again changes nothing.
+TEST_F(ClientItemObjects, TheTypeRowGivesTheTypeThePathHas)
 {
     const ComPtr<ICorvixMavrenVideoItem> item = ItemObject(kFile);
     ASSERT_TRUE(item);
@@ -160,8 +212,8 @@ TEST_F(ClientItemObjects, TheTypeRowKeepsTheTypeItNames)
         const wchar_t* value;
         const wchar_t* type;
     } writes[] = {
-        {L"prop:type", L"1,http://127.0.0.1/live.mp4", L"1"},
-        {L"prop:type", L"8,C:\\pages\\panel", L"8"},
+        {L"prop:type", L"1,http://127.0.0.1/live.mp4", L"8"},
+        {L"prop:type", L"8,C:\\pages\\panel", L"1"},
         {L"prop:item", L"http://127.0.0.1/page.html", L"8"},
         {L"prop:item", L"C:\\show\\clip.mp4", L"1"},
     };
@@ -171,8 +223,9 @@ TEST_F(ClientItemObjects, TheTypeRowKeepsTheTypeItNames)
         CString type;
         EXPECT_EQ(Read(item.Get(), L"prop:type", type), S_OK);
         EXPECT_EQ(type, CString(write.type));
-        // The same write again leaves the source as it is.
         source = static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource();
+        EXPECT_EQ(source->m_pageBrowser != nullptr, type == L"8") << "built as another type";
+        // The same write again leaves the source as it is.
         const IRenderEngineObject* object = source->m_engineObject.Get();
         ASSERT_EQ(item->put_Property(BStr(write.name), BStr(write.value)), S_OK);
         EXPECT_EQ(static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource()->m_engineObject.Get(), object);

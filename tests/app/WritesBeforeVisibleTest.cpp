@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/CorvixErrorLog.h"
+#include "app/CorvixMavrenAppXML.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
@@ -41,6 +42,7 @@ protected:
     void TearDown() override
     {
         client.Reset();
+        AppConfiguration().m_settings.clear();
         StandinTest::TearDown();
     }
     // A studio on a key that holds the stored show, 'name' (when one) written before "visible".
@@ -124,6 +126,44 @@ TEST_F(WritesBeforeVisible, ALogAskedForBeforeVisibleHearsStartUpsNotices)
     OpenLogFile(L"");
     const std::string text = ReadFileBytes(folder.File(L"studio.log"));
     EXPECT_NE(text.find("The saved show could not be read (it is not XML"), std::string::npos) << text;
+}
+
+// The user's black list holds for the writes a client kept before "visible"
+// as for those after: a listed setting is not applied as the window is made,
+// nor, for the log, before it.
+TEST_F(WritesBeforeVisible, TheUsersBlackListHoldsForWritesKeptBeforeVisible)
+{
+    CString configurationText, colours;
+    ASSERT_TRUE(AppConfiguration()
+                    .Load(L"<configuration><appSettings><param key=\"blacklist_appprop_put\" "
+                          L"value=\"mixeradapter|global:logoutput\"/></appSettings></configuration>",
+                          L"", configurationText, colours)
+                    .IsEmpty());
+    ScratchFolder folder;
+    const CString log = folder.File(L"refused.log");
+    const struct {
+        const wchar_t* name;
+        CString value;
+        std::function<bool(CCorvixMavrenDlg&)> tookEffect;
+    } writes[] = {
+        {L"mixeradapter", L"1",
+         [](CCorvixMavrenDlg& studio) {
+             return JournalHas(ControlOf(studio.m_renderEngine.Get()).Get(), L"SetInt64Parameter(adapter, 1)");
+         }},
+        {L"global:logoutput", log,
+         [&log](CCorvixMavrenDlg&) { return ::GetFileAttributesW(log) != INVALID_FILE_ATTRIBUTES; }},
+    };
+    StartClientStudio(client, registry, L"early", [&] {
+        for (const auto& write : writes) EXPECT_EQ(client->put_Property(BStr(write.name), BStr(write.value)), S_FALSE);
+    });
+    ASSERT_TRUE(client);
+    for (const auto& write : writes) {
+        SCOPED_TRACE(ToUtf8(write.name));
+        EXPECT_FALSE(write.tookEffect(Studio()));
+        EXPECT_EQ(client->put_Property(BStr(write.name), BStr(write.value)), E_ACCESSDENIED);
+        EXPECT_FALSE(write.tookEffect(Studio()));
+    }
+    OpenLogFile(L"");
 }
 
 } // namespace

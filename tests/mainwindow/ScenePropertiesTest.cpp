@@ -456,7 +456,7 @@ TEST_F(SceneDocuments, WhatIsNoSceneDocumentChangesNothing)
     // Refused in words by either name, and no scene is made for it.
     const size_t before = dlg.m_scenes.m_scenes.size();
     for (const wchar_t* name : {L"sceneconfig:0", L"sceneconfign:0", L"sceneconfig:7"})
-        for (const wchar_t* text : {L"<placement", L"<other/>", L""}) {
+        for (const wchar_t* text : {L"<placement", L"<other/>", L" <scene"}) {
             SCOPED_TRACE(ToUtf8(CString(name) + L" " + text));
             dlg.m_refusal.Empty();
             EXPECT_EQ(Set(name, text, 20), E_INVALIDARG);

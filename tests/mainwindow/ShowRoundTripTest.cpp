@@ -17,6 +17,7 @@
 #include "mainwindow/MainDlgTesting.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlacementXML.h"
+#include "sources/VideoSource.h"
 
 namespace {
 
@@ -579,6 +580,71 @@ TEST_F(ShowRoundTrip, ASceneDocumentThatMovesTheScenesOwnSourceGivesItTheTypeOfI
     const Kept kept = KeepAndReadBack();
     ExpectTheSameShow(kept);
     EXPECT_EQ(Get(ItemAt(0), L"prop:type"), L"1") << "at the next start";
+}
+
+} // namespace
+
+namespace {
+
+// ---- What a caller sets on a source that several items show, and the type
+// row, come back at the next start ----
+
+// A page shown in two scenes keeps the size a page gives it through either of
+// its items: every item shows it at that size, live and at the next start.
+TEST_F(ShowRoundTrip, APageShownInTwoScenesKeepsTheSizeGivenThroughEitherItem)
+{
+    for (int through = 0; through < 2; ++through) {
+        SCOPED_TRACE(through == 0 ? "through the first scene's item" : "through the second scene's item");
+        StartAfresh();
+        ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/intro.html", kFull), S_OK);
+        const CString first = Get(ItemAt(0), L"prop:id");
+        ASSERT_EQ(Studio().Call(L"s:1|link:1|addcollection", Get(ItemAt(0), L"config"), kFull), S_OK);
+        ASSERT_EQ(SetProperty(L"scene", L"1", kFull), S_OK);
+        const CString second = Get(ItemAt(0), L"prop:id");
+        ASSERT_EQ(Get(ItemAt(0), L"prop:srcid"), Get(Item(L"videoitem:" + first), L"prop:srcid"));
+        const CString items[] = {first, second};
+        ASSERT_EQ(Set(Item(L"videoitem:" + items[through]), L"prop:BrowserSize", L"320,240", kPage), S_OK);
+        for (const CString& item : items) EXPECT_EQ(Get(Item(L"videoitem:" + item), L"prop:BrowserSize"), L"320,240");
+
+        const Kept kept = KeepAndReadBack();
+        ExpectTheSameShow(kept);
+        for (const CString& item : items)
+            EXPECT_EQ(Get(Item(L"videoitem:" + item), L"prop:BrowserSize"), L"320,240") << "at the next start";
+        Close();
+    }
+}
+
+// The "type" row gives the source the type its path has: the type read live
+// is the one the source is built as (a page runs in a browser) and the one
+// the next start reads and builds.
+TEST_F(ShowRoundTrip, TheTypeRowReadsTheSameTypeAtTheNextStart)
+{
+    const auto expectBuiltAs = [this](bool page, const char* when) {
+        const ComPtr<CVideoItem> item = ItemAt(0);
+        ASSERT_TRUE(item && item->GetSource()) << when;
+        EXPECT_EQ(Get(item, L"prop:type"), page ? L"8" : L"1") << when;
+        EXPECT_EQ(item->GetSource()->m_pageBrowser != nullptr, page) << when << ": built as another type";
+    };
+    const struct {
+        const wchar_t* added;
+        const wchar_t* given;
+        bool page;
+    } writes[] = {
+        {L"C:\\show\\clip.mp4", L"1,http://127.0.0.1/live.mp4", true},
+        {L"http://127.0.0.1/page.html", L"8,C:\\pages\\panel", false},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(ToUtf8(write.given));
+        StartAfresh();
+        PlayMediaFile();
+        ASSERT_EQ(Studio().Call(L"addurl", write.added, kPage), S_OK);
+        ASSERT_EQ(Set(ItemAt(0), L"prop:type", write.given, kPage), S_OK);
+        expectBuiltAs(write.page, "live");
+
+        ExpectTheSameShow(KeepAndReadBack());
+        expectBuiltAs(write.page, "at the next start");
+        Close();
+    }
 }
 
 } // namespace
