@@ -866,7 +866,9 @@ public:
     // Says in the log at once, and in the start-up box, what start-up could not do
     // as the user left it; a client hears of it in the event OnEvent(kNoticeEvent,
     // the words, the kept value's full name or ""), once the window is made.
-    void AddStartupNotice(const CString& text, const CString& keptValue = CString());
+    // 'tellLater': the caller holds a lock, and the pages and clients, who may run
+    // anything, hear of it on the window's next message instead of at once.
+    void AddStartupNotice(const CString& text, const CString& keptValue = CString(), bool tellLater = false);
     static constexpr wchar_t kNoticeEvent[] = L"studio:notice";
     void TellClientsOfNotice(const CString& text, const CString& keptValue);
     // The notices given before the window was made reach its client.
@@ -960,7 +962,7 @@ public:
     MainDlgStartup m_startup;
     MainDlgKeyShare m_keyShare;
     ShowKeyWriter m_showWriter;  // stopped by the window's end before its last save
-    std::unique_ptr<CCorvixMavrenSkype> m_skype;
+    ComPtr<CCorvixMavrenSkype> m_skype;
     // A chat command "CorvixMavren [n] ChangePreset <scene name>" selects the user
     // scene of that exact name in the first view: S_OK; S_FALSE for no command,
     // E_INVALIDARG for another command or an unknown scene. 'reply' is not written.

@@ -106,7 +106,8 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
         LogPrintf(L"%s", text);
         return;
     }
-    AddStartupNotice(text, SUCCEEDED(copied) ? KeptValuePath(kept) : CString());
+    // Told on the next message: the save holds the writer's lock here.
+    AddStartupNotice(text, SUCCEEDED(copied) ? KeptValuePath(kept) : CString(), true);
     ShowNoticesWhenSeen();
 }
 
