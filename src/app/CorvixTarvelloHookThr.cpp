@@ -355,7 +355,9 @@ DWORD CCorvixTarvelloHookMsgThr::ThreadProc()
 
 void CCorvixTarvelloHookMsgThr::Notify(const CString& script)
 {
-    if (m_owner && m_owner->m_appEventHandlers.HasEventHandlers(L"")) m_owner->FireEvent(script, L"");
+    // The listener's own thread: the studio is held while its pages are told.
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(m_owner ? m_owner->Lifetime() : nullptr);
+    if (studio && studio.Get()->m_appEventHandlers.HasEventHandlers(L"")) studio.Get()->FireEvent(script, L"");
 }
 
 void CCorvixTarvelloHookMsgThr::HandleHookEvents(DWORD time, UINT code, WPARAM first, LPARAM second)
@@ -401,6 +403,9 @@ bool CCorvixTarvelloHookMsgThr::HitTestLayer(CCorvixMavrenOverlayLayer& layer, U
 
 void CCorvixTarvelloHookMsgThr::Route(DWORD time, UINT message, WPARAM first, LPARAM point)
 {
+    // The listener's own thread: the studio is held while its layers take the input.
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(m_owner ? m_owner->Lifetime() : nullptr);
+    if (!studio) return;
     if (m_routingMode == 1 && IsMouseMessage(message)) {
         MovableOverlayWindow movable;
         {

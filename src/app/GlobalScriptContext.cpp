@@ -11,6 +11,7 @@
 #include "platform/BStr.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
+#include "platform/Wnd.h"
 
 CGlobalScriptContext::CGlobalScriptContext(CCorvixMavrenDlg* owner)
     : CUnknown(L"script context", nullptr), m_page(owner, owner)
@@ -31,6 +32,15 @@ template <class Function> Function PluginExport(HMODULE module, const char* name
 }
 
 } // namespace
+
+ULONG STDMETHODCALLTYPE CGlobalScriptContext::NonDelegatingRelease()
+{
+    if (m_refCount == 1 && HandlersOnStack()) {
+        ReleaseWhenUnwound(GetNonDelegatingUnknown());
+        return 1;
+    }
+    return CUnknown::NonDelegatingRelease();
+}
 
 CGlobalScriptContext::~CGlobalScriptContext()
 {

@@ -35,6 +35,10 @@ public:
     explicit CGlobalScriptContext(CCorvixMavrenDlg* owner);
     ~CGlobalScriptContext() override;
     CORVIX_DECLARE_IUNKNOWN
+    // The last reference may go inside a handler of the page's own window (a
+    // client that removes the list in a call the page made): the list and its
+    // page then go once the handlers on this thread's stack have returned.
+    ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
     // A new context in 'place', with one reference; E_OUTOFMEMORY.
     static HRESULT CreateInstance(ComPtr<CGlobalScriptContext>& place, CCorvixMavrenDlg* owner = nullptr);

@@ -8,12 +8,49 @@
 
 #include <windows.h>
 
-#include <map>
+#include <atomic>
 #include <memory>
 
 #include "platform/CriticalSection.h"
 #include "platform/Handles.h"
 #include "platform/Wnd.h"
+
+// A call's hold as its thread knows it: each hold is an entry of its own frame,
+// and a thread's holds form a list, innermost first. A hold costs no allocation,
+// and a thread tells which owners its own calls hold.
+struct CallbackHoldEntry {
+    const void* link = nullptr;
+    CallbackHoldEntry* outer = nullptr;
+};
+
+namespace callback_holds {
+
+inline thread_local CallbackHoldEntry* t_innermost = nullptr;
+
+inline void Push(CallbackHoldEntry& entry, const void* link)
+{
+    entry.link = link;
+    entry.outer = t_innermost;
+    t_innermost = &entry;
+}
+// Holds end innermost first but for one kept aside and ended early.
+inline void Pop(CallbackHoldEntry& entry)
+{
+    for (CallbackHoldEntry** place = &t_innermost; *place; place = &(*place)->outer)
+        if (*place == &entry) {
+            *place = entry.outer;
+            return;
+        }
+}
+// The holds of this thread's calls on 'link'.
+inline LONG CountOn(const void* link)
+{
+    LONG count = 0;
+    for (const CallbackHoldEntry* entry = t_innermost; entry; entry = entry->outer) count += entry->link == link;
+    return count;
+}
+
+} // namespace callback_holds
 
 template <class Owner> class CallbackOwner {
 public:
@@ -23,39 +60,43 @@ public:
 
     void Attach(Owner* owner)
     {
-        ScopedLock lock(m_lock);
-        m_owner = owner;
-        if (owner) m_ownerThread = ::GetCurrentThreadId();
+        if (owner) m_ownerThread.store(::GetCurrentThreadId());
+        m_owner.store(owner);
     }
-    // No call reaches the owner after it. Waits for the calls of other threads
-    // inside, letting through the messages sent to this thread meanwhile (such a
-    // call may send one); a call of this thread (the owner ended from inside it)
-    // holds the owner's windows until it unwinds.
+    // No call reaches the owner after it, and EndedEvent is set. Waits for the
+    // calls of other threads inside, letting through the messages sent to this
+    // thread meanwhile (such a call may send one); a call of this thread (the
+    // owner ended from inside it) holds the owner's windows until it unwinds.
     void Detach()
     {
-        {
-            ScopedLock lock(m_lock);
-            m_owner = nullptr;
-            if (!OthersInside()) return;
-            m_detaching = ::GetCurrentThreadId();
-            ::ResetEvent(m_idle.Get());
-        }
+        // Cleared before the calls are counted, as a call counts itself before it
+        // reads the owner: a call either finds none or is waited for.
+        m_owner.store(nullptr);
+        ::SetEvent(m_ended.Get());
+        const LONG own = callback_holds::CountOn(this);
+        m_ownHolds.store(own);
         const HANDLE idle = m_idle.Get();
-        while (::MsgWaitForMultipleObjects(1, &idle, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-            MSG message;
-            ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        for (;;) {
+            ::ResetEvent(idle);
+            m_detaching.store(true);
+            if (m_inside.load() <= own) break;
+            if (::MsgWaitForMultipleObjects(1, &idle, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+                MSG message;
+                ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            }
         }
-        ScopedLock lock(m_lock);
-        m_detaching = 0;
+        m_detaching.store(false);
     }
     // Attached, or asked on the thread that attached it (the owner's own end
     // still reaches it there) or by a call that holds it (it goes on on the whole owner).
-    bool ReachesOwner()
+    bool ReachesOwner() const
     {
-        ScopedLock lock(m_lock);
-        const DWORD self = ::GetCurrentThreadId();
-        return m_owner != nullptr || m_ownerThread == self || m_inside.count(self) != 0;
+        return m_owner.load() != nullptr || m_ownerThread.load() == ::GetCurrentThreadId() ||
+               callback_holds::CountOn(this) != 0;
     }
+    // Set once the owner's end has begun: a call that waits for something the
+    // owner's thread would do stops waiting on it.
+    HANDLE EndedEvent() const { return m_ended.Get(); }
 
     // The owner held for a call's length: what a message or a caller lets go of
     // meanwhile on this thread stays until the hold ends, and Detach on another
@@ -64,11 +105,11 @@ public:
     public:
         explicit Hold(std::shared_ptr<CallbackOwner> link) : m_link(std::move(link))
         {
-            if (m_link) m_owner = m_link->Enter();
+            if (m_link) m_owner = m_link->Enter(m_entry);
         }
         ~Hold()
         {
-            if (m_owner) m_link->Leave();
+            if (m_owner) m_link->Leave(m_entry);
         }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
@@ -81,6 +122,7 @@ public:
     private:
         const CUnwindHold m_frame;  // declared first: it ends after the call has left
         const std::shared_ptr<CallbackOwner> m_link;
+        CallbackHoldEntry m_entry;
         Owner* m_owner = nullptr;
     };
 
@@ -88,45 +130,48 @@ public:
     template <class Use> bool With(Use&& use)
     {
         const CUnwindHold frame;
-        Owner* owner = Enter();
+        CallbackHoldEntry entry;
+        Owner* owner = Enter(entry);
         if (!owner) return false;
         struct Leaving {
             CallbackOwner& link;
-            ~Leaving() { link.Leave(); }
-        } leaving{*this};
+            CallbackHoldEntry& entry;
+            ~Leaving() { link.Leave(entry); }
+        } leaving{*this, entry};
         use(*owner);
         return true;
     }
 
 private:
-    Owner* Enter()
+    Owner* Enter(CallbackHoldEntry& entry)
     {
-        ScopedLock lock(m_lock);
-        if (m_owner) ++m_inside[::GetCurrentThreadId()];
-        return m_owner;
+        m_inside.fetch_add(1);
+        Owner* const owner = m_owner.load();
+        if (!owner) {
+            Left();
+            return nullptr;
+        }
+        callback_holds::Push(entry, this);
+        return owner;
     }
-    void Leave()
+    void Leave(CallbackHoldEntry& entry)
     {
-        ScopedLock lock(m_lock);
-        const auto found = m_inside.find(::GetCurrentThreadId());
-        if (found != m_inside.end() && --found->second == 0) m_inside.erase(found);
-        if (m_detaching && !OthersInside()) ::SetEvent(m_idle.Get());
+        callback_holds::Pop(entry);
+        Left();
     }
-    // Under the lock: a call of a thread other than this one is inside.
-    bool OthersInside() const
+    void Left()
     {
-        const DWORD self = ::GetCurrentThreadId();
-        for (const auto& [thread, count] : m_inside)
-            if (thread != self && count > 0) return true;
-        return false;
+        const LONG inside = m_inside.fetch_sub(1) - 1;
+        if (m_detaching.load() && inside <= m_ownHolds.load()) ::SetEvent(m_idle.Get());
     }
 
-    CriticalSection m_lock;
-    Owner* m_owner = nullptr;
-    DWORD m_ownerThread = 0;         // the thread that attached the owner
-    std::map<DWORD, LONG> m_inside;  // calls inside, by thread
-    DWORD m_detaching = 0;           // the thread waiting in Detach
+    std::atomic<Owner*> m_owner{nullptr};
+    std::atomic<DWORD> m_ownerThread{0};  // the thread that attached the owner
+    std::atomic<LONG> m_inside{0};        // calls inside, of every thread
+    std::atomic<bool> m_detaching{false};
+    std::atomic<LONG> m_ownHolds{0};      // while detaching: the detaching thread's own calls inside
     UniqueHandle m_idle{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle m_ended{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 // A pointer to an owner together with the owner's lifetime (Owner::Lifetime()),

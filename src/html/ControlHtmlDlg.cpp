@@ -191,7 +191,11 @@ HRESULT CControlHtmlDlg::SendUIEvent(CHtmlUIEvent* event)
 {
     if (m_destroyed) return E_FAIL;
     if (event) event->m_dialog = this;
-    return SendEvent(event);
+    // The sender may hold the studio (a plug-in call of the browser's thread that
+    // reports into its page): the studio's end, which waits for it, answers it
+    // as the page's own end does.
+    const OwnerLink<CCorvixMavrenDlg>::Lifetime studio = m_owner.GetLifetime();
+    return SendEvent(event, studio ? studio->EndedEvent() : nullptr);
 }
 
 BOOL CControlHtmlDlg::OnInitDialog()

@@ -247,15 +247,14 @@ HRESULT CHtmlExternalKinds::CloseWindow(ExternalCall& call)
     const CString name = call.Text(0);
     bool closed = false;
     CString layer;
+    ComPtr<CCorvixMavrenOverlayLayer> removed;
     if (name == L"overlay" || name == L"overlaym") {
-        ComPtr<CCorvixMavrenOverlayLayer> released;
         {
             ScopedLock lock(owner.m_overlayLock);
-            released.Swap(owner.m_overlayLayers[name == L"overlaym" ? 1 : 0]);
+            removed.Swap(owner.m_overlayLayers[name == L"overlaym" ? 1 : 0]);
         }
         closed = true;
     } else if (const int kind = LayerKind(name, layer); kind >= 0) {
-        ComPtr<CCorvixMavrenOverlayLayer> removed;
         if (!layer.IsEmpty()) {
             ScopedLock lock(owner.m_overlayLock);
             const ComPtr<CCorvixMavrenOverlayLayer>& overlay = owner.m_overlayLayers[kind];
@@ -275,6 +274,13 @@ HRESULT CHtmlExternalKinds::CloseWindow(ExternalCall& call)
         event->m_text2 = BStr(name);
         closed = SUCCEEDED(call.dialog.PostUIEvent(event.Get()));
     }
+    // The call may come on the browser's thread: the layer, its page and its
+    // component go on the studio's, where they are used.
+    if (removed)
+        owner.RunOnOwnerThread([removed]() mutable {
+            removed.Reset();
+            return S_OK;
+        });
     ReplyBool(call.result, closed);
     return S_OK;
 }

@@ -129,19 +129,24 @@ HRESULT CControlHtmlDlg::OnBeforeNavigation(const CString& url)
 
 HRESULT CControlHtmlDlg::GetResource(const CString& url, CString& content, CString& mimeType)
 {
-    RETURN_HR_IF_NULL(E_FAIL, m_owner);
-    return m_owner->GetDialogHtmlResource(url, mimeType, content);
+    // The browser's thread: the studio is held for the call, as a page row holds it.
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(m_owner.GetLifetime());
+    RETURN_HR_IF(E_FAIL, !studio);
+    return studio.Get()->GetDialogHtmlResource(url, mimeType, content);
 }
 
 HRESULT CControlHtmlDlg::OnNewWindow(BSTR address, ICefBrowser* browser, BSTR targetName, LONG, BSTR frame)
 {
-    if (!address || !browser || !targetName || !m_owner) return 1;
+    // The browser's thread: the studio is held while the layer or the window is made for it.
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(m_owner.GetLifetime());
+    CCorvixMavrenDlg* const owner = studio.Get();
+    if (!address || !browser || !targetName || !owner) return 1;
     const CString url(address, int(::SysStringLen(address)));
     const CString target(targetName);
     CHtmlWindowParams params;
     const bool hasParams = ChooseWindowParams(target, params);
     if (IsOverlayTarget(target))
-        return SUCCEEDED(CCorvixMavrenOverlayLayer::Open(m_owner, target, browser, m_hWnd, nullptr, params)) ? 0 : 1;
+        return SUCCEEDED(CCorvixMavrenOverlayLayer::Open(owner, target, browser, m_hWnd, nullptr, params)) ? 0 : 1;
 
     const bool childDialog = (!target.IsEmpty() && target != L"_blank" && !(params.flags & kWindowExternalPopup)) ||
                              url == L"about:blank";
@@ -156,7 +161,7 @@ HRESULT CControlHtmlDlg::OnNewWindow(BSTR address, ICefBrowser* browser, BSTR ta
     event->m_starter = Starter();
     RETURN_IF_FAILED(event->SetCaller(frame));
     event->m_text2 = BStr(target);
-    auto child = std::make_unique<CControlHtmlDlg>(this, m_owner);
+    auto child = std::make_unique<CControlHtmlDlg>(this, owner);
     child->m_opener = this;
     child->m_openerFrame = BStr(CString(frame));
     child->m_openedBy = event->m_starter;

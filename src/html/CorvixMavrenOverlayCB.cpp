@@ -177,15 +177,25 @@ HRESULT CCorvixMavrenOverlayCB::NonDelegatingQueryInterface(REFIID iid, void** o
 
 void CCorvixMavrenOverlayCB::SetLayer(CCorvixMavrenOverlayLayer* layer)
 {
+    std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> studio =
+        layer && layer->m_owner ? layer->m_owner->Lifetime() : nullptr;
     ScopedLock hold(m_lock);
     m_layer = layer;
+    m_studio.swap(studio);
 }
 
 void CCorvixMavrenOverlayCB::GetLayer(ComPtr<CCorvixMavrenOverlayLayer>* layer)
 {
     if (!layer) return;
+    layer->Reset();
     ScopedLock hold(m_lock);
-    *layer = m_layer;
+    if (m_layer && m_layer->AddRefUnlessGoing()) layer->Attach(m_layer);
+}
+
+std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> CCorvixMavrenOverlayCB::Studio()
+{
+    ScopedLock hold(m_lock);
+    return m_studio;
 }
 
 HRESULT CCorvixMavrenOverlayCB::GetExternalNames(BSTR* names)
@@ -200,6 +210,8 @@ HRESULT CCorvixMavrenOverlayCB::OnExternalCall(BSTR name, VARIANT* arguments, LO
 {
     RETURN_HR_IF_NULL(E_POINTER, name);
     return ComBoundary([&]() -> HRESULT {
+        // The browser's thread: the studio is held for the call, as a page row holds it.
+        const CallbackOwner<CCorvixMavrenDlg>::Hold studio(Studio());
         const CString called = name;
         ComPtr<CCorvixMavrenOverlayLayer> own;
         GetLayer(&own);
@@ -221,7 +233,8 @@ HRESULT CCorvixMavrenOverlayCB::OnExternalCall(BSTR name, VARIANT* arguments, LO
             if (count < 1 || !IsText(arguments[0])) return E_INVALIDARG;
             target = own->FindNamedLayer(arguments[0].bstrVal);
         }
-        if (!target || !HasNeeded(*target, row->needs)) return E_UNEXPECTED;
+        if (!target || !HasNeeded(*target, row->needs) || (row->needs == Needs::kComponent && !studio))
+            return E_UNEXPECTED;
         if (row->values >= 0) {
             if (count != row->values + offset) return E_INVALIDARG;
             for (LONG i = offset; i < count; ++i)
@@ -236,10 +249,11 @@ HRESULT CCorvixMavrenOverlayCB::OnExternalCall(BSTR name, VARIANT* arguments, LO
 
 HRESULT CCorvixMavrenOverlayCB::GetResource(BSTR url, BSTR* mimeType, BSTR* content)
 {
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(Studio());
     ComPtr<CCorvixMavrenOverlayLayer> layer;
     GetLayer(&layer);
-    if (!layer || !layer->m_owner) return E_UNEXPECTED;
-    return layer->m_owner->GetSourceHtmlResource(url, mimeType, content);
+    if (!layer || !studio) return E_UNEXPECTED;
+    return studio.Get()->GetSourceHtmlResource(url, mimeType, content);
 }
 
 // The layer's page opens nothing, downloads nothing and keeps its cursor.

@@ -5,11 +5,15 @@
 // of a named layer opened under it ("Layer" forms, the name first).
 #pragma once
 
+#include <memory>
+
+#include "core/CallbackOwner.h"
 #include "html/SilentBrowserCallback.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Unknown.h"
 
+class CCorvixMavrenDlg;
 class CCorvixMavrenOverlayLayer;
 
 class CCorvixMavrenOverlayCB : public CSilentBrowserCallback, public CUnknown {
@@ -20,9 +24,10 @@ public:
     CORVIX_DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID iid, void** object) override;
 
-    // The layer served (not held: the layer holds the callback); null clears it.
+    // The layer served (not held: the layer holds the callback) and its owner's
+    // studio; null clears them.
     void SetLayer(CCorvixMavrenOverlayLayer* layer);
-    // The layer with a reference, or null.
+    // The layer with a reference, or null (also once the layer is on its way out).
     void GetLayer(ComPtr<CCorvixMavrenOverlayLayer>* layer);
 
     HRESULT STDMETHODCALLTYPE GetExternalNames(BSTR* names) override;
@@ -45,6 +50,10 @@ public:
 private:
     CCorvixMavrenOverlayCB() : CUnknown(L"overlay layer callback", nullptr) {}
 
-    CriticalSection m_lock;  // guards the layer pointer only
+    // The layer's studio, which a call of the browser's thread holds for its length.
+    std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> Studio();
+
+    CriticalSection m_lock;  // guards the layer pointer and the studio's lifetime
     CCorvixMavrenOverlayLayer* m_layer = nullptr;
+    std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> m_studio;
 };

@@ -1,5 +1,7 @@
 #include "html/UIEvent.h"
 
+#include <iterator>
+
 #include "core/MessageWait.h"
 #include "platform/HResult.h"
 #include "platform/Wnd.h"
@@ -22,10 +24,13 @@ CUIEvent::CUIEvent(const wchar_t* name) : CUnknown(name, nullptr), m_done(Create
 {
 }
 
-DWORD CUIEvent::Wait(HANDLE extra, DWORD timeoutMs)
+DWORD CUIEvent::Wait(std::initializer_list<HANDLE> ends, DWORD timeoutMs)
 {
-    const HANDLE handles[] = {m_done.Get(), extra};
-    return WaitWithMessageLoop(extra ? 2 : 1, handles, FALSE, timeoutMs);
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS - 1] = {m_done.Get()};
+    DWORD count = 1;
+    for (const HANDLE end : ends)
+        if (end && count < std::size(handles)) handles[count++] = end;
+    return WaitWithMessageLoop(count, handles, FALSE, timeoutMs);
 }
 
 CUIEventHandler::Callers::Callers()
@@ -118,7 +123,7 @@ HRESULT CUIEventHandler::PostEvent(CUIEvent* event)
     return woken ? S_OK : E_FAIL;
 }
 
-HRESULT CUIEventHandler::SendEvent(CUIEvent* event)
+HRESULT CUIEventHandler::SendEvent(CUIEvent* event, HANDLE alsoEnds)
 {
     RETURN_IF_FAILED(BeginQueue(event, true));
     // From here on 'this' is used only while the handler is not closing: the
@@ -127,7 +132,7 @@ HRESULT CUIEventHandler::SendEvent(CUIEvent* event)
     WakeOwner();
     HRESULT outcome = E_FAIL;
     for (;;) {
-        const DWORD waited = event->Wait(callers->closingEvent.Get(), kResendMs);
+        const DWORD waited = event->Wait({callers->closingEvent.Get(), alsoEnds}, kResendMs);
         if (waited == WAIT_OBJECT_0) {
             outcome = S_OK;
         } else if (waited == WAIT_TIMEOUT) {

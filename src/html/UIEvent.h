@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <map>
 #include <memory>
@@ -26,9 +27,9 @@ public:
     CORVIX_DECLARE_IUNKNOWN
 
     // Waits, dispatching the calling thread's window messages, for the event to
-    // have run or for 'extra' (none: the event alone): 0 ran, 1 'extra' was
-    // signalled, WAIT_TIMEOUT, or a failure value.
-    virtual DWORD Wait(HANDLE extra, DWORD timeoutMs);
+    // have run or for one of 'ends' (null ones left out): 0 ran, 1 and up one of
+    // 'ends' was signalled, WAIT_TIMEOUT, or a failure value.
+    virtual DWORD Wait(std::initializer_list<HANDLE> ends, DWORD timeoutMs);
     // Runs on the owner's thread; the drainer keeps the result in m_result.
     virtual HRESULT Execute() { return E_NOTIMPL; }
 
@@ -74,9 +75,10 @@ public:
     HRESULT PostEvent(CUIEvent* event);
     // Queues the event and waits until it ran, waking the owner again every
     // 100 ms. S_OK once it ran (its own result is in m_result); E_FAIL when the
-    // handler closed meanwhile or the wait failed, E_ABORT when the closing was
-    // seen after a time-out.
-    HRESULT SendEvent(CUIEvent* event);
+    // handler closed meanwhile, 'alsoEnds' was signalled (the end of what the
+    // owner serves, which may be waiting for this caller) or the wait failed,
+    // E_ABORT when the closing was seen after a time-out.
+    HRESULT SendEvent(CUIEvent* event, HANDLE alsoEnds = nullptr);
     // Where a call that arrived on another party's thread (a browser's, a
     // plug-in's, a component's) goes on: on the owner's thread at once, its
     // result returned; from any other thread queued for the owner's thread,

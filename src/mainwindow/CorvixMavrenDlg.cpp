@@ -129,6 +129,7 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     m_lifetime->Detach();
     // Workers that could call back into the window stop first.
     if (m_foregroundHook) UnhookWinEvent(std::exchange(m_foregroundHook, nullptr));
+    CCorvixMavrenSkype::Destroy(m_skype);
     DisconnectGameSourceControl(m_gameControl);
     {
         ScopedLock lock(m_plugins.hostLock);

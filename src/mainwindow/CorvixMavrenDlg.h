@@ -869,7 +869,9 @@ public:
     // the words, the kept value's full name or ""), once the window is made. A
     // page below full access hears the words for pages and no kept value: the
     // key, the program's folder and the files name the user's account.
-    void AddStartupNotice(const StudioNotice& notice);
+    // 'tellLater': the caller holds a lock, and the pages and clients, who may run
+    // anything, hear of it on the window's next message instead of at once.
+    void AddStartupNotice(const StudioNotice& notice, bool tellLater = false);
     static constexpr wchar_t kNoticeEvent[] = L"studio:notice";
     void TellClientsOfNotice(const StudioNotice& notice);
     // The notices given before the window was made reach its client.
@@ -963,7 +965,7 @@ public:
     MainDlgStartup m_startup;
     MainDlgKeyShare m_keyShare;
     ShowKeyWriter m_showWriter;  // stopped by the window's end before its last save
-    std::unique_ptr<CCorvixMavrenSkype> m_skype;
+    ComPtr<CCorvixMavrenSkype> m_skype;
     // A chat command "CorvixMavren [n] ChangePreset <scene name>" selects the user
     // scene of that exact name in the first view: S_OK; S_FALSE for no command,
     // E_INVALIDARG for another command or an unknown scene. 'reply' is not written.

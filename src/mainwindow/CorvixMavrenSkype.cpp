@@ -73,7 +73,14 @@ bool IsAllowedSkypeSender(const wchar_t* list, const wchar_t* sender)
     return false;
 }
 
-CCorvixMavrenSkype::CCorvixMavrenSkype(CCorvixMavrenDlg* dialog) : m_dialog(dialog)
+ComPtr<CCorvixMavrenSkype> CCorvixMavrenSkype::Create(CCorvixMavrenDlg* dialog)
+{
+    ComPtr<CCorvixMavrenSkype> sink(new CCorvixMavrenSkype(dialog));
+    sink->Connect();
+    return sink;
+}
+
+void CCorvixMavrenSkype::Connect()
 {
     if (FAILED(m_skype.CreateInstance(CLSID_Skype))) return;
     ComPtr<IConnectionPoint> point;
@@ -85,8 +92,9 @@ CCorvixMavrenSkype::CCorvixMavrenSkype(CCorvixMavrenDlg* dialog) : m_dialog(dial
     m_skype->Attach(kConnectProtocol, VARIANT_FALSE);
 }
 
-CCorvixMavrenSkype::~CCorvixMavrenSkype()
+void CCorvixMavrenSkype::Disconnect()
 {
+    m_dialog = nullptr;
     ComPtr<IConnectionPoint> point;
     if (m_advised && SUCCEEDED(FindEventsConnection(point)) && SUCCEEDED(point->Unadvise(m_cookie))) {
         m_cookie = kNotAdvised;
@@ -95,7 +103,21 @@ CCorvixMavrenSkype::~CCorvixMavrenSkype()
     m_skype.Reset();
 }
 
-void CCorvixMavrenSkype::Destroy(std::unique_ptr<CCorvixMavrenSkype>& member) { member.reset(); }
+void CCorvixMavrenSkype::Destroy(ComPtr<CCorvixMavrenSkype>& member)
+{
+    if (!member) return;
+    member->Disconnect();
+    member.Reset();
+}
+
+ULONG CCorvixMavrenSkype::AddRef() { return ++m_references; }
+
+ULONG CCorvixMavrenSkype::Release()
+{
+    const ULONG left = --m_references;
+    if (left == 0) delete this;
+    return left;
+}
 
 HRESULT CCorvixMavrenSkype::FindEventsConnection(ComPtr<IConnectionPoint>& point)
 {
@@ -137,7 +159,9 @@ STDMETHODIMP CCorvixMavrenSkype::Invoke(DISPID dispid, REFIID, LCID, WORD, DISPP
                                         EXCEPINFO*, UINT*)
 {
     // A chat command switches scenes and tells pages, whose calls may end the
-    // studio: the window and this sink stay until the event has returned.
+    // studio: the window and this sink stay until the event has returned, and
+    // the sink until Skype lets go of it.
+    const ComPtr<CCorvixMavrenSkype> self(this);
     const CUnwindHold handling;
     const SinkEntry* entry = nullptr;
     for (const SinkEntry& candidate : kSinkMap)

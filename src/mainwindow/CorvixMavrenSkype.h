@@ -7,7 +7,7 @@
 #include <oaidl.h>
 #include <ocidl.h>
 
-#include <memory>
+#include <atomic>
 
 #include "interfaces/Skype.h"
 #include "platform/ComPtr.h"
@@ -15,25 +15,24 @@
 
 class CCorvixMavrenDlg;
 
-class CCorvixMavrenSkype : public IDispatch {
+class CCorvixMavrenSkype final : public IDispatch {
 public:
-    // Creates the Skype object, advises this sink and connects to the running
+    // Creates the Skype object, advises the new sink and connects to the running
     // client; a failure leaves the object without Skype or unadvised.
-    explicit CCorvixMavrenSkype(CCorvixMavrenDlg* dialog);
-    // Unadvises (when advised) and releases the Skype object.
-    ~CCorvixMavrenSkype();
+    static ComPtr<CCorvixMavrenSkype> Create(CCorvixMavrenDlg* dialog);
     CCorvixMavrenSkype(const CCorvixMavrenSkype&) = delete;
     CCorvixMavrenSkype& operator=(const CCorvixMavrenSkype&) = delete;
 
-    // Unadvises, releases Skype, deletes the client and empties the member.
-    static void Destroy(std::unique_ptr<CCorvixMavrenSkype>& member);
+    // Unadvises, releases Skype, lets the dialog go and empties the member. Skype
+    // may still hold the sink (inside its own call): it goes with the last reference.
+    static void Destroy(ComPtr<CCorvixMavrenSkype>& member);
 
     // The sink's identity: the events interface, IUnknown, IDispatch and the
-    // interface it was advised with. The dialog owns the sink: references do not
-    // keep it.
+    // interface it was advised with. Counted: the dialog holds one reference,
+    // Skype the ones it takes.
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP_(ULONG) AddRef() override;
+    STDMETHODIMP_(ULONG) Release() override;
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
     STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
@@ -56,9 +55,15 @@ public:
     static constexpr DWORD kNotAdvised = 0xFEFEFEFE;
 
 private:
+    explicit CCorvixMavrenSkype(CCorvixMavrenDlg* dialog) : m_dialog(dialog) {}
+    ~CCorvixMavrenSkype() = default;
+    void Connect();
+    // Unadvises (when advised) and releases the Skype object; no event reaches the dialog after it.
+    void Disconnect();
     HRESULT FindEventsConnection(ComPtr<IConnectionPoint>& point);
 
-    CCorvixMavrenDlg* m_dialog;
+    std::atomic<ULONG> m_references{0};
+    CCorvixMavrenDlg* m_dialog;  // the studio's thread only; none once disconnected
 };
 
 // Whether a '|'-separated list of Skype names holds the sender (exact names,

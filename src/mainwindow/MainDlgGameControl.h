@@ -36,8 +36,10 @@ struct MainDlgGameControl {
     int32_t systemCursor = 1;
     CString cursorModule;
 
-    // Under the overlay lock: the drawn cursor, the cursor-hiding window, the two
-    // windows that follow the game in front and one overlay window per overlay layer.
+    // Windows of the studio's thread, placed under the overlay lock (made and
+    // pointed at the game outside it, as they tell the pages): the drawn cursor,
+    // the cursor-hiding window, the two windows that follow the game in front and
+    // one overlay window per overlay layer.
     CFakeCursor cursorWindow;
     CHideCursor hideWindow;
     COverlayDlg followWindows[2], layerWindows[2];

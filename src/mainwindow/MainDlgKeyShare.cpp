@@ -116,7 +116,8 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
         LogPrintf(L"%s", notice.text);
         return;
     }
-    AddStartupNotice(notice);
+    // Told on the next message: the save holds the writer's lock here.
+    AddStartupNotice(notice, true);
     ShowNoticesWhenSeen();
 }
 

@@ -231,7 +231,7 @@ void DeviceOutput(Dlg& dlg)
 void InteractSkype(Dlg& dlg)
 {
     if (ToggleChecked(dlg, dlg.m_settings.m_interactSkype, 32785))
-        dlg.m_skype = std::make_unique<CCorvixMavrenSkype>(&dlg);
+        dlg.m_skype = CCorvixMavrenSkype::Create(&dlg);
     else
         CCorvixMavrenSkype::Destroy(dlg.m_skype);
 }

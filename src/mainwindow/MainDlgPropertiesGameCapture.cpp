@@ -2,9 +2,11 @@
 // game through the outside game-source control, the input-hook threads, a page's
 // control of the game window with a drawn cursor, the cursor settings; and the
 // raw-input sweep of timer 108.
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "core/StringHelpers.h"
@@ -176,14 +178,20 @@ HRESULT GetConnect(Dlg& dlg, CString& value, const PropertyRequest&)
 }
 
 // Points each overlay layer's own window at the game (type 1) or at nothing, and
-// attaches the layer's overlay component to the game. Under the overlay lock.
+// attaches the layer's overlay component to the game. Outside the overlay lock:
+// a window that shows or hides tells the pages, and the component may call back.
 void AttachOverlayLayers(Dlg& dlg, const ConnectRequest& request, const CString& uniqueId)
 {
     MainDlgGameControl& game = dlg.m_gameControl;
     const bool follow = request.type == 1 && request.window;
     const HWND gameWindow = reinterpret_cast<HWND>(request.window);
-    for (size_t n = 0; n < std::size(dlg.m_overlayLayers); ++n) {
-        const ComPtr<CCorvixMavrenOverlayLayer> layer = dlg.m_overlayLayers[n];
+    ComPtr<CCorvixMavrenOverlayLayer> layers[std::extent_v<decltype(Dlg::m_overlayLayers)>];
+    {
+        ScopedLock lock(dlg.m_overlayLock);
+        std::copy(std::begin(dlg.m_overlayLayers), std::end(dlg.m_overlayLayers), std::begin(layers));
+    }
+    for (size_t n = 0; n < std::size(layers); ++n) {
+        const ComPtr<CCorvixMavrenOverlayLayer>& layer = layers[n];
         COverlayDlg& window = game.layerWindows[n];
         window.m_events = &dlg.m_appEventHandlers;
         LONG width = 0, height = 0;
@@ -215,14 +223,12 @@ void AttachOverlayLayers(Dlg& dlg, const ConnectRequest& request, const CString&
 HRESULT SetConnect(Dlg& dlg, CString& value, const PropertyRequest& request)
 {
     MainDlgGameControl& game = dlg.m_gameControl;
-    {
-        ScopedLock lock(dlg.m_overlayLock);
-        for (COverlayDlg& window : game.followWindows) window.m_events = &dlg.m_appEventHandlers;
-        for (CDialog* window : {static_cast<CDialog*>(&game.cursorWindow), static_cast<CDialog*>(&game.hideWindow),
-                                static_cast<CDialog*>(&game.followWindows[0]),
-                                static_cast<CDialog*>(&game.followWindows[1])})
-            RETURN_IF_FAILED(EnsureCreated(*window));
-    }
+    // The windows are the studio's thread's own; one made without a target hides
+    // and tells the pages: no lock is held across it.
+    for (COverlayDlg& window : game.followWindows) window.m_events = &dlg.m_appEventHandlers;
+    for (CDialog* window : {static_cast<CDialog*>(&game.cursorWindow), static_cast<CDialog*>(&game.hideWindow),
+                            static_cast<CDialog*>(&game.followWindows[0]), static_cast<CDialog*>(&game.followWindows[1])})
+        RETURN_IF_FAILED(EnsureCreated(*window));
     if (!game.callback) {
         RETURN_IF_FAILED(CCorvixGameSourceControlCB::CreateInstance(game.callback));
         game.callback->m_owner.Attach(&dlg);
@@ -231,10 +237,7 @@ HRESULT SetConnect(Dlg& dlg, CString& value, const PropertyRequest& request)
 
     const ConnectRequest connect = ParseConnect(value);
     const CString uniqueId = dlg.m_settings.GetGsUniqueId();
-    {
-        ScopedLock lock(dlg.m_overlayLock);
-        AttachOverlayLayers(dlg, connect, uniqueId);
-    }
+    AttachOverlayLayers(dlg, connect, uniqueId);
     // Outside the overlay lock: the control may call back into the studio.
     DWORD processId = connect.processId;
     if (connect.type == 1 && connect.window)

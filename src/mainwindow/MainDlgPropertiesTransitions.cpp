@@ -178,7 +178,7 @@ HRESULT SetInteractSkype(Dlg& dlg, CString& value, const PropertyRequest&)
 {
     dlg.m_settings.m_interactSkype = property_text::ParseFlag(value);
     CCorvixMavrenSkype::Destroy(dlg.m_skype);
-    if (dlg.m_settings.m_interactSkype) dlg.m_skype = std::make_unique<CCorvixMavrenSkype>(&dlg);
+    if (dlg.m_settings.m_interactSkype) dlg.m_skype = CCorvixMavrenSkype::Create(&dlg);
     return S_OK;
 }
 

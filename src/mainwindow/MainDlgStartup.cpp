@@ -145,8 +145,8 @@ HRESULT CCorvixMavrenDlg::Initialize()
     m_resPath.Empty();
     ApplyTooltipsXml();
 
-    if (m_settings.m_interactSkype) m_skype = std::make_unique<CCorvixMavrenSkype>(this);
-    else CCorvixMavrenSkype::Destroy(m_skype);
+    CCorvixMavrenSkype::Destroy(m_skype);
+    if (m_settings.m_interactSkype) m_skype = CCorvixMavrenSkype::Create(this);
 
     if (!m_createdForAutomation) BuildViewMenus();
     PositionAllViewWindows();
@@ -197,6 +197,9 @@ HRESULT CCorvixMavrenDlg::Initialize()
 void CALLBACK CCorvixMavrenDlg::OnForegroundEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG, LONG, DWORD,
                                                   DWORD)
 {
+    // The system's call comes under no handler of ours: the studio stays whole
+    // until the event is done, whatever the audio sync lets in.
+    const CUnwindHold entered;
     CCorvixMavrenDlg* dialog = MainDlgStartup::FindDialogOfHook(hook);
     if (!dialog || event != EVENT_SYSTEM_FOREGROUND) return;
     dialog->m_foregroundWindow = window;

@@ -49,12 +49,13 @@ CString TypeWords(DWORD type)
 
 } // namespace
 
-void CCorvixMavrenDlg::AddStartupNotice(const StudioNotice& notice)
+void CCorvixMavrenDlg::AddStartupNotice(const StudioNotice& notice, bool tellLater)
 {
     LogPrintf(L"%s", notice.text);
     // Clients hear of it on the window's thread, once the window is there to
     // carry its event: the show's writer keeps shows aside on a thread of its own.
-    const bool onWindowsThread = m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
+    const bool onWindowsThread =
+        !tellLater && m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
     {
         ScopedLock lock(m_startup.noticesLock);
         m_startup.notices.push_back(notice.text);

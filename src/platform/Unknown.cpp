@@ -43,12 +43,23 @@ ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingAddRef()
     return ULONG(InterlockedIncrement(&m_refCount));
 }
 
+bool CUnknown::AddRefUnlessGoing()
+{
+    for (LONG count = m_refCount; count > 0 && count < kGoing;) {
+        const LONG seen = InterlockedCompareExchange(&m_refCount, count + 1, count);
+        if (seen == count) return true;
+        count = seen;
+    }
+    return false;
+}
+
 ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingRelease()
 {
     const LONG count = InterlockedDecrement(&m_refCount);
     if (count == 0) {
-        // Guard against re-entry while the object lets go of what it holds.
-        m_refCount = 1;
+        // Guard against re-entry while the object lets go of what it holds; it
+        // also tells AddRefUnlessGoing that the object is going.
+        m_refCount = kGoing;
         FinalRelease();
         delete this;
         return 0;

@@ -34,6 +34,10 @@ public:
 
     // Number of CUnknown objects alive in the process (for leak checks and unloading).
     static LONG ObjectCount();
+    // A new reference unless the last one has gone (the object is on its way
+    // out): for a party that reaches it through a plain pointer the object
+    // clears as it goes. Not for an aggregated object.
+    bool AddRefUnlessGoing();
 
 protected:
     // Hands out 'self' as the interface asked for, with a new reference.
@@ -46,6 +50,10 @@ protected:
     volatile LONG m_refCount = 0;
 
 private:
+    // The count from the last release on: references taken and given back while
+    // the object goes never bring it to zero again.
+    static constexpr LONG kGoing = 0x40000000;
+
     // An IUnknown whose three entries are the non-delegating ones.
     class NonDelegatingUnknown : public IUnknown {
     public:

@@ -26,14 +26,14 @@ struct Unwinding {
 };
 thread_local Unwinding t_unwinding;
 
-void DeleteUnwoundWindows()
+void DeleteUnwoundWindows(Unwinding& unwinding = t_unwinding)
 {
     // A deletion destroys windows, whose handlers run and return meanwhile; what
     // an object lets go of in its destructor goes at once, while its owners
     // (the main window a page refers to) are still there.
-    while (!t_unwinding.deletions.empty()) {
+    while (!unwinding.deletions.empty()) {
         std::vector<std::function<void()>> now;
-        now.swap(t_unwinding.deletions);
+        now.swap(unwinding.deletions);
         for (const auto& letGo : now) letGo();
     }
 }
@@ -282,6 +282,8 @@ void ReleaseWhenUnwound(IUnknown* object)
     else t_unwinding.deletions.emplace_back([object] { object->Release(); });
 }
 
+bool HandlersOnStack() { return t_unwinding.handlers != 0; }
+
 void CWnd::DeleteUnwoundNow()
 {
     if (t_unwinding.handlers == 0) DeleteUnwoundWindows();
@@ -294,10 +296,12 @@ CUnwindHold::CUnwindHold(bool outsideCaller) : m_outsideCaller(outsideCaller)
 
 CUnwindHold::~CUnwindHold()
 {
-    if (--t_unwinding.handlers != 0) return;
-    if (m_outsideCaller && !t_unwinding.deletions.empty()) {
+    // The thread's record is looked up once: every hold ends here.
+    Unwinding& unwinding = t_unwinding;
+    if (--unwinding.handlers != 0 || unwinding.deletions.empty()) return;
+    if (m_outsideCaller) {
         const HWND later = DeletionWindow();
         if (later && ::PostMessageW(later, kDeleteUnwound, 0, 0)) return;
     }
-    DeleteUnwoundWindows();
+    DeleteUnwoundWindows(unwinding);
 }

@@ -174,6 +174,9 @@ private:
 // object whose windows' frames may be below (a view a client removes while its
 // page's file dialog is open).
 void ReleaseWhenUnwound(IUnknown* object);
+// A window handler or hold of ours is on this thread's stack: what is let go of
+// with DeleteWhenUnwound or ReleaseWhenUnwound now waits for it.
+bool HandlersOnStack();
 
 // The window of an optional CWnd, or null.
 inline HWND SafeHwnd(const CWnd* window) { return window ? window->m_hWnd : nullptr; }

@@ -11,6 +11,7 @@ HRESULT CVideoItemCefOverlayCB::Create(CVideoItem* item, ComPtr<CVideoItemCefOve
     place.Reset();
     CVideoItemCefOverlayCB* created = new (std::nothrow) CVideoItemCefOverlayCB(item);
     RETURN_HR_IF_NULL(E_OUTOFMEMORY, created);
+    if (const CCorvixMavrenDlg* owner = item ? item->GetOwnerWindow() : nullptr) created->m_studio = owner->Lifetime();
     place = created;
     return S_OK;
 }
@@ -56,9 +57,9 @@ HRESULT CVideoItemCefOverlayCB::GetResource(BSTR url, BSTR* mimeType, BSTR* cont
         ScopedLock hold(m_lock);
         if (!m_closed) item = m_item;
     }
-    CCorvixMavrenDlg* owner = item ? item->GetOwnerWindow() : nullptr;
-    if (!owner) return E_FAIL;
-    return owner->GetSourceHtmlResource(url, mimeType, content);
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(item ? m_studio : nullptr);
+    if (!studio) return E_FAIL;
+    return studio.Get()->GetSourceHtmlResource(url, mimeType, content);
 }
 
 // The overlay page is a display: it calls nothing of the program and opens nothing.

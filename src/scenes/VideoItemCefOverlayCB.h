@@ -3,12 +3,16 @@
 // pointer cleared) before letting it go, since the browser may still call.
 #pragma once
 
+#include <memory>
+
+#include "core/CallbackOwner.h"
 #include "interfaces/CefBrowser.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Unknown.h"
 #include "sources/PageCallbackBase.h"
 
+class CCorvixMavrenDlg;
 class CVideoItem;
 
 class CVideoItemCefOverlayCB : public CPageCallbackBase, public CUnknown {
@@ -48,4 +52,7 @@ private:
     LONG m_closed = 0;
     CriticalSection m_lock;  // guards the closed flag and the back pointer
     CVideoItem* m_item;
+    // The studio the item showed in when it made the callback: the browser's
+    // thread holds it for a call.
+    std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> m_studio;
 };

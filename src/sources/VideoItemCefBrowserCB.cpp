@@ -71,7 +71,11 @@ void CVideoItemCefBrowserCB::Detach()
 ComPtr<CVideoSource> CVideoItemCefBrowserCB::GetSource()
 {
     ScopedLock hold(m_lock);
-    return ComPtr<CVideoSource>(m_source);
+    // A source whose last reference has gone detaches this callback as it goes:
+    // until then it is not taken up again.
+    ComPtr<CVideoSource> source;
+    if (m_source && m_source->AddRefUnlessGoing()) source.Attach(m_source);
+    return source;
 }
 
 ComPtr<ICefBrowser> CVideoItemCefBrowserCB::GetBrowser()
@@ -345,8 +349,10 @@ HRESULT CVideoItemCefBrowserCB::GetResource(BSTR url, BSTR* mimeType, BSTR* cont
 {
     RETURN_HR_IF(E_POINTER, !url || !mimeType || !content);
     const ComPtr<CVideoSource> source = GetSource();
-    RETURN_HR_IF(E_FAIL, !source || !source->m_owner);
-    return source->m_owner->GetSourceHtmlResource(url, mimeType, content);
+    // The browser's thread: the studio is held for the call, as a page row holds it.
+    const CallbackOwner<CCorvixMavrenDlg>::Hold studio(source ? source->m_owner.GetLifetime() : nullptr);
+    RETURN_HR_IF(E_FAIL, !studio);
+    return studio.Get()->GetSourceHtmlResource(url, mimeType, content);
 }
 
 HRESULT CVideoItemCefBrowserCB::OnRefreshRequested()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/HResult.h"
+#include "platform/Wnd.h"
 #include "scenes/CorvixMavrenEventHandlers.h"
 
 namespace {
@@ -54,6 +55,9 @@ HRESULT COverlayDlg::SetTarget(HWND target)
 void COverlayDlg::DispatchEvent(DWORD event, HWND window, LONG objectId, LONG childId)
 {
     if (objectId != OBJID_WINDOW || childId != CHILDID_SELF) return;
+    // The system's call comes under no handler of ours: a page told of a show
+    // may end the studio, whose overlays stay whole until the event is done.
+    const CUnwindHold entered;
     // A snapshot: a page told of a show may attach or detach overlays.
     const std::vector<COverlayDlg*> overlays = AttachedOverlays();
     for (COverlayDlg* overlay : overlays)

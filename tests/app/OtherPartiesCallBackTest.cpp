@@ -7,6 +7,7 @@
 // Freed memory is kept filled, so a frame that still used what went faults.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/VideoSource.h"
+#include "views/OverlayDlg.h"
 
 namespace {
 
@@ -269,32 +271,77 @@ public:
     std::function<void()> act;
 };
 
-// A window of the test's thread that sets an event when a message is sent to it:
+// A window of the test's thread that runs 'onSent' when a message is sent to it:
 // the sender sees the thread take sent messages (as a wait that lets them through does).
-class SentMessageEvent {
+class SentMessageWindow {
 public:
-    SentMessageEvent()
+    explicit SentMessageWindow(std::function<void()> onSent = nullptr) : m_onSent(std::move(onSent))
     {
         WNDCLASSW type{};
         type.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (message != WM_APP) return ::DefWindowProcW(window, message, wParam, lParam);
-            ::SetEvent(reinterpret_cast<HANDLE>(::GetWindowLongPtrW(window, GWLP_USERDATA)));
+            auto* self = reinterpret_cast<SentMessageWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+            if (self && self->m_onSent) self->m_onSent();
             return 0;
         };
         type.hInstance = ::GetModuleHandleW(nullptr);
-        type.lpszClassName = L"CorvixTestSentMessageEvent";
+        type.lpszClassName = L"CorvixTestSentMessageWindow";
         ::RegisterClassW(&type);
         m_window = ::CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                      type.hInstance, nullptr);
-        ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(m_event.Get()));
+        ::SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
-    ~SentMessageEvent() { ::DestroyWindow(m_window); }
+    ~SentMessageWindow() { ::DestroyWindow(m_window); }
+    SentMessageWindow(const SentMessageWindow&) = delete;
+    SentMessageWindow& operator=(const SentMessageWindow&) = delete;
     HWND Window() const { return m_window; }
-    HANDLE Event() const { return m_event.Get(); }
 
 private:
-    UniqueHandle m_event{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::function<void()> m_onSent;
     HWND m_window = nullptr;
+};
+
+// Ends a wait of the test's thread that would last for ever: when Done has not
+// come within the limit, 'rescue' runs on the test's thread inside that wait
+// (one that lets sent messages through), and Rescued says so.
+class DeadlockBreaker {
+public:
+    explicit DeadlockBreaker(std::function<void()> rescue, DWORD limitMs = 20000)
+        : m_window([this, rescue = std::move(rescue)] {
+              if (m_done) return;
+              m_rescued = true;
+              rescue();
+          }),
+          m_thread([this, limitMs] {
+              if (::WaitForSingleObject(m_doneEvent.Get(), limitMs) == WAIT_TIMEOUT)
+                  ::SendMessageW(m_window.Window(), WM_APP, 0, 0);
+              m_finished = true;
+          })
+    {
+    }
+    ~DeadlockBreaker()
+    {
+        Done();
+        PumpUntil([this] { return m_finished.load(); });
+        m_thread.join();
+    }
+    DeadlockBreaker(const DeadlockBreaker&) = delete;
+    DeadlockBreaker& operator=(const DeadlockBreaker&) = delete;
+
+    // The wait has ended: nothing is rescued from here on.
+    void Done()
+    {
+        m_done = true;
+        ::SetEvent(m_doneEvent.Get());
+    }
+    bool Rescued() const { return m_rescued; }
+
+private:
+    UniqueHandle m_doneEvent{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    bool m_done = false, m_rescued = false;  // the test's thread only
+    std::atomic<bool> m_finished{false};
+    SentMessageWindow m_window;
+    std::thread m_thread;
 };
 
 class StudioEnds : public OtherPartiesCallBack {
@@ -317,6 +364,26 @@ protected:
         if (found == main->m_plugins.namedContexts.end()) return nullptr;
         return ControlOf(found->second->m_page.m_browser.Get());
     }
+    // A named list's page told of every event the studio tells its pages; the
+    // calls of its script reach 'host', the client's host.
+    ComPtr<IStandinControl> AddListeningPage(const wchar_t* name, ActingHost& host)
+    {
+        EXPECT_EQ(client->put_HostContext(&host), S_OK);
+        const ComPtr<IStandinControl> page = AddListPage(name);
+        if (!page) return nullptr;
+        Variant subscribe[] = {Variant(L"AppSubscribeEvents"), Variant(L"top")}, reply;
+        EXPECT_EQ(page->Fire(BStr(L"ExternalCall"), LONG(std::size(subscribe)), subscribe, reply.Put()), S_OK);
+        return page;
+    }
+    // The client lets go (again): the studio's window goes, and nothing that was
+    // freed meanwhile was written to.
+    void EndStudioAndExpectNothingFreedWritten(HWND window)
+    {
+        client.Reset();
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(window); }));
+        EXPECT_EQ(FreedMemoryQuarantine::WrittenAfterFree(), 0u);
+        StandinRegistry()->Reset();
+    }
 };
 
 // A page's plug-in call runs on its browser's thread. A client lets go of the
@@ -336,7 +403,7 @@ TEST_F(StudioEnds, APagesPluginCallOnItsBrowsersThreadHoldsTheStudio)
         ASSERT_TRUE(page);
         const UniqueHandle pluginInside(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-slow-plugin.in"));
         const UniqueHandle pluginGoesOn(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-slow-plugin.go"));
-        SentMessageEvent studioWaits;
+        SentMessageWindow studioWaits;
         HRESULT answered = E_FAIL;
         std::thread browser([&] {
             Variant call[] = {Variant(L"CallDllEx"), Variant(L"f"), Variant(L"slow"), Variant(L"corvix-slow-plugin")};
@@ -370,11 +437,8 @@ TEST_F(StudioEnds, AClientThatLetsGoInACallbackOnTheWindowsThreadEndsTheStudioAf
     FreedMemoryQuarantine quarantine;
     StartStudio();
     ActingHost host;
-    ASSERT_EQ(client->put_HostContext(&host), S_OK);
-    const ComPtr<IStandinControl> page = AddListPage(L"events");
+    const ComPtr<IStandinControl> page = AddListeningPage(L"events", host);
     ASSERT_TRUE(page);
-    Variant subscribe[] = {Variant(L"AppSubscribeEvents"), Variant(L"top")}, reply;
-    ASSERT_EQ(page->Fire(BStr(L"ExternalCall"), LONG(std::size(subscribe)), subscribe, reply.Put()), S_OK);
     ASSERT_EQ(page->Script(BStr(L"inside:AppOnEvent"), BStr(L"CallHostFunc,Quit")), S_OK);
     ASSERT_EQ(Put(L"game:connect", FormatString(L"pid:%u&type:0", unsigned(GetCurrentProcessId()))), S_OK);
     ComPtr<IUnknown> given;
@@ -441,6 +505,158 @@ TEST_F(StudioEnds, APagesFileDialogOutlivesThePageOrTheStudio)
         PumpUntil([] { return true; });
         client.Reset();
         StandinRegistry()->Reset();
+    }
+}
+
+// A list's page calls a plug-in on its browser's thread, which holds the studio
+// for the call; the plug-in reports into its page, whose handler asks a sent
+// row. The client lets go meanwhile: the studio's end waits for the call, and
+// the row, whose page window went with the studio's, answers as after the end
+// instead of waiting for that window. Let go of after the call, the row is
+// answered by the page.
+TEST_F(StudioEnds, APagesSentRowInsideAHeldPluginCallEndsWithTheStudio)
+{
+    FreedMemoryQuarantine quarantine;
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "the client lets go inside the call" : "after the call");
+        StartStudio();
+        ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
+        ASSERT_EQ(Put(L"globalscriptdllex", L"TestScriptPluginA.dll"), S_OK);
+        ASSERT_EQ(Put(L"dllgrantall", L"1"), S_OK);
+        const ComPtr<IStandinControl> page = AddListPage(L"reporting");
+        ASSERT_TRUE(page);
+        CControlHtmlDlg* const listPage = &main->m_plugins.namedContexts.at(L"reporting")->m_page;
+        ASSERT_EQ(page->Script(BStr(L"inside:OnDllProgress"), BStr(L"AppGetProperty,resolution")), S_OK);
+        const UniqueHandle pluginInside(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-reporting-plugin.in"));
+        const UniqueHandle pluginGoesOn(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-reporting-plugin.go"));
+        SentMessageWindow studioWaits;
+        std::thread browser([&] {
+            Variant call[] = {Variant(L"CallDllEx"), Variant(L"f"), Variant(L"slow"),
+                              Variant(L"corvix-reporting-plugin"), Variant(L"half")};
+            Variant reply;
+            page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, reply.Put());
+        });
+        ASSERT_EQ(::WaitForSingleObject(pluginInside.Get(), 30000), WAIT_OBJECT_0);
+        if (inside) {
+            // The plug-in goes on once the studio's end takes the messages other threads send.
+            std::thread([&] {
+                ::SendMessageW(studioWaits.Window(), WM_APP, 0, 0);
+                ::SetEvent(pluginGoesOn.Get());
+            }).detach();
+            DeadlockBreaker breaker([&] { listPage->CloseQueue(); });
+            client.Reset();
+            breaker.Done();
+            EXPECT_FALSE(breaker.Rescued()) << "the studio's end waited for a row that waited for the page";
+        } else {
+            ::SetEvent(pluginGoesOn.Get());
+        }
+        EXPECT_TRUE(PumpUntil([&] { return ::WaitForSingleObject(pluginGoesOn.Get(), 0) == WAIT_OBJECT_0; }));
+        std::atomic<bool> returned{false};
+        std::thread([&] {
+            browser.join();
+            returned = true;
+        }).detach();
+        EXPECT_TRUE(PumpUntil([&] { return returned.load(); })) << "the plug-in call never returned";
+        client.Reset();
+        StandinRegistry()->Reset();
+    }
+}
+
+// A list's page sets a property by a queued call: the change runs in the page's
+// own window handler, and the page, told of it, asks the client's host, which
+// removes the list there. The list and its page go once the handler and the
+// browser's call have returned, as when the client removes it after.
+TEST_F(StudioEnds, AListRemovedInsideItsOwnPagesHandlerGoesAfterIt)
+{
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "removed inside the page's handler" : "removed after");
+        FreedMemoryQuarantine quarantine;  // each round counts its own writes
+        StartStudio();
+        ActingHost host;
+        const ComPtr<IStandinControl> page = AddListeningPage(L"changes", host);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->Script(BStr(L"inside:AppOnEvent"), BStr(L"CallHostFunc,Removal")), S_OK);
+        const auto removeList = [&] { EXPECT_EQ(Put(L"globalscript:changes", L""), S_OK); };
+        bool told = false;
+        host.act = [&] {
+            told = true;
+            if (inside) removeList();
+        };
+        Variant set[] = {Variant(L"AppSetPropertyAsync"), Variant(L"top"), Variant(L"scene"), Variant(L"1")}, reply;
+        ASSERT_EQ(page->Fire(BStr(L"ExternalCall"), LONG(std::size(set)), set, reply.Put()), S_OK);
+        EXPECT_TRUE(PumpUntil([&] { return told; }));
+        if (!inside) removeList();
+        PumpUntil([] { return true; });
+        EXPECT_EQ(main->m_plugins.namedContexts.count(L"changes"), 0u);
+        EXPECT_EQ(FreedMemoryQuarantine::WrittenAfterFree(), 0u);
+        client.Reset();
+        StandinRegistry()->Reset();
+    }
+}
+
+// The overlay windows that follow a game hear of its windows through the
+// system's hook, under no handler of the studio's. The game's window goes: a
+// page told that the overlay hides asks the client's host, which lets go of the
+// studio. The studio ends once the event is done, as when the client lets go after.
+TEST_F(StudioEnds, AClientThatLetsGoWhenAnOverlayHidesEndsTheStudioAfterTheEvent)
+{
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "the client lets go inside the event" : "after the event");
+        FreedMemoryQuarantine quarantine;  // each round counts its own writes
+        StartStudio();
+        ActingHost host;
+        const ComPtr<IStandinControl> page = AddListeningPage(L"overlays", host);
+        ASSERT_TRUE(page);
+        const HWND game = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                                            nullptr, nullptr, nullptr);
+        ASSERT_TRUE(game);
+        ASSERT_EQ(Put(L"game:connect", FormatString(L"type:1&handle:%I64u", uint64_t(reinterpret_cast<UINT_PTR>(game)))),
+                  S_OK);
+        ASSERT_EQ(page->Script(BStr(L"inside:OnOverlayShow"), BStr(L"CallHostFunc,Quit")), S_OK);
+        const HWND window = main->m_hWnd;
+        bool letGo = false;
+        host.act = [&] {
+            if (inside) client.Reset();
+            letGo = true;
+        };
+        ::DestroyWindow(game);
+        COverlayDlg::DispatchEvent(EVENT_OBJECT_DESTROY, game, OBJID_WINDOW, CHILDID_SELF);
+        EXPECT_TRUE(letGo);
+        EndStudioAndExpectNothingFreedWritten(window);
+    }
+}
+
+// Skype calls the studio's sink with a chat command from an allowed sender; a
+// page told of the scene it shows asks the client's host, which lets go of the
+// studio. The sink stays until Skype has let go of it after the call, as when the
+// client lets go after.
+TEST_F(StudioEnds, ASkypeCommandThatEndsTheStudioLeavesTheSinkToSkype)
+{
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "the client lets go inside Skype's call" : "after the call");
+        FreedMemoryQuarantine quarantine;  // each round counts its own writes
+        StartStudio([&] {
+            const DWORD on = 1;
+            ASSERT_EQ(registry.Write(L"InteractSkype", REG_DWORD, &on, sizeof on), ERROR_SUCCESS);
+            ASSERT_EQ(registry.WriteText(L"SkypeChatSenders", REG_SZ, L"producer"), ERROR_SUCCESS);
+        });
+        ActingHost host;
+        const ComPtr<IStandinControl> page = AddListeningPage(L"chat", host);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->Script(BStr(L"inside:AppOnEvent"), BStr(L"CallHostFunc,Quit")), S_OK);
+        const ComPtr<IStandinControl> skype = FindStandin(L"skype");
+        ASSERT_TRUE(skype);
+        const HWND window = main->m_hWnd;
+        bool letGo = false;
+        host.act = [&] {
+            if (inside && !letGo) client.Reset();
+            letGo = true;
+        };
+        Variant chat[] = {Variant(L"CorvixMavren ChangePreset Scene 2"), Variant(L"producer"), Variant(int32_t(2)),
+                          Variant(L"")};
+        EXPECT_EQ(skype->Fire(BStr(L"MessageStatus"), LONG(std::size(chat)), chat, nullptr), S_OK);
+        EXPECT_TRUE(letGo);
+        EndStudioAndExpectNothingFreedWritten(window);
     }
 }
 

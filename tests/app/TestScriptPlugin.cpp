@@ -11,7 +11,8 @@
 // the context as "TobiiRegisterEvents" with the name and the arguments joined
 // by '|'), and "slow" (takes its time and answers nothing: it sets the event
 // named by its first argument and ".in", then waits at most 30 s for the one
-// named by it and ".go").
+// named by it and ".go"; further arguments are then reported through the
+// context's "Progress").
 #include <windows.h>
 
 #include <string>
@@ -134,6 +135,7 @@ __declspec(dllexport) int CorvixScriptPluginCall(ICorvixScriptDllContext* contex
         if (goOn) WaitForSingleObject(goOn, 30000);
         for (HANDLE opened : {inside, goOn})
             if (opened) CloseHandle(opened);
+        if (context && count > 1) context->Callback(L"Progress", arguments + 1, count - 1);
         return 0;
     }
     if (StartsWith(name, L"Corvix.System.") || StartsWith(name, L"Tobii.EyeX.")) {

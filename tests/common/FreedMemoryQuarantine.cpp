@@ -62,6 +62,23 @@ FreedMemoryQuarantine::~FreedMemoryQuarantine()
     ::ReleaseSRWLockExclusive(&g_lock);
 }
 
+size_t FreedMemoryQuarantine::WrittenAfterFree()
+{
+    size_t written = 0;
+    ::AcquireSRWLockShared(&g_lock);
+    for (size_t i = 0; i < g_count; ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(g_kept[i]);
+        const size_t size = _msize(g_kept[i]);
+        for (size_t at = 0; at < size; ++at)
+            if (bytes[at] != kFreedFill) {
+                ++written;
+                break;
+            }
+    }
+    ::ReleaseSRWLockShared(&g_lock);
+    return written;
+}
+
 void* operator new(size_t size) { return Allocate(size); }
 void* operator new[](size_t size) { return Allocate(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }

@@ -13,4 +13,8 @@ public:
     ~FreedMemoryQuarantine();
     FreedMemoryQuarantine(const FreedMemoryQuarantine&) = delete;
     FreedMemoryQuarantine& operator=(const FreedMemoryQuarantine&) = delete;
+
+    // The kept blocks whose fill changed: a frame that still wrote into a
+    // deleted object (a write alone does not fault).
+    static size_t WrittenAfterFree();
 };

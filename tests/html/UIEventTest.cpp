@@ -33,13 +33,13 @@ public:
         ++m_runs;
         return m_step();
     }
-    DWORD Wait(HANDLE extra, DWORD timeoutMs) override
+    DWORD Wait(std::initializer_list<HANDLE> ends, DWORD timeoutMs) override
     {
         if (m_gate) {
             SetEvent(m_waiting.Get());
             WaitForSingleObject(m_gate, INFINITE);
         }
-        return CUIEvent::Wait(extra, timeoutMs);
+        return CUIEvent::Wait(ends, timeoutMs);
     }
 
     std::atomic<int> m_runs{0};

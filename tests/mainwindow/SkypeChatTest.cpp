@@ -30,7 +30,7 @@ protected:
     }
     void Connect()
     {
-        dlg.m_skype = std::make_unique<CCorvixMavrenSkype>(&dlg);
+        dlg.m_skype = CCorvixMavrenSkype::Create(&dlg);
         client = FindStandin(L"skype");
         ASSERT_TRUE(client);
     }
@@ -157,6 +157,7 @@ TEST_F(SkypeChat, EventsWithMissingOrWrongArgumentsAreRefused)
     byPosition[0] = Variant(int32_t(3));
     byPosition[1].vt = VT_UNKNOWN;
     byPosition[1].punkVal = static_cast<IDispatch*>(&sink);  // not read for status 3
+    sink.AddRef();                                            // the argument's own reference
     DISPID positions[] = {1, 0};
     DISPPARAMS byName{byPosition, positions, 2, 2};
     EXPECT_EQ(sink.Invoke(11, IID_NULL, 0, DISPATCH_METHOD, &byName, nullptr, nullptr, nullptr), S_OK);
@@ -178,6 +179,7 @@ TEST_F(SkypeChat, TheSinkAnswersItsFourInterfaces)
         void* object = reinterpret_cast<void*>(1);
         EXPECT_EQ(sink.QueryInterface(c.iid, &object), c.result);
         EXPECT_EQ(object, c.result == S_OK ? static_cast<void*>(static_cast<IDispatch*>(&sink)) : nullptr);
+        if (c.result == S_OK) sink.Release();
     }
 }
 
