@@ -523,11 +523,11 @@ TEST_F(StoredShow, APageSizingItselfFromItsThreadBesideEditsAndATransitionKeepsT
     std::thread browser([&] {
         for (int step = 0; !stop; ++step) PageCalls(page, L"SetRenderParams", {size(200 + step % 400)});
     });
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         Set(FirstItem(size_t(round % 60)), L"prop:pos", FormatString(L"0.%d,0.1,0.9,0.9", round % 9));
         if (round % 25 == 0) SetProperty(L"scenepreset:0", round % 50 ? first : second);
         // The idle moment walks and clears the record between the edits.
-        if (round % 10 == 0) Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
+        if (round % 5 == 0) Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
         RunUntil([] { return true; });
     }
     stop = true;
