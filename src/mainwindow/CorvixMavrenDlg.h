@@ -977,7 +977,7 @@ public:
     HRESULT HandleSkypeChatCommand(const wchar_t* message, CString& reply);
 
     // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable; 109 once,
-    // a moment after the last change of the scenes.
+    // a moment after the last change of the scenes; 110 the stored show's sweep.
     void OnTimer(UINT_PTR id);
     static constexpr UINT_PTR kPresentationSettledTimer = 109;
     void OnPresentationSettledTimer();  // 109: makes the stored presentation text
