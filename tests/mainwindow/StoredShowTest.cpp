@@ -619,28 +619,48 @@ TEST_F(StoredShow, RoadsOfPagesClientsAndDocumentsReachTheKeyAndTheNextStart)
 }
 
 // Every so often each scene's element is made again, a few scenes at a time,
-// whatever was recorded: a change that reached the show by a call that tells
-// no one reaches the key with the next sweep, which leaves the key as a whole
-// build makes it.
+// whatever was recorded, and the text put together again: a change that reached
+// the show by a call that tells no one, in a scene's element or in the show's
+// own values, reaches the key with the next sweep, which leaves the key as a
+// whole build makes it.
 TEST_F(StoredShow, TheSweepBringsAChangeNoOneToldOfToTheKey)
 {
     Start();
     ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
+    // A camera no scene shows, remembered with the show until the device sync forgets it.
+    ASSERT_EQ(SetProperty(L"prescam:@device:pnp:\\\\?\\usb#untold", L"<camera width=\"1138\" height=\"720\"/>"), S_OK);
     ASSERT_TRUE(KeyHoldsTheShow());
-    // The settings a page's side file gives, taken by the source itself and told to no one.
-    CKRXMLParser2 settings;
-    ASSERT_EQ(settings.LoadXml(L"<params><BrowserCookiePath>C:\\cookies\\untold</BrowserCookiePath></params>"), S_OK);
-    FirstItem(119)->GetSource()->ApplySideFileSettings(settings.Parser());
-    ASSERT_NE(WholeShow(Studio()), OnKey());
-    // The sweep's moment comes; it takes several rounds of the timer, the window's messages between them.
-    size_t rounds = 0;
-    do {
-        Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kShowSweepTimer, 0);
-        ++rounds;
-    } while (Studio().m_showSweeping);
-    EXPECT_GT(rounds, 1u);
-    EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
-    EXPECT_NE(OnKey().Find(L"C:\\cookies\\untold"), -1);
+    ASSERT_NE(OnKey().Find(L"width=\"1138\""), -1);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const wchar_t* text;  // on the key after the sweep, or gone from it
+        bool kept;
+    } untold[] = {
+        {"the settings a page's side file gives, taken by the source itself",
+         [&] {
+             CKRXMLParser2 settings;
+             ASSERT_EQ(settings.LoadXml(L"<params><BrowserCookiePath>C:\\cookies\\untold</BrowserCookiePath></params>"), S_OK);
+             FirstItem(119)->GetSource()->ApplySideFileSettings(settings.Parser());
+         },
+         L"C:\\cookies\\untold", true},
+        {"the record of a camera no scene shows, forgotten by the device sync",
+         [&] { Studio().StartSourceGraph(nullptr); }, L"width=\"1138\"", false},
+    };
+    for (const auto& change : untold) {
+        SCOPED_TRACE(change.change);
+        ASSERT_NO_FATAL_FAILURE(change.make());
+        ASSERT_NE(WholeShow(Studio()), OnKey());
+        // The sweep's moment comes; it takes several rounds of the timer, the window's messages between them.
+        size_t rounds = 0;
+        do {
+            Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kShowSweepTimer, 0);
+            ++rounds;
+        } while (Studio().m_showSweeping);
+        EXPECT_GT(rounds, 1u);
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_EQ(OnKey().Find(change.text) >= 0, change.kept);
+    }
 }
 
 } // namespace
