@@ -161,6 +161,8 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     // the next start reads it. A window whose start-up never read the stored
     // presentation leaves that one as it is.
     if (m_presentationReady) {
+        // Made whole: a change that some road failed to record is kept all the same.
+        NoteShowChange(ShowChange::OfWholeShow());
         OnPresentationModified();
         m_presentationReady = 0;
         // The end's save carries the show whatever was sent before: the studio
@@ -170,8 +172,13 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
         ++m_keyShare.textVersion;
         if (m_startup.storedPresentationRead) SaveSettings();
     }
+    // Changes other threads find from now on have no show to go to.
+    m_carriedShowChanges.Unbind();
     // The scenes go below: a message handled while they go must not make the stored text from them.
-    if (m_hWnd) KillTimer(kPresentationSettledTimer);
+    if (m_hWnd) {
+        KillTimer(kPresentationSettledTimer);
+        KillTimer(kShowSweepTimer);
+    }
     ResetViews(this);
 
     // Scenes and items point back at the window: they go before the views that

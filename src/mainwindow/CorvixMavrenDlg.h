@@ -37,6 +37,7 @@
 #include "mainwindow/FileVersion.h"
 #include "mainwindow/MovableOverlayWindow.h"
 #include "mainwindow/Settings.h"
+#include "mainwindow/CarriedShowChanges.h"
 #include "mainwindow/ShowChanges.h"
 #include "mainwindow/ShowKeyWriter.h"
 #include "mainwindow/ShowTextPieces.h"
@@ -194,8 +195,11 @@ public:
     void MarkPresentationChanged();
     // Every change of scenes, items, presets and their rows comes here: the
     // stored text is out of date where the change says, and the timer that
-    // makes it is (re)armed.
+    // makes it is (re)armed. Any thread: a change found on another thread than
+    // the window's is carried to it (kShowChangesCarriedMessage).
     void NoteShowChange(const ShowChange& change);
+    static constexpr UINT kShowChangesCarriedMessage = WM_APP + 3;
+    LRESULT OnShowChangesCarried(WPARAM, LPARAM);
     // Makes the stored text from the scenes when it is out of date, each scene's
     // part only when a change touched it; whether it did.
     bool BuildPresentationXmlIfChanged();
@@ -203,8 +207,12 @@ public:
     // made again, with 'unmade' those without an element too.
     void MarkSceneElementsDue(bool unmade);
     // Makes the due scenes' elements, until 'deadline' (a tick count; 0: all of
-    // them) once one is made; whether none is left.
-    bool MakeDueSceneElements(ULONGLONG deadline);
+    // them) once one is made; whether none is left. 'changed' is set when an
+    // element made differs from the one the scene had.
+    bool MakeDueSceneElements(ULONGLONG deadline, bool* changed = nullptr);
+    // Every scene's element made again in the background (MainDlgShowSweep.cpp).
+    static constexpr UINT_PTR kShowSweepTimer = 110;
+    void OnShowSweepTimer();
     // The stored presentation text, made first when it is out of date, and
     // joined from its pieces when they are newer than "Placements".
     const CString& PresentationXml();
@@ -553,7 +561,9 @@ public:
     CVideoPlacementXML m_scenes{this};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
-    ShowChanges m_showChanges;  // what "Placements" has not caught up with
+    ShowChanges m_showChanges;  // what "Placements" has not caught up with; the window's thread's
+    CarriedShowChanges m_carriedShowChanges;  // found on other threads, on their way to m_showChanges
+    bool m_showSweeping = false;  // a sweep's round is making the scenes' elements
     // The last text made, in pieces; "Placements" is joined from it when read.
     std::shared_ptr<const ShowTextPieces> m_showText;
     bool m_placementsBehind = false;  // m_showText is newer than "Placements"
@@ -972,7 +982,7 @@ public:
     HRESULT HandleSkypeChatCommand(const wchar_t* message, CString& reply);
 
     // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable; 109 once,
-    // a moment after the last change of the scenes.
+    // a moment after the last change of the scenes; 110 the stored show's sweep.
     void OnTimer(UINT_PTR id);
     static constexpr UINT_PTR kPresentationSettledTimer = 109;
     void OnPresentationSettledTimer();  // 109: makes the stored presentation text

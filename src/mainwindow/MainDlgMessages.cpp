@@ -141,6 +141,7 @@ const MessageMap* CCorvixMavrenDlg::GetMessageMap() const
         OnMessage(kFollowHeldSizeMessage, &CCorvixMavrenDlg::OnFollowHeldSize),
         OnMessage(WM_SHOWWINDOW, &CCorvixMavrenDlg::OnShowWindow),
         OnMessage(kStartupNoticesMessage, &CCorvixMavrenDlg::OnStartupNotices),
+        OnMessage(kShowChangesCarriedMessage, &CCorvixMavrenDlg::OnShowChangesCarried),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;

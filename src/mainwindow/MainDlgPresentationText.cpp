@@ -62,6 +62,10 @@ void CCorvixMavrenDlg::MarkPresentationChanged()
 
 void CCorvixMavrenDlg::NoteShowChange(const ShowChange& change)
 {
+    if (!m_carriedShowChanges.OnWindowThread()) {
+        m_carriedShowChanges.Carry(change);
+        return;
+    }
     // A load marks the whole show once it is done; the window's end lets its
     // scenes go after its last save, with the record of changes going too.
     if (!m_presentationReady) return;
@@ -72,6 +76,14 @@ void CCorvixMavrenDlg::NoteShowChange(const ShowChange& change)
     if (m_hWnd && m_showChanges.MoveDue(now, delay)) SetTimer(kPresentationSettledTimer, delay);
 }
 
+LRESULT CCorvixMavrenDlg::OnShowChangesCarried(WPARAM, LPARAM)
+{
+    // The scenes and sources are names here, compared and never reached: one
+    // gone since is marked in no scene.
+    for (const ShowChange& change : m_carriedShowChanges.Take()) NoteShowChange(change);
+    return 0;
+}
+
 void CCorvixMavrenDlg::MarkSceneElementsDue(bool unmade)
 {
     if (!m_showChanges.HasUntold() && !unmade) return;
@@ -80,7 +92,7 @@ void CCorvixMavrenDlg::MarkSceneElementsDue(bool unmade)
     m_showChanges.ToldScenes();
 }
 
-bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline)
+bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline, bool* changed)
 {
     const int format = int(m_presentationFormat);
     bool madeOne = false;
@@ -92,7 +104,10 @@ bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline)
         ShowTextPieces::Piece made = MakeSceneElement(*scene, format);
         // A scene not written whole has none and is made again with the next
         // text; one made the same keeps its piece, so the text is known unchanged.
-        if (!made || !scene->m_storedText || *made != *scene->m_storedText) scene->m_storedText = std::move(made);
+        if (!made || !scene->m_storedText || *made != *scene->m_storedText) {
+            if (changed && scene->m_storedText) *changed = true;
+            scene->m_storedText = std::move(made);
+        }
         scene->m_storedTextDue = false;
         madeOne = true;
     }

@@ -262,6 +262,7 @@ HRESULT SetPresentationProperty(Dlg& dlg, CString& value, const PropertyRequest&
     CString group, key;
     RETURN_IF_FAILED(SplitGroupKey(request, group, key));
     auto& groups = dlg.m_scenes.m_scriptProperties;
+    dlg.NoteShowChange(ShowChange::OfShowValues());
     if (!value.IsEmpty()) {
         groups[group].m_properties[key] = value;
         return S_OK;
@@ -300,6 +301,7 @@ HRESULT SetPresentationCamera(Dlg& dlg, CString& value, const PropertyRequest& r
     RETURN_IF_FAILED(CameraId(request, id));
     CVideoPlaceGlobalCam& entry = dlg.m_scenes.m_global.m_cameras[id];
     if (entry.m_id.IsEmpty()) entry.m_id = id;
+    dlg.NoteShowChange(ShowChange::OfShowValues());
     CVideoPlaceGlobalCam read;
     if (!LoadRecordXml(read, value, false, L"camera")) return S_OK;
     entry.m_width = read.m_width;

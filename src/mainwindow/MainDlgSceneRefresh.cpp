@@ -56,6 +56,8 @@ HRESULT CCorvixMavrenDlg::RefreshScenesOfItem(CVideoItem* item, int allScenes)
 
 void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)
 {
+    // The show is told once, of the source: every scene that shows it, groups too.
+    if (source.m_owner) source.m_owner->NoteShowChange(ShowChange::OfSource(&source));
     // Each scene once, at the place of the last item it holds.
     std::vector<ComPtr<CVideoPlaceConfig>> scenes;
     for (CVideoItem* item : source.m_itemList) {
@@ -65,7 +67,7 @@ void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)
         if (found != scenes.end()) scenes.erase(found);
         scenes.emplace_back(item->m_scene);
     }
-    for (const ComPtr<CVideoPlaceConfig>& scene : scenes) scene->NotifySceneChanged();
+    for (const ComPtr<CVideoPlaceConfig>& scene : scenes) scene->RedrawScene();
 }
 
 int CCorvixMavrenDlg::SyncSceneSelection()

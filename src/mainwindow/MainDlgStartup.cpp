@@ -85,6 +85,7 @@ CCorvixMavrenDlg* MainDlgStartup::FindDialogOfHook(HWINEVENTHOOK hook)
 BOOL CCorvixMavrenDlg::OnInitDialog()
 {
     m_appEvents.SetWindow(m_hWnd);
+    m_carriedShowChanges.BindTo(m_hWnd, kShowChangesCarriedMessage);
     TellClientsOfStartupNotices();
     CDialog::OnInitDialog();
     if (m_icon) {
@@ -97,7 +98,10 @@ BOOL CCorvixMavrenDlg::OnInitDialog()
         for (UINT command : {main_menu::kAddBitmapCommand, main_menu::kBuyTransitionsCommand, main_menu::kUpdateCommand})
             ::DeleteMenu(menu, command, MF_BYCOMMAND);
     }
-    if (SUCCEEDED(Initialize())) return TRUE;
+    if (SUCCEEDED(Initialize())) {
+        SetTimer(kShowSweepTimer, ShowChanges::kSweepPeriodMs);
+        return TRUE;
+    }
     LogPrintf(L"CCorvixMavrenDlg: start-up failed 0x%08X", unsigned(m_startup.result));
     if (const CAutomationHold automation{m_appEvents.GetConsumer()}) automation->Fire_OnClose();
     EndDialog(2);

@@ -131,6 +131,7 @@ MarkerDecision DecideMarkerPosition(const CVideoSourcePlace& media, int64_t last
 void CCorvixMavrenDlg::OnTimer(UINT_PTR id)
 {
     if (id == kPresentationSettledTimer) return OnPresentationSettledTimer();
+    if (id == kShowSweepTimer) return OnShowSweepTimer();
     for (const MainDlgTimer& timer : kTimers)
         if (timer.id == id) (this->*timer.handler)();
 }

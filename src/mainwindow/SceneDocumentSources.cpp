@@ -154,6 +154,8 @@ CVideoSource* CSceneDocumentSources::Become(CVideoSource& source, CVideoSource& 
     // A new address takes the type that belongs to it, as the address road and the next start give it.
     if (moved) running.SetMoniker(running.m_item, running.m_type);
     running.UpdateDllGrantFlag();
+    // Every scene that shows the running source, inside groups too, keeps its new settings.
+    if (running.m_owner) running.m_owner->NoteShowChange(ShowChange::OfSource(&running));
     for (CVideoItem* item : std::vector<CVideoItem*>(source.m_itemList)) item->AttachSource(&running);
     return &running;
 }

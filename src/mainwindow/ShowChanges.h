@@ -25,8 +25,13 @@ struct ShowChange {
 
     static ShowChange OfScene(const CVideoPlaceConfig* scene) { return {scene, nullptr, false}; }
     static ShowChange OfItem(const CVideoItem& item);
+    static ShowChange OfSource(const CVideoSource* source) { return {nullptr, source, false}; }
     static ShowChange OfWholeShow() { return {nullptr, nullptr, true}; }
     static ShowChange OfSceneList() { return {}; }
+    // The show's own values (the pages' presentation properties, the cameras'
+    // formats) are made at every text, as the scene list is.
+    static ShowChange OfShowValues() { return {}; }
+    bool operator==(const ShowChange&) const = default;
 };
 
 class ShowChanges {
@@ -39,6 +44,10 @@ public:
     // its other messages: a show many scenes changed in (a load, the first
     // text after start) is made a few scenes at a time.
     static constexpr ULONGLONG kMakingSliceMs = 10;
+    // How often every scene's element is made again in the background, a few
+    // scenes at a time, whatever was recorded: a change no road told of
+    // reaches the key within this long.
+    static constexpr UINT kSweepPeriodMs = 120000;
 
     void Add(const ShowChange& change, ULONGLONG now);
     bool Pending() const { return m_pending; }

@@ -127,6 +127,11 @@ void CVideoPlaceConfig::NoteShowChanged() const
 void CVideoPlaceConfig::NotifySceneChanged()
 {
     NoteShowChanged();
+    RedrawScene();
+}
+
+void CVideoPlaceConfig::RedrawScene()
+{
     UpdateRenderObjects();
     {
         // The composition thread's lock first, then the scene's own.

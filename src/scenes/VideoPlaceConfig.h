@@ -140,8 +140,13 @@ public:
     // 0 always renders; 1 only when "scenethumbnailenable" is on (else S_FALSE).
     HRESULT RefreshThumbnail(int onlyWhenEnabled);
 
-    // Render objects, listeners and the views that show the scene catch up.
+    // The scene changed: the stored show is told (NoteShowChanged), and render
+    // objects, listeners and the views that show the scene catch up.
     void NotifySceneChanged();
+    // Only the picture catches up (render objects, listeners, views): for what
+    // the show does not store (a frame of an animation), or a change already
+    // told where it happened (a source's, a group's scene).
+    void RedrawScene();
     // Tells the owner that the scene's part of the stored show changed.
     void NoteShowChanged() const;
     // The scene's element in the stored show as it was last made, shared with

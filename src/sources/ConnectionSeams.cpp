@@ -131,9 +131,8 @@ HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration)
 void RefreshSceneTableName(CVideoSource& source) { source.UpdateSceneSourceName(); }
 void NoteContentStateSaved(CVideoSource& source)
 {
-    CCorvixMavrenDlg* owner = source.m_owner;
-    if (!owner || !owner->m_hWnd || ::GetWindowThreadProcessId(owner->m_hWnd, nullptr) != ::GetCurrentThreadId()) return;
-    owner->NoteShowChange({nullptr, &source, false});
+    // From any thread: one found off the window's thread is carried to it.
+    if (CCorvixMavrenDlg* owner = source.m_owner) owner->NoteShowChange(ShowChange::OfSource(&source));
 }
 
 } // namespace connection_seams

@@ -63,7 +63,7 @@ void RegisterNestedScene(CVideoSource& source, bool nested);
 HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration);
 void RefreshSceneTableName(CVideoSource& source);
 // The source's path took its content's configuration: the stored show's element
-// of every item that shows it changed (told on the main window's thread only).
+// of every item that shows it changed (from any thread: carried to the window's).
 void NoteContentStateSaved(CVideoSource& source);
 
 } // namespace connection_seams

@@ -59,8 +59,10 @@ HRESULT CVideoSource::OnSceneChanged(CVideoPlaceConfig* scene)
         std::vector<ComPtr<CVideoItem>> items(m_itemList.begin(), m_itemList.end());
         for (const ComPtr<CVideoItem>& item : items) {
             RETURN_IF_FAILED(item->UpdateTransform());
-            // The scene that holds the group hears of it too: groups inside groups follow.
-            if (item->m_scene) item->m_scene->NotifySceneChanged();
+            // The scene that holds the group is redrawn too: groups inside groups
+            // follow. A change of the group's scene was told as it happened, and
+            // marks the scenes that hold it; a frame of an animation stores nothing.
+            if (item->m_scene) item->m_scene->RedrawScene();
         }
         return S_OK;
     });

@@ -47,6 +47,7 @@ HRESULT ApplyPageParams(CVideoSource& source, const wchar_t* xml)
     RETURN_IF_FAILED(parsed.LoadXml(xml));
     ScopedLockIf hold(source.GetOwnerLock());
     source.ApplySideFileSettings(parsed.Parser());
+    if (source.m_owner) source.m_owner->NoteShowChange(ShowChange::OfSource(&source));
     return S_OK;
 }
 

@@ -19,7 +19,7 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix) { return wcsncmp(tex
 HRESULT CVideoSource::PropertyCall(const wchar_t* name, CString& value, int get, int level)
 {
     const bool watched = !get && AnyItemHasEventHandlers();
-    return CallReportingChange(
+    const HRESULT hr = CallReportingChange(
         watched, name, value, get, level,
         [this](const wchar_t* n, CString& v, int g, int l) { return DispatchSourceProperty(n, v, g, l); },
         [this, name](const CString& oldValue, const CString& newValue) {
@@ -28,6 +28,10 @@ HRESULT CVideoSource::PropertyCall(const wchar_t* name, CString& value, int get,
             for (const ComPtr<CVideoItem>& item : items)
                 if (item->HasEventHandlers(L"")) item->FirePropertyChange(name, oldValue, newValue);
         });
+    // A write of the source's own (a page's on its source, the item's rows that
+    // are the source's) changes the element of every item that shows it.
+    if (!get && hr != kPropertyNotFound && m_owner) m_owner->NoteShowChange(ShowChange::OfSource(this));
+    return hr;
 }
 
 HRESULT CVideoSource::SetProperty(const wchar_t* name, const wchar_t* value, int level)

@@ -58,6 +58,8 @@ HRESULT SetConfiguration(FlashRequest& call)
         owner->m_appEvents.FireAppOnEvent(L"tutorialcfg", configuration, L"");
         return S_OK;
     }
+    // Every scene that shows the movie keeps its configuration, those no view shows too.
+    owner->NoteShowChange(ShowChange::OfSource(&source));
     owner->OnPresentationModified();
     return S_OK;
 }

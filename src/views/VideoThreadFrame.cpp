@@ -22,8 +22,9 @@ bool IsDeviceLost(HRESULT hr)
            hr == HRESULT(0x887A0007);
 }
 
-// Scenes to tell once each after the items moved, in the order of the last item
-// of each.
+// Scenes to redraw once each after the items moved, in the order of the last
+// item of each. A frame of an animation stores nothing: the preset or the
+// visibility it moves to was recorded as it was applied.
 class ScenesToNotify {
 public:
     void Add(CVideoPlaceConfig* scene)
@@ -36,7 +37,7 @@ public:
     }
     void NotifyAll()
     {
-        for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes) scene->NotifySceneChanged();
+        for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes) scene->RedrawScene();
     }
 
 private:

@@ -582,6 +582,35 @@ TEST_F(ShowRoundTrip, ASceneDocumentThatMovesTheScenesOwnSourceGivesItTheTypeOfI
     EXPECT_EQ(Get(ItemAt(0), L"prop:type"), L"1") << "at the next start";
 }
 
+// ---- A scene document that reaches into the user's group ----
+
+// A scene page's document whose item names the user's source inside a group
+// of another scene, with a setting of its own, changes the grouped source: the
+// next start and the saved file give the user's grouped item that setting.
+TEST_F(ShowRoundTrip, ASceneDocumentReachingIntoAGroupChangesTheGroupedSourceForGood)
+{
+    StartAfresh();
+    ASSERT_EQ(SetProperty(L"scene", L"1", kFull), S_OK);  // the user's group is in the second scene
+    PlayMediaFile();
+    ASSERT_EQ(Studio().Call(L"addurl", L"C:\\show\\grouped.mp4", kFull), S_OK);
+    const CString userItem = Get(ItemAt(0), L"prop:id");
+    const CString sourceId = Get(ItemAt(0), L"prop:srcid");
+    const CString address = Get(ItemAt(0), L"prop:item");
+    ASSERT_EQ(Studio().Call(L"addgroup", userItem, kFull), S_OK);
+    ASSERT_EQ(SetProperty(L"scene", L"0", kFull), S_OK);
+    // The document names the source as the user has it, but for its own setting.
+    const CString xml = FormatString(L"<placement><item type=\"1\" item=\"%s\" srcid=\"%s\" "
+                                     L"key_smartcamconfig=\"from-the-fourth\"/></placement>",
+                                     address.GetString(), sourceId.GetString());
+    ASSERT_EQ(SetProperty(L"sceneconfig:3", xml, kScenes), S_OK);
+    EXPECT_EQ(Get(Item(L"videoitem:" + userItem), L"prop:key_smartcamconfig"), L"from-the-fourth") << "live";
+
+    const Kept kept = KeepAndReadBack();
+    ExpectTheSameShow(kept);
+    EXPECT_EQ(Get(Item(L"videoitem:" + userItem), L"prop:key_smartcamconfig"), L"from-the-fourth")
+        << "at the next start";
+}
+
 } // namespace
 
 namespace {

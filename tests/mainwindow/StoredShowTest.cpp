@@ -4,27 +4,41 @@
 // scene by scene is, byte for byte, the whole show's.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/FreedMemoryQuarantine.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
 #include "common/WaitUntil.h"
 #include "core/StringHelpers.h"
+#include "core/KRXMLParser.h"
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "mainwindow/ShowChanges.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlacementXML.h"
+#include "sources/VideoItemCefBrowserCB.h"
+#include "sources/VideoSource.h"
+#include "platform/Variant.h"
 
 namespace {
 
 constexpr int kFull = 255;
+
+// A page of a size of its own, which a second item does not resize.
+CString SizedPage(const wchar_t* name)
+{
+    return FormatString(L"<item type=\"8\" item=\"http://127.0.0.1/%s.html\" BrowserSizeX=\"320\" BrowserSizeY=\"240\"/>",
+                        name);
+}
 
 // Where two texts part, with a little of each around it.
 std::string WhereTheyPart(const CString& expected, const CString& actual)
@@ -133,12 +147,12 @@ public:
         };
     }
 
-    // Loads a show of 120 scenes of three pictures each, the first of every
-    // scene showing one source.
-    void LoadManyScenes()
+    // Loads a show of 120 scenes (or 'scenes') of three pictures each, the
+    // first of every scene showing one source.
+    void LoadManyScenes(int scenes = 120)
     {
         CString xml = L"<configuration>";
-        for (int scene = 0; scene < 120; ++scene) {
+        for (int scene = 0; scene < scenes; ++scene) {
             xml.AppendFormat(L"<placement name=\"Scene %d\">", scene);
             xml += L"<item type=\"8\" item=\"http://127.0.0.1/every-scene.html\" "
                    L"srcid=\"{13313313-0000-4000-8000-000000000001}\"/>";
@@ -153,6 +167,23 @@ public:
         ASSERT_EQ(document.Save(file), S_OK);
         ASSERT_EQ(Studio().Call(L"loadpresets", file, kFull), S_OK);
     }
+    // The page of the item calls 'name' from its frame, as its browser's thread calls.
+    static HRESULT PageCalls(const ComPtr<CVideoItem>& item, const wchar_t* name, std::vector<Variant> arguments)
+    {
+        CVideoSource* source = item ? item->GetSource() : nullptr;
+        if (!source || !source->m_pageCallback) return E_UNEXPECTED;
+        Variant result;
+        return source->m_pageCallback->OnExternalCall(BStr(name), arguments.data(), LONG(arguments.size()), BStr(L"f1"),
+                                                      0, &result);
+    }
+    // The studio ends and starts again on the key: the next start.
+    void StartAgain()
+    {
+        Studio().DestroyWindow();
+        m_studio.reset();
+        Start();
+    }
+
     // The scenes whose element is made and not due again.
     size_t ScenesMade()
     {
@@ -461,6 +492,174 @@ TEST_F(StoredShow, TheKeptTextIsTheWholeShowAfterRandomChanges)
         const CString whole = WholeShow(Studio());
         const CString kept = Studio().PresentationXml();
         ASSERT_TRUE(kept == whole) << "after change " << change << " at step " << step << ", " << WhereTheyPart(whole, kept);
+    }
+}
+
+// A page sizes itself from its browser's thread, over and over, in a show of
+// 60 scenes that show it, while the user edits items and the first scene's
+// presets change with a transition the composition thread animates: the studio
+// stays up (freed memory is kept and filled, so a record two threads reach
+// faults at once), and once the page is done the key holds the show.
+TEST_F(StoredShow, APageSizingItselfFromItsThreadBesideEditsAndATransitionKeepsTheStudioUp)
+{
+    FreedMemoryQuarantine quarantine;
+    Start();
+    ASSERT_NO_FATAL_FAILURE(LoadManyScenes(60));
+    const ComPtr<CVideoItem> page = FirstItem();
+    ASSERT_EQ(page->GetSource(), FirstItem(59)->GetSource());
+    const auto size = [](int width) {
+        return Variant(FormatString(L"<r><params width=\"%d\" height=\"240\"/></r>", width));
+    };
+    ASSERT_EQ(PageCalls(page, L"SetRenderParams", {size(320)}), S_OK);
+    // Two presets of the first scene that place its second item apart.
+    const ComPtr<CVideoItem> moved = Studio().m_scenes.m_scenes.front()->m_items.back();
+    const CString first = GetProperty(L"scenenewpreset:0");
+    ASSERT_EQ(Set(moved, L"prop:pos", L"0,0,0.2,0.2"), S_OK);
+    const CString second = GetProperty(L"scenenewpreset:0");
+    ASSERT_EQ(Set(moved, L"prop:pos", L"0.7,0.7,1,1"), S_OK);
+    ASSERT_EQ(SetProperty(L"scenepresettransitiontime:0", L"300"), S_OK);
+
+    std::atomic<bool> stop{false};
+    std::thread browser([&] {
+        for (int step = 0; !stop; ++step) PageCalls(page, L"SetRenderParams", {size(200 + step % 400)});
+    });
+    for (int round = 0; round < 2000; ++round) {
+        Set(FirstItem(size_t(round % 60)), L"prop:pos", FormatString(L"0.%d,0.1,0.9,0.9", round % 9));
+        if (round % 25 == 0) SetProperty(L"scenepreset:0", round % 50 ? first : second);
+        // The idle moment walks and clears the record between the edits.
+        if (round % 5 == 0) Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
+        RunUntil([] { return true; });
+    }
+    stop = true;
+    browser.join();
+    EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+}
+
+// Roads by which a page, a client or a scene document changes what the show
+// stores, several in scenes no view shows: a moment later the key holds the
+// show as it stands, with the change (as a studio killed then leaves it), and
+// the next start reads the change back.
+TEST_F(StoredShow, RoadsOfPagesClientsAndDocumentsReachTheKeyAndTheNextStart)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/own.html", kFull), S_OK);
+    const ComPtr<CVideoItem> page = FirstItem();
+    // The third scene shows a picture, the fourth another inside a group; the view shows the first.
+    // The source of the scene's first item as a document names it: its id and its address.
+    struct Named {
+        CString id, address;
+    };
+    const auto sourceOf = [&](size_t scene) {
+        Named named;
+        EXPECT_EQ(FirstItem(scene)->PropertyCall(L"prop:srcid", named.id, 1, kFull), S_OK);
+        EXPECT_EQ(FirstItem(scene)->PropertyCall(L"prop:item", named.address, 1, kFull), S_OK);
+        return named;
+    };
+    ASSERT_EQ(SetProperty(L"scene", L"2"), S_OK);
+    ASSERT_EQ(Studio().Call(L"addcollection", SizedPage(L"aside"), kFull), S_OK);
+    const Named aside = sourceOf(2);
+    ASSERT_EQ(SetProperty(L"scene", L"3"), S_OK);
+    ASSERT_EQ(Studio().Call(L"addcollection", SizedPage(L"grouped"), kFull), S_OK);
+    const Named grouped = sourceOf(3);
+    CString groupedItem;
+    ASSERT_EQ(FirstItem(3)->PropertyCall(L"prop:id", groupedItem, 1, kFull), S_OK);
+    ASSERT_EQ(Studio().Call(L"addgroup", groupedItem, kFull), S_OK);
+    ASSERT_EQ(SetProperty(L"scene", L"0"), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    // A scene document for the second scene whose picture names a running source, with a setting of its own.
+    const auto document = [](const Named& source, const wchar_t* setting) {
+        return FormatString(L"<placement><item type=\"8\" item=\"%s\" srcid=\"%s\" BrowserSizeX=\"320\" "
+                            L"BrowserSizeY=\"240\" key_smartcamconfig=\"%s\"/></placement>",
+                            source.address.GetString(), source.id.GetString(), setting);
+    };
+    const struct {
+        const char* road;
+        std::function<HRESULT()> change;
+        const wchar_t* kept;  // a text the key, and the show of the next start, then hold
+        bool atNextStart = true;
+    } roads[] = {
+        {"presproperty:", [&] { return SetProperty(L"presproperty:storedshow:colour", L"teal-138"); }, L"teal-138"},
+        {"a page's SetLocalProperty on its own source",
+         [&] {
+             return PageCalls(page, L"SetLocalProperty", {Variant(L"prop:key_smartcamconfig"), Variant(L"by-the-page")});
+         },
+         L"by-the-page"},
+        {"a page's SetParams",
+         [&] {
+             return PageCalls(page, L"SetParams",
+                              {Variant(L"<params><BrowserCookiePath>C:\\cookies\\stored-138</BrowserCookiePath></params>")});
+         },
+         L"C:\\cookies\\stored-138"},
+        {"a scene document joining a source shown in a scene no view shows",
+         [&] { return SetProperty(L"sceneconfig:1", document(aside, L"from-a-document"), 20); },
+         L"from-a-document"},
+        {"a scene document reaching into a group",
+         [&] { return SetProperty(L"sceneconfig:1", document(grouped, L"into-a-group"), 20); },
+         L"into-a-group"},
+        // Last, and on the key only: a camera no scene shows keeps its record
+        // past neither a scene document nor the next start.
+        {"prescam:",
+         [&] { return SetProperty(L"prescam:@device:pnp:\\\\?\\usb#storedshow", L"<camera width=\"1138\" height=\"720\"/>"); },
+         L"width=\"1138\"", false},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        ASSERT_EQ(road.change(), S_OK);
+        EXPECT_TRUE(RunUntil([&] { return OnKey().Find(road.kept) >= 0; })) << ToUtf8(OnKey());
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+    }
+    StartAgain();
+    const CString show = WholeShow(Studio());
+    for (const auto& road : roads) {
+        if (road.atNextStart) {
+            EXPECT_NE(show.Find(road.kept), -1) << road.road << " at the next start";
+        }
+    }
+    EXPECT_EQ(GetProperty(L"presproperty:storedshow:colour"), L"teal-138");
+}
+
+// Every so often each scene's element is made again, a few scenes at a time,
+// whatever was recorded, and the text put together again: a change that reached
+// the show by a call that tells no one, in a scene's element or in the show's
+// own values, reaches the key with the next sweep, which leaves the key as a
+// whole build makes it.
+TEST_F(StoredShow, TheSweepBringsAChangeNoOneToldOfToTheKey)
+{
+    Start();
+    ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
+    // A camera no scene shows, remembered with the show until the device sync forgets it.
+    ASSERT_EQ(SetProperty(L"prescam:@device:pnp:\\\\?\\usb#untold", L"<camera width=\"1138\" height=\"720\"/>"), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    ASSERT_NE(OnKey().Find(L"width=\"1138\""), -1);
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const wchar_t* text;  // on the key after the sweep, or gone from it
+        bool kept;
+    } untold[] = {
+        {"the settings a page's side file gives, taken by the source itself",
+         [&] {
+             CKRXMLParser2 settings;
+             ASSERT_EQ(settings.LoadXml(L"<params><BrowserCookiePath>C:\\cookies\\untold</BrowserCookiePath></params>"), S_OK);
+             FirstItem(119)->GetSource()->ApplySideFileSettings(settings.Parser());
+         },
+         L"C:\\cookies\\untold", true},
+        {"the record of a camera no scene shows, forgotten by the device sync",
+         [&] { Studio().StartSourceGraph(nullptr); }, L"width=\"1138\"", false},
+    };
+    for (const auto& change : untold) {
+        SCOPED_TRACE(change.change);
+        ASSERT_NO_FATAL_FAILURE(change.make());
+        ASSERT_NE(WholeShow(Studio()), OnKey());
+        // The sweep's moment comes; it takes several rounds of the timer, the window's messages between them.
+        size_t rounds = 0;
+        do {
+            Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kShowSweepTimer, 0);
+            ++rounds;
+        } while (Studio().m_showSweeping);
+        EXPECT_GT(rounds, 1u);
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_EQ(OnKey().Find(change.text) >= 0, change.kept);
     }
 }
 
