@@ -4,6 +4,7 @@
 // scene by scene is, byte for byte, the whole show's.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <random>
@@ -199,6 +200,12 @@ TEST_F(StoredShow, EveryRoadThatChangesTheShowReachesTheKey)
         {"an item's prop:cname", [&] { return Set(FirstItem(), L"prop:cname", L"Named by its caller"); },
          L"Named by its caller"},
         {"an item's prop:alpha", [&] { return Set(FirstItem(), L"prop:alpha", L"77"); }, L"alpha=\"77\""},
+        {"a settings save right after a change",
+         [&] {
+             const HRESULT moved = Set(FirstItem(), L"prop:pos", L"0.25,0.25,0.5,0.75");
+             return FAILED(moved) ? moved : SetProperty(L"microphonevol", L"41");
+         },
+         nullptr},
         {"the item's remove", [&] { return Set(FirstItem(), L"remove", L""); }, nullptr},
         {"pastesrc",
          [&] {
@@ -336,6 +343,23 @@ TEST_F(StoredShow, AShowWhoseScenesKeepChangingWhileTheyAreMadeReachesTheKey)
     const auto change = [&] { ASSERT_EQ(Set(shown, L"prop:custom", FormatString(L"change %d", ++step)), S_OK); };
     EXPECT_TRUE(RunUntil([&] { return OnKey().Find(L"119-2.html") >= 0; }, 60000, change));
     EXPECT_NE(OnKey().Find(L"change "), -1);
+}
+
+// A write of the show that failed (the settings key was deleted under the
+// running studio) is not taken for sent: the next settings save, the show
+// unchanged, writes it again.
+TEST_F(StoredShow, AShowWriteThatFailedIsTriedAgainWithTheNextSave)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/first.html", kFull), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, m_registry.Path()), ERROR_SUCCESS);
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/unwritten.html", kFull), S_OK);
+    const std::atomic<uint32_t>& failed = Studio().m_keyShare.failedShowWrites;
+    ASSERT_TRUE(RunUntil([&] { return failed == 1; }));
+    EXPECT_FALSE(Studio().m_showChanges.Pending());
+    SetProperty(L"microphonevol", L"41");  // refused by the deleted key too
+    EXPECT_TRUE(RunUntil([&] { return failed == 2; }));
 }
 
 // A started studio keeps the show the key held: before any change, its text,
