@@ -198,6 +198,10 @@ public:
     // Makes the stored text from the scenes when it is out of date, each scene's
     // part only when a change touched it; whether it did.
     bool BuildPresentationXmlIfChanged();
+    // For a settings save: the scenes due are made for a slice of time at most;
+    // whether all were (else the idle moment, its timer set by the change,
+    // makes the rest and sends the show).
+    bool MakeSceneElementsForASave();
     // The scenes the changes recorded since the last call touched are due to be
     // made again, with 'unmade' those without an element too.
     void MarkSceneElementsDue(bool unmade);

@@ -6,7 +6,9 @@
 HRESULT CCorvixMavrenDlg::SaveSettings()
 {
     if (m_flags & kFlagNoRegistry) return S_OK;
-    BuildPresentationXmlIfChanged();  // the stored show goes with the settings when it changed
+    // The stored show goes with the settings when it changed; many scenes to
+    // make (a load, the first text after start) are left to the idle moment.
+    if (MakeSceneElementsForASave()) BuildPresentationXmlIfChanged();
     const HRESULT saved = m_settings.SaveAllBut(m_registry, kShowValue);
     if (FAILED(saved)) ++m_failedSettingsSaves;
     // The show goes as after any change: the key's writer joins and writes it,

@@ -276,20 +276,32 @@ TEST_F(StoredShow, AStreamOfChangesReachesTheKeyWhileItGoesOn)
 }
 
 // A loaded show of many scenes is made a few scenes at a time, the window's
-// messages running in between; the key then holds it whole.
+// messages running in between, by the idle moment and a settings save alike;
+// the key then holds it whole.
 TEST_F(StoredShow, AShowOfManyScenesIsMadeAFewScenesAtATime)
 {
     Start();
-    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
-    ASSERT_TRUE(KeyHoldsTheShow());
-    ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
-    // The idle moment comes: it makes some of the scenes, and leaves the text due.
-    Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
-    EXPECT_GT(ScenesMade(), 0u);
-    EXPECT_LT(ScenesMade(), Studio().m_scenes.m_scenes.size());
-    EXPECT_TRUE(Studio().m_showChanges.Pending());
-    EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
-    EXPECT_NE(OnKey().Find(L"119-2.html"), -1);
+    const struct {
+        const char* road;
+        std::function<void()> makeSome;
+    } roads[] = {
+        {"the idle moment", [&] { Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0); }},
+        {"a settings save", [&] { ASSERT_EQ(SetProperty(L"microphonevol", L"40"), S_OK); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
+        ASSERT_TRUE(KeyHoldsTheShow());
+        ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
+        // Some of the scenes are made, and the text left due.
+        ASSERT_NO_FATAL_FAILURE(road.makeSome());
+        EXPECT_GT(ScenesMade(), 0u);
+        EXPECT_LT(ScenesMade(), Studio().m_scenes.m_scenes.size());
+        EXPECT_TRUE(Studio().m_showChanges.Pending());
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_NE(OnKey().Find(L"119-2.html"), -1);
+        EXPECT_EQ(OnKey().Find(L"before.html"), -1);
+    }
 }
 
 // Whatever comes while a show is made a few scenes at a time, the text read,
