@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchHarness.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/Handles.h"
 #include "platform/String.h"
+#include "scenes/VideoItem.h"
+#include "scenes/VideoPlaceConfig.h"
 
 namespace big_show {
 
@@ -164,6 +167,24 @@ public:
         return false;
     }
     bool Open(const ShowFile& show) { return SUCCEEDED(m_dlg->LoadPresentation(show.Path())); }
+    // A settings save as the panel's volume slider makes one on every step of a
+    // drag: a client sets the microphone's volume. False when it was refused.
+    bool SaveThroughVolume()
+    {
+        CString level;
+        level.Format(L"%d", 40 + ++m_volume % 50);
+        return m_dlg->AccessProperty(L"microphonevol", level, 0, CCorvixMavrenDlg::kFullAccess) == S_OK;
+    }
+    // A client moves the first item of the scene view 0 shows, each time
+    // elsewhere; false when there is none or the move was refused.
+    bool MoveAnItem()
+    {
+        const ComPtr<CVideoPlaceConfig>& scene = m_dlg->m_views[0]->m_currentScene;
+        if (!scene || scene->m_items.empty()) return false;
+        CString position;
+        position.Format(L"0.%d,0.1,0.9,0.8", 1 + ++m_moves % 8);
+        return scene->m_items.front()->PropertyCall(L"prop:pos", position, 0, CCorvixMavrenDlg::kFullAccess) == S_OK;
+    }
     // A client's scene switch of view 0; false when it was refused or did not happen.
     bool Switch(int scene)
     {
@@ -186,6 +207,8 @@ public:
 private:
     wchar_t m_key[128] = {};
     std::unique_ptr<CCorvixMavrenDlg> m_dlg;
+    int m_volume = 0;
+    int m_moves = 0;
 };
 
 // Each show opened in turn, 'rounds' times, so that a change of the machine's
@@ -205,6 +228,32 @@ std::vector<double> BestInTurns(Studio& studio, std::initializer_list<const Show
             best[index] = std::min(best[index], seconds);
         }
     return best;
+}
+
+// What the benchmarks of the stored show compare: 'measure' (the studio)
+// answers its seconds in a show of two scenes of ten pictures (20 items) and in
+// one of 200 such scenes (2,000 items), opened in turns in one studio named
+// 'name'; the figures, 'figure' and the show's size, are in milliseconds, the
+// big show's with its ratio to the small one's. 1, with 'failure' said, when
+// the studio could not be made, a show did not open or 'measure' answered a
+// negative number.
+template <class Measure>
+int CompareSmallAndBigShows(const wchar_t* name, const char* figure, const char* failure, int rounds, Measure measure)
+{
+    std::vector<double> best;
+    {
+        const PictureFile picture;
+        const ShowFile small(2, 2, 10, picture.BmpPath()), big(200, 200, 10, picture.BmpPath());
+        Studio studio(name);
+        if (studio) best = BestInTurns(studio, {&small, &big}, rounds, [&](size_t) { return measure(studio); });
+    }
+    if (best.empty()) {
+        std::fprintf(stderr, "%s\n", failure);
+        return 1;
+    }
+    ReportFigure((std::string(figure) + ", 20 pictures (baseline)").c_str(), best[0] * 1e3, "ms", 1.0);
+    ReportFigure((std::string(figure) + ", 2000 pictures").c_str(), best[1] * 1e3, "ms", best[1] / best[0]);
+    return 0;
 }
 
 // The process's memory in use (its working set: what Wine counts of it).

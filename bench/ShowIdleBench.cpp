@@ -9,13 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 #include "BenchHarness.h"
 #include "BigShow.h"
-#include "scenes/VideoItem.h"
-#include "scenes/VideoPlaceConfig.h"
 
 namespace {
 
@@ -65,41 +62,23 @@ double LongestReadWait(HWND reader)
 int main()
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::vector<double> best;
-    {
-        const big_show::PictureFile picture;
-        const big_show::ShowFile small(2, 2, 10, picture.BmpPath()), big(200, 200, 10, picture.BmpPath());
-        big_show::Studio studio(L"bench-idle");
-        WNDCLASSW readerClass{};
-        readerClass.lpfnWndProc = ReaderProc;
-        readerClass.hInstance = GetModuleHandleW(nullptr);
-        readerClass.lpszClassName = L"CorvixBenchReader";
-        RegisterClassW(&readerClass);
-        const HWND reader = CreateWindowW(L"CorvixBenchReader", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                          readerClass.hInstance, nullptr);
-        if (studio && reader) {
+    WNDCLASSW readerClass{};
+    readerClass.lpfnWndProc = ReaderProc;
+    readerClass.hInstance = GetModuleHandleW(nullptr);
+    readerClass.lpszClassName = L"CorvixBenchReader";
+    RegisterClassW(&readerClass);
+    const HWND reader = CreateWindowW(L"CorvixBenchReader", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      readerClass.hInstance, nullptr);
+    const int result = big_show::CompareSmallAndBigShows(
+        L"bench-idle", "longest read wait after a change",
+        "showidle: a show did not open or settle, or the item could not be moved", kRounds,
+        [&](big_show::Studio& studio) {
             g_studio = &studio.Dlg();
-            int moves = 0;
-            best = big_show::BestInTurns(studio, {&small, &big}, kRounds, [&](size_t) {
-                // The opened show reaches the key first: the change comes to a settled studio.
-                if (!studio.Settle()) return -1.0;
-                const ComPtr<CVideoPlaceConfig>& scene = studio.Dlg().m_views[0]->m_currentScene;
-                if (!scene || scene->m_items.empty()) return -1.0;
-                CString position;
-                position.Format(L"0.%d,0.1,0.9,0.8", 1 + ++moves % 8);
-                if (scene->m_items.front()->PropertyCall(L"prop:pos", position, 0, CCorvixMavrenDlg::kFullAccess) != S_OK)
-                    return -1.0;
-                return LongestReadWait(reader);
-            });
-            DestroyWindow(reader);
-        }
-    }
+            // The opened show reaches the key first: the change comes to a settled studio.
+            if (!reader || !studio.Settle() || !studio.MoveAnItem()) return -1.0;
+            return LongestReadWait(reader);
+        });
+    if (reader) DestroyWindow(reader);
     CoUninitialize();
-    if (best.empty()) {
-        std::fprintf(stderr, "showidle: a show did not open or settle, or the item could not be moved\n");
-        return 1;
-    }
-    ReportFigure("longest read wait after a change, 20 pictures (baseline)", best[0] * 1e3, "ms", 1.0);
-    ReportFigure("longest read wait after a change, 2000 pictures", best[1] * 1e3, "ms", best[1] / best[0]);
-    return 0;
+    return result;
 }

@@ -6,8 +6,6 @@
 // in turns.
 #include <objbase.h>
 
-#include <cstdio>
-
 #include "BenchHarness.h"
 #include "BigShow.h"
 
@@ -21,32 +19,14 @@ constexpr int kSaves = 10;
 int main()
 {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::vector<double> best;
-    {
-        const big_show::PictureFile picture;
-        const big_show::ShowFile small(2, 2, 10, picture.BmpPath()), big(200, 200, 10, picture.BmpPath());
-        big_show::Studio studio(L"bench-save");
-        int volume = 0;
-        if (studio)
-            best = big_show::BestInTurns(studio, {&small, &big}, kRounds, [&](size_t) {
-                if (!studio.Settle()) return -1.0;
-                bool saved = true;
-                const double seconds = BestSeconds([&] {
-                    CString level;
-                    level.Format(L"%d", 40 + ++volume % 50);
-                    saved = studio.Dlg().AccessProperty(L"microphonevol", level, 0, CCorvixMavrenDlg::kFullAccess) ==
-                                S_OK &&
-                            saved;
-                }, kSaves);
-                return saved ? seconds : -1.0;
-            });
-    }
+    const int result = big_show::CompareSmallAndBigShows(
+        L"bench-save", "settings save", "showsave: a show did not open or settle, or a save was refused", kRounds,
+        [](big_show::Studio& studio) {
+            if (!studio.Settle()) return -1.0;
+            bool saved = true;
+            const double seconds = BestSeconds([&] { saved = studio.SaveThroughVolume() && saved; }, kSaves);
+            return saved ? seconds : -1.0;
+        });
     CoUninitialize();
-    if (best.empty()) {
-        std::fprintf(stderr, "showsave: a show did not open or settle, or a save was refused\n");
-        return 1;
-    }
-    ReportFigure("settings save, 20 pictures (baseline)", best[0] * 1e3, "ms", 1.0);
-    ReportFigure("settings save, 2000 pictures", best[1] * 1e3, "ms", best[1] / best[0]);
-    return 0;
+    return result;
 }

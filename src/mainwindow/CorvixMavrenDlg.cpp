@@ -99,6 +99,9 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
         AddStartupNotice(notice);
     }
     if (!(m_flags & kFlagNoRegistry) && SUCCEEDED(keyOpened)) {
+        // Who saved the show is read before the show: a save in between is then
+        // taken for another studio's, and its show kept aside.
+        m_keyShare.savedByOnKey = ShowSaverOnKey();
         m_settings.Load(m_registry);
         MarkKeyInUse();
         KeepUnreadableStoredShow();
@@ -168,7 +171,6 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
         // The end's save carries the show whatever was sent before: the studio
         // closed last is the one the next start shows (another's is kept aside).
         m_keyShare.piecesSent.reset();
-        m_keyShare.textSent.Empty();
         ++m_keyShare.textVersion;
         if (m_startup.storedPresentationRead) SaveSettings();
     }

@@ -203,6 +203,10 @@ public:
     // Makes the stored text from the scenes when it is out of date, each scene's
     // part only when a change touched it; whether it did.
     bool BuildPresentationXmlIfChanged();
+    // For a settings save: the scenes due are made for a slice of time at most;
+    // whether all were (else the idle moment, its timer set by the change,
+    // makes the rest and sends the show).
+    bool MakeSceneElementsForASave();
     // The scenes the changes recorded since the last call touched are due to be
     // made again, with 'unmade' those without an element too.
     void MarkSceneElementsDue(bool unmade);
@@ -224,18 +228,24 @@ public:
     // Once the studio settles after a change (the presentation timer), the show
     // is sent to the key when it differs from what was sent last, so that a
     // killed studio keeps it there; only after start-up read the key's show.
-    // The writer's thread writes it (WriteShowText).
     void WriteShowToKey();
-    // Under the writer's lock, on any thread: the text goes to the key.
+    // The window's thread: the text last made goes to the key unless it was
+    // sent already: the writer's thread joins and writes it (WriteShowText),
+    // the window's only once the writer has finished.
+    void SendShowToKey();
+    // Under the writer's lock, on any thread: the text goes to the key unless
+    // the key holds it already; a show another studio saved there since this
+    // one read or wrote it is copied beside it first.
     void WriteShowText(const CString& text);
-    // Under the writer's lock: before the show is written, a show another
-    // studio saved to the key since this one read or wrote it is copied beside
-    // it and told.
-    void KeepShowOfAnotherStudio();
+    // Who saved the show the key holds ("Placements saved by"); empty for none.
+    CString ShowSaverOnKey();
+    // Under the writer's lock: the show another studio ('savedBy') saved is
+    // copied beside it and told, unless it is the one this studio knows.
+    void KeepShowOfAnotherStudio(const CString& savedBy);
     // Under the writer's lock: the text is what the key holds, saved by this studio.
     void NoteShowWritten(const CString& text);
     // The window's thread: whether the stored text is not the one last sent to
-    // the key, and the stored text is sent.
+    // the key (or that failed), and the stored text is sent.
     bool ShowDiffersFromKey();
     void NoteShowSent();
     // The value under the settings key that holds the show.

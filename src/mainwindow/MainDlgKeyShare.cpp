@@ -42,7 +42,6 @@ void CCorvixMavrenDlg::MarkKeyInUse()
         FormatString(L"studio #%d of process %lu, started %02d:%02d:%02d, its studio %u", int(m_instance),
                      ::GetCurrentProcessId(), now.wHour, now.wMinute, now.wSecond, ++studiosMade);
     m_keyShare.showOnKey = m_settings.m_placements;  // as read, before an unreadable one is set aside
-    m_keyShare.textSent = m_settings.m_placements;
     const HANDLE marker = ::CreateMutexW(nullptr, FALSE, KeyMarkerName(m_registryRoot));
     const DWORD made = ::GetLastError();
     m_keyShare.marker.Reset(marker);
@@ -65,6 +64,11 @@ void CCorvixMavrenDlg::WriteShowToKey()
     if (!m_presentationReady) return;
     if ((m_flags & kFlagNoRegistry) || !m_startup.storedPresentationRead) return;
     BuildPresentationXmlIfChanged();
+    SendShowToKey();
+}
+
+void CCorvixMavrenDlg::SendShowToKey()
+{
     if (!ShowDiffersFromKey()) return;
     NoteShowSent();
     // The writer joins the text's pieces, off the window's thread.
@@ -78,20 +82,42 @@ void CCorvixMavrenDlg::WriteShowToKey()
 
 void CCorvixMavrenDlg::WriteShowText(const CString& text)
 {
-    KeepShowOfAnotherStudio();
+    // Studios write who saved the show after the show: a name there other than
+    // the one this studio last read or wrote is another studio's save, and the
+    // show is read back only then.
+    const CString savedBy = ShowSaverOnKey();
+    if (savedBy != m_keyShare.savedByOnKey) {
+        KeepShowOfAnotherStudio(savedBy);
+        m_keyShare.savedByOnKey = savedBy;
+    } else if (text == m_keyShare.showOnKey) {
+        // The show read at start, made again.
+        m_keyShare.failedShowWrites = 0;
+        return;
+    }
     const HRESULT written = m_registry.WriteString(kShowValue, text);
-    if (SUCCEEDED(written)) NoteShowWritten(text);
-    else LogPrintf(L"The show could not be written to HKEY_CURRENT_USER\\%s (0x%08X)", m_registryRoot, unsigned(written));
+    if (SUCCEEDED(written)) {
+        NoteShowWritten(text);
+        m_keyShare.failedShowWrites = 0;
+        return;
+    }
+    LogPrintf(L"The show could not be written to HKEY_CURRENT_USER\\%s (0x%08X)", m_registryRoot, unsigned(written));
+    ++m_keyShare.failedShowWrites;
 }
 
-void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
+CString CCorvixMavrenDlg::ShowSaverOnKey()
 {
-    CString onKey, savedBy;
+    CString savedBy;
+    m_registry.ReadString(kSavedByValue, savedBy, L"");
+    return savedBy;
+}
+
+void CCorvixMavrenDlg::KeepShowOfAnotherStudio(const CString& savedBy)
+{
+    CString onKey;
     // A value that is missing or not text has nothing of a studio's show to lose
     // (one that was there at start was set aside then).
     if (m_registry.ReadString(kShowValue, onKey, L"") != S_OK) return;
     if (onKey.IsEmpty() || onKey == m_keyShare.showOnKey) return;
-    m_registry.ReadString(kSavedByValue, savedBy, L"");
     CString& kept = m_keyShare.keptByStudio[savedBy];
     if (kept.IsEmpty() || savedBy.IsEmpty()) kept = NewKeptValueName(kOtherStudioPrefix);
     const HRESULT copied = m_registry.CopyValue(kShowValue, kept);
@@ -123,12 +149,12 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
 
 bool CCorvixMavrenDlg::ShowDiffersFromKey()
 {
+    if (m_keyShare.failedShowWrites) return true;
     if (m_keyShare.versionSent == m_keyShare.textVersion) return false;
     // A text made anew may be the one sent before, byte for byte: its scenes'
-    // pieces are then the same ones. The text read at start is compared whole, once.
-    const bool same = m_keyShare.piecesSent ? m_showText && m_showText->SameTextAs(*m_keyShare.piecesSent)
-                                            : PresentationXml() == m_keyShare.textSent;
-    if (!same) return true;
+    // pieces are then the same ones. One not sent in pieces (the text read at
+    // start) the writer compares whole, off this thread.
+    if (!m_keyShare.piecesSent || !m_showText || !m_showText->SameTextAs(*m_keyShare.piecesSent)) return true;
     NoteShowSent();
     return false;
 }
@@ -136,12 +162,12 @@ bool CCorvixMavrenDlg::ShowDiffersFromKey()
 void CCorvixMavrenDlg::NoteShowSent()
 {
     m_keyShare.piecesSent = m_showText;
-    m_keyShare.textSent = m_showText ? CString() : m_settings.m_placements;
     m_keyShare.versionSent = m_keyShare.textVersion;
 }
 
 void CCorvixMavrenDlg::NoteShowWritten(const CString& text)
 {
     m_keyShare.showOnKey = text;
-    m_registry.WriteString(kSavedByValue, m_keyShare.studioName);
+    if (SUCCEEDED(m_registry.WriteString(kSavedByValue, m_keyShare.studioName)))
+        m_keyShare.savedByOnKey = m_keyShare.studioName;
 }

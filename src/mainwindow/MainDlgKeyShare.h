@@ -4,6 +4,7 @@
 // shows others saved there.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,17 +16,21 @@
 struct MainDlgKeyShare {
     UniqueHandle marker;   // held while the studio runs on the key
     // Under the writer's lock (ShowKeyWriter): "Placements" as this studio last
-    // read or wrote it.
+    // read or wrote it, and who saved it as this studio last read or wrote that
+    // ("Placements saved by"): another name there now is another studio's save.
     CString showOnKey;
+    CString savedByOnKey;
+    // Written under the writer's lock, read by the window's thread: how many
+    // writes of the show in a row failed; while any did, the show is sent
+    // again with the next save however unchanged.
+    std::atomic<uint32_t> failedShowWrites{0};
     // The window's thread: each text the studio makes has the next number; the
     // text last sent to the key (handed to the writer, or written) and its
     // number tell a save whether the show changed without comparing the texts.
-    // The text sent is kept in its pieces when it was made in pieces, else whole
-    // (the one read at start).
+    // None sent in pieces (the text read at start) is compared by the writer.
     uint64_t textVersion = 0;
     uint64_t versionSent = 0;
     std::shared_ptr<const ShowTextPieces> piecesSent;
-    CString textSent;
     CString studioName;    // stored beside the show it writes: who saved it
     // The copy kept of each other studio's show, by that studio's name: a newer
     // show of the same studio replaces its older copy, which that studio itself

@@ -114,6 +114,15 @@ bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline, bool* changed)
     return true;
 }
 
+bool CCorvixMavrenDlg::MakeSceneElementsForASave()
+{
+    // The window's end (not ready) saves the whole show; without a window no
+    // idle moment comes to finish it.
+    if (!m_presentationReady || !m_hWnd || !m_showChanges.Pending()) return true;
+    MarkSceneElementsDue(true);
+    return MakeDueSceneElements(::GetTickCount64() + ShowChanges::kMakingSliceMs);
+}
+
 bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
 {
     if (!m_showChanges.Pending()) return false;

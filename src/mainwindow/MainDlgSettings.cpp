@@ -6,25 +6,14 @@
 HRESULT CCorvixMavrenDlg::SaveSettings()
 {
     if (m_flags & kFlagNoRegistry) return S_OK;
-    BuildPresentationXmlIfChanged();  // the stored show goes with the settings when it changed
-    // A show the key holds already is neither read back nor written again.
-    if (!ShowDiffersFromKey()) {
-        const HRESULT saved = m_settings.SaveAllBut(m_registry, kShowValue);
-        if (FAILED(saved)) ++m_failedSettingsSaves;
-        return saved;
-    }
-    // The show goes with this save: a text the writer still holds is older.
-    ScopedLock write(m_showWriter.WriteLock());
-    m_showWriter.DropHanded();
-    PresentationXml();  // "Placements" joined from the text's pieces
-    KeepShowOfAnotherStudio();
-    const HRESULT saved = m_settings.Save(m_registry);
-    if (FAILED(saved)) {
-        ++m_failedSettingsSaves;
-        return saved;
-    }
-    NoteShowWritten(m_settings.m_placements);
-    NoteShowSent();
+    // The stored show goes with the settings when it changed; many scenes to
+    // make (a load, the first text after start) are left to the idle moment.
+    if (MakeSceneElementsForASave()) BuildPresentationXmlIfChanged();
+    const HRESULT saved = m_settings.SaveAllBut(m_registry, kShowValue);
+    if (FAILED(saved)) ++m_failedSettingsSaves;
+    // The show goes as after any change: the key's writer joins and writes it,
+    // so a save made on every step of a slider costs what changed, not the show.
+    SendShowToKey();
     return saved;
 }
 

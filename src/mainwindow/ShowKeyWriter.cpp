@@ -11,7 +11,8 @@ ShowKeyWriter::~ShowKeyWriter()
 
 bool ShowKeyWriter::Start(WriteText write)
 {
-    if (ThreadExists() || !m_handedEvent) return ThreadExists();
+    if (ThreadExists()) return true;
+    if (m_finished || !m_handedEvent) return false;
     m_write = std::move(write);
     return Create();
 }
@@ -25,14 +26,9 @@ void ShowKeyWriter::Hand(std::shared_ptr<const ShowTextPieces> text)
     ::SetEvent(m_handedEvent.Get());
 }
 
-void ShowKeyWriter::DropHanded()
-{
-    ScopedLock hand(m_handLock);
-    m_handed.reset();
-}
-
 void ShowKeyWriter::Finish()
 {
+    m_finished = true;
     Stop();
 }
 

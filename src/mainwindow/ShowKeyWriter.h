@@ -2,9 +2,8 @@
 // hands over a finished text in its pieces (nothing of the live scenes); the
 // writer's thread joins the last one handed and writes it, so neither the
 // joining of a large show nor a slow key stops the window.
-// Whoever writes the show (this thread, or the window for a settings save and
-// at its end) holds the write lock; a text the window writes itself makes one
-// still in hand out of date.
+// Whoever writes the show (this thread, or the window once the writer has
+// finished, at its end) holds the write lock.
 #pragma once
 
 #include <windows.h>
@@ -25,14 +24,13 @@ public:
     ShowKeyWriter();
     ~ShowKeyWriter() override;
 
-    // Starts the thread once; 'write' runs on it, under the write lock.
+    // Starts the thread once; 'write' runs on it, under the write lock. False
+    // once finished: the caller writes itself.
     bool Start(WriteText write);
     // The text to write next; one handed before and not yet taken goes.
     void Hand(std::shared_ptr<const ShowTextPieces> text);
-    // Under the write lock: the caller wrote a newer text itself.
-    void DropHanded();
-    // Ends the thread once the text in hand is written. The caller holds no
-    // lock the writer takes.
+    // Ends the thread for good once the text in hand is written. The caller
+    // holds no lock the writer takes.
     void Finish();
     CriticalSection& WriteLock() { return m_writeLock; }
 
@@ -45,4 +43,5 @@ private:
     std::shared_ptr<const ShowTextPieces> m_handed;
     UniqueHandle m_handedEvent;
     WriteText m_write;
+    bool m_finished = false;  // the caller's thread
 };

@@ -52,14 +52,15 @@ TEST_F(PresentationText, TheChangeIsToldAtOnceAndTheTextReadIsTheShowAsItStands)
     EXPECT_GE(dlg->PresentationXml().Find(L"Studio"), 0);
 }
 
-// A save for another reason (the resolution) writes the show of the last change.
+// A save for another reason (the resolution) sends the show of the last change
+// to the key: its writer writes it, no idle moment of the window needed.
 TEST_F(PresentationText, ASettingsSaveWritesTheShowAsItStands)
 {
     SwitchToSecondScene();
     ASSERT_EQ(dlg->SetProperty(L"resolution", L"640,360", 255), S_OK);
-    const CString stored = StoredPlacements(registry.Path());
-    EXPECT_GE(stored.Find(L"cur=\"1\""), 0) << stored.GetString();
-    EXPECT_EQ(stored, dlg->PresentationXml());
+    EXPECT_TRUE(WaitUntil([&] { return StoredPlacements(registry.Path()) == dlg->PresentationXml(); }))
+        << StoredPlacements(registry.Path()).GetString();
+    EXPECT_GE(StoredPlacements(registry.Path()).Find(L"cur=\"1\""), 0);
 }
 
 // Nobody reads it: the studio makes the text once no change has come for a moment.

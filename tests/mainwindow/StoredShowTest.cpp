@@ -230,6 +230,12 @@ TEST_F(StoredShow, EveryRoadThatChangesTheShowReachesTheKey)
         {"an item's prop:cname", [&] { return Set(FirstItem(), L"prop:cname", L"Named by its caller"); },
          L"Named by its caller"},
         {"an item's prop:alpha", [&] { return Set(FirstItem(), L"prop:alpha", L"77"); }, L"alpha=\"77\""},
+        {"a settings save right after a change",
+         [&] {
+             const HRESULT moved = Set(FirstItem(), L"prop:pos", L"0.25,0.25,0.5,0.75");
+             return FAILED(moved) ? moved : SetProperty(L"microphonevol", L"41");
+         },
+         nullptr},
         {"the item's remove", [&] { return Set(FirstItem(), L"remove", L""); }, nullptr},
         {"pastesrc",
          [&] {
@@ -300,20 +306,32 @@ TEST_F(StoredShow, AStreamOfChangesReachesTheKeyWhileItGoesOn)
 }
 
 // A loaded show of many scenes is made a few scenes at a time, the window's
-// messages running in between; the key then holds it whole.
+// messages running in between, by the idle moment and a settings save alike;
+// the key then holds it whole.
 TEST_F(StoredShow, AShowOfManyScenesIsMadeAFewScenesAtATime)
 {
     Start();
-    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
-    ASSERT_TRUE(KeyHoldsTheShow());
-    ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
-    // The idle moment comes: it makes some of the scenes, and leaves the text due.
-    Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0);
-    EXPECT_GT(ScenesMade(), 0u);
-    EXPECT_LT(ScenesMade(), Studio().m_scenes.m_scenes.size());
-    EXPECT_TRUE(Studio().m_showChanges.Pending());
-    EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
-    EXPECT_NE(OnKey().Find(L"119-2.html"), -1);
+    const struct {
+        const char* road;
+        std::function<void()> makeSome;
+    } roads[] = {
+        {"the idle moment", [&] { Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kPresentationSettledTimer, 0); }},
+        {"a settings save", [&] { ASSERT_EQ(SetProperty(L"microphonevol", L"40"), S_OK); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/before.html", kFull), S_OK);
+        ASSERT_TRUE(KeyHoldsTheShow());
+        ASSERT_NO_FATAL_FAILURE(LoadManyScenes());
+        // Some of the scenes are made, and the text left due.
+        ASSERT_NO_FATAL_FAILURE(road.makeSome());
+        EXPECT_GT(ScenesMade(), 0u);
+        EXPECT_LT(ScenesMade(), Studio().m_scenes.m_scenes.size());
+        EXPECT_TRUE(Studio().m_showChanges.Pending());
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_NE(OnKey().Find(L"119-2.html"), -1);
+        EXPECT_EQ(OnKey().Find(L"before.html"), -1);
+    }
 }
 
 // Whatever comes while a show is made a few scenes at a time, the text read,
@@ -367,6 +385,23 @@ TEST_F(StoredShow, AShowWhoseScenesKeepChangingWhileTheyAreMadeReachesTheKey)
     const auto change = [&] { ASSERT_EQ(Set(shown, L"prop:custom", FormatString(L"change %d", ++step)), S_OK); };
     EXPECT_TRUE(RunUntil([&] { return OnKey().Find(L"119-2.html") >= 0; }, 60000, change));
     EXPECT_NE(OnKey().Find(L"change "), -1);
+}
+
+// A write of the show that failed (the settings key was deleted under the
+// running studio) is not taken for sent: the next settings save, the show
+// unchanged, writes it again.
+TEST_F(StoredShow, AShowWriteThatFailedIsTriedAgainWithTheNextSave)
+{
+    Start();
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/first.html", kFull), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, m_registry.Path()), ERROR_SUCCESS);
+    ASSERT_EQ(Studio().Call(L"addurl", L"http://127.0.0.1/unwritten.html", kFull), S_OK);
+    const std::atomic<uint32_t>& failed = Studio().m_keyShare.failedShowWrites;
+    ASSERT_TRUE(RunUntil([&] { return failed == 1; }));
+    EXPECT_FALSE(Studio().m_showChanges.Pending());
+    SetProperty(L"microphonevol", L"41");  // refused by the deleted key too
+    EXPECT_TRUE(RunUntil([&] { return failed == 2; }));
 }
 
 // A started studio keeps the show the key held: before any change, its text,
