@@ -103,7 +103,7 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio()
                     key.GetString(), SystemFailureText(copied).GetString(), unsigned(copied));
     // The studio's end tells it in the log only: its window and its client are gone.
     if (!m_hWnd) {
-        LogPrintf(L"%s", text);
+        WriteLogLine(text);
         return;
     }
     AddStartupNotice(text, SUCCEEDED(copied) ? KeptValuePath(kept) : CString());

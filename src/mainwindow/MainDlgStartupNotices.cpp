@@ -51,7 +51,7 @@ CString TypeWords(DWORD type)
 
 void CCorvixMavrenDlg::AddStartupNotice(const CString& text, const CString& keptValue)
 {
-    LogPrintf(L"%s", text);
+    WriteLogLine(text);
     // Clients hear of it on the window's thread, once the window is there to
     // carry its event: the show's writer keeps shows aside on a thread of its own.
     const bool onWindowsThread = m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();

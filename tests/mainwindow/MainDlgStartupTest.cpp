@@ -39,10 +39,11 @@ protected:
         dlg.reset();
         StandinTest::TearDown();
     }
-    void Make(uint32_t flags = 9)
+    void Make(uint32_t flags = 9) { MakeOn(registry, flags); }
+    void MakeOn(const TestRegistryKey& key, uint32_t flags = 9)
     {
         HRESULT result = E_FAIL;
-        dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, registry.Path(), flags, TestChannel(L"startup"), &result);
+        dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, key.Path(), flags, TestChannel(L"startup"), &result);
         ASSERT_EQ(result, S_OK);
     }
     void Start()
@@ -318,10 +319,13 @@ TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptBesideItAndTold)
          L"stored as a number"},
         {REG_BINARY, std::vector<BYTE>{0x3C, 0x00, 0xFF}, L"stored as binary data"},
     };
+    // A key deep enough that the notice, which names it three times, is longer
+    // than a log line of a formatted text may be, whatever the program's folder.
+    const TestRegistryKey deep{(L"startup-" + CString(L'k', 200)).GetString()};
     for (const auto& c : cases) {
-        ASSERT_EQ(registry.Write(L"Placements", c.type, c.bytes.data(), DWORD(c.bytes.size())), ERROR_SUCCESS);
+        ASSERT_EQ(deep.Write(L"Placements", c.type, c.bytes.data(), DWORD(c.bytes.size())), ERROR_SUCCESS);
         LogCapture log;
-        Make();
+        MakeOn(deep);
         dlg->SaveSettings();  // a save before start-up, as a settings file's property may make
         Start();
         EXPECT_EQ(SceneNames(), (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));
@@ -330,16 +334,17 @@ TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptBesideItAndTold)
         EXPECT_EQ(notice.Find(L"The saved show could not be read ("), 0) << ToUtf8(notice);
         EXPECT_NE(notice.Find(c.reason), -1) << ToUtf8(notice);
         EXPECT_NE(notice.Find(L"the default scenes are shown"), -1) << ToUtf8(notice);
-        EXPECT_NE(CString(log.Text().c_str()).Find(notice), -1) << "said in the log";
+        EXPECT_GT(notice.GetLength(), 1023);
+        EXPECT_NE(CString(log.Text().c_str()).Find(notice), -1) << "said in the log, whole";
         TearDown();  // the studio saves the default show over "Placements"
 
-        const std::vector<StoredValue> kept = ValuesStartingWith(registry.Path(), L"Placements (unreadable ");
+        const std::vector<StoredValue> kept = ValuesStartingWith(deep.Path(), L"Placements (unreadable ");
         ASSERT_EQ(kept.size(), 1u) << ToUtf8(notice);
         EXPECT_NE(notice.Find(kept.front().name), -1) << "the notice names the copy";
         EXPECT_EQ(kept.front().type, c.type);
         EXPECT_EQ(kept.front().bytes, c.bytes);
-        EXPECT_EQ(registry.TypeOf(L"Placements"), DWORD(REG_SZ));
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, registry.Path(), kept.front().name);
+        EXPECT_EQ(deep.TypeOf(L"Placements"), DWORD(REG_SZ));
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, deep.Path(), kept.front().name);
     }
 }
 
