@@ -396,8 +396,9 @@ public:
     // The words of why the last command (Call) failed, set as it returns; empty
     // after one that worked or failed with no words of its own.
     CString m_commandRefusal;
-    // The same for the last property write (SetProperty).
+    // The same for the last property write (SetProperty) and read (GetProperty).
     CString m_writeRefusal;
+    CString m_readRefusal;
     // A scene id a client or page gives: ParseSceneId, with a text of none of
     // its forms refused (E_INVALIDARG, words in m_refusal) rather than read as
     // scene 0 (MainDlgPropertiesScenes.cpp).
