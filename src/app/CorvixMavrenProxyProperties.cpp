@@ -372,5 +372,7 @@ void CCorvixMavrenProxy::DestroyMainWindow()
     // handlers have returned.
     m_mainWindow->m_appEvents.SetConsumer(nullptr);
     if (m_mainWindow->m_hWnd) m_mainWindow->DestroyWindow();
+    // The client has let go: its show is kept now, not when the window is deleted.
+    m_mainWindow->KeepShowAsItEnds();
     m_mainWindow.release()->DeleteWhenUnwound();
 }

@@ -223,6 +223,10 @@ public:
     // studio saved to the key since this one read or wrote it is copied beside
     // it and told.
     void KeepShowOfAnotherStudio();
+    // The studio's last show reaches the key, once: at its end, and as soon as
+    // its window is gone, for a window whose deletion waits for a frame below
+    // (a box of its own) that may never return before the program is ended.
+    void KeepShowAsItEnds();
     // Under the writer's lock: the text is what the key holds, saved by this studio.
     void NoteShowWritten(const CString& text);
     // The window's thread: whether the stored text is not the one last sent to
@@ -1043,6 +1047,7 @@ protected:
     LRESULT OnFollowHeldSize(WPARAM, LPARAM);
     LRESULT OnShowWindow(WPARAM, LPARAM);
     LRESULT OnStartupNotices(WPARAM over, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnTimerMessage(WPARAM, LPARAM);
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
     LRESULT OnFlashConfigRequest(WPARAM, LPARAM);  // 1034

@@ -15,6 +15,7 @@
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "common/FreedMemoryQuarantine.h"
 #include "common/LogCapture.h"
+#include "common/ModalWindowDriver.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -691,6 +692,61 @@ TEST_F(AutomationObject, AClientHearsItsStudiosNotices)
         << ToUtf8(kept);
     EXPECT_NE(words.Find(L"kept aside as \"" + kept + L"\""), -1) << ToUtf8(words);
     EXPECT_NE(words.Find(L" keptshow \"" + kept + L"\""), -1) << ToUtf8(words);
+    first.Reset();
+}
+
+// A client's studio beside another on its key shows its start-up box. A client
+// that lets go while the box is up has its show on the key as it lets go (the
+// studio's deletion waits for the box's frame, which a killed program never
+// leaves), and the box goes with its studio.
+TEST_F(AutomationObject, AClientThatLetsGoUnderItsStartupBoxKeepsItsShowAndTakesTheBox)
+{
+    ComPtr<ICorvixMavren> first;
+    ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, first.PutVoid()), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"registrykey"), BStr(registry.Path())), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"vcamchannel"), BStr(TestChannel(L"first"))), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"visible"), BStr(L"0")), S_OK);
+    const auto showOnKey = [&] {
+        wchar_t text[8192] = {};
+        DWORD size = sizeof(text);
+        ::RegGetValueW(HKEY_CURRENT_USER, registry.Path(), L"Placements", RRF_RT_REG_SZ, nullptr, text, &size);
+        return CString(text);
+    };
+    const auto pump = [] {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    };
+    // Long enough that only the studio's end closes the box within the test's wait.
+    const UINT usual = std::exchange(CCorvixMavrenDlg::s_noticeBoxMilliseconds, 10u * 60 * 1000);
+    CString told;
+    ModalWindowDriver underTheBox(
+        [](HWND window) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            return std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window);
+        },
+        [&](HWND box) {
+            wchar_t text[1024] = {};
+            ::GetDlgItemTextW(box, 0xFFFF, text, 1024);
+            told = text;
+            EXPECT_EQ(Put(L"scene", L"1"), S_OK);
+            EXPECT_EQ(client->CallFunc(BStr(L"addurl"), BStr(L"http://127.0.0.1/under-the-box.html")), S_OK);
+            client.Reset();
+            EXPECT_NE(showOnKey().Find(L"under-the-box.html"), -1) << "kept as the client let go";
+            const bool gone = WaitUntil([&] {
+                pump();
+                return !::IsWindowVisible(box);
+            });
+            EXPECT_TRUE(gone) << "the box went with its studio";
+            if (!gone) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+    ASSERT_EQ(Put(L"visible", L"1"), S_OK);
+    EXPECT_TRUE(WaitUntil([&] {
+        pump();
+        return underTheBox.Acted();
+    }));
+    CCorvixMavrenDlg::s_noticeBoxMilliseconds = usual;
+    EXPECT_EQ(told.Find(L"Another studio is running on the settings key"), 0) << ToUtf8(told);
     first.Reset();
 }
 

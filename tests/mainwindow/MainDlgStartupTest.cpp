@@ -3,6 +3,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -488,6 +489,7 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
     Start();
     CString told;
     int boxes = 0;
+    RECT box{}, window{};
     ModalWindowDriver answer(
         [](HWND window) {
             wchar_t name[16] = {};
@@ -499,6 +501,7 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
             ::GetDlgItemTextW(window, 0xFFFF, text, 1024);
             told = text;
             ++boxes;
+            ::GetWindowRect(window, &box);
             ::PostMessageW(window, WM_COMMAND, IDOK, 0);
         });
     dlg->ShowWindow(SW_SHOW);
@@ -508,6 +511,10 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
     Pump();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(told.Find(L"The saved show could not be read"), 0) << ToUtf8(told);
+    // Over the middle of its window, not of the screen, where the window may not be.
+    dlg->GetWindowRect(&window);
+    EXPECT_LE(std::abs((box.left + box.right) - (window.left + window.right)), 2);
+    EXPECT_LE(std::abs((box.top + box.bottom) - (window.top + window.bottom)), 2);
     TearDown();
 
     for (const wchar_t* stored : {L"<configuration><placement name=\"Live\"/></configuration>", L""}) {
@@ -639,39 +646,62 @@ TEST_F(MainDlgStart, PageKeysStepThroughTheUserScenes)
     EXPECT_EQ(dlg->FirstViewScene().index, 0);
 }
 
+// Alt+B alone is the menu's Broadcast: with no page or client to show the
+// streaming settings, a box says so and how to stream (as a click on Broadcast).
 TEST_F(MainDlgStart, TheBKeyAsksForAStreamingCommandByTheModifiersHeld)
 {
     Start();
+    const CString studioCaption = dlg->GetWindowText();
     const struct {
         std::vector<WPARAM> held;
-        const wchar_t* caption;
+        CString caption;
         const wchar_t* textStart;
     } cases[] = {
         {{}, L"Change streaming", L"<configuration name=\"CustomRTMP\">"},
         {{VK_CONTROL}, L"Start streaming", L"<channel name=\"CustomRTMP\""},
         {{VK_CONTROL, VK_MENU}, L"Stop streaming", L"CustomRTMP"},
+        {{VK_MENU}, studioCaption, L"Broadcast opens the streaming settings of the studio's HTML pages"},
     };
     const auto post = [&](WPARAM key, bool up) {
         dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, key, up ? LPARAM(int32_t(0x80000000)) : 0);
     };
     for (const auto& c : cases) {
         CString caption, text;
-        ModalWindowDriver driver(&IsWindowOf<CInputDlg>, [&](HWND window) {
-            caption = CWnd::FromHandlePermanent(window)->GetWindowText();
-            wchar_t shown[256] = {};
-            ::GetDlgItemTextW(window, CInputDlg::kTextEdit, shown, int(std::size(shown)));
-            text = shown;
-            ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        });
+        const auto isBox = [](HWND window) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            return std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window);
+        };
+        ModalWindowDriver driver([&](HWND window) { return IsWindowOf<CInputDlg>(window) || isBox(window); },
+                                 [&](HWND window) {
+                                     wchar_t shown[1024] = {};
+                                     ::GetWindowTextW(window, shown, int(std::size(shown)));
+                                     caption = shown;
+                                     ::GetDlgItemTextW(window, isBox(window) ? 0xFFFF : CInputDlg::kTextEdit, shown,
+                                                       int(std::size(shown)));
+                                     text = shown;
+                                     ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                                 });
         for (const WPARAM key : c.held) post(key, false);
         post('B', false);
         Pump();
         for (const WPARAM key : c.held) post(key, true);
         Pump();
         EXPECT_TRUE(driver.Acted()) << ToUtf8(c.caption);
-        EXPECT_EQ(caption, CString(c.caption));
-        EXPECT_EQ(text.Left(int(wcslen(c.textStart))), CString(c.textStart)) << ToUtf8(c.caption);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(text.Left(int(wcslen(c.textStart))), CString(c.textStart)) << ToUtf8(text);
     }
+    CString told;
+    ModalWindowDriver click([](HWND window) { return !CWnd::FromHandlePermanent(window); },
+                            [&](HWND window) {
+                                wchar_t shown[1024] = {};
+                                ::GetDlgItemTextW(window, 0xFFFF, shown, int(std::size(shown)));
+                                told = shown;
+                                ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+                            });
+    dlg->PostMessage(WM_COMMAND, MAKEWPARAM(32800, 0), 0);
+    Pump();
+    EXPECT_EQ(told.Find(L"Broadcast opens the streaming settings"), 0) << ToUtf8(told);
 }
 
 // Keys typed into the panel's scene name are text: they open no prompt and step
