@@ -101,10 +101,14 @@ check "its studio ended too" 'wait_until "[ -z \"\$(studios)\" ]"'
 # another studio runs on its key; its show is on the key as its client lets go,
 # and stays there when the running studio is stopped as Ctrl+C stops it.
 forget_presentation
+timeout 60 wine reg delete "$key" /v "Placements saved by" /f </dev/null >/dev/null 2>&1
 rm -rf "$shows"
 running_log="$work/running.log"
 wine "$program" no-htmlindex "p:global:logoutput=$(winepath -w "$running_log")" </dev/null >/dev/null 2>&1 &
 check "a user's studio runs" 'wait_until "grep -q \"CorvixMavren: running\" \"$running_log\" 2>/dev/null"'
+# As a user's running studio has: its own show written to the key a moment after its start.
+check "and has its show on the key" \
+  'wait_until "timeout 60 wine reg query \"\$key\" /v \"Placements saved by\" </dev/null >/dev/null 2>&1"'
 run_first "$project"
 check "beside it the script ends with 0" '[ "$status" -eq 0 ]'
 check "its studio was told that another studio runs on the key" \

@@ -511,10 +511,16 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
     Pump();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(told.Find(L"The saved show could not be read"), 0) << ToUtf8(told);
-    // Over the middle of its window, not of the screen, where the window may not be.
+    // Over the middle of its window, not of the screen, where the window may not
+    // be; a box too big for that place (the words name long paths) keeps to the
+    // edge of the work area.
     dlg->GetWindowRect(&window);
-    EXPECT_LE(std::abs((box.left + box.right) - (window.left + window.right)), 2);
-    EXPECT_LE(std::abs((box.top + box.bottom) - (window.top + window.bottom)), 2);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_TRUE(std::abs((box.left + box.right) - (window.left + window.right)) <= 2 || box.left == work.left ||
+                box.right == work.right);
+    EXPECT_TRUE(std::abs((box.top + box.bottom) - (window.top + window.bottom)) <= 2 || box.top == work.top ||
+                box.bottom == work.bottom);
     TearDown();
 
     for (const wchar_t* stored : {L"<configuration><placement name=\"Live\"/></configuration>", L""}) {
