@@ -249,7 +249,7 @@ BOOL CCorvixMavrenApp::InitInstance(const wchar_t* commandLine)
     bool logging = false;
     ApplyLogSettings(logging);
     // Once the log is open; the box follows when a window shows.
-    if (!m_configurationProblem.IsEmpty()) LogPrintf(L"%s", m_configurationProblem);
+    if (!m_configurationProblem.IsEmpty()) WriteLogLine(m_configurationProblem);
 
     if (m_options.gameCapture) m_gameHooksInstalled = CGameHookModule::Instance().Install(GetCurrentProcessId());
     CreateOutsideObjects();

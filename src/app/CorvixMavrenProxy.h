@@ -231,9 +231,10 @@ private:
     template <class Operation> HRESULT Serve(const AutomationCall& call, Operation&& operation);
     // The failed call's words become the thread's error object; 'hr' is returned.
     HRESULT Answer(HRESULT hr, const AutomationCall& call) const;
-    // The studio's words for its last refused command or write; null for none.
+    // The studio's words for its last refused command, write or read; null for none.
     const wchar_t* CommandRefusal() const;
     const wchar_t* WriteRefusal() const;
+    const wchar_t* ReadRefusal() const;
     // The writes kept before the studio was made that are due at 'moment', in
     // their order; a failure is logged (the write answered long ago).
     void ApplyPendingProperties(EarlyWriteMoment moment);

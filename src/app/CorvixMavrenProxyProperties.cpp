@@ -133,6 +133,8 @@ HRESULT CCorvixMavrenProxy::ViewWindow(int index, HWND& window) const
 
 HRESULT CCorvixMavrenProxy::OnGetProperty(BSTR name, BSTR* value)
 {
+    // The words of an earlier read are not this one's, which may never reach the studio.
+    if (m_mainWindow) m_mainWindow->m_readRefusal.Empty();
     RETURN_HR_IF_NULL(E_POINTER, name);
     RETURN_HR_IF_NULL(E_POINTER, value);
     return ComBoundary([&] {
@@ -211,7 +213,13 @@ HRESULT CCorvixMavrenProxy::Answer(HRESULT hr, const AutomationCall& call) const
     // A command or write the studio refused says why in the words its window would show.
     if (!reason && call.kind == AutomationCall::kCommand) reason = CommandRefusal();
     if (!reason && call.kind == AutomationCall::kWrite) reason = WriteRefusal();
+    if (!reason && call.kind == AutomationCall::kRead) reason = ReadRefusal();
     return ReportAutomationFailure(hr, IID_ICorvixMavren, call, reason);
+}
+
+const wchar_t* CCorvixMavrenProxy::ReadRefusal() const
+{
+    return m_mainWindow && !m_mainWindow->m_readRefusal.IsEmpty() ? m_mainWindow->m_readRefusal.GetString() : nullptr;
 }
 
 const wchar_t* CCorvixMavrenProxy::CommandRefusal() const
@@ -365,5 +373,7 @@ void CCorvixMavrenProxy::DestroyMainWindow()
     // handlers have returned.
     m_mainWindow->m_appEvents.SetConsumer(nullptr);
     if (m_mainWindow->m_hWnd) m_mainWindow->DestroyWindow();
+    // The client has let go: its show is kept now, not when the window is deleted.
+    m_mainWindow->KeepShowAsItEnds();
     m_mainWindow.release()->DeleteWhenUnwound();
 }

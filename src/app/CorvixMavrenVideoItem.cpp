@@ -235,6 +235,7 @@ HRESULT CCorvixMavrenVideoItem::Serve(int kind, const wchar_t* member, const wch
 {
     const CUnwindHold frame;  // declared first: it ends after the object's own reference
     const ComPtr<ICorvixMavrenVideoItem> self(this);
+    m_refusal.Empty();
     return Answer(operation(), kind, member, name);
 }
 
@@ -244,6 +245,7 @@ HRESULT CCorvixMavrenVideoItem::Answer(HRESULT hr, int kind, const wchar_t* memb
     const AutomationCall call{AutomationCall::Kind(kind), member, name, nullptr};
     const wchar_t* reason = nullptr;
     if (hr == E_UNEXPECTED && !m_item) reason = L"the item was removed from the studio, or the studio ended";
+    else if (!m_refusal.IsEmpty()) reason = m_refusal.GetString();
     // The usual slip: an item's own names are spelled with their prefix.
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) && name && wcsncmp(name, L"prop:", 5) != 0)
         reason = L"not found; an item's properties are named with the prefix \"prop:\", as \"prop:alpha\"";
@@ -292,7 +294,7 @@ HRESULT CCorvixMavrenVideoItem::ItemProperty(const wchar_t* name, CString& value
     // handler may remove the item through this object or end the studio, which
     // detaches it. Whatever follows the call needs the item still ours.
     const ComPtr<CVideoItem> item = m_item;
-    const HRESULT result = item->PropertyCall(name, value, read ? 1 : 0, CCorvixMavrenDlg::kFullAccess);
+    const HRESULT result = item->PropertyCall(name, value, read ? 1 : 0, CCorvixMavrenDlg::kFullAccess, &m_refusal);
     if (m_item.Get() != item.Get()) return result;
     if (!read && SUCCEEDED(result)) m_item->UpdateLocalProperty(name, value);
     if (rebuilding) {

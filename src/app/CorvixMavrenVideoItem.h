@@ -87,4 +87,7 @@ private:
     int32_t m_lockRequested = 0;
     int32_t m_lockApplied = 0;
     bool m_namedByEvent = false;
+    // Why the item refused the value of the call being served (empty when its
+    // code says it all); set and read on the thread the calls come on.
+    CString m_refusal;
 };

@@ -134,7 +134,7 @@ bool RunKeptShowWord(const std::vector<CKRCommandLine::Word>& words, const CStri
             result.words = L"Usage: CorvixMavren.exe keptshow \"<value>\" <file>.MPres (the value as the studio "
                            L"named it, with its key)";
         }
-        LogPrintf(L"%s", result.words);
+        WriteLogLine(result.words);
         SayOnConsole(result.words);
         exitCode = int(result.code);
         return true;

@@ -126,6 +126,26 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
     m_noiseSeeds[2] = 0.0f;
 }
 
+void CCorvixMavrenDlg::KeepShowAsItEnds()
+{
+    // The writer's last text goes first; the end's save writes only a newer one.
+    m_showWriter.Finish();
+    // The last change is kept, and told, once more; it reaches the registry, where
+    // the next start reads it. A window whose start-up never read the stored
+    // presentation leaves that one as it is.
+    if (m_presentationReady) {
+        // Made whole: a change that some road failed to record is kept all the same.
+        NoteShowChange(ShowChange::OfWholeShow());
+        OnPresentationModified();
+        m_presentationReady = 0;
+        // The end's save carries the show whatever was sent before: the studio
+        // closed last is the one the next start shows (another's is kept aside).
+        m_keyShare.piecesSent.reset();
+        ++m_keyShare.textVersion;
+        if (m_startup.storedPresentationRead) SaveSettings();
+    }
+}
+
 CCorvixMavrenDlg::~CCorvixMavrenDlg()
 {
     // Calls of other threads that hold the window return first; none comes after.
@@ -158,22 +178,7 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     if (m_instanceMutex) ReleaseMutex(m_instanceMutex.Get());
     m_instanceMutex.Reset();
     for (UniqueGdiObject& brush : m_skinBrushes) brush.Reset();
-    // The writer's last text goes first; the end's save writes only a newer one.
-    m_showWriter.Finish();
-    // The last change is kept, and told, once more; it reaches the registry, where
-    // the next start reads it. A window whose start-up never read the stored
-    // presentation leaves that one as it is.
-    if (m_presentationReady) {
-        // Made whole: a change that some road failed to record is kept all the same.
-        NoteShowChange(ShowChange::OfWholeShow());
-        OnPresentationModified();
-        m_presentationReady = 0;
-        // The end's save carries the show whatever was sent before: the studio
-        // closed last is the one the next start shows (another's is kept aside).
-        m_keyShare.piecesSent.reset();
-        ++m_keyShare.textVersion;
-        if (m_startup.storedPresentationRead) SaveSettings();
-    }
+    KeepShowAsItEnds();
     // Changes other threads find from now on have no show to go to.
     m_carriedShowChanges.Unbind();
     // The scenes go below: a message handled while they go must not make the stored text from them.

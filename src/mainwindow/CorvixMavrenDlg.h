@@ -242,6 +242,10 @@ public:
     // Under the writer's lock: the show another studio ('savedBy') saved is
     // copied beside it and told, unless it is the one this studio knows.
     void KeepShowOfAnotherStudio(const CString& savedBy);
+    // The studio's last show reaches the key, once: at its end, and as soon as
+    // its window is gone, for a window whose deletion waits for a frame below
+    // (a box of its own) that may never return before the program is ended.
+    void KeepShowAsItEnds();
     // Under the writer's lock: the text is what the key holds, saved by this studio.
     void NoteShowWritten(const CString& text);
     // The window's thread: whether the stored text is not the one last sent to
@@ -415,8 +419,9 @@ public:
     // The words of why the last command (Call) failed, set as it returns; empty
     // after one that worked or failed with no words of its own.
     CString m_commandRefusal;
-    // The same for the last property write (SetProperty).
+    // The same for the last property write (SetProperty) and read (GetProperty).
     CString m_writeRefusal;
+    CString m_readRefusal;
     // A scene id a client or page gives: ParseSceneId, with a text of none of
     // its forms refused (E_INVALIDARG, words in m_refusal) rather than read as
     // scene 0 (MainDlgPropertiesScenes.cpp).
@@ -1067,6 +1072,7 @@ protected:
     LRESULT OnFollowHeldSize(WPARAM, LPARAM);
     LRESULT OnShowWindow(WPARAM, LPARAM);
     LRESULT OnStartupNotices(WPARAM over, LPARAM);
+    LRESULT OnDestroy(WPARAM, LPARAM);
     LRESULT OnTimerMessage(WPARAM, LPARAM);
     LRESULT OnSourceObjectEvent(WPARAM, LPARAM);   // 1049
     LRESULT OnFlashConfigRequest(WPARAM, LPARAM);  // 1034

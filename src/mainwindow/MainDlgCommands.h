@@ -114,6 +114,10 @@ HRESULT ChangeStreamVCam(CommandCall& call);
 HRESULT UpdateSrcColumn(CommandCall& call);
 HRESULT RestartMixer(CommandCall& call);
 HRESULT FlushCapture(CommandCall& call);
+
+// The item of the scene a caller's number names ("0" the first); a text that
+// names none is refused with E_INVALIDARG and words that say why.
+HRESULT NumberedItem(CommandCall& call, CVideoPlaceConfig& scene, const CString& text, ComPtr<CVideoItem>& item);
 } // namespace commands
 
 // GUID text to a GUID; an absent text or one that does not parse is GUID_NULL.

@@ -258,13 +258,37 @@ CString RegroupRefusal(CVideoPlaceConfig& scene, const wchar_t* ids, bool group,
     return CString(L"these items cannot be grouped so: ") + kRegroupRules[group ? 1 : 0][second ? 1 : 0];
 }
 
+// A group that would hold nothing (none of the ids moves into it, or it holds
+// no item to take out) is no group a user asked for: refused, nothing changes.
+template <bool Group, bool Second> HRESULT RefuseEmptyGroup(CommandCall& call, const wchar_t* ids)
+{
+    if constexpr (Group) {
+        const HRESULT grouping = call.scene->CanGroupItems(ids, Second);
+        if (grouping != E_INVALIDARG) return S_OK;
+        call.dlg.m_refusal = RegroupRefusal(*call.scene, ids, Group, Second);
+        return grouping;
+    } else {
+        ComPtr<CVideoItem> group;
+        CVideoItemList items;
+        const HRESULT resolved = call.scene->ResolveGroup(group, items, ids, Second);
+        if (FAILED(resolved) || resolved == S_FALSE || !items.empty()) return S_OK;
+        call.dlg.m_refusal = L"the group holds no item to take out of it: remove the group itself with "
+                             L"\"removesrc\" and its id";
+        return E_INVALIDARG;
+    }
+}
+
 template <bool Group, bool Second> HRESULT Regroup(CommandCall& call)
 {
     RETURN_IF_FAILED(call.FallBackToActingScene());
     const wchar_t* ids = call.text ? call.text : L"";
+    RETURN_IF_FAILED((RefuseEmptyGroup<Group, Second>(call, ids)));
     ComPtr<CVideoItem> group;
     const HRESULT hr = Group ? call.scene->GroupItems(call.AddParams(), ids, Second, group)
                              : call.scene->UngroupItems(call.AddParams(), ids, Second, group);
+    // Every item taken out of a group leaves no empty "Group" item behind.
+    const CVideoPlaceConfig* nested = group ? NestedSceneOf(*group) : nullptr;
+    if (!Group && SUCCEEDED(hr) && nested && nested->m_items.empty()) call.scene->RemoveItemAndRefresh(group.Get());
     if (SUCCEEDED(hr)) call.dlg.OnPresentationModified();
     // A nesting too deep is told in its own words.
     if (hr == E_INVALIDARG && call.dlg.m_refusal.IsEmpty())
@@ -278,6 +302,25 @@ HRESULT AddGroup(CommandCall& call) { return Regroup<true, false>(call); }
 HRESULT AddToGroup(CommandCall& call) { return Regroup<true, true>(call); }
 HRESULT RemoveFromGroup(CommandCall& call) { return Regroup<false, false>(call); }
 HRESULT RemoveFromGroupAll(CommandCall& call) { return Regroup<false, true>(call); }
+
+HRESULT NumberedItem(CommandCall& call, CVideoPlaceConfig& scene, const CString& text, ComPtr<CVideoItem>& item)
+{
+    int32_t n = 0;
+    const int32_t count = int32_t(scene.m_items.size());
+    if (count == 0) {
+        call.dlg.m_refusal = L"the scene has no item: add one first (as with \"addfile\" or \"addurl\")";
+        return E_INVALIDARG;
+    }
+    // "abc" is no item: read as 0 it would name the first one.
+    if (!property_text::ParseWholeNumber(text, n) || n < 0 || n >= count) {
+        call.dlg.m_refusal = FormatString(L"\"%s\" is no item of the scene: it has %d, numbered from 0 (or an item "
+                                          L"is named by its id in braces)",
+                                          text.GetString(), count);
+        return E_INVALIDARG;
+    }
+    item = *std::next(scene.m_items.begin(), n);
+    return S_OK;
+}
 
 HRESULT RemoveSrc(CommandCall& call)
 {
@@ -301,16 +344,8 @@ HRESULT RemoveSrc(CommandCall& call)
         call.dlg.OnPresentationModified();
         return S_OK;
     }
-    int32_t n = 0;
-    const int32_t count = int32_t(call.scene->m_items.size());
-    if (!property_text::ParseWholeNumber(text, n) || n < 0 || n >= count) {
-        // "abc" is no item: read as 0 it would remove the first one.
-        call.dlg.m_refusal = FormatString(L"\"%s\" is no item of the scene: it has %d, numbered from 0 (or an item "
-                                          L"is named by its id in braces)",
-                                          text.GetString(), count);
-        return E_INVALIDARG;
-    }
-    const ComPtr<CVideoItem> item = *std::next(call.scene->m_items.begin(), n);
+    ComPtr<CVideoItem> item;
+    RETURN_IF_FAILED(NumberedItem(call, *call.scene, text, item));
     call.scene->RemoveItemAndRefresh(item.Get());
     call.dlg.OnPresentationModified();
     return S_OK;

@@ -121,18 +121,21 @@ HRESULT StartEditItem(CommandCall& call)
     int index = call.ActingView();
     RETURN_IF_FAILED(call.ReadViewArgument(index));
     CCorvixMavrenView* view = call.View(index);
-    RETURN_HR_IF(E_INVALIDARG, !view || !view->m_currentScene || !call.text);
+    RETURN_HR_IF(E_INVALIDARG, !view || !call.text);
+    if (!view->m_currentScene) {
+        call.dlg.m_refusal = L"the view shows no scene: choose one first with Property(\"scene\")";
+        return E_INVALIDARG;
+    }
     ComPtr<CVideoItem> item;
     const CString text(call.text);
     if (text.Left(1) == L"{") {
         GUID id{};
-        RETURN_IF_FAILED(IIDFromString(text, &id));
-        RETURN_HR_IF(E_INVALIDARG, !view->m_currentScene->FindItemByGuid(item, id, false));
+        if (FAILED(IIDFromString(text, &id)) || !view->m_currentScene->FindItemByGuid(item, id, false)) {
+            call.dlg.m_refusal = L"no item of the scene shown has the id " + text;
+            return E_INVALIDARG;
+        }
     } else {
-        const int n = _wtoi(text);
-        const CVideoItemList& items = view->m_currentScene->m_items;
-        RETURN_HR_IF(E_INVALIDARG, n < 0 || size_t(n) >= items.size());
-        item = *std::next(items.begin(), n);
+        RETURN_IF_FAILED(NumberedItem(call, *view->m_currentScene, text, item));
     }
     if (const CAutomationHold automation{call.dlg.m_appEvents.GetConsumer()}) automation->SetVideoItem(item.Get());
     return S_OK;

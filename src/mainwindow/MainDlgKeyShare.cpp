@@ -139,7 +139,7 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio(const CString& savedBy)
     }
     // The studio's end tells it in the log only: its window and its client are gone.
     if (!m_hWnd) {
-        LogPrintf(L"%s", notice.text);
+        WriteLogLine(notice.text);
         return;
     }
     // Told on the next message: the save holds the writer's lock here.

@@ -11,6 +11,7 @@
 #include "core/KeyValueNode.h"
 #include "core/Log.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainMenuIds.h"
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
 #include "sources/SourceObjectXml.h"
@@ -56,9 +57,14 @@ const StreamingPrompt kStreamingPrompts[] = {
 };
 
 // Asks for the command's text and runs it with full access; Cancel runs nothing.
+// Alt+B alone is the menu's Broadcast, as a click on it.
 void PromptStreamingCommand(CCorvixMavrenDlg& dlg)
 {
     const bool ctrl = dlg.m_keyStates[0] != 0, alt = dlg.m_keyStates[2] != 0;
+    if (alt && !ctrl) {
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(main_menu::kBroadcastCommand, 0), 0);
+        return;
+    }
     const StreamingPrompt& prompt = kStreamingPrompts[ctrl ? (alt ? 0 : 1) : 2];
     CInputDlg input(dlg.m_hWnd);
     input.m_title = prompt.title;
@@ -142,6 +148,7 @@ const MessageMap* CCorvixMavrenDlg::GetMessageMap() const
         OnMessage(WM_SHOWWINDOW, &CCorvixMavrenDlg::OnShowWindow),
         OnMessage(kStartupNoticesMessage, &CCorvixMavrenDlg::OnStartupNotices),
         OnMessage(kShowChangesCarriedMessage, &CCorvixMavrenDlg::OnShowChangesCarried),
+        OnMessage(WM_DESTROY, &CCorvixMavrenDlg::OnDestroy),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;

@@ -76,10 +76,11 @@ BlackList PutBlackListOfSettings()
 
 HRESULT CCorvixMavrenDlg::GetProperty(const wchar_t* name, BSTR* value, UINT level)
 {
+    m_readRefusal.Empty();
     RETURN_HR_IF(E_POINTER, !name || !value);
     return ComBoundary([&] {
         CString text;
-        RETURN_IF_FAILED(AccessProperty(name, text, 1, level));
+        RETURN_IF_FAILED(RunWithOwnRefusal(m_readRefusal, [&] { return AccessProperty(name, text, 1, level); }));
         *value = text.AllocSysString();
         return *value ? S_OK : E_OUTOFMEMORY;
     });

@@ -66,9 +66,13 @@ HRESULT GetNewPreset(CVideoPlaceConfig& scene, CString& value, const PropertyReq
     return S_OK;
 }
 
-HRESULT SetRemovePreset(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
+HRESULT SetRemovePreset(CVideoPlaceConfig& scene, CString& value, const PropertyRequest& request)
 {
-    return scene.RemovePreset(GuidOrNull(value));
+    const HRESULT removed = scene.RemovePreset(GuidOrNull(value));
+    if (removed != E_INVALIDARG) return removed;
+    return RefuseValue(request, L"the scene has no preset " + value +
+                                    L": a preset is named by its id in braces, as \"scenepresetlist:\" and the scene "
+                                    L"list them");
 }
 
 using GroupAccess = void (*)(CVideoPlaceConfig&, const CString& ids, CString& value);

@@ -155,13 +155,20 @@ HRESULT SetSceneId(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest&
     SceneKey key;
     RETURN_IF_FAILED(LookUpScene(dlg, wcschr(request.name, L':') + 1, scene, &key));
     GUID id = GUID_NULL;
-    RETURN_HR_IF(E_INVALIDARG, FAILED(IIDFromString(value, &id)));
+    if (FAILED(IIDFromString(value, &id)))
+        return RefuseValue(request, L"\"" + value + L"\" is no id: a scene's id is a GUID in braces, as "
+                                    L"{0A1B2C3D-0000-0000-0000-000000000001}");
     bool taken = false;
-    dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& other) {
-        taken = &other != scene.Get() && IsEqualGUID(other.m_id, id);
+    SceneKey holder;
+    dlg.m_scenes.ForEachScene([&](const SceneKey& other, CVideoPlaceConfig& otherScene) {
+        taken = &otherScene != scene.Get() && IsEqualGUID(otherScene.m_id, id);
+        if (taken) holder = other;
         return !taken;
     });
-    RETURN_HR_IF(E_INVALIDARG, taken);
+    if (taken)
+        return RefuseValue(request, (holder.index == SceneKey::kNone ? CString(L"a group's scene")
+                                                                     : L"scene " + holder.ToText()) +
+                                        L" has the id " + value + L" already: give this scene an id no other has");
     const GUID old = scene->m_id;
     scene->m_id = id;
     scene->NoteShowChanged();

@@ -2,6 +2,7 @@
 // once a window of the studio shows, in one box: a saved show that does not
 // load (kept beside itself first), a settings file that was not read, a
 // registry key that cannot be made.
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -15,12 +16,59 @@ namespace {
 constexpr wchar_t kKeptPrefix[] = L"Placements (unreadable ";
 
 thread_local HWND t_noticeOwner = nullptr;
+thread_local HWND t_centreBoxOver = nullptr;
 
-BOOL CALLBACK CloseNoticeBox(HWND window, LPARAM)
+// The box comes up over the window it tells of, whole on that window's
+// monitor: the system would put it in the middle of the screen, half outside a
+// window that is not there.
+LRESULT CALLBACK CentreBoxOverItsWindow(int code, WPARAM wParam, LPARAM lParam)
+{
+    const HWND box = HWND(wParam);
+    if (code == HCBT_ACTIVATE && t_centreBoxOver && ::GetWindow(box, GW_OWNER) == t_centreBoxOver) {
+        RECT over{}, rect{};
+        ::GetWindowRect(t_centreBoxOver, &over);
+        ::GetWindowRect(box, &rect);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        ::GetMonitorInfoW(::MonitorFromWindow(t_centreBoxOver, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+        const int x = (over.left + over.right - width) / 2, y = (over.top + over.bottom - height) / 2;
+        ::SetWindowPos(box, nullptr, std::max(int(work.left), std::min(x, int(work.right) - width)),
+                       std::max(int(work.top), std::min(y, int(work.bottom) - height)), 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        t_centreBoxOver = nullptr;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Holds the hook that places the next box over 'over' while a box is made.
+class BoxCentring {
+public:
+    explicit BoxCentring(HWND over)
+        : m_previous(std::exchange(t_centreBoxOver, over)),
+          m_hook(::SetWindowsHookExW(WH_CBT, &CentreBoxOverItsWindow, nullptr, ::GetCurrentThreadId()))
+    {
+    }
+    ~BoxCentring()
+    {
+        if (m_hook) ::UnhookWindowsHookEx(m_hook);
+        t_centreBoxOver = m_previous;
+    }
+    BoxCentring(const BoxCentring&) = delete;
+    BoxCentring& operator=(const BoxCentring&) = delete;
+
+private:
+    HWND m_previous;
+    HHOOK m_hook;
+};
+
+// The box of notices that 'owner' owns, closed as its OK button would.
+BOOL CALLBACK CloseNoticeBox(HWND window, LPARAM owner)
 {
     wchar_t name[16] = {};
     ::GetClassNameW(window, name, 16);
-    if (wcscmp(name, L"#32770") != 0 || ::GetWindow(window, GW_OWNER) != t_noticeOwner) return TRUE;
+    if (wcscmp(name, L"#32770") != 0 || ::GetWindow(window, GW_OWNER) != HWND(owner)) return TRUE;
     ::PostMessageW(window, WM_COMMAND, IDOK, 0);
     return FALSE;
 }
@@ -28,7 +76,15 @@ BOOL CALLBACK CloseNoticeBox(HWND window, LPARAM)
 void CALLBACK OnNoticeBoxTimeout(HWND, UINT, UINT_PTR timer, DWORD)
 {
     ::KillTimer(nullptr, timer);
-    ::EnumThreadWindows(::GetCurrentThreadId(), &CloseNoticeBox, 0);
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CloseNoticeBox, LPARAM(t_noticeOwner));
+}
+
+// The top-level window that owns the studio's boxes: that of the window it
+// shows in (the HTML shell's, once it said so), else its own; a client's studio
+// sits in the client's window as a child.
+HWND NoticeBoxOwner(HWND noticeWindow, HWND studio)
+{
+    return ::GetAncestor(::IsWindow(noticeWindow) ? noticeWindow : studio, GA_ROOT);
 }
 
 // The stored type in words, for a value that should have been text.
@@ -51,7 +107,7 @@ CString TypeWords(DWORD type)
 
 void CCorvixMavrenDlg::AddStartupNotice(const StudioNotice& notice, bool tellLater)
 {
-    LogPrintf(L"%s", notice.text);
+    WriteLogLine(notice.text);
     // Clients hear of it on the window's thread, once the window is there to
     // carry its event: the show's writer keeps shows aside on a thread of its own.
     const bool onWindowsThread =
@@ -181,8 +237,7 @@ LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
     // The window that shows the studio (the HTML shell's, once it said so) owns every box.
     if (::IsWindow(HWND(over))) m_startup.noticeWindow = HWND(over);
     const HWND owner = ::IsWindow(m_startup.noticeWindow) ? m_startup.noticeWindow : m_hWnd;
-    // The box's owner is the top-level window: a client's studio sits in the client's window as a child.
-    const HWND root = ::GetAncestor(owner, GA_ROOT);
+    const HWND root = NoticeBoxOwner(m_startup.noticeWindow, m_hWnd);
     // Nobody would see a box of a hidden studio: its notices wait until it shows
     // (its client heard of them). One box at a time: what comes meanwhile follows it.
     if (m_startup.noticeBoxShown || !::IsWindowVisible(root)) return 0;
@@ -200,11 +255,24 @@ LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
         const CString caption = GetWindowText();
         const HWND previousOwner = std::exchange(t_noticeOwner, root);
         const UINT_PTR timer = ::SetTimer(nullptr, 0, s_noticeBoxMilliseconds, &OnNoticeBoxTimeout);
-        ::MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
+        {
+            const BoxCentring centring(root);
+            ::MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
+        }
         if (timer) ::KillTimer(nullptr, timer);
         t_noticeOwner = previousOwner;
         if (!::IsWindow(m_hWnd)) return 0;
     }
     m_startup.noticeBoxShown = false;
     return 0;
+}
+
+LRESULT CCorvixMavrenDlg::OnDestroy(WPARAM, LPARAM)
+{
+    // A box of this studio goes with it: a client's studio lives in a window
+    // that outlasts it, and the box would stay over nothing.
+    if (m_startup.noticeBoxShown)
+        ::EnumThreadWindows(::GetCurrentThreadId(), &CloseNoticeBox,
+                            LPARAM(NoticeBoxOwner(m_startup.noticeWindow, m_hWnd)));
+    return Default();
 }

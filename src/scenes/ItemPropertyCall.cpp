@@ -29,7 +29,7 @@ bool IsSourceRebuildingProperty(const wchar_t* name)
     return false;
 }
 
-HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, int level)
+HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, int level, CString* refusal)
 {
     PrepareForPropertyCall();
     const ComPtr<CVideoItem> self(this);  // a command may take the scene's reference
@@ -41,7 +41,7 @@ HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, i
     // A row of the source, or one that rebuilds it, changes the element of
     // every item that shows it; the item's own rows only the item's scene.
     const bool ofSource = hr != kPropertyNotFound || IsSourceRebuildingProperty(name);
-    if (hr == kPropertyNotFound) hr = ItemPropertyCall(name, value, get, level);
+    if (hr == kPropertyNotFound) hr = ItemPropertyCall(name, value, get, level, refusal);
     if (!get) {
         if (CCorvixMavrenDlg* owner = GetOwnerWindow()) {
             ShowChange after = ShowChange::OfItem(*this);
@@ -59,22 +59,23 @@ HRESULT CVideoItem::PropertySet(const wchar_t* name, const wchar_t* value, int l
     return PropertyCall(name, copy, 0, level);
 }
 
-HRESULT CVideoItem::ItemPropertyCall(const wchar_t* name, CString& value, int get, int level)
+HRESULT CVideoItem::ItemPropertyCall(const wchar_t* name, CString& value, int get, int level, CString* refusal)
 {
     const ComPtr<CVideoItem> self(this);  // "remove" may take the scene's reference
     const bool watched = !get && HasEventHandlers(L"");
     return CallReportingChange(
         watched, name, value, get, level,
-        [this](const wchar_t* n, CString& v, int g, int l) { return DispatchItemProperty(n, v, g, l); },
+        [this, refusal](const wchar_t* n, CString& v, int g, int l) { return DispatchItemProperty(n, v, g, l, refusal); },
         [this, name](const CString& oldValue, const CString& newValue) { FirePropertyChange(name, oldValue, newValue); });
 }
 
-HRESULT CVideoItem::DispatchItemProperty(const wchar_t* name, CString& value, int get, int level)
+HRESULT CVideoItem::DispatchItemProperty(const wchar_t* name, CString& value, int get, int level, CString* refusal)
 {
     if (!name) return kPropertyNotFound;
     // The commands and "groupitemlist" come before the properties.
     if (wcsncmp(name, kPropPrefix, std::size(kPropPrefix) - 1) != 0) return DispatchItemCommand(*this, name, value, get, level);
-    const PropertyRequest request{name, level};
+    PropertyRequest request{name, level};
+    request.refusal = refusal;
     return DispatchPropertyTables<CVideoItem>(
         {ItemIdentityRows(), ItemPlacementRows(), ItemLookRows(), ItemKeyRows(), ItemOverlayRows()}, *this,
         name + std::size(kPropPrefix) - 1, value, get, request);

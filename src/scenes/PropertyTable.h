@@ -149,8 +149,12 @@ HRESULT RunPropertyRow(const PropertyRow<Owner>& row, Owner& owner, CString& val
     if (request.level < (get ? row.getLevel : row.setLevel)) return E_ACCESSDENIED;
     if (row.match == PropertyMatch::kIndexed && (request.index < 0 || request.index >= request.indexCount))
         return E_INVALIDARG;
-    if (get) return row.get ? row.get(owner, value, request) : missing;
-    if (!row.set) return missing;
+    // A name served in one direction only says so where the caller keeps words.
+    if (get) {
+        if (row.get) return row.get(owner, value, request);
+        return missing == E_INVALIDARG ? RefuseValue(request, L"it can only be written, not read: it holds no value to tell") : missing;
+    }
+    if (!row.set) return missing == E_INVALIDARG ? RefuseValue(request, L"it can only be read: the studio works it out, so write what it comes from") : missing;
     const HRESULT hr = row.set(owner, value, request);
     if (FAILED(hr) || !row.refresh) return hr;
     // The refresh runs what the name is for: its answer is the set's unless it is a plain S_OK.

@@ -308,7 +308,8 @@ public:
     // --- Property interface: the item's entry and dispatcher.
     // The general entry: the source answers first, the item when the source does not
     // know the name. 'value' is read on a set and replaced by the answer on a get.
-    HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // A refused value of the item's own names leaves its words in 'refusal' when given.
+    HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level, CString* refusal = nullptr);
     // Tells the source's pages that a local property changed; without a value it
     // is read (source first, then the item) and the item id goes with it.
     HRESULT UpdateLocalProperty(const wchar_t* name, const wchar_t* value);
@@ -318,9 +319,9 @@ public:
     // A set through the general entry; the value is copied, nothing is written back.
     HRESULT PropertySet(const wchar_t* name, const wchar_t* value, int level);
     // The item's own answer, with the change event of a set.
-    HRESULT ItemPropertyCall(const wchar_t* name, CString& value, int get, int level);
+    HRESULT ItemPropertyCall(const wchar_t* name, CString& value, int get, int level, CString* refusal);
     // The item's names; kPropertyNotFound for a name it does not know.
-    HRESULT DispatchItemProperty(const wchar_t* name, CString& value, int get, int level);
+    HRESULT DispatchItemProperty(const wchar_t* name, CString& value, int get, int level, CString* refusal);
     // Tells the pages subscribed to the item that a set of 'name' succeeded.
     void FirePropertyChange(const wchar_t* name, const CString& oldValue, const CString& newValue);
     // --- end of the property interface block

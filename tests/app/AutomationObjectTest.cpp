@@ -15,6 +15,7 @@
 #include "app/CorvixScriptDllPropertyBag.h"
 #include "common/FreedMemoryQuarantine.h"
 #include "common/LogCapture.h"
+#include "common/ModalWindowDriver.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -292,68 +293,90 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
     ASSERT_EQ(Put(L"visible", L"0"), S_OK);
     ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"),
                                BStr(L"<configuration><placement name=\"A\"><item id=\"{17E40000-0000-0000-0000-"
-                                    L"0000000000E1}\" type=\"1\" item=\"a.mp4\"/></placement><placement name=\"B\"/>"
-                                    L"</configuration>")),
+                                    L"0000000000E1}\" type=\"1\" item=\"a.mp4\"/><item id=\"{17E40000-0000-0000-"
+                                    L"0000-0000000000E2}\" type=\"12\"><placement/></item></placement>"
+                                    L"<placement name=\"B\"/></configuration>")),
               S_OK);
     const CString show = Get(L"sceneconfig");
     const CString time = Get(L"transitiontime");
+    const CString otherSceneId = Get(L"sceneid:1");
+    enum Call { kCommand, kWrite, kRead };
     const struct {
-        bool command;
+        Call call;
         const wchar_t* name;
         const wchar_t* value;
-        const wchar_t* words;
+        CString words;
         HRESULT hr = E_INVALIDARG;
     } refusals[] = {
-        {true, L"deletepreset", L"7", L"there is no scene 7 to delete: the studio has 2 scenes, numbered from 0"},
-        {true, L"deletepreset", L"iguests", L"there is no scene iguests to delete"},
-        {true, L"deletepreset", L"Scene 1", L"\"Scene 1\" names no scene: a scene is named by its number (from 0)"},
-        {false, L"scene", L"abc", L"\"abc\" names no scene"},
-        {false, L"scenetransitiontime:0", L"slow", L"\"slow\" is not a time: a whole number of milliseconds is"},
-        {false, L"scenepresettransitiontime:0", L"", L"\"\" is not a time"},
-        {false, L"transitiontime", L"soon", L"\"soon\" is not a time"},
-        {true, L"addurl", L"http://", L"\"http://\" is no address: it names no server or file"},
-        {true, L"addurl", L"", L"\"\" is no address"},
-        {true, L"removesrc", L"{17E40000-0000-0000-0000-0000000000FF}", L"no item of the studio has the id {17E4"},
-        {true, L"removesrc", L"abc", L"\"abc\" is no item of the scene: it has 1, numbered from 0"},
-        {true, L"removesrc", L"1", L"\"1\" is no item of the scene"},
+        {kCommand, L"deletepreset", L"7", L"there is no scene 7 to delete: the studio has 2 scenes, numbered from 0"},
+        {kCommand, L"deletepreset", L"iguests", L"there is no scene iguests to delete"},
+        {kCommand, L"deletepreset", L"Scene 1", L"\"Scene 1\" names no scene: a scene is named by its number (from 0)"},
+        {kWrite, L"scene", L"abc", L"\"abc\" names no scene"},
+        {kWrite, L"scenetransitiontime:0", L"slow", L"\"slow\" is not a time: a whole number of milliseconds is"},
+        {kWrite, L"scenepresettransitiontime:0", L"", L"\"\" is not a time"},
+        {kWrite, L"transitiontime", L"soon", L"\"soon\" is not a time"},
+        {kCommand, L"addurl", L"http://", L"\"http://\" is no address: it names no server or file"},
+        {kCommand, L"addurl", L"", L"\"\" is no address"},
+        {kCommand, L"removesrc", L"{17E40000-0000-0000-0000-0000000000FF}", L"no item of the studio has the id {17E4"},
+        {kCommand, L"removesrc", L"abc", L"\"abc\" is no item of the scene: it has 2, numbered from 0"},
+        {kCommand, L"removesrc", L"2", L"\"2\" is no item of the scene"},
+        {kCommand, L"startedititem", L"abc", L"\"abc\" is no item of the scene: it has 2, numbered from 0"},
+        {kCommand, L"startedititem", L"{17E40000-0000-0000-0000-0000000000FF}",
+         L"no item of the scene shown has the id {17E40000-0000-0000-0000-0000000000FF}"},
         // A scene named by a text that is no number, or one that is not there.
-        {true, L"shiftpresets", L"0,9", L"there is no scene 9: the studio has 2 scenes, numbered from 0"},
-        {true, L"shiftpresets", L"abc,1", L"\"abc\" names no scene"},
-        {true, L"shiftpresets", L"2abc,1", L"\"2abc\" names no scene"},
-        {true, L"shiftpresets", L"0 1", L"\"0 1\" is not two scenes: give them as \"a,b\""},
-        {true, L"swappresets", L"0,-1", L"scene -1 is none: name one of the studio's 2 scenes"},
-        {true, L"swappresets", L"iguests,0", L"there is no scene iguests"},
-        {true, L"swappresets", L"1,{17E40000-0000-0000-0000-0000000000FF}",
+        {kCommand, L"shiftpresets", L"0,9", L"there is no scene 9: the studio has 2 scenes, numbered from 0"},
+        {kCommand, L"shiftpresets", L"abc,1", L"\"abc\" names no scene"},
+        {kCommand, L"shiftpresets", L"2abc,1", L"\"2abc\" names no scene"},
+        {kCommand, L"shiftpresets", L"0 1", L"\"0 1\" is not two scenes: give them as \"a,b\""},
+        {kCommand, L"swappresets", L"0,-1", L"scene -1 is none: name one of the studio's 2 scenes"},
+        {kCommand, L"swappresets", L"iguests,0", L"there is no scene iguests"},
+        {kCommand, L"swappresets", L"1,{17E40000-0000-0000-0000-0000000000FF}",
          L"no scene has the id {17E40000-0000-0000-0000-0000000000FF}", HRESULT(0x80040230)},  // the look-up's own
-        {true, L"s:abc|addurl", L"http://127.0.0.1/a.html", L"\"abc\" names no scene"},
-        {true, L"s:5|scenepresetcopybyidx", L"1,0", L"there is no scene 5: the studio has 2 scenes"},
-        {true, L"scenepresetcopybyidx", L"1,0", L"it needs a scene chosen before it, by \"s:\" and the scene"},
-        {true, L"s:0|scenepresetcopybyidx", L"abc,0", L"\"abc,0\" is not two preset numbers of the scene: it has 0"},
-        {true, L"s:0|scenepresetcopybyidx", L"1,0", L"is not two preset numbers of the scene"},
+        {kCommand, L"s:abc|addurl", L"http://127.0.0.1/a.html", L"\"abc\" names no scene"},
+        {kCommand, L"s:5|scenepresetcopybyidx", L"1,0", L"there is no scene 5: the studio has 2 scenes"},
+        {kCommand, L"scenepresetcopybyidx", L"1,0", L"it needs a scene chosen before it, by \"s:\" and the scene"},
+        {kCommand, L"s:0|scenepresetcopybyidx", L"abc,0", L"\"abc,0\" is not two preset numbers of the scene: it has 0"},
+        {kCommand, L"s:0|scenepresetcopybyidx", L"1,0", L"is not two preset numbers of the scene"},
         // Items a grouping names that the scene does not have, or cannot be grouped so.
-        {true, L"removefromgroup", L"{17E40000-0000-0000-0000-0000000000FF}",
+        {kCommand, L"removefromgroup", L"{17E40000-0000-0000-0000-0000000000FF}",
          L"the scene has no item with the id {17E40000-0000-0000-0000-0000000000FF}"},
-        {true, L"addtogroup", L"{17E40000-0000-0000-0000-0000000000E1},{17E40000-0000-0000-0000-0000000000FE}",
+        {kCommand, L"addtogroup", L"{17E40000-0000-0000-0000-0000000000E1},{17E40000-0000-0000-0000-0000000000FE}",
          L"the scene has no item with the id {17E40000-0000-0000-0000-0000000000FE}"},
-        {true, L"addtogroup", L"{17E40000-0000-0000-0000-0000000000E1}",
+        {kCommand, L"addtogroup", L"{17E40000-0000-0000-0000-0000000000E1}",
          L"\"addtogroup\" puts the items named into the one group named among them"},
-        {true, L"removefromgroup", L"", L"no item is named"},
-        {false, L"scenepresettransitionfunc:9", L"linear", L"there is no scene 9: the studio has 2 scenes"},
-        {false, L"scenename:abc", L"Renamed", L"\"abc\" names no scene"},
-        {false, L"scenename:1.5", L"Renamed", L"\"1.5\" names no scene"},
-        {false, L"presetname:-1", L"Renamed", L"scene -1 is none"},
-        {false, L"scene", L"9", L"scene 9 is past the studio's limit of 6 scenes (\"scenemaxcount\")"},
-        {false, L"scene:0", L"1abc", L"\"1abc\" names no scene"},
-        {false, L"sceneconfig:abc", L"<placement/>", L"\"abc\" names no scene"},
+        {kCommand, L"removefromgroup", L"", L"no item is named"},
+        // A group that would hold nothing.
+        {kCommand, L"addgroup", L"", L"no item is named: give the items' ids in braces"},
+        {kCommand, L"addgroup", L" ", L"no item is named"},
+        {kCommand, L"removefromgroupall", L"{17E40000-0000-0000-0000-0000000000E2}",
+         L"the group holds no item to take out of it: remove the group itself with \"removesrc\""},
+        // A scene's id must tell it from every other; a preset is named by one of the scene's.
+        {kWrite, L"sceneid:0", L"abc", L"\"abc\" is no id: a scene's id is a GUID in braces"},
+        {kWrite, L"sceneid:0", otherSceneId, L"scene 1 has the id " + otherSceneId + L" already"},
+        {kWrite, L"sceneremovepreset:0", L"{17E40000-0000-0000-0000-0000000000FF}",
+         L"the scene has no preset {17E40000-0000-0000-0000-0000000000FF}: a preset is named by its id"},
+        {kWrite, L"sceneremovepreset:0", L"abc", L"the scene has no preset abc"},
+        {kWrite, L"scenepresettransitionfunc:9", L"linear", L"there is no scene 9: the studio has 2 scenes"},
+        {kWrite, L"scenename:abc", L"Renamed", L"\"abc\" names no scene"},
+        {kRead, L"scenename:abc", L"", L"\"abc\" names no scene: a scene is named by its number"},
+        {kRead, L"sceneid:7", L"", L"there is no scene 7: the studio has 2 scenes"},
+        {kWrite, L"scenename:1.5", L"Renamed", L"\"1.5\" names no scene"},
+        {kWrite, L"presetname:-1", L"Renamed", L"scene -1 is none"},
+        {kWrite, L"scene", L"9", L"scene 9 is past the studio's limit of 6 scenes (\"scenemaxcount\")"},
+        {kWrite, L"scene:0", L"1abc", L"\"1abc\" names no scene"},
+        {kWrite, L"sceneconfig:abc", L"<placement/>", L"\"abc\" names no scene"},
         // A text that is no scene, by either name of the scene's document.
-        {false, L"sceneconfign:1", L"<placement", L"the text is not a scene: "},
-        {false, L"sceneconfig:1", L"<placement", L"the text is not a scene: "},
-        {false, L"sceneconfign:1", L"\n<other/>", L"its root element is <other>, a scene's is <placement> (line 2)"},
+        {kWrite, L"sceneconfign:1", L"<placement", L"the text is not a scene: "},
+        {kWrite, L"sceneconfig:1", L"<placement", L"the text is not a scene: "},
+        {kWrite, L"sceneconfign:1", L"\n<other/>", L"its root element is <other>, a scene's is <placement> (line 2)"},
     };
     ASSERT_EQ(Put(L"scenemaxcount", L"6"), S_OK);
     for (const auto& r : refusals) {
         SCOPED_TRACE(ToUtf8(CString(r.name) + L" " + r.value));
-        const HRESULT hr = r.command ? client->CallFunc(BStr(r.name), BStr(r.value)) : Put(r.name, r.value);
+        BStr read;
+        const HRESULT hr = r.call == kCommand ? client->CallFunc(BStr(r.name), BStr(r.value))
+                           : r.call == kWrite ? Put(r.name, r.value)
+                                              : client->get_Property(BStr(r.name), read.Put());
         EXPECT_EQ(hr, r.hr);
         EXPECT_NE(ErrorDescription().Find(r.words), -1) << ToUtf8(ErrorDescription());
     }
@@ -363,11 +386,29 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
     // An item's own time too, with the usual words.
     const ComPtr<ICorvixMavrenVideoItem> item = EditedItem(L"0");
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->put_Property(BStr(L"prop:transitiontime"), BStr(L"soon")), E_INVALIDARG);
-    EXPECT_NE(ErrorDescription().Find(L"the value is not valid for it"), -1) << ToUtf8(ErrorDescription());
+    const wchar_t* const itemRefusals[][3] = {
+        {L"prop:transitiontime", L"soon", L"\"soon\" is not a time: a whole number of milliseconds is"},
+        {L"prop:posaspect", L"0,0,1,1", L"it can only be read: the studio works it out"},
+    };
+    for (const auto& [name, value, words] : itemRefusals) {
+        EXPECT_EQ(item->put_Property(BStr(name), BStr(value)), E_INVALIDARG) << ToUtf8(name);
+        EXPECT_NE(ErrorDescription().Find(words), -1) << ToUtf8(ErrorDescription());
+    }
     BStr itemTime;
     EXPECT_EQ(item->get_Property(BStr(L"prop:transitiontime"), itemTime.Put()), S_OK);
     EXPECT_EQ(itemTime.ToString(), CString(L"300"));
+    // A group that every item leaves goes with them: no empty "Group" is left.
+    CVideoPlaceConfig& shown = *object->MainWindow()->m_views.at(0)->m_currentScene;
+    ASSERT_EQ(client->CallFunc(BStr(L"addgroup"), BStr(L"{17E40000-0000-0000-0000-0000000000E1}")), S_OK);
+    ASSERT_EQ(shown.m_items.size(), 2u);
+    const CString group = Get(L"scenefindgroup:0:{17E40000-0000-0000-0000-0000000000E1}");
+    ASSERT_EQ(client->CallFunc(BStr(L"removefromgroupall"), BStr(group)), S_OK);
+    ASSERT_EQ(shown.m_items.size(), 2u);
+    EXPECT_EQ(Get(L"scenefindgroup:0:{17E40000-0000-0000-0000-0000000000E1}"), CString());
+    // An empty scene has no item to choose.
+    ASSERT_EQ(Put(L"scene", L"1"), S_OK);
+    EXPECT_EQ(client->CallFunc(BStr(L"startedititem"), BStr(L"0")), E_INVALIDARG);
+    EXPECT_NE(ErrorDescription().Find(L"the scene has no item: add one first"), -1) << ToUtf8(ErrorDescription());
 
     EXPECT_EQ(Put(L"transitiontime", L" 250 "), S_OK);
     EXPECT_EQ(Get(L"transitiontime"), CString(L"250"));
@@ -692,6 +733,61 @@ TEST_F(AutomationObject, AClientHearsItsStudiosNotices)
         << ToUtf8(kept);
     EXPECT_NE(words.Find(L"kept aside as \"" + kept + L"\""), -1) << ToUtf8(words);
     EXPECT_NE(words.Find(L" keptshow \"" + kept + L"\""), -1) << ToUtf8(words);
+    first.Reset();
+}
+
+// A client's studio beside another on its key shows its start-up box. A client
+// that lets go while the box is up has its show on the key as it lets go (the
+// studio's deletion waits for the box's frame, which a killed program never
+// leaves), and the box goes with its studio.
+TEST_F(AutomationObject, AClientThatLetsGoUnderItsStartupBoxKeepsItsShowAndTakesTheBox)
+{
+    ComPtr<ICorvixMavren> first;
+    ASSERT_EQ(CCorvixMavrenProxy::CreateInstance(nullptr, IID_ICorvixMavren, first.PutVoid()), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"registrykey"), BStr(registry.Path())), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"vcamchannel"), BStr(TestChannel(L"first"))), S_OK);
+    ASSERT_EQ(first->put_Property(BStr(L"visible"), BStr(L"0")), S_OK);
+    const auto showOnKey = [&] {
+        wchar_t text[8192] = {};
+        DWORD size = sizeof(text);
+        ::RegGetValueW(HKEY_CURRENT_USER, registry.Path(), L"Placements", RRF_RT_REG_SZ, nullptr, text, &size);
+        return CString(text);
+    };
+    const auto pump = [] {
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    };
+    // Long enough that only the studio's end closes the box within the test's wait.
+    const UINT usual = std::exchange(CCorvixMavrenDlg::s_noticeBoxMilliseconds, 10u * 60 * 1000);
+    CString told;
+    ModalWindowDriver underTheBox(
+        [](HWND window) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            return std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window);
+        },
+        [&](HWND box) {
+            wchar_t text[1024] = {};
+            ::GetDlgItemTextW(box, 0xFFFF, text, 1024);
+            told = text;
+            EXPECT_EQ(Put(L"scene", L"1"), S_OK);
+            EXPECT_EQ(client->CallFunc(BStr(L"addurl"), BStr(L"http://127.0.0.1/under-the-box.html")), S_OK);
+            client.Reset();
+            EXPECT_NE(showOnKey().Find(L"under-the-box.html"), -1) << "kept as the client let go";
+            const bool gone = WaitUntil([&] {
+                pump();
+                return !::IsWindowVisible(box);
+            });
+            EXPECT_TRUE(gone) << "the box went with its studio";
+            if (!gone) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+    ASSERT_EQ(Put(L"visible", L"1"), S_OK);
+    EXPECT_TRUE(WaitUntil([&] {
+        pump();
+        return underTheBox.Acted();
+    }));
+    CCorvixMavrenDlg::s_noticeBoxMilliseconds = usual;
+    EXPECT_EQ(told.Find(L"Another studio is running on the settings key"), 0) << ToUtf8(told);
     first.Reset();
 }
 

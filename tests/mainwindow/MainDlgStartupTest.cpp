@@ -3,6 +3,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -40,10 +41,11 @@ protected:
         dlg.reset();
         StandinTest::TearDown();
     }
-    void Make(uint32_t flags = 9)
+    void Make(uint32_t flags = 9) { MakeOn(registry, flags); }
+    void MakeOn(const TestRegistryKey& key, uint32_t flags = 9)
     {
         HRESULT result = E_FAIL;
-        dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, registry.Path(), flags, TestChannel(L"startup"), &result);
+        dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, key.Path(), flags, TestChannel(L"startup"), &result);
         ASSERT_EQ(result, S_OK);
     }
     void Start()
@@ -319,10 +321,13 @@ TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptBesideItAndTold)
          L"stored as a number"},
         {REG_BINARY, std::vector<BYTE>{0x3C, 0x00, 0xFF}, L"stored as binary data"},
     };
+    // A key deep enough that the notice, which names it three times, is longer
+    // than a log line of a formatted text may be, whatever the program's folder.
+    const TestRegistryKey deep{(L"startup-" + CString(L'k', 200)).GetString()};
     for (const auto& c : cases) {
-        ASSERT_EQ(registry.Write(L"Placements", c.type, c.bytes.data(), DWORD(c.bytes.size())), ERROR_SUCCESS);
+        ASSERT_EQ(deep.Write(L"Placements", c.type, c.bytes.data(), DWORD(c.bytes.size())), ERROR_SUCCESS);
         LogCapture log;
-        Make();
+        MakeOn(deep);
         dlg->SaveSettings();  // a save before start-up, as a settings file's property may make
         Start();
         EXPECT_EQ(SceneNames(), (std::vector<CString>{L"Scene 1", L"Scene 2", L"Scene 3", L"Scene 4"}));
@@ -331,16 +336,17 @@ TEST_F(MainDlgStart, AnUnreadableSavedShowIsKeptBesideItAndTold)
         EXPECT_EQ(notice.Find(L"The saved show could not be read ("), 0) << ToUtf8(notice);
         EXPECT_NE(notice.Find(c.reason), -1) << ToUtf8(notice);
         EXPECT_NE(notice.Find(L"the default scenes are shown"), -1) << ToUtf8(notice);
-        EXPECT_NE(CString(log.Text().c_str()).Find(notice), -1) << "said in the log";
+        EXPECT_GT(notice.GetLength(), 1023);
+        EXPECT_NE(CString(log.Text().c_str()).Find(notice), -1) << "said in the log, whole";
         TearDown();  // the studio saves the default show over "Placements"
 
-        const std::vector<StoredValue> kept = ValuesStartingWith(registry.Path(), L"Placements (unreadable ");
+        const std::vector<StoredValue> kept = ValuesStartingWith(deep.Path(), L"Placements (unreadable ");
         ASSERT_EQ(kept.size(), 1u) << ToUtf8(notice);
         EXPECT_NE(notice.Find(kept.front().name), -1) << "the notice names the copy";
         EXPECT_EQ(kept.front().type, c.type);
         EXPECT_EQ(kept.front().bytes, c.bytes);
-        EXPECT_EQ(registry.TypeOf(L"Placements"), DWORD(REG_SZ));
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, registry.Path(), kept.front().name);
+        EXPECT_EQ(deep.TypeOf(L"Placements"), DWORD(REG_SZ));
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, deep.Path(), kept.front().name);
     }
 }
 
@@ -484,6 +490,7 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
     Start();
     CString told;
     int boxes = 0;
+    RECT box{}, window{};
     ModalWindowDriver answer(
         [](HWND window) {
             wchar_t name[16] = {};
@@ -495,6 +502,7 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
             ::GetDlgItemTextW(window, 0xFFFF, text, 1024);
             told = text;
             ++boxes;
+            ::GetWindowRect(window, &box);
             ::PostMessageW(window, WM_COMMAND, IDOK, 0);
         });
     dlg->ShowWindow(SW_SHOW);
@@ -504,6 +512,16 @@ TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)
     Pump();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(told.Find(L"The saved show could not be read"), 0) << ToUtf8(told);
+    // Over the middle of its window, not of the screen, where the window may not
+    // be; a box too big for that place (the words name long paths) keeps to the
+    // edge of the work area.
+    dlg->GetWindowRect(&window);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_TRUE(std::abs((box.left + box.right) - (window.left + window.right)) <= 2 || box.left == work.left ||
+                box.right == work.right);
+    EXPECT_TRUE(std::abs((box.top + box.bottom) - (window.top + window.bottom)) <= 2 || box.top == work.top ||
+                box.bottom == work.bottom);
     TearDown();
 
     for (const wchar_t* stored : {L"<configuration><placement name=\"Live\"/></configuration>", L""}) {
@@ -661,39 +679,62 @@ TEST_F(MainDlgStart, PageKeysStepThroughTheUserScenes)
     EXPECT_EQ(dlg->FirstViewScene().index, 0);
 }
 
+// Alt+B alone is the menu's Broadcast: with no page or client to show the
+// streaming settings, a box says so and how to stream (as a click on Broadcast).
 TEST_F(MainDlgStart, TheBKeyAsksForAStreamingCommandByTheModifiersHeld)
 {
     Start();
+    const CString studioCaption = dlg->GetWindowText();
     const struct {
         std::vector<WPARAM> held;
-        const wchar_t* caption;
+        CString caption;
         const wchar_t* textStart;
     } cases[] = {
         {{}, L"Change streaming", L"<configuration name=\"CustomRTMP\">"},
         {{VK_CONTROL}, L"Start streaming", L"<channel name=\"CustomRTMP\""},
         {{VK_CONTROL, VK_MENU}, L"Stop streaming", L"CustomRTMP"},
+        {{VK_MENU}, studioCaption, L"Broadcast opens the streaming settings of the studio's HTML pages"},
     };
     const auto post = [&](WPARAM key, bool up) {
         dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, key, up ? LPARAM(int32_t(0x80000000)) : 0);
     };
     for (const auto& c : cases) {
         CString caption, text;
-        ModalWindowDriver driver(&IsWindowOf<CInputDlg>, [&](HWND window) {
-            caption = CWnd::FromHandlePermanent(window)->GetWindowText();
-            wchar_t shown[256] = {};
-            ::GetDlgItemTextW(window, CInputDlg::kTextEdit, shown, int(std::size(shown)));
-            text = shown;
-            ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        });
+        const auto isBox = [](HWND window) {
+            wchar_t name[16] = {};
+            ::GetClassNameW(window, name, 16);
+            return std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window);
+        };
+        ModalWindowDriver driver([&](HWND window) { return IsWindowOf<CInputDlg>(window) || isBox(window); },
+                                 [&](HWND window) {
+                                     wchar_t shown[1024] = {};
+                                     ::GetWindowTextW(window, shown, int(std::size(shown)));
+                                     caption = shown;
+                                     ::GetDlgItemTextW(window, isBox(window) ? 0xFFFF : CInputDlg::kTextEdit, shown,
+                                                       int(std::size(shown)));
+                                     text = shown;
+                                     ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                                 });
         for (const WPARAM key : c.held) post(key, false);
         post('B', false);
         Pump();
         for (const WPARAM key : c.held) post(key, true);
         Pump();
         EXPECT_TRUE(driver.Acted()) << ToUtf8(c.caption);
-        EXPECT_EQ(caption, CString(c.caption));
-        EXPECT_EQ(text.Left(int(wcslen(c.textStart))), CString(c.textStart)) << ToUtf8(c.caption);
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(text.Left(int(wcslen(c.textStart))), CString(c.textStart)) << ToUtf8(text);
     }
+    CString told;
+    ModalWindowDriver click([](HWND window) { return !CWnd::FromHandlePermanent(window); },
+                            [&](HWND window) {
+                                wchar_t shown[1024] = {};
+                                ::GetDlgItemTextW(window, 0xFFFF, shown, int(std::size(shown)));
+                                told = shown;
+                                ::SendMessageW(window, WM_COMMAND, IDOK, 0);
+                            });
+    dlg->PostMessage(WM_COMMAND, MAKEWPARAM(32800, 0), 0);
+    Pump();
+    EXPECT_EQ(told.Find(L"Broadcast opens the streaming settings"), 0) << ToUtf8(told);
 }
 
 // Keys typed into the panel's scene name are text: they open no prompt and step
