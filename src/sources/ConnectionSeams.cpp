@@ -129,7 +129,7 @@ HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration)
     return source.CallContentGetSet(configuration, true, nullptr);
 }
 void RefreshSceneTableName(CVideoSource& source) { source.UpdateSceneSourceName(); }
-void NoteContentStateSaved(CVideoSource& source)
+void NoteKeptSettingChanged(CVideoSource& source)
 {
     CCorvixMavrenDlg* owner = source.m_owner;
     if (!owner || !owner->m_hWnd || ::GetWindowThreadProcessId(owner->m_hWnd, nullptr) != ::GetCurrentThreadId()) return;
