@@ -129,7 +129,7 @@ HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration)
     return source.CallContentGetSet(configuration, true, nullptr);
 }
 void RefreshSceneTableName(CVideoSource& source) { source.UpdateSceneSourceName(); }
-void NoteContentStateSaved(CVideoSource& source)
+void NoteKeptSettingChanged(CVideoSource& source)
 {
     // From any thread: one found off the window's thread is carried to it.
     if (CCorvixMavrenDlg* owner = source.m_owner) owner->NoteShowChange(ShowChange::OfSource(&source));

@@ -62,8 +62,10 @@ bool MoveItemsToNewSource(CVideoSource& source, const wchar_t* path, uint32_t ty
 void RegisterNestedScene(CVideoSource& source, bool nested);
 HRESULT GetContentConfiguration(CVideoSource& source, CString& configuration);
 void RefreshSceneTableName(CVideoSource& source);
-// The source's path took its content's configuration: the stored show's element
-// of every item that shows it changed (from any thread: carried to the window's).
-void NoteContentStateSaved(CVideoSource& source);
+// A setting the show keeps changed on the source without a caller (its path
+// took its content's configuration, its browser size its items' size): the
+// stored show's element of every item that shows it changed (from any thread:
+// carried to the window's).
+void NoteKeptSettingChanged(CVideoSource& source);
 
 } // namespace connection_seams

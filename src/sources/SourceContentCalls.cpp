@@ -16,6 +16,7 @@
 #include "platform/Variant.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/ConnectionSeams.h"
 #include "sources/VideoItemCefBrowserCB.h"
 #include "sources/VideoItemFlashCB.h"
 #include "sources/VideoSource.h"
@@ -310,8 +311,10 @@ int CVideoSource::UpdateBrowserSizeFromItems()
         const CString sizes = FormatString(L"%d,%d;%d,%d", int(size.cx), int(size.cy), m_browserSizeX, m_browserSizeY);
         m_owner->m_appEvents.FireAppOnEvent(L"videoitem:browsersizeforce", items, sizes);
     }
+    const bool changed = m_browserSizeX != size.cx || m_browserSizeY != size.cy;
     m_browserSizeX = size.cx;
     m_browserSizeY = size.cy;
+    if (changed) connection_seams::NoteKeptSettingChanged(*this);
     return 0;
 }
 

@@ -26,7 +26,7 @@ void CVideoSource::SaveContentState()
             if (star > 0) m_item = m_item.Left(star);
             m_item += L'*';
             m_item += configuration;
-            if (m_item != before) seams::NoteContentStateSaved(*this);
+            if (m_item != before) seams::NoteKeptSettingChanged(*this);
         }
     }
     if (m_type == kSourceScreen) seams::RefreshScreenCaptureTarget(*this);

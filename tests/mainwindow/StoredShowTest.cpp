@@ -258,6 +258,16 @@ TEST_F(StoredShow, EveryRoadThatChangesTheShowReachesTheKey)
         {"scenetransitionid:", [&] { return SetProperty(L"scenetransitionid:0", L"fade"); }, L"trid=\"fade\""},
         {"scenetransitiontime:", [&] { return SetProperty(L"scenetransitiontime:0", L"900"); }, L"trtime=\"900\""},
         {"sceneremovepreset:", [&] { return SetProperty(L"sceneremovepreset:0", preset); }, nullptr},
+        {"a page's second item, its scenes not shown, sizes it by its first",
+         [&] {
+             // The first item's scene is kept on the key before the second comes.
+             CString config;
+             const HRESULT added = Studio().Call(L"s:1|addurl", L"http://127.0.0.1/sized.html", kFull);
+             if (FAILED(added) || !KeyHoldsTheShow() || FAILED(FirstItem(1)->PropertyCall(L"config", config, 1, kFull)))
+                 return E_FAIL;
+             return Studio().Call(L"s:2|link:1|addcollection", config, kFull);
+         },
+         L"BrowserSizeX=\"200\""},
         {"loadpresets", [&] { return Studio().Call(L"loadpresets", loadedFile, kFull); }, L"Loaded by a client"},
         {"newpresets", [&] { return Studio().Call(L"newpresets", L"", kFull); }, L"Scene 4"},
         {"File > Load presentation...",
