@@ -35,6 +35,21 @@ template <class Function> Function PluginExport(HMODULE module, const char* name
 
 ULONG STDMETHODCALLTYPE CGlobalScriptContext::NonDelegatingRelease()
 {
+    if (!m_page.IsOwnerThread()) {
+        // Another thread's reference (a plug-in call of the page's browser that
+        // held the list while the client removed it): the last one goes on the
+        // page's thread, whose windows and handlers the page has.
+        for (LONG count = m_refCount; count > 1;) {
+            const LONG seen = InterlockedCompareExchange(&m_refCount, count - 1, count);
+            if (seen == count) return ULONG(count - 1);
+            count = seen;
+        }
+        if (SUCCEEDED(m_page.RunOnOwnerThread([this] {
+                NonDelegatingRelease();
+                return S_OK;
+            })))
+            return 1;
+    }
     if (m_refCount == 1 && HandlersOnStack()) {
         ReleaseWhenUnwound(GetNonDelegatingUnknown());
         return 1;

@@ -37,7 +37,8 @@ public:
     CORVIX_DECLARE_IUNKNOWN
     // The last reference may go inside a handler of the page's own window (a
     // client that removes the list in a call the page made): the list and its
-    // page then go once the handlers on this thread's stack have returned.
+    // page then go once the handlers on this thread's stack have returned. Let go
+    // of on another thread, the last reference goes on the page's.
     ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
     // A new context in 'place', with one reference; E_OUTOFMEMORY.

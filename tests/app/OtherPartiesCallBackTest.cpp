@@ -562,6 +562,39 @@ TEST_F(StudioEnds, APagesSentRowInsideAHeldPluginCallEndsWithTheStudio)
     }
 }
 
+// A list's page calls a plug-in on its browser's thread, and the client removes
+// the list meanwhile: the call's hold of the list is its last, and the list and
+// its page go on the studio's thread once the call has returned.
+TEST_F(StudioEnds, AListRemovedDuringItsPagesPluginCallGoesOnTheStudiosThread)
+{
+    FreedMemoryQuarantine quarantine;
+    StartStudio();
+    ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
+    ASSERT_EQ(Put(L"globalscriptdllex", L"TestScriptPluginA.dll"), S_OK);
+    ASSERT_EQ(Put(L"dllgrantall", L"1"), S_OK);
+    const ComPtr<IStandinControl> page = AddListPage(L"removed");
+    ASSERT_TRUE(page);
+    const HWND pageWindow = main->m_plugins.namedContexts.at(L"removed")->m_page.m_hWnd;
+    const UniqueHandle pluginInside(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-removed-plugin.in"));
+    const UniqueHandle pluginGoesOn(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-removed-plugin.go"));
+    std::atomic<bool> returned{false};
+    std::thread browser([&] {
+        Variant call[] = {Variant(L"CallDllEx"), Variant(L"f"), Variant(L"slow"), Variant(L"corvix-removed-plugin")};
+        Variant reply;
+        page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, reply.Put());
+        returned = true;
+    });
+    ASSERT_EQ(::WaitForSingleObject(pluginInside.Get(), 30000), WAIT_OBJECT_0);
+    ASSERT_EQ(Put(L"globalscript:removed", L""), S_OK);
+    EXPECT_TRUE(::IsWindow(pageWindow)) << "the list went under its page's call";
+    ::SetEvent(pluginGoesOn.Get());
+    EXPECT_TRUE(PumpUntil([&] { return returned.load() && !::IsWindow(pageWindow); }));
+    browser.join();
+    EXPECT_EQ(FreedMemoryQuarantine::WrittenAfterFree(), 0u);
+    client.Reset();
+    StandinRegistry()->Reset();
+}
+
 // A list's page sets a property by a queued call: the change runs in the page's
 // own window handler, and the page, told of it, asks the client's host, which
 // removes the list there. The list and its page go once the handler and the
