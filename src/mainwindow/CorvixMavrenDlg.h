@@ -230,9 +230,10 @@ public:
     void WriteShowText(const CString& text);
     // Who saved the show the key holds ("Placements saved by"); empty for none.
     CString ShowSaverOnKey();
-    // Under the writer's lock: the show another studio ('savedBy') saved is
-    // copied beside it and told, unless it is the one this studio knows.
-    void KeepShowOfAnotherStudio(const CString& savedBy);
+    // Under the writer's lock: whether the key holds the show this studio last
+    // read or wrote; a show another studio ('savedBy') saved there instead is
+    // copied beside it and told.
+    bool KeyHoldsKnownShowElseKeepIt(const CString& savedBy);
     // Under the writer's lock: the text is what the key holds, saved by this studio.
     void NoteShowWritten(const CString& text);
     // The window's thread: whether the stored text is not the one last sent to
