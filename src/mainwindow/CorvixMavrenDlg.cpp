@@ -99,9 +99,6 @@ CCorvixMavrenDlg::CCorvixMavrenDlg(CWnd* parent, const wchar_t* registryRoot, ui
         AddStartupNotice(notice);
     }
     if (!(m_flags & kFlagNoRegistry) && SUCCEEDED(keyOpened)) {
-        // Who saved the show is read before the show: a save in between is then
-        // taken for another studio's, and its show kept aside.
-        m_keyShare.savedByOnKey = ShowSaverOnKey();
         m_settings.Load(m_registry);
         MarkKeyInUse();
         KeepUnreadableStoredShow();

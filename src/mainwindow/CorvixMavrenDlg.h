@@ -239,9 +239,10 @@ public:
     void WriteShowText(const CString& text);
     // Who saved the show the key holds ("Placements saved by"); empty for none.
     CString ShowSaverOnKey();
-    // Under the writer's lock: the show another studio ('savedBy') saved is
-    // copied beside it and told, unless it is the one this studio knows.
-    void KeepShowOfAnotherStudio(const CString& savedBy);
+    // Under the writer's lock: whether the key holds the show this studio last
+    // read or wrote; a show another studio ('savedBy') saved there instead is
+    // copied beside it and told.
+    bool KeyHoldsKnownShowElseKeepIt(const CString& savedBy);
     // The studio's last show reaches the key, once: at its end, and as soon as
     // its window is gone, for a window whose deletion waits for a frame below
     // (a box of its own) that may never return before the program is ended.

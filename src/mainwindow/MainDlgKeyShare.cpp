@@ -82,18 +82,22 @@ void CCorvixMavrenDlg::SendShowToKey()
 
 void CCorvixMavrenDlg::WriteShowText(const CString& text)
 {
-    // Studios write who saved the show after the show: a name there other than
-    // the one this studio last read or wrote is another studio's save, and the
-    // show is read back only then.
-    const CString savedBy = ShowSaverOnKey();
-    if (savedBy != m_keyShare.savedByOnKey) {
-        KeepShowOfAnotherStudio(savedBy);
-        m_keyShare.savedByOnKey = savedBy;
-    } else if (text == m_keyShare.showOnKey) {
-        // The show read at start, made again.
+    // The writer writes only what is new of this studio's: the show it knows,
+    // made again, would replace a newer one another studio saved since. The
+    // window's own write (its end's) carries the show whatever the key holds.
+    const bool same = text == m_keyShare.showOnKey;
+    if (same && ::GetCurrentThreadId() == m_showWriter.ThreadId()) {
         m_keyShare.failedShowWrites = 0;
         return;
     }
+    // Studios name themselves beside the show after writing it: while the name
+    // is this studio's, the key holds the show it wrote last. Another name, or
+    // none (before this studio's first write: a studio's name is the same at
+    // each of its saves, so a name read at start tells nothing of its later
+    // ones), and the show is read back.
+    const CString savedBy = ShowSaverOnKey();
+    const bool known = savedBy == m_keyShare.studioName || KeyHoldsKnownShowElseKeepIt(savedBy);
+    if (known && same) return;  // the window's end: the key holds it already
     const HRESULT written = m_registry.WriteString(kShowValue, text);
     if (SUCCEEDED(written)) {
         NoteShowWritten(text);
@@ -111,13 +115,14 @@ CString CCorvixMavrenDlg::ShowSaverOnKey()
     return savedBy;
 }
 
-void CCorvixMavrenDlg::KeepShowOfAnotherStudio(const CString& savedBy)
+bool CCorvixMavrenDlg::KeyHoldsKnownShowElseKeepIt(const CString& savedBy)
 {
     CString onKey;
     // A value that is missing or not text has nothing of a studio's show to lose
     // (one that was there at start was set aside then).
-    if (m_registry.ReadString(kShowValue, onKey, L"") != S_OK) return;
-    if (onKey.IsEmpty() || onKey == m_keyShare.showOnKey) return;
+    if (m_registry.ReadString(kShowValue, onKey, L"") != S_OK) return false;
+    if (onKey == m_keyShare.showOnKey) return true;
+    if (onKey.IsEmpty()) return false;
     CString& kept = m_keyShare.keptByStudio[savedBy];
     if (kept.IsEmpty() || savedBy.IsEmpty()) kept = NewKeptValueName(kOtherStudioPrefix);
     const HRESULT copied = m_registry.CopyValue(kShowValue, kept);
@@ -140,11 +145,12 @@ void CCorvixMavrenDlg::KeepShowOfAnotherStudio(const CString& savedBy)
     // The studio's end tells it in the log only: its window and its client are gone.
     if (!m_hWnd) {
         WriteLogLine(notice.text);
-        return;
+        return false;
     }
     // Told on the next message: the save holds the writer's lock here.
     AddStartupNotice(notice, true);
     ShowNoticesWhenSeen();
+    return false;
 }
 
 bool CCorvixMavrenDlg::ShowDiffersFromKey()
@@ -168,6 +174,5 @@ void CCorvixMavrenDlg::NoteShowSent()
 void CCorvixMavrenDlg::NoteShowWritten(const CString& text)
 {
     m_keyShare.showOnKey = text;
-    if (SUCCEEDED(m_registry.WriteString(kSavedByValue, m_keyShare.studioName)))
-        m_keyShare.savedByOnKey = m_keyShare.studioName;
+    m_registry.WriteString(kSavedByValue, m_keyShare.studioName);
 }

@@ -16,10 +16,8 @@
 struct MainDlgKeyShare {
     UniqueHandle marker;   // held while the studio runs on the key
     // Under the writer's lock (ShowKeyWriter): "Placements" as this studio last
-    // read or wrote it, and who saved it as this studio last read or wrote that
-    // ("Placements saved by"): another name there now is another studio's save.
+    // read or wrote it.
     CString showOnKey;
-    CString savedByOnKey;
     // Written under the writer's lock, read by the window's thread: how many
     // writes of the show in a row failed; while any did, the show is sent
     // again with the next save however unchanged.

@@ -419,8 +419,19 @@ TEST_F(MainDlgStart, TwoStudiosOnOneKeyKeepEachOthersShows)
     const auto savedShowHas = [&key](const wchar_t* url) {
         return RunUntil([&] { return StoredText(key, L"Placements").Find(url) >= 0; });
     };
+    // The second studio may have kept the first one's show too, when it wrote again since.
+    const auto keptHolding = [&](const wchar_t* url, const wchar_t* without) {
+        for (const StoredValue& copy : kept()) {
+            const CString text(reinterpret_cast<const wchar_t*>(copy.bytes.data()));
+            if (text.Find(url) >= 0 && text.Find(without) < 0) return copy.name;
+        }
+        return CString();
+    };
     Start();
     EXPECT_TRUE(dlg->m_startup.notices.empty());
+    // The first studio has saved before the second starts, and saves again after.
+    ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/first-early.html", 255), S_OK);
+    ASSERT_TRUE(savedShowHas(L"first-early.html"));
     HRESULT result = E_FAIL;
     auto second = std::make_unique<CCorvixMavrenDlg>(nullptr, key, 9, TestChannel(L"second"), &result);
     ASSERT_EQ(result, S_OK);
@@ -431,18 +442,14 @@ TEST_F(MainDlgStart, TwoStudiosOnOneKeyKeepEachOthersShows)
               0)
         << ToUtf8(second->m_startup.notices.front());
 
+    ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/first-unseen.html", 255), S_OK);
+    ASSERT_TRUE(savedShowHas(L"first-unseen.html"));
     ASSERT_EQ(second->Call(L"addurl", L"http://127.0.0.1/second.html", 255), S_OK);
     ASSERT_TRUE(savedShowHas(L"second.html"));
+    EXPECT_FALSE(keptHolding(L"first-unseen.html", L"second.html").IsEmpty())
+        << "the show the first studio saved after the second one started was kept";
     ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/first.html", 255), S_OK);
     ASSERT_TRUE(savedShowHas(L"first.html"));
-    // The second studio may have kept the first one's show too, when it wrote again since.
-    const auto keptHolding = [&](const wchar_t* url, const wchar_t* without) {
-        for (const StoredValue& copy : kept()) {
-            const CString text(reinterpret_cast<const wchar_t*>(copy.bytes.data()));
-            if (text.Find(url) >= 0 && text.Find(without) < 0) return copy.name;
-        }
-        return CString();
-    };
     const CString secondsCopy = keptHolding(L"second.html", L"first.html");
     ASSERT_FALSE(secondsCopy.IsEmpty()) << "the second studio's show was kept before the first wrote its own";
     ASSERT_EQ(dlg->m_startup.notices.size(), 1u) << "told when the first studio's window shows";
