@@ -258,37 +258,13 @@ CString RegroupRefusal(CVideoPlaceConfig& scene, const wchar_t* ids, bool group,
     return CString(L"these items cannot be grouped so: ") + kRegroupRules[group ? 1 : 0][second ? 1 : 0];
 }
 
-// A group that would hold nothing (none of the ids moves into it, or it holds
-// no item to take out) is no group a user asked for: refused, nothing changes.
-template <bool Group, bool Second> HRESULT RefuseEmptyGroup(CommandCall& call, const wchar_t* ids)
-{
-    if constexpr (Group) {
-        const HRESULT grouping = call.scene->CanGroupItems(ids, Second);
-        if (grouping != E_INVALIDARG) return S_OK;
-        call.dlg.m_refusal = RegroupRefusal(*call.scene, ids, Group, Second);
-        return grouping;
-    } else {
-        ComPtr<CVideoItem> group;
-        CVideoItemList items;
-        const HRESULT resolved = call.scene->ResolveGroup(group, items, ids, Second);
-        if (FAILED(resolved) || resolved == S_FALSE || !items.empty()) return S_OK;
-        call.dlg.m_refusal = L"the group holds no item to take out of it: remove the group itself with "
-                             L"\"removesrc\" and its id";
-        return E_INVALIDARG;
-    }
-}
-
 template <bool Group, bool Second> HRESULT Regroup(CommandCall& call)
 {
     RETURN_IF_FAILED(call.FallBackToActingScene());
     const wchar_t* ids = call.text ? call.text : L"";
-    RETURN_IF_FAILED((RefuseEmptyGroup<Group, Second>(call, ids)));
     ComPtr<CVideoItem> group;
     const HRESULT hr = Group ? call.scene->GroupItems(call.AddParams(), ids, Second, group)
                              : call.scene->UngroupItems(call.AddParams(), ids, Second, group);
-    // Every item taken out of a group leaves no empty "Group" item behind.
-    const CVideoPlaceConfig* nested = group ? NestedSceneOf(*group) : nullptr;
-    if (!Group && SUCCEEDED(hr) && nested && nested->m_items.empty()) call.scene->RemoveItemAndRefresh(group.Get());
     if (SUCCEEDED(hr)) call.dlg.OnPresentationModified();
     // A nesting too deep is told in its own words.
     if (hr == E_INVALIDARG && call.dlg.m_refusal.IsEmpty())

@@ -259,20 +259,7 @@ void Help(Dlg& dlg) { dlg.OpenHelp(); }
 void About(Dlg& dlg) { Dlg::s_menuPrompts.showAbout(dlg.m_hWnd); }
 void Update(Dlg& dlg) { Dlg::s_menuPrompts.shellOpen(dlg.m_hWnd, kUpdatePage); }
 void BuyTransitions(Dlg& dlg) { Dlg::s_menuPrompts.shellOpen(dlg.m_hWnd, kTransitionsPage); }
-// The streaming settings are shown by the studio's pages or its client; a
-// studio with neither says what Broadcast would show and how to stream here.
-void Broadcast(Dlg& dlg)
-{
-    dlg.m_appEvents.FireShowSettings(L"livestreaming");
-    if (dlg.m_appEvents.IsUiReady() || dlg.m_appEvents.GetConsumer()) return;
-    ::MessageBoxW(dlg.m_hWnd,
-                  L"Broadcast opens the streaming settings of the studio's HTML pages, and this studio shows none "
-                  L"(its HTML pages are not beside the program, or the classic window is used).\n\n"
-                  L"To stream from here: Ctrl+B asks for an output's channel description and starts it, "
-                  L"Ctrl+Alt+B stops an output by its name, and B changes a running one. A client starts one with "
-                  L"CallFunc \"startstream\".",
-                  dlg.GetWindowText(), MB_OK | MB_ICONINFORMATION);
-}
+void Broadcast(Dlg& dlg) { dlg.m_appEvents.FireShowSettings(L"livestreaming"); }
 
 void NoTransition(Dlg& dlg) { dlg.ChooseTransition(L""); }
 
@@ -302,7 +289,7 @@ constexpr MenuCommand kMenuCommands[] = {
     {32796, &NoTransition},
     {32797, &BuyTransitions},
     {32799, &AddScreenRegion},
-    {main_menu::kBroadcastCommand, &Broadcast},
+    {32800, &Broadcast},
     {32802, &AddGameSource},
     {32803, &AddSkype},
 };

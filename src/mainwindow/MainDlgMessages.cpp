@@ -11,7 +11,6 @@
 #include "core/KeyValueNode.h"
 #include "core/Log.h"
 #include "mainwindow/CorvixMavrenDlg.h"
-#include "mainwindow/MainMenuIds.h"
 #include "scenes/VideoItem.h"
 #include "sources/GraphAccess.h"
 #include "sources/SourceObjectXml.h"
@@ -57,14 +56,9 @@ const StreamingPrompt kStreamingPrompts[] = {
 };
 
 // Asks for the command's text and runs it with full access; Cancel runs nothing.
-// Alt+B alone is the menu's Broadcast, as a click on it.
 void PromptStreamingCommand(CCorvixMavrenDlg& dlg)
 {
     const bool ctrl = dlg.m_keyStates[0] != 0, alt = dlg.m_keyStates[2] != 0;
-    if (alt && !ctrl) {
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(main_menu::kBroadcastCommand, 0), 0);
-        return;
-    }
     const StreamingPrompt& prompt = kStreamingPrompts[ctrl ? (alt ? 0 : 1) : 2];
     CInputDlg input(dlg.m_hWnd);
     input.m_title = prompt.title;

@@ -15,7 +15,6 @@ constexpr UINT kCustomFrameRateCommand = 32781;
 constexpr UINT kDevOutCommand = 32783;
 constexpr UINT kSkypeCommand = 32785;
 constexpr UINT kUpdateCommand = 32794;
-constexpr UINT kBroadcastCommand = 32800;
 constexpr UINT kNoTransitionCommand = 32796;
 constexpr UINT kBuyTransitionsCommand = 32797;
 

@@ -65,7 +65,9 @@ HRESULT CVideoItem::ItemPropertyCall(const wchar_t* name, CString& value, int ge
     const bool watched = !get && HasEventHandlers(L"");
     return CallReportingChange(
         watched, name, value, get, level,
-        [this, refusal](const wchar_t* n, CString& v, int g, int l) { return DispatchItemProperty(n, v, g, l, refusal); },
+        [this, refusal](const wchar_t* n, CString& v, int g, int l) {
+            return DispatchItemProperty(n, v, g, l, refusal);
+        },
         [this, name](const CString& oldValue, const CString& newValue) { FirePropertyChange(name, oldValue, newValue); });
 }
 

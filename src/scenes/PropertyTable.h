@@ -152,9 +152,13 @@ HRESULT RunPropertyRow(const PropertyRow<Owner>& row, Owner& owner, CString& val
     // A name served in one direction only says so where the caller keeps words.
     if (get) {
         if (row.get) return row.get(owner, value, request);
-        return missing == E_INVALIDARG ? RefuseValue(request, L"it can only be written, not read: it holds no value to tell") : missing;
+        if (missing != E_INVALIDARG) return missing;
+        return RefuseValue(request, L"it can only be written, not read: it holds no value to tell");
     }
-    if (!row.set) return missing == E_INVALIDARG ? RefuseValue(request, L"it can only be read: the studio works it out, so write what it comes from") : missing;
+    if (!row.set) {
+        if (missing != E_INVALIDARG) return missing;
+        return RefuseValue(request, L"it can only be read: the studio works it out, so write what it comes from");
+    }
     const HRESULT hr = row.set(owner, value, request);
     if (FAILED(hr) || !row.refresh) return hr;
     // The refresh runs what the name is for: its answer is the set's unless it is a plain S_OK.

@@ -345,11 +345,6 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
         {kCommand, L"addtogroup", L"{17E40000-0000-0000-0000-0000000000E1}",
          L"\"addtogroup\" puts the items named into the one group named among them"},
         {kCommand, L"removefromgroup", L"", L"no item is named"},
-        // A group that would hold nothing.
-        {kCommand, L"addgroup", L"", L"no item is named: give the items' ids in braces"},
-        {kCommand, L"addgroup", L" ", L"no item is named"},
-        {kCommand, L"removefromgroupall", L"{17E40000-0000-0000-0000-0000000000E2}",
-         L"the group holds no item to take out of it: remove the group itself with \"removesrc\""},
         // A scene's id must tell it from every other; a preset is named by one of the scene's.
         {kWrite, L"sceneid:0", L"abc", L"\"abc\" is no id: a scene's id is a GUID in braces"},
         {kWrite, L"sceneid:0", otherSceneId, L"scene 1 has the id " + otherSceneId + L" already"},
@@ -397,14 +392,6 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
     BStr itemTime;
     EXPECT_EQ(item->get_Property(BStr(L"prop:transitiontime"), itemTime.Put()), S_OK);
     EXPECT_EQ(itemTime.ToString(), CString(L"300"));
-    // A group that every item leaves goes with them: no empty "Group" is left.
-    CVideoPlaceConfig& shown = *object->MainWindow()->m_views.at(0)->m_currentScene;
-    ASSERT_EQ(client->CallFunc(BStr(L"addgroup"), BStr(L"{17E40000-0000-0000-0000-0000000000E1}")), S_OK);
-    ASSERT_EQ(shown.m_items.size(), 2u);
-    const CString group = Get(L"scenefindgroup:0:{17E40000-0000-0000-0000-0000000000E1}");
-    ASSERT_EQ(client->CallFunc(BStr(L"removefromgroupall"), BStr(group)), S_OK);
-    ASSERT_EQ(shown.m_items.size(), 2u);
-    EXPECT_EQ(Get(L"scenefindgroup:0:{17E40000-0000-0000-0000-0000000000E1}"), CString());
     // An empty scene has no item to choose.
     ASSERT_EQ(Put(L"scene", L"1"), S_OK);
     EXPECT_EQ(client->CallFunc(BStr(L"startedititem"), BStr(L"0")), E_INVALIDARG);

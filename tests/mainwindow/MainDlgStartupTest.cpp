@@ -686,62 +686,39 @@ TEST_F(MainDlgStart, PageKeysStepThroughTheUserScenes)
     EXPECT_EQ(dlg->FirstViewScene().index, 0);
 }
 
-// Alt+B alone is the menu's Broadcast: with no page or client to show the
-// streaming settings, a box says so and how to stream (as a click on Broadcast).
 TEST_F(MainDlgStart, TheBKeyAsksForAStreamingCommandByTheModifiersHeld)
 {
     Start();
-    const CString studioCaption = dlg->GetWindowText();
     const struct {
         std::vector<WPARAM> held;
-        CString caption;
+        const wchar_t* caption;
         const wchar_t* textStart;
     } cases[] = {
         {{}, L"Change streaming", L"<configuration name=\"CustomRTMP\">"},
         {{VK_CONTROL}, L"Start streaming", L"<channel name=\"CustomRTMP\""},
         {{VK_CONTROL, VK_MENU}, L"Stop streaming", L"CustomRTMP"},
-        {{VK_MENU}, studioCaption, L"Broadcast opens the streaming settings of the studio's HTML pages"},
     };
     const auto post = [&](WPARAM key, bool up) {
         dlg->PostMessage(CCorvixMavrenDlg::kKeyboardHookMessage, key, up ? LPARAM(int32_t(0x80000000)) : 0);
     };
     for (const auto& c : cases) {
         CString caption, text;
-        const auto isBox = [](HWND window) {
-            wchar_t name[16] = {};
-            ::GetClassNameW(window, name, 16);
-            return std::wstring_view(name) == L"#32770" && !CWnd::FromHandlePermanent(window);
-        };
-        ModalWindowDriver driver([&](HWND window) { return IsWindowOf<CInputDlg>(window) || isBox(window); },
-                                 [&](HWND window) {
-                                     wchar_t shown[1024] = {};
-                                     ::GetWindowTextW(window, shown, int(std::size(shown)));
-                                     caption = shown;
-                                     ::GetDlgItemTextW(window, isBox(window) ? 0xFFFF : CInputDlg::kTextEdit, shown,
-                                                       int(std::size(shown)));
-                                     text = shown;
-                                     ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
-                                 });
+        ModalWindowDriver driver(&IsWindowOf<CInputDlg>, [&](HWND window) {
+            caption = CWnd::FromHandlePermanent(window)->GetWindowText();
+            wchar_t shown[256] = {};
+            ::GetDlgItemTextW(window, CInputDlg::kTextEdit, shown, int(std::size(shown)));
+            text = shown;
+            ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+        });
         for (const WPARAM key : c.held) post(key, false);
         post('B', false);
         Pump();
         for (const WPARAM key : c.held) post(key, true);
         Pump();
         EXPECT_TRUE(driver.Acted()) << ToUtf8(c.caption);
-        EXPECT_EQ(caption, c.caption);
-        EXPECT_EQ(text.Left(int(wcslen(c.textStart))), CString(c.textStart)) << ToUtf8(text);
+        EXPECT_EQ(caption, CString(c.caption));
+        EXPECT_EQ(text.Left(int(wcslen(c.textStart))), CString(c.textStart)) << ToUtf8(c.caption);
     }
-    CString told;
-    ModalWindowDriver click([](HWND window) { return !CWnd::FromHandlePermanent(window); },
-                            [&](HWND window) {
-                                wchar_t shown[1024] = {};
-                                ::GetDlgItemTextW(window, 0xFFFF, shown, int(std::size(shown)));
-                                told = shown;
-                                ::SendMessageW(window, WM_COMMAND, IDOK, 0);
-                            });
-    dlg->PostMessage(WM_COMMAND, MAKEWPARAM(32800, 0), 0);
-    Pump();
-    EXPECT_EQ(told.Find(L"Broadcast opens the streaming settings"), 0) << ToUtf8(told);
 }
 
 // Keys typed into the panel's scene name are text: they open no prompt and step
