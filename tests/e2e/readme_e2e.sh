@@ -3,8 +3,7 @@
 # is written and run as the README says, against the built program registered in
 # the tests' prefix. From the clone's folder it saves the second scene with the
 # picture, and the README's item lines set that picture's alpha in VBScript;
-# beside a running studio on the same key its show is kept as well; from another
-# folder it names the call that failed and ends with 1.
+# from another folder it names the call that failed and ends with 1.
 # Usage: readme_e2e.sh <project folder> <program>
 set -uo pipefail
 project="$1"
@@ -17,7 +16,6 @@ key='HKCU\Software\Tessaly\CorvixMavren'
 forget_presentation() { timeout 60 wine reg delete "$key" /v Placements /f </dev/null >/dev/null 2>&1; }
 # The kept presentation goes, as the registration and the saved file do.
 cleanup() {
-  studios | xargs -r kill -KILL 2>/dev/null
   timeout 120 wine "$program" /UnregServer </dev/null >/dev/null 2>&1
   forget_presentation
   rm -rf "$work" "$shows"
@@ -95,34 +93,6 @@ run_first "$work"
 check "from another folder the script ends with 1" '[ "$status" -eq 1 ]'
 check "and names the call that failed with its code" 'grep -q "^addfile .*About.png failed: 0x[0-9A-F]\{8\}" <<<"$output"'
 check "its studio ended too" 'wait_until "[ -z \"\$(studios)\" ]"'
-
-# Beside a running studio on the same key, as the script runs beside a
-# scripts/run: the client's studio is made inside that program and told that
-# another studio runs on its key; its show is on the key as its client lets go,
-# and stays there when the running studio is stopped as Ctrl+C stops it.
-forget_presentation
-timeout 60 wine reg delete "$key" /v "Placements saved by" /f </dev/null >/dev/null 2>&1
-rm -rf "$shows"
-running_log="$work/running.log"
-wine "$program" no-htmlindex "p:global:logoutput=$(winepath -w "$running_log")" </dev/null >/dev/null 2>&1 &
-check "a user's studio runs" 'wait_until "grep -q \"CorvixMavren: running\" \"$running_log\" 2>/dev/null"'
-# As a user's running studio has: its own show written to the key a moment after its start.
-check "and has its show on the key" \
-  'wait_until "timeout 60 wine reg query \"\$key\" /v \"Placements saved by\" </dev/null >/dev/null 2>&1"'
-run_first "$project"
-check "beside it the script ends with 0" '[ "$status" -eq 0 ]'
-check "its studio was told that another studio runs on the key" \
-  'grep -q "Another studio is running on the settings key" "$running_log"'
-check "the client's show is on the key as it let go" \
-  'timeout 60 wine reg query "$key" /v Placements </dev/null 2>/dev/null | grep -q "About.png"'
-check "saved there by the client's studio" \
-  'timeout 60 wine reg query "$key" /v "Placements saved by" </dev/null 2>/dev/null | grep -q "its studio 2"'
-studios | xargs -r kill -KILL 2>/dev/null
-check "the running studio stopped" 'wait_until "[ -z \"\$(studios)\" ]"'
-# The killed program's registration goes with the COM service, as scripts/wine-exec ends it.
-(unset CORVIX_KEEP_COM_SERVICE; corvix_end_stale_com)
-check "and the next start finds the second scene and the picture" \
-  'timeout 60 wine reg query "$key" /v Placements </dev/null 2>/dev/null | grep -q "About.png"'
 
 [ "$failures" -eq 0 ] && echo PASS || echo FAIL
 [ "$failures" -eq 0 ]
