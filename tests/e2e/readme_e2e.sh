@@ -3,7 +3,9 @@
 # is written and run as the README says, against the built program registered in
 # the tests' prefix. From the clone's folder it saves the second scene with the
 # picture, and the README's item lines set that picture's alpha in VBScript;
-# from another folder it names the call that failed and ends with 1.
+# from another folder it names the call that failed and ends with 1; beside a
+# running studio on the same key its show is kept there as well, and the next
+# start has it.
 # Usage: readme_e2e.sh <project folder> <program>
 set -uo pipefail
 project="$1"
@@ -14,23 +16,23 @@ shows="$WINEPREFIX/drive_c/shows"
 key='HKCU\Software\Tessaly\CorvixMavren'
 # What a studio keeps under the default key when it ends.
 forget_presentation() { timeout 60 wine reg delete "$key" /v Placements /f </dev/null >/dev/null 2>&1; }
-# The kept presentation goes, as the registration and the saved file do.
+# The studios go, with their registrations in the COM service as a user's
+# scripts/wine-exec ends it; the kept presentation and who saved it go, as the
+# registration and the saved file do.
 cleanup() {
+  studios | xargs -r kill -KILL 2>/dev/null
+  wait_until '[ -z "$(studios)" ]'
+  (unset CORVIX_KEEP_COM_SERVICE; corvix_end_stale_com)
   timeout 120 wine "$program" /UnregServer </dev/null >/dev/null 2>&1
   forget_presentation
+  timeout 60 wine reg delete "$key" /v "Placements saved by" /f </dev/null >/dev/null 2>&1
   rm -rf "$work" "$shows"
 }
 trap cleanup EXIT
 
-# Studios of the program still running in the prefix.
-studios() {
-  local p
-  for p in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-    { tr '\0' ' ' <"$p/cmdline"; } 2>/dev/null | grep -qi '^[a-z]:\\.*CorvixMavren\.exe' && echo "${p#/proc/}"
-  done
-  return 0
-}
+# Studios of the program still running in the prefix: the clients' and the
+# one started as a user's scripts/run starts it (no other test runs meanwhile).
+studios() { corvix_prefix_studios; }
 # Waits up to a minute for a condition.
 wait_until() { local n; for n in $(seq 600); do eval "$1" && return 0; sleep 0.1; done; return 1; }
 
@@ -84,8 +86,12 @@ check "and kept the presentation under its key for the next start" \
   echo 'Set studio = Nothing'
 } >"$work/item.vbs"
 check "the README holds the item lines" 'grep -q "^Set item = studio.VideoItem" "$work/item.vbs"'
-item_output="$(cd "$project" && timeout 300 wine cscript //nologo "$(winepath -w "$work/item.vbs")" </dev/null 2>/dev/null)"
-echo "$item_output"
+# Runs the item lines: what they print.
+run_item() {
+  item_output="$(cd "$project" && timeout 300 wine cscript //nologo "$(winepath -w "$work/item.vbs")" </dev/null 2>/dev/null)"
+  echo "$item_output"
+}
+run_item
 check "the README's item lines set the item's alpha in VBScript" 'tr -d "\r" <<<"$item_output" | grep -qx "alpha=50"'
 check "that studio ended" 'wait_until "[ -z \"\$(studios)\" ]"'
 
@@ -93,6 +99,38 @@ run_first "$work"
 check "from another folder the script ends with 1" '[ "$status" -eq 1 ]'
 check "and names the call that failed with its code" 'grep -q "^addfile .*About.png failed: 0x[0-9A-F]\{8\}" <<<"$output"'
 check "its studio ended too" 'wait_until "[ -z \"\$(studios)\" ]"'
+
+# Beside a running studio on the same key, as the script runs beside a
+# scripts/run: the client's studio is made inside that program and told that
+# another studio runs on its key; its show is on the key as its client lets go,
+# and stays there when the running studio is stopped as Ctrl+C stops
+# scripts/run; the next studio on the key starts with it.
+forget_presentation
+timeout 60 wine reg delete "$key" /v "Placements saved by" /f </dev/null >/dev/null 2>&1
+rm -rf "$shows"
+running_log="$work/running.log"
+wine "$program" no-htmlindex "p:global:logoutput=$(winepath -w "$running_log")" </dev/null >/dev/null 2>&1 &
+running=$!
+check "a user's studio runs" 'wait_until "grep -q \"CorvixMavren: running\" \"$running_log\" 2>/dev/null"'
+# As a user's running studio has: its own show written to the key a moment after its start.
+check "and has its show on the key" \
+  'wait_until "timeout 60 wine reg query \"\$key\" /v \"Placements saved by\" </dev/null >/dev/null 2>&1"'
+run_first "$project"
+check "beside it the script ends with 0" '[ "$status" -eq 0 ]'
+check "its studio was told that another studio runs on the key" \
+  'grep -q "Another studio is running on the settings key" "$running_log"'
+check "the client's show is on the key as it let go" \
+  'timeout 60 wine reg query "$key" /v Placements </dev/null 2>/dev/null | grep -q "About.png"'
+check "saved there by the client's studio, the second of the running program" \
+  'timeout 60 wine reg query "$key" /v "Placements saved by" </dev/null 2>/dev/null | tr -d "\r" | grep -q "its studio 2\$"'
+kill "$running"
+check "the running studio stopped as Ctrl+C stops it" 'wait_until "[ -z \"\$(studios)\" ]"'
+check "and kept nothing aside" '! grep -q "kept aside as" "$running_log"'
+# Its registration goes with the COM service, as scripts/run ends it.
+(unset CORVIX_KEEP_COM_SERVICE; corvix_end_stale_com)
+run_item
+check "the next studio on the key starts with the second scene and the picture" \
+  'tr -d "\r" <<<"$item_output" | grep -qx "alpha=50"'
 
 [ "$failures" -eq 0 ] && echo PASS || echo FAIL
 [ "$failures" -eq 0 ]
