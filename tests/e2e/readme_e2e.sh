@@ -109,7 +109,8 @@ forget_presentation
 timeout 60 wine reg delete "$key" /v "Placements saved by" /f </dev/null >/dev/null 2>&1
 rm -rf "$shows"
 running_log="$work/running.log"
-wine "$program" no-htmlindex "p:global:logoutput=$(winepath -w "$running_log")" </dev/null >/dev/null 2>&1 &
+# The form scripts/run starts without words, the HTML shell, with a log.
+wine "$program" "p:global:logoutput=$(winepath -w "$running_log")" </dev/null >/dev/null 2>&1 &
 running=$!
 check "a user's studio runs" 'wait_until "grep -q \"CorvixMavren: running\" \"$running_log\" 2>/dev/null"'
 # As a user's running studio has: its own show written to the key a moment after its start.
