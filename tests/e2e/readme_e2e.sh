@@ -16,16 +16,22 @@ shows="$WINEPREFIX/drive_c/shows"
 key='HKCU\Software\Tessaly\CorvixMavren'
 # What a studio keeps under the default key when it ends.
 forget_presentation() { timeout 60 wine reg delete "$key" /v Placements /f </dev/null >/dev/null 2>&1; }
+# Shows kept aside on the key, by name: the key may hold some from other runs.
+kept_copies() { timeout 60 wine reg query "$key" </dev/null 2>/dev/null | tr -d '\r' | grep -o "Placements (another studio's [^)]*)"; }
+kept_copies >"$work/copies-before"
 # The studios go, with their registrations in the COM service as a user's
-# scripts/wine-exec ends it; the kept presentation and who saved it go, as the
-# registration and the saved file do.
+# scripts/wine-exec ends it; the kept presentation, who saved it and the shows
+# kept aside since the test began go, as the registration and the saved file do.
 cleanup() {
   studios | xargs -r kill -KILL 2>/dev/null
   wait_until '[ -z "$(studios)" ]'
   (unset CORVIX_KEEP_COM_SERVICE; corvix_end_stale_com)
   timeout 120 wine "$program" /UnregServer </dev/null >/dev/null 2>&1
-  forget_presentation
-  timeout 60 wine reg delete "$key" /v "Placements saved by" /f </dev/null >/dev/null 2>&1
+  local value
+  { echo Placements; echo 'Placements saved by'; kept_copies | grep -vxF -f "$work/copies-before"; } |
+    while IFS= read -r value; do
+      timeout 60 wine reg delete "$key" /v "$value" /f </dev/null >/dev/null 2>&1
+    done
   rm -rf "$work" "$shows"
 }
 trap cleanup EXIT
