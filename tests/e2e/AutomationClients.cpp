@@ -28,12 +28,16 @@
 #include "ClientScriptContext.h"
 #include "EndedServers.h"
 #include "MainWindowSearch.h"
+#include "StartupBox.h"
 #include "WindowsPath.h"
 
 namespace {
 
 constexpr DWORD kServerWaitMs = 60000;
 constexpr DWORD kClientWaitMs = 240000;
+// A box a studio leaves behind closes by itself after a minute: one that goes
+// with its studio is gone long before.
+constexpr DWORD kBoxGoneWaitMs = 20000;
 const std::wstring kFolder = L"C:\\corvix e2e";
 const std::wstring kCopy = kFolder + L"\\CorvixMavren.exe";
 const std::wstring kJournal = kFolder + L"\\journal.txt";
@@ -839,7 +843,8 @@ bool UserStudioEndsWithZero(Started& user)
 
 // Script clients of a copy that a user started with its classic window: the
 // running copy serves them (its class object is registered as it starts), three
-// one after another, then two at once. Each gets its own main window and has a
+// one after another, then two at once, then one on the user's own key, whose
+// start-up box goes with its studio. Each gets its own main window and has a
 // save onto a folder refused, the folder untouched; WM_CLOSE then still ends the
 // copy with 0.
 void RunClientsOfARunningStudio(const std::wstring& script, const std::string& registryKey)
@@ -854,8 +859,11 @@ void RunClientsOfARunningStudio(const std::wstring& script, const std::string& r
     Started user;
     const HWND window = StartUserStudio(user);
     if (window) {
-        const std::wstring client = L"cscript.exe //nologo \"" + script + L"\" \"" +
-                                    std::wstring(registryKey.begin(), registryKey.end()) + L"\" \"" + taken + L"\"";
+        const auto clientOn = [&](const std::string& key) {
+            return L"cscript.exe //nologo \"" + script + L"\" \"" + std::wstring(key.begin(), key.end()) + L"\" \"" +
+                   taken + L"\"";
+        };
+        const std::wstring client = clientOn(registryKey);
         for (int round = 1; round <= 3; ++round) {
             DWORD code = 1;
             std::string output;
@@ -874,6 +882,23 @@ void RunClientsOfARunningStudio(const std::wstring& script, const std::string& r
         Expect(firstEnded && secondEnded && codes[0] == 0 && codes[1] == 0 &&
                    outputs[0].find("PASS") != std::string::npos && outputs[1].find("PASS") != std::string::npos,
                L"two clients at once");
+        // A client's studio on the user's own key is told of the user's studio in
+        // a box over its window; the box goes with that studio as its client lets
+        // go, long before the minute after which a box closes by itself.
+        DWORD code = 1;
+        std::string output;
+        const bool ended = Run(clientOn(registryKey + "-user"), code, &output);
+        printf("%s", output.c_str());
+        Expect(ended && code == 0 && output.find("PASS") != std::string::npos, L"a client on the user's key");
+        StartupBoxSearch left{user.process.dwProcessId};
+        Expect(PumpUntil(
+                   [&] {
+                       left.found = nullptr;
+                       ::EnumWindows(FindStartupBox, LPARAM(&left));
+                       return !left.found;
+                   },
+                   kBoxGoneWaitMs),
+               L"its start-up box went with its studio");
         Expect((::GetFileAttributesW(taken.c_str()) & FILE_ATTRIBUTE_DIRECTORY) &&
                    ::GetFileAttributesW(inside.c_str()) != INVALID_FILE_ATTRIBUTES,
                L"the folder the clients tried to save onto is untouched");
