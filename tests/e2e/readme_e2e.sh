@@ -60,9 +60,13 @@ timeout 120 wine "$program" /RegServer </dev/null >/dev/null 2>&1
 registered=$?
 check "the program registers" '[ "$registered" -eq 0 ]'
 
+# A script client run as the README runs it, through scripts/wine-exec: a studio
+# another test killed leaves its registration with the COM service, which the
+# script ends while no studio runs (scripts/test keeps it for its programs).
+client() { timeout 300 env -u CORVIX_KEEP_COM_SERVICE "$project/scripts/wine-exec" cscript //nologo "$@" </dev/null 2>/dev/null; }
 # Runs the script as the README says, from a folder: its output and exit code.
 run_first() {
-  output="$(cd "$1" && timeout 300 wine cscript //nologo "$script" </dev/null 2>/dev/null)"
+  output="$(cd "$1" && client "$script")"
   status=$?
   echo "$output"
 }
@@ -94,7 +98,7 @@ check "and kept the presentation under its key for the next start" \
 check "the README holds the item lines" 'grep -q "^Set item = studio.VideoItem" "$work/item.vbs"'
 # Runs the item lines: what they print.
 run_item() {
-  item_output="$(cd "$project" && timeout 300 wine cscript //nologo "$(winepath -w "$work/item.vbs")" </dev/null 2>/dev/null)"
+  item_output="$(cd "$project" && client "$(winepath -w "$work/item.vbs")")"
   echo "$item_output"
 }
 run_item
