@@ -28,9 +28,11 @@ protected:
         CCorvixMavrenSkype::Destroy(dlg.m_skype);
         StandinTest::TearDown();
     }
+    // As a user or client turns it on.
     void Connect()
     {
-        dlg.m_skype = CCorvixMavrenSkype::Create(&dlg);
+        ASSERT_EQ(dlg.SetProperty(L"interactskype", L"1", 255), S_OK);
+        ASSERT_TRUE(dlg.m_skype);
         client = FindStandin(L"skype");
         ASSERT_TRUE(client);
     }
@@ -44,7 +46,7 @@ protected:
     }
     int32_t ShownScene() const { return dlg.m_views[0]->m_sceneKey.index; }
 
-    CCorvixMavrenDlg dlg;
+    CCorvixMavrenDlg dlg{nullptr, nullptr, CCorvixMavrenDlg::kFlagNoRegistry, TestChannel(L"skypechat")};
     ComPtr<IStandinControl> client;
 };
 
