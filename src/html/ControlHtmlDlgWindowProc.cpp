@@ -102,7 +102,7 @@ LRESULT CControlHtmlDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         RunInCloseFrames(FormatString(L"OnQueryEndSession(%I64d);", int64_t(lParam)));
         return 1;
     case WM_ENDSESSION:
-        g_sessionEnding = 1;
+        SetSessionEnding(true);
         RunInCloseFrames(FormatString(L"OnEndSession(%I64u, %I64d);", uint64_t(wParam), int64_t(lParam)));
         break;
     case WM_SHOWWINDOW: {
