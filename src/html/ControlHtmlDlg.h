@@ -507,7 +507,6 @@ private:
     // Who the page shown acts as, whatever work runs.
     CHtmlAccess PageAccess();
 
-
     // Who the page acts as; see GetAccess.
     std::atomic<uint32_t> m_pageCount{0};  // pages the dialog has shown: a load start begins the next
     CriticalSection m_accessLock;
