@@ -312,11 +312,11 @@ HRESULT CVideoItem::SetSourceByMoniker(const wchar_t* path, uint32_t type)
 {
     RETURN_HR_IF_NULL(E_POINTER, path);
     RETURN_HR_IF_NULL(E_UNEXPECTED, m_source);
-    if (m_source->m_item == path && !m_source->m_resourcePicture) {
-        // The source would take the type it has: nothing changes.
-        bool animated = false;
-        if (m_source->m_type == CVideoSource::TypeOfPath(type, m_source->m_item, animated)) return S_OK;
-    }
+    // The path and the type the caller names, as the source has them now: nothing
+    // to do. Another type named for the same path is a change the caller asked
+    // for (its own source when the source is shared, refreshed), though the path
+    // may refine it back to the type the source has.
+    if (m_source->m_item == path && m_source->m_type == type) return S_OK;
     const CString oldKind = m_source->GetSourceKind();
     const CString newKind = ClassifySourcePath(type, path);
 

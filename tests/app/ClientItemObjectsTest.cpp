@@ -201,21 +201,27 @@ TEST_F(ClientItemObjects, AnItemThatLeftTheShowHandsOutNoObjectOfItsSource)
 }
 
 // "type" and "item" give the source the type its path has, the one it is
-// built as (a page runs in a browser), and the same write again changes nothing.
+// built as (a page runs in a browser). A write naming the type the item has
+// now changes nothing; the same "type" write again names another type than the
+// item's, and the source is built anew.
 TEST_F(ClientItemObjects, TheTypeRowGivesTheTypeThePathHas)
 {
     const ComPtr<ICorvixMavrenVideoItem> item = ItemObject(kFile);
     ASSERT_TRUE(item);
-    const CVideoSource* source = static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource();
+    const auto engineObject = [&] {
+        return ComPtr<IRenderEngineObject>(
+            static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource()->m_engineObject.Get());
+    };
     const struct {
         const wchar_t* name;
         const wchar_t* value;
         const wchar_t* type;
+        const wchar_t* asItIs;  // the write naming the type the item has now
     } writes[] = {
-        {L"prop:type", L"1,http://127.0.0.1/live.mp4", L"8"},
-        {L"prop:type", L"8,C:\\pages\\panel", L"1"},
-        {L"prop:item", L"http://127.0.0.1/page.html", L"8"},
-        {L"prop:item", L"C:\\show\\clip.mp4", L"1"},
+        {L"prop:type", L"1,http://127.0.0.1/live.mp4", L"8", L"8,http://127.0.0.1/live.mp4"},
+        {L"prop:type", L"8,C:\\pages\\panel", L"1", L"1,C:\\pages\\panel"},
+        {L"prop:item", L"http://127.0.0.1/page.html", L"8", L"http://127.0.0.1/page.html"},
+        {L"prop:item", L"C:\\show\\clip.mp4", L"1", L"C:\\show\\clip.mp4"},
     };
     for (const auto& write : writes) {
         SCOPED_TRACE(ToUtf8(CString(write.name) + L" " + write.value));
@@ -223,13 +229,56 @@ TEST_F(ClientItemObjects, TheTypeRowGivesTheTypeThePathHas)
         CString type;
         EXPECT_EQ(Read(item.Get(), L"prop:type", type), S_OK);
         EXPECT_EQ(type, CString(write.type));
-        source = static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource();
+        const CVideoSource* source = static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource();
         EXPECT_EQ(source->m_pageBrowser != nullptr, type == L"8") << "built as another type";
-        // The same write again leaves the source as it is.
-        const IRenderEngineObject* object = source->m_engineObject.Get();
+        // Held: a new object cannot take the old one's place in memory. (A file
+        // that is not there has none.)
+        const ComPtr<IRenderEngineObject> object = engineObject();
+        ASSERT_EQ(item->put_Property(BStr(write.name), BStr(write.asItIs)), S_OK);
+        EXPECT_EQ(engineObject().Get(), object.Get()) << "the type it has, named again";
+        if (CString(write.value) == write.asItIs) continue;
         ASSERT_EQ(item->put_Property(BStr(write.name), BStr(write.value)), S_OK);
-        EXPECT_EQ(static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item()->GetSource()->m_engineObject.Get(), object);
+        if (object) {
+            EXPECT_NE(engineObject().Get(), object.Get()) << "another type named: built anew";
+        }
+        EXPECT_EQ(Read(item.Get(), L"prop:type", type), S_OK);
+        EXPECT_EQ(type, CString(write.type));
     }
+}
+
+// An item of a page that other items show, given the page's address with
+// another type than the page's, gets a page source of its own, running; the
+// other items keep theirs. Naming the page's own type changes nothing.
+TEST_F(ClientItemObjects, AnotherTypeNamedForASharedPageGivesTheItemASourceOfItsOwn)
+{
+    ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(kSharedPage)), S_OK);
+    const ComPtr<ICorvixMavrenVideoItem> first = ItemObject(L"{17E40000-0000-0000-0000-0000000000F1}");
+    const ComPtr<ICorvixMavrenVideoItem> second = ItemObject(L"{17E40000-0000-0000-0000-0000000000F2}");
+    ASSERT_TRUE(first && second);
+    const auto sourceOf = [](const ComPtr<ICorvixMavrenVideoItem>& object) {
+        return ComPtr<CVideoSource>(static_cast<CCorvixMavrenVideoItem*>(object.Get())->Item()->GetSource());
+    };
+    const ComPtr<CVideoSource> shared = sourceOf(first);
+    ASSERT_EQ(sourceOf(second).Get(), shared.Get());
+    const ComPtr<IRenderEngineObject> sharedObject = shared->m_engineObject;
+
+    ASSERT_EQ(second->put_Property(BStr(L"prop:type"), BStr(L"8,http://127.0.0.1/shared.html")), S_OK);
+    EXPECT_EQ(sourceOf(second).Get(), shared.Get()) << "the type it has: nothing to do";
+
+    ASSERT_EQ(first->put_Property(BStr(L"prop:type"), BStr(L"1,http://127.0.0.1/shared.html")), S_OK);
+    const ComPtr<CVideoSource> own = sourceOf(first);
+    ASSERT_NE(own.Get(), shared.Get());
+    EXPECT_NE(own->m_id, shared->m_id);
+    EXPECT_EQ(own->m_type, uint32_t(kSourceWebPage)) << "the address is a page's";
+    EXPECT_EQ(own->m_item.Find(L"http://127.0.0.1/shared.html"), 0) << ToUtf8(own->m_item);
+    EXPECT_TRUE(own->m_pageBrowser) << "its own page runs";
+    EXPECT_TRUE(own->m_engineObject && own->m_engineObject.Get() != sharedObject.Get());
+    // The others show the page as they did.
+    EXPECT_EQ(sourceOf(second).Get(), shared.Get());
+    EXPECT_EQ(shared->m_engineObject.Get(), sharedObject.Get());
+    EXPECT_EQ(std::count(shared->m_itemList.begin(), shared->m_itemList.end(),
+                         static_cast<CCorvixMavrenVideoItem*>(first.Get())->Item()),
+              0);
 }
 
 } // namespace
