@@ -130,9 +130,11 @@ HRESULT StartEditItem(CommandCall& call)
     const CString text(call.text);
     if (text.Left(1) == L"{") {
         GUID id{};
-        if (FAILED(IIDFromString(text, &id)) || !view->m_currentScene->FindItemByGuid(item, id, false)) {
+        // A text that is no GUID answers what its parse answered.
+        const HRESULT parsed = IIDFromString(text, &id);
+        if (FAILED(parsed) || !view->m_currentScene->FindItemByGuid(item, id, false)) {
             call.dlg.m_refusal = L"no item of the scene shown has the id " + text;
-            return E_INVALIDARG;
+            return FAILED(parsed) ? parsed : E_INVALIDARG;
         }
     } else {
         RETURN_IF_FAILED(NumberedItem(call, *view->m_currentScene, text, item));

@@ -323,6 +323,9 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
         {kCommand, L"startedititem", L"abc", L"\"abc\" is no item of the scene: it has 2, numbered from 0"},
         {kCommand, L"startedititem", L"{17E40000-0000-0000-0000-0000000000FF}",
          L"no item of the scene shown has the id {17E40000-0000-0000-0000-0000000000FF}"},
+        // A text begun as an id that does not parse answers what the parse answered.
+        {kCommand, L"startedititem", L"{17E40000-0000-0000-0000-0000000000ZZ}",
+         L"no item of the scene shown has the id {17E40000-0000-0000-0000-0000000000ZZ}", CO_E_IIDSTRING},
         // A scene named by a text that is no number, or one that is not there.
         {kCommand, L"shiftpresets", L"0,9", L"there is no scene 9: the studio has 2 scenes, numbered from 0"},
         {kCommand, L"shiftpresets", L"abc,1", L"\"abc\" names no scene"},
