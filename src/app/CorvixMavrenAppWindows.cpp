@@ -4,7 +4,6 @@
 
 #include <shlwapi.h>
 
-#include <algorithm>
 #include <cwchar>
 
 #include "app/CorvixHostContextCef.h"
@@ -13,6 +12,7 @@
 #include "core/Log.h"
 #include "html/ControlHtmlDlg.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/StudioWindowPlace.h"
 #include "platform/BStr.h"
 
 namespace {
@@ -32,26 +32,6 @@ CString Setting(const wchar_t* key, const wchar_t* defaultValue = nullptr)
 CString FromProgramFolder(const CString& path)
 {
     return PathIsRelativeW(path) ? FormatString(L"%s\\%s", CCorvixMavrenDlg::GetProgramFolder(), path) : path;
-}
-
-// A later studio of the session opens below and right of where the earlier ones
-// open, a title bar's height further each, so that it covers none of them
-// whole; it stays within the work area.
-void CascadeOverEarlierStudios(HWND window, uint32_t instance)
-{
-    if (instance <= 1) return;
-    RECT rect{};
-    ::GetWindowRect(window, &rect);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const int step = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYSIZEFRAME);
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    const int x = std::min(int(rect.left) + int(instance - 1) * step, int(work.right) - width);
-    const int y = std::min(int(rect.top) + int(instance - 1) * step, int(work.bottom) - height);
-    ::SetWindowPos(window, nullptr, std::max(x, int(work.left)), std::max(y, int(work.top)), 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 } // namespace
@@ -204,7 +184,8 @@ BOOL CCorvixMavrenApp::StartIndexWindow()
     m_hostContext->SetTarget(shell->m_browser.Get(), [shell] { return shell->ShowsFullAccessPage(); });
     m_indexWindow->SetHostContext(m_hostContext.Get());
     main.SetHostContext(m_hostContext.Get());
-    CascadeOverEarlierStudios(m_indexWindow->m_hWnd, main.m_instance);
+    // A tracked shell is placed as it first shows, from its restored placement.
+    if (!params.track) PlaceOffEarlierStudios(m_indexWindow->m_hWnd, main.m_instance);
     m_indexWindow->ShowWindow(m_options.indexCmdShow);
     // The shell is the window that shows: start-up's notices are told over it.
     main.PostMessage(CCorvixMavrenDlg::kStartupNoticesMessage, WPARAM(m_indexWindow->m_hWnd), 0);
@@ -218,7 +199,7 @@ BOOL CCorvixMavrenApp::StartClassicWindow()
         LogPrintf(L"CorvixMavren: start-up failed (0x%08X)", unsigned(main.m_startup.result));
         return FALSE;
     }
-    CascadeOverEarlierStudios(main.m_hWnd, main.m_instance);
+    PlaceOffEarlierStudios(main.m_hWnd, main.m_instance);
     main.ShowWindow(SW_SHOWNORMAL);
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include "html/ControlHtmlDlg.h"
 #include "html/HtmlDialogHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/StudioWindowPlace.h"
 #include "platform/BStr.h"
 #include "platform/BstrArray.h"
 
@@ -294,7 +295,12 @@ bool CControlHtmlDlg::RunInCloseFrames(const CString& script)
 void CControlHtmlDlg::OnFirstShow()
 {
     m_firstShow = 0;
-    if (m_tracked && m_owner) m_owner->m_trackedWindows.Restore(m_windowName, m_hWnd);
+    if (m_tracked && m_owner) {
+        m_owner->m_trackedWindows.Restore(m_windowName, m_hWnd);
+        // A later studio's shell opens off the earlier studios' from where its
+        // placement puts it, as an untracked one does from where it opens.
+        if (m_shell) PlaceOffEarlierStudios(m_hWnd, m_owner->m_instance);
+    }
     if (m_windowFlags & kWindowStartMaximized) SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     if (m_windowFlags & kWindowStartMinimized) SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
 }

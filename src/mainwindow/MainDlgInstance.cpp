@@ -1,9 +1,13 @@
-// Which running instance the main window is: its instance mutex and number, and
-// the virtual-camera channel name that carries them.
+// Which running instance the main window is: its instance mutex and number, the
+// virtual-camera channel name that carries them, and where its window opens
+// beside the earlier instances' windows.
 #include <rpc.h>
+
+#include <algorithm>
 
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/StudioWindowPlace.h"
 #include "platform/HResult.h"
 #include "sources/KRMediaEnum.h"
 
@@ -87,4 +91,22 @@ bool CCorvixMavrenDlg::HasStaticSourceDevice(uint32_t instance)
         if (StringStartsWith(device.m_name, L"CorvixMavren") && device.m_displayName.Find(tag) > 0) return true;
     }
     return false;
+}
+
+void PlaceOffEarlierStudios(HWND window, uint32_t instance)
+{
+    if (instance <= 1 || !window || ::IsZoomed(window) || ::IsIconic(window)) return;
+    RECT rect{};
+    ::GetWindowRect(window, &rect);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const int step = ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYSIZEFRAME);
+    const int offset = int(instance - 1) * step;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const int x = std::min(int(rect.left) + offset, int(work.right) - width);
+    const int y = std::min(int(rect.top) + offset, int(work.bottom) - height);
+    ::SetWindowPos(window, nullptr, std::max(x, int(work.left)), std::max(y, int(work.top)), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -5,11 +5,12 @@
 // with exit code 0 after the host's shutdown, its log lines in the dated log
 // file. With "singleinstance" and "index_title", a second copy exits and
 // restores the first one's minimised window, while a classic copy
-// ("no-htmlindex") starts beside it. A page file as the start page makes its
-// calls on window.external and gets their replies and answers; another opens a
-// named window with a render duplicate, calls a test plug-in, enciphers a text
-// and deciphers it again and fetches web content from a loopback server of this
-// test. Every wait is bounded.
+// ("no-htmlindex") starts beside it. A second shell opens off the first, with
+// "index_track" off the placement the last shell left. A page file as the start
+// page makes its calls on window.external and gets their replies and answers;
+// another opens a named window with a render duplicate, calls a test plug-in,
+// enciphers a text and deciphers it again and fetches web content from a
+// loopback server of this test. Every wait is bounded.
 #include "WindowsPath.h"
 #include "html/DownloadServer.h"
 #include "common/StartProcess.h"
@@ -17,6 +18,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -242,6 +244,65 @@ void PlayPluginsWindowsAndWebContent(const std::wstring &program, const std::wst
   download_server::Quit(port);
 }
 
+// The instance number in a shell's title ("Corvix Mavren #2"), or 0.
+int InstanceOf(HWND window) {
+  const std::wstring title = Title(window);
+  const size_t at = title.rfind(L'#');
+  return at == std::wstring::npos ? 0 : _wtoi(title.c_str() + at + 1);
+}
+
+// Another studio's box on the key the copies share, answered; then the window closed.
+void CloseStudio(Copy &copy, bool boxFirst) {
+  if (boxFirst)
+    WaitForBoxText(copy.process, kStartWaitMs);
+  PostMessageW(copy.window, WM_CLOSE, 0, 0);
+  WaitForExit(copy);
+}
+
+// A later studio's shell opens a title bar's height lower and further right
+// per earlier studio than where it would open alone: where a shell opens
+// untracked, and with "index_track" where its last shell was left, within the
+// work area.
+void LaterStudiosOpenOffTheEarlierOnes(const std::wstring &program) {
+  const int step = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYSIZEFRAME);
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const POINT closedAt{100, 80};  // where the user left the tracked shell
+  for (const bool tracked : {false, true}) {
+    const std::string form = tracked ? "tracked: " : "untracked: ";
+    WriteSettings(program, tracked ? R"(<param key="index_track" value="1" />)" : "");
+    if (tracked) {
+      Copy moved;
+      Check(Start(program, L"", moved), (form + "a shell to move").c_str());
+      if (!moved.window)
+        continue;
+      SetWindowPos(moved.window, nullptr, closedAt.x, closedAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      CloseStudio(moved, false);
+    }
+    Copy first, second;
+    Check(Start(program, L"", first) && Start(program, L"", second), (form + "two shells").c_str());
+    if (first.window && second.window) {
+      RECT a{}, b{};
+      GetWindowRect(first.window, &a);
+      GetWindowRect(second.window, &b);
+      const int earlier = InstanceOf(second.window) - InstanceOf(first.window);
+      const long x = std::min(a.left + earlier * step, work.right - (b.right - b.left));
+      const long y = std::min(a.top + earlier * step, work.bottom - (b.bottom - b.top));
+      printf("%sfirst #%d at %ld,%ld; second #%d at %ld,%ld\n", form.c_str(), InstanceOf(first.window), a.left,
+             a.top, InstanceOf(second.window), b.left, b.top);
+      Check(earlier > 0 && b.left == x && b.top == y, (form + "the second opens off the first").c_str());
+      if (tracked)
+        Check(a.left == closedAt.x + (InstanceOf(first.window) - 1) * step &&
+                  a.top == closedAt.y + (InstanceOf(first.window) - 1) * step,
+              (form + "the first opens where the shell was left").c_str());
+    }
+    if (second.window)
+      CloseStudio(second, true);
+    if (first.window)
+      CloseStudio(first, false);
+  }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t **argv) {
@@ -348,6 +409,7 @@ int wmain(int argc, wchar_t **argv) {
       Check(WaitForExit(first) == 0, "the first copy ends with 0");
     }
   }
+  LaterStudiosOpenOffTheEarlierOnes(program);
   // A page's calls on window.external, played by the browser stand-in from the
   // page file "startuphtml" names: sent calls reply at once, asynchronous ones
   // answer in the calling frame. The page reads a file of its folder and copies
