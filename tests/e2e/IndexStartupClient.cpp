@@ -251,12 +251,14 @@ int InstanceOf(HWND window) {
   return at == std::wstring::npos ? 0 : _wtoi(title.c_str() + at + 1);
 }
 
-// Another studio's box on the key the copies share, answered; then the window closed.
+// Another studio's box on the key the copies share, answered; then the window
+// closed, and the studio ends by itself (one killed would leave its class
+// objects registered for the next tests' clients).
 void CloseStudio(Copy &copy, bool boxFirst) {
   if (boxFirst)
     WaitForBoxText(copy.process, kStartWaitMs);
   PostMessageW(copy.window, WM_CLOSE, 0, 0);
-  WaitForExit(copy);
+  Check(WaitForExit(copy) == 0, "a shell closed ends with 0");
 }
 
 // A later studio's shell opens a title bar's height lower and further right
