@@ -202,11 +202,10 @@ HRESULT CCorvixMavrenSkype::OnMessageStatus(IUnknown* message, LONG status)
     const HRESULT read = dispatch::Get(chat.Get(), L"FromHandle", sender);
     const CString senderName = SUCCEEDED(read) ? sender.ToString() : CString();
     // Read after the last call out to Skype, which may run anything meanwhile: a
-    // client that turned "interactskype" off disconnected the sink, one that let
-    // go of the studio destroyed its window (the object stays until Invoke's
-    // frame unwinds). Either way the command finds no studio.
+    // client that turned "interactskype" off disconnected the sink. A studio
+    // ended meanwhile stays whole until Invoke's frame unwinds.
     CCorvixMavrenDlg* const dialog = m_dialog;
-    if (!dialog || !dialog->m_hWnd) return S_OK;
+    if (!dialog) return S_OK;
     if (!IsAllowedSkypeSender(dialog->m_settings.m_skypeChatSenders, senderName)) {
         LogPrintf(L"Skype: chat command from \"%s\" refused: not an allowed sender",
                   EscapeControlChars(senderName));

@@ -863,9 +863,9 @@ TEST_F(StudioEnds, APagesCallbacksABrowserStillHoldsAnswerThatThePageHasGone)
 }
 
 // Skype reads a chat message's sender in its own process, and the studio's
-// apartment takes other calls meanwhile: a client that turns Skype off there,
-// or lets go of the studio, leaves the command no studio to run on; as when it
-// does so after the message.
+// apartment takes other calls meanwhile: a client that turns Skype off there
+// leaves the command no studio to run on; one that lets go of the studio ends
+// it once Skype's call has returned, nothing freed used.
 TEST_F(StudioEnds, ASkypeCommandWhoseSenderIsReadWhileSkypeGoesRunsNowhere)
 {
     for (const bool wholeStudio : {false, true}) {
