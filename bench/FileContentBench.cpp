@@ -21,7 +21,7 @@ constexpr int kRepeats = 5;
 class CBenchHtmlDlg : public CControlHtmlDlg {
 public:
     CBenchHtmlDlg() : CControlHtmlDlg(nullptr, nullptr) {}
-    ICefBrowserCB* Callback() { return m_callback.BrowserCallback(); }
+    ICefBrowserCB* Callback() { return m_callback->BrowserCallback(); }
 };
 
 } // namespace

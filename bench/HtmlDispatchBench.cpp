@@ -24,7 +24,7 @@ constexpr int kRepeats = 9;  // best of several runs: this machine is shared
 class CBenchHtmlDlg : public CControlHtmlDlg {
 public:
     explicit CBenchHtmlDlg(CCorvixMavrenDlg* owner) : CControlHtmlDlg(nullptr, owner) {}
-    ICefBrowserCB* Callback() { return m_callback.BrowserCallback(); }
+    ICefBrowserCB* Callback() { return m_callback->BrowserCallback(); }
 };
 
 HWND NewPopup()

@@ -486,7 +486,8 @@ private:
         RETURN_HR_IF(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), name != L"callback");
         const ComPtr<ICefBrowserCB> callback = Callback();
         RETURN_HR_IF_NULL(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), callback);
-        return callback->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+        // The callback as held, counted: a dialog's answers no QueryInterface.
+        return callback.CopyTo(reinterpret_cast<ICefBrowserCB**>(object));
     }
 
     CriticalSection m_lock;

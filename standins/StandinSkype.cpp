@@ -14,8 +14,9 @@ enum MessageMember : DISPID { kBody = 1, kFromHandle = 2 };
 
 class CStandinSkypeMessage final : public CStandinObject, public CNoTypeInfo<ISkypeChatMessage> {
 public:
-    CStandinSkypeMessage(const CString& body, const CString& sender)
-        : CStandinObject(L"CStandinSkypeMessage", L"skypemessage"), m_body(body), m_sender(sender)
+    CStandinSkypeMessage(const CString& body, const CString& sender, bool pumpOnSender)
+        : CStandinObject(L"CStandinSkypeMessage", L"skypemessage"), m_body(body), m_sender(sender),
+          m_pumpOnSender(pumpOnSender)
     {
     }
     CORVIX_DECLARE_IUNKNOWN
@@ -38,6 +39,14 @@ public:
     {
         RETURN_HR_IF(DISP_E_MEMBERNOTFOUND, (id != kBody && id != kFromHandle) || !(flags & DISPATCH_PROPERTYGET));
         RETURN_HR_IF_NULL(E_POINTER, result);
+        if (id == kFromHandle && m_pumpOnSender) {
+            // Skype's own process answers: the caller's apartment runs what reaches it meanwhile.
+            MSG message;
+            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&message);
+                ::DispatchMessageW(&message);
+            }
+        }
         Variant value(id == kBody ? m_body : m_sender);
         return VariantCopy(result, &value);
     }
@@ -49,6 +58,7 @@ public:
 
 private:
     const CString m_body, m_sender;
+    const bool m_pumpOnSender;
 };
 
 class CStandinSkype final : public CStandinObject, public CNoTypeInfo<ISkype>, public CStandinConnection {
@@ -75,6 +85,11 @@ public:
     }
 
 private:
+    bool PumpsOnSender()
+    {
+        CString value;
+        return m_record->Scripted(L"pump:FromHandle", value) && value == L"1";
+    }
     HRESULT Fire(const CString& what, LONG count, VARIANT* arguments, VARIANT* result) override
     {
         RETURN_HR_IF(E_NOTIMPL, what != L"MessageStatus");
@@ -84,7 +99,7 @@ private:
         const CString shape = standin::ArgText(count, arguments, 3);
         ComPtr<IDispatch> message;
         message.Attach(static_cast<ISkypeChatMessage*>(
-            new CStandinSkypeMessage(body, standin::ArgText(count, arguments, 1))));
+            new CStandinSkypeMessage(body, standin::ArgText(count, arguments, 1), PumpsOnSender())));
         message->AddRef();
         // Arguments in reverse order: the status first, then the message.
         Variant values[2];

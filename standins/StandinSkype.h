@@ -3,7 +3,10 @@
 // "Unadvise(cookie)" and "Attach(protocol, wait)"; a message journals
 // "get_Body()" (its entry 14) and the names it is read by ("FromHandle").
 //
-// Script keys: "hr:<Operation>" (Advise, Unadvise, Attach fail).
+// Script keys: "hr:<Operation>" (Advise, Unadvise, Attach fail); "pump:FromHandle"
+// = "1": a message's read of its sender first runs the reading thread's queued
+// messages, as a call into Skype's own process lets the caller's apartment take
+// other calls while it waits.
 //
 // Fire("MessageStatus", [body, sender, status, shape]) raises DISPID 11 on the
 // advised sink with a new message of that body and sender; the answer is the

@@ -14,7 +14,8 @@
 #include "platform/Wnd.h"
 
 CGlobalScriptContext::CGlobalScriptContext(CCorvixMavrenDlg* owner)
-    : CUnknown(L"script context", nullptr), m_page(owner, owner)
+    : CUnknown(L"script context", nullptr), m_page(owner, owner),
+      m_releases(owner ? owner->ThreadReleasesOfWindow() : ThreadReleases::OfThisThread())
 {
 }
 
@@ -35,20 +36,18 @@ template <class Function> Function PluginExport(HMODULE module, const char* name
 
 ULONG STDMETHODCALLTYPE CGlobalScriptContext::NonDelegatingRelease()
 {
-    if (!m_page.IsOwnerThread()) {
+    if (!m_releases->IsOwnerThread()) {
         // Another thread's reference (a plug-in call of the page's browser that
         // held the list while the client removed it): the last one goes on the
-        // page's thread, whose windows and handlers the page has.
+        // thread that made the list, whose windows and handlers the page has,
+        // however long that thread takes to come to it, its page's window gone or not.
         for (LONG count = m_refCount; count > 1;) {
             const LONG seen = InterlockedCompareExchange(&m_refCount, count - 1, count);
             if (seen == count) return ULONG(count - 1);
             count = seen;
         }
-        if (SUCCEEDED(m_page.RunOnOwnerThread([this] {
-                NonDelegatingRelease();
-                return S_OK;
-            })))
-            return 1;
+        m_releases->Hand(GetNonDelegatingUnknown());
+        return 1;
     }
     if (m_refCount == 1 && HandlersOnStack()) {
         ReleaseWhenUnwound(GetNonDelegatingUnknown());

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "core/ThreadReleases.h"
 #include "html/ControlHtmlDlg.h"
 #include "interfaces/ScriptPlugin.h"
 #include "platform/ComPtr.h"
@@ -38,7 +39,8 @@ public:
     // The last reference may go inside a handler of the page's own window (a
     // client that removes the list in a call the page made): the list and its
     // page then go once the handlers on this thread's stack have returned. Let go
-    // of on another thread, the last reference goes on the page's.
+    // of on another thread, the last reference is handed to the owner's
+    // thread (ThreadReleases), never released on the thread that let go.
     ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
     // A new context in 'place', with one reference; E_OUTOFMEMORY.
@@ -80,6 +82,9 @@ public:
     CString m_params;             // the "globalscriptparams:" text the page started with
     std::map<CString, CString> m_properties;
     CControlHtmlDlg m_page;       // the hidden page
+    // The owner's thread's inbox (without an owner, the making thread's), where
+    // another thread's last reference goes.
+    const std::shared_ptr<ThreadReleases> m_releases;
 
     int32_t m_allowUnsigned = 0;  // guarded by m_lock
     CString m_baseFolder;         // guarded by m_lock; relative DLL paths are under it

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 
+#include "core/MessageWait.h"
+#include "core/ThreadReleases.h"
 #include "platform/CriticalSection.h"
 #include "platform/Handles.h"
 #include "platform/Wnd.h"
@@ -64,9 +66,11 @@ public:
         m_owner.store(owner);
     }
     // No call reaches the owner after it, and EndedEvent is set. Waits for the
-    // calls of other threads inside, letting through the messages sent to this
-    // thread meanwhile (such a call may send one); a call of this thread (the
-    // owner ended from inside it) holds the owner's windows until it unwinds.
+    // calls of other threads inside, letting through what such a call may wait
+    // on this thread for: the messages sent to it, the calls COM delivers to its
+    // apartment (a plug-in's call into a client's object), and the releases
+    // other threads hand to it (ThreadReleases), which run here. A call of this
+    // thread (the owner ended from inside it) holds the owner's windows until it unwinds.
     void Detach()
     {
         // Cleared before the calls are counted, as a call counts itself before it
@@ -75,17 +79,20 @@ public:
         ::SetEvent(m_ended.Get());
         const LONG own = callback_holds::CountOn(this);
         m_ownHolds.store(own);
-        const HANDLE idle = m_idle.Get();
+        HANDLE waited[2] = {m_idle.Get(), ThreadReleases::PendingOfThisThread()};
+        const DWORD count = waited[1] ? 2 : 1;
         for (;;) {
-            ::ResetEvent(idle);
+            ThreadReleases::DrainThisThread();
+            ::ResetEvent(m_idle.Get());
             m_detaching.store(true);
             if (m_inside.load() <= own) break;
-            if (::MsgWaitForMultipleObjects(1, &idle, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
-                MSG message;
-                ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-            }
+            // A wait that cannot be made still ends: the count is looked at again shortly.
+            if (WaitLettingCallsThrough(count, waited, INFINITE) == WAIT_FAILED)
+                ::WaitForSingleObject(m_idle.Get(), 10);
         }
         m_detaching.store(false);
+        // What a call handed over as it left.
+        ThreadReleases::DrainThisThread();
     }
     // Attached, or asked on the thread that attached it (the owner's own end
     // still reaches it there) or by a call that holds it (it goes on on the whole owner).

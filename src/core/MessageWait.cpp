@@ -1,5 +1,7 @@
 #include "core/MessageWait.h"
 
+#include <objbase.h>
+
 namespace {
 
 struct PendingQuit {
@@ -61,4 +63,44 @@ DWORD WaitWithMessageLoop(DWORD count, const HANDLE* handles, BOOL waitAll, DWOR
 DWORD WaitWithMessageLoopSingle(HANDLE handle, DWORD timeoutMs)
 {
     return WaitWithMessageLoop(1, &handle, FALSE, timeoutMs);
+}
+
+namespace {
+
+bool InSingleThreadedApartment()
+{
+    APTTYPE type = APTTYPE_CURRENT;
+    APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+    if (FAILED(CoGetApartmentType(&type, &qualifier))) return false;
+    return type == APTTYPE_STA || type == APTTYPE_MAINSTA;
+}
+
+// Outside an apartment of its own no call is posted to the thread: sent messages only.
+DWORD WaitLettingSentMessagesThrough(DWORD count, const HANDLE* handles, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD remaining = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= timeoutMs) return WAIT_TIMEOUT;
+            remaining = timeoutMs - elapsed;
+        }
+        const DWORD result = MsgWaitForMultipleObjects(count, handles, FALSE, remaining, QS_SENDMESSAGE);
+        if (result != WAIT_OBJECT_0 + count) return result;
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+} // namespace
+
+DWORD WaitLettingCallsThrough(DWORD count, const HANDLE* handles, DWORD timeoutMs)
+{
+    if (!InSingleThreadedApartment()) return WaitLettingSentMessagesThrough(count, handles, timeoutMs);
+    DWORD index = 0;
+    const HRESULT hr = CoWaitForMultipleHandles(0, timeoutMs, count, const_cast<HANDLE*>(handles), &index);
+    if (hr == S_OK) return WAIT_OBJECT_0 + index;
+    if (hr == RPC_S_CALLPENDING) return WAIT_TIMEOUT;
+    return WAIT_FAILED;
 }

@@ -79,7 +79,7 @@ public:
         *object = iid == IID_IUnknown || iid == __uuidof(ISAXErrorHandler) ? this : nullptr;
         return *object ? S_OK : E_NOINTERFACE;
     }
-    // Lives on the caller's stack for the one parse.
+    // Lives on the caller's stack for the one parse, past the reader it is given to.
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE error(ISAXLocator* locator, const wchar_t* message, HRESULT) override
@@ -110,12 +110,13 @@ private:
 
 bool ReadSaxFailure(const wchar_t* source, bool fromFile, CString& described)
 {
+    // Declared first: the reader may hold the handler until the reader itself goes.
+    FirstFatalError errors;
     ComPtr<ISAXXMLReader> reader;
     if (FAILED(reader.CreateInstance(kClsidSaxReader30, nullptr, CLSCTX_INPROC_SERVER))) return false;
     reader->putFeature(L"prohibit-dtd", VARIANT_TRUE);
     reader->putFeature(L"external-general-entities", VARIANT_FALSE);
     reader->putFeature(L"external-parameter-entities", VARIANT_FALSE);
-    FirstFatalError errors;
     if (FAILED(reader->putErrorHandler(&errors))) return false;
     Variant input(source);
     if (fromFile) {

@@ -51,7 +51,7 @@ BOOL CCefDialog::OnInitDialog()
     }
     if (m_layeredPainting) {
         ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_LAYERED);
-        if (m_browser) m_browser->SetRenderCallback(m_callback.RenderCallback());
+        if (m_browser) m_browser->SetRenderCallback(m_callback->RenderCallback());
     }
     ReparentBrowserWindow();
     UpdateScaleFactor();
@@ -67,7 +67,7 @@ void CCefDialog::AttachBrowser(ICefBrowser* browser)
 {
     m_browser = browser;
     if (!m_browser) return;
-    m_browser->SetCallback(m_callback.BrowserCallback());
+    m_browser->SetCallback(m_callback->BrowserCallback());
     RECT client{0, 0, 1, 1};
     if (m_hWnd) GetClientRect(&client);
     BStr defaults;

@@ -9,7 +9,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
+#include <utility>
 
 #include "core/CallbackOwner.h"
 #include "html/AcceleratedPaint.h"
@@ -22,19 +24,23 @@
 
 class CCefDialog : public CDialog {
 public:
-    // The browser's callbacks. Not reference counted: it lives and dies with the
-    // dialog, answers no QueryInterface and forwards every call to it.
-    class CCefDialogCB : public CSilentBrowserCallback, public ICefBrowserRenderCB {
+    // The browser's callbacks, counted as COM counts: the browser may hold them
+    // between calls and past the dialog. They reach the dialog through its
+    // lifetime, held for each call, and answer E_UNEXPECTED once it has gone.
+    // QueryInterface answers nothing; every call is forwarded to the dialog.
+    class CCefDialogCB final : public CSilentBrowserCallback, public ICefBrowserRenderCB {
     public:
-        explicit CCefDialogCB(CCefDialog* dialog) : m_dialog(dialog) {}
+        explicit CCefDialogCB(std::shared_ptr<CallbackOwner<CCefDialog>> dialog) : m_dialog(std::move(dialog)) {}
+        CCefDialogCB(const CCefDialogCB&) = delete;
+        CCefDialogCB& operator=(const CCefDialogCB&) = delete;
 
         ICefBrowserCB* BrowserCallback() { return this; }
         ICefBrowserRenderCB* RenderCallback() { return this; }
 
         // Both interfaces share these three entries.
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override;
-        ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-        ULONG STDMETHODCALLTYPE Release() override { return 1; }
+        ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
+        ULONG STDMETHODCALLTYPE Release() override;
 
         HRESULT STDMETHODCALLTYPE GetExternalNames(BSTR* names) override;
         HRESULT STDMETHODCALLTYPE OnExternalCall(BSTR name, VARIANT* arguments, LONG count, BSTR frameName,
@@ -63,7 +69,9 @@ public:
         HRESULT STDMETHODCALLTYPE Reserved7() override { return S_OK; }
 
     private:
-        CCefDialog* m_dialog;
+        ~CCefDialogCB() = default;
+        const std::shared_ptr<CallbackOwner<CCefDialog>> m_dialog;
+        std::atomic<ULONG> m_references{0};
     };
 
     CCefDialog(UINT templateId, CWnd* parent);
@@ -121,7 +129,7 @@ protected:
     LRESULT OnSetCursor(WPARAM wParam, LPARAM lParam);
 
     const std::shared_ptr<CallbackOwner<CCefDialog>> m_lifetime = std::make_shared<CallbackOwner<CCefDialog>>();
-    CCefDialogCB m_callback{this};
+    const ComPtr<CCefDialogCB> m_callback{new CCefDialogCB(m_lifetime)};
 
 private:
     void ReleaseBrowser();

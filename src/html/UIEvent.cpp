@@ -161,7 +161,11 @@ HRESULT CUIEventHandler::RunOnOwnerThread(std::function<HRESULT()> work)
     ComPtr<CUIWork> event;
     RETURN_IF_FAILED(CUIEvent::CreateInto(event));
     event->m_work = std::move(work);
-    return PostEvent(event.Get());
+    const HRESULT posted = PostEvent(event.Get());
+    // Refused (the queue closes): what the work took with it is let go of on the
+    // owner's thread, as the queue would have let go of it, never on this one.
+    if (posted == E_ABORT) m_ownerReleases->Hand(static_cast<IUnknown*>(event.Detach()));
+    return posted;
 }
 
 ComPtr<CUIEvent> CUIEventHandler::PopEvent()

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 
+#include "core/ThreadReleases.h"
 #include "platform/ComPtr.h"
 #include "platform/CriticalSection.h"
 #include "platform/Handles.h"
@@ -84,6 +85,7 @@ public:
     // result returned; from any other thread queued for the owner's thread,
     // which is the result of the post. The work takes what it needs with it, or
     // reaches the owner only when it runs: the owner is whole on its own thread.
+    // Work the closing queue refuses is let go of on the owner's thread.
     HRESULT RunOnOwnerThread(std::function<HRESULT()> work);
     // What the destructor does first, for an owner whose end waits for callers of
     // other threads: new posts and sends fail, and waiting senders stop waiting.
@@ -129,6 +131,8 @@ private:
     CWnd* m_owner;
     UINT m_message;
     DWORD m_ownerThread = ::GetCurrentThreadId();  // until the owner has a window
+    // Where refused work goes: the making thread's, the owner's.
+    const std::shared_ptr<ThreadReleases> m_ownerReleases = ThreadReleases::OfThisThread();
     // Declared so that destruction releases what is queued, then deletes the
     // queue lock; the callers' record goes last, when its last sender lets go.
     std::shared_ptr<Callers> m_callers = std::make_shared<Callers>();

@@ -84,6 +84,9 @@ public:
 private:
     const std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>> m_lifetime =
         std::make_shared<CallbackOwner<CCorvixMavrenDlg>>();
+    // The window's thread's inbox: the last references of what belongs to that
+    // thread, let go of on another, go there.
+    const std::shared_ptr<ThreadReleases> m_threadReleases = ThreadReleases::OfThisThread();
 
 public:
 
@@ -110,6 +113,7 @@ public:
     // it (a page's call on its browser's thread, a plug-in's, a component's):
     // the window's end detaches it first, waiting for the calls inside.
     const std::shared_ptr<CallbackOwner<CCorvixMavrenDlg>>& Lifetime() const { return m_lifetime; }
+    const std::shared_ptr<ThreadReleases>& ThreadReleasesOfWindow() const { return m_threadReleases; }
 
     // ---- The control surface (MainDlgProperties.cpp) ----
     // Reads a named property at the caller's level into a new BSTR; S_FALSE of

@@ -201,12 +201,17 @@ HRESULT CCorvixMavrenSkype::OnMessageStatus(IUnknown* message, LONG status)
     Variant sender;
     const HRESULT read = dispatch::Get(chat.Get(), L"FromHandle", sender);
     const CString senderName = SUCCEEDED(read) ? sender.ToString() : CString();
-    if (!IsAllowedSkypeSender(m_dialog->m_settings.m_skypeChatSenders, senderName)) {
+    // Read after the last call out to Skype, which may run anything meanwhile: a
+    // client that turned "interactskype" off disconnected the sink. A studio
+    // ended meanwhile stays whole until Invoke's frame unwinds.
+    CCorvixMavrenDlg* const dialog = m_dialog;
+    if (!dialog) return S_OK;
+    if (!IsAllowedSkypeSender(dialog->m_settings.m_skypeChatSenders, senderName)) {
         LogPrintf(L"Skype: chat command from \"%s\" refused: not an allowed sender",
                   EscapeControlChars(senderName));
         return S_FALSE;
     }
     CString reply;
-    m_dialog->HandleSkypeChatCommand(text, reply);
+    dialog->HandleSkypeChatCommand(text, reply);
     return S_OK;
 }

@@ -6,6 +6,11 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "outputs/CamerasShare.h"
 
+CCorvixPreloadedSourceId::CCorvixPreloadedSourceId(const CString& id, CCorvixMavrenDlg* owner)
+    : CUnknown(L"preloaded source id", nullptr), m_id(id), m_owner(owner ? owner->Lifetime() : nullptr)
+{
+}
+
 HRESULT STDMETHODCALLTYPE CCorvixPreloadedSourceId::NonDelegatingQueryInterface(REFIID iid, void** object)
 {
     if (iid == __uuidof(IKRVideoGrabCB)) return GetInterface(static_cast<IKRVideoGrabCB*>(this), object);
@@ -27,5 +32,6 @@ HRESULT STDMETHODCALLTYPE CCorvixPreloadedSourceId::OnVideoGrab(LONG_PTR, DWORD 
     } catch (const std::bad_alloc&) {
         return S_OK;
     }
-    return m_owner ? m_owner->ShareCameraFrame(m_id, message.Get()) : S_OK;
+    const CallbackOwner<CCorvixMavrenDlg>::Hold owner(m_owner);
+    return owner ? owner.Get()->ShareCameraFrame(m_id, message.Get()) : S_OK;
 }

@@ -36,8 +36,11 @@ HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, i
     // Every row and command of the item and its source passes here: a write
     // tells the show where it may have changed, the scene it was made in too.
     ShowChange before = ShowChange::OfItem(*this);
+    // The source is held for the call: a row may move every item to another
+    // source ("srcitem", "srctype") and let go of this one inside it.
+    const ComPtr<CVideoSource> source = m_source;
     HRESULT hr = kPropertyNotFound;
-    if (m_source) hr = m_source->PropertyCall(name, value, get, level);
+    if (source) hr = source->PropertyCall(name, value, get, level);
     // A row of the source, or one that rebuilds it, changes the element of
     // every item that shows it; the item's own rows only the item's scene.
     const bool ofSource = hr != kPropertyNotFound || IsSourceRebuildingProperty(name);

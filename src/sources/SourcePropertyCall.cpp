@@ -18,6 +18,9 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix) { return wcsncmp(tex
 
 HRESULT CVideoSource::PropertyCall(const wchar_t* name, CString& value, int get, int level)
 {
+    // Held for the call's length, whoever called: a row that moves the items to
+    // another source lets go of this one inside it, and the change is noted after.
+    const ComPtr<CVideoSource> self(this);
     const bool watched = !get && AnyItemHasEventHandlers();
     const HRESULT hr = CallReportingChange(
         watched, name, value, get, level,

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/CorvixMavrenVideoItem.h"
+#include "common/FreedMemoryQuarantine.h"
 #include "common/RecordingSink.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
@@ -279,6 +280,35 @@ TEST_F(ClientItemObjects, AnotherTypeNamedForASharedPageGivesTheItemASourceOfIts
     EXPECT_EQ(std::count(shared->m_itemList.begin(), shared->m_itemList.end(),
                          static_cast<CCorvixMavrenVideoItem*>(first.Get())->Item()),
               0);
+}
+
+// A row of the item's source that moves its items to another source (a scene
+// file's "srcitem", a device's "srctype") lets go of the item's lone source
+// inside the call: the call ends on the source it holds, the write returns
+// S_OK, and the item shows the new source.
+TEST_F(ClientItemObjects, ARowThatMovesTheItemToAnotherSourceEndsOnTheSourceItLeft)
+{
+    const struct {
+        const wchar_t* name;
+        const wchar_t* value;
+        const wchar_t* path;
+    } writes[] = {
+        {L"prop:srcitem", L"C:\\feeds\\Camera.cmx", L"C:\\feeds\\Camera.cmx"},
+        {L"prop:srctype", L"2,@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam",
+         L"@device:pnp:\\\\?\\usb#vid_0001&pid_0002#cam"},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(ToUtf8(CString(write.name) + L" " + write.value));
+        FreedMemoryQuarantine quarantine;  // each write counts its own
+        ASSERT_EQ(client->CallFunc(BStr(L"loadpresets"), BStr(kShow)), S_OK);
+        const ComPtr<ICorvixMavrenVideoItem> item = ItemObject(kFile);
+        ASSERT_TRUE(item);
+        CVideoItem* const shown = static_cast<CCorvixMavrenVideoItem*>(item.Get())->Item();
+        ASSERT_EQ(shown->GetSource()->m_itemList.size(), 1u);
+        EXPECT_EQ(item->put_Property(BStr(write.name), BStr(write.value)), S_OK);
+        EXPECT_EQ(shown->GetSource()->m_item, CString(write.path));
+        EXPECT_EQ(FreedMemoryQuarantine::WrittenAfterFree(), 0u);
+    }
 }
 
 } // namespace

@@ -346,6 +346,24 @@ private:
 
 class StudioEnds : public OtherPartiesCallBack {
 protected:
+    // A studio that talks to Skype and takes chat commands from "producer".
+    void StartStudioWithSkype()
+    {
+        StartStudio([&] {
+            const DWORD on = 1;
+            ASSERT_EQ(registry.Write(L"InteractSkype", REG_DWORD, &on, sizeof on), ERROR_SUCCESS);
+            ASSERT_EQ(registry.WriteText(L"SkypeChatSenders", REG_SZ, L"producer"), ERROR_SUCCESS);
+        });
+    }
+    // A studio whose internal list holds the test plug-in A, with unsigned
+    // plug-ins allowed and every list granted.
+    void StartStudioWithPlugins()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartStudio());
+        ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
+        ASSERT_EQ(Put(L"globalscriptdllex", L"TestScriptPluginA.dll"), S_OK);
+        ASSERT_EQ(Put(L"dllgrantall", L"1"), S_OK);
+    }
     // The browser control of the first web page the shown scene holds.
     ComPtr<IStandinControl> AddPage()
     {
@@ -395,10 +413,7 @@ TEST_F(StudioEnds, APagesPluginCallOnItsBrowsersThreadHoldsTheStudio)
     FreedMemoryQuarantine quarantine;
     for (const bool inside : {true, false}) {
         SCOPED_TRACE(inside ? "the client lets go inside the call" : "after the call");
-        StartStudio();
-        ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
-        ASSERT_EQ(Put(L"globalscriptdllex", L"TestScriptPluginA.dll"), S_OK);
-        ASSERT_EQ(Put(L"dllgrantall", L"1"), S_OK);
+        ASSERT_NO_FATAL_FAILURE(StartStudioWithPlugins());
         const ComPtr<IStandinControl> page = AddPage();
         ASSERT_TRUE(page);
         const UniqueHandle pluginInside(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-slow-plugin.in"));
@@ -519,10 +534,7 @@ TEST_F(StudioEnds, APagesSentRowInsideAHeldPluginCallEndsWithTheStudio)
     FreedMemoryQuarantine quarantine;
     for (const bool inside : {true, false}) {
         SCOPED_TRACE(inside ? "the client lets go inside the call" : "after the call");
-        StartStudio();
-        ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
-        ASSERT_EQ(Put(L"globalscriptdllex", L"TestScriptPluginA.dll"), S_OK);
-        ASSERT_EQ(Put(L"dllgrantall", L"1"), S_OK);
+        ASSERT_NO_FATAL_FAILURE(StartStudioWithPlugins());
         const ComPtr<IStandinControl> page = AddListPage(L"reporting");
         ASSERT_TRUE(page);
         CControlHtmlDlg* const listPage = &main->m_plugins.namedContexts.at(L"reporting")->m_page;
@@ -568,10 +580,7 @@ TEST_F(StudioEnds, APagesSentRowInsideAHeldPluginCallEndsWithTheStudio)
 TEST_F(StudioEnds, AListRemovedDuringItsPagesPluginCallGoesOnTheStudiosThread)
 {
     FreedMemoryQuarantine quarantine;
-    StartStudio();
-    ASSERT_EQ(Put(L"globalscriptdllallownotsigned", L"1"), S_OK);
-    ASSERT_EQ(Put(L"globalscriptdllex", L"TestScriptPluginA.dll"), S_OK);
-    ASSERT_EQ(Put(L"dllgrantall", L"1"), S_OK);
+    ASSERT_NO_FATAL_FAILURE(StartStudioWithPlugins());
     const ComPtr<IStandinControl> page = AddListPage(L"removed");
     ASSERT_TRUE(page);
     const HWND pageWindow = main->m_plugins.namedContexts.at(L"removed")->m_page.m_hWnd;
@@ -668,11 +677,7 @@ TEST_F(StudioEnds, ASkypeCommandThatEndsTheStudioLeavesTheSinkToSkype)
     for (const bool inside : {true, false}) {
         SCOPED_TRACE(inside ? "the client lets go inside Skype's call" : "after the call");
         FreedMemoryQuarantine quarantine;  // each round counts its own writes
-        StartStudio([&] {
-            const DWORD on = 1;
-            ASSERT_EQ(registry.Write(L"InteractSkype", REG_DWORD, &on, sizeof on), ERROR_SUCCESS);
-            ASSERT_EQ(registry.WriteText(L"SkypeChatSenders", REG_SZ, L"producer"), ERROR_SUCCESS);
-        });
+        ASSERT_NO_FATAL_FAILURE(StartStudioWithSkype());
         ActingHost host;
         const ComPtr<IStandinControl> page = AddListeningPage(L"chat", host);
         ASSERT_TRUE(page);
@@ -689,6 +694,200 @@ TEST_F(StudioEnds, ASkypeCommandThatEndsTheStudioLeavesTheSinkToSkype)
                           Variant(L"")};
         EXPECT_EQ(skype->Fire(BStr(L"MessageStatus"), LONG(std::size(chat)), chat, nullptr), S_OK);
         EXPECT_TRUE(letGo);
+        EndStudioAndExpectNothingFreedWritten(window);
+    }
+}
+
+// A client's object of the studio's apartment. COM delivers another thread's
+// call to it as a message posted to the apartment: it runs only where the
+// studio's thread lets such calls through.
+class ClientObject : public Fake<IDispatch> {
+public:
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override
+    {
+        *count = 0;
+        calledOn = ::GetCurrentThreadId();
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override
+    {
+        *info = nullptr;
+        return E_NOTIMPL;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    std::atomic<DWORD> calledOn{0};
+};
+
+// The object in the process's global interface table for the test's life, for
+// other threads to reach through COM.
+class SharedWithOtherThreads {
+public:
+    explicit SharedWithOtherThreads(IDispatch* object)
+    {
+        EXPECT_EQ(m_table.CreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        if (m_table) {
+            EXPECT_EQ(m_table->RegisterInterfaceInGlobal(object, IID_IDispatch, &m_cookie), S_OK);
+        }
+    }
+    ~SharedWithOtherThreads()
+    {
+        if (m_table && m_cookie) m_table->RevokeInterfaceFromGlobal(m_cookie);
+    }
+    SharedWithOtherThreads(const SharedWithOtherThreads&) = delete;
+    SharedWithOtherThreads& operator=(const SharedWithOtherThreads&) = delete;
+    CString Cookie() const { return FormatString(L"%u", unsigned(m_cookie)); }
+
+private:
+    ComPtr<IGlobalInterfaceTable> m_table;
+    DWORD m_cookie = 0;
+};
+
+// A list's page calls a plug-in on its browser's thread, which holds the studio
+// for the call; the plug-in calls a client's object of the studio's apartment.
+// The client lets go meanwhile: the studio's end lets that call through, so the
+// plug-in returns and the studio ends, as when the client lets go after the call.
+TEST_F(StudioEnds, APluginsCallIntoTheStudiosApartmentGoesThroughTheStudiosEnd)
+{
+    FreedMemoryQuarantine quarantine;
+    for (const bool inside : {true, false}) {
+        SCOPED_TRACE(inside ? "the client lets go inside the call" : "after the call");
+        ASSERT_NO_FATAL_FAILURE(StartStudioWithPlugins());
+        const ComPtr<IStandinControl> page = AddListPage(L"calling");
+        ASSERT_TRUE(page);
+        ClientObject object;
+        const SharedWithOtherThreads shared(&object);
+        const UniqueHandle pluginInside(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-apartment-plugin.in"));
+        const HWND window = main->m_hWnd;
+        std::atomic<bool> returned{false};
+        std::thread browser([&] {
+            Variant call[] = {Variant(L"CallDllEx"), Variant(L"f"), Variant(L"apartment"),
+                              Variant(L"corvix-apartment-plugin"), Variant(shared.Cookie())};
+            Variant reply;
+            page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, reply.Put());
+            returned = true;
+        });
+        ASSERT_EQ(::WaitForSingleObject(pluginInside.Get(), 30000), WAIT_OBJECT_0);
+        if (inside) {
+            DeadlockBreaker breaker([&] { PumpUntil([&] { return returned.load(); }); });
+            client.Reset();
+            breaker.Done();
+            EXPECT_FALSE(breaker.Rescued()) << "the studio's end never let the plug-in's call through";
+        }
+        EXPECT_TRUE(PumpUntil([&] { return returned.load(); })) << "the plug-in call never returned";
+        browser.join();
+        EXPECT_EQ(object.calledOn.load(), ::GetCurrentThreadId());
+        EndStudioAndExpectNothingFreedWritten(window);
+    }
+}
+
+// A list's page calls a plug-in on its browser's thread; the client removes the
+// list meanwhile and lets go of the studio, the call's last reference to the
+// list handed to the studio's thread before the studio's window went, or after.
+// Either way the list goes on the studio's thread: its plug-in's destroy entry
+// runs there.
+TEST_F(StudioEnds, AListLetGoOnItsBrowsersThreadGoesOnTheStudiosThreadWhenTheStudioEnds)
+{
+    FreedMemoryQuarantine quarantine;
+    const auto destroyedOn = [] {
+        wchar_t text[16] = L"0";
+        ::GetEnvironmentVariableW(L"B.destroy.thread", text, DWORD(std::size(text)));
+        return DWORD(_wtoi(text));
+    };
+    for (const bool handedFirst : {true, false}) {
+        SCOPED_TRACE(handedFirst ? "handed over before the studio's window goes" : "the window gone first");
+        ASSERT_NO_FATAL_FAILURE(StartStudioWithPlugins());
+        const ComPtr<IStandinControl> page = AddListPage(L"leaving");
+        ASSERT_TRUE(page);
+        // The list's own plug-in, which no other list loads.
+        ASSERT_EQ(Put(L"globalscriptdll:leaving", L"TestScriptPluginB.dll"), S_OK);
+        ::SetEnvironmentVariableW(L"B.destroy.thread", nullptr);
+        const UniqueHandle pluginInside(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-leaving-plugin.in"));
+        const UniqueHandle pluginGoesOn(::CreateEventW(nullptr, TRUE, FALSE, L"corvix-leaving-plugin.go"));
+        const HWND window = main->m_hWnd;
+        std::atomic<bool> returned{false};
+        std::thread browser([&] {
+            Variant call[] = {Variant(L"CallDllEx"), Variant(L"f"), Variant(L"slow"),
+                              Variant(L"corvix-leaving-plugin")};
+            Variant reply;
+            page->Fire(BStr(L"ExternalCall"), LONG(std::size(call)), call, reply.Put());
+            returned = true;
+        });
+        ASSERT_EQ(::WaitForSingleObject(pluginInside.Get(), 30000), WAIT_OBJECT_0);
+        ASSERT_EQ(Put(L"globalscript:leaving", L""), S_OK);
+        SentMessageWindow studioWaits;
+        if (handedFirst) {
+            ::SetEvent(pluginGoesOn.Get());
+            browser.join();  // the studio's thread takes no message meanwhile
+            client.Reset();
+        } else {
+            // The plug-in goes on once the studio's end takes the messages other threads send.
+            std::thread([&] {
+                ::SendMessageW(studioWaits.Window(), WM_APP, 0, 0);
+                ::SetEvent(pluginGoesOn.Get());
+            }).detach();
+            client.Reset();
+            EXPECT_TRUE(PumpUntil([&] { return returned.load(); }));
+            browser.join();
+        }
+        EXPECT_TRUE(PumpUntil([&] { return destroyedOn() != 0; })) << "the list was never let go";
+        EXPECT_EQ(destroyedOn(), ::GetCurrentThreadId());
+        EndStudioAndExpectNothingFreedWritten(window);
+    }
+}
+
+// A browser may hold its dialog page's callbacks between its calls, as COM
+// allows. A page that polls the cursor keeps calling after the client removed
+// its list: the callbacks are still whole and answer that the page has gone.
+TEST_F(StudioEnds, APagesCallbacksABrowserStillHoldsAnswerThatThePageHasGone)
+{
+    FreedMemoryQuarantine quarantine;
+    StartStudio();
+    const ComPtr<IStandinControl> page = AddListPage(L"polling");
+    ASSERT_TRUE(page);
+    ComPtr<IUnknown> given;
+    ASSERT_EQ(page->FindObject(BStr(L"callback"), given.Put()), S_OK);
+    const ComPtr<ICefBrowserCB> callback(static_cast<ICefBrowserCB*>(given.Get()));
+    given.Reset();
+    const auto poll = [&] {
+        Variant reply;
+        return callback->OnExternalCall(BStr(L"GetCursorPos"), nullptr, 0, BStr(L"top"), 0, reply.Put());
+    };
+    EXPECT_EQ(poll(), S_OK);
+    ASSERT_EQ(Put(L"globalscript:polling", L""), S_OK);
+    EXPECT_EQ(poll(), E_UNEXPECTED);
+    EndStudioAndExpectNothingFreedWritten(main->m_hWnd);
+}
+
+// Skype reads a chat message's sender in its own process, and the studio's
+// apartment takes other calls meanwhile: a client that turns Skype off there
+// leaves the command no studio to run on; one that lets go of the studio ends
+// it once Skype's call has returned, nothing freed used.
+TEST_F(StudioEnds, ASkypeCommandWhoseSenderIsReadWhileSkypeGoesRunsNowhere)
+{
+    for (const bool wholeStudio : {false, true}) {
+        SCOPED_TRACE(wholeStudio ? "the client lets go of the studio" : "the client turns Skype off");
+        FreedMemoryQuarantine quarantine;  // each round counts its own writes
+        ASSERT_NO_FATAL_FAILURE(StartStudioWithSkype());
+        const ComPtr<IStandinControl> skype = FindStandin(L"skype");
+        ASSERT_TRUE(skype);
+        ASSERT_EQ(skype->Script(BStr(L"pump:FromHandle"), BStr(L"1")), S_OK);
+        const HWND window = main->m_hWnd;
+        CCorvixMavrenDlg* const studio = main;
+        SentMessageWindow meanwhile([&] {
+            if (wholeStudio) client.Reset();
+            else EXPECT_EQ(Put(L"interactskype", L"0"), S_OK);
+        });
+        ASSERT_TRUE(::PostMessageW(meanwhile.Window(), WM_APP, 0, 0));
+        Variant chat[] = {Variant(L"CorvixMavren ChangePreset Scene 2"), Variant(L"producer"), Variant(int32_t(2)),
+                          Variant(L"")};
+        EXPECT_EQ(skype->Fire(BStr(L"MessageStatus"), LONG(std::size(chat)), chat, nullptr), S_OK);
+        if (!wholeStudio) {
+            EXPECT_EQ(studio->m_views.at(0)->m_sceneKey.index, 0) << "the command ran with Skype off";
+        }
         EndStudioAndExpectNothingFreedWritten(window);
     }
 }

@@ -12,8 +12,13 @@
 // by '|'), and "slow" (takes its time and answers nothing: it sets the event
 // named by its first argument and ".in", then waits at most 30 s for the one
 // named by it and ".go"; further arguments are then reported through the
-// context's "Progress").
+// context's "Progress"), and "apartment" (sets the event named by its first
+// argument and ".in", then calls, from the calling thread, the object that the
+// process's global interface table holds under its second argument, as a
+// plug-in calls a client's object of another apartment; answers nothing).
+// The destroy entry also leaves the thread it ran on in "<variant>.destroy.thread".
 #include <windows.h>
+#include <objbase.h>
 
 #include <string>
 
@@ -67,6 +72,25 @@ DWORD WINAPI AnswerLater(void* parameter)
     later->context->Release();
     delete later;
     return 0;
+}
+
+// The object under the cookie, reached through COM's proxy from this thread's
+// apartment: the call is delivered to the object's own apartment.
+void CallObjectOfAnotherApartment(DWORD cookie)
+{
+    const HRESULT joined = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IGlobalInterfaceTable* table = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&table)))) {
+        IDispatch* object = nullptr;
+        if (SUCCEEDED(table->GetInterfaceFromGlobal(cookie, IID_IDispatch, reinterpret_cast<void**>(&object)))) {
+            UINT typeInfos = 0;
+            object->GetTypeInfoCount(&typeInfos);
+            object->Release();
+        }
+        table->Release();
+    }
+    if (SUCCEEDED(joined)) CoUninitialize();
 }
 
 } // namespace
@@ -138,6 +162,16 @@ __declspec(dllexport) int CorvixScriptPluginCall(ICorvixScriptDllContext* contex
         if (context && count > 1) context->Callback(L"Progress", arguments + 1, count - 1);
         return 0;
     }
+    if (name == L"apartment" && count > 1 && arguments[0] && arguments[1]) {
+        const std::wstring events(arguments[0]);
+        HANDLE inside = OpenEventW(EVENT_MODIFY_STATE, FALSE, (events + L".in").c_str());
+        if (inside) {
+            SetEvent(inside);
+            CloseHandle(inside);
+        }
+        CallObjectOfAnotherApartment(DWORD(_wtoi(arguments[1])));
+        return 0;
+    }
     if (StartsWith(name, L"Corvix.System.") || StartsWith(name, L"Tobii.EyeX.")) {
         if (!context) return 2;
         std::wstring report = name;
@@ -151,6 +185,11 @@ __declspec(dllexport) int CorvixScriptPluginCall(ICorvixScriptDllContext* contex
 }
 
 #ifndef CORVIX_TEST_PLUGIN_NO_DESTROY
-__declspec(dllexport) void CorvixScriptPluginDestroy() { Bump(L"destroy"); }
+__declspec(dllexport) void CorvixScriptPluginDestroy()
+{
+    Bump(L"destroy");
+    const std::wstring name = std::wstring(CORVIX_TEST_PLUGIN) + L".destroy.thread";
+    SetEnvironmentVariableW(name.c_str(), std::to_wstring(GetCurrentThreadId()).c_str());
+}
 #endif
 }

@@ -115,8 +115,10 @@ TEST(CefDialogCallbacks, ConversionsOfTheCallbackObject)
     void* object = &dialog;
     EXPECT_EQ(callback->QueryInterface(__uuidof(ICefBrowserCB), &object), E_NOTIMPL);
     EXPECT_EQ(object, nullptr);
+    // Counted, one count for both interfaces; the dialog holds the first.
     EXPECT_EQ(callback->AddRef(), 2u);
-    EXPECT_EQ(callback->Release(), 1u);
+    EXPECT_EQ(dialog.RenderCallback()->AddRef(), 3u);
+    EXPECT_EQ(callback->Release(), 2u);
     EXPECT_EQ(dialog.RenderCallback()->Release(), 1u);
 
     // The entries without a name succeed, on both interfaces.

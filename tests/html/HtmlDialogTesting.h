@@ -19,8 +19,8 @@
 class CTestHtmlDlg : public CControlHtmlDlg {
 public:
     explicit CTestHtmlDlg(CCorvixMavrenDlg* owner = nullptr) : CControlHtmlDlg(nullptr, owner) {}
-    ICefBrowserCB* Callback() { return m_callback.BrowserCallback(); }
-    ICefBrowserRenderCB* RenderCallback() { return m_callback.RenderCallback(); }
+    ICefBrowserCB* Callback() { return m_callback->BrowserCallback(); }
+    ICefBrowserRenderCB* RenderCallback() { return m_callback->RenderCallback(); }
 };
 
 // A new browser of the stand-in host, before anything is attached.
