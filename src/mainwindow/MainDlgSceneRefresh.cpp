@@ -56,8 +56,20 @@ HRESULT CCorvixMavrenDlg::RefreshScenesOfItem(CVideoItem* item, int allScenes)
 
 void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)
 {
+    // A page sizing itself calls in on its browser's thread: the walk of the
+    // source's items and the redraw of its scenes in the views are the
+    // window's, so the whole refresh is carried there.
+    CCorvixMavrenDlg* const owner = source.m_owner;
+    if (owner && !owner->m_windowThread.OnOwnerThread()) {
+        const ComPtr<CVideoSource> held(&source);
+        owner->RunOnOwnerThread([held] {
+            RefreshScenesOfSource(*held);
+            return S_OK;
+        });
+        return;
+    }
     // The show is told once, of the source: every scene that shows it, groups too.
-    if (source.m_owner) source.m_owner->NoteShowChange(ShowChange::OfSource(&source));
+    if (owner) owner->NoteShowChange(ShowChange::OfSource(&source));
     // Each scene once, at the place of the last item it holds.
     std::vector<ComPtr<CVideoPlaceConfig>> scenes;
     for (CVideoItem* item : source.m_itemList) {
