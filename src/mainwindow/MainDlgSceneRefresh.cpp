@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "mainwindow/CarriedSourceRefreshes.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -61,11 +62,7 @@ void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)
     // window's, so the whole refresh is carried there.
     CCorvixMavrenDlg* const owner = source.m_owner;
     if (owner && !owner->m_windowThread.OnOwnerThread()) {
-        const ComPtr<CVideoSource> held(&source);
-        owner->RunOnOwnerThread([held] {
-            RefreshScenesOfSource(*held);
-            return S_OK;
-        });
+        carried_refreshes::Carry(*owner, source);
         return;
     }
     // The show is told once, of the source: every scene that shows it, groups too.
