@@ -4,14 +4,26 @@
 
 #include <iostream>
 
+#include "platform/CriticalSection.h"
+
 namespace {
+
+// Lines of several threads (a writer's notice beside the window's) each stay whole.
+CriticalSection& LineLock()
+{
+    static CriticalSection lock;
+    return lock;
+}
 
 void WritePiece(const wchar_t* text)
 {
     std::wcerr << text;
     // A character the stream cannot convert sets its failure state; clear it so
-    // that one such line does not silence every later one.
-    if (!std::wcerr) std::wcerr.clear();
+    // that one such line does not silence every later one, and end the line it cut.
+    if (!std::wcerr) {
+        std::wcerr.clear();
+        std::wcerr << L'\n';
+    }
 }
 
 } // namespace
@@ -23,12 +35,12 @@ void WriteLogLine(const wchar_t* text)
     CString stamp;
     stamp.Format(L"[%02d%02d%02d/%02d%02d%02d.%03d] ", now.wYear % 100, now.wMonth, now.wDay, now.wHour,
                  now.wMinute, now.wSecond, now.wMilliseconds);
-    WritePiece(stamp);
     if (!text) text = L"";
-    WritePiece(text);
-    const size_t length = wcslen(text);
-    const wchar_t last = length ? text[length - 1] : 0;
-    if (last != L'\r' && last != L'\n') WritePiece(L"\n");
+    CString line = stamp + text;
+    const wchar_t last = line[line.GetLength() - 1];
+    if (last != L'\r' && last != L'\n') line += L'\n';
+    ScopedLock hold(LineLock());
+    WritePiece(line);
 }
 
 void WriteLogLineA(const char* text)

@@ -215,6 +215,7 @@ BOOL CControlHtmlDlg::OnInitDialog()
     }
     if (!m_title.IsEmpty()) SetWindowText(m_title);
     AttachScriptContextBrowser();
+    m_captureThread.Bind();
     m_eyedropper.SetWindow(m_hWnd);
     if (!m_loaded) m_loaded.Reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (m_loaded) ::ResetEvent(m_loaded.Get());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/CallbackOwner.h"
+#include "core/ThreadAffinity.h"
 #include "html/AsyncDownloader.h"
 #include "html/CefDialog.h"
 #include "html/ControlHtmlDlgHook.h"
@@ -426,9 +427,11 @@ public:
     RECT m_captureRect{};
     uint64_t m_captureTime = 0;
     TimerClock m_clock;  // the time the capture, hover and click rules read
-    CriticalSection m_hookLock;
+    CriticalSection m_hookLock;  // the hook and its frame: pages start and stop it on their browser's thread
     CControlHtmlDlgHook m_eyedropper{m_clock};
     CString m_eyedropperFrame;  // the frame that started the eyedropper
+    // The eyedropper's mouse capture is the dialog window's thread's (bound as the window starts).
+    ThreadAffinity m_captureThread;
     CBorderDlg m_border;        // the resizing frame a page may lay around the window
     CShockwaveflash m_flash;
     RECT m_flashRect{0, 0, 320, 240};

@@ -144,11 +144,16 @@ void CControlHtmlDlg::StopEyedropper()
     ScopedLock lock(m_hookLock);
     m_eyedropper.Stop();
     m_eyedropperFrame.Empty();
-    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    // A page's load starts on its browser's thread, where the dialog holds no capture to release.
+    RunOnOwnerThread([this] {
+        if (m_captureThread.Check("CControlHtmlDlg::StopEyedropper") && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+        return S_OK;
+    });
 }
 
 void CControlHtmlDlg::OnEyedropper(WPARAM what, LPARAM point)
 {
+    if (!m_captureThread.Check("CControlHtmlDlg::OnEyedropper")) return;
     ScopedLock lock(m_hookLock);
     // A report the hook posted before a load start stopped it reaches no page.
     if (m_eyedropperFrame.IsEmpty()) return;

@@ -6,7 +6,6 @@
 void CarriedShowChanges::BindTo(HWND window, UINT message)
 {
     ScopedLock hold(m_lock);
-    m_thread = ::GetCurrentThreadId();
     m_window = window;
     m_message = message;
 }

@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <vector>
 
 #include "mainwindow/ShowChanges.h"
@@ -14,21 +13,17 @@
 
 class CarriedShowChanges {
 public:
-    // The window whose thread keeps the record (the calling thread), and the
-    // message that carries the changes to it.
+    // The window whose thread keeps the record, and the message that carries
+    // the changes to it.
     void BindTo(HWND window, UINT message);
     // The window goes: what comes from other threads from now on is dropped.
     void Unbind();
-    // Whether the calling thread keeps the record: the thread that made the
-    // window, or before there is one, the one that made this.
-    bool OnWindowThread() const { return ::GetCurrentThreadId() == m_thread.load(); }
     // Any thread: keeps the change, and posts the note unless one is on its way.
     void Carry(const ShowChange& change);
     // The window's thread, on the note: the changes carried since the last one.
     std::vector<ShowChange> Take();
 
 private:
-    std::atomic<DWORD> m_thread{::GetCurrentThreadId()};
     CriticalSection m_lock;
     HWND m_window = nullptr;
     UINT m_message = 0;

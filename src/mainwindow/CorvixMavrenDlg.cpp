@@ -7,6 +7,7 @@
 #include "core/RandomUnit.h"
 #include "core/StringHelpers.h"
 #include "core/SystemVersion.h"
+#include "mainwindow/CarriedSourceRefreshes.h"
 #include "platform/ErrorInfo.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
@@ -178,6 +179,7 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     KeepShowAsItEnds();
     // Changes other threads find from now on have no show to go to.
     m_carriedShowChanges.Unbind();
+    carried_refreshes::Forget(*this);
     // The scenes go below: a message handled while they go must not make the stored text from them.
     if (m_hWnd) {
         KillTimer(kPresentationSettledTimer);

@@ -37,6 +37,7 @@
 #include "mainwindow/FileVersion.h"
 #include "mainwindow/MovableOverlayWindow.h"
 #include "mainwindow/Settings.h"
+#include "core/ThreadAffinity.h"
 #include "mainwindow/CarriedShowChanges.h"
 #include "mainwindow/ShowChanges.h"
 #include "mainwindow/ShowKeyWriter.h"
@@ -578,6 +579,12 @@ public:
     // usages (MainDlgGameCapture.cpp).
     void SweepRawInputRegistrations();
 
+    // The window's thread (bound as the window starts; the making thread until
+    // then) owns the window's state: the control surface's entries and what they
+    // write (the refusal words among it), the scene list and the views' scenes,
+    // the record of changes and the show's text, the settings' save. Each entry
+    // checks it; a call of another thread is carried to the window or refused.
+    ThreadAffinity m_windowThread;
     CVideoPlacementXML m_scenes{this};
     uint32_t m_presentationFormat = 0;  // "experimental:presformat"
     int32_t m_presentationReady = 0;
@@ -909,6 +916,9 @@ public:
     // The notices waiting are shown in a box over the window the studio shows in,
     // when it is seen (else when it shows).
     void ShowNoticesWhenSeen();
+    // The window notices go to while it lives; any thread.
+    void SetWindowForNotices(HWND window);
+    HWND WindowForNotices();
     // The view at the index that exists and is created, with a reference in
     // 'view'; false (and 'view' as it was) otherwise.
     bool GetViewRef(ComPtr<CCorvixMavrenView>& view, int index);
@@ -931,6 +941,9 @@ public:
     // failure, or E_FAIL when there is no page.
     HRESULT GetSourceHtmlResource(BSTR address, BSTR* mimeType, BSTR* content);
     HRESULT GetDialogHtmlResource(const wchar_t* address, CString& mimeType, CString& content);
+    // Any thread: the page an "html:" name keeps, as a full-access read of the
+    // property gives it (MainDlgPropertiesPages.cpp).
+    HRESULT ReadHtmlPage(const wchar_t* name, CString& page);
     // Calls the shell page's host function through the host context, outside the
     // host lock; E_UNEXPECTED while there is none.
     HRESULT CallHostFunc(BSTR function, BSTR* parameters, UINT count, ICorvixScriptDllContext* callback);

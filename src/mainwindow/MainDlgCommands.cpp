@@ -199,6 +199,7 @@ ItemAddParams& CommandCall::AddParams()
 
 HRESULT CCorvixMavrenDlg::Call(const wchar_t* command, const wchar_t* text, UINT level)
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::Call")) return RPC_E_WRONG_THREAD;
     m_commandRefusal.Empty();
     RETURN_HR_IF_NULL(E_POINTER, command);
     // A command may fire events straight to the clients; one that lets go of the

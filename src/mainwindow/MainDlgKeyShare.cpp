@@ -143,7 +143,7 @@ bool CCorvixMavrenDlg::KeyHoldsKnownShowElseKeepIt(const CString& savedBy)
                           L"studio's save replaced it.";
     }
     // The studio's end tells it in the log only: its window and its client are gone.
-    if (!m_hWnd) {
+    if (!WindowForNotices()) {
         WriteLogLine(notice.text);
         return false;
     }

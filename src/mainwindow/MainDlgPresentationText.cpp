@@ -62,7 +62,7 @@ void CCorvixMavrenDlg::MarkPresentationChanged()
 
 void CCorvixMavrenDlg::NoteShowChange(const ShowChange& change)
 {
-    if (!m_carriedShowChanges.OnWindowThread()) {
+    if (!m_windowThread.OnOwnerThread()) {
         m_carriedShowChanges.Carry(change);
         return;
     }
@@ -86,6 +86,7 @@ LRESULT CCorvixMavrenDlg::OnShowChangesCarried(WPARAM, LPARAM)
 
 void CCorvixMavrenDlg::MarkSceneElementsDue(bool unmade)
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::MarkSceneElementsDue")) return;
     if (!m_showChanges.HasUntold() && !unmade) return;
     for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes)
         if (!scene->m_storedText || m_showChanges.Touches(*scene)) scene->m_storedTextDue = true;
@@ -94,6 +95,7 @@ void CCorvixMavrenDlg::MarkSceneElementsDue(bool unmade)
 
 bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline, bool* changed)
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::MakeDueSceneElements")) return false;
     const int format = int(m_presentationFormat);
     bool madeOne = false;
     // A scene's writing may call out: the scenes are held for the walk.
@@ -125,6 +127,7 @@ bool CCorvixMavrenDlg::MakeSceneElementsForASave()
 
 bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::BuildPresentationXmlIfChanged")) return false;
     if (!m_showChanges.Pending()) return false;
     m_scenes.m_currentScene = FirstViewScene().index;
     MarkSceneElementsDue(true);

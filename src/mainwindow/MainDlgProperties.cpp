@@ -76,6 +76,7 @@ BlackList PutBlackListOfSettings()
 
 HRESULT CCorvixMavrenDlg::GetProperty(const wchar_t* name, BSTR* value, UINT level)
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::GetProperty")) return RPC_E_WRONG_THREAD;
     m_readRefusal.Empty();
     RETURN_HR_IF(E_POINTER, !name || !value);
     return ComBoundary([&] {
@@ -88,6 +89,7 @@ HRESULT CCorvixMavrenDlg::GetProperty(const wchar_t* name, BSTR* value, UINT lev
 
 HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value, UINT level)
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::SetProperty")) return RPC_E_WRONG_THREAD;
     m_writeRefusal.Empty();
     RETURN_HR_IF(E_POINTER, !name || !value);
     // A write may fire events straight to the clients (an audio rebuild); one that
@@ -126,6 +128,7 @@ HRESULT CCorvixMavrenDlg::SetProperty(const wchar_t* name, const wchar_t* value,
 
 HRESULT CCorvixMavrenDlg::AccessProperty(const wchar_t* name, CString& value, int get, UINT level)
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::AccessProperty")) return RPC_E_WRONG_THREAD;
     RETURN_HR_IF_NULL(E_POINTER, name);
     const PropertyName parsed(name);
     PropertyRequest request{parsed.working, level > INT_MAX ? INT_MAX : int(level)};

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "platform/HResult.h"
@@ -256,3 +257,17 @@ const Row kPageRows[] = {
 } // namespace
 
 std::span<const MainDlgPropertyRow> PagePropertyRows() { return kPageRows; }
+
+HRESULT CCorvixMavrenDlg::ReadHtmlPage(const wchar_t* name, CString& page)
+{
+    RETURN_HR_IF_NULL(E_POINTER, name);
+    // The name as a property read takes it: modifiers off, in lower case, held
+    // to the user's black list of reads (set before any page loads).
+    const PropertyName parsed(name);
+    int index = 0;
+    const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(parsed.Working(), index);
+    RETURN_HR_IF(E_NOTIMPL, !row || !StringStartsWith(parsed.working, L"html:"));
+    if (BlackListRefusesProperty(m_plugins.blacklistGet, parsed, row, index)) return E_ACCESSDENIED;
+    AccessTextMap(m_pages.lock, m_pages.html, PropertyRequest{parsed.working, kFullAccess}, page, true);
+    return S_OK;
+}

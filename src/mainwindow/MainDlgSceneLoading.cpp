@@ -49,6 +49,7 @@ SceneKey& CCorvixMavrenDlg::FirstViewScene()
 HRESULT CCorvixMavrenDlg::LoadScene(unsigned viewIndex, int userSwitch, const wchar_t* transitionText,
                                     int transitionAllowed)
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::LoadScene")) return RPC_E_WRONG_THREAD;
     if (viewIndex >= m_views.size() || !m_views[viewIndex]) return S_FALSE;
     const ComPtr<CCorvixMavrenView> view = m_views[viewIndex];
     CVideoDlg& video = view->m_video;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "mainwindow/CarriedSourceRefreshes.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
@@ -56,8 +57,16 @@ HRESULT CCorvixMavrenDlg::RefreshScenesOfItem(CVideoItem* item, int allScenes)
 
 void CCorvixMavrenDlg::RefreshScenesOfSource(CVideoSource& source)
 {
+    // A page sizing itself calls in on its browser's thread: the walk of the
+    // source's items and the redraw of its scenes in the views are the
+    // window's, so the whole refresh is carried there.
+    CCorvixMavrenDlg* const owner = source.m_owner;
+    if (owner && !owner->m_windowThread.OnOwnerThread()) {
+        carried_refreshes::Carry(*owner, source);
+        return;
+    }
     // The show is told once, of the source: every scene that shows it, groups too.
-    if (source.m_owner) source.m_owner->NoteShowChange(ShowChange::OfSource(&source));
+    if (owner) owner->NoteShowChange(ShowChange::OfSource(&source));
     // Each scene once, at the place of the last item it holds.
     std::vector<ComPtr<CVideoPlaceConfig>> scenes;
     for (CVideoItem* item : source.m_itemList) {

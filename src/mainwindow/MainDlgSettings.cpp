@@ -5,6 +5,7 @@
 
 HRESULT CCorvixMavrenDlg::SaveSettings()
 {
+    if (!m_windowThread.Check("CCorvixMavrenDlg::SaveSettings")) return RPC_E_WRONG_THREAD;
     if (m_flags & kFlagNoRegistry) return S_OK;
     // The stored show goes with the settings when it changed; many scenes to
     // make (a load, the first text after start) are left to the idle moment.

@@ -84,8 +84,10 @@ CCorvixMavrenDlg* MainDlgStartup::FindDialogOfHook(HWINEVENTHOOK hook)
 
 BOOL CCorvixMavrenDlg::OnInitDialog()
 {
+    m_windowThread.Bind();
     m_appEvents.SetWindow(m_hWnd);
     m_carriedShowChanges.BindTo(m_hWnd, kShowChangesCarriedMessage);
+    SetWindowForNotices(m_hWnd);
     TellClientsOfStartupNotices();
     CDialog::OnInitDialog();
     if (m_icon) {

@@ -37,6 +37,9 @@ struct MainDlgStartup {
     HWND noticeWindow = nullptr;  // the window the studio shows in, when not its own (the HTML shell's)
     bool noticeBoxShown = false;  // a notice box is up: later notices follow it
     CriticalSection noticesLock;      // the show's writer adds notices from its thread
+    // Under noticesLock: the window from its start to its destruction, where the
+    // writer's thread posts its notices (it never reads the window's own handle).
+    HWND noticesWindow = nullptr;
     uint32_t nextCommandId = 32804;   // the first id no menu entry took
     HHOOK keyboardHook = nullptr;
     HWINEVENTHOOK foregroundHook = nullptr;  // the key of the process-wide map

@@ -110,10 +110,10 @@ void CCorvixMavrenDlg::AddStartupNotice(const StudioNotice& notice, bool tellLat
     WriteLogLine(notice.text);
     // Clients hear of it on the window's thread, once the window is there to
     // carry its event: the show's writer keeps shows aside on a thread of its own.
-    const bool onWindowsThread =
-        !tellLater && m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId();
+    bool onWindowsThread = false;
     {
         ScopedLock lock(m_startup.noticesLock);
+        onWindowsThread = !tellLater && m_startup.noticesWindow && m_windowThread.OnOwnerThread();
         m_startup.notices.push_back(notice.text);
         if (!onWindowsThread) m_startup.untoldNotices.push_back(notice);
     }
@@ -143,7 +143,19 @@ void CCorvixMavrenDlg::TellClientsOfStartupNotices()
 
 void CCorvixMavrenDlg::ShowNoticesWhenSeen()
 {
-    if (m_hWnd) PostMessage(kStartupNoticesMessage, 0, 0);
+    if (const HWND window = WindowForNotices()) ::PostMessageW(window, kStartupNoticesMessage, 0, 0);
+}
+
+void CCorvixMavrenDlg::SetWindowForNotices(HWND window)
+{
+    ScopedLock lock(m_startup.noticesLock);
+    m_startup.noticesWindow = window;
+}
+
+HWND CCorvixMavrenDlg::WindowForNotices()
+{
+    ScopedLock lock(m_startup.noticesLock);
+    return m_startup.noticesWindow;
 }
 
 CString CCorvixMavrenDlg::StoredShowProblem()
@@ -269,6 +281,7 @@ LRESULT CCorvixMavrenDlg::OnStartupNotices(WPARAM over, LPARAM)
 
 LRESULT CCorvixMavrenDlg::OnDestroy(WPARAM, LPARAM)
 {
+    SetWindowForNotices(nullptr);
     // A box of this studio goes with it: a client's studio lives in a window
     // that outlasts it, and the box would stay over nothing.
     if (m_startup.noticeBoxShown)

@@ -88,9 +88,9 @@ HRESULT CCorvixMavrenDlg::GetDialogHtmlResource(const wchar_t* address, CString&
     RETURN_HR_IF_NULL(E_POINTER, address);
     CString found;
     if (StringStartsWith(address, L"html:")) {
-        BStr value;
-        RETURN_IF_FAILED(GetProperty(address, value.Put(), kFullAccess));
-        found = value.ToString();
+        // A browser's thread asks: the page is a read of the settings' pages,
+        // with none of the control surface's state (its refusal words) touched.
+        RETURN_IF_FAILED(ReadHtmlPage(address, found));
     } else {
         FindInlineHtmlForUrl(found, address);
         if (found.IsEmpty()) return E_FAIL;

@@ -1,6 +1,8 @@
 #include "common/Test.h"
 
 #include <regex>
+#include <sstream>
+#include <thread>
 
 #include "common/LogCapture.h"
 #include "core/AddressForLog.h"
@@ -28,6 +30,27 @@ TEST(Log, LinesStartWithTheTimeStampAndEndOnce)
         ASSERT_TRUE(std::regex_search(line, match, kStamp, std::regex_constants::match_continuous)) << line;
         EXPECT_EQ(line.substr(size_t(match.length())), c.expectedAfterStamp);
     }
+}
+
+// A writer thread's line beside the window's: each line comes out whole.
+TEST(Log, LinesOfTwoThreadsStayWhole)
+{
+    const std::wstring texts[] = {std::wstring(200, L'a'), std::wstring(150, L'b')};
+    LogCapture capture;
+    std::thread other([&] {
+        for (int line = 0; line < 300; ++line) WriteLogLine(texts[1].c_str());
+    });
+    for (int line = 0; line < 300; ++line) WriteLogLine(texts[0].c_str());
+    other.join();
+    std::wistringstream lines(capture.Text());
+    int count = 0;
+    for (std::wstring line; std::getline(lines, line); ++count) {
+        std::wsmatch match;
+        ASSERT_TRUE(std::regex_search(line, match, kStamp, std::regex_constants::match_continuous)) << count;
+        const std::wstring text = line.substr(size_t(match.length()));
+        ASSERT_TRUE(text == texts[0] || text == texts[1]) << count;
+    }
+    EXPECT_EQ(count, 600);
 }
 
 TEST(Log, NarrowLinesAndFormattedLines)
