@@ -428,7 +428,8 @@ public:
     TimerClock m_clock;  // the time the capture, hover and click rules read
     CriticalSection m_hookLock;
     CControlHtmlDlgHook m_eyedropper{m_clock};
-    CString m_eyedropperFrame;  // the frame that started the eyedropper
+    CString m_eyedropperFrame;  // the frame that started the eyedropper (empty: a top frame)
+    bool m_eyedropperOn = false;  // under m_hookLock: reports reach m_eyedropperFrame
     CBorderDlg m_border;        // the resizing frame a page may lay around the window
     CShockwaveflash m_flash;
     RECT m_flashRect{0, 0, 320, 240};

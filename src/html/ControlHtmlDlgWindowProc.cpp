@@ -140,17 +140,31 @@ void CControlHtmlDlg::OnActivate(int state)
 
 void CControlHtmlDlg::StopEyedropper()
 {
-    ScopedLock lock(m_hookLock);
-    m_eyedropper.Stop();
-    m_eyedropperFrame.Empty();
-    if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    {
+        ScopedLock lock(m_hookLock);
+        m_eyedropper.Stop();
+        m_eyedropperOn = false;
+        m_eyedropperFrame.Empty();
+    }
+    // The capture is the window thread's: a load start the browser's thread
+    // reports has it let go there.
+    if (!m_hWnd) return;
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
+        OnEyedropper(CControlHtmlDlgHook::kRelease, 0);
+    else
+        ::PostMessageW(m_hWnd, CControlHtmlDlgHook::kMessage, CControlHtmlDlgHook::kRelease, 0);
 }
 
 void CControlHtmlDlg::OnEyedropper(WPARAM what, LPARAM point)
 {
     ScopedLock lock(m_hookLock);
+    if (what == CControlHtmlDlgHook::kRelease) {
+        // An eyedropper started since keeps its capture.
+        if (!m_eyedropperOn && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+        return;
+    }
     // A report the hook posted before a load start stopped it reaches no page.
-    if (m_eyedropperFrame.IsEmpty()) return;
+    if (!m_eyedropperOn) return;
     const BStr frame(m_eyedropperFrame);
     const POINT at = UnpackPoint(point);
     switch (what) {
@@ -162,11 +176,13 @@ void CControlHtmlDlg::OnEyedropper(WPARAM what, LPARAM point)
         break;
     case CControlHtmlDlgHook::kPick:
         ::ReleaseCapture();
+        m_eyedropperOn = false;
         ExecuteScriptInFrame(FormatString(L"OnEyedropApply(%d,%d);", int(at.x), int(at.y)), frame);
         m_eyedropper.Stop();
         break;
     case CControlHtmlDlgHook::kCancel:
         ::ReleaseCapture();
+        m_eyedropperOn = false;
         ExecuteScriptInFrame(L"OnEyedropCancel();", frame);
         m_eyedropper.Stop();
         break;
