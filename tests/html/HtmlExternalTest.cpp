@@ -708,22 +708,26 @@ TEST_F(HtmlExternal, ThePageSubscribesToTheDefaultChannelAndTheMeters)
 // A site reads an item's id out of the show's document: the item road takes it
 // to no item of a source that is not its own, whatever row it reads; and a
 // picture of a capture of the screen, a window or a game goes to full access
-// only, also from an item that is its own (an item's page).
+// only, also from an item that is its own (an item's page): none is taken for it.
 TEST_F(HtmlExternal, ASitesItemRoadReachesOnlyItsOwnSourceAndNoCapturesPicture)
 {
     ASSERT_EQ(owner.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     CVideoSource* source = item->GetSource();
     source->m_type = kSourceScreen;
-    source->m_item = L"<screen />";
+    source->m_item = L"<screen left=\"0\" top=\"0\" width=\"64\" height=\"64\"/>";
     ASSERT_EQ(source->Connect(), S_OK);
     Variant reply;
     const auto local = [&](const CString& name) {
         EXPECT_EQ(Call(L"GetLocalProperty", {Variant(name)}, reply), S_OK);
         return reply.vt == VT_BSTR && reply.bstrVal ? CString(reply.bstrVal) : CString(L"(null)");
     };
+    // Whether "GetFrame" took a picture of the capture (the engine object journals it).
+    const ComPtr<IStandinControl> engine = ControlOf(source->m_engineObject.Get());
+    ASSERT_TRUE(engine);
     const auto frame = [&] {
+        engine->ClearJournal();
         EXPECT_EQ(Call(L"GetFrame", {}, reply), S_OK);
-        return reply.vt == VT_BSTR;
+        return JournalHas(engine.Get(), L"GetSnapshot()");
     };
     const auto search = [&](CVideoItem& wanted) {
         EXPECT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(wanted))}, reply), S_OK);
