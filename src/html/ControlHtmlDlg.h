@@ -429,7 +429,7 @@ public:
     CriticalSection m_hookLock;
     CControlHtmlDlgHook m_eyedropper{m_clock};
     CString m_eyedropperFrame;  // the frame that started the eyedropper (empty: a top frame)
-    bool m_eyedropperOn = false;  // under m_hookLock: reports reach m_eyedropperFrame
+    bool m_eyedropperOn = false;  // under m_hookLock: from SetCapture to a load start or ResetCapture
     CBorderDlg m_border;        // the resizing frame a page may lay around the window
     CShockwaveflash m_flash;
     RECT m_flashRect{0, 0, 320, 240};

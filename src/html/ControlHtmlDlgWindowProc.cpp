@@ -176,13 +176,11 @@ void CControlHtmlDlg::OnEyedropper(WPARAM what, LPARAM point)
         break;
     case CControlHtmlDlgHook::kPick:
         ::ReleaseCapture();
-        m_eyedropperOn = false;
         ExecuteScriptInFrame(FormatString(L"OnEyedropApply(%d,%d);", int(at.x), int(at.y)), frame);
         m_eyedropper.Stop();
         break;
     case CControlHtmlDlgHook::kCancel:
         ::ReleaseCapture();
-        m_eyedropperOn = false;
         ExecuteScriptInFrame(L"OnEyedropCancel();", frame);
         m_eyedropper.Stop();
         break;
