@@ -36,9 +36,10 @@ struct Note {
 constexpr Note kPropertyNotes[] = {
     {L"`scenethumbnail:`*scene*",
      L"the scene's thumbnail itself, a 320x180 JPEG picture as Base64 text (not an id of it); empty when none could "
-     L"be made."},
+     L"be made. Below full access a scene that shows a capture of the screen, a window or a game is refused."},
     {L"`sceneshot:`*scene*`:`*width*`,`*height*",
-     L"a new picture of the scene at that size, a JPEG picture as Base64 text (not an id of it)."},
+     L"a new picture of the scene at that size, a JPEG picture as Base64 text (not an id of it). Below full access a "
+     L"scene that shows a capture of the screen, a window or a game is refused."},
 };
 
 constexpr Note kCommandNotes[] = {

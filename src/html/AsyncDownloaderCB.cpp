@@ -136,3 +136,13 @@ HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR 
     id = callId;
     return S_OK;
 }
+
+void EndWebContentDownloads(CriticalSection& lock, std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads)
+{
+    std::vector<ComPtr<CAsyncDownloaderUnk>> ending;
+    {
+        ScopedLock hold(lock);
+        ending.swap(downloads);
+    }
+    ending.clear();
+}

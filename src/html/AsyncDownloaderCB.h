@@ -50,3 +50,7 @@ private:
 HRESULT StartWebContentDownload(const wchar_t* address, ICefBrowser* page, BSTR frame, CriticalSection& lock,
                                 std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads, int32_t& id,
                                 const wchar_t* onlyOrigin = nullptr, CCorvixScriptDllCtx* pageContext = nullptr);
+// Stops every download of 'downloads' (the page that asked for them goes: a
+// load start, a disconnect), outside 'lock', which a finishing download takes;
+// none of them answers after it returns.
+void EndWebContentDownloads(CriticalSection& lock, std::vector<ComPtr<CAsyncDownloaderUnk>>& downloads);

@@ -11,10 +11,12 @@
 #include "core/MessageWait.h"
 #include "core/StringHelpers.h"
 #include "core/SubscriberWalk.h"
+#include "html/AsyncDownloaderCB.h"
 #include "html/HtmlDialogHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/BStr.h"
 #include "platform/HResult.h"
+#include "scenes/PageEvents.h"
 #include "scenes/VideoItem.h"
 
 namespace {
@@ -69,11 +71,8 @@ CControlHtmlDlg::~CControlHtmlDlg()
     }
     for (auto& [name, window] : windows) DiscardWindow(window);
     DiscardWindow(m_childDialog.release());
-    {
-        // The page's web-content downloads stop before its window and browser go.
-        ScopedLock lock(m_downloaderLock);
-        m_downloaders.clear();
-    }
+    // The page's web-content downloads stop before its window and browser go.
+    EndWebContentDownloads(m_downloaderLock, m_downloaders);
     m_icon.Reset();
     {
         ScopedLock lock(m_scriptContextLock);
@@ -321,7 +320,13 @@ LRESULT CControlHtmlDlg::FireDeviceChange(WPARAM wParam, LPARAM lParam)
     if (FAILED(EscapeScriptString(escapedGuid, guid, ScriptQuoting::kDoubleFull)) ||
         FAILED(EscapeScriptString(escapedName, device->dbcc_name, ScriptQuoting::kDoubleFull)))
         return 0;
-    const CString script = FormatString(L"OnDeviceChange(\"%s\", \"%s\");", escapedGuid, escapedName);
+    // The device's path is the user's: a page below full access hears its class only.
+    const UINT level = GetAccess().level;
+    const bool named = page_data::MayReceive(level, page_data::kUserPaths);
+    const CString script = StatementForPage(
+        FormatString(L"OnDeviceChange(\"%s\", \"%s\");", escapedGuid, named ? escapedName.GetString() : L""), level,
+        true);
+    if (script.IsEmpty()) return 0;
     SubscriberWalk<CString> walk(m_subscriberLock, nullptr, [this] {
         return std::vector<CString>(m_deviceSubscribers.begin(), m_deviceSubscribers.end());
     });

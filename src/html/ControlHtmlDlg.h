@@ -429,7 +429,8 @@ public:
     TimerClock m_clock;  // the time the capture, hover and click rules read
     CriticalSection m_hookLock;  // the hook and its frame: pages start and stop it on their browser's thread
     CControlHtmlDlgHook m_eyedropper{m_clock};
-    CString m_eyedropperFrame;  // the frame that started the eyedropper
+    CString m_eyedropperFrame;  // the frame that started the eyedropper (empty: a top frame)
+    bool m_eyedropperOn = false;  // under m_hookLock: from SetCapture to a load start or ResetCapture
     // The eyedropper's mouse capture is the dialog window's thread's (bound as the window starts).
     ThreadAffinity m_captureThread;
     CBorderDlg m_border;        // the resizing frame a page may lay around the window

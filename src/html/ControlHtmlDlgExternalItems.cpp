@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/CorvixScriptDllCtx.h"
+#include "core/PageDataKinds.h"
 #include "core/StringHelpers.h"
 #include "html/ControlHtmlDlgExternal.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -16,6 +17,7 @@
 #include "platform/HResult.h"
 #include "scenes/SceneActivator.h"
 #include "scenes/VideoItem.h"
+#include "sources/OutsidePixels.h"
 #include "sources/PageCaller.h"
 #include "sources/SourceQueries.h"
 #include "sources/VideoSource.h"
@@ -57,6 +59,18 @@ bool GetHostedView(CControlHtmlDlg& dialog, const Event& event, ComPtr<CCorvixMa
     return dialog.m_owner && dialog.m_owner->GetViewByHost(view, ViewIndexOf(dialog, event), dialog.m_hWnd);
 }
 
+// Below full access a page's slots hold only items of the source the studio gave
+// its dialog (an item's page, a child of it): the item road reaches no other.
+bool IsOwnItemOfPage(CControlHtmlDlg& dialog, CVideoItem& item)
+{
+    if (dialog.GetAccess().level >= page_data::kFullAccess) return true;
+    const CVideoSource* source = item.GetSource();
+    if (!source) return false;
+    for (CItemAttachSlot& slot : dialog.m_slots)
+        if (const ComPtr<CVideoItem> held = slot.GetObject(); held && held->GetSource() == source) return true;
+    return false;
+}
+
 HRESULT GetFrameOfSlot(ExternalCall& call, int slot)
 {
     const CString format = call.IsText(0) ? CString(call.Text(0)) : CString(L"jpeg");
@@ -65,6 +79,10 @@ HRESULT GetFrameOfSlot(ExternalCall& call, int slot)
     const ComPtr<CVideoItem> item = call.dialog.m_slots[slot].GetObject();
     CVideoSource* source = item ? item->GetSource() : nullptr;
     if (!source || !source->m_engineObject) return S_OK;
+    // A capture of the screen, a window or a game shows what lies outside the page's window.
+    if (CapturesOutsidePixels(*source) &&
+        !page_data::MayReceive(call.dialog.GetAccess().level, page_data::kOutsidePixels))
+        return S_OK;
     BITMAPINFOHEADER* taken = nullptr;
     if (FAILED(source->m_engineObject->GetSnapshot(&taken)) || !taken) return S_OK;
     const std::unique_ptr<BITMAPINFOHEADER, void (*)(void*)> frame(taken, &CoTaskMemFree);
@@ -167,6 +185,9 @@ HRESULT CHtmlExternalKinds::AttachItem(CControlHtmlDlg& dialog, Event& event)
         if (!dialog.m_owner->GetViewRef(view, index)) return E_UNEXPECTED;
         item = view->m_video.FindVideoItem(event.m_text1, true);
     }
+    // The page's own source's items only, below full access: a site that reads
+    // an id out of the show's document reaches no other item's paths or pixels.
+    if (item && !IsOwnItemOfPage(dialog, *item)) return S_OK;
     SlotOf(dialog, event).Attach(item.Get());
     return S_OK;
 }

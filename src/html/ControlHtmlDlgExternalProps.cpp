@@ -229,6 +229,8 @@ HRESULT CHtmlExternalKinds::ItemSubscription(CControlHtmlDlg& dialog, Event& eve
     ComPtr<CVideoItem> item;
     const ComPtr<CCorvixScriptDllCtx> context = dialog.GetScriptContext();
     if (!dialog.m_owner || !context || !dialog.m_owner->FindItemByGuidText(item, event.m_text1)) return E_FAIL;
+    // The item's events reach the page for what its level may hear.
+    if (event.m_kind == 48) context->SetAccessLevel(dialog.GetAccess().level);
     return event.m_kind == 48 ? item->AddEventHandler(context.Get(), event.m_frameName, L"")
                               : item->RemoveEventHandler(context.Get(), event.m_frameName, L"");
 }

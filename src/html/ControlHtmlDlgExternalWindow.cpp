@@ -292,14 +292,14 @@ HRESULT CHtmlExternalKinds::SetCapture(ExternalCall& call)
         dialog.ExecuteScriptInFrame(L"OnEyedropCancel();", BStr(dialog.m_eyedropperFrame));
     dialog.m_eyedropper.Restart();
     dialog.m_eyedropperFrame = call.frame;
+    dialog.m_eyedropperOn = true;
     ReplyBool(call.result, true);
     return S_OK;
 }
 
 HRESULT CHtmlExternalKinds::ResetCapture(ExternalCall& call)
 {
-    ScopedLock lock(call.dialog.m_hookLock);
-    call.dialog.m_eyedropper.Stop();
+    call.dialog.StopEyedropper();
     ReplyBool(call.result, true);
     return S_OK;
 }

@@ -16,7 +16,9 @@
 class CControlHtmlDlgHook : public CCorvixMavrenHookThr {
 public:
     static constexpr UINT kMessage = 0x410;
-    enum : WPARAM { kMove = 0, kPick = 1, kCancel = 2 };
+    // kRelease is the dialog's own: an eyedropper ended off the window's thread
+    // lets go of the window's capture on it.
+    enum : WPARAM { kMove = 0, kPick = 1, kCancel = 2, kRelease = 3 };
     // A button release this soon after the start is the click that started the eyedropper.
     static constexpr uint64_t kStartClickMs = 300;
 

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "core/WebAddressOpener.h"
+#include "html/AsyncDownloaderCB.h"
 #include "html/ControlHtmlDlg.h"
 #include "html/CorvixMavrenOverlayLayer.h"
 #include "mainwindow/CorvixMavrenDlg.h"
@@ -95,6 +96,8 @@ HRESULT CControlHtmlDlg::OnLoadStart(const CString& url)
     StopEyedropper();
     // Plug-in answers meant for the previous page find its context detached.
     RenewScriptContext();
+    // Web content the previous page asked for is not fetched for the next.
+    EndWebContentDownloads(m_downloaderLock, m_downloaders);
     TellCreator(L"OnDialogLoadStart(\"%s\");", url);
     return CCefDialog::OnLoadStart(url);
 }

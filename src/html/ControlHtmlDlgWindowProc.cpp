@@ -141,22 +141,32 @@ void CControlHtmlDlg::OnActivate(int state)
 
 void CControlHtmlDlg::StopEyedropper()
 {
-    ScopedLock lock(m_hookLock);
-    m_eyedropper.Stop();
-    m_eyedropperFrame.Empty();
-    // A page's load starts on its browser's thread, where the dialog holds no capture to release.
-    RunOnOwnerThread([this] {
-        if (m_captureThread.Check("CControlHtmlDlg::StopEyedropper") && ::GetCapture() == m_hWnd) ::ReleaseCapture();
-        return S_OK;
-    });
+    {
+        ScopedLock lock(m_hookLock);
+        m_eyedropper.Stop();
+        m_eyedropperOn = false;
+        m_eyedropperFrame.Empty();
+    }
+    // The capture is the window thread's: a load start the browser's thread
+    // reports has it let go there.
+    if (!m_hWnd) return;
+    if (m_captureThread.OnOwnerThread())
+        OnEyedropper(CControlHtmlDlgHook::kRelease, 0);
+    else
+        ::PostMessageW(m_hWnd, CControlHtmlDlgHook::kMessage, CControlHtmlDlgHook::kRelease, 0);
 }
 
 void CControlHtmlDlg::OnEyedropper(WPARAM what, LPARAM point)
 {
     if (!m_captureThread.Check("CControlHtmlDlg::OnEyedropper")) return;
     ScopedLock lock(m_hookLock);
+    if (what == CControlHtmlDlgHook::kRelease) {
+        // An eyedropper started since keeps its capture.
+        if (!m_eyedropperOn && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+        return;
+    }
     // A report the hook posted before a load start stopped it reaches no page.
-    if (m_eyedropperFrame.IsEmpty()) return;
+    if (!m_eyedropperOn) return;
     const BStr frame(m_eyedropperFrame);
     const POINT at = UnpackPoint(point);
     switch (what) {

@@ -8,6 +8,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "core/LocalPaths.h"
 #include "mainwindow/MainDlgCommands.h"
+#include "mainwindow/MainDlgPropertiesScene.h"
 #include "model/SourceGrantXml.h"
 #include "platform/HResult.h"
 
@@ -18,6 +19,21 @@ bool SameKey(const SceneKey& a, const SceneKey& b) { return a == b; }
 bool MayReachPresentationFile(const CommandCall& call, const CString& file)
 {
     return call.level >= CCorvixMavrenDlg::kFullAccess || file.IsEmpty() || IsDriveLetterPath(file);
+}
+
+// A scene the put black list keeps stays as it is: no command replaces, deletes,
+// moves or changes it, nor a new or loaded show that would replace it.
+HRESULT RefuseKeptScene(CommandCall& call, const CVideoPlaceConfig* scene)
+{
+    if (!scene || !BlackListKeepsScene(call.dlg, call.dlg.m_plugins.blacklistPut, *scene)) return S_OK;
+    call.dlg.m_refusal = L"the black list keeps the scene as it is";
+    return E_ACCESSDENIED;
+}
+HRESULT RefuseShowWithKeptScene(CommandCall& call)
+{
+    if (ScenesBlackListKeeps(call.dlg, call.dlg.m_plugins.blacklistPut).IsEmpty()) return S_OK;
+    call.dlg.m_refusal = L"the black list keeps a scene of the show, which a new show would replace";
+    return E_ACCESSDENIED;
 }
 
 void ResetAllFrameStats(CCorvixMavrenDlg& dlg)
@@ -129,7 +145,11 @@ void EraseScene(CCorvixMavrenDlg& dlg, const SceneKey& key)
 
 namespace commands {
 
-HRESULT NewPresets(CommandCall& call) { return call.dlg.NewPresentation(); }
+HRESULT NewPresets(CommandCall& call)
+{
+    RETURN_IF_FAILED(RefuseShowWithKeptScene(call));
+    return call.dlg.NewPresentation();
+}
 
 // Below full access a presentation comes with no plug-in grants, and from this
 // machine's drives.
@@ -137,6 +157,7 @@ HRESULT LoadPresets(CommandCall& call)
 {
     RETURN_HR_IF_NULL(E_POINTER, call.text);
     RETURN_HR_IF(E_ACCESSDENIED, !CCorvixMavrenDlg::MayReadPresentation(call.text, call.level));
+    RETURN_IF_FAILED(RefuseShowWithKeptScene(call));
     const CCallerSourceXml callerXml(call.level);
     return call.dlg.LoadPresentation(call.text);
 }
@@ -166,6 +187,7 @@ HRESULT DeletePreset(CommandCall& call)
                                      deleted.ToText().GetString(), int(dlg.m_scenes.m_scenes.size()));
         return E_INVALIDARG;
     }
+    RETURN_IF_FAILED(RefuseKeptScene(call, slot->Get()));
 
     std::vector<bool> showedDeleted(dlg.m_views.size(), false);
     std::vector<SceneKey> remembered(dlg.m_views.size());
@@ -202,6 +224,8 @@ HRESULT SwapPresets(CommandCall& call)
     ComPtr<CVideoPlaceConfig>*first = nullptr, *second = nullptr;
     RETURN_IF_FAILED(FindPairedScene(dlg, a, first));
     RETURN_IF_FAILED(FindPairedScene(dlg, b, second));
+    RETURN_IF_FAILED(RefuseKeptScene(call, first->Get()));
+    RETURN_IF_FAILED(RefuseKeptScene(call, second->Get()));
     {
         ScopedLock hold(dlg.m_videoThread.m_sceneLock);
         std::swap(*first, *second);
@@ -259,6 +283,7 @@ HRESULT ReadPresetCopy(CommandCall& call, CString& a, CString& b)
                              CString(call.command.data(), int(call.command.size())) + L"\") or by \"v:\" and a view";
         return E_INVALIDARG;
     }
+    RETURN_IF_FAILED(RefuseKeptScene(call, call.scene.Get()));
     const CString text(call.text);
     const int comma = text.Find(L',');
     a = comma < 0 ? text : text.Left(comma);

@@ -19,6 +19,11 @@ HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlace
 // a row that takes no scene and for a name that reaches none.
 bool BlackListRefusesScene(CCorvixMavrenDlg& dlg, const BlackList& list, const MainDlgPropertyRow& row,
                            std::wstring_view name);
+// Whether the list keeps the scene's document ("sceneconfig:" by any name of
+// it): no document that holds the scene gives it, no write of one replaces it.
+bool BlackListKeepsScene(CCorvixMavrenDlg& dlg, const BlackList& list, const CVideoPlaceConfig& scene);
+// The ids of the show's scenes the list keeps, joined by ','; empty when none.
+CString ScenesBlackListKeeps(CCorvixMavrenDlg& dlg, const BlackList& list);
 
 struct GuidLess {
     bool operator()(const GUID& a, const GUID& b) const;

@@ -31,6 +31,8 @@ HRESULT GetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyReq
     dlg.SyncDeviceSettings();
     CXMLSerializeContext context(0, int(dlg.m_presentationFormat));
     LeaveOutDllGrants(context, request.level);
+    if (const CString kept = ScenesBlackListKeeps(dlg, dlg.m_plugins.blacklistGet); !kept.IsEmpty())
+        context.GetOptions()[CVideoPlaceConfig::kLeftOutScenesOption] = kept;
     RETURN_IF_FAILED(dlg.BuildPresentationDocument(context));
     value = context.GetDocumentXml();
     return S_OK;
@@ -39,6 +41,12 @@ HRESULT GetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyReq
 HRESULT SetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyRequest& request)
 {
     RETURN_HR_IF(E_ACCESSDENIED, !CCorvixMavrenDlg::MayReadPresentation(value, request.level));
+    // A new show would replace every scene, the ones the black list keeps too.
+    if (!ScenesBlackListKeeps(dlg, dlg.m_plugins.blacklistPut).IsEmpty()) {
+        if (request.refusal)
+            *request.refusal = L"the black list keeps a scene of the show: write the other scenes one by one";
+        return E_ACCESSDENIED;
+    }
     const CCallerSourceXml callerXml(request.level);
     return dlg.LoadPresentation(value);
 }

@@ -5,9 +5,11 @@
 #include <set>
 #include <vector>
 
+#include "core/PageDataKinds.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/MainDlgPropertiesScene.h"
 #include "scenes/VideoItem.h"
+#include "sources/OutsidePixels.h"
 #include "sources/VideoSource.h"
 
 HRESULT LookUpScene(CCorvixMavrenDlg& dlg, const wchar_t* id, ComPtr<CVideoPlaceConfig>& scene, SceneKey* key)
@@ -184,8 +186,20 @@ HRESULT GetSceneIsEmpty(CCorvixMavrenDlg& dlg, CString& value, const PropertyReq
     return S_OK;
 }
 
-HRESULT GetThumbnail(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
+// A picture of a scene that shows a capture of the screen, a window or a game
+// holds pixels from outside the caller's window: full access only.
+HRESULT RefuseOutsidePixels(CVideoPlaceConfig& scene, const PropertyRequest& request)
 {
+    if (page_data::MayReceive(UINT(request.level), page_data::kOutsidePixels) || !ShowsOutsidePixels(scene))
+        return S_OK;
+    if (request.refusal)
+        *request.refusal = L"the scene shows a capture of the screen, a window or a game: only full access sees it";
+    return E_ACCESSDENIED;
+}
+
+HRESULT GetThumbnail(CVideoPlaceConfig& scene, CString& value, const PropertyRequest& request)
+{
+    RETURN_IF_FAILED(RefuseOutsidePixels(scene, request));
     scene.GetThumbnail(value);
     return S_OK;
 }
@@ -202,6 +216,7 @@ HRESULT GetSceneShot(CCorvixMavrenDlg& dlg, CString& value, const PropertyReques
     RETURN_HR_IF(E_INVALIDARG, width > kLargestThumbnailSide || height > kLargestThumbnailSide);
     ComPtr<CVideoPlaceConfig> scene;
     RETURN_IF_FAILED(LookUpScene(dlg, parts[1], scene));
+    RETURN_IF_FAILED(RefuseOutsidePixels(*scene, request));
     return scene->CreateThumbnail(value, width, height);
 }
 

@@ -1,9 +1,11 @@
 // The black lists and the names of scenes: a scene has many names (its number
 // in any spelling, "i" and its key, its id in braces), and an entry that names
 // one of them refuses every name that reaches that scene, on every row that
-// takes a scene.
+// takes a scene; an entry on the scene's document keeps the scene out of the
+// show's document too.
 #include <cwchar>
 
+#include "core/StringHelpers.h"
 #include "mainwindow/MainDlgPropertiesScene.h"
 
 namespace {
@@ -108,4 +110,31 @@ bool BlackListRefusesScene(CCorvixMavrenDlg& dlg, const BlackList& list, const M
         if (SceneNamedBy(dlg, named.scene).Get() == scene.Get()) return true;
     }
     return false;
+}
+
+bool BlackListKeepsScene(CCorvixMavrenDlg& dlg, const BlackList& list, const CVideoPlaceConfig& scene)
+{
+    if (list.empty()) return false;
+    int index = 0;
+    const MainDlgPropertyRow* row = MainDlgPropertyIndex().Find(std::wstring_view(L"sceneconfig:"), index);
+    if (!row) return false;
+    CString id;
+    FormatGuid(id, scene.m_id);
+    const CString name = L"sceneconfig:" + id;
+    return BlackListRefusesScene(dlg, list, *row, std::wstring_view(name.GetString(), size_t(name.GetLength())));
+}
+
+CString ScenesBlackListKeeps(CCorvixMavrenDlg& dlg, const BlackList& list)
+{
+    CString ids;
+    if (list.empty()) return ids;
+    dlg.m_scenes.ForEachScene([&](const SceneKey&, CVideoPlaceConfig& scene) {
+        if (!BlackListKeepsScene(dlg, list, scene)) return true;
+        CString id;
+        FormatGuid(id, scene.m_id);
+        if (!ids.IsEmpty()) ids += L",";
+        ids += id;
+        return true;
+    });
+    return ids;
 }

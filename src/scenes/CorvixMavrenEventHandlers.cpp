@@ -4,6 +4,7 @@
 
 #include "core/StringHelpers.h"
 #include "core/SubscriberWalk.h"
+#include "scenes/PageEvents.h"
 
 namespace {
 
@@ -71,10 +72,15 @@ bool CCorvixMavrenEventHandlers::HasEventHandlers(const wchar_t* name)
 void CCorvixMavrenEventHandlers::FireEvent(const wchar_t* script, const wchar_t* name)
 {
     const CString text(script);
-    FireEventForLevels([&text](UINT) { return text; }, name);
+    Deliver([&text](UINT) { return text; }, name, false);
 }
 
 void CCorvixMavrenEventHandlers::FireEventForLevels(const ScriptForLevel& script, const wchar_t* name)
+{
+    Deliver(script, name, true);
+}
+
+void CCorvixMavrenEventHandlers::Deliver(const ScriptForLevel& script, const wchar_t* name, bool madeForLevel)
 {
     // A page's script may unsubscribe, subscribe or remove what the list belongs to.
     const CString key(name ? name : L"");
@@ -94,7 +100,11 @@ void CCorvixMavrenEventHandlers::FireEventForLevels(const ScriptForLevel& script
         entry.subscriber->LockPage();
         page = entry.subscriber->GetPage();
         entry.subscriber->UnlockPage();
-        if (page) page->ExecuteScriptInFrame(BStr(script(entry.subscriber->GetAccessLevel())), entry.cookie);
+        if (!page) return;
+        // What a page below full access may hear is the page-event table's to say.
+        const UINT level = entry.subscriber->GetAccessLevel();
+        const CString told = StatementForPage(script(level), level, madeForLevel);
+        if (!told.IsEmpty()) page->ExecuteScriptInFrame(BStr(told), entry.cookie);
     });
 }
 

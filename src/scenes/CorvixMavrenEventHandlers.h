@@ -42,7 +42,8 @@ public:
     // Drops the subscribers whose host has closed first.
     virtual bool HasEventHandlers(const wchar_t* name);
     // Runs 'script' in the frame named by each cookie of the name's subscribers
-    // that have a page; the pages' results are not looked at.
+    // that have a page; the pages' results are not looked at. A subscriber below
+    // full access hears only statements the page-event table lets it hear.
     virtual void FireEvent(const wchar_t* script, const wchar_t* name);
     // The same with a script made for each subscriber's access level.
     using ScriptForLevel = std::function<CString(UINT level)>;
@@ -64,6 +65,8 @@ private:
     using EntryList = std::list<Entry>;
 
     static void RemoveMatching(EntryList& entries, IEventSubscriber* subscriber, BSTR cookie);
+    // Every delivery: each subscriber hears what its level may (StatementForPage).
+    void Deliver(const ScriptForLevel& script, const wchar_t* name, bool madeForLevel);
 
     CriticalSection m_handlersLock;
     std::map<CString, EntryList> m_handlers;

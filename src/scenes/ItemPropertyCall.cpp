@@ -2,6 +2,7 @@
 // request to the source first, the item's change event, and the item's names.
 #include <iterator>
 
+#include "core/PageDataKinds.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "scenes/ItemPropertyRows.h"
@@ -90,11 +91,19 @@ void CVideoItem::FirePropertyChange(const wchar_t* name, const CString& oldValue
 {
     // Every text goes into the page's script quoted, the name too: names with a
     // free tail ("prop:presproperty:" and a key) come from callers.
-    CString id, escapedId, escapedName, escapedOld, escapedNew, script;
+    CString id, escapedId, escapedName, escapedOld, escapedNew;
     FormatGuid(id, m_id);
     if (FAILED(EscapeJsString(escapedId, id)) || FAILED(EscapeJsString(escapedName, name)) ||
         FAILED(EscapeJsString(escapedOld, oldValue)) || FAILED(EscapeJsString(escapedNew, newValue)))
         return;
-    script.Format(L"OnEvent('itempropchange', '%s', '%s', '%s', '%s');", escapedId, escapedName, escapedOld, escapedNew);
-    FireEvent(script, L"");
+    // A value may be a path, an address or a capture's setting: a page below
+    // full access hears which property changed and reads what its item road lets it.
+    FireEventForLevels(
+        [&](UINT level) {
+            const bool full = page_data::MayReceive(level, page_data::kUserPaths | page_data::kOutsidePixels);
+            return FormatString(L"OnEvent('itempropchange', '%s', '%s', '%s', '%s');", escapedId.GetString(),
+                                escapedName.GetString(), full ? escapedOld.GetString() : L"",
+                                full ? escapedNew.GetString() : L"");
+        },
+        L"");
 }

@@ -35,9 +35,19 @@ void CVideoPlaceConfig::BindOwner(CCorvixMavrenDlg* owner)
     for (const ComPtr<CVideoItem>& item : m_items) item->BindOwnerFromSource(this);
 }
 
+bool CVideoPlaceConfig::LeftOutOf(const CXMLSerializeContext& context) const
+{
+    const auto kept = context.GetOptions().find(CString(kLeftOutScenesOption));
+    if (kept == context.GetOptions().end()) return false;
+    CString id;
+    FormatGuid(id, m_id);
+    return kept->second.Find(id) >= 0;
+}
+
 bool CVideoPlaceConfig::Serialize(CXMLSerializeContext& context)
 {
     const bool loading = context.IsLoading();
+    if (!loading && LeftOutOf(context)) return true;
     context.ExchangeField(L"name", m_name, L"");
     if (loading) {
         GUID fresh = GUID_NULL;

@@ -83,6 +83,9 @@ public:
     // cannot be read is left out of the scene (with a log line), so that one bad
     // item costs neither the items after it nor the rest of the presentation.
     virtual bool Serialize(CXMLSerializeContext& context);
+    // A save option naming scene ids (joined by ','): those scenes are written
+    // as an empty element, what the black list keeps left out of the document.
+    static constexpr wchar_t kLeftOutScenesOption[] = L"leftoutscenes";
 
     // A new scene in 'place', which releases what it held.
     static HRESULT CreateInstance(ComPtr<CVideoPlaceConfig>& place);
@@ -244,6 +247,8 @@ public:
     static constexpr HRESULT kAllItemsOfGroup = 0x00040103;
 
 private:
+    // Whether a save's kLeftOutScenesOption names this scene.
+    bool LeftOutOf(const CXMLSerializeContext& context) const;
     // The owner's scene lock, which the composition thread draws under; null without an owner.
     CriticalSection* GetSceneLock() const;
     // Shows the source of an item already in some scene instead of the new item's

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/StringHelpers.h"
 #include "html/AsyncDownloader.h"
+#include "html/AsyncDownloaderCB.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "sources/ConnectionSeams.h"
@@ -202,12 +203,7 @@ void CVideoSource::Disconnect()
     m_screenMode = -1;
     m_positionTracking = false;
     m_sceneActivator.Reset();
-    std::vector<ComPtr<CAsyncDownloaderUnk>> downloads;
-    {
-        ScopedLock lock(m_webContentLock);
-        downloads.swap(m_webContentDownloads);
-    }
-    downloads.clear();  // stopped outside the lock, which a finishing download takes
+    EndWebContentDownloads(m_webContentLock, m_webContentDownloads);
     m_processId = 0;
     m_window = nullptr;
 }

@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "app/CorvixScriptDllCtx.h"
+#include "core/PageDataKinds.h"
 #include "core/PageOrigin.h"
 #include "core/StringHelpers.h"
 #include "core/WebAddressOpener.h"
+#include "html/AsyncDownloaderCB.h"
 #include "html/ScriptCall.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "platform/HResult.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlaceConfig.h"
 #include "sources/PageCaller.h"
+#include "sources/SourceBridgeCalls.h"
 #include "sources/VideoSource.h"
 
 namespace {
@@ -200,6 +203,11 @@ HRESULT CVideoItemCefBrowserCB::RunSubscription(CVideoSource& source, CCefBrowse
     ComPtr<CVideoItem> item;
     if (!source.m_owner || !source.m_owner->FindItemByGuidText(item, event.m_first) || !source.m_scriptContext)
         return S_FALSE;
+    // The item's events reach the page for what its level may hear: content acts
+    // at its own level, the program's own page at full access.
+    if (event.m_kind == kPageSubscribe)
+        source.m_scriptContext->SetAccessLevel(ShowsOwnPage() ? page_data::kFullAccess
+                                                              : UINT(source_bridge::kContentLevel));
     IEventSubscriber* subscriber = source.m_scriptContext.Get();
     return event.m_kind == kPageSubscribe ? item->AddEventHandler(subscriber, event.m_frame, L"")
                                           : item->RemoveEventHandler(subscriber, event.m_frame, L"");
@@ -299,6 +307,9 @@ HRESULT CVideoItemCefBrowserCB::OnLoadStart(BSTR url)
         m_pageOrigin = origin;
     }
     InterlockedExchange(&m_loadState, 1);
+    // Web content the previous page asked for answers no page that follows it.
+    if (const ComPtr<CVideoSource> source = GetSource())
+        EndWebContentDownloads(source->m_webContentLock, source->m_webContentDownloads);
     return S_OK;
 }
 

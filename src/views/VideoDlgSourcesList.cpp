@@ -5,11 +5,13 @@
 
 #include <set>
 
+#include "core/PageDataKinds.h"
 #include "core/StringHelpers.h"
 #include "core/TextList.h"
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/CorvixMavrenView.h"
+#include "mainwindow/MainDlgPropertiesScene.h"
 #include "model/SourceGrantXml.h"
 #include "sources/VideoSource.h"
 #include "views/VideoDlg.h"
@@ -149,7 +151,14 @@ void CVideoDlg::SendSourcesListUpdate()
     if (!placement.ExchangeObject(*scene)) return;
     CString escaped;
     if (!UrlEscapeString(document.GetDocumentXml(), escaped)) return;
-    SendSourcesListScript(FormatString(L"SourcesListUpdate(%u, \"%s\");", unsigned(m_view.m_index), escaped));
+    const CString script = FormatString(L"SourcesListUpdate(%u, \"%s\");", unsigned(m_view.m_index), escaped);
+    if (m_links.html && m_links.html->m_hWnd) m_links.html->ExecuteScript(script);
+    // The list is the scene's document: a page below full access hears none the black list keeps.
+    CCorvixMavrenDlg& owner = *m_view.m_owner;
+    const bool kept = BlackListKeepsScene(owner, owner.m_plugins.blacklistGet, *scene);
+    m_view.FireEventForLevels(
+        [&](UINT level) { return kept && !page_data::MayReceive(level, page_data::kBlackListed) ? CString() : script; },
+        L"");
 }
 
 void CVideoDlg::SendSourcesListHighlight()

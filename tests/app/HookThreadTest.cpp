@@ -376,6 +376,29 @@ TEST_F(HookMessageThread, SecureModeReportsHotkeysAndTheResetOnly)
     EXPECT_EQ(Scripts(1), std::vector<CString>{L"AppOnKeyPress(75, 10);"});
 }
 
+// Keys and the pointer anywhere on the desktop are input meant for other
+// programs: a site subscribed beside the program's own page hears only the reset.
+TEST_F(HookMessageThread, ASiteHearsNoKeyNorPointerOfOtherPrograms)
+{
+    ComPtr<CTestSubscriber> site(new CTestSubscriber(true));
+    ASSERT_TRUE(site->m_page);
+    site->m_level = 10;
+    ASSERT_EQ(dlg.m_appEventHandlers.AddEventHandler(site, BStr(L"top"), L""), S_OK);
+    AppConfiguration().m_settings[L"secure_hotkeys"] = L"0";
+    dlg.m_hookMsgThread.m_options = 2;  // the mouse too
+    ASSERT_EQ(dlg.m_hookMsgThread.Start(), S_OK);
+    Post(WM_KEYDOWN, 'P');
+    Post(WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    Post(CCorvixTarvelloHookThr::kEventReset, 0);
+    const std::vector<CString> own = Scripts(3);
+    ASSERT_EQ(own.size(), 3u);
+    EXPECT_EQ(own[0], L"AppOnKeyPress(80, 0);");
+    EXPECT_EQ(own[1].Find(L"OnInputHookEvent(512,"), 0);
+    // The reset is the site's first delivery: the key and the pointer came before it.
+    ASSERT_TRUE(WaitUntil([&] { return !Deliveries(site.Get()).empty(); }));
+    EXPECT_NE(Deliveries(site.Get())[0].Find(L"OnInputHookReset()"), -1);
+}
+
 TEST_F(HookMessageThread, RoutingHandsTheMouseToTheVisibleLayerOnTopUnderIt)
 {
     ComPtr<CCorvixMavrenOverlayLayer> overlay, low, high, hidden;

@@ -15,7 +15,9 @@
 #include "mainwindow/CorvixMavrenView.h"
 #include "model/SourceGrantXml.h"
 #include "platform/Handles.h"
+#include "scenes/ItemPropertyRows.h"
 #include "scenes/VideoPlaceConfig.h"
+#include "sources/SourcePropertyRows.h"
 #include "sources/VideoItemCefBrowserCB.h"
 #include "sources/VideoSource.h"
 
@@ -701,6 +703,63 @@ TEST_F(HtmlExternal, ThePageSubscribesToTheDefaultChannelAndTheMeters)
     EXPECT_EQ(AnswerOf(reply), L"0);, f)");
     ASSERT_EQ(Call(L"ItemUnsubscribeEvents", {Variant(IdOf(*item))}, reply), S_OK);
     EXPECT_FALSE(item->HasEventHandlers(L""));
+}
+
+// A site reads an item's id out of the show's document: the item road takes it
+// to no item of a source that is not its own, whatever row it reads; and a
+// picture of a capture of the screen, a window or a game goes to full access
+// only, also from an item that is its own (an item's page): none is taken for it.
+TEST_F(HtmlExternal, ASitesItemRoadReachesOnlyItsOwnSourceAndNoCapturesPicture)
+{
+    ASSERT_EQ(owner.m_renderEngine.CreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+    CVideoSource* source = item->GetSource();
+    source->m_type = kSourceScreen;
+    source->m_item = L"<screen left=\"0\" top=\"0\" width=\"64\" height=\"64\"/>";
+    ASSERT_EQ(source->Connect(), S_OK);
+    Variant reply;
+    const auto local = [&](const CString& name) {
+        EXPECT_EQ(Call(L"GetLocalProperty", {Variant(name)}, reply), S_OK);
+        return reply.vt == VT_BSTR && reply.bstrVal ? CString(reply.bstrVal) : CString(L"(null)");
+    };
+    // Whether "GetFrame" took a picture of the capture (the engine object journals it).
+    const ComPtr<IStandinControl> engine = ControlOf(source->m_engineObject.Get());
+    ASSERT_TRUE(engine);
+    const auto frame = [&] {
+        engine->ClearJournal();
+        EXPECT_EQ(Call(L"GetFrame", {}, reply), S_OK);
+        return JournalHas(engine.Get(), L"GetSnapshot()");
+    };
+    const auto search = [&](CVideoItem& wanted) {
+        EXPECT_EQ(Call(L"SearchVideoItem", {Variant(IdOf(wanted))}, reply), S_OK);
+        return dialog.m_slots[0].GetObject().Get() == &wanted;
+    };
+
+    // The program's own page reaches any item and sees the capture.
+    ASSERT_TRUE(search(*item));
+    EXPECT_NE(local(L"prop:item"), L"(null)");
+    EXPECT_TRUE(frame());
+
+    dialog.DetachItems();
+    dialog.SetIdentity(L"https://site.example", CControlHtmlDlg::kForeignAccess);
+    EXPECT_FALSE(search(*item));
+    std::vector<CString> rows;
+    for (const auto& table :
+         {ItemIdentityRows(), ItemPlacementRows(), ItemLookRows(), ItemKeyRows(), ItemOverlayRows()})
+        for (const auto& row : table) rows.push_back(row.name);
+    for (const auto& table :
+         {SourceContentRows(), SourceAudioRows(), SourceVideoRows(), SourceCaptureRows(), SourceReplayRows()})
+        for (const auto& row : table) rows.push_back(row.name);
+    for (const CString& row : rows) EXPECT_EQ(local(L"prop:" + row), L"(null)") << ToUtf8(row);
+    EXPECT_FALSE(frame());
+
+    // Given its own item, the site works on it and its source's other items, on no other source's.
+    dialog.m_slots[0].Attach(item.Get());
+    EXPECT_EQ(local(L"prop:id"), IdOf(*item));
+    EXPECT_FALSE(frame());
+    const ComPtr<CVideoItem> other = AddItem(*scene);
+    EXPECT_FALSE(search(*other));
+    EXPECT_EQ(dialog.m_slots[0].GetObject().Get(), item.Get());
+    source->Disconnect();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "HtmlDialogTesting.h"
 #include "core/StringHelpers.h"
 #include "html/HtmlDialogHelpers.h"
+#include "platform/Variant.h"
 
 namespace {
 
@@ -109,10 +110,12 @@ TEST_F(HtmlWindowProc, AnAutoDialogHidesOnceTheMouseHasBeenOutsideForMoreThan300
 
 TEST_F(HtmlWindowProc, TheEyedropperReportsToItsFrameUntilAPickOrACancel)
 {
-    dialog.m_eyedropperFrame = L"eye";
     CControlHtmlDlgHook& hook = dialog.m_eyedropper;
     dialog.m_clock.Set(1000);
-    ASSERT_EQ(hook.Restart(), S_OK);
+    // The page's frame "eye" starts it.
+    Variant started;
+    ASSERT_EQ(dialog.Callback()->OnExternalCall(BStr(L"SetCapture"), nullptr, 0, BStr(L"eye"), 0, started.Put()), S_OK);
+    ASSERT_TRUE(hook.ThreadExists());
     // A real pointer move reaches the page through the hook thread.
     INPUT move{};
     move.type = INPUT_MOUSE;

@@ -1,6 +1,8 @@
 // What a dialog's page starts belongs to that page: a queued call, a child
 // dialog and the shell's host calls act as the page that made them, never
 // above the page shown when they run, and report only to their own page.
+#include <thread>
+
 #include "HtmlExternalCalls.h"
 #include "app/CorvixHostContextCef.h"
 #include "common/ModalWindowDriver.h"
@@ -238,6 +240,43 @@ TEST_F(PageWork, OnlyTheProgramsOwnPagesRunTheEyedropperAndItEndsWithThem)
     }
     Variant stopped;
     ASSERT_EQ(Call(L"ResetCapture", {}, stopped), S_OK);
+}
+
+// The page's top frame names no frame: its eyedropper still reports to it and
+// ends with its hook. A load start the browser's thread reports stops the hook
+// and the window's thread lets go of the capture.
+TEST_F(PageWork, ATopFramesEyedropperRunsToItsEndAndALoadStartLetsGoOfTheCapture)
+{
+    Show(OwnPage());
+    const auto start = [&](BSTR frame) {
+        Variant started;
+        ASSERT_EQ(dialog.Callback()->OnExternalCall(BStr(L"SetCapture"), nullptr, 0, frame, 0, started.Put()), S_OK);
+        ASSERT_EQ(started.vt, VT_BOOL);
+        ASSERT_TRUE(dialog.m_eyedropper.ThreadExists());
+        dialog.SendMessage(CControlHtmlDlgHook::kMessage, CControlHtmlDlgHook::kMove, MAKELPARAM(3, 4));
+        EXPECT_EQ(::GetCapture(), dialog.m_hWnd);
+    };
+    const BStr empty(L"");
+    for (BSTR frame : {static_cast<BSTR>(nullptr), empty.Get()}) {
+        SCOPED_TRACE(frame ? "an empty frame name" : "a null frame name");
+        page->ClearJournal();
+        start(frame);
+        EXPECT_EQ(Lines(L"OnMouseMove(3,4);"), 1);
+        dialog.SendMessage(CControlHtmlDlgHook::kMessage, CControlHtmlDlgHook::kPick, MAKELPARAM(5, 6));
+        EXPECT_EQ(Lines(L"OnEyedropApply(5,6);"), 1);
+        EXPECT_FALSE(dialog.m_eyedropper.ThreadExists());
+        EXPECT_NE(::GetCapture(), dialog.m_hWnd);
+    }
+
+    start(nullptr);
+    std::thread browser([&] { EXPECT_EQ(dialog.Callback()->OnLoadStart(BStr(OwnPage())), S_OK); });
+    browser.join();
+    EXPECT_FALSE(dialog.m_eyedropper.ThreadExists());
+    PumpMessages();
+    EXPECT_NE(::GetCapture(), dialog.m_hWnd);
+    page->ClearJournal();
+    dialog.SendMessage(CControlHtmlDlgHook::kMessage, CControlHtmlDlgHook::kMove, MAKELPARAM(3, 4));
+    EXPECT_EQ(Lines(L"OnMouseMove"), 0);
 }
 
 // A site that grows its window reads the points it now covers as they are

@@ -238,6 +238,68 @@ TEST_F(ControlSurface, ABlackListedSceneIsRefusedByEveryNameOfIt)
     }
 }
 
+// The show's document holds every scene: with a scene's document on the get
+// list a read of the show leaves it out, and with it on the put list a write of
+// the show, or a command, that would replace or change it is refused; the
+// other scene stays readable.
+TEST_F(ControlSurface, TheShowsDocumentLeavesOutAndLeavesAloneAListedScene)
+{
+    ASSERT_EQ(Set(L"scenename:0", 255, L"open scene"), S_OK);
+    ASSERT_EQ(Set(L"scenename:1", 255, L"kept scene"), S_OK);
+    CString kept;
+    FormatGuid(kept, Scene(1)->m_id);
+    const auto show = [&](UINT level) {
+        CString value;
+        EXPECT_EQ(dlg.AccessProperty(L"sceneconfig", value, 1, level), S_OK);
+        return value;
+    };
+    const CString whole = show(10);
+    EXPECT_NE(whole.Find(L"kept scene"), -1);
+    for (const CString& entry : {CString(L"sceneconfig:1"), CString(L"sceneconfign:+1"), L"sceneconfig:" + kept}) {
+        SCOPED_TRACE(ToUtf8(entry));
+        dlg.SetBlackLists(entry, nullptr, nullptr, nullptr);
+        for (const UINT level : {10u, 255u}) {
+            const CString read = show(level);
+            EXPECT_NE(read.Find(L"open scene"), -1);
+            EXPECT_EQ(read.Find(L"kept scene"), -1);
+            EXPECT_EQ(read.Find(kept), -1);
+        }
+    }
+
+    CString renamed(whole);
+    renamed.Replace(L"kept scene", L"replaced");
+    dlg.SetBlackLists(nullptr, L"sceneconfig:1", nullptr, nullptr);
+    CString written(renamed);
+    EXPECT_EQ(dlg.AccessProperty(L"sceneconfig", written, 0, 20), E_ACCESSDENIED);
+    // The commands that would replace, delete, move or change it leave it too.
+    const std::pair<const wchar_t*, CString> commands[] = {
+        {L"loadpresets", renamed}, {L"newpresets", L""}, {L"deletepreset", L"1"},
+        {L"swappresets", L"0,1"},  {L"s:1|scenepresetcopybyidx", L"1,0"},
+    };
+    for (const auto& [command, text] : commands)
+        EXPECT_EQ(dlg.Call(command, text, 255), E_ACCESSDENIED) << ToUtf8(command);
+    EXPECT_EQ(Scene(1)->m_name, L"kept scene");
+    dlg.SetBlackLists(nullptr, nullptr, nullptr, nullptr);
+    written = renamed;
+    EXPECT_EQ(dlg.AccessProperty(L"sceneconfig", written, 0, 20), S_OK);
+    EXPECT_EQ(Scene(1)->m_name, L"replaced");
+}
+
+// A picture of a scene that shows a capture of the screen (in it or in a group
+// inside it) holds pixels from outside any page's window: full access only.
+TEST_F(ControlSurface, APictureOfASceneThatShowsAScreenIsFullAccessOnly)
+{
+    ASSERT_EQ(dlg.Call(L"s:1|addscreen", L"<screen left=\"0\" top=\"0\" width=\"64\" height=\"64\"/>", 10), S_OK);
+    for (const wchar_t* name : {L"sceneshot:1:16,16", L"scenethumbnail:1"}) {
+        SCOPED_TRACE(ToUtf8(name));
+        EXPECT_EQ(Get(name, 10), E_ACCESSDENIED);
+        EXPECT_EQ(Get(name, 20), E_ACCESSDENIED);
+        EXPECT_NE(Get(name, 255), E_ACCESSDENIED);
+    }
+    EXPECT_NE(Get(L"sceneshot:0:16,16", 10), E_ACCESSDENIED);
+    EXPECT_NE(Get(L"scenethumbnail:0", 10), E_ACCESSDENIED);
+}
+
 TEST_F(ControlSurface, FunctionBlackListRefusesACommandWithOrWithoutArguments)
 {
     struct Case {

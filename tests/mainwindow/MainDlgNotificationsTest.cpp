@@ -119,6 +119,27 @@ TEST_F(Notifications, ProducersOnAnotherThreadPostOneWakeUpAndOneDrainFiresAllIn
     EXPECT_EQ(sink->calls.size(), producers.size() + 1);
 }
 
+// A recording's file is the user's path: a site subscribed to the default
+// channel hears nothing of it, the program's own page and the client all of it.
+TEST_F(Notifications, ASiteHearsNothingOfARecordingsFile)
+{
+    ComPtr<CTestSubscriber> site(new CTestSubscriber(true));
+    ASSERT_TRUE(site->m_page);
+    site->m_level = 10;
+    ASSERT_EQ(dlg.m_appEventHandlers.AddEventHandler(site, BStr(L"top"), L""), S_OK);
+    dlg.m_appEvents.SetConsumer(&automation);
+    EXPECT_EQ(dlg.m_appEvents.NotifyNewFile(L"C:\\Users\\u\\Videos\\a.flv", 0, 5, L"rec"), S_OK);
+    EXPECT_EQ(dlg.m_appEvents.NotifyBandwidthUsage(L"out", L"rtmp", L"1"), S_OK);
+    EXPECT_EQ(page.Scripts(), (std::vector<CString>{L"AppOnNewFile('C:\\\\Users\\\\u\\\\Videos\\\\a.flv', 0, 5, 'rec');",
+                                                    L"AppOnBandwidthUsage('out', 'rtmp', '1');"}));
+    const std::vector<CString> told = Deliveries(site.Get());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].Find(L"AppOnBandwidthUsage("), -1);
+    dlg.m_appEvents.Drain();
+    ASSERT_EQ(sink->calls.size(), 2u);
+    EXPECT_EQ(Arguments(sink->calls[0])[0], L"C:\\Users\\u\\Videos\\a.flv");
+}
+
 TEST_F(Notifications, WithoutAnAutomationObjectOnlyPagesHear)
 {
     EXPECT_EQ(dlg.m_appEvents.NotifyBandwidthUsage(L"out", L"rtmp", L"1"), S_OK);

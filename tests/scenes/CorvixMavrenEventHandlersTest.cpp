@@ -2,6 +2,8 @@
 
 #include "common/StandinAccess.h"
 #include "common/Test.h"
+#include "core/StringHelpers.h"
+#include "scenes/PageEvents.h"
 #include "scenes/TestSubscriber.h"
 
 namespace {
@@ -92,6 +94,45 @@ TEST_F(EventHandlers, PagelessAndClosedSubscribersGetNothing)
     EXPECT_FALSE(handlers.HasEventHandlers(L""));
     handlers.FireEvent(L"s", L"");
     EXPECT_EQ(Deliveries(closing).size(), 2u);
+}
+
+// Every statement a page can hear is a row of the page-event table. A site at
+// 10 hears a row's statement made once for every page only when the row carries
+// none of the withheld kinds, and one its producer made for the site's level
+// when the row says the producer does; the program's own pages hear them all.
+// A statement no row names (an event added without its row) reaches full access only.
+TEST_F(EventHandlers, ASiteHearsOnlyTheEventsThatCarryNothingWithheld)
+{
+    CHandlers handlers;
+    auto site = NewSubscriber(), own = NewSubscriber();
+    site->m_level = 10;
+    handlers.AddEventHandler(site, BStr(L"top"), L"");
+    handlers.AddEventHandler(own, BStr(L"top"), L"");
+    const auto heard = [](CTestSubscriber* page, const CString& statement) {
+        const std::vector<CString> runs = Deliveries(page);
+        return !runs.empty() && runs.back().Find(statement) == int(wcslen(L"ExecuteScriptInFrame("));
+    };
+    for (const PageEventRow& row : PageEventRows()) {
+        const wchar_t* name = row.name ? row.name : L"x";
+        const CString statement = FormatString(L"%s('%s', 'C:\\\\Users\\\\u\\\\a.flv', 80);", row.function, name);
+        SCOPED_TRACE(ToUtf8(statement));
+        handlers.FireEvent(statement, L"");
+        EXPECT_TRUE(heard(own, statement));
+        EXPECT_EQ(heard(site, statement), row.carries == page_data::kNothingWithheld);
+        if (!row.textPerLevel) continue;
+        const CString withheld = FormatString(L"%s('%s', '');", row.function, name);
+        handlers.FireEventForLevels([&](UINT level) { return level >= 255 ? statement : withheld; }, L"");
+        EXPECT_TRUE(heard(own, statement));
+        EXPECT_TRUE(heard(site, withheld));
+    }
+    const size_t before = Deliveries(site).size();
+    handlers.FireEvent(L"OnSomethingNew('C:\\\\Users\\\\u');", L"");
+    EXPECT_TRUE(heard(own, L"OnSomethingNew("));
+    EXPECT_EQ(Deliveries(site).size(), before);
+    // The withheld kinds are the statements' own: keys, the pointer, a recording's file.
+    for (const wchar_t* statement : {L"AppOnKeyPress(80, 0);", L"OnInputHookEvent(512, 0, 0)",
+                                     L"AppOnNewFile('C:\\\\a.flv', 0, 1, 'rec');"})
+        EXPECT_NE(FindPageEvent(statement)->carries, unsigned(page_data::kNothingWithheld)) << ToUtf8(statement);
 }
 
 } // namespace

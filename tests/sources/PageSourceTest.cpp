@@ -1207,4 +1207,23 @@ TEST_F(PageWebContent, ASitesPageReadsOnlyItsOwnOrigin)
     download_server::Quit(other);
 }
 
+// The content a page asked for answers only that page: once the source is led
+// to another page (its load start) the page's downloads have ended, and none
+// of them answers the page that follows.
+TEST_F(PageWebContent, ADownloadEndsWithThePageThatAskedForIt)
+{
+    ASSERT_NE(s_port, 0) << "the test server did not start";
+    ASSERT_EQ(Open(download_server::Url(s_port, L"/p.html")), S_OK);
+    Variant id;
+    ASSERT_EQ(Call(L"GetWebContent", {Variant(download_server::Url(s_port, L"/stall"))}, &id), S_OK);
+    ASSERT_EQ(id.vt, VT_I4);
+    {
+        ScopedLock hold(world.source->m_webContentLock);
+        ASSERT_EQ(world.source->m_webContentDownloads.size(), 1u);
+    }
+    ASSERT_EQ(world.source->m_pageCallback->OnLoadStart(BStr(L"https://b.example/page.html")), S_OK);
+    ScopedLock hold(world.source->m_webContentLock);
+    EXPECT_TRUE(world.source->m_webContentDownloads.empty());
+}
+
 } // namespace
