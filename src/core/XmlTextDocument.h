@@ -1,11 +1,11 @@
 // A document that a saving pass builds only to take its text: elements,
 // attributes and texts kept in plain memory, and written out as the platform's
 // document writes the same tree (its get_xml: each element on a line of its
-// own, two blanks of indent a level, up to thirty levels; none inside an
+// own, a tab of indent a level, up to sixty levels; none inside an
 // element that holds text; empty elements closed with "/>"; attribute values
 // and texts escaped as it escapes them; "\r\n" for every line break). The
-// platform's document costs tens of microseconds for each attribute; this one
-// costs what its characters do.
+// platform's document costs about two microseconds for each attribute, most
+// of a scene's making; this one a tenth of that.
 #pragma once
 
 #include <string>
@@ -28,15 +28,14 @@ public:
     int FindChildElement(int parent, std::wstring_view name) const;
     // Sets the attribute, in its place when the element has one of that name.
     void SetAttribute(int element, std::wstring_view name, std::wstring_view value);
-    // A new empty attribute that replaces one of the same name, which goes:
-    // the new one comes last, as an attribute node set on an element does.
+    // A new empty attribute that takes the place of one of the same name, as
+    // an attribute node set on an element does.
     void ReplaceAttribute(int element, std::wstring_view name);
     // Appends to the value of the element's attribute of that name.
     void AppendToAttribute(int element, std::wstring_view name, std::wstring_view text);
     // Appends a text to the element (an empty one too: the element is then
     // written with its end tag).
     void AppendText(int element, std::wstring_view text);
-    bool HasChildren(int element) const { return !m_nodes[element].children.empty(); }
 
     // The whole document's text.
     std::wstring Xml() const;
