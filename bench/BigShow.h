@@ -113,7 +113,7 @@ public:
     // 'name' also names the benchmark in what is printed when the studio cannot be made.
     explicit Studio(const wchar_t* name)
     {
-        std::swprintf(m_key, 128, L"Software\\CorvixMavrenBench\\%s-%lu", name, GetCurrentProcessId());
+        std::swprintf(m_key, 128, L"Software\\CorvixMavrenBench\\%ls-%lu", name, GetCurrentProcessId());
         HRESULT created = E_FAIL;
         m_dlg = std::make_unique<CCorvixMavrenDlg>(nullptr, m_key, 9, name, &created);
         if (FAILED(created) || !m_dlg->Create(CCorvixMavrenDlg::kTemplateId) || m_dlg->m_views.empty()) {

@@ -1,7 +1,8 @@
 // A client's scene switch of view 0 ("scene" set through the control surface)
 // between two scenes of five pictures each, in a show of 200 such scenes (1,000
 // items) opened from a file, against the same switch in a show of four such
-// scenes. The two shows are opened in turns; each figure is the best pair of
+// scenes; and between two scenes of ten pictures in a show of 200 such scenes
+// (2,000 items). The shows are opened in turns; each figure is the best pair of
 // switches (there and back).
 #include <objbase.h>
 
@@ -23,10 +24,11 @@ int main()
     std::vector<double> best;
     {
         const big_show::PictureFile picture;
-        const big_show::ShowFile small(4, 4, 5, picture.BmpPath()), big(200, 200, 5, picture.BmpPath());
+        const big_show::ShowFile small(4, 4, 5, picture.BmpPath()), big(200, 200, 5, picture.BmpPath()),
+            biggest(200, 200, 10, picture.BmpPath());
         big_show::Studio studio(L"bench-switch");
         if (studio)
-            best = big_show::BestInTurns(studio, {&small, &big}, kRounds, [&](size_t) {
+            best = big_show::BestInTurns(studio, {&small, &big, &biggest}, kRounds, [&](size_t) {
                 bool switched = studio.Switch(0);
                 big_show::Studio::Pump();
                 const double seconds = BestSeconds([&] {
@@ -45,5 +47,6 @@ int main()
     }
     ReportFigure("scene switch in 4 scenes of 5 pictures (baseline)", best[0] * 1e3, "ms", 1.0);
     ReportFigure("scene switch in 200 scenes of 5 pictures", best[1] * 1e3, "ms", best[1] / best[0]);
+    ReportFigure("scene switch in 200 scenes of 10 pictures", best[2] * 1e3, "ms", best[2] / best[0]);
     return 0;
 }

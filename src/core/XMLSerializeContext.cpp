@@ -109,15 +109,27 @@ bool TextToString(const CString& text, CString& value)
 HRESULT CXMLSerializeContext::NewDocument()
 {
     m_node.Reset();
+    m_text.reset();
+    m_textNode = XmlTextDocument::kNone;
     RETURN_IF_FAILED(CreateDomDocument(kClsidDomDocument30, m_document));
     m_node = m_document.Get();
     m_lastLookup = {};
     return S_OK;
 }
 
+void CXMLSerializeContext::NewTextDocument()
+{
+    m_node.Reset();
+    m_document.Reset();
+    m_text = std::make_shared<XmlTextDocument>();
+    m_textNode = XmlTextDocument::kDocument;
+    m_textAttribute.Empty();
+    m_lastLookup = {};
+}
+
 bool CXMLSerializeContext::Load(const wchar_t* source, bool fromFile)
 {
-    if (!source) return false;
+    if (!source || m_text) return false;
     if (!m_document && FAILED(CreateDomDocument(kClsidDomDocument30, m_document))) return false;
     bool parsed = false;
     m_loadFailure.Empty();
@@ -147,6 +159,7 @@ CString CXMLSerializeContext::GetXml() const
 
 CString CXMLSerializeContext::GetDocumentXml() const
 {
+    if (m_text) return CString(m_text->Xml());
     BStr xml;
     if (!m_document || FAILED(m_document->get_xml(xml.Put()))) return CString();
     return xml.ToString();
@@ -158,14 +171,17 @@ CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeTy
 {
     CXMLSerializeContext child(*this);
     child.m_node.Reset();
+    child.m_textNode = XmlTextDocument::kNone;
+    child.m_textAttribute.Empty();
     child.m_lastLookup = {};
-    if (!m_node || !name) return child;
+    if (!HasNode() || !name) return child;
 
     // "name:index": the index counts elements of that name when loading.
     const CString fullName(name);
     const int colon = fullName.Find(L':');
     const CString bareName = colon < 0 ? fullName : fullName.Left(colon);
     const long index = colon < 0 ? 0 : wcstol(fullName.GetString() + colon + 1, nullptr, 10);
+    if (m_text) return TextChild(bareName, colon < 0 ? fullName : CString(), nodeType, reuse);
 
     if (nodeType == kAttribute) {
         ComPtr<IXMLDOMElement> element;
@@ -203,6 +219,26 @@ CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeTy
     return child;
 }
 
+CXMLSerializeContext CXMLSerializeContext::TextChild(const CString& bareName, const CString& plainName, int nodeType,
+                                                     bool reuse) const
+{
+    // The same steps as the platform's document takes for a saving pass.
+    CXMLSerializeContext child(*this);
+    child.m_textNode = XmlTextDocument::kNone;
+    child.m_textAttribute.Empty();
+    if (m_loading || !m_textAttribute.IsEmpty()) return child;
+    if (nodeType == kAttribute) {
+        if (!m_text->IsElement(m_textNode)) return child;
+        m_text->ReplaceAttribute(m_textNode, bareName.View());
+        child.m_textNode = m_textNode;
+        child.m_textAttribute = bareName;
+        return child;
+    }
+    if (reuse && !plainName.IsEmpty()) child.m_textNode = m_text->FindChildElement(m_textNode, plainName.View());
+    if (child.m_textNode == XmlTextDocument::kNone) child.m_textNode = m_text->AppendElement(m_textNode, bareName.View());
+    return child;
+}
+
 ComPtr<IXMLDOMNode> CXMLSerializeContext::FindIndexedChild(const CString& name, long index) const
 {
     // Continue after the element found last when it is an earlier one of the same
@@ -220,6 +256,7 @@ ComPtr<IXMLDOMNode> CXMLSerializeContext::FindIndexedChild(const CString& name, 
 
 int CXMLSerializeContext::CountChildren(const wchar_t* name) const
 {
+    // Only a load counts, and a text document is never loaded.
     // Callers create this many entries, so a failing query counts as none.
     return m_node ? int(CountChildElements(m_node.Get(), name)) : 0;
 }
@@ -245,15 +282,26 @@ bool CXMLSerializeContext::ReadText(CString& text) const
 
 bool CXMLSerializeContext::WriteAttribute(const wchar_t* name, const CString& text) const
 {
+    const wchar_t* colon = wcschr(name, L':');
+    const std::wstring_view bareName = colon ? std::wstring_view(name, size_t(colon - name)) : std::wstring_view(name);
+    if (m_text) {
+        if (!m_textAttribute.IsEmpty() || !m_text->IsElement(m_textNode)) return false;
+        // Most values are written as they are: no copy for them.
+        m_text->SetAttribute(m_textNode, bareName, ChangedAsXmlValue(text) ? ToXmlValue(text).View() : text.View());
+        return true;
+    }
     ComPtr<IXMLDOMElement> element;
     if (!m_node || !m_document || FAILED(m_node.As(element))) return false;
-    const wchar_t* colon = wcschr(name, L':');
-    const BStr bareName = colon ? BStr(name, UINT(colon - name)) : BStr(name);
-    return SUCCEEDED(element->setAttribute(bareName, Variant(ToXmlValue(text))));
+    return SUCCEEDED(element->setAttribute(BStr(bareName.data(), UINT(bareName.size())), Variant(ToXmlValue(text))));
 }
 
 bool CXMLSerializeContext::WriteText(const CString& text) const
 {
+    if (m_text) {
+        if (!m_textAttribute.IsEmpty()) m_text->AppendToAttribute(m_textNode, m_textAttribute.View(), ToXmlValue(text).View());
+        else m_text->AppendText(m_textNode, ToXmlValue(text).View());
+        return m_text->IsElement(m_textNode);
+    }
     DOMNodeType type = NODE_INVALID;
     if (!m_document || FAILED(m_node->get_nodeType(&type))) return false;
     if (type == NODE_ATTRIBUTE) {
@@ -279,10 +327,10 @@ bool CXMLSerializeContext::WriteText(const CString& text) const
 template <class T, class Writer, class Reader>
 bool CXMLSerializeContext::ExchangeValue(T& value, Writer write, Reader read)
 {
-    if (!m_node) return false;
+    if (!HasNode()) return false;
     if (m_loading) {
         CString text;
-        return ReadText(text) && read(text, value);
+        return m_node && ReadText(text) && read(text, value);
     }
     return WriteText(write(value));
 }

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+
+#include "core/XmlTextDocument.h"
 
 #include "platform/ComPtr.h"
 #include "platform/String.h"
@@ -48,9 +51,15 @@ public:
     int GetFormat() const { return m_format; }
     IXMLDOMNode* GetNode() const { return m_node.Get(); }
     IXMLDOMDocument* GetDocument() const { return m_document.Get(); }
+    // Whether the cursor stands on a node, of either kind of document.
+    bool HasNode() const { return m_node || m_textNode != XmlTextDocument::kNone; }
 
     // Document
     HRESULT NewDocument();
+    // A saving pass whose document is wanted only for its text
+    // (GetDocumentXml): the same text, without the platform's document. Such a
+    // cursor has no DOM node (GetNode, GetXml and Save have none to give).
+    void NewTextDocument();
     // Parses a file or a text into the document (created when there is none).
     bool Load(const wchar_t* source, bool fromFile);
     // Why the last Load failed, in the parser's words with the line; empty after one that worked.
@@ -67,10 +76,10 @@ public:
     // Child elements of that name, every child node for an empty name; 0 without a node.
     int CountChildren(const wchar_t* name) const;
 
-    template <class Record> bool ExchangeObject(Record& record) { return m_node && record.Serialize(*this); }
+    template <class Record> bool ExchangeObject(Record& record) { return HasNode() && record.Serialize(*this); }
     template <class Record> bool ExchangeComObject(Record* record)
     {
-        return m_node && record && record->Serialize(*this);
+        return HasNode() && record && record->Serialize(*this);
     }
 
     // Exchange primitives: false leaves the value as it was, except that a loaded
@@ -124,12 +133,18 @@ private:
     ComPtr<IXMLDOMNode> FindIndexedChild(const CString& name, long index) const;
     bool ReadText(CString& text) const;
     bool WriteText(const CString& text) const;
+    CXMLSerializeContext TextChild(const CString& bareName, const CString& fullName, int nodeType, bool reuse) const;
 
     Options m_options;
     int m_loading;
     int m_format;
     ComPtr<IXMLDOMNode> m_node;
     ComPtr<IXMLDOMDocument> m_document;
+    // A text document instead (NewTextDocument): the element the cursor stands
+    // on, and for an attribute its name.
+    std::shared_ptr<XmlTextDocument> m_text;
+    int m_textNode = XmlTextDocument::kNone;
+    CString m_textAttribute;
 
     // The element that the last indexed lookup found, so that collections read
     // "name:0", "name:1" ... walk the children once instead of from the start

@@ -193,15 +193,34 @@ int EscapedCharacterAt(const CString& value, int at)
 
 } // namespace
 
-CString ToXmlValue(const CString& value)
+namespace {
+
+// Where the value's first escaped character is, or its length; 'length' gets
+// the length the value is written with: whatever follows a NUL is seen by
+// nothing that takes the value as a plain string, so the value ends there.
+int FirstEscapedAt(const CString& value, int& length)
 {
-    // Whatever follows a NUL is seen by nothing that takes the value as a
-    // plain string, so the value ends there.
     const int nul = value.Find(L'\0');
-    const int length = nul < 0 ? value.GetLength() : nul;
+    length = nul < 0 ? value.GetLength() : nul;
     int at = 0;
     while (at < length && !IsEscapedAt(value, at)) ++at;
-    if (at == length) return nul < 0 ? value : value.Left(length);
+    return at;
+}
+
+} // namespace
+
+bool ChangedAsXmlValue(const CString& value)
+{
+    int length = 0;
+    return FirstEscapedAt(value, length) < value.GetLength();
+}
+
+CString ToXmlValue(const CString& value)
+{
+    int length = 0;
+    int at = FirstEscapedAt(value, length);
+    if (at == value.GetLength()) return value;
+    if (at == length) return value.Left(length);
     CString written = value.Left(at);
     for (; at < length; ++at) {
         if (!IsEscapedAt(value, at)) {

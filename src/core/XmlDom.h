@@ -50,6 +50,8 @@ HRESULT LoadDomFile(IXMLDOMDocument* document, const wchar_t* path, bool& parsed
 // is a noncharacter, which no exchanged text holds, so every stored value reads
 // as before and every document written stays one that loads.
 CString ToXmlValue(const CString& value);
+// Whether ToXmlValue would write 'value' otherwise than it is.
+bool ChangedAsXmlValue(const CString& value);
 // 'value' as read from a document, its escaped characters restored in place.
 void RestoreXmlValue(CString& value);
 

@@ -448,8 +448,9 @@ public:
         kept = FAILED(result) ? words : CString();
         return result;
     }
-    // A new document with the scene list under "configuration"; E_FAIL when the
-    // scenes could not all be written.
+    // The scene list under "configuration" in the context's new document (of
+    // either kind: the caller makes it); E_FAIL when the scenes could not all
+    // be written.
     HRESULT BuildPresentationDocument(CXMLSerializeContext& context);
 
     // ---- Scene loading and the presentation's devices (MainDlgSceneLoading.cpp,

@@ -304,7 +304,6 @@ void CCorvixMavrenDlg::ResetViewSceneKeys()
 
 HRESULT CCorvixMavrenDlg::BuildPresentationDocument(CXMLSerializeContext& context)
 {
-    RETURN_IF_FAILED(context.NewDocument());
     m_scenes.m_currentScene = FirstViewScene().index;
     CXMLSerializeContext configuration = context.Child(L"configuration");
     return configuration.ExchangeObject(m_scenes) ? S_OK : E_FAIL;
@@ -320,6 +319,8 @@ HRESULT CCorvixMavrenDlg::WritePresentation(const wchar_t* fileName)
 {
     if (!fileName) return E_POINTER;
     CXMLSerializeContext context(0, int(m_presentationFormat));
+    const HRESULT made = context.NewDocument();
+    if (FAILED(made)) return made;
     if (FAILED(BuildPresentationDocument(context))) {
         LogPrintf(L"The presentation could not be written completely; %s was left as it was",
                   EscapeControlChars(fileName));

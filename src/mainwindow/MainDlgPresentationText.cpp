@@ -24,9 +24,9 @@ constexpr wchar_t kShowEnd[] = L"</configuration>";
 ShowTextPieces::Piece MakeSceneElement(CVideoPlaceConfig& scene, int format)
 {
     CXMLSerializeContext context(0, format);
-    if (FAILED(context.NewDocument())) return nullptr;
+    context.NewTextDocument();
     CXMLSerializeContext placement = context.Child(L"configuration").Child(L"placement");
-    if (!placement.GetNode() || !scene.Serialize(placement)) return nullptr;
+    if (!placement.HasNode() || !scene.Serialize(placement)) return nullptr;
     const CString xml = context.GetDocumentXml();
     const std::wstring_view document(xml.GetString(), size_t(xml.GetLength()));
     const size_t start = document.find(kShowStart);
@@ -140,10 +140,10 @@ bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
     }
     m_showChanges.Clear();
     CXMLSerializeContext context(0, int(m_presentationFormat));
-    if (FAILED(context.NewDocument())) return true;
+    context.NewTextDocument();
     CXMLSerializeContext configuration = context.Child(L"configuration");
     configuration.ExchangeField(L"cur", m_scenes.m_currentScene, 0);
-    whole = configuration.GetNode() && m_scenes.SerializeShowValues(configuration) && whole;
+    whole = configuration.HasNode() && m_scenes.SerializeShowValues(configuration) && whole;
     // A show not written whole leaves the text of the last whole one. The
     // scenes' elements go first inside the show's element, before its own values.
     if (whole && text->SplitAroundScenes(context.GetDocumentXml())) {

@@ -30,6 +30,7 @@ HRESULT GetPresentation(CCorvixMavrenDlg& dlg, CString& value, const PropertyReq
     ResetEveryViewsFrameStats(dlg);
     dlg.SyncDeviceSettings();
     CXMLSerializeContext context(0, int(dlg.m_presentationFormat));
+    context.NewTextDocument();
     LeaveOutDllGrants(context, request.level);
     if (const CString kept = ScenesBlackListKeeps(dlg, dlg.m_plugins.blacklistGet); !kept.IsEmpty())
         context.GetOptions()[CVideoPlaceConfig::kLeftOutScenesOption] = kept;
@@ -62,7 +63,7 @@ HRESULT GetSceneDocument(CCorvixMavrenDlg& dlg, CString& value, const PropertyRe
         if (dlg.m_views[size_t(index)] && dlg.m_views[size_t(index)]->ShowsScene(scene.Get()))
             dlg.ResetViewFrameStats(index, stats ? 1 : 0);
     CXMLSerializeContext context(0, 0);
-    RETURN_IF_FAILED(context.NewDocument());
+    context.NewTextDocument();
     LeaveOutDllGrants(context, request.level);
     if (stats) {
         {

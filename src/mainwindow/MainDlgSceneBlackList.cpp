@@ -4,6 +4,8 @@
 // takes a scene; an entry on the scene's document keeps the scene out of the
 // show's document too.
 #include <cwchar>
+#include <functional>
+#include <vector>
 
 #include "core/StringHelpers.h"
 #include "mainwindow/MainDlgPropertiesScene.h"
@@ -43,11 +45,21 @@ constexpr SceneArgumentRow kSceneArgumentRows[] = {
     {L"scenefindgroupinlist:", true},
 };
 
+// Which of the control surface's rows take a scene, found once by position in
+// the rows: a name on any other row costs the check one look.
 const SceneArgumentRow* SceneArgumentOf(const MainDlgPropertyRow& row)
 {
-    for (const SceneArgumentRow& taking : kSceneArgumentRows)
-        if (wcscmp(taking.name, row.name) == 0) return &taking;
-    return nullptr;
+    const std::span<const MainDlgPropertyRow> rows = MainDlgPropertyRows();
+    static const std::vector<const SceneArgumentRow*> takingByRow = [rows] {
+        std::vector<const SceneArgumentRow*> taking(rows.size(), nullptr);
+        for (size_t position = 0; position < rows.size(); ++position)
+            for (const SceneArgumentRow& scene : kSceneArgumentRows)
+                if (wcscmp(scene.name, rows[position].name) == 0) taking[position] = &scene;
+        return taking;
+    }();
+    const std::less<const MainDlgPropertyRow*> before;
+    if (before(&row, rows.data()) || !before(&row, rows.data() + rows.size())) return nullptr;
+    return takingByRow[size_t(&row - rows.data())];
 }
 
 // The property a row's spellings share ("sceneconfign:" is "sceneconfig:").

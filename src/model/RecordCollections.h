@@ -46,7 +46,7 @@ bool ForEachEntry(CXMLSerializeContext& context, const wchar_t* name, Container&
     size_t index = 0;
     for (auto& entry : container) {
         CXMLSerializeContext child = context.Child(EntryName(name, index++));
-        result = child.GetNode() && exchange(child, entry);
+        result = child.HasNode() && exchange(child, entry);
         if (!result) break;
     }
     return result;
@@ -117,7 +117,7 @@ bool LoadMap(std::map<CString, Value>& map, CXMLSerializeContext& context, const
         CXMLSerializeContext child = context.Child(EntryName(name, index));
         CXMLSerializeMapStringHelper key;
         Value value{};
-        if (!child.GetNode() || !key.Serialize(child) || !exchange(child, value)) return false;
+        if (!child.HasNode() || !key.Serialize(child) || !exchange(child, value)) return false;
         map[key.m_key] = std::move(value);
     }
     return true;

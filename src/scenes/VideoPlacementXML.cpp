@@ -81,7 +81,7 @@ bool CVideoPlacementXML::Serialize(CXMLSerializeContext& context)
 bool CVideoPlacementXML::SerializeShowValues(CXMLSerializeContext& context)
 {
     CXMLSerializeContext global = context.Child(L"global");
-    if (!global.GetNode() || !m_global.Serialize(global)) m_global = CVideoPlaceGlobal();
+    if (!global.HasNode() || !m_global.Serialize(global)) m_global = CVideoPlaceGlobal();
     return ExchangeScriptPropertyMap(m_scriptProperties, context, L"scriptproperty");
 }
 

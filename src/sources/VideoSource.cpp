@@ -118,7 +118,7 @@ bool CVideoSource::Serialize(CXMLSerializeContext& context)
     bool result = CVideoSourcePlace::Serialize(context);
     if (m_nestedScene && m_type == kSourceNestedScene) {
         CXMLSerializeContext placement = context.Child(L"placement");
-        result = placement.GetNode() ? m_nestedScene->Serialize(placement) && result : false;
+        result = placement.HasNode() ? m_nestedScene->Serialize(placement) && result : false;
     }
     // A source that is no longer a group stops being listed.
     if (context.IsLoading()) connection_seams::RegisterNestedScene(*this, m_type == kSourceNestedScene);

@@ -261,3 +261,90 @@ TEST(XMLSerializeContext, SaveReportsFailureAndKeepsTheOldFile)
 }
 
 } // namespace
+
+// A text document is written as the platform's document writes the same steps
+// of a saving pass, character for character: nesting and indent (deeper than
+// the indent goes too), empty elements, texts (which stop the indent inside
+// their element), attributes set twice or replaced, and every character a
+// value may hold.
+TEST(XMLSerializeContext, ATextDocumentIsWrittenAsThePlatformsDocument)
+{
+    using Steps = void (*)(CXMLSerializeContext& root);
+    const struct {
+        const char* what;
+        Steps steps;
+    } cases[] = {
+        {"attributes of every value, children and empty ones",
+         [](CXMLSerializeContext& root) {
+             int index = 0;
+             for (const wchar_t* value : {L"plain", L"", L"<a href=\"x\">&amp;</a> 'q'", L"tab\there",
+                                          L"line\nbreak\r\nand\rreturn", L"caf\u00e9 \u4e2d \U0001F600 \u00a0",
+                                          L"control\x01\x1f\xfffe\xffff\xfdd0 end", L"lone \xd800 surrogate"}) {
+                 CString name, text(value);
+                 name.Format(L"a%d", index++);
+                 root.ExchangeField(name, text, L"");
+                 CXMLSerializeContext child = root.Child(L"child");
+                 child.ExchangeField(L"v", text, L"");
+             }
+             root.Child(L"empty");
+         }},
+        {"texts, mixed with elements, and empty ones",
+         [](CXMLSerializeContext& root) {
+             for (const wchar_t* value : {L"plain", L"", L"<a href=\"x\">&amp;</a> 'q'", L"tab\there",
+                                          L"line\nbreak\r\nand\rreturn", L"caf\u00e9 \u4e2d \U0001F600",
+                                          L"control\x01 end"}) {
+                 CString text(value);
+                 CXMLSerializeContext holder = root.Child(L"holder");
+                 holder.ExchangeField(L"", text, L"");
+             }
+             CXMLSerializeContext mixed = root.Child(L"mixed");
+             CString text(L"before");
+             mixed.ExchangeField(L"", text, L"");
+             CXMLSerializeContext inner = mixed.Child(L"inner");
+             inner.Child(L"deeper").ExchangeField(L"x", text, L"");
+             mixed.ExchangeField(L"", text, L"");
+             CXMLSerializeContext after = root.Child(L"after");
+             after.Child(L"formatted");
+         }},
+        {"attributes set twice, replaced, appended to, and after children",
+         [](CXMLSerializeContext& root) {
+             int32_t one = 1, two = 2;
+             root.ExchangeField(L"first", one, 0);
+             root.ExchangeField(L"second", one, 0);
+             root.ExchangeField(L"first", two, 0);  // set again
+             CXMLSerializeContext replaced = root.Child(L"first", CXMLSerializeContext::kAttribute);
+             replaced.ExchangeInt(two);  // a new node takes the name's place
+             CXMLSerializeContext appended = root.Child(L"third:2", CXMLSerializeContext::kAttribute);
+             CString text(L"a&b");
+             appended.ExchangeString(text);
+             appended.ExchangeString(text);
+             root.Child(L"kid");
+             root.ExchangeField(L"late:1", one, 0);
+             GUID id = {0x0A1B2C3D, 0x4E5F, 0x6071, {0x82, 0x93, 0xA4, 0xB5, 0xC6, 0xD7, 0xE8, 0xF9}};
+             root.Child(L"id", CXMLSerializeContext::kAttribute).ExchangeGuid(id);
+         }},
+        {"children reused, indexed, and nested deeper than the indent goes",
+         [](CXMLSerializeContext& root) {
+             root.Child(L"list:0");
+             root.Child(L"list:1").Child(L"x");
+             root.Child(L"list", CXMLSerializeContext::kElement, true).Child(L"reused");
+             root.Child(L"list:0", CXMLSerializeContext::kElement, true);
+             CXMLSerializeContext deep = root.Child(L"deep");
+             for (int level = 0; level < 64; ++level) deep = deep.Child(L"level");
+             int32_t value = 7;
+             deep.ExchangeField(L"v", value, 0);
+             deep.Child(L"last");
+         }},
+    };
+    for (const auto& each : cases) {
+        CXMLSerializeContext platform(0, 0), text(0, 0);
+        ASSERT_EQ(platform.NewDocument(), S_OK);
+        text.NewTextDocument();
+        CXMLSerializeContext platformRoot = platform.Child(L"configuration", CXMLSerializeContext::kElement, true);
+        CXMLSerializeContext textRoot = text.Child(L"configuration", CXMLSerializeContext::kElement, true);
+        each.steps(platformRoot);
+        each.steps(textRoot);
+        EXPECT_EQ(text.GetDocumentXml(), platform.GetDocumentXml()) << each.what;
+        EXPECT_FALSE(platform.GetDocumentXml().IsEmpty()) << each.what;
+    }
+}

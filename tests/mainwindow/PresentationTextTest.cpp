@@ -3,8 +3,10 @@
 // settings or left to the studio's idle moment.
 #include "mainwindow/CreatedMainDlg.h"
 
+#include <string>
 #include <vector>
 
+#include "common/TestFiles.h"
 #include "common/WaitUntil.h"
 
 namespace {
@@ -72,6 +74,41 @@ TEST_F(PresentationText, TheTextIsMadeWhenTheStudioIsIdle)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         return dlg->m_showText && dlg->m_showText->Join().Find(L"cur=\"1\"") >= 0;
     }));
+}
+
+std::string Utf8Of(const CString& text)
+{
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), nullptr, 0, nullptr, nullptr);
+    std::string utf8(size_t(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, text.GetLength(), utf8.data(), bytes, nullptr, nullptr);
+    return utf8;
+}
+
+// The stored show, a client's read of the show and of a scene, and a file saved from it, of a
+// show of every kind of element and of values that need escaping (groups,
+// presets, effects, a source's and a page's properties, a camera record), in
+// both formats, are the texts the studio made with the platform's document:
+// the fixtures were written by it.
+TEST_F(PresentationText, TheStoredReadAndSavedShowAreTheTextsThePlatformsDocumentMade)
+{
+    const ScratchFolder scratch;
+    for (const wchar_t* format : {L"0", L"1"}) {
+        ASSERT_EQ(dlg->SetProperty(L"experimental:presformat", format, 255), S_OK);
+        ASSERT_EQ(dlg->LoadPresentation(L"data\\stored-text.MPres"), S_OK);
+        CString read, scene;
+        ASSERT_EQ(dlg->AccessProperty(L"sceneconfig", read, 1, 255), S_OK);
+        ASSERT_EQ(dlg->AccessProperty(L"sceneconfig:0", scene, 1, 255), S_OK);
+        const CString saved = scratch.File(CString(L"saved-") + format + L".MPres");
+        ASSERT_EQ(dlg->SavePresentation(saved), S_OK);
+        const struct {
+            const wchar_t* fixture;
+            std::string made;
+        } texts[] = {{L"stored", Utf8Of(dlg->PresentationXml())}, {L"read", Utf8Of(read)}, {L"scene", Utf8Of(scene)}, {L"saved", ReadFileBytes(saved)}};
+        for (const auto& text : texts) {
+            const CString fixture = CString(L"data\\stored-text-") + text.fixture + L"-" + format + L".xml";
+            EXPECT_EQ(text.made, ReadFileBytes(fixture)) << fixture.GetString();
+        }
+    }
 }
 
 } // namespace

@@ -50,10 +50,12 @@ std::string WhereTheyPart(const CString& expected, const CString& actual)
            ToUtf8(actual.Mid(from, 160));
 }
 
-// The show's text made whole from the scenes, as a save to a file makes it.
+// The show's text made whole from the scenes in the platform's document, as a
+// save to a file makes it.
 CString WholeShow(CCorvixMavrenDlg& studio)
 {
     CXMLSerializeContext context(0, int(studio.m_presentationFormat));
+    EXPECT_EQ(context.NewDocument(), S_OK);
     EXPECT_EQ(studio.BuildPresentationDocument(context), S_OK);
     return context.GetDocumentXml();
 }
@@ -159,6 +161,8 @@ public:
             for (int item = 1; item < 3; ++item)
                 xml.AppendFormat(L"<item type=\"8\" item=\"http://127.0.0.1/%d-%d.html\" pos_left=\"0.%d\"/>", scene, item,
                                  item);
+            // Pictures enough that a slice makes a few scenes only.
+            for (int item = 0; item < 6; ++item) xml += L"<item type=\"4\" item=\"C:\\pictures\\absent.png\"/>";
             xml += L"</placement>";
         }
         const CString file = m_scratch.File(L"many.MPres");
