@@ -182,6 +182,7 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     if (m_hWnd) {
         KillTimer(kPresentationSettledTimer);
         KillTimer(kShowSweepTimer);
+        KillTimer(kShowCheckTimer);
     }
     ResetViews(this);
 
