@@ -716,9 +716,11 @@ TEST_F(StoredShow, TheSweepBringsAChangeNoOneToldOfToTheKey)
 // does not have (a page for a ".mp4"), which the studio and its text keep. A
 // road that makes the scene active without a view works the type out again
 // from the path, as the view does: the text a client reads, and a moment later
-// the key, hold the type the picture has now.
+// the key, hold the type the picture has now, recorded by the road itself (the
+// whole show's check finds nothing left for it).
 TEST_F(StoredShow, ASceneMadeActiveWithoutAViewKeepsTheTypeItsPathGives)
 {
+    LogCapture log;
     Start();
     ComPtr<CDuplicationCtx> duplicate;
     const struct {
@@ -740,6 +742,8 @@ TEST_F(StoredShow, ASceneMadeActiveWithoutAViewKeepsTheTypeItsPathGives)
         ASSERT_EQ(SetProperty(L"sceneconfig:2", L"<placement><item type=\"8\" item=\"C:\\show\\clip.mp4\"/></placement>", 20),
                   S_OK);
         ASSERT_TRUE(KeyHoldsTheShow());
+        // The whole show's check after that idle moment is over: the studio is idle.
+        ASSERT_TRUE(RunUntil([&] { return !Studio().m_showCheck.Running(); }));
         CString type;
         ASSERT_EQ(FirstItem(2)->PropertyCall(L"prop:type", type, 1, kFull), S_OK);
         ASSERT_EQ(type, L"8");
@@ -751,6 +755,7 @@ TEST_F(StoredShow, ASceneMadeActiveWithoutAViewKeepsTheTypeItsPathGives)
         EXPECT_TRUE(Studio().PresentationXml() == WholeShow(Studio()))
             << WhereTheyPart(WholeShow(Studio()), Studio().PresentationXml());
         EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_EQ(log.Text().find(L"no road recorded"), std::wstring::npos);
         ASSERT_EQ(SetProperty(L"scene", L"0"), S_OK);
     }
 }
