@@ -143,6 +143,13 @@ public:
             return CString();
         return text.data();
     }
+    // The size of "Placements" on the studio's key, in bytes, without reading
+    // it; 0 when there is none.
+    DWORD ShowBytesOnKey() const
+    {
+        DWORD bytes = 0;
+        return RegGetValueW(HKEY_CURRENT_USER, m_key, L"Placements", RRF_RT_REG_SZ, nullptr, nullptr, &bytes) ? 0 : bytes;
+    }
     // Runs every message, the timers' too, for that long.
     static void RunMessagesFor(DWORD milliseconds)
     {

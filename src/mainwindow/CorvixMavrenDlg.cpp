@@ -184,6 +184,7 @@ CCorvixMavrenDlg::~CCorvixMavrenDlg()
     if (m_hWnd) {
         KillTimer(kPresentationSettledTimer);
         KillTimer(kShowSweepTimer);
+        KillTimer(kShowCheckTimer);
     }
     ResetViews(this);
 

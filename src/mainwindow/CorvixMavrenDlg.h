@@ -40,6 +40,7 @@
 #include "core/ThreadAffinity.h"
 #include "mainwindow/CarriedShowChanges.h"
 #include "mainwindow/ShowChanges.h"
+#include "mainwindow/ShowCheck.h"
 #include "mainwindow/ShowKeyWriter.h"
 #include "mainwindow/ShowTextPieces.h"
 #include "model/CorvixMavrenData.h"
@@ -219,9 +220,25 @@ public:
     // them) once one is made; whether none is left. 'changed' is set when an
     // element made differs from the one the scene had.
     bool MakeDueSceneElements(ULONGLONG deadline, bool* changed = nullptr);
-    // Every scene's element made again in the background (MainDlgShowSweep.cpp).
+    // The whole show's check (MainDlgShowSweep.cpp): after the idle moment that
+    // wrote what the record named, and every sweep period whatever changed,
+    // every scene's element is made again a few scenes at a time (timer 111)
+    // and one that differs from its kept element is kept and written, its road
+    // logged once as one that recorded nothing.
     static constexpr UINT_PTR kShowSweepTimer = 110;
+    static constexpr UINT_PTR kShowCheckTimer = 111;
     void OnShowSweepTimer();
+    void OnShowCheckTimer();
+    // Begins the round the check owes, when none runs.
+    void StartOwedShowCheck();
+    // Makes the scenes the round has still to check, until 'deadline' once one
+    // is made; whether none is left.
+    bool CheckSceneElements(ULONGLONG deadline);
+    // The round is over: the text is put together (the show's own values are
+    // made with every text) and written when nothing recorded waits for its idle moment.
+    void FinishShowCheck();
+    // Logs the road, the first time it is found, as one that recorded nothing.
+    void NoteUnrecordedRoad(const std::wstring& road, const CString& where);
     // The stored presentation text, made first when it is out of date, and
     // joined from its pieces when they are newer than "Placements".
     const CString& PresentationXml();
@@ -591,7 +608,7 @@ public:
     int32_t m_presentationReady = 0;
     ShowChanges m_showChanges;  // what "Placements" has not caught up with; the window's thread's
     CarriedShowChanges m_carriedShowChanges;  // found on other threads, on their way to m_showChanges
-    bool m_showSweeping = false;  // a sweep's round is making the scenes' elements
+    ShowCheck m_showCheck;  // the whole show made again to find what no road recorded; the window's thread's
     // The last text made, in pieces; "Placements" is joined from it when read.
     std::shared_ptr<const ShowTextPieces> m_showText;
     bool m_placementsBehind = false;  // m_showText is newer than "Placements"
@@ -1016,7 +1033,8 @@ public:
     HRESULT HandleSkypeChatCommand(const wchar_t* message, CString& reply);
 
     // Timers (MainDlgTimers.cpp): 101 to 108 from MainDlgTimerTable; 109 once,
-    // a moment after the last change of the scenes; 110 the stored show's sweep.
+    // a moment after the last change of the scenes; 110 the stored show's sweep;
+    // 111 the slices of the whole show's check.
     void OnTimer(UINT_PTR id);
     static constexpr UINT_PTR kPresentationSettledTimer = 109;
     void OnPresentationSettledTimer();  // 109: makes the stored presentation text

@@ -17,10 +17,9 @@ namespace {
 constexpr wchar_t kShowStart[] = L"<configuration>";
 constexpr wchar_t kShowEnd[] = L"</configuration>";
 
-// The scene's "placement" element as the whole show's document holds it, with
-// the line break and indent before it: made as the only scene of a show, whose
-// document is laid out as the whole show's; none when the scene could not be
-// written whole.
+} // namespace
+
+// Made as the only scene of a show, whose document is laid out as the whole show's.
 ShowTextPieces::Piece MakeSceneElement(CVideoPlaceConfig& scene, int format)
 {
     CXMLSerializeContext context(0, format);
@@ -38,8 +37,6 @@ ShowTextPieces::Piece MakeSceneElement(CVideoPlaceConfig& scene, int format)
     if (end < from) return nullptr;
     return std::make_shared<const std::wstring>(document.substr(from, end - from));
 }
-
-} // namespace
 
 HRESULT CCorvixMavrenDlg::BuildPresentationXml()
 {
@@ -111,6 +108,7 @@ bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline, bool* changed)
             scene->m_storedText = std::move(made);
         }
         scene->m_storedTextDue = false;
+        scene->m_storedTextToCheck = false;  // made from the scene as it stands
         madeOne = true;
     }
     return true;
@@ -187,4 +185,8 @@ void CCorvixMavrenDlg::OnPresentationSettledTimer()
     }
     BuildPresentationXmlIfChanged();
     WriteShowToKey();
+    // What the record named is on its way; the whole show is checked next for
+    // what a road changed without recording it (MainDlgShowSweep.cpp).
+    m_showCheck.AskAfterChanges(m_showChanges.Noted());
+    StartOwedShowCheck();
 }

@@ -132,6 +132,7 @@ void CCorvixMavrenDlg::OnTimer(UINT_PTR id)
 {
     if (id == kPresentationSettledTimer) return OnPresentationSettledTimer();
     if (id == kShowSweepTimer) return OnShowSweepTimer();
+    if (id == kShowCheckTimer) return OnShowCheckTimer();
     for (const MainDlgTimer& timer : kTimers)
         if (timer.id == id) (this->*timer.handler)();
 }

@@ -15,6 +15,7 @@ void ShowChanges::Add(const ShowChange& change, ULONGLONG now)
     if (!m_pending) m_firstPending = now;
     m_pending = true;
     m_untold = true;
+    ++m_noted;
     if (change.wholeShow) m_wholeShow = true;
     if (change.scene) m_scenes.insert(change.scene);
     if (change.source) m_sources.insert(change.source);

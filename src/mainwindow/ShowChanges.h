@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <set>
 
 class CVideoItem;
@@ -51,6 +52,9 @@ public:
 
     void Add(const ShowChange& change, ULONGLONG now);
     bool Pending() const { return m_pending; }
+    // How many changes were noted since the studio started: the whole show's
+    // check knows by it whether changes came since its last round.
+    uint64_t Noted() const { return m_noted; }
     // Whether the element of this user scene must be made again: a change of it,
     // of a scene inside its groups, or of a source one of their items shows.
     bool Touches(CVideoPlaceConfig& userScene) const;
@@ -78,6 +82,7 @@ private:
     bool m_wholeShow = false;
     bool m_pending = false;
     bool m_untold = false;
+    uint64_t m_noted = 0;
     ULONGLONG m_firstPending = 0;
     ULONGLONG m_dueAt = 0;
     ULONGLONG m_slicingSince = 0;

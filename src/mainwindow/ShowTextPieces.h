@@ -25,3 +25,10 @@ struct ShowTextPieces {
     // The same text: a scene's piece made again the same is kept, not replaced.
     bool SameTextAs(const ShowTextPieces& other) const;
 };
+
+class CVideoPlaceConfig;
+
+// The scene's "placement" element as the whole show's document holds it, with
+// the line break and indent before it; none when the scene could not be
+// written whole (MainDlgPresentationText.cpp).
+ShowTextPieces::Piece MakeSceneElement(CVideoPlaceConfig& scene, int format);

@@ -158,6 +158,8 @@ public:
     std::shared_ptr<const std::wstring> m_storedText;
     // The element is made again before the next text: a change touched the scene.
     bool m_storedTextDue = false;
+    // The whole show's check has still to make the element again and compare it.
+    bool m_storedTextToCheck = false;
     HRESULT AddListener(ISceneEvents* listener);
     void RemoveListener(ISceneEvents* listener);
     // Starts or stops the item's source by the scene's activation.

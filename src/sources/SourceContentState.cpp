@@ -36,8 +36,13 @@ void CVideoSource::SaveContentState()
 void CVideoSource::SaveSyncPosition()
 {
     if (!m_positionTracking || !seams::HasSyncGroup(*this)) return;
+    const int64_t oldPosition = m_lastPosition;
+    const int32_t oldRunState = m_lastRunState;
     m_lastPosition = seams::SyncGraphTime(*this);
     if (IsShownInPrimaryView()) m_lastRunState = seams::SyncAnyRunning(*this) ? 1 : 0;
+    // The show keeps both: a content state saved for a frame count or a read of
+    // the show changes them as much as a pause does.
+    if (m_lastPosition != oldPosition || m_lastRunState != oldRunState) seams::NoteKeptSettingChanged(*this);
 }
 
 void CVideoSource::RestoreSyncPosition()

@@ -46,12 +46,17 @@ void CVideoSource::SetResourcePicture(uint32_t resource, uint32_t type)
 HRESULT CVideoSource::SetMoniker(const wchar_t* path, uint32_t type)
 {
     RETURN_HR_IF_NULL(E_POINTER, path);
+    const CString oldPath = m_item;
+    const uint32_t oldType = m_type;
     m_item = path;
     m_resourcePicture = 0;
     bool animated = false;
     m_type = TypeOfPath(type, m_item, animated);
     seams::RegisterNestedScene(*this, m_type == kSourceNestedScene);
     UpdateDllGrantFlag();
+    // Every road that starts a source passes here, a scene made active without
+    // a view too: a type worked out again from the path is the show's change.
+    if (m_type != oldType || m_item != oldPath) seams::NoteKeptSettingChanged(*this);
     return S_OK;
 }
 

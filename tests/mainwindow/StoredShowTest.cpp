@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/DuplicationCtx.h"
 #include "common/FreedMemoryQuarantine.h"
+#include "common/LogCapture.h"
 #include "common/StandinAccess.h"
 #include "common/Test.h"
 #include "common/TestFiles.h"
@@ -23,6 +25,7 @@
 #include "mainwindow/CorvixMavrenDlg.h"
 #include "mainwindow/MainDlgTesting.h"
 #include "mainwindow/ShowChanges.h"
+#include "mainwindow/ShowCheck.h"
 #include "scenes/VideoItem.h"
 #include "scenes/VideoPlacementXML.h"
 #include "sources/VideoItemCefBrowserCB.h"
@@ -94,8 +97,9 @@ public:
         return text.data();
     }
 
-    // Runs the thread's messages (of the timers only the show's) until the
-    // condition holds; 'between' runs at every round.
+    // Runs the thread's messages (of the timers only the idle moment's and the
+    // check's that follows it, not the sweep's) until the condition holds;
+    // 'between' runs at every round.
     template <class Condition>
     bool RunUntil(Condition condition, DWORD timeoutMs = 20000, const std::function<void()>& between = nullptr)
     {
@@ -104,7 +108,8 @@ public:
                 if (between) between();
                 MSG message;
                 while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-                    if (message.message != WM_TIMER || message.wParam == CCorvixMavrenDlg::kPresentationSettledTimer)
+                    if (message.message != WM_TIMER || message.wParam == CCorvixMavrenDlg::kPresentationSettledTimer ||
+                        message.wParam == CCorvixMavrenDlg::kShowCheckTimer)
                         ::DispatchMessageW(&message);
                 return condition();
             },
@@ -700,16 +705,144 @@ TEST_F(StoredShow, TheSweepBringsAChangeNoOneToldOfToTheKey)
         SCOPED_TRACE(change.change);
         ASSERT_NO_FATAL_FAILURE(change.make());
         ASSERT_NE(WholeShow(Studio()), OnKey());
-        // The sweep's moment comes; it takes several rounds of the timer, the window's messages between them.
-        size_t rounds = 0;
-        do {
-            Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kShowSweepTimer, 0);
-            ++rounds;
-        } while (Studio().m_showSweeping);
-        EXPECT_GT(rounds, 1u);
+        // The sweep's moment comes; its check takes several slices, the window's messages between them.
+        Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kShowSweepTimer, 0);
+        size_t slices = 0;
+        for (; Studio().m_showCheck.Running(); ++slices)
+            Studio().SendMessage(WM_TIMER, CCorvixMavrenDlg::kShowCheckTimer, 0);
+        EXPECT_GT(slices, 1u);
         EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
         EXPECT_EQ(OnKey().Find(change.text) >= 0, change.kept);
     }
+}
+
+// A scene document at the scene pages' level gives a picture a type its path
+// does not have (a page for a ".mp4"), which the studio and its text keep. A
+// road that makes the scene active without a view works the type out again
+// from the path, as the view does: the text a client reads, and a moment later
+// the key, hold the type the picture has now, recorded by the road itself (the
+// whole show's check finds nothing left for it).
+TEST_F(StoredShow, ASceneMadeActiveWithoutAViewKeepsTheTypeItsPathGives)
+{
+    LogCapture log;
+    Start();
+    ComPtr<CDuplicationCtx> duplicate;
+    const struct {
+        const char* road;
+        std::function<HRESULT()> activate;
+    } roads[] = {
+        // As a client's Interface("dupscene:...") makes it.
+        {"a client's render duplicate of the scene",
+         [&] { return CreateRenderDuplicate(&Studio(), duplicate, L"dupscene:2,64,32"); }},
+        {"a page's read of the scene's thumbnail",
+         [&] {
+             CString thumbnail;
+             return Studio().AccessProperty(L"scenethumbnail:2", thumbnail, 1, 10);
+         }},
+        {"the view showing the scene (control)", [&] { return SetProperty(L"scene", L"2"); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        ASSERT_EQ(SetProperty(L"sceneconfig:2", L"<placement><item type=\"8\" item=\"C:\\show\\clip.mp4\"/></placement>", 20),
+                  S_OK);
+        ASSERT_TRUE(KeyHoldsTheShow());
+        // The whole show's check after that idle moment is over: the studio is idle.
+        ASSERT_TRUE(RunUntil([&] { return !Studio().m_showCheck.Running(); }));
+        CString type;
+        ASSERT_EQ(FirstItem(2)->PropertyCall(L"prop:type", type, 1, kFull), S_OK);
+        ASSERT_EQ(type, L"8");
+        ASSERT_NE(OnKey().Find(L" type=\"8\""), -1);
+        ASSERT_EQ(road.activate(), S_OK);
+        duplicate.Reset();
+        ASSERT_EQ(FirstItem(2)->PropertyCall(L"prop:type", type, 1, kFull), S_OK);
+        EXPECT_EQ(type, L"1");
+        EXPECT_TRUE(Studio().PresentationXml() == WholeShow(Studio()))
+            << WhereTheyPart(WholeShow(Studio()), Studio().PresentationXml());
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_EQ(log.Text().find(L"no road recorded"), std::wstring::npos);
+        ASSERT_EQ(SetProperty(L"scene", L"0"), S_OK);
+    }
+}
+
+// A media file's place and whether it runs ("LastPosition", "LastRunState")
+// are kept with the show each time its state is saved, by a client's read of
+// the show (which counts the views' frames anew) as by a pause: the key holds
+// them a moment later.
+TEST_F(StoredShow, AMediaFilesRunStateSavedByAReadOfTheShowReachesTheKey)
+{
+    Start();
+    // The file connects: its graph has a video stream, and it plays in a group.
+    ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"graph"), BStr(L"streams"), BStr(L"1")), S_OK);
+    ASSERT_EQ(Studio().Call(L"addurl", L"C:\\show\\clip.mp4", kFull), S_OK);
+    const ComPtr<CVideoItem> media = FirstItem();
+    CString syncable;
+    ASSERT_EQ(media->PropertyCall(L"sync:syncable", syncable, 1, kFull), S_OK);
+    ASSERT_EQ(syncable, L"1");
+    // It plays once shown; a client stops it, which the show keeps when the state is next saved.
+    ASSERT_EQ(Set(media, L"sync:state", L"stopped"), S_OK);
+    ASSERT_TRUE(KeyHoldsTheShow());
+    ASSERT_EQ(OnKey().Find(L"LastRunState=\"0\""), -1);
+    CString show;
+    ASSERT_EQ(Studio().AccessProperty(L"sceneconfig", show, 1, kFull), S_OK);
+    ASSERT_NE(show.Find(L"LastRunState=\"0\""), -1);
+    EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+    EXPECT_NE(OnKey().Find(L"LastRunState=\"0\""), -1);
+}
+
+// A change made by a road that records nothing (a page's side file taken by
+// its source itself) is found by the whole show's check that follows the next
+// idle moment, not left to the sweep: the key holds it with the next change
+// anywhere in the show, and the road is logged once, however often it comes.
+TEST_F(StoredShow, AChangeNoRoadRecordedReachesTheKeyAfterTheNextIdleMoment)
+{
+    Start();
+    ASSERT_NO_FATAL_FAILURE(LoadManyScenes(20));
+    ASSERT_TRUE(KeyHoldsTheShow());
+    const ComPtr<CVideoItem> aside = Studio().m_scenes.m_scenes.back()->m_items.back();
+    const auto takeSideFile = [&](const wchar_t* cookies) {
+        CKRXMLParser2 settings;
+        ASSERT_EQ(settings.LoadXml(FormatString(L"<params><BrowserCookiePath>%s</BrowserCookiePath></params>", cookies)),
+                  S_OK);
+        aside->GetSource()->ApplySideFileSettings(settings.Parser());
+    };
+    LogCapture log;
+    for (const wchar_t* cookies : {L"C:\\cookies\\unrecorded-1", L"C:\\cookies\\unrecorded-2"}) {
+        SCOPED_TRACE(ToUtf8(cookies));
+        ASSERT_NO_FATAL_FAILURE(takeSideFile(cookies));
+        // Nothing comes of it alone: no idle moment is due.
+        EXPECT_FALSE(Studio().m_showChanges.Pending());
+        ASSERT_EQ(Set(FirstItem(0), L"prop:pos", FormatString(L"0.%d,0.1,0.9,0.9", int(wcslen(cookies)) % 9)), S_OK);
+        EXPECT_TRUE(RunUntil([&] { return OnKey().Find(cookies) >= 0; })) << WhereTheyPart(WholeShow(Studio()), OnKey());
+        EXPECT_TRUE(KeyHoldsTheShow()) << WhereTheyPart(WholeShow(Studio()), OnKey());
+    }
+    const std::wstring logged = log.Text();
+    const size_t found = logged.find(L"no road recorded (item BrowserCookiePath");
+    EXPECT_NE(found, logged.npos) << ToUtf8(CString(logged.c_str()));
+    EXPECT_EQ(logged.find(L"no road recorded (item BrowserCookiePath", found + 1), logged.npos);
+}
+
+// Where a scene's kept element and the one made now part names the road that
+// changed it unrecorded: the element, and the attribute whose value or name
+// holds the place.
+TEST(ShowCheckRoad, IsNamedByTheElementAndAttributeWhereTheTextsPart)
+{
+    const struct {
+        const wchar_t* kept;
+        const wchar_t* made;
+        const wchar_t* road;
+    } cases[] = {
+        {L"<placement name=\"A\"><item type=\"8\" item=\"x\"/></placement>",
+         L"<placement name=\"A\"><item type=\"1\" item=\"x\"/></placement>", L"item type"},
+        {L"<item a=\"1\" type=\"8\"/>", L"<item a=\"1\" type=\"81\"/>", L"item type"},
+        {L"<item a=\"some words\"/>", L"<item a=\"some other words\"/>", L"item a"},
+        {L"<item a=\"1\" type=\"8\"/>", L"<item a=\"1\" trid=\"x\" type=\"8\"/>", L"item trid"},
+        {L"<item a=\"1\" LastRunState=\"1\"/>", L"<item a=\"1\"/>", L"item LastRunState"},
+        {L"<item a=\"1\"/>", L"<item a=\"1\" LastRunState=\"1\"/>", L"item LastRunState"},
+        {L"<placement><item a=\"1\"/></placement>", L"<placement><item a=\"1\"/><item b=\"2\"/></placement>", L"item"},
+        {L"<placement><name>A</name></placement>", L"<placement><name>B</name></placement>", L"name"},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(ShowCheck::NameWhereTheyPart(test.kept, test.made), test.road) << ToUtf8(test.made);
 }
 
 } // namespace
