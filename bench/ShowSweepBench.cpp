@@ -61,11 +61,11 @@ int main()
             ::SetTimer(dlg.m_hWnd, CCorvixMavrenDlg::kShowSweepTimer, 0, nullptr);
             bool started = false;
             const double sweeping = LongestMessage(120, [&] {
-                started = started || dlg.m_showSweeping;
-                return started && !dlg.m_showSweeping;
+                started = started || dlg.m_showCheck.Running();
+                return started && !dlg.m_showCheck.Running();
             });
             const double sweepSeconds = Now() - sweepStart;
-            if (!started || dlg.m_showSweeping) {
+            if (!started || dlg.m_showCheck.Running()) {
                 std::fprintf(stderr, "showsweep: the sweep did not run to its end\n");
                 result = 1;
             }
