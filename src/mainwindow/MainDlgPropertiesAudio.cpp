@@ -155,7 +155,7 @@ template <auto Member, class Kind> struct MetersField {
         dlg.m_audio.*Member = parsed;
         return S_OK;
     }
-    static constexpr Row Make(const wchar_t* name) { return {name, &Get, &Set}; }
+    static constexpr Row Make(const wchar_t* name) { return Row{name, &Get, &Set}.Takes(Kind::kKind); }
 };
 
 // ---- Sound-device texts ----

@@ -79,7 +79,10 @@ template <class Kind, auto Record, auto Member> struct AtomicField {
         ((dlg.*Record).*Member).exchange(Kind::Parse(value));
         return S_OK;
     }
-    static constexpr MainDlgPropertyRow Row(const wchar_t* name) { return {name, &Get, &Set}; }
+    static constexpr MainDlgPropertyRow Row(const wchar_t* name)
+    {
+        return MainDlgPropertyRow{name, &Get, &Set}.Takes(Kind::kKind);
+    }
 };
 
 // ---- Experimental switches ----

@@ -165,11 +165,13 @@ HRESULT SetTutorialConfig(Dlg& dlg, CString& value, const PropertyRequest&)
 
 // "%f" texts, read with atof.
 struct FixedFloatText {
+    static constexpr ValueKind kKind = value_kind::Decimal();
     static void Format(CString& out, float value) { out.Format(L"%f", double(value)); }
     static float Parse(const wchar_t* text) { return float(_wtof(text)); }
 };
 // A 64-bit number kept as its low 32 bits.
 struct LowWordText {
+    static constexpr ValueKind kKind = value_kind::Number();
     static void Format(CString& out, uint32_t value) { property_text::FormatUInt(out, value); }
     static uint32_t Parse(const wchar_t* text) { return uint32_t(property_text::ParseInt64(text)); }
 };

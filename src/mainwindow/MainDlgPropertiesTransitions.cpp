@@ -57,10 +57,12 @@ HRESULT SetTransitionId(Dlg& dlg, CString& value, const PropertyRequest&)
 // that is no document changes nothing. A record that binds registers its shaders
 // with the render engine.
 template <CString MainDlgOptions::*Text, CKREffectTransitionList Dlg::*List, bool Transition>
-HRESULT SetEffectConfiguration(Dlg& dlg, CString& value, const PropertyRequest&)
+HRESULT SetEffectConfiguration(Dlg& dlg, CString& value, const PropertyRequest& request)
 {
     CXMLSerializeContext context(1, 0);
-    RETURN_HR_IF(E_INVALIDARG, !context.Load(value, false));
+    if (!context.Load(value, false))
+        return RefuseValue(request, L"the text is not a list of effects: " + context.LoadFailure() +
+                                        L"; a list is <configuration> with one element for each effect");
     dlg.m_options.*Text = context.GetDocumentXml();
     CXMLSerializeContext configuration = context.Child(L"configuration");
     if (!configuration.ExchangeObject(dlg.*List)) return S_OK;

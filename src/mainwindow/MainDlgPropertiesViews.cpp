@@ -62,7 +62,7 @@ struct ViewField {
         if constexpr (After != nullptr) After(dlg, *view);
         return S_OK;
     }
-    static constexpr Row Make(const wchar_t* name) { return {name, &Get, &Set}; }
+    static constexpr Row Make(const wchar_t* name) { return Row{name, &Get, &Set}.Takes(Kind::kKind); }
 };
 
 // ---- What a view does after a change ----

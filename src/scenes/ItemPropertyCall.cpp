@@ -37,7 +37,7 @@ HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, i
     // tells the show where it may have changed, the scene it was made in too.
     ShowChange before = ShowChange::OfItem(*this);
     HRESULT hr = kPropertyNotFound;
-    if (m_source) hr = m_source->PropertyCall(name, value, get, level);
+    if (m_source) hr = m_source->PropertyCall(name, value, get, level, refusal);
     // A row of the source, or one that rebuilds it, changes the element of
     // every item that shows it; the item's own rows only the item's scene.
     const bool ofSource = hr != kPropertyNotFound || IsSourceRebuildingProperty(name);
