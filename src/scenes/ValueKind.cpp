@@ -46,12 +46,6 @@ bool HoldsNumbers(const wchar_t* text, int count, int& pieces)
     return true;
 }
 
-bool BeginsAsScene(const wchar_t* text)
-{
-    const wchar_t first = *SkipBlanks(text);
-    return iswdigit(first) || first == L'-' || first == L'+' || first == L'i' || first == L'I' || first == L'{';
-}
-
 bool IsGuidText(const wchar_t* text)
 {
     CString trimmed(text);
@@ -81,7 +75,7 @@ bool IsOfKind(const ValueKind& kind, const wchar_t* text)
     case ValueType::kId:
         return IsGuidText(text);
     case ValueType::kScene:
-        return BeginsAsScene(text);
+        return true;  // the row's own reading of scenes refuses one that names none, saying how many there are
     case ValueType::kName:
     case ValueType::kFile:
         return *SkipBlanks(text) != 0;
@@ -114,12 +108,11 @@ CString Fault(const ValueKind& kind, const wchar_t* text)
         return quoted + L" holds a piece that is not a number";
     case ValueType::kId:
         return quoted + L" is no id";
-    case ValueType::kScene:
-        return quoted + L" names no scene";
     case ValueType::kName:
         return L"an empty text is no name";
     case ValueType::kFile:
         return L"an empty text names no file";
+    case ValueType::kScene:  // only an empty one, which is refused above
     case ValueType::kText:
         break;
     }

@@ -18,7 +18,7 @@ enum class ValueType : uint8_t {
     kFlag,          // a whole number: 0 is off, any other on
     kList,          // 'count' numbers separated by commas
     kId,            // a GUID in braces
-    kScene,         // a scene: its number from 0, "i" and its key, or its id in braces
+    kScene,         // a scene: its number from 0, "i" and its key, or its id in braces (the row reads which)
     kName,          // a text that is not empty
     kFile,          // a file's path
 };

@@ -528,6 +528,7 @@ std::vector<CString> TextsOfTheWrongKind(const ValueKind& kind)
         return {};
     case ValueType::kName:
     case ValueType::kFile:
+    case ValueType::kScene:  // a text that names no scene is the row's own to refuse
         if (kind.empty) return {};
         return {L""};
     case ValueType::kNumber:
