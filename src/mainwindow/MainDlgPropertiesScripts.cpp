@@ -338,7 +338,7 @@ const Row kScriptRows[] = {
     LockedPluginField<FlagText, &MainDlgPlugins::dllAllowUnsigned>::Row(L"globalscriptdllallownotsigned"),
     {L"globalscriptwnd:", &GetContextWindow, nullptr},
     {L"globalscriptdllgrant:", &ContextGrant::Get, &ContextGrant::Set},
-    {L"globalscriptdlldogrant:", &GetContextGranted, &SetContextGranted},
+    Row{L"globalscriptdlldogrant:", &GetContextGranted, &SetContextGranted}.Takes(value_kind::Flag()),
     {L"globalprop:", nullptr, &SetGlobalProperty},
     PropertyRecordField<Dlg, &Dlg::m_plugins, IntText, &MainDlgPlugins::grantAll>::Row(L"dllgrantall"),
     Row{L"presproperty:", &GetPresentationProperty, &SetPresentationProperty}.Takes(

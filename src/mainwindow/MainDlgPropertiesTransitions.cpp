@@ -206,13 +206,14 @@ const Row kTransitionRows[] = {
     {L"watermarkparams", &GetWatermarkParams, &SetWatermarkParams, &UpdateWatermarks},
     PropertyField<Dlg, FlagText, &Dlg::m_enableGameSources>::Row(L"enablegs"),
     TimersField<FlagText, &MainDlgTimers::enableSelf>::Row(L"enablegsself"),
-    {L"gsuniqueid", &GetGsUniqueId, &SetGsUniqueId},
+    Row{L"gsuniqueid", &GetGsUniqueId, &SetGsUniqueId}.Takes(value_kind::Id().Empty(L"clears the id")),
     TimersField<PlainText, &MainDlgTimers::relatedParents>::Row(L"gsrelatedparents"),
     {L"gsextraconfig", &OptionsField<PlainText, &MainDlgOptions::gameSourceExtraConfig>::Get, &SetGsExtraConfig},
-    {L"gstrackactiveminsize", &GetTrackMinSize, &SetTrackMinSize},
-    {L"overlayss", &GetOverlayScreenshots, &SetOverlayScreenshots},
+    Row{L"gstrackactiveminsize", &GetTrackMinSize, &SetTrackMinSize}.Takes(value_kind::List(2, L"width,height")),
+    Row{L"overlayss", &GetOverlayScreenshots, &SetOverlayScreenshots}.Takes(value_kind::Flag()),
     PropertyField<Dlg, FlagText, &Dlg::m_enableHtml>::Row(L"enablehtml"),
-    {L"interactskype", &SettingsField<FlagText, &CSettings::m_interactSkype>::Get, &SetInteractSkype, &SaveSettings},
+    Row{L"interactskype", &SettingsField<FlagText, &CSettings::m_interactSkype>::Get, &SetInteractSkype, &SaveSettings}
+        .Takes(value_kind::Flag()),
 };
 
 } // namespace

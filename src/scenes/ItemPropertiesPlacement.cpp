@@ -205,7 +205,7 @@ const Row kRows[] = {
     {L"resolution", &GetResolution, nullptr},
     {L"resolutionaspect", &GetResolutionAspect, nullptr},
     {L"resolutionideal", &GetResolutionIdeal, nullptr},
-    {L"zorder", &GetZOrder, &SetZOrder},
+    Row{L"zorder", &GetZOrder, &SetZOrder}.Takes(value_kind::Number().Or(L"+ -")),
     Field<FlagText, &CVideoItemPlace::m_lockMove>::Row(L"lockmove", &item_refresh::Views),
     Field<FlagText, &CVideoItemPlace::m_keepAr>::Row(L"keep_ar", &item_refresh::Transform),
     RotationRow<&RotateXOf>::Make(L"rotate_x"),

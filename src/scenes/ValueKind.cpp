@@ -54,6 +54,31 @@ bool IsGuidText(const wchar_t* text)
     return SUCCEEDED(IIDFromString(trimmed, &id));
 }
 
+// Whether the text is one of the words the kind takes besides itself.
+bool IsOtherWord(const ValueKind& kind, const wchar_t* text)
+{
+    if (!kind.also) return false;
+    std::vector<CString> words;
+    SplitToVector(words, kind.also, L' ');
+    for (const CString& word : words)
+        if (!word.IsEmpty() && word == text) return true;
+    return false;
+}
+
+// The words the kind takes besides itself, as the reference and refusals give them.
+CString OtherWords(const ValueKind& kind)
+{
+    if (!kind.also) return {};
+    std::vector<CString> words;
+    SplitToVector(words, kind.also, L' ');
+    CString out;
+    for (const CString& word : words) {
+        if (word.IsEmpty()) continue;
+        out += L", or \"" + word + L"\"";
+    }
+    return out;
+}
+
 // Whether a text that is not empty is of the kind.
 bool IsOfKind(const ValueKind& kind, const wchar_t* text)
 {
@@ -121,7 +146,7 @@ CString Fault(const ValueKind& kind, const wchar_t* text)
 
 } // namespace
 
-CString DescribeKind(const ValueKind& kind)
+static CString DescribeKindItself(const ValueKind& kind)
 {
     switch (kind.type) {
     case ValueType::kText:
@@ -149,6 +174,11 @@ CString DescribeKind(const ValueKind& kind)
     return L"text";
 }
 
+CString DescribeKind(const ValueKind& kind)
+{
+    return DescribeKindItself(kind) + OtherWords(kind);
+}
+
 CString DescribeEmptyValue(const ValueKind& kind)
 {
     if (kind.empty) return kind.empty;
@@ -160,7 +190,8 @@ CString RefusalByKind(const wchar_t* name, const ValueKind& kind, const wchar_t*
 {
     if (!text) text = L"";
     const bool empty = *SkipBlanks(text) == 0;
-    if (empty ? (kind.empty || kind.type == ValueType::kText) : IsOfKind(kind, text)) return {};
+    if (empty ? (kind.empty || kind.type == ValueType::kText) : (IsOfKind(kind, text) || IsOtherWord(kind, text)))
+        return {};
     const CString fault = Fault(kind, text);
     // A time keeps the words clients have read since times were first refused.
     if (kind.type == ValueType::kMilliseconds)

@@ -35,6 +35,9 @@ struct ValueKind {
     const wchar_t* empty = nullptr;
     // What a prefix row's name goes on with, as a client writes it ("*group*`:`*key*").
     const wchar_t* argument = nullptr;
+    // Words the row takes besides its kind, each as written, separated by
+    // blanks ("+ -" for a place one up or down).
+    const wchar_t* also = nullptr;
 
     constexpr ValueKind Empty(const wchar_t* meaning) const
     {
@@ -46,6 +49,12 @@ struct ValueKind {
     {
         ValueKind kind = *this;
         kind.argument = form;
+        return kind;
+    }
+    constexpr ValueKind Or(const wchar_t* words) const
+    {
+        ValueKind kind = *this;
+        kind.also = words;
         return kind;
     }
 };

@@ -335,7 +335,8 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
         {kCommand, L"s:abc|addurl", L"http://127.0.0.1/a.html", L"\"abc\" names no scene"},
         {kCommand, L"s:5|scenepresetcopybyidx", L"1,0", L"there is no scene 5: the studio has 2 scenes"},
         {kCommand, L"scenepresetcopybyidx", L"1,0", L"it needs a scene chosen before it, by \"s:\" and the scene"},
-        {kCommand, L"s:0|scenepresetcopybyidx", L"abc,0", L"\"abc,0\" is not two preset numbers of the scene: it has 0"},
+        {kCommand, L"s:0|scenepresetcopybyidx", L"abc,0",
+         L"\"abc,0\" holds a piece that is not a number: \"scenepresetcopybyidx\" takes 2 numbers"},
         {kCommand, L"s:0|scenepresetcopybyidx", L"1,0", L"is not two preset numbers of the scene"},
         // Items a grouping names that the scene does not have, or cannot be grouped so.
         {kCommand, L"removefromgroup", L"{17E40000-0000-0000-0000-0000000000FF}",
@@ -346,7 +347,7 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
          L"\"addtogroup\" puts the items named into the one group named among them"},
         {kCommand, L"removefromgroup", L"", L"no item is named"},
         // A scene's id must tell it from every other; a preset is named by one of the scene's.
-        {kWrite, L"sceneid:0", L"abc", L"\"abc\" is no id: a scene's id is a GUID in braces"},
+        {kWrite, L"sceneid:0", L"abc", L"\"abc\" is no id: \"sceneid:\" takes an id: a GUID in braces"},
         {kWrite, L"sceneid:0", otherSceneId, L"scene 1 has the id " + otherSceneId + L" already"},
         {kWrite, L"sceneremovepreset:0", L"{17E40000-0000-0000-0000-0000000000FF}",
          L"the scene has no preset {17E40000-0000-0000-0000-0000000000FF}: a preset is named by its id"},

@@ -605,6 +605,9 @@ TEST_F(WrongKinds, EveryItemAndSourceRowRefusesAValueOfTheWrongKindInWordsAndCha
     ASSERT_EQ(item->PropertyCall(L"prop:alpha", value, 0, 255), S_OK);
     ASSERT_EQ(item->PropertyCall(L"prop:alpha", value, 1, 255), S_OK);
     EXPECT_EQ(value, CString(L"50"));
+    // The words a row takes besides its kind pass its kind: "+" is a place up, not a wrong number.
+    CString up(L"+");
+    EXPECT_NE(item->PropertyCall(L"prop:zorder", up, 0, 255), E_INVALIDARG);
 }
 
 } // namespace
