@@ -25,7 +25,15 @@ constexpr wchar_t kIntroduction[] =
     L"\n"
     L"The numbers are the access levels a get, a set or a command needs. An automation\n"
     L"client holds 255, the program's own pages 10 and scene editors 20; below its\n"
-    L"level a caller gets E_ACCESSDENIED.\n";
+    L"level a caller gets E_ACCESSDENIED.\n"
+    L"\n"
+    L"Each name is written as a client writes it: *scene* is a scene (its number from 0,\n"
+    L"\"i\" and its key, or its id in braces), *view* a view's number from 0, *id* an\n"
+    L"item's id in braces. The value column says what a set or a command's text takes;\n"
+    L"a value with nothing of that kind (\"abc\" for a number), or a number out of its\n"
+    L"range, is refused with E_INVALIDARG and words that name the row, the kind and\n"
+    L"the range, and changes nothing. A value that begins as its kind is read as the\n"
+    L"row reads it: \"50%\" is 50. The empty column says what an empty value does.\n";
 
 // What a name answers or refuses where its row and its name would mislead.
 struct Note {
@@ -79,7 +87,7 @@ template <class Owner> CString NameOf(const PropertyRow<Owner>& row, const wchar
         name.Format(L"`%s%s`", prefix, row.name);
         break;
     case PropertyMatch::kPrefix:
-        name.Format(L"`%s%s`*...*", prefix, row.name);
+        name.Format(L"`%s%s`%s", prefix, row.name, row.value.argument ? row.value.argument : L"*...*");
         break;
     case PropertyMatch::kIndexed:
         name.Format(L"`%s%s`, `%s%s:`*view*", prefix, row.name, prefix, row.name);
@@ -88,13 +96,21 @@ template <class Owner> CString NameOf(const PropertyRow<Owner>& row, const wchar
     return name;
 }
 
+// What a set or a command takes, and what an empty value does: "-" for none.
+CString ValueColumns(bool taken, const ValueKind& kind)
+{
+    if (!taken) return L"- | -";
+    return DescribeKind(kind) + L" | " + DescribeEmptyValue(kind);
+}
+
 // Rows that serve neither direction (the ends of prefix groups) are left out.
 template <class Owner>
 void AppendRows(CString& text, std::span<const PropertyRow<Owner>> rows, const wchar_t* prefix, const wchar_t* owner)
 {
     for (const PropertyRow<Owner>& row : rows) {
         if (!row.get && !row.set) continue;
-        text.AppendFormat(L"| %s |%s %s | %s |\n", NameOf(row, prefix).GetString(), owner,
+        text.AppendFormat(L"| %s |%s %s | %s | %s |\n", NameOf(row, prefix).GetString(), owner,
+                          ValueColumns(row.set != nullptr, row.value).GetString(),
                           Level(row.get != nullptr, row.getLevel).GetString(),
                           Level(row.set != nullptr, row.setLevel).GetString());
     }
@@ -107,25 +123,25 @@ std::string ControlSurfaceReference()
     CString text = kIntroduction;
     text += L"\n## The studio's properties\n\n"
             L"In the order they are matched: the first row that matches a name answers.\n\n"
-            L"| name | get | set |\n|---|---|---|\n";
+            L"| name | value | empty value | get | set |\n|---|---|---|---|---|\n";
     AppendRows(text, MainDlgPropertyRows(), L"", L"");
     AppendNotes(text, kPropertyNotes);
 
     text += L"\n## The studio's commands\n\n"
             L"A command's text goes in the second argument of `CallFunc`; some also take\n"
             L"arguments after a colon in the command itself.\n\n"
-            L"| command | level |\n|---|---|\n";
+            L"| command | text | empty text | level |\n|---|---|---|---|\n";
     for (const CommandRow& row : MainDlgCommandRows()) {
         text.AppendFormat(L"| `%s`", row.word);
-        if (row.orPrefix) text.AppendFormat(L", `%s:`*...*", row.word);
-        text.AppendFormat(L" | %u |\n", unsigned(row.level));
+        if (row.orPrefix) text.AppendFormat(L", `%s:`%s", row.word, row.text.argument ? row.text.argument : L"*...*");
+        text.AppendFormat(L" | %s | %u |\n", ValueColumns(true, row.text).GetString(), unsigned(row.level));
     }
     AppendNotes(text, kCommandNotes);
 
     text += L"\n## An item's properties\n\n"
             L"The source's properties come first; they belong to the source and are shared by\n"
             L"every item that shows it.\n\n"
-            L"| name | of | get | set |\n|---|---|---|---|\n";
+            L"| name | of | value | empty value | get | set |\n|---|---|---|---|---|---|\n";
     for (const SourceRows rows :
          {SourceContentRows(), SourceAudioRows(), SourceVideoRows(), SourceCaptureRows(), SourceReplayRows()})
         AppendRows(text, rows, kPropPrefix, L" source |");

@@ -18,16 +18,20 @@ namespace {
 
 using namespace access_level;
 
+// The add commands' colon arguments: the view the item goes to and its id.
+constexpr wchar_t kAddArguments[] = L"*view*`:`*id*";
+constexpr ValueKind kAddedFile = value_kind::File().Argument(kAddArguments);
+
 const CommandRow kCommands[] = {
     {L"newpresets", false, kScenes, &commands::NewPresets},
     {L"loadpresets", false, kScenes, &commands::LoadPresets},
-    {L"savepresets", false, kScenes, &commands::SavePresets},
-    {L"deletepreset", false, kScenes, &commands::DeletePreset},
+    {L"savepresets", false, kScenes, &commands::SavePresets, value_kind::File()},
+    {L"deletepreset", false, kScenes, &commands::DeletePreset, value_kind::Scene()},
     {L"swappresets", false, kScenes, &commands::SwapPresets},
     {L"shiftpresets", false, kScenes, &commands::ShiftPresets},
     {L"addcamera", true, kPage, &commands::AddCamera},
     {L"addgamesource", true, kPage, &commands::AddGameSource},
-    {L"addfile", true, kPage, &commands::AddFile},
+    {L"addfile", true, kPage, &commands::AddFile, kAddedFile},
     {L"addscreen", true, kPage, &commands::AddScreen},
     {L"addurl", true, kPage, &commands::AddUrl},
     {L"additem", false, kPage, &commands::AddItem},
@@ -37,10 +41,14 @@ const CommandRow kCommands[] = {
     {L"addtogroup", false, kPage, &commands::AddToGroup},
     {L"removefromgroup", false, kPage, &commands::RemoveFromGroup},
     {L"removefromgroupall", false, kPage, &commands::RemoveFromGroupAll},
-    {L"removesrc", true, kPage, &commands::RemoveSrc},
+    {L"removesrc", true, kPage, &commands::RemoveSrc,
+     value_kind::Text().Argument(L"*view*").Empty(
+         L"removes the rows the scenes-and-sources panel has chosen: right after an add, the item just added; "
+         L"pass an item's id in braces or its number to remove that one")},
     {L"pastesrc", true, kPage, &commands::PasteSrc},
     {L"scenepresetcopy", false, kPage, &commands::ScenePresetCopy},
-    {L"scenepresetcopybyidx", false, kPage, &commands::ScenePresetCopyByIdx},
+    {L"scenepresetcopybyidx", false, kPage, &commands::ScenePresetCopyByIdx,
+     value_kind::List(2, L"target,source: presets numbered from 1, 0 the items' own placement")},
     {L"srcsettings", true, kFull, &commands::SrcSettings},
     {L"srcmoveup", true, kFull, &commands::SrcMoveUp},
     {L"srcmovedown", true, kFull, &commands::SrcMoveDown},
@@ -232,6 +240,10 @@ HRESULT CCorvixMavrenDlg::RunCommand(const wchar_t* command, const wchar_t* text
                          BlackListRefuses(m_plugins.blacklistFunc, call.command, BlackListFamily{word, 0, false}));
         if (!row || (colon != std::wstring_view::npos && !row->orPrefix)) return E_NOTIMPL;
         RETURN_HR_IF(E_ACCESSDENIED, level < row->level);
+        if (text) {
+            m_refusal = RefusalByKind(row->word, row->text, text);
+            if (!m_refusal.IsEmpty()) return E_INVALIDARG;
+        }
         return row->run(call);
     });
 }

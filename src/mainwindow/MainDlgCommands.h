@@ -57,12 +57,15 @@ struct CommandCall {
 
 using CommandHandler = HRESULT (*)(CommandCall& call);
 
-// One command of the control surface: its word, the level it needs, its handler.
+// One command of the control surface: its word, the level it needs, its
+// handler and the kind of its text (a text not of it is refused before the
+// handler runs; an absent text is the handler's own case).
 struct CommandRow {
     const wchar_t* word;
     bool orPrefix;  // also the word followed by ':' and arguments
     uint8_t level;
     CommandHandler run;
+    ValueKind text{};
 };
 // The commands in their order of matching.
 std::span<const CommandRow> MainDlgCommandRows();

@@ -77,8 +77,16 @@ HRESULT FindPairedScene(CCorvixMavrenDlg& dlg, const SceneKey& key, ComPtr<CVide
 HRESULT BeginReorder(CommandCall& call, SceneKey& a, SceneKey& b)
 {
     RETURN_IF_FAILED(ReadScenePair(call, a, b));
+    // A scene moved onto itself would change nothing while the caller hears it was done.
+    if (SameKey(a, b)) {
+        const std::wstring_view word = call.command.substr(0, call.command.find(L':'));
+        call.dlg.m_refusal = FormatString(L"\"%s\" names scene %s twice: \"%.*s\" moves one scene to another's place, "
+                                          L"so it takes two different scenes, as \"0,1\"",
+                                          call.text, a.ToText().GetString(), int(word.size()), word.data());
+        return E_INVALIDARG;
+    }
     ResetAllFrameStats(call.dlg);
-    return SameKey(a, b) ? S_FALSE : S_OK;
+    return S_OK;
 }
 
 // The views' panels, the stored presentation and the scene links catch up
@@ -218,8 +226,7 @@ HRESULT DeletePreset(CommandCall& call)
 HRESULT SwapPresets(CommandCall& call)
 {
     SceneKey a, b;
-    const HRESULT begun = BeginReorder(call, a, b);
-    if (begun != S_OK) return SUCCEEDED(begun) ? S_OK : begun;
+    RETURN_IF_FAILED(BeginReorder(call, a, b));
     CCorvixMavrenDlg& dlg = call.dlg;
     ComPtr<CVideoPlaceConfig>*first = nullptr, *second = nullptr;
     RETURN_IF_FAILED(FindPairedScene(dlg, a, first));
@@ -242,8 +249,7 @@ HRESULT SwapPresets(CommandCall& call)
 HRESULT ShiftPresets(CommandCall& call)
 {
     SceneKey a, b;
-    const HRESULT begun = BeginReorder(call, a, b);
-    if (begun != S_OK) return SUCCEEDED(begun) ? S_OK : begun;
+    RETURN_IF_FAILED(BeginReorder(call, a, b));
     CCorvixMavrenDlg& dlg = call.dlg;
     CVideoPlaceConfigList& scenes = dlg.m_scenes.m_scenes;
     const int count = int(scenes.size());

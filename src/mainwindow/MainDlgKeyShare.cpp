@@ -86,7 +86,8 @@ void CCorvixMavrenDlg::WriteShowText(const CString& text)
     // made again, would replace a newer one another studio saved since. The
     // window's own write (its end's) carries the show whatever the key holds.
     const bool same = text == m_keyShare.showOnKey;
-    if (same && ::GetCurrentThreadId() == m_showWriter.ThreadId()) {
+    const bool asStarted = !m_keyShare.showAsStarted.IsEmpty() && text == m_keyShare.showAsStarted;
+    if ((same || asStarted) && ::GetCurrentThreadId() == m_showWriter.ThreadId()) {
         m_keyShare.failedShowWrites = 0;
         return;
     }
@@ -174,5 +175,6 @@ void CCorvixMavrenDlg::NoteShowSent()
 void CCorvixMavrenDlg::NoteShowWritten(const CString& text)
 {
     m_keyShare.showOnKey = text;
+    m_keyShare.showAsStarted.Empty();  // the key holds this studio's show now
     m_registry.WriteString(kSavedByValue, m_keyShare.studioName);
 }

@@ -18,6 +18,11 @@ struct MainDlgKeyShare {
     // Under the writer's lock (ShowKeyWriter): "Placements" as this studio last
     // read or wrote it.
     CString showOnKey;
+    // Under the writer's lock, written at start before the writer runs: the
+    // text of the default show a studio that found no show on the key started
+    // with, until its first write. Made again unchanged, it is nothing of this
+    // studio's to write over a show another studio saved since.
+    CString showAsStarted;
     // Written under the writer's lock, read by the window's thread: how many
     // writes of the show in a row failed; while any did, the show is sent
     // again with the next save however unchanged.

@@ -155,7 +155,7 @@ template <auto Member, class Kind> struct MetersField {
         dlg.m_audio.*Member = parsed;
         return S_OK;
     }
-    static constexpr Row Make(const wchar_t* name) { return {name, &Get, &Set}; }
+    static constexpr Row Make(const wchar_t* name) { return Row{name, &Get, &Set}.Takes(Kind::kKind); }
 };
 
 // ---- Sound-device texts ----
@@ -310,9 +310,11 @@ template <auto Member, const wchar_t* Name> constexpr Row EffectRow(const wchar_
 
 const Row kAudioRows[] = {
     {L"microphonedev", &GetMicrophone, &SetMicrophone},
-    {L"microphonedevcaplatency", &AudioField<IntText, &MainDlgAudio::captureLatency>::Get, &SetCaptureLatency},
+    Row{L"microphonedevcaplatency", &AudioField<IntText, &MainDlgAudio::captureLatency>::Get, &SetCaptureLatency}
+        .Takes(value_kind::Number()),
     {L"microphonedev2", &GetInputDevices, &SetInputDevices},
-    {L"microphonevol", &SettingsField<IntText, &CSettings::m_micVolume>::Get, &SetMicrophoneVolume},
+    Row{L"microphonevol", &SettingsField<IntText, &CSettings::m_micVolume>::Get, &SetMicrophoneVolume}
+        .Takes(value_kind::Number()),
     EffectRow<&MainDlgAudio::gainConfiguration, kGain>(L"microphonegain"),
     EffectRow<&MainDlgAudio::dspConfiguration, kDsp>(L"sounddsp"),
     EffectRow<&MainDlgAudio::secondDspConfiguration, kDspSox>(L"sound_dspsox"),
@@ -326,15 +328,19 @@ const Row kAudioRows[] = {
     MetersField<&MainDlgAudio::metersMessage, IntText>::Make(L"metersmsg"),
     {L"sounddev", &GetSoundDevice, &SetSoundDevice},
     {L"soundmon", &AudioField<PlainText, &MainDlgAudio::monitorTarget>::Get, &SetMonitorDevice},
-    {L"capturemic", &SettingsField<FlagText, &CSettings::m_captureMic>::Get,
-     &SetMicrophoneSetting<FlagText, &CSettings::m_captureMic, &Dlg::SetMicButtonState>},
-    {L"capturespk", &SettingsField<FlagText, &CSettings::m_captureSpeaker>::Get, &SetCaptureSpeaker},
-    {L"micvolrange", &AudioField<IntText, &MainDlgAudio::maxMicVolume>::Get,
-     &SetVolumeRange<&MainDlgAudio::maxMicVolume, &Dlg::SetMicVolumeRange>},
-    {L"spkvolrange", &AudioField<IntText, &MainDlgAudio::maxSpeakerVolume>::Get,
-     &SetVolumeRange<&MainDlgAudio::maxSpeakerVolume, &Dlg::SetSpeakerVolumeRange>},
-    {L"showaudbtn", &GetAudioButtons, &SetAudioButtons},
-    {L"audbtnspkdup", &AudioField<FlagText, &MainDlgAudio::speakerDuplicate>::Get, &SetSpeakerDuplicate},
+    Row{L"capturemic", &SettingsField<FlagText, &CSettings::m_captureMic>::Get,
+        &SetMicrophoneSetting<FlagText, &CSettings::m_captureMic, &Dlg::SetMicButtonState>}
+        .Takes(value_kind::Flag()),
+    Row{L"capturespk", &SettingsField<FlagText, &CSettings::m_captureSpeaker>::Get, &SetCaptureSpeaker}.Takes(value_kind::Flag()),
+    Row{L"micvolrange", &AudioField<IntText, &MainDlgAudio::maxMicVolume>::Get,
+        &SetVolumeRange<&MainDlgAudio::maxMicVolume, &Dlg::SetMicVolumeRange>}
+        .Takes(value_kind::Number()),
+    Row{L"spkvolrange", &AudioField<IntText, &MainDlgAudio::maxSpeakerVolume>::Get,
+        &SetVolumeRange<&MainDlgAudio::maxSpeakerVolume, &Dlg::SetSpeakerVolumeRange>}
+        .Takes(value_kind::Number()),
+    Row{L"showaudbtn", &GetAudioButtons, &SetAudioButtons}.Takes(value_kind::Number()),
+    Row{L"audbtnspkdup", &AudioField<FlagText, &MainDlgAudio::speakerDuplicate>::Get, &SetSpeakerDuplicate}
+        .Takes(value_kind::Flag()),
 };
 
 } // namespace

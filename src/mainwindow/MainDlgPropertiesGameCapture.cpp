@@ -506,10 +506,10 @@ HRESULT SetControlOverlay(Dlg& dlg, CString& value, const PropertyRequest&)
 
 const Row kGameCaptureRows[] = {
     {L"game:connect", &GetConnect, &SetConnect},
-    {L"game:hook", &GetHook, &SetHook},
-    {L"game:hook_extid", &GetHookMode, &SetHookMode},
-    {L"game:control", &GetControl, &SetControl},
-    {L"game:controloverlay", &GetControlOverlay, &SetControlOverlay},
+    Row{L"game:hook", &GetHook, &SetHook}.Takes(value_kind::Number().Empty(L"stops the input-hook threads, as \"0\" does")),
+    Row{L"game:hook_extid", &GetHookMode, &SetHookMode}.Takes(value_kind::Number().Empty(L"sets 0")),
+    Row{L"game:control", &GetControl, &SetControl}.Takes(value_kind::Number()),
+    Row{L"game:controloverlay", &GetControlOverlay, &SetControlOverlay}.Takes(value_kind::Flag()),
     {L"game:cursor", &GetGameCursor, &SetGameCursor},
     {L"game:cursordll", &GetGameCursorModule, &SetGameCursorModule},
 };

@@ -84,7 +84,7 @@ template <class Kind, auto Member> struct ScreenCaptureField {
     }
     static constexpr MainDlgPropertyRow Row(const wchar_t* name, HRESULT (*set)(Dlg&, CString&, const PropertyRequest&) = &Set)
     {
-        return {name, &Get, set, &SaveWindowSettings};
+        return MainDlgPropertyRow{name, &Get, set, &SaveWindowSettings}.Takes(Kind::kKind);
     }
 };
 

@@ -79,7 +79,10 @@ template <class Kind, auto Record, auto Member> struct AtomicField {
         ((dlg.*Record).*Member).exchange(Kind::Parse(value));
         return S_OK;
     }
-    static constexpr MainDlgPropertyRow Row(const wchar_t* name) { return {name, &Get, &Set}; }
+    static constexpr MainDlgPropertyRow Row(const wchar_t* name)
+    {
+        return MainDlgPropertyRow{name, &Get, &Set}.Takes(Kind::kKind);
+    }
 };
 
 // ---- Experimental switches ----
@@ -96,7 +99,10 @@ template <uint32_t Bit> HRESULT SetGraphFlag(Dlg& dlg, CString& value, const Pro
     return S_OK;
 }
 
-template <uint32_t Bit> constexpr Row GraphFlag(const wchar_t* name) { return {name, &GetGraphFlag<Bit>, &SetGraphFlag<Bit>}; }
+template <uint32_t Bit> constexpr Row GraphFlag(const wchar_t* name)
+{
+    return Row{name, &GetGraphFlag<Bit>, &SetGraphFlag<Bit>}.Takes(value_kind::Flag());
+}
 
 HRESULT GetTobii(Dlg& dlg, CString& value, const PropertyRequest&)
 {
@@ -226,9 +232,11 @@ template <class Kind, auto Member> using OptionsField = PropertyRecordField<Dlg,
 template <class Kind, auto Member> using DlgField = PropertyField<Dlg, Kind, Member>;
 
 const Row kOptionRows[] = {
-    {L"frametime", &PropertyRecordField<Dlg, &Dlg::m_settings, Int64Text, &CSettings::m_frameTime>::Get, &SetFrameTime},
-    {L"framepre_post", &GetFramePrePost, &SetFramePrePost},
-    {L"msaa", &GetMsaa, &SetMsaa, &SyncViews},
+    Row{L"frametime", &PropertyRecordField<Dlg, &Dlg::m_settings, Int64Text, &CSettings::m_frameTime>::Get,
+        &SetFrameTime}
+        .Takes(value_kind::Number()),
+    Row{L"framepre_post", &GetFramePrePost, &SetFramePrePost}.Takes(value_kind::Number()),
+    Row{L"msaa", &GetMsaa, &SetMsaa, &SyncViews}.Takes(value_kind::List(2, L"samples,quality")),
     {L"msaacaps", &OptionsField<PlainText, &MainDlgOptions::msaaCaps>::Get, nullptr},
     DlgField<PlainText, &Dlg::m_mlaa>::Row(L"mlaa", &SyncViews),
     OptionsField<IntText, &MainDlgOptions::sliCrossfire>::Row(L"slicrossfire"),
@@ -239,12 +247,13 @@ const Row kOptionRows[] = {
     GraphFlag<0x400>(L"experimental:allowevrforhdpvr"),
     OptionsField<FlagText, &MainDlgOptions::sourcePropertiesNewDialog>::Row(L"experimental:srcpropnewdlg"),
     OptionsField<FlagText, &MainDlgOptions::sourceSelection>::Row(L"experimental:srcsel"),
-    {L"experimental:tobii", &GetTobii, &SetTobii},
+    Row{L"experimental:tobii", &GetTobii, &SetTobii}.Takes(value_kind::Flag()),
     {L"experimental:tobiiactive", &GetTobiiActive, nullptr},
     DlgField<IntText, &Dlg::m_internalSplitter>::Row(L"experimental:corvixter"),
     PropertyRecordField<Dlg, &Dlg::m_audio, FlagText, &MainDlgAudio::multiTrack>::Row(L"experimental:multitrackrec",
                                                                                      &RebuildAudioForMultiTrack),
-    {L"experimental:presformat", &DlgField<UIntText, &Dlg::m_presentationFormat>::Get, &SetPresentationFormat},
+    Row{L"experimental:presformat", &DlgField<UIntText, &Dlg::m_presentationFormat>::Get, &SetPresentationFormat}
+        .Takes(value_kind::Number()),
     AtomicField<Int64Text, &Dlg::m_options, &MainDlgOptions::mixerAdapter>::Row(L"mixeradapter"),
     {L"mixer", &GetMixerValue, &SetMixerValue},
     OptionsField<FlagText, &MainDlgOptions::viewportShowSourceProperties>::Row(L"vpshowsrcprop"),
@@ -252,7 +261,8 @@ const Row kOptionRows[] = {
     OptionsField<FlagText, &MainDlgOptions::viewportAllowFileDrop>::Row(L"vpallowfilesdrop"),
     OptionsField<FlagText, &MainDlgOptions::viewportAllowCrop>::Row(L"vpallowsrccrop"),
     OptionsField<FlagText, &MainDlgOptions::viewportAllowRotate>::Row(L"vpallowsrcrotate"),
-    {L"global:logoutput", &GetLogOutput, &SetLogOutput},
+    Row{L"global:logoutput", &GetLogOutput, &SetLogOutput}.Takes(
+        value_kind::File().Empty(L"the studio stops writing its log to a file")),
     {L"utils:detectassocaud:", &GetAssociatedAudio, nullptr},
     {L"utils:detectbuiltinaud:", &GetBuiltInAudio, nullptr},
     {L"utils:detectcamactiveprocess:", &GetCameraProcess, nullptr},

@@ -166,11 +166,13 @@ HRESULT SetTutorialConfig(Dlg& dlg, CString& value, const PropertyRequest&)
 
 // "%f" texts, read with atof.
 struct FixedFloatText {
+    static constexpr ValueKind kKind = value_kind::Decimal();
     static void Format(CString& out, float value) { out.Format(L"%f", double(value)); }
     static float Parse(const wchar_t* text) { return float(_wtof(text)); }
 };
 // A 64-bit number kept as its low 32 bits.
 struct LowWordText {
+    static constexpr ValueKind kKind = value_kind::Number();
     static void Format(CString& out, uint32_t value) { property_text::FormatUInt(out, value); }
     static uint32_t Parse(const wchar_t* text) { return uint32_t(property_text::ParseInt64(text)); }
 };
@@ -240,13 +242,14 @@ const Row kPageRows[] = {
     TextMap<&MainDlgPages::lock, &MainDlgPages::urls>(L"htmlurl:"),
     TextMap<&MainDlgPages::lock, &MainDlgPages::params>(L"htmlparams:"),
     {L"htmlcall:", nullptr, &SetHtmlCall},
-    {L"mixpreview:enable", &PagesField<IntText, &MainDlgPages::mixPreviewView>::Get, &SetMixPreviewView,
-     &RebuildMainWorkspace},
+    Row{L"mixpreview:enable", &PagesField<IntText, &MainDlgPages::mixPreviewView>::Get, &SetMixPreviewView,
+        &RebuildMainWorkspace}
+        .Takes(value_kind::Number()),
     PagesField<FixedFloatText, &MainDlgPages::mixPreviewScale>::Row(L"mixpreview:scale", &RebuildMainWorkspace),
     PagesField<FixedFloatText, &MainDlgPages::mixPreviewAlpha>::Row(L"mixpreview:alpha", &RebuildMainWorkspace),
     PagesField<LowWordText, &MainDlgPages::mixPreviewBorder>::Row(L"mixpreview:border", &RebuildMainWorkspace),
-    {L"randomnoise", &GetRandomNoise, &SetRandomNoise},
-    {L"hosthwnd", &GetHostWindow, &SetHostWindow},
+    Row{L"randomnoise", &GetRandomNoise, &SetRandomNoise}.Takes(value_kind::Flag()),
+    Row{L"hosthwnd", &GetHostWindow, &SetHostWindow}.Takes(value_kind::Number()),
     PagesField<FixedFloatText, &MainDlgPages::sourceMouseEventRate>::Row(L"srcmouseeventrate"),
     PagesField<FlagText, &MainDlgPages::rememberCameras>::Row(L"remembercams"),
     PropertyRecordField<Dlg, &Dlg::m_settings, FlagText, &CSettings::m_copyPasteText>::Row(L"copypastetext"),

@@ -30,7 +30,10 @@ template <class Kind, auto Member> struct SceneField {
         scene.NoteShowChanged();
         return PropertyField<CVideoPlaceConfig, Kind, Member>::Set(scene, value, request);
     }
-    static constexpr Row Make(const wchar_t* name) { return {name, &OnScene<&Get>, &OnScene<&Set>}; }
+    static constexpr Row Make(const wchar_t* name)
+    {
+        return Row{name, &OnScene<&Get>, &OnScene<&Set>}.Takes(Kind::kKind.Argument(L"*scene*"));
+    }
 };
 
 HRESULT GetPresetList(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
@@ -53,9 +56,17 @@ HRESULT GetPreset(CVideoPlaceConfig& scene, CString& value, const PropertyReques
     return S_OK;
 }
 
-HRESULT SetPreset(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
+HRESULT RefuseMissingPreset(const CString& value, const PropertyRequest& request)
 {
-    return scene.ApplyPreset(GuidOrNull(value));
+    return RefuseValue(request, L"the scene has no preset " + value +
+                                    L": a preset is named by its id in braces, as \"scenepresetlist:\" and the scene "
+                                    L"list them");
+}
+
+HRESULT SetPreset(CVideoPlaceConfig& scene, CString& value, const PropertyRequest& request)
+{
+    const HRESULT applied = scene.ApplyPreset(GuidOrNull(value));
+    return applied == E_INVALIDARG ? RefuseMissingPreset(value, request) : applied;
 }
 
 HRESULT GetNewPreset(CVideoPlaceConfig& scene, CString& value, const PropertyRequest&)
@@ -69,10 +80,7 @@ HRESULT GetNewPreset(CVideoPlaceConfig& scene, CString& value, const PropertyReq
 HRESULT SetRemovePreset(CVideoPlaceConfig& scene, CString& value, const PropertyRequest& request)
 {
     const HRESULT removed = scene.RemovePreset(GuidOrNull(value));
-    if (removed != E_INVALIDARG) return removed;
-    return RefuseValue(request, L"the scene has no preset " + value +
-                                    L": a preset is named by its id in braces, as \"scenepresetlist:\" and the scene "
-                                    L"list them");
+    return removed == E_INVALIDARG ? RefuseMissingPreset(value, request) : removed;
 }
 
 using GroupAccess = void (*)(CVideoPlaceConfig&, const CString& ids, CString& value);
@@ -84,7 +92,9 @@ HRESULT GroupQuestion(CCorvixMavrenDlg& dlg, CString& value, const PropertyReque
 {
     std::vector<CString> parts;  // the name, the scene id, the item ids
     SplitToVector(parts, request.name, L':');
-    RETURN_HR_IF(E_INVALIDARG, parts.size() != 3);
+    if (parts.size() != 3)
+        return RefuseValue(request, L"the question names the scene and the items after the name, each after a ':': \"" +
+                                        parts[0] + L":<scene>:<item ids>\", the ids in braces separated by commas");
     ComPtr<CVideoPlaceConfig> scene;
     RETURN_IF_FAILED(LookUpScene(dlg, parts[1], scene));
     Access(*scene, parts[2], value);
@@ -122,26 +132,34 @@ void FindGroupHoldingItems(CVideoPlaceConfig& scene, const CString& ids, CString
     AnswerGroup(value, scene.FindGroupContainingItems(group, ids), group);
 }
 
-template <GroupAccess Access> constexpr Row Question(const wchar_t* name)
+// 'ids' says which ids the question lists after its scene, in braces and separated by commas.
+template <GroupAccess Access> constexpr Row Question(const wchar_t* name, const wchar_t* ids)
 {
-    return {name, &GroupQuestion<Access>, nullptr};
+    return Row{name, &GroupQuestion<Access>, nullptr}.Takes(value_kind::Text().Argument(ids));
 }
 
+constexpr ValueKind kSceneArgument = value_kind::Text().Argument(L"*scene*");
+
 const Row kScenePresetRows[] = {
-    {L"scenepresetlist:", &OnScene<&GetPresetList>, nullptr},
-    {L"scenepreset:", &OnScene<&GetPreset>, &OnScene<&SetPreset>},
-    {L"scenenewpreset:", &OnScene<&GetNewPreset>, nullptr},
-    {L"sceneremovepreset:", nullptr, &OnScene<&SetRemovePreset>},
+    Row{L"scenepresetlist:", &OnScene<&GetPresetList>, nullptr}.Takes(kSceneArgument),
+    Row{L"scenepreset:", &OnScene<&GetPreset>, &OnScene<&SetPreset>}.Takes(
+        value_kind::Id().Argument(L"*scene*").Empty(L"the scene's own values, no preset, are shown")),
+    Row{L"scenenewpreset:", &OnScene<&GetNewPreset>, nullptr}.Takes(kSceneArgument),
+    Row{L"sceneremovepreset:", nullptr, &OnScene<&SetRemovePreset>}.Takes(value_kind::Id().Argument(L"*scene*")),
     SceneField<MillisecondsText, &CVideoPlaceConfig::m_presetTransitionTime>::Make(L"scenepresettransitiontime:"),
     SceneField<PlainText, &CVideoPlaceConfig::m_presetTransitionCurve>::Make(L"scenepresettransitionfunc:"),
     SceneField<PlainText, &CVideoPlaceConfig::m_transitionId>::Make(L"scenetransitionid:"),
     SceneField<MillisecondsText, &CVideoPlaceConfig::m_transitionTime>::Make(L"scenetransitiontime:"),
-    Question<&AskGroup<&CVideoPlaceConfig::CanGroupItemsMode0>>(L"scenecanaddgroup:"),
-    Question<&AskGroup<&CVideoPlaceConfig::CanGroupItemsMode1>>(L"scenecanaddtogroup:"),
-    Question<&AskGroup<&CVideoPlaceConfig::CanUngroupItemsMode0>>(L"scenecanremovefromgroup:"),
-    Question<&AskGroup<&CVideoPlaceConfig::CanUngroupItemsMode1>>(L"scenecanremovefromgroupall:"),
-    Question<&FindGroupHoldingItems>(L"scenefindgroup:"),
-    Question<&FindListedGroup>(L"scenefindgroupinlist:"),
+    Question<&AskGroup<&CVideoPlaceConfig::CanGroupItemsMode0>>(
+        L"scenecanaddgroup:", L"*scene*`:`*ids* (the items to gather into a new group)"),
+    Question<&AskGroup<&CVideoPlaceConfig::CanGroupItemsMode1>>(
+        L"scenecanaddtogroup:", L"*scene*`:`*ids* (the group's id and the items to move into it)"),
+    Question<&AskGroup<&CVideoPlaceConfig::CanUngroupItemsMode0>>(
+        L"scenecanremovefromgroup:", L"*scene*`:`*ids* (the group's id and the members to take out)"),
+    Question<&AskGroup<&CVideoPlaceConfig::CanUngroupItemsMode1>>(
+        L"scenecanremovefromgroupall:", L"*scene*`:`*ids* (the items to take out of every group)"),
+    Question<&FindGroupHoldingItems>(L"scenefindgroup:", L"*scene*`:`*ids* (the items a group holds)"),
+    Question<&FindListedGroup>(L"scenefindgroupinlist:", L"*scene*`:`*ids* (a group's id and its members')"),
 };
 
 } // namespace

@@ -324,11 +324,12 @@ HRESULT SetValidateScene(CCorvixMavrenDlg& dlg, CString&, const PropertyRequest&
 }
 
 const Row kSceneRows[] = {
-    {L"scene", &GetViewScene, &SetViewScene},
-    {L"scenen:", &GetViewScene, &SetViewScene},
+    Row{L"scene", &GetViewScene, &SetViewScene}.Takes(value_kind::Scene()),
+    Row{L"scenen:", &GetViewScene, &SetViewScene}.Takes(value_kind::Scene()),
     {L"scenecount", &GetSceneCount, nullptr},
-    {L"scenemaxcount", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneMaxCount>::Get,
-     &SetSceneMaxCount},
+    Row{L"scenemaxcount", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneMaxCount>::Get,
+        &SetSceneMaxCount}
+        .Takes(value_kind::Number()),
     {L"scenedisabledbtnclr", nullptr, &SetDisabledButtonColours},
     {L"scenename:", &OnScene<&GetSceneName>, &SetSceneName},
     {L"scenevalidate", nullptr, &SetValidateAll},
@@ -338,7 +339,7 @@ const Row kSceneRows[] = {
     {L"sceneshot:", &GetSceneShot, nullptr},
     {L"sceneisempty:", &GetSceneIsEmpty, nullptr},
     PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_sceneDrag>::Row(L"scenedrag"),
-    {L"sceneid:", &OnScene<&GetSceneId>, &SetSceneId},
+    Row{L"sceneid:", &OnScene<&GetSceneId>, &SetSceneId}.Takes(value_kind::Id()),
     {L"sceneidx:", &GetSceneKey, nullptr},
 };
 

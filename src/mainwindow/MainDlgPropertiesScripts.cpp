@@ -141,7 +141,10 @@ template <class Kind, auto Member> struct LockedPluginField {
         ScopedLock hold(dlg.m_plugins.contextsLock);
         return Field::Set(dlg, value, request);
     }
-    static constexpr MainDlgPropertyRow Row(const wchar_t* name) { return {name, &Get, &Set}; }
+    static constexpr MainDlgPropertyRow Row(const wchar_t* name)
+    {
+        return MainDlgPropertyRow{name, &Get, &Set}.Takes(Kind::kKind);
+    }
 };
 
 // The DLL list of a default context, which start-up creates.
@@ -239,7 +242,9 @@ HRESULT SplitGroupKey(const PropertyRequest& request, CString& group, CString& k
 {
     const CString argument = SpelledArgument(request);
     const int colon = argument.Find(L':');
-    RETURN_HR_IF(E_INVALIDARG, colon < 1);
+    if (colon < 1)
+        return RefuseValue(request, L"the name needs a group and a key after it, each after a ':': "
+                                    L"\"presproperty:<group>:<key>\", as \"presproperty:mypage:title\"");
     group = argument.Left(colon);
     key = argument.Mid(colon + 1);
     return S_OK;
@@ -333,11 +338,12 @@ const Row kScriptRows[] = {
     LockedPluginField<FlagText, &MainDlgPlugins::dllAllowUnsigned>::Row(L"globalscriptdllallownotsigned"),
     {L"globalscriptwnd:", &GetContextWindow, nullptr},
     {L"globalscriptdllgrant:", &ContextGrant::Get, &ContextGrant::Set},
-    {L"globalscriptdlldogrant:", &GetContextGranted, &SetContextGranted},
+    Row{L"globalscriptdlldogrant:", &GetContextGranted, &SetContextGranted}.Takes(value_kind::Flag()),
     {L"globalprop:", nullptr, &SetGlobalProperty},
     PropertyRecordField<Dlg, &Dlg::m_plugins, IntText, &MainDlgPlugins::grantAll>::Row(L"dllgrantall"),
-    {L"presproperty:", &GetPresentationProperty, &SetPresentationProperty},
-    {L"prescam:", &GetPresentationCamera, &SetPresentationCamera},
+    Row{L"presproperty:", &GetPresentationProperty, &SetPresentationProperty}.Takes(
+        value_kind::Text().Argument(L"*group*`:`*key*").Empty(L"removes the key (and the group, once it has none)")),
+    Row{L"prescam:", &GetPresentationCamera, &SetPresentationCamera}.Takes(value_kind::Text().Argument(L"*device*")),
     {L"app:clipboard", &GetClipboard, nullptr},
 };
 

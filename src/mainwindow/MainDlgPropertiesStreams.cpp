@@ -270,7 +270,7 @@ const Row kStreamRows[] = {
     {L"streamdrops:", &GetDroppedFrames, nullptr},
     {L"streamtime:", &GetStreamTime, nullptr},
     {L"streamvcamconn", &GetActiveVCamClients, nullptr},
-    {L"camshare", &GetCameraShare, &SetCameraShare},
+    Row{L"camshare", &GetCameraShare, &SetCameraShare}.Takes(value_kind::Flag()),
     PropertyField<Dlg, PlainText, &Dlg::m_graphControl>::Row(L"graphcontrol"),
     OutputsField<PlainText, &MainDlgOutputs::graphControlStream>::Row(L"graphcontrolstream"),
     OutputsField<PlainText, &MainDlgOutputs::graphControlReplay>::Row(L"graphcontrolreplay"),

@@ -57,10 +57,12 @@ HRESULT SetTransitionId(Dlg& dlg, CString& value, const PropertyRequest&)
 // that is no document changes nothing. A record that binds registers its shaders
 // with the render engine.
 template <CString MainDlgOptions::*Text, CKREffectTransitionList Dlg::*List, bool Transition>
-HRESULT SetEffectConfiguration(Dlg& dlg, CString& value, const PropertyRequest&)
+HRESULT SetEffectConfiguration(Dlg& dlg, CString& value, const PropertyRequest& request)
 {
     CXMLSerializeContext context(1, 0);
-    RETURN_HR_IF(E_INVALIDARG, !context.Load(value, false));
+    if (!context.Load(value, false))
+        return RefuseValue(request, L"the text is not a list of effects: " + context.LoadFailure() +
+                                        L"; a list is <configuration> with one element for each effect");
     dlg.m_options.*Text = context.GetDocumentXml();
     CXMLSerializeContext configuration = context.Child(L"configuration");
     if (!configuration.ExchangeObject(dlg.*List)) return S_OK;
@@ -204,13 +206,14 @@ const Row kTransitionRows[] = {
     {L"watermarkparams", &GetWatermarkParams, &SetWatermarkParams, &UpdateWatermarks},
     PropertyField<Dlg, FlagText, &Dlg::m_enableGameSources>::Row(L"enablegs"),
     TimersField<FlagText, &MainDlgTimers::enableSelf>::Row(L"enablegsself"),
-    {L"gsuniqueid", &GetGsUniqueId, &SetGsUniqueId},
+    Row{L"gsuniqueid", &GetGsUniqueId, &SetGsUniqueId}.Takes(value_kind::Id().Empty(L"clears the id")),
     TimersField<PlainText, &MainDlgTimers::relatedParents>::Row(L"gsrelatedparents"),
     {L"gsextraconfig", &OptionsField<PlainText, &MainDlgOptions::gameSourceExtraConfig>::Get, &SetGsExtraConfig},
-    {L"gstrackactiveminsize", &GetTrackMinSize, &SetTrackMinSize},
-    {L"overlayss", &GetOverlayScreenshots, &SetOverlayScreenshots},
+    Row{L"gstrackactiveminsize", &GetTrackMinSize, &SetTrackMinSize}.Takes(value_kind::List(2, L"width,height")),
+    Row{L"overlayss", &GetOverlayScreenshots, &SetOverlayScreenshots}.Takes(value_kind::Flag()),
     PropertyField<Dlg, FlagText, &Dlg::m_enableHtml>::Row(L"enablehtml"),
-    {L"interactskype", &SettingsField<FlagText, &CSettings::m_interactSkype>::Get, &SetInteractSkype, &SaveSettings},
+    Row{L"interactskype", &SettingsField<FlagText, &CSettings::m_interactSkype>::Get, &SetInteractSkype, &SaveSettings}
+        .Takes(value_kind::Flag()),
 };
 
 } // namespace

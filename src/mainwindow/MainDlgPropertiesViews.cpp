@@ -62,7 +62,7 @@ struct ViewField {
         if constexpr (After != nullptr) After(dlg, *view);
         return S_OK;
     }
-    static constexpr Row Make(const wchar_t* name) { return {name, &Get, &Set}; }
+    static constexpr Row Make(const wchar_t* name) { return Row{name, &Get, &Set}.Takes(Kind::kKind); }
 };
 
 // ---- What a view does after a change ----
@@ -373,32 +373,35 @@ HRESULT SetFreeControlMode(CCorvixMavrenDlg& dlg, CString& value, const Property
 }
 
 constexpr Addressing kNumbered = Addressing::kNumbered;
+constexpr ValueKind kSize = value_kind::List(2, L"width,height");
 
 const Row kViewRows[] = {
-    {L"resolution", &GetResolution, &SetResolution},
-    {L"viewport", &GetViewport, &SetViewport},
-    {L"client", &GetClient, &SetClient},
+    Row{L"resolution", &GetResolution, &SetResolution}.Takes(kSize),
+    Row{L"viewport", &GetViewport, &SetViewport}.Takes(kSize),
+    Row{L"client", &GetClient, &SetClient}.Takes(kSize),
     ViewField<FlagText, &CCorvixMavrenView::m_enhancedScaling, &UpdateScaled>::Make(L"enhancescalingvp"),
     ViewField<PlainText, &CVideoDlg::m_preview, &UpdateCopy>::Make(L"preview"),
     ViewField<PlainText, &CVideoDlg::m_previewConfig, &UpdateCopy>::Make(L"previewconfig"),
     ViewField<FlagText, &CCorvixMavrenView::m_enabled, &ApplyEnabled>::Make(L"enableview"),
     ViewField<FlagText, &CCorvixMavrenView::m_displayed, &SyncObjectsAndScale>::Make(L"displayview"),
     ViewField<FlagText, &CCorvixMavrenView::m_composition, &SyncObjects>::Make(L"viewcomposition"),
-    {L"viewscount", &GetViewsCount, &SetViewsCount},
-    {L"viewhtml:", &GetViewHtml, &SetViewHtml},
+    Row{L"viewscount", &GetViewsCount, &SetViewsCount}.Takes(value_kind::Number(1, kMostViews)),
+    Row{L"viewhtml:", &GetViewHtml, &SetViewHtml}.Takes(
+        value_kind::Number().Empty(L"removes the view's number, and the view is made again without it")),
     ViewField<UIntText, &CCorvixMavrenView::m_layoutMode, &LayOutPanel, kNumbered>::Make(L"viewlayout:"),
     ViewField<UIntText, &CCorvixMavrenView::m_layoutPresetsMode, &LayOutPanel, kNumbered>::Make(
         L"viewlayoutpresets:"),
-    {L"viewsplitscene:", &GetSplitScene, &SetSplitScene},
+    Row{L"viewsplitscene:", &GetSplitScene, &SetSplitScene}.Takes(value_kind::Scene()),
     ViewField<IntText, &CCorvixMavrenView::m_renderMode, &SyncObjectsAndScale, kNumbered>::Make(
         L"viewrendermode:"),
     {L"viewitemhighlighted:", &GetHighlightedItem, nullptr},
     {L"viewitemselected:", &GetSelectedItems, nullptr},
     PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_viewHotKeys>::Row(L"viewhotkeys"),
-    {L"showbottompanel", &GetBottomPanel, &SetBottomPanel},
-    {L"enableemptyscenehint", &GetEmptySceneHint, &SetEmptySceneHint},
-    {L"freectrlmode", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_freeControlMode>::Get,
-     &SetFreeControlMode},
+    Row{L"showbottompanel", &GetBottomPanel, &SetBottomPanel}.Takes(value_kind::Flag()),
+    Row{L"enableemptyscenehint", &GetEmptySceneHint, &SetEmptySceneHint}.Takes(value_kind::Number()),
+    Row{L"freectrlmode", &PropertyField<CCorvixMavrenDlg, IntText, &CCorvixMavrenDlg::m_freeControlMode>::Get,
+        &SetFreeControlMode}
+        .Takes(value_kind::Number()),
 };
 
 } // namespace

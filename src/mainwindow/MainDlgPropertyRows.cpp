@@ -184,6 +184,7 @@ std::vector<Row> ServedRows()
             row->get = served.get;
             row->set = served.set;
             row->refresh = served.refresh;
+            row->value = served.value;
         }
     return rows;
 }

@@ -299,6 +299,13 @@ HRESULT CCorvixMavrenDlg::LoadDefaultPresentation()
         LogPrintf(L"The saved show did not load (%s); the default scenes are shown", m_refusal);
     // The show is the one the key holds (or none was kept there): nothing to write yet.
     m_showChanges.Clear();
+    // A key without a show: the default show's text as the studio starts with it
+    // is nothing to write either, when start-up's later steps make it again the
+    // same (a client's studio that saved there meanwhile keeps its show).
+    if (m_keyShare.showOnKey.IsEmpty() && !(m_flags & kFlagNoRegistry)) {
+        m_showChanges.Add(ShowChange::OfWholeShow(), ::GetTickCount64());
+        m_keyShare.showAsStarted = PresentationXml();
+    }
     m_startup.storedPresentationRead = true;
     return S_OK;
 }

@@ -166,9 +166,9 @@ const Row kRows[] = {
     {L"item", &GetPath, &SetPath},
     {L"viewid", &GetViewId, nullptr},
     {L"scene", &GetScene, nullptr},
-    {L"id", &GetId, &SetId},
+    Row{L"id", &GetId, &SetId}.Takes(value_kind::Id()),
     {L"active", &GetActive, &GetActive},
-    {L"globalsrc", &GetSharedSource, &SetSharedSource},
+    Row{L"globalsrc", &GetSharedSource, &SetSharedSource}.Takes(value_kind::Flag()),
 };
 
 } // namespace item_identity_rows

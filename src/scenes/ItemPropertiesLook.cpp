@@ -31,7 +31,10 @@ template <int32_t& (*Value)(Item&), class Kind = IntText> struct EffectiveRow {
         Value(item) = Kind::Parse(value);
         return S_OK;
     }
-    static constexpr Row Make(const wchar_t* name, HRESULT (*refresh)(Item&)) { return {name, &Get, &Set, refresh}; }
+    static constexpr Row Make(const wchar_t* name, HRESULT (*refresh)(Item&))
+    {
+        return Row{name, &Get, &Set, refresh}.Takes(Kind::kKind);
+    }
 };
 int32_t& VisibleOf(Item& item) { return item.GetVisibleRef(); }
 int32_t& AlphaOf(Item& item) { return item.GetPresetAlpha(); }
@@ -160,11 +163,12 @@ HRESULT SetBorder(Item& item, CString& value, const PropertyRequest&)
 }
 
 const Row kRows[] = {
-    {L"visible", &EffectiveRow<&VisibleOf, FlagText>::Get, &SetVisible},
+    Row{L"visible", &EffectiveRow<&VisibleOf, FlagText>::Get, &SetVisible}.Takes(value_kind::Flag()),
     Field<IntText, &CVideoItemPlace::m_visibleAn>::Row(L"visible_an"),
-    EffectiveRow<&AlphaOf>::Make(L"alpha", &RefreshAlpha),
+    // 0 transparent to 255 opaque, as the panel's opacity slider writes it.
+    EffectiveRow<&AlphaOf>::Make(L"alpha", &RefreshAlpha).Takes(value_kind::Number(0, 255)),
     Field<IntText, &CVideoItemPlace::m_alphaAn>::Row(L"alpha_an"),
-    {L"border", &GetBorder, &SetBorder, &item_refresh::Transform},
+    Row{L"border", &GetBorder, &SetBorder, &item_refresh::Transform}.Takes(value_kind::Number()),
     ItemPinRow<&CVideoSourcePlace::m_ccPin>::Make(L"cc_pin", &item_refresh::Look),
     EffectiveRow<&BrightnessOf>::Make(L"cc_brightness", &item_refresh::Look),
     EffectiveRow<&ContrastOf>::Make(L"cc_contrast", &item_refresh::Look),

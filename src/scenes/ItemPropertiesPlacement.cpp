@@ -151,7 +151,10 @@ template <int32_t& (*Value)(Item&)> struct RotationRow {
         if (nested) item.FromSceneSourceSpace();
         return S_OK;
     }
-    static constexpr Row Make(const wchar_t* name) { return {name, &Get, &Set, &item_refresh::Transform}; }
+    static constexpr Row Make(const wchar_t* name)
+    {
+        return Row{name, &Get, &Set, &item_refresh::Transform}.Takes(value_kind::Number());
+    }
 };
 int32_t& RotateXOf(Item& item) { return item.GetRotateXRef(); }
 int32_t& RotateYOf(Item& item) { return item.GetRotateYRef(); }
@@ -189,17 +192,20 @@ HRESULT SetPanConfig(Item& item, CString& value, const PropertyRequest&)
     return S_OK;
 }
 
+constexpr ValueKind kRectangle = value_kind::List(4, L"left,top,right,bottom, fractions of the picture");
+constexpr ValueKind kCropped = value_kind::List(4, L"left,top,right,bottom cut off, fractions of the content");
+
 const Row kRows[] = {
-    {L"pos", &GetPosition, &SetPosition, &item_refresh::Transform},
+    Row{L"pos", &GetPosition, &SetPosition, &item_refresh::Transform}.Takes(kRectangle),
     Field<IntText, &CVideoItemPlace::m_posAn>::Row(L"pos_an"),
     {L"posaspect", &GetDisplayedRect, nullptr},
-    {L"crop", &RectRow<&CropOf>::Get, &RectRow<&CropOf>::Set, &item_refresh::Transform},
+    Row{L"crop", &RectRow<&CropOf>::Get, &RectRow<&CropOf>::Set, &item_refresh::Transform}.Takes(kCropped),
     Field<IntText, &CVideoItemPlace::m_cropAn>::Row(L"crop_an"),
     Field<FlagText, &CVideoItemPlace::m_pixAlign>::Row(L"pixalign", &item_refresh::Render),
     {L"resolution", &GetResolution, nullptr},
     {L"resolutionaspect", &GetResolutionAspect, nullptr},
     {L"resolutionideal", &GetResolutionIdeal, nullptr},
-    {L"zorder", &GetZOrder, &SetZOrder},
+    Row{L"zorder", &GetZOrder, &SetZOrder}.Takes(value_kind::Number().Or(L"+ -")),
     Field<FlagText, &CVideoItemPlace::m_lockMove>::Row(L"lockmove", &item_refresh::Views),
     Field<FlagText, &CVideoItemPlace::m_keepAr>::Row(L"keep_ar", &item_refresh::Transform),
     RotationRow<&RotateXOf>::Make(L"rotate_x"),
@@ -210,8 +216,8 @@ const Row kRows[] = {
     RotationRow<&RotateCanvasOf>::Make(L"rotate_canvas"),
     Field<FloatText, &CVideoItemPlace::m_offsetX>::Row(L"offset_x", &item_refresh::Transform),
     Field<FloatText, &CVideoItemPlace::m_offsetY>::Row(L"offset_y", &item_refresh::Transform),
-    {L"pos_bounds", &RectRow<&BoundsOf>::Get, &RectRow<&BoundsOf>::Set},
-    {L"size_bounds", &GetSizeBounds, &SetSizeBounds},
+    Row{L"pos_bounds", &RectRow<&BoundsOf>::Get, &RectRow<&BoundsOf>::Set}.Takes(kRectangle),
+    Row{L"size_bounds", &GetSizeBounds, &SetSizeBounds}.Takes(value_kind::List(2, L"width,height")),
     Field<IntText, &CVideoItemPlace::m_pan>::Row(L"pan", &RefreshPanorama),
     {L"pan_config", &GetPanConfig, &SetPanConfig},
 };

@@ -41,7 +41,7 @@ HRESULT CVideoItem::PropertyCall(const wchar_t* name, CString& value, int get, i
     // source ("srcitem", "srctype") and let go of this one inside it.
     const ComPtr<CVideoSource> source = m_source;
     HRESULT hr = kPropertyNotFound;
-    if (source) hr = source->PropertyCall(name, value, get, level);
+    if (source) hr = source->PropertyCall(name, value, get, level, refusal);
     // A row of the source, or one that rebuilds it, changes the element of
     // every item that shows it; the item's own rows only the item's scene.
     const bool ofSource = hr != kPropertyNotFound || IsSourceRebuildingProperty(name);

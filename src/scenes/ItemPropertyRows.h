@@ -34,7 +34,7 @@ template <int32_t CVideoSourcePlace::*Pin> struct ItemPinRow {
     }
     static constexpr PropertyRow<CVideoItem> Make(const wchar_t* name, HRESULT (*refresh)(CVideoItem&))
     {
-        return {name, &Get, &Set, refresh};
+        return PropertyRow<CVideoItem>{name, &Get, &Set, refresh}.Takes(value_kind::Flag());
     }
 };
 

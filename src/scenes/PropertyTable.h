@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/String.h"
+#include "scenes/ValueKind.h"
 
 // The answer of a dispatcher that does not know a name; from the source's it
 // lets the item's dispatcher try.
@@ -80,7 +81,8 @@ enum class PropertyMatch : uint8_t { kExact, kIndexed, kPrefix };
 // The levels are the caller's level a get or set needs; they are tested before
 // the direction, so a direction that is not served still answers E_ACCESSDENIED
 // below its level. 'family' names the property for black lists when several
-// spellings reach it ("scenen:" is "scene").
+// spellings reach it ("scenen:" is "scene"). 'value' is the kind of text a set
+// takes: a text not of it is refused before the setter runs.
 template <class Owner> struct PropertyRow {
     const wchar_t* name;
     HRESULT (*get)(Owner& owner, CString& value, const PropertyRequest& request);
@@ -91,6 +93,15 @@ template <class Owner> struct PropertyRow {
     uint8_t setLevel = 0;
     uint8_t indexCount = 0;  // indexed rows: 0 counts the owner's views
     const wchar_t* family = nullptr;
+    ValueKind value{};
+
+    // The row with the kind of value it takes.
+    constexpr PropertyRow Takes(const ValueKind& kind) const
+    {
+        PropertyRow row = *this;
+        row.value = kind;
+        return row;
+    }
 };
 
 // Whether two texts have the same first 'count' characters. Inline, four at a
@@ -159,6 +170,10 @@ HRESULT RunPropertyRow(const PropertyRow<Owner>& row, Owner& owner, CString& val
         if (missing != E_INVALIDARG) return missing;
         return RefuseValue(request, L"it can only be read: the studio works it out, so write what it comes from");
     }
+    // Every set passes the parser of its row's kind first: a value with nothing
+    // of the kind changes nothing.
+    if (const CString refused = RefusalByKind(row.name, row.value, value); !refused.IsEmpty())
+        return RefuseValue(request, refused);
     const HRESULT hr = row.set(owner, value, request);
     if (FAILED(hr) || !row.refresh) return hr;
     // The refresh runs what the name is for: its answer is the set's unless it is a plain S_OK.
@@ -274,56 +289,45 @@ private:
     std::vector<Entry> m_buckets[kBuckets];
 };
 
-// Value kinds for the field rows below: how a member is written and read.
+// Value kinds for the field rows below: how a member is written and read, and
+// the kind of text a set takes (checked before the member is read).
 struct IntText {
+    static constexpr ValueKind kKind = value_kind::Number();
     static void Format(CString& out, int32_t value) { property_text::FormatInt(out, value); }
     static int32_t Parse(const wchar_t* text) { return property_text::ParseInt(text); }
 };
 struct FlagText {
+    static constexpr ValueKind kKind = value_kind::Flag();
     static void Format(CString& out, int32_t value) { property_text::FormatFlag(out, value); }
     static int32_t Parse(const wchar_t* text) { return property_text::ParseFlag(text); }
 };
 struct UIntText {
+    static constexpr ValueKind kKind = value_kind::Number();
     static void Format(CString& out, uint32_t value) { property_text::FormatUInt(out, value); }
     static uint32_t Parse(const wchar_t* text) { return property_text::ParseUInt(text); }
 };
 struct Int64Text {
+    static constexpr ValueKind kKind = value_kind::Number();
     static void Format(CString& out, int64_t value) { property_text::FormatInt64(out, value); }
     static int64_t Parse(const wchar_t* text) { return property_text::ParseInt64(text); }
 };
 struct FloatText {
+    static constexpr ValueKind kKind = value_kind::Decimal();
     static void Format(CString& out, float value) { property_text::FormatFloat(out, value); }
     static float Parse(const wchar_t* text) { return property_text::ParseFloat(text); }
 };
-// A duration in milliseconds: a text that holds no whole number is refused, not
-// read as 0 (which would end the transition it times).
+// A duration in milliseconds: the kind refuses a text that holds no whole
+// number, which would otherwise be read as 0 and end the transition it times.
 struct MillisecondsText {
+    static constexpr ValueKind kKind = value_kind::Milliseconds();
     static void Format(CString& out, int32_t value) { property_text::FormatInt(out, value); }
-    static bool TryParse(const wchar_t* text, int32_t& value) { return property_text::ParseWholeNumber(text, value); }
-    static CString Refusal(const wchar_t* text)
-    {
-        return L"\"" + CString(text) + L"\" is not a time: a whole number of milliseconds is, as \"300\"";
-    }
+    static int32_t Parse(const wchar_t* text) { return property_text::ParseInt(text); }
 };
 struct PlainText {
+    static constexpr ValueKind kKind = value_kind::Text();
     static void Format(CString& out, const CString& value) { out = value; }
     static CString Parse(const wchar_t* text) { return CString(text); }
 };
-
-// Reads a set's text into a member as a value of 'Kind'. A kind that can refuse
-// a text (it has TryParse) leaves the member as it was and answers why.
-template <class Kind, class Value>
-HRESULT ReadPropertyValue(const CString& text, Value& member, const PropertyRequest& request)
-{
-    if constexpr (requires(Value parsed) { Kind::TryParse(text.GetString(), parsed); }) {
-        Value parsed{};
-        if (!Kind::TryParse(text, parsed)) return RefuseValue(request, Kind::Refusal(text));
-        member = parsed;
-    } else {
-        member = Kind::Parse(text);
-    }
-    return S_OK;
-}
 
 // A row that gets and sets one member of the owner as a value of 'Kind'.
 template <class Owner, class Kind, auto Member> struct PropertyField {
@@ -332,13 +336,14 @@ template <class Owner, class Kind, auto Member> struct PropertyField {
         Kind::Format(value, owner.*Member);
         return S_OK;
     }
-    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest& request)
+    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest&)
     {
-        return ReadPropertyValue<Kind>(value, owner.*Member, request);
+        owner.*Member = Kind::Parse(value);
+        return S_OK;
     }
     static constexpr PropertyRow<Owner> Row(const wchar_t* name, HRESULT (*refresh)(Owner&) = nullptr)
     {
-        return {name, &Get, &Set, refresh};
+        return PropertyRow<Owner>{name, &Get, &Set, refresh}.Takes(Kind::kKind);
     }
 };
 
@@ -349,12 +354,13 @@ template <class Owner, auto Record, class Kind, auto Member> struct PropertyReco
         Kind::Format(value, (owner.*Record).*Member);
         return S_OK;
     }
-    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest& request)
+    static HRESULT Set(Owner& owner, CString& value, const PropertyRequest&)
     {
-        return ReadPropertyValue<Kind>(value, (owner.*Record).*Member, request);
+        (owner.*Record).*Member = Kind::Parse(value);
+        return S_OK;
     }
     static constexpr PropertyRow<Owner> Row(const wchar_t* name, HRESULT (*refresh)(Owner&) = nullptr)
     {
-        return {name, &Get, &Set, refresh};
+        return PropertyRow<Owner>{name, &Get, &Set, refresh}.Takes(Kind::kKind);
     }
 };

@@ -71,7 +71,10 @@ template <auto Member, int64_t Most> struct ClampedRow {
         source.*Member = Stored(std::clamp<int64_t>(property_text::ParseInt64(value), 0, Most));
         return S_OK;
     }
-    static constexpr Row Make(const wchar_t* name, HRESULT (*refresh)(Source&)) { return {name, &Get, &Set, refresh}; }
+    static constexpr Row Make(const wchar_t* name, HRESULT (*refresh)(Source&))
+    {
+        return Row{name, &Get, &Set, refresh}.Takes(value_kind::Number());
+    }
 };
 constexpr int64_t kUnbounded = INT64_MAX;
 constexpr int64_t kMostGain = 128;
@@ -136,8 +139,8 @@ const Row kRows[] = {
                                                                           &RunSetter<&source_settings::ApplyAudioGain>),
     ClampedRow<&CVideoSourcePlace::m_streamDelay, kUnbounded>::Make(L"StreamDelay",
                                                                       &RunSetter<&source_settings::ApplyStreamDelay>),
-    {L"StreamPause", &GetStreamPause, &SetStreamPause},
-    {L"StreamActive", &GetStreamActive, &SetStreamActive},
+    Row{L"StreamPause", &GetStreamPause, &SetStreamPause}.Takes(value_kind::Flag()),
+    Row{L"StreamActive", &GetStreamActive, &SetStreamActive}.Takes(value_kind::Flag()),
     Field<IntText, &CVideoSourcePlace::m_liveClockSync>::Row(L"LiveClockSync", &RefreshSource),
     Field<FlagText, &CVideoSourcePlace::m_liveDetectSignal>::Row(L"LiveDetectSignal"),
     Field<IntText, &CVideoSourcePlace::m_liveSrcMode>::Row(L"LiveSrcMode", &RefreshSource),

@@ -137,15 +137,17 @@ const Row kRows[] = {
     {L"BrowserConfiguration", &GetContentConfiguration, &SetContentConfiguration},
     Field<IntText, &CVideoSourcePlace::m_browserType>::Row(L"BrowserType"),
     {L"BrowserJs", &PropertyField<Source, PlainText, &CVideoSourcePlace::m_browserJs>::Get, &SetPageScript},
-    {L"BrowserSize", &GetBrowserSize, &SetBrowserSize},
+    Row{L"BrowserSize", &GetBrowserSize, &SetBrowserSize}.Takes(value_kind::List(2, L"width,height")),
     Field<FlagText, &CVideoSourcePlace::m_browserTransparent>::Row(L"BrowserTransparent", &RefreshSource),
     Field<FlagText, &CVideoSourcePlace::m_browserRightClick>::Row(L"BrowserRightClick"),
-    {L"Browser60fps", &PropertyField<Source, FlagText, &CVideoSourcePlace::m_browser60fps>::Get, &SetBrowser60fps},
-    {L"BrowserZoom", &GetBrowserZoom, &SetBrowserZoom},
+    Row{L"Browser60fps", &PropertyField<Source, FlagText, &CVideoSourcePlace::m_browser60fps>::Get, &SetBrowser60fps}
+        .Takes(value_kind::Flag()),
+    Row{L"BrowserZoom", &GetBrowserZoom, &SetBrowserZoom}.Takes(value_kind::Decimal()),
     {L"ConfigurationPage", &GetConfigurationPage, nullptr},
     // Screen capture
-    {L"ScrCapMethod", &PropertyField<Source, IntText, &CVideoSourcePlace::m_scrCapMethod>::Get,
-     &SetScreenCaptureMethod},
+    Row{L"ScrCapMethod", &PropertyField<Source, IntText, &CVideoSourcePlace::m_scrCapMethod>::Get,
+        &SetScreenCaptureMethod}
+        .Takes(value_kind::Number()),
     {L"ScrCapMethodCurrent", &GetScreenMethodInUse, nullptr},
     {L"ScrCapDcCapDisabled", &PropertyField<Source, FlagText, &CVideoSource::m_dcCaptureDisabled>::Get, nullptr},
     Field<FlagText, &CVideoSourcePlace::m_scrCapLayered>::Row(L"ScrCapLayered", &ApplyScreenCapture),

@@ -219,7 +219,7 @@ const Row kRows[] = {
     {L"SwfParams", &GetFlashParams, nullptr},
     Field<FlagText, &CVideoSourcePlace::m_swfWrapper>::Row(L"SwfWrapper", &RefreshSource),
     {L"dllgrant", &GetDllGrant, &SetDllGrant},
-    {L"dlldogrant", &GetDllDoGrant, &SetDllDoGrant},
+    Row{L"dlldogrant", &GetDllDoGrant, &SetDllDoGrant}.Takes(value_kind::Flag()),
 };
 
 } // namespace source_content_rows

@@ -103,8 +103,8 @@ HRESULT SetReplaySoundDevice(Source& source, CString& value, const PropertyReque
 }
 
 const Row kRows[] = {
-    {L"ReplayActive", &GetReplayActive, &SetReplayActive},
-    {L"ReplaySounddev", &GetReplaySoundDevice, &SetReplaySoundDevice},
+    Row{L"ReplayActive", &GetReplayActive, &SetReplayActive}.Takes(value_kind::Flag()),
+    Row{L"ReplaySounddev", &GetReplaySoundDevice, &SetReplaySoundDevice}.Takes(value_kind::Number()),
 };
 
 } // namespace source_replay_rows

@@ -77,7 +77,10 @@ template <int32_t CVideoSourcePlace::*Member> struct OrientationRow {
         if (source.IsRotatedQuarter() != quarterBefore) SwapItemRectsForRotation(source);
         return source.BuildOrientationObject();
     }
-    static constexpr Row Make(const wchar_t* name) { return {name, &PropertyField<Source, IntText, Member>::Get, &Set}; }
+    static constexpr Row Make(const wchar_t* name)
+    {
+        return Row{name, &PropertyField<Source, IntText, Member>::Get, &Set}.Takes(value_kind::Number());
+    }
 };
 
 HRESULT SetSmartCamEnable(Source& source, CString& value, const PropertyRequest&)
@@ -130,12 +133,13 @@ const Row kRows[] = {
     Field<FlagText, &CVideoSourcePlace::m_keepLoaded>::Row(L"keeploaded"),
     Field<FlagText, &CVideoSourcePlace::m_refreshOnScnLoad>::Row(L"RefreshOnScnLoad"),
     Field<FlagText, &CVideoSourcePlace::m_refreshOnSrcShow>::Row(L"RefreshOnSrcShow"),
-    {L"zoom", &GetZoom, &SetZoom},
+    Row{L"zoom", &GetZoom, &SetZoom}.Takes(value_kind::List(4, L"left,top,right,bottom")),
     OrientationRow<&CVideoSourcePlace::m_orEnable>::Make(L"or_enable"),
     OrientationRow<&CVideoSourcePlace::m_orMode>::Make(L"or_mode"),
     OrientationRow<&CVideoSourcePlace::m_orAngle>::Make(L"or_angle"),
-    {L"key_smartcamenable", &PropertyField<Source, IntText, &CVideoSourcePlace::m_keySmartCamEnable>::Get,
-     &SetSmartCamEnable},
+    Row{L"key_smartcamenable", &PropertyField<Source, IntText, &CVideoSourcePlace::m_keySmartCamEnable>::Get,
+        &SetSmartCamEnable}
+        .Takes(value_kind::Number()),
     Field<PlainText, &CVideoSourcePlace::m_keySmartCamConfig>::Row(L"key_smartcamconfig",
                                                                     &RunSetter<&source_settings::ApplyTriDefSmartCam>),
     Field<PlainText, &CVideoSourcePlace::m_keyRsSmartCamConfig>::Row(L"key_rssmartcamconfig",

@@ -16,7 +16,7 @@ bool StartsWith(const wchar_t* text, const wchar_t* prefix) { return wcsncmp(tex
 
 } // namespace
 
-HRESULT CVideoSource::PropertyCall(const wchar_t* name, CString& value, int get, int level)
+HRESULT CVideoSource::PropertyCall(const wchar_t* name, CString& value, int get, int level, CString* refusal)
 {
     // Held for the call's length, whoever called: a row that moves the items to
     // another source lets go of this one inside it, and the change is noted after.
@@ -24,7 +24,7 @@ HRESULT CVideoSource::PropertyCall(const wchar_t* name, CString& value, int get,
     const bool watched = !get && AnyItemHasEventHandlers();
     const HRESULT hr = CallReportingChange(
         watched, name, value, get, level,
-        [this](const wchar_t* n, CString& v, int g, int l) { return DispatchSourceProperty(n, v, g, l); },
+        [this, refusal](const wchar_t* n, CString& v, int g, int l) { return DispatchSourceProperty(n, v, g, l, refusal); },
         [this, name](const CString& oldValue, const CString& newValue) {
             // Held: a page's script may change the item list while it runs.
             const std::vector<ComPtr<CVideoItem>> items(m_itemList.begin(), m_itemList.end());
@@ -43,13 +43,14 @@ HRESULT CVideoSource::SetProperty(const wchar_t* name, const wchar_t* value, int
     return PropertyCall(name, copy, 0, level);
 }
 
-HRESULT CVideoSource::DispatchSourceProperty(const wchar_t* name, CString& value, int get, int level)
+HRESULT CVideoSource::DispatchSourceProperty(const wchar_t* name, CString& value, int get, int level, CString* refusal)
 {
     if (!name) return kPropertyNotFound;
     const HRESULT command = DispatchSourceCommand(*this, name, get);
     if (command != kPropertyNotFound) return command;
     if (!StartsWith(name, kPropPrefix)) return DispatchSourceQuery(name, value, get, level);
-    const PropertyRequest request{name, level};
+    PropertyRequest request{name, level};
+    request.refusal = refusal;
     const wchar_t* property = name + std::size(kPropPrefix) - 1;
     // Names with a free tail, then the replay names that only a replay source has.
     if (StartsWith(property, L"presproperty:")) return DispatchPresProperty(*this, value, get, request);

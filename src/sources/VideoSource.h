@@ -286,11 +286,12 @@ public:
     // --- Property interface: the source's dispatcher, its queries and device controls.
     // A request with change events for the items that show the source; 'value' is
     // read on a set and replaced by the answer on a get.
-    HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level);
+    // 'refusal', when given, gets the words of a refused value.
+    HRESULT PropertyCall(const wchar_t* name, CString& value, int get, int level, CString* refusal = nullptr);
     // A set on the source alone (the value is copied; nothing is written back).
     HRESULT SetProperty(const wchar_t* name, const wchar_t* value, int level);
     // The source's names; HRESULT_FROM_WIN32(ERROR_NOT_FOUND) for a name it does not know.
-    HRESULT DispatchSourceProperty(const wchar_t* name, CString& value, int get, int level);
+    HRESULT DispatchSourceProperty(const wchar_t* name, CString& value, int get, int level, CString* refusal = nullptr);
     // Names without "prop:": settings remembered per device, statistics, the sync
     // group, run-time queries and the controls of a capture device.
     HRESULT DispatchSourceQuery(const wchar_t* name, CString& value, int get, int level);

@@ -338,7 +338,8 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
         {kCommand, L"s:abc|addurl", L"http://127.0.0.1/a.html", L"\"abc\" names no scene"},
         {kCommand, L"s:5|scenepresetcopybyidx", L"1,0", L"there is no scene 5: the studio has 2 scenes"},
         {kCommand, L"scenepresetcopybyidx", L"1,0", L"it needs a scene chosen before it, by \"s:\" and the scene"},
-        {kCommand, L"s:0|scenepresetcopybyidx", L"abc,0", L"\"abc,0\" is not two preset numbers of the scene: it has 0"},
+        {kCommand, L"s:0|scenepresetcopybyidx", L"abc,0",
+         L"\"abc,0\" holds a piece that is not a number: \"scenepresetcopybyidx\" takes 2 numbers"},
         {kCommand, L"s:0|scenepresetcopybyidx", L"1,0", L"is not two preset numbers of the scene"},
         // Items a grouping names that the scene does not have, or cannot be grouped so.
         {kCommand, L"removefromgroup", L"{17E40000-0000-0000-0000-0000000000FF}",
@@ -349,11 +350,18 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
          L"\"addtogroup\" puts the items named into the one group named among them"},
         {kCommand, L"removefromgroup", L"", L"no item is named"},
         // A scene's id must tell it from every other; a preset is named by one of the scene's.
-        {kWrite, L"sceneid:0", L"abc", L"\"abc\" is no id: a scene's id is a GUID in braces"},
+        {kWrite, L"sceneid:0", L"abc", L"\"abc\" is no id: \"sceneid:\" takes an id: a GUID in braces"},
         {kWrite, L"sceneid:0", otherSceneId, L"scene 1 has the id " + otherSceneId + L" already"},
         {kWrite, L"sceneremovepreset:0", L"{17E40000-0000-0000-0000-0000000000FF}",
          L"the scene has no preset {17E40000-0000-0000-0000-0000000000FF}: a preset is named by its id"},
-        {kWrite, L"sceneremovepreset:0", L"abc", L"the scene has no preset abc"},
+        {kWrite, L"sceneremovepreset:0", L"abc", L"\"abc\" is no id: \"sceneremovepreset:\" takes an id: a GUID"},
+        {kWrite, L"scenepreset:0", L"{17E40000-0000-0000-0000-0000000000FF}",
+         L"the scene has no preset {17E40000-0000-0000-0000-0000000000FF}: a preset is named by its id"},
+        {kWrite, L"presproperty:page", L"x", L"the name needs a group and a key after it, each after a ':'"},
+        {kRead, L"scenecanaddgroup:1", L"", L"the question names the scene and the items after the name"},
+        {kWrite, L"transition", L"<configuration><transition id=\"a\"", L"the text is not a list of effects: "},
+        {kCommand, L"addfile", L"", L"an empty text names no file: \"addfile\" takes a file's path"},
+        {kCommand, L"swappresets", L"1,1", L"\"1,1\" names scene 1 twice"},
         {kWrite, L"scenepresettransitionfunc:9", L"linear", L"there is no scene 9: the studio has 2 scenes"},
         {kWrite, L"scenename:abc", L"Renamed", L"\"abc\" names no scene"},
         {kRead, L"scenename:abc", L"", L"\"abc\" names no scene: a scene is named by its number"},
@@ -387,6 +395,9 @@ TEST_F(AutomationObject, CallsThatWouldDoNothingAreRefusedInWords)
     const wchar_t* const itemRefusals[][3] = {
         {L"prop:transitiontime", L"soon", L"\"soon\" is not a time: a whole number of milliseconds is"},
         {L"prop:posaspect", L"0,0,1,1", L"it can only be read: the studio works it out"},
+        {L"prop:pos", L"abc", L"\"abc\" has 1 of the 4 numbers: \"pos\" takes 4 numbers separated by commas"},
+        {L"prop:alpha", L"abc", L"\"abc\" is not a whole number: \"alpha\" takes a whole number from 0 to 255"},
+        {L"prop:alpha", L"256", L"\"256\" is out of range: \"alpha\" takes a whole number from 0 to 255"},
     };
     for (const auto& [name, value, words] : itemRefusals) {
         EXPECT_EQ(item->put_Property(BStr(name), BStr(value)), E_INVALIDARG) << ToUtf8(name);

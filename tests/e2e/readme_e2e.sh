@@ -122,10 +122,9 @@ running_log="$work/running.log"
 # The form scripts/run starts without words, the HTML shell, with a log.
 wine "$program" "p:global:logoutput=$(winepath -w "$running_log")" </dev/null >/dev/null 2>&1 &
 running=$!
+# As a user runs the script: once the running studio's window shows (it logs
+# that it runs then), without waiting for anything the studio writes.
 check "a user's studio runs" 'wait_until "grep -q \"CorvixMavren: running\" \"$running_log\" 2>/dev/null"'
-# As a user's running studio has: its own show written to the key a moment after its start.
-check "and has its show on the key" \
-  'wait_until "timeout 60 wine reg query \"\$key\" /v \"Placements saved by\" </dev/null >/dev/null 2>&1"'
 run_first "$project"
 check "beside it the script ends with 0" '[ "$status" -eq 0 ]'
 check "its studio was told that another studio runs on the key" \

@@ -11,9 +11,12 @@
 #include "common/TestFiles.h"
 #include "core/StringHelpers.h"
 #include "mainwindow/CorvixMavrenDlg.h"
+#include "mainwindow/MainDlgCommands.h"
 #include "mainwindow/MainDlgPropertyRows.h"
 #include "mainwindow/MainDlgTesting.h"
+#include "scenes/ItemPropertyRows.h"
 #include "scenes/VideoItem.h"
+#include "sources/SourcePropertyRows.h"
 
 namespace {
 
@@ -551,7 +554,13 @@ TEST_F(ControlSurface, ShiftAndSwapMoveScenesAndTheViewsKeys)
 
     EXPECT_EQ(dlg.Call(L"shiftpresets", L"0,9", 20), E_INVALIDARG);
     EXPECT_EQ(dlg.Call(L"swappresets", L"0", 20), E_INVALIDARG);
-    EXPECT_EQ(dlg.Call(L"swappresets", L"1,1", 20), S_OK);
+    // A scene moved onto itself would do nothing: refused, saying so.
+    for (const wchar_t* command : {L"swappresets", L"shiftpresets"}) {
+        EXPECT_EQ(dlg.Call(command, L"1,1", 20), E_INVALIDARG) << ToUtf8(command);
+        EXPECT_NE(dlg.m_commandRefusal.Find(L"names scene 1 twice"), -1) << ToUtf8(dlg.m_commandRefusal);
+    }
+    EXPECT_EQ(Scene(0), scenes[0]);
+    EXPECT_EQ(Scene(1), scenes[2]);
     EXPECT_EQ(dlg.Call(L"shiftpresets", L"0,1", 10), E_ACCESSDENIED);
 }
 
@@ -567,6 +576,100 @@ TEST_F(ControlSurface, RefusalWordsBelongToTheirCommand)
     EXPECT_EQ(dlg.m_refusal, CString(L"the words of the road the command ran in"));
     EXPECT_EQ(dlg.Call(L"v:5|addfile", L"C:\\media\\c.mp4", 255), E_INVALIDARG);
     EXPECT_TRUE(dlg.m_commandRefusal.IsEmpty()) << ToUtf8(dlg.m_commandRefusal);
+}
+
+
+// ---- Values of the wrong kind ----
+
+// Texts that a row of the kind refuses: nothing of the kind, and a number past
+// its range; none for a kind that takes every text.
+std::vector<CString> TextsOfTheWrongKind(const ValueKind& kind)
+{
+    switch (kind.type) {
+    case ValueType::kText:
+        return {};
+    case ValueType::kName:
+    case ValueType::kFile:
+    case ValueType::kScene:  // a text that names no scene is the row's own to refuse
+        if (kind.empty) return {};
+        return {L""};
+    case ValueType::kNumber:
+        if (kind.ranged) return {L"abc", FormatString(L"%I64d", kind.most + 1), FormatString(L"%I64d", kind.least - 1)};
+        return {L"abc"};
+    default:
+        return {L"abc"};
+    }
+}
+
+class WrongKinds : public ControlSurface {
+protected:
+    // The row refused the text in words that name it, and the show is as it was.
+    void ExpectRefused(HRESULT hr, const CString& words, const wchar_t* row, const CString& text,
+                       const CString& showBefore)
+    {
+        SCOPED_TRACE(ToUtf8(CString(row) + L" = \"" + text + L"\""));
+        EXPECT_EQ(hr, E_INVALIDARG);
+        EXPECT_NE(words.Find(CString(L"\"") + row + L"\" takes"), -1) << ToUtf8(words);
+        EXPECT_EQ(dlg.PresentationXml(), showBefore);
+    }
+};
+
+// Every row of the tables with a kind is walked, so a row added with one is too.
+TEST_F(WrongKinds, EveryStudioRowRefusesAValueOfTheWrongKindInWordsAndChangesNothing)
+{
+    int walked = 0;
+    for (const MainDlgPropertyRow& row : MainDlgPropertyRows()) {
+        if (!row.set) continue;
+        CString name(row.name);
+        if (row.match == PropertyMatch::kPrefix) name += L"0";
+        for (const CString& text : TextsOfTheWrongKind(row.value)) {
+            const CString before = dlg.PresentationXml();
+            const HRESULT hr = dlg.SetProperty(name, text, 255);
+            ExpectRefused(hr, dlg.m_writeRefusal, row.name, text, before);
+            ++walked;
+        }
+    }
+    EXPECT_GT(walked, 0);
+    for (const CommandRow& row : MainDlgCommandRows())
+        for (const CString& text : TextsOfTheWrongKind(row.text)) {
+            const CString before = dlg.PresentationXml();
+            const HRESULT hr = dlg.Call(row.word, text, 255);
+            ExpectRefused(hr, dlg.m_commandRefusal, row.word, text, before);
+        }
+}
+
+TEST_F(WrongKinds, EveryItemAndSourceRowRefusesAValueOfTheWrongKindInWordsAndChangesNothing)
+{
+    const ComPtr<CVideoItem> item = AddFile(L"{00000000-0000-0000-0000-0000000000CC}");
+    ASSERT_TRUE(item);
+    int walked = 0;
+    const auto walk = [&](const auto& rows) {
+        for (const auto& row : rows) {
+            // A replay output's own rows answer only on a replay output's source.
+            if (!row.set || wcsncmp(row.name, L"Replay", 6) == 0) continue;
+            for (const CString& text : TextsOfTheWrongKind(row.value)) {
+                const CString before = dlg.PresentationXml();
+                CString value(text), words;
+                const HRESULT hr = item->PropertyCall(CString(kPropPrefix) + row.name, value, 0, 255, &words);
+                ExpectRefused(hr, words, row.name, text, before);
+                ++walked;
+            }
+        }
+    };
+    for (const ItemRows rows : {ItemIdentityRows(), ItemPlacementRows(), ItemLookRows(), ItemKeyRows(), ItemOverlayRows()})
+        walk(rows);
+    for (const SourceRows rows :
+         {SourceContentRows(), SourceAudioRows(), SourceVideoRows(), SourceCaptureRows(), SourceReplayRows()})
+        walk(rows);
+    EXPECT_GT(walked, 0);
+    // A value that begins as its kind is read as the row reads it.
+    CString value(L"50%");
+    ASSERT_EQ(item->PropertyCall(L"prop:alpha", value, 0, 255), S_OK);
+    ASSERT_EQ(item->PropertyCall(L"prop:alpha", value, 1, 255), S_OK);
+    EXPECT_EQ(value, CString(L"50"));
+    // The words a row takes besides its kind pass its kind: "+" is a place up, not a wrong number.
+    CString up(L"+");
+    EXPECT_NE(item->PropertyCall(L"prop:zorder", up, 0, 255), E_INVALIDARG);
 }
 
 } // namespace

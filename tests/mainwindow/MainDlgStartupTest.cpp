@@ -489,6 +489,37 @@ TEST_F(MainDlgStart, TwoStudiosOnOneKeyKeepEachOthersShows)
         << "the show the second studio saved last is kept";
 }
 
+// A studio that found no show on its key, and has nothing new since, leaves
+// the show another studio saved there meanwhile (a client's, made inside it
+// right after its start): its start-up's own making of the same show again
+// writes nothing and keeps nothing aside. A change of its own is written, the
+// other's show kept first.
+TEST_F(MainDlgStart, AStudioWithNothingNewLeavesTheShowAnotherSavedSinceItsStart)
+{
+    const CString key = registry.Path();
+    Start();
+    HRESULT result = E_FAIL;
+    auto client = std::make_unique<CCorvixMavrenDlg>(nullptr, key, 9, TestChannel(L"client"), &result);
+    ASSERT_EQ(result, S_OK);
+    ASSERT_TRUE(client->Create(CCorvixMavrenDlg::kTemplateId));
+    ASSERT_EQ(client->Call(L"addurl", L"http://127.0.0.1/client.html", 255), S_OK);
+    client->DestroyWindow();
+    client.reset();
+    ASSERT_NE(StoredText(key, L"Placements").Find(L"client.html"), -1);
+
+    dlg->BuildPresentationXml();  // the scene list and the views' scenes noted, unchanged
+    ASSERT_EQ(dlg->SaveSettings(), S_OK);
+    dlg->m_showWriter.Finish();  // what it was handed is written, or not, by now
+    EXPECT_NE(StoredText(key, L"Placements").Find(L"client.html"), -1);
+    EXPECT_TRUE(ValuesStartingWith(key, L"Placements (another studio's ").empty());
+    EXPECT_TRUE(dlg->m_startup.notices.empty());
+
+    ASSERT_EQ(dlg->Call(L"addurl", L"http://127.0.0.1/own.html", 255), S_OK);
+    ASSERT_EQ(dlg->SaveSettings(), S_OK);
+    EXPECT_NE(StoredText(key, L"Placements").Find(L"own.html"), -1);
+    EXPECT_EQ(ValuesStartingWith(key, L"Placements (another studio's ").size(), 1u);
+}
+
 // The notices are told once, in one box over the window, when it first shows;
 // a show that loads, and no show at all, tell nothing.
 TEST_F(MainDlgStart, StartupNoticesShowOnceInABoxWhenTheWindowShows)

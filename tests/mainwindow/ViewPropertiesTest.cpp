@@ -124,8 +124,8 @@ TEST_F(ViewProperties, ViewNumbersAreCheckedBeforeTheSlot)
     EXPECT_EQ(Set(L"viewsplitscene:0", L"-2"), E_INVALIDARG);
     EXPECT_EQ(Set(L"viewsplitscene:0", L"ikey"), S_OK);
     EXPECT_EQ(Read(L"viewsplitscene:0"), L"ikey");
-    EXPECT_EQ(Set(L"viewsplitscene:0", L""), S_OK);  // read as user scene 0
-    EXPECT_EQ(dlg.m_views[0]->m_splitScene.index, 0);
+    EXPECT_EQ(Set(L"viewsplitscene:0", L""), E_INVALIDARG);  // names no scene, and changes nothing
+    EXPECT_EQ(Read(L"viewsplitscene:0"), L"ikey");
 }
 
 TEST_F(ViewProperties, ViewHtmlEntriesAreStoredAndRemoved)
