@@ -96,7 +96,9 @@ bool IsOfKind(const ValueKind& kind, const wchar_t* text)
     case ValueType::kDecimal:
         return BeginsWithDecimal(text);
     case ValueType::kList:
-        return HoldsNumbers(text, kind.count, pieces);
+        // A list that begins with a number is the row's own to read (a rectangle
+        // of fewer numbers takes its reset values): only one with none is refused.
+        return HoldsNumbers(text, kind.count, pieces) || BeginsWithDecimal(text);
     case ValueType::kId:
         return IsGuidText(text);
     case ValueType::kScene:

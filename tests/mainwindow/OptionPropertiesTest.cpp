@@ -156,7 +156,7 @@ TEST_F(OptionProperties, FrameTimingAndSwitches)
     EXPECT_EQ(Read(L"framepre_post"), L"0");
 
     ASSERT_EQ(Set(L"msaa", L"4,2"), S_OK);
-    EXPECT_EQ(Set(L"msaa", L"8"), E_INVALIDARG);  // one number of the two
+    EXPECT_EQ(Set(L"msaa", L"8"), S_OK);  // one number of the two: the row takes nothing
     EXPECT_EQ(Read(L"msaa"), L"4,2");
 
     dlg.m_graphFlags = 0x421;
