@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr double kFrameSeconds = 0.016;
+
 double Now()
 {
     LARGE_INTEGER counter, frequency;
@@ -22,23 +24,32 @@ double Now()
     return double(counter.QuadPart) / double(frequency.QuadPart);
 }
 
-// Runs the thread's messages until 'done' answers true or 'seconds' passed;
-// the longest one message took, in seconds.
-template <class Done> double LongestMessage(double seconds, Done done)
+struct Stops {
+    double longest = 0;       // of any message
+    double longestSlice = 0;  // of the sweep's own messages
+};
+
+// Runs the thread's messages until 'done' answers true after one of them, or
+// 'seconds' passed; the longest time one message took, in seconds.
+template <class Done> Stops LongestMessages(double seconds, Done done)
 {
-    double longest = 0;
+    Stops stops;
     const double end = Now() + seconds;
-    while (!done() && Now() < end) {
+    while (Now() < end) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             const double start = Now();
             TranslateMessage(&message);
             DispatchMessageW(&message);
-            longest = std::max(longest, Now() - start);
+            const double took = Now() - start;
+            stops.longest = std::max(stops.longest, took);
+            if (message.message == WM_TIMER && message.wParam == CCorvixMavrenDlg::kShowCheckTimer)
+                stops.longestSlice = std::max(stops.longestSlice, took);
+            if (done()) return stops;
         }
     }
-    return longest;
+    return stops;
 }
 
 } // namespace
@@ -56,11 +67,12 @@ int main()
             result = 1;
         } else {
             CCorvixMavrenDlg& dlg = studio.Dlg();
-            // The sweep's period comes now, as its timer comes every two minutes.
+            // The sweep's period comes now, as its timer's message comes every
+            // two minutes (the timer itself keeps its period).
             const double sweepStart = Now();
-            ::SetTimer(dlg.m_hWnd, CCorvixMavrenDlg::kShowSweepTimer, 0, nullptr);
+            ::PostMessageW(dlg.m_hWnd, WM_TIMER, CCorvixMavrenDlg::kShowSweepTimer, 0);
             bool started = false;
-            const double sweeping = LongestMessage(120, [&] {
+            const Stops sweeping = LongestMessages(120, [&] {
                 started = started || dlg.m_showCheck.Running();
                 return started && !dlg.m_showCheck.Running();
             });
@@ -69,9 +81,12 @@ int main()
                 std::fprintf(stderr, "showsweep: the sweep did not run to its end\n");
                 result = 1;
             }
-            const double quiet = LongestMessage(std::max(sweepSeconds, 1.0), [] { return false; });
+            const double quiet = LongestMessages(std::max(sweepSeconds, 1.0), [] { return false; }).longest;
             ReportFigure("window's longest stop, quiet studio, 2000 pictures (baseline)", quiet * 1e3, "ms", 1.0);
-            ReportFigure("window's longest stop during a sweep, 2000 pictures", sweeping * 1e3, "ms", sweeping / quiet);
+            ReportFigure("window's longest stop during a sweep, 2000 pictures", sweeping.longest * 1e3, "ms",
+                         sweeping.longest / quiet);
+            ReportFigure("longest slice of the sweep, against a frame of 16 ms", sweeping.longestSlice * 1e3, "ms",
+                         sweeping.longestSlice / kFrameSeconds);
             std::printf("showsweep: the sweep took %.0f ms\n", sweepSeconds * 1e3);
         }
     }

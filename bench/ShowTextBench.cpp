@@ -116,7 +116,7 @@ int main()
                     dlg.BuildPresentationXmlIfChanged();
                 },
                 kRepeats);
-            const double joined = BestSeconds([&] { stored = dlg.m_showText->Join(); }, kRepeats);
+            const double joined = BestSeconds([&] { dlg.m_showText->Join(stored); }, kRepeats);
             CString read;
             bool readOk = true;
             const double readSeconds = BestSeconds(

@@ -1,6 +1,7 @@
 #include "core/XMLSerializeContext.h"
 
 #include <cwchar>
+#include <iterator>
 
 #include "core/StringHelpers.h"
 #include "core/XmlDom.h"
@@ -11,11 +12,34 @@
 
 // ---- text forms ----------------------------------------------------------------------------------
 
-CString BoolToText(uint8_t value) { return FormatString(L"%i", int(value)); }
-CString IntToText(int32_t value) { return FormatString(L"%i", value); }
-CString UInt32ToText(uint32_t value) { return FormatString(L"%I64d", int64_t(value)); }
-CString Int64ToText(int64_t value) { return FormatString(L"%I64d", value); }
-CString UInt64ToText(uint64_t value) { return FormatString(L"%I64u", value); }
+namespace {
+
+// A whole number's decimal digits, as "%i" writes them: most values of a
+// record are whole numbers, written without a format to read.
+CString DecimalText(uint64_t magnitude, bool negative = false)
+{
+    wchar_t digits[21];
+    wchar_t* first = std::end(digits);
+    do {
+        *--first = wchar_t(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative) *--first = L'-';
+    return CString(first, int(std::end(digits) - first));
+}
+
+CString DecimalText(int64_t value)
+{
+    return DecimalText(value < 0 ? 0 - uint64_t(value) : uint64_t(value), value < 0);
+}
+
+} // namespace
+
+CString BoolToText(uint8_t value) { return DecimalText(uint64_t(value)); }
+CString IntToText(int32_t value) { return DecimalText(int64_t(value)); }
+CString UInt32ToText(uint32_t value) { return DecimalText(uint64_t(value)); }
+CString Int64ToText(int64_t value) { return DecimalText(value); }
+CString UInt64ToText(uint64_t value) { return DecimalText(value); }
 CString FloatToText(float value) { return FormatString(L"%.9e", double(value)); }
 CString DoubleToText(double value) { return FormatString(L"%.9e", value); }
 
@@ -121,7 +145,7 @@ void CXMLSerializeContext::NewTextDocument()
 {
     m_node.Reset();
     m_document.Reset();
-    m_text = std::make_shared<XmlTextDocument>();
+    m_text = XmlTextDocument::ForPass();
     m_textNode = XmlTextDocument::kDocument;
     m_textAttribute.Empty();
     m_lastLookup = {};
@@ -165,6 +189,13 @@ CString CXMLSerializeContext::GetDocumentXml() const
     return xml.ToString();
 }
 
+bool CXMLSerializeContext::AppendTextElementXml(std::wstring& out) const
+{
+    if (!m_text || !m_textAttribute.IsEmpty() || !m_text->IsElement(m_textNode)) return false;
+    m_text->AppendElementXml(out, m_textNode);
+    return true;
+}
+
 // ---- children ------------------------------------------------------------------------------------
 
 CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeType, bool reuse) const
@@ -177,11 +208,15 @@ CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeTy
     if (!HasNode() || !name) return child;
 
     // "name:index": the index counts elements of that name when loading.
+    const std::wstring_view written(name);
+    const size_t colon = written.find(L':');
+    if (m_text) {
+        PlaceTextChild(child, written.substr(0, colon), colon == written.npos, nodeType, reuse);
+        return child;
+    }
     const CString fullName(name);
-    const int colon = fullName.Find(L':');
-    const CString bareName = colon < 0 ? fullName : fullName.Left(colon);
-    const long index = colon < 0 ? 0 : wcstol(fullName.GetString() + colon + 1, nullptr, 10);
-    if (m_text) return TextChild(bareName, colon < 0 ? fullName : CString(), nodeType, reuse);
+    const CString bareName(written.substr(0, colon));
+    const long index = colon == written.npos ? 0 : wcstol(name + colon + 1, nullptr, 10);
 
     if (nodeType == kAttribute) {
         ComPtr<IXMLDOMElement> element;
@@ -207,7 +242,7 @@ CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeTy
         child.m_node = FindIndexedChild(bareName, index);
         return child;
     }
-    if (reuse && colon < 0) {
+    if (reuse && colon == written.npos) {
         child.m_node = FindChildElement(m_node.Get(), fullName, 0);
         if (child.m_node) return child;
     }
@@ -219,24 +254,20 @@ CXMLSerializeContext CXMLSerializeContext::Child(const wchar_t* name, int nodeTy
     return child;
 }
 
-CXMLSerializeContext CXMLSerializeContext::TextChild(const CString& bareName, const CString& plainName, int nodeType,
-                                                     bool reuse) const
+void CXMLSerializeContext::PlaceTextChild(CXMLSerializeContext& child, std::wstring_view bareName, bool plainName,
+                                          int nodeType, bool reuse) const
 {
     // The same steps as the platform's document takes for a saving pass.
-    CXMLSerializeContext child(*this);
-    child.m_textNode = XmlTextDocument::kNone;
-    child.m_textAttribute.Empty();
-    if (m_loading || !m_textAttribute.IsEmpty()) return child;
+    if (m_loading || !m_textAttribute.IsEmpty()) return;
     if (nodeType == kAttribute) {
-        if (!m_text->IsElement(m_textNode)) return child;
-        m_text->ReplaceAttribute(m_textNode, bareName.View());
+        if (!m_text->IsElement(m_textNode)) return;
+        m_text->ReplaceAttribute(m_textNode, bareName);
         child.m_textNode = m_textNode;
-        child.m_textAttribute = bareName;
-        return child;
+        child.m_textAttribute = CString(bareName);
+        return;
     }
-    if (reuse && !plainName.IsEmpty()) child.m_textNode = m_text->FindChildElement(m_textNode, plainName.View());
-    if (child.m_textNode == XmlTextDocument::kNone) child.m_textNode = m_text->AppendElement(m_textNode, bareName.View());
-    return child;
+    if (reuse && plainName) child.m_textNode = m_text->FindChildElement(m_textNode, bareName);
+    if (child.m_textNode == XmlTextDocument::kNone) child.m_textNode = m_text->AppendElement(m_textNode, bareName);
 }
 
 ComPtr<IXMLDOMNode> CXMLSerializeContext::FindIndexedChild(const CString& name, long index) const

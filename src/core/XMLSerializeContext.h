@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/XmlTextDocument.h"
 
@@ -46,7 +48,7 @@ public:
     // Named options of the pass, inherited by every child cursor.
     Options& GetOptions() { return m_options; }
     const Options& GetOptions() const { return m_options; }
-    bool HasOption(const wchar_t* name) const { return m_options.count(CString(name)) != 0; }
+    bool HasOption(const wchar_t* name) const { return !m_options.empty() && m_options.count(CString(name)) != 0; }
     bool IsLoading() const { return m_loading != 0; }
     int GetFormat() const { return m_format; }
     IXMLDOMNode* GetNode() const { return m_node.Get(); }
@@ -68,6 +70,9 @@ public:
     HRESULT Save(const wchar_t* fileName) const;
     CString GetXml() const;
     CString GetDocumentXml() const;
+    // For a text document's element: appends that element's text as the whole
+    // document writes it (XmlTextDocument::AppendElementXml); false for any other cursor.
+    bool AppendTextElementXml(std::wstring& out) const;
 
     // The cursor of a child node. "name:N" addresses the N-th element of that name
     // when loading; when saving, a new element is appended (or, with 'reuse', the
@@ -133,7 +138,10 @@ private:
     ComPtr<IXMLDOMNode> FindIndexedChild(const CString& name, long index) const;
     bool ReadText(CString& text) const;
     bool WriteText(const CString& text) const;
-    CXMLSerializeContext TextChild(const CString& bareName, const CString& fullName, int nodeType, bool reuse) const;
+    // Stands 'child' on the text document's node named: a new element, the
+    // first of a plain name with 'reuse', or an attribute.
+    void PlaceTextChild(CXMLSerializeContext& child, std::wstring_view bareName, bool plainName, int nodeType,
+                        bool reuse) const;
 
     Options m_options;
     int m_loading;

@@ -200,9 +200,13 @@ namespace {
 // nothing that takes the value as a plain string, so the value ends there.
 int FirstEscapedAt(const CString& value, int& length)
 {
-    const int nul = value.Find(L'\0');
-    length = nul < 0 ? value.GetLength() : nul;
+    // Most values are printable characters below the surrogates: none of
+    // them is escaped or a NUL, so both searches start after them.
+    const wchar_t* text = value.GetString();
     int at = 0;
+    while (at < value.GetLength() && text[at] >= 0x20 && text[at] < 0xD800) ++at;
+    const int nul = value.Find(L'\0', at);
+    length = nul < 0 ? value.GetLength() : nul;
     while (at < length && !IsEscapedAt(value, at)) ++at;
     return at;
 }

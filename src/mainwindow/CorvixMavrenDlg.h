@@ -16,6 +16,7 @@
 #include "app/CorvixTarvelloHookThr.h"
 #include "core/CallbackOwner.h"
 #include "core/KRRegParser.h"
+#include "core/SliceDeadline.h"
 #include "html/CorvixMavrenOverlayLayer.h"
 #include "html/UIEvent.h"
 #include "interfaces/RenderEngine.h"
@@ -219,7 +220,7 @@ public:
     // Makes the due scenes' elements, until 'deadline' (a tick count; 0: all of
     // them) once one is made; whether none is left. 'changed' is set when an
     // element made differs from the one the scene had.
-    bool MakeDueSceneElements(ULONGLONG deadline, bool* changed = nullptr);
+    bool MakeDueSceneElements(const SliceDeadline& deadline, bool* changed = nullptr);
     // The whole show's check (MainDlgShowSweep.cpp): after the idle moment that
     // wrote what the record named, and every sweep period whatever changed,
     // every scene's element is made again a few scenes at a time (timer 111)
@@ -233,7 +234,7 @@ public:
     void StartOwedShowCheck();
     // Makes the scenes the round has still to check, until 'deadline' once one
     // is made; whether none is left.
-    bool CheckSceneElements(ULONGLONG deadline);
+    bool CheckSceneElements(const SliceDeadline& deadline);
     // The round is over: the text is put together (the show's own values are
     // made with every text) and written when nothing recorded waits for its idle moment.
     void FinishShowCheck();

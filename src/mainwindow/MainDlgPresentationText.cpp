@@ -7,35 +7,49 @@
 // text is kept in its pieces, joined by the key's writer off the window's
 // thread, and on the window's thread only when read there.
 #include <memory>
-#include <string_view>
+#include <string>
 
 #include "core/XMLSerializeContext.h"
 #include "mainwindow/CorvixMavrenDlg.h"
 
 namespace {
 
-constexpr wchar_t kShowStart[] = L"<configuration>";
-constexpr wchar_t kShowEnd[] = L"</configuration>";
+// What comes before a scene's element inside the show's.
+constexpr wchar_t kSceneIndent[] = L"\r\n\t";
+constexpr size_t kWrittenKeptAtMost = size_t(1) << 20;
 
-} // namespace
-
-// Made as the only scene of a show, whose document is laid out as the whole show's.
-ShowTextPieces::Piece MakeSceneElement(CVideoPlaceConfig& scene, int format)
+// Made as the only scene of a show, whose document is laid out as the whole
+// show's: the scene's element a level in, on a line of its own.
+ShowTextPieces::Piece WriteSceneElement(CVideoPlaceConfig& scene, int format)
 {
     CXMLSerializeContext context(0, format);
     context.NewTextDocument();
     CXMLSerializeContext placement = context.Child(L"configuration").Child(L"placement");
     if (!placement.HasNode() || !scene.Serialize(placement)) return nullptr;
-    const CString xml = context.GetDocumentXml();
-    const std::wstring_view document(xml.GetString(), size_t(xml.GetLength()));
-    const size_t start = document.find(kShowStart);
-    size_t end = document.rfind(kShowEnd);
-    if (start == document.npos || end == document.npos || end < start) return nullptr;
-    // The line break before the show's end tag belongs to that tag.
-    while (end > start && (document[end - 1] == L'\n' || document[end - 1] == L'\r')) --end;
-    const size_t from = start + std::size(kShowStart) - 1;
-    if (end < from) return nullptr;
-    return std::make_shared<const std::wstring>(document.substr(from, end - from));
+    // Written into the thread's own buffer, which keeps its memory unless a
+    // scene of hundreds of pictures grew it, and kept at its length: nothing
+    // calls out between the two.
+    thread_local std::wstring written;
+    written.assign(kSceneIndent);
+    if (!placement.AppendTextElementXml(written)) return nullptr;
+    auto element = std::make_shared<const std::wstring>(written);
+    if (written.capacity() > kWrittenKeptAtMost) std::wstring().swap(written);
+    return element;
+}
+
+} // namespace
+
+ShowTextPieces::Piece MakeSceneElement(CVideoPlaceConfig& scene, int format)
+{
+    const LONGLONG start = SliceDeadline::Now();
+    ShowTextPieces::Piece made = WriteSceneElement(scene, format);
+    scene.m_storedTextCost = SliceDeadline::Now() - start;
+    return made;
+}
+
+bool NoTimeLeftFor(const CVideoPlaceConfig& scene, const SliceDeadline& deadline, bool madeOne)
+{
+    return madeOne && deadline.WouldPass(scene.m_storedTextCost);
 }
 
 HRESULT CCorvixMavrenDlg::BuildPresentationXml()
@@ -90,7 +104,7 @@ void CCorvixMavrenDlg::MarkSceneElementsDue(bool unmade)
     m_showChanges.ToldScenes();
 }
 
-bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline, bool* changed)
+bool CCorvixMavrenDlg::MakeDueSceneElements(const SliceDeadline& deadline, bool* changed)
 {
     if (!m_windowThread.Check("CCorvixMavrenDlg::MakeDueSceneElements")) return false;
     const int format = int(m_presentationFormat);
@@ -99,7 +113,7 @@ bool CCorvixMavrenDlg::MakeDueSceneElements(ULONGLONG deadline, bool* changed)
     const CVideoPlaceConfigList scenes = m_scenes.m_scenes;
     for (const ComPtr<CVideoPlaceConfig>& scene : scenes) {
         if (!scene->m_storedTextDue) continue;
-        if (deadline && madeOne && ::GetTickCount64() >= deadline) return false;
+        if (NoTimeLeftFor(*scene, deadline, madeOne)) return false;
         ShowTextPieces::Piece made = MakeSceneElement(*scene, format);
         // A scene not written whole has none and is made again with the next
         // text; one made the same keeps its piece, so the text is known unchanged.
@@ -120,7 +134,7 @@ bool CCorvixMavrenDlg::MakeSceneElementsForASave()
     // idle moment comes to finish it.
     if (!m_presentationReady || !m_hWnd || !m_showChanges.Pending()) return true;
     MarkSceneElementsDue(true);
-    return MakeDueSceneElements(::GetTickCount64() + ShowChanges::kMakingSliceMs);
+    return MakeDueSceneElements(SliceDeadline::In(ShowChanges::kMakingSliceMs));
 }
 
 bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
@@ -129,7 +143,7 @@ bool CCorvixMavrenDlg::BuildPresentationXmlIfChanged()
     if (!m_showChanges.Pending()) return false;
     m_scenes.m_currentScene = FirstViewScene().index;
     MarkSceneElementsDue(true);
-    MakeDueSceneElements(0);
+    MakeDueSceneElements(SliceDeadline::None());
     auto text = std::make_shared<ShowTextPieces>();
     bool whole = true;
     for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes) {
@@ -156,7 +170,7 @@ const CString& CCorvixMavrenDlg::PresentationXml()
 {
     BuildPresentationXmlIfChanged();
     if (m_placementsBehind) {
-        m_settings.m_placements = m_showText->Join();
+        m_showText->Join(m_settings.m_placements);
         m_placementsBehind = false;
     }
     return m_settings.m_placements;
@@ -178,7 +192,7 @@ void CCorvixMavrenDlg::OnPresentationSettledTimer()
     const ULONGLONG now = ::GetTickCount64();
     if (m_showChanges.Pending() && m_showChanges.MaySlice(now)) {
         MarkSceneElementsDue(false);
-        if (!MakeDueSceneElements(now + ShowChanges::kMakingSliceMs)) {
+        if (!MakeDueSceneElements(SliceDeadline::In(ShowChanges::kMakingSliceMs))) {
             if (m_hWnd) SetTimer(kPresentationSettledTimer, 0);
             return;
         }

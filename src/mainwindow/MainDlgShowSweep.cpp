@@ -36,7 +36,7 @@ void CCorvixMavrenDlg::OnShowCheckTimer()
         SetTimer(kShowCheckTimer, UINT(ShowChanges::kSettleMs));
         return;
     }
-    if (!CheckSceneElements(::GetTickCount64() + ShowChanges::kMakingSliceMs)) {
+    if (!CheckSceneElements(SliceDeadline::In(ShowChanges::kCheckSliceMs))) {
         SetTimer(kShowCheckTimer, 0);
         return;
     }
@@ -44,7 +44,7 @@ void CCorvixMavrenDlg::OnShowCheckTimer()
     FinishShowCheck();
 }
 
-bool CCorvixMavrenDlg::CheckSceneElements(ULONGLONG deadline)
+bool CCorvixMavrenDlg::CheckSceneElements(const SliceDeadline& deadline)
 {
     // The changes the record holds, those carried from other threads too, name
     // their scenes first: those are made with the next text, not found here.
@@ -56,7 +56,7 @@ bool CCorvixMavrenDlg::CheckSceneElements(ULONGLONG deadline)
     const CVideoPlaceConfigList scenes = m_scenes.m_scenes;
     for (const ComPtr<CVideoPlaceConfig>& scene : scenes) {
         if (!scene->m_storedTextToCheck) continue;
-        if (madeOne && ::GetTickCount64() >= deadline) return false;
+        if (NoTimeLeftFor(*scene, deadline, madeOne)) return false;
         scene->m_storedTextToCheck = false;
         // One the record names, or without an element, is made with the next text.
         if (scene->m_storedTextDue || !scene->m_storedText) continue;

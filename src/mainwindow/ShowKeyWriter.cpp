@@ -58,5 +58,8 @@ void ShowKeyWriter::WriteHanded()
         ScopedLock hand(m_handLock);
         text.swap(m_handed);
     }
-    if (text) m_write(text->Join());
+    if (!text) return;
+    CString joined;
+    text->Join(joined);
+    m_write(joined);
 }

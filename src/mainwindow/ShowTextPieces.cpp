@@ -19,16 +19,16 @@ bool ShowTextPieces::SplitAroundScenes(const CString& document)
     return true;
 }
 
-CString ShowTextPieces::Join() const
+void ShowTextPieces::Join(CString& text) const
 {
     size_t length = head.size() + tail.size();
     for (const Piece& scene : scenes) length += scene->size();
-    std::wstring text;
-    text.reserve(length);
-    text += head;
-    for (const Piece& scene : scenes) text += *scene;
-    text += tail;
-    return CString(std::move(text));
+    std::wstring& out = text.Str();
+    out.clear();
+    out.reserve(length);
+    out += head;
+    for (const Piece& scene : scenes) out += *scene;
+    out += tail;
 }
 
 bool ShowTextPieces::SameTextAs(const ShowTextPieces& other) const

@@ -160,6 +160,9 @@ public:
     bool m_storedTextDue = false;
     // The whole show's check has still to make the element again and compare it.
     bool m_storedTextToCheck = false;
+    // What the element last took to make, in performance counter ticks: a
+    // slice of the window's work begins no scene it has no time left for.
+    LONGLONG m_storedTextCost = 0;
     HRESULT AddListener(ISceneEvents* listener);
     void RemoveListener(ISceneEvents* listener);
     // Starts or stops the item's source by the scene's activation.

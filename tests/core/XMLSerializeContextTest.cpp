@@ -346,5 +346,17 @@ TEST(XMLSerializeContext, ATextDocumentIsWrittenAsThePlatformsDocument)
         each.steps(textRoot);
         EXPECT_EQ(text.GetDocumentXml(), platform.GetDocumentXml()) << each.what;
         EXPECT_FALSE(platform.GetDocumentXml().IsEmpty()) << each.what;
+
+        // An element's own text, a level in, is the document's between its root's tags.
+        CXMLSerializeContext platformOuter(0, 0), textOuter(0, 0);
+        ASSERT_EQ(platformOuter.NewDocument(), S_OK);
+        textOuter.NewTextDocument();
+        CXMLSerializeContext platformInner = platformOuter.Child(L"configuration").Child(L"placement");
+        CXMLSerializeContext textInner = textOuter.Child(L"configuration").Child(L"placement");
+        each.steps(platformInner);
+        each.steps(textInner);
+        std::wstring inner = L"<configuration>\r\n\t";
+        EXPECT_TRUE(textInner.AppendTextElementXml(inner)) << each.what;
+        EXPECT_EQ(CString(inner + L"\r\n</configuration>\r\n"), platformOuter.GetDocumentXml()) << each.what;
     }
 }

@@ -72,7 +72,9 @@ TEST_F(PresentationText, TheTextIsMadeWhenTheStudioIsIdle)
     EXPECT_TRUE(WaitUntil([&] {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        return dlg->m_showText && dlg->m_showText->Join().Find(L"cur=\"1\"") >= 0;
+        CString text;
+        if (dlg->m_showText) dlg->m_showText->Join(text);
+        return text.Find(L"cur=\"1\"") >= 0;
     }));
 }
 
