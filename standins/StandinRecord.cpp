@@ -9,11 +9,6 @@
 #include "standins/StandinJournalFile.h"
 #include "standins/StandinRegistry.h"
 
-CStandinRecord::CStandinRecord(const wchar_t* kind, IStandinOwner* owner)
-    : CUnknown(L"CStandinRecord", nullptr), m_kind(kind), m_owner(owner)
-{
-}
-
 namespace {
 
 bool KeepsNothing(const wchar_t* kind)
@@ -25,18 +20,37 @@ bool KeepsNothing(const wchar_t* kind)
     return scripted(kind) || scripted(L"*");
 }
 
-// What a record keeps in a run (no test reads it): the latest lines and documents.
+// What a record keeps in a run (no test reads it): the latest lines and
+// documents, and of each no more characters than this.
 constexpr size_t kRunJournalLines = 2000;
 constexpr size_t kRunDocuments = 50;
-
-// A run's list drops its older half once it is full.
-void KeepLatest(std::vector<CString>& entries, size_t limit)
-{
-    if (entries.size() <= limit || standin::KeepsWholeJournals()) return;
-    entries.erase(entries.begin(), entries.begin() + ptrdiff_t(entries.size() - limit / 2));
-}
+constexpr size_t kRunKeptChars = 256 * 1024;
 
 } // namespace
+
+void CKeptTexts::Add(const CString& text)
+{
+    m_entries.push_back(text);
+    m_chars += size_t(text.GetLength());
+    if ((m_entries.size() <= m_limit && m_chars <= kRunKeptChars) || standin::KeepsWholeJournals()) return;
+    // The newest stays, however long.
+    size_t dropped = 0;
+    while (dropped + 1 < m_entries.size() && (m_entries.size() - dropped > m_limit / 2 || m_chars > kRunKeptChars / 2))
+        m_chars -= size_t(m_entries[dropped++].GetLength());
+    m_entries.erase(m_entries.begin(), m_entries.begin() + ptrdiff_t(dropped));
+}
+
+void CKeptTexts::Clear()
+{
+    m_entries.clear();
+    m_chars = 0;
+}
+
+CStandinRecord::CStandinRecord(const wchar_t* kind, IStandinOwner* owner)
+    : CUnknown(L"CStandinRecord", nullptr), m_kind(kind), m_owner(owner), m_journal(kRunJournalLines),
+      m_documents(kRunDocuments)
+{
+}
 
 ComPtr<CStandinRecord> CStandinRecord::Create(const wchar_t* kind, IStandinOwner* owner)
 {
@@ -52,15 +66,20 @@ void CStandinRecord::Detach()
     ScopedLock lock(m_lock);
     m_owner = nullptr;
     m_bound.clear();
+    m_gone = true;
     // Only the journal file tells other processes that the object is gone.
     standin::AppendJournalFile(m_kind, L"Released()");
+}
+
+bool CStandinRecord::Forgettable() const
+{
+    return m_gone && (m_keepsNothing || !standin::KeepsWholeJournals());
 }
 
 void CStandinRecord::Journal(const CString& line)
 {
     ScopedLock lock(m_lock);
-    if (!m_keepsNothing) m_journal.push_back(line);
-    KeepLatest(m_journal, kRunJournalLines);
+    if (!m_keepsNothing) m_journal.Add(line);
     standin::AppendJournalFile(m_kind, line);
 }
 
@@ -71,8 +90,7 @@ CString CStandinRecord::AddDocument(const wchar_t* xml)
     CString tag;
     tag.Format(L"doc#%d", int(m_documentsGiven++));
     standin::AppendJournalFile(m_kind, tag + L" = " + text);
-    if (!m_keepsNothing) m_documents.push_back(text);
-    KeepLatest(m_documents, kRunDocuments);
+    if (!m_keepsNothing) m_documents.Add(text);
     return tag;
 }
 
@@ -128,10 +146,10 @@ ComPtr<IUnknown> CStandinRecord::Bound(const wchar_t* name) const
 bool CStandinRecord::DocumentAt(LONG index, CString& xml) const
 {
     ScopedLock lock(m_lock);
-    const LONG count = LONG(m_documents.size());
+    const LONG count = LONG(m_documents.Entries().size());
     if (index < 0) index += count;
     if (index < 0 || index >= count) return false;
-    xml = m_documents[size_t(index)];
+    xml = m_documents.Entries()[size_t(index)];
     return true;
 }
 
@@ -158,7 +176,7 @@ STDMETHODIMP CStandinRecord::GetJournal(BSTR* lines)
         CString text;
         {
             ScopedLock lock(m_lock);
-            for (const CString& line : m_journal) {
+            for (const CString& line : m_journal.Entries()) {
                 if (!text.IsEmpty()) text += L'\n';
                 text += line;
             }
@@ -170,7 +188,7 @@ STDMETHODIMP CStandinRecord::GetJournal(BSTR* lines)
 STDMETHODIMP CStandinRecord::ClearJournal()
 {
     ScopedLock lock(m_lock);
-    m_journal.clear();
+    m_journal.Clear();
     return S_OK;
 }
 
@@ -178,7 +196,7 @@ STDMETHODIMP CStandinRecord::GetDocumentCount(LONG* count)
 {
     RETURN_HR_IF_NULL(E_POINTER, count);
     ScopedLock lock(m_lock);
-    *count = LONG(m_documents.size());
+    *count = LONG(m_documents.Entries().size());
     return S_OK;
 }
 

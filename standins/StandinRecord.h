@@ -3,6 +3,7 @@
 // object. Records are listed process-wide (StandinRegistry.h).
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <utility>
@@ -32,6 +33,23 @@ protected:
     ~IStandinOwner() = default;
 };
 
+// A record's journal lines or documents, oldest first. In a run (no test reads
+// them) only the latest are kept: the older half goes once there are more than
+// 'limit' of them, or more characters than a run keeps (a scene object's line
+// carries its whole document, tens of kilobytes).
+class CKeptTexts {
+public:
+    explicit CKeptTexts(size_t limit) : m_limit(limit) {}
+    void Add(const CString& text);
+    void Clear();
+    const std::vector<CString>& Entries() const { return m_entries; }
+
+private:
+    std::vector<CString> m_entries;
+    size_t m_chars = 0;
+    const size_t m_limit;
+};
+
 class CStandinRecord final : public CUnknown, public IStandinControl {
 public:
     CORVIX_DECLARE_IUNKNOWN
@@ -45,6 +63,9 @@ public:
     void EndCalls();
     // The owner is going away: calls for it end here.
     void Detach();
+    // Its owner has gone and no test will read it: a run's record (no test made
+    // the registry), or one that keeps nothing. Lists of records let it go.
+    bool Forgettable() const;
 
     void Journal(const CString& line);
     template <class... Args> void JournalFormat(const wchar_t* format, const Args&... args)
@@ -94,14 +115,28 @@ private:
     std::map<DWORD, LONG> m_firing;
     DWORD m_ending = 0;
     UniqueHandle m_noneFiring{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    std::vector<CString> m_journal;
-    std::vector<CString> m_documents;
+    CKeptTexts m_journal;
+    CKeptTexts m_documents;
     size_t m_documentsGiven = 0;  // numbers the documents' tags
     std::map<std::wstring, CString> m_script;
     std::map<std::wstring, CString> m_values;
     std::map<std::wstring, ComPtr<IUnknown>> m_bound;
     bool m_keepsNothing = false;  // "keep" = "none": no journal lines or documents
+    std::atomic<bool> m_gone{false};  // Detach ran: read by lists of records under their own locks
 };
+
+namespace standin {
+// Lets the forgettable records of a list go once it has doubled since it was
+// last thinned ('thinnedAt'), so that a long run's lists stay the size of its
+// live objects. Under the list's lock; 'recordOf' names an entry's record.
+template <class List, class RecordOf> void ThinRecords(List& list, size_t& thinnedAt, RecordOf recordOf)
+{
+    constexpr size_t kFewest = 64;
+    if (list.size() < kFewest || list.size() < 2 * thinnedAt) return;
+    std::erase_if(list, [&](const auto& entry) { return recordOf(entry)->Forgettable(); });
+    thinnedAt = list.size();
+}
+} // namespace standin
 
 // The base of every stand-in object: its record (created with the object, told
 // when the object goes) and the owner side with nothing to offer; stand-ins

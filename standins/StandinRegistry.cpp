@@ -13,6 +13,7 @@ namespace {
 struct RegistryState {
     CriticalSection lock;
     std::vector<ComPtr<CStandinRecord>> records;
+    size_t recordsThinnedAt = 0;
     std::map<std::wstring, std::map<std::wstring, CString>> nextScripts;
 };
 
@@ -97,6 +98,9 @@ void AddRecord(CStandinRecord* record)
 {
     RegistryState& state = State();
     ScopedLock lock(state.lock);
+    standin::ThinRecords(state.records, state.recordsThinnedAt, [](const ComPtr<CStandinRecord>& listed) {
+        return listed.Get();
+    });
     state.records.emplace_back(record);
 }
 

@@ -403,6 +403,7 @@ public:
                 standinObject->JournalDestroyIn(m_record.Get());
             {
                 ScopedLock lock(m_lock);
+                standin::ThinRecords(m_objects, m_objectsThinnedAt, [](const auto& entry) { return entry.second.Get(); });
                 m_objects[standinObject->Id().Str()] = standinObject->Record();
             }
             *object = created.Detach();
@@ -600,7 +601,8 @@ private:
     REFERENCE_TIME m_realBase = 0;
     DWORD_PTR m_nextCookie = 0;
     std::map<DWORD_PTR, ClockAdvise> m_advises;
-    std::map<std::wstring, ComPtr<CStandinRecord>> m_objects;
+    std::map<std::wstring, ComPtr<CStandinRecord>> m_objects;  // by id, gone ones too while a test may read them
+    size_t m_objectsThinnedAt = 0;
     CParameterStore m_parameters;
 };
 

@@ -103,6 +103,35 @@ TEST_F(RenderEngineStandin, ObjectXmlThatDoesNotParseCreatesNothing)
     EXPECT_EQ(engine->CreateObject(BStr(L"<object id=\"y\" />"), nullptr, object.Put()), E_OUTOFMEMORY);
 }
 
+// A long run that measures the program's memory scripts "keep" "none": the
+// engine then lets the records of its gone objects go, as it makes new ones.
+TEST_F(RenderEngineStandin, TheEngineLetsGoOfGoneObjectsThatKeepNothingOnly)
+{
+    auto engine = CreateEngine();
+    ASSERT_TRUE(engine);
+    const auto engineControl = FindStandin(L"render");
+    ASSERT_TRUE(engineControl);
+    const auto make = [&](const wchar_t* id) {
+        ComPtr<IRenderEngineObject> object;
+        EXPECT_EQ(engine->CreateObject(BStr(FormatString(L"<object id=\"%s\" type=\"video\" />", id)), nullptr,
+                                       object.Put()),
+                  S_OK);
+        return object;
+    };
+    const auto found = [&](const wchar_t* id) {
+        ComPtr<IUnknown> object;
+        return engineControl->FindObject(BStr(FormatString(L"object:%s", id)), object.Put()) == S_OK;
+    };
+    make(L"read-after-it-went");
+    ASSERT_EQ(StandinRegistry()->ScriptNext(BStr(L"object"), BStr(L"keep"), BStr(L"none")), S_OK);
+    const auto live = make(L"live");
+    make(L"went-first");
+    for (int n = 0; n < 200; ++n) make(FormatString(L"went-%d", n));
+    EXPECT_TRUE(found(L"read-after-it-went"));
+    EXPECT_TRUE(found(L"live"));
+    EXPECT_FALSE(found(L"went-first"));
+}
+
 TEST_F(RenderEngineStandin, VirtualClockSignalsAdvisesWhenTheTestMovesIt)
 {
     auto engine = CreateEngine();
