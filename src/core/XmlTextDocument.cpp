@@ -154,15 +154,23 @@ size_t XmlTextDocument::HashOf(int element, std::wstring_view name)
     return size_t(hash >> 32 ^ hash);
 }
 
-XmlTextDocument::Attribute* XmlTextDocument::FindAttribute(int element, std::wstring_view name)
+XmlTextDocument::Attribute* XmlTextDocument::FindAttribute(int element, std::wstring_view name, size_t hash)
 {
     const size_t mask = m_attributeSlots.size() - 1;
-    for (size_t slot = HashOf(element, name) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const int at = m_attributeSlots[slot];
         if (at == kNone) return nullptr;
         Attribute& attribute = m_attributes[at];
-        if (attribute.element == element && View(attribute.name) == name) return &attribute;
+        // Names are short: compared here rather than by a library call.
+        if (attribute.hash == hash && attribute.element == element && attribute.name.length == name.size() &&
+            std::equal(name.begin(), name.end(), m_text.begin() + attribute.name.at))
+            return &attribute;
     }
+}
+
+XmlTextDocument::Attribute* XmlTextDocument::FindAttribute(int element, std::wstring_view name)
+{
+    return FindAttribute(element, name, HashOf(element, name));
 }
 
 void XmlTextDocument::IndexAttribute(int attribute)
@@ -177,18 +185,18 @@ void XmlTextDocument::IndexAttribute(int attribute)
 
 void XmlTextDocument::PutInSlot(int attribute)
 {
-    const Attribute& indexed = m_attributes[attribute];
     const size_t mask = m_attributeSlots.size() - 1;
-    size_t slot = HashOf(indexed.element, View(indexed.name)) & mask;
+    size_t slot = m_attributes[attribute].hash & mask;
     while (m_attributeSlots[slot] != kNone) slot = (slot + 1) & mask;
     m_attributeSlots[slot] = attribute;
 }
 
-XmlTextDocument::Attribute& XmlTextDocument::AddAttribute(int element, std::wstring_view name)
+XmlTextDocument::Attribute& XmlTextDocument::AddAttribute(int element, std::wstring_view name, size_t hash)
 {
     const int at = int(m_attributes.size());
     Attribute& added = m_attributes.emplace_back();
     added.element = element;
+    added.hash = hash;
     added.name = Keep(name);
     Node& node = m_nodes[element];
     if (node.lastAttribute == kNone) node.firstAttribute = at;
@@ -201,18 +209,20 @@ XmlTextDocument::Attribute& XmlTextDocument::AddAttribute(int element, std::wstr
 void XmlTextDocument::SetAttribute(int element, std::wstring_view name, std::wstring_view value)
 {
     if (!IsElement(element)) return;
-    Attribute* existing = FindAttribute(element, name);
+    const size_t hash = HashOf(element, name);
+    Attribute* existing = FindAttribute(element, name, hash);
     // A value set again is kept anew; the old one stays unused in the buffer.
     const Span kept = Keep(value);
-    (existing ? *existing : AddAttribute(element, name)).value = kept;
+    (existing ? *existing : AddAttribute(element, name, hash)).value = kept;
 }
 
 void XmlTextDocument::ReplaceAttribute(int element, std::wstring_view name)
 {
     if (!IsElement(element)) return;
     // The new node takes the old one's place.
-    if (Attribute* existing = FindAttribute(element, name)) existing->value = {};
-    else AddAttribute(element, name);
+    const size_t hash = HashOf(element, name);
+    if (Attribute* existing = FindAttribute(element, name, hash)) existing->value = {};
+    else AddAttribute(element, name, hash);
 }
 
 void XmlTextDocument::AppendToAttribute(int element, std::wstring_view name, std::wstring_view text)

@@ -59,6 +59,7 @@ private:
     };
     struct Attribute {
         int element = kNone;
+        size_t hash = 0;  // of the element and the name
         Span name;
         Span value;
         int next = kNone;
@@ -81,13 +82,14 @@ private:
     Span Keep(std::wstring_view text);
     int AppendNode(int parent, bool isText, std::wstring_view name);
     Attribute* FindAttribute(int element, std::wstring_view name);
+    Attribute* FindAttribute(int element, std::wstring_view name, size_t hash);
     // The attributes found by element and name: an element holds over a
     // hundred, each set once, and a walk of them for each made the document's
     // cost grow with the square of their number.
     static size_t HashOf(int element, std::wstring_view name);
     void IndexAttribute(int attribute);
     void PutInSlot(int attribute);
-    Attribute& AddAttribute(int element, std::wstring_view name);
+    Attribute& AddAttribute(int element, std::wstring_view name, size_t hash);
     void WriteElement(std::wstring& out, int element, int level, bool format) const;
     size_t TextSizeEstimate() const;
 

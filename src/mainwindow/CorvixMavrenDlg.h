@@ -217,10 +217,9 @@ public:
     // The scenes the changes recorded since the last call touched are due to be
     // made again, with 'unmade' those without an element too.
     void MarkSceneElementsDue(bool unmade);
-    // Makes the due scenes' elements, until 'deadline' (a tick count; 0: all of
-    // them) once one is made; whether none is left. 'changed' is set when an
-    // element made differs from the one the scene had.
-    bool MakeDueSceneElements(const SliceDeadline& deadline, bool* changed = nullptr);
+    // Makes the due scenes' elements, the first whatever the deadline and no
+    // other it has no time left for (none: all of them); whether none is left.
+    bool MakeDueSceneElements(const SliceDeadline& deadline);
     // The whole show's check (MainDlgShowSweep.cpp): after the idle moment that
     // wrote what the record named, and every sweep period whatever changed,
     // every scene's element is made again a few scenes at a time (timer 111)

@@ -104,7 +104,7 @@ void CCorvixMavrenDlg::MarkSceneElementsDue(bool unmade)
     m_showChanges.ToldScenes();
 }
 
-bool CCorvixMavrenDlg::MakeDueSceneElements(const SliceDeadline& deadline, bool* changed)
+bool CCorvixMavrenDlg::MakeDueSceneElements(const SliceDeadline& deadline)
 {
     if (!m_windowThread.Check("CCorvixMavrenDlg::MakeDueSceneElements")) return false;
     const int format = int(m_presentationFormat);
@@ -117,10 +117,7 @@ bool CCorvixMavrenDlg::MakeDueSceneElements(const SliceDeadline& deadline, bool*
         ShowTextPieces::Piece made = MakeSceneElement(*scene, format);
         // A scene not written whole has none and is made again with the next
         // text; one made the same keeps its piece, so the text is known unchanged.
-        if (!made || !scene->m_storedText || *made != *scene->m_storedText) {
-            if (changed && scene->m_storedText) *changed = true;
-            scene->m_storedText = std::move(made);
-        }
+        if (!made || !scene->m_storedText || *made != *scene->m_storedText) scene->m_storedText = std::move(made);
         scene->m_storedTextDue = false;
         scene->m_storedTextToCheck = false;  // made from the scene as it stands
         madeOne = true;
