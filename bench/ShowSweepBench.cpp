@@ -44,7 +44,8 @@ template <class Done> Stops LongestMessages(double seconds, Done done)
             DispatchMessageW(&message);
             const double took = Now() - start;
             stops.longest = std::max(stops.longest, took);
-            if (message.message == WM_TIMER && message.wParam == CCorvixMavrenDlg::kShowCheckTimer)
+            if ((message.message == WM_TIMER && message.wParam == CCorvixMavrenDlg::kShowCheckTimer) ||
+                message.message == CCorvixMavrenDlg::kShowCheckSliceMessage)
                 stops.longestSlice = std::max(stops.longestSlice, took);
             if (done()) return stops;
         }

@@ -9,10 +9,11 @@ class SliceDeadline {
 public:
     // No end: the work is done whole.
     static SliceDeadline None() { return SliceDeadline(); }
-    static SliceDeadline In(ULONGLONG milliseconds)
+    static SliceDeadline In(ULONGLONG milliseconds) { return InMicroseconds(milliseconds * 1000); }
+    static SliceDeadline InMicroseconds(ULONGLONG microseconds)
     {
         SliceDeadline deadline;
-        deadline.m_end = Now() + LONGLONG(milliseconds) * Frequency() / 1000;
+        deadline.m_end = Now() + LONGLONG(microseconds) * Frequency() / 1000000;
         return deadline;
     }
 

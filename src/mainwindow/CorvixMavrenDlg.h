@@ -234,6 +234,12 @@ public:
     // Makes the scenes the round has still to check, until 'deadline' once one
     // is made; whether none is left.
     bool CheckSceneElements(const SliceDeadline& deadline);
+    // The round's next slice comes at once while nothing else waits for the
+    // window (a message to itself), else after the window's other messages (its
+    // timer's, which comes after input, painting and other timers).
+    void ContinueShowCheck();
+    static constexpr UINT kShowCheckSliceMessage = WM_APP + 4;
+    LRESULT OnShowCheckSlice(WPARAM, LPARAM);
     // The round is over: the text is put together (the show's own values are
     // made with every text) and written when nothing recorded waits for its idle moment.
     void FinishShowCheck();

@@ -142,6 +142,7 @@ const MessageMap* CCorvixMavrenDlg::GetMessageMap() const
         OnMessage(WM_SHOWWINDOW, &CCorvixMavrenDlg::OnShowWindow),
         OnMessage(kStartupNoticesMessage, &CCorvixMavrenDlg::OnStartupNotices),
         OnMessage(kShowChangesCarriedMessage, &CCorvixMavrenDlg::OnShowChangesCarried),
+        OnMessage(kShowCheckSliceMessage, &CCorvixMavrenDlg::OnShowCheckSlice),
         OnMessage(WM_DESTROY, &CCorvixMavrenDlg::OnDestroy),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};

@@ -20,7 +20,22 @@ void CCorvixMavrenDlg::StartOwedShowCheck()
 {
     if (!m_hWnd || !m_showCheck.BeginOwed(m_showChanges.Noted())) return;
     for (const ComPtr<CVideoPlaceConfig>& scene : m_scenes.m_scenes) scene->m_storedTextToCheck = true;
+    ContinueShowCheck();
+}
+
+void CCorvixMavrenDlg::ContinueShowCheck()
+{
+    if (HIWORD(::GetQueueStatus(QS_ALLINPUT)) == 0) {
+        KillTimer(kShowCheckTimer);
+        if (::PostMessageW(m_hWnd, kShowCheckSliceMessage, 0, 0)) return;
+    }
     SetTimer(kShowCheckTimer, 0);
+}
+
+LRESULT CCorvixMavrenDlg::OnShowCheckSlice(WPARAM, LPARAM)
+{
+    OnShowCheckTimer();
+    return 0;
 }
 
 void CCorvixMavrenDlg::OnShowCheckTimer()
@@ -36,8 +51,8 @@ void CCorvixMavrenDlg::OnShowCheckTimer()
         SetTimer(kShowCheckTimer, UINT(ShowChanges::kSettleMs));
         return;
     }
-    if (!CheckSceneElements(SliceDeadline::In(ShowChanges::kCheckSliceMs))) {
-        SetTimer(kShowCheckTimer, 0);
+    if (!CheckSceneElements(SliceDeadline::InMicroseconds(ShowChanges::kCheckSliceUs))) {
+        ContinueShowCheck();
         return;
     }
     KillTimer(kShowCheckTimer);

@@ -45,10 +45,10 @@ public:
     // its other messages: a show many scenes changed in (a load, the first
     // text after start) is made a few scenes at a time.
     static constexpr ULONGLONG kMakingSliceMs = 10;
-    // The whole show's check waits for nobody: it makes a scene or two between
-    // the window's messages (its timer's next message comes at the earliest
-    // 10 ms later), so the window stops no longer than its other messages do.
-    static constexpr ULONGLONG kCheckSliceMs = 1;
+    // The whole show's check waits for nobody: it makes a scene or two at a
+    // time, the window's other messages going first, so the window stops no
+    // longer than its other messages make it stop.
+    static constexpr ULONGLONG kCheckSliceUs = 500;
     // How often every scene's element is made again in the background, a few
     // scenes at a time, whatever was recorded: a change no road told of
     // reaches the key within this long.
