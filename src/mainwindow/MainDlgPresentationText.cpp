@@ -6,6 +6,7 @@
 // as it was last made, so a text costs what changed, not the whole show; the
 // text is kept in its pieces, joined by the key's writer off the window's
 // thread, and on the window's thread only when read there.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,8 @@ ShowTextPieces::Piece MakeSceneElement(CVideoPlaceConfig& scene, int format)
     const LONGLONG start = SliceDeadline::Now();
     ShowTextPieces::Piece made = WriteSceneElement(scene, format);
     scene.m_storedTextCost = SliceDeadline::Now() - start;
+    scene.m_storedTextShowsGroups = std::any_of(scene.m_items.begin(), scene.m_items.end(),
+                                                [](const ComPtr<CVideoItem>& item) { return NestedSceneOf(*item); });
     return made;
 }
 

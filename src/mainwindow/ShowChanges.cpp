@@ -25,14 +25,12 @@ bool ShowChanges::Touches(CVideoPlaceConfig& userScene) const
 {
     if (m_wholeShow) return true;
     if (m_scenes.empty() && m_sources.empty()) return false;
-    // Most scenes hold no group: their own items answer, with no walk of a tree.
+    // Most scenes show no group: their own items answer, with no walk of a tree.
     if (m_scenes.count(&userScene)) return true;
-    bool holdsGroups = false;
-    for (const ComPtr<CVideoItem>& item : userScene.m_items) {
-        if (!m_sources.empty() && m_sources.count(item->GetSource())) return true;
-        holdsGroups = holdsGroups || NestedSceneOf(*item);
-    }
-    if (!holdsGroups) return false;
+    if (!m_sources.empty())
+        for (const ComPtr<CVideoItem>& item : userScene.m_items)
+            if (m_sources.count(item->GetSource())) return true;
+    if (userScene.m_storedText && !userScene.m_storedTextShowsGroups) return false;
     bool touched = false;
     CVideoPlacementXML::WalkSceneTree({ComPtr<CVideoPlaceConfig>(&userScene)}, [&](CVideoPlaceConfig& scene) {
         if (touched) return;

@@ -163,6 +163,10 @@ public:
     // What the element last took to make, in performance counter ticks: a
     // slice of the window's work begins no scene it has no time left for.
     LONGLONG m_storedTextCost = 0;
+    // Whether the scene showed a group when its element was made: one that
+    // showed none is touched only by its own changes and its own items'
+    // sources (a group added since is a change of the scene itself).
+    bool m_storedTextShowsGroups = true;
     HRESULT AddListener(ISceneEvents* listener);
     void RemoveListener(ISceneEvents* listener);
     // Starts or stops the item's source by the scene's activation.
